@@ -221,7 +221,9 @@ void QueueHitReaction(AvChar *attacker, AgentId victimId, uint32_t flags) {
         return;
     const bool heavy = flags & 1;
     const float w1 = heavy ? 0.8f : 0.5f, w2 = heavy ? 0.1f : 0.05f, x = heavy ? 0.3f : 0.2f;
-    ModelPlaySequenceOverlay(victim->model, uint32_t(index), 0.0f, x + w2, w2, x, w1);
+    // The model counts whole units, truncated: a hair more than both fades
+    // keeps the duration from rounding below their sum.
+    ModelPlaySequenceOverlay(victim->model, uint32_t(index), 0.0f, x + w2 + 0.00002f, w2, x, w1);
     (void)attacker;
 }
 

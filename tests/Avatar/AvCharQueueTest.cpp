@@ -175,8 +175,10 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
         Blow(a, 0);
         Damage(v, 1);
         const double impact = start + 0.5 * k.duration;
-        double sawWindUp = -1.0, sawSwing = -1.0;
+        double sawWindUp = -1.0, sawSwing = -1.0, sawFlinch = -1.0;
         auto watch = [&] {
+            if ((MdlInstanceOf(v->model)->flags & kMdlInstOverlay) && sawFlinch < 0)
+                sawFlinch = AvClockGet();
             if (a->currentAction == 35 && sawWindUp < 0)
                 sawWindUp = AvClockGet();
             if (a->currentAction == 41 && sawSwing < 0)
@@ -191,6 +193,7 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
         EXPECT_EQ(s.agent, 2u);
         EXPECT_NEAR(s.time, impact + 0.01, 0.021) << "shown when the swing's release fires";
         EXPECT_TRUE(s.flags & kCharEffectShown) << "the type-8 event played the hit reaction first";
+        EXPECT_NEAR(sawFlinch, impact - 0.05 + 0.01, 0.021) << "the victim flinched at the type-8 event";
         EXPECT_TRUE(v->charFlags & kCharFlagCombat) << "the victim entered combat stance";
         if (k.windUp) {
             EXPECT_NEAR(sawWindUp, start + 0.01, 0.011);
