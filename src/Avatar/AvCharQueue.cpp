@@ -121,8 +121,9 @@ void QueueKnockDown(AvChar *c, float total) {
     }
     float a = AvSeqGetDuration(c->model, index56), b = AvSeqGetDuration(c->model, index58);
     if (a + b > total && a + b > 0.0f) {
-        a *= total / (a + b);
-        b *= total / (a + b);
+        const float k = total / (a + b);
+        a *= k;
+        b *= k;
     }
     if ((c->actionState & kCharStateKnockDown) && (c->currentAction == 56 || c->currentAction == 57))
         CharCancelFirstTimer(c, kCharEvtKnockDown);
