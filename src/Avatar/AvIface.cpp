@@ -51,6 +51,15 @@ uint32_t AvTargetResult(AvAgent *avatar) {
     return agent;
 }
 
+// An automatic choice switched: a change chooses the secondary marker again.
+uint32_t AvSetAutoSwitch(uint32_t *stored, uint32_t on) {
+    const uint32_t previous = *stored;
+    *stored = on ? 1 : 0;
+    if (previous != *stored)
+        SelChooseSecondary();
+    return previous;
+}
+
 uint32_t AvTargetStepOf(AvAgent *(*step)(uint32_t), uint32_t filter) {
     return g_av.manager ? AvTargetResult(step(filter)) : 0;
 }
@@ -99,17 +108,22 @@ int32_t AvHideEnd() {
 }
 
 void AvIfaceSetPlayerAgent(uint32_t agentId) {
-    AvManagerSetPlayerAgent(agentId);
+    if (g_av.manager)
+        AvManagerSetPlayerAgent(agentId);
     AvIfacePostUi(UI_MSG_PLAYER_AGENT_SET, agentId, &agentId, 1);
 }
 
 void AvObserveMarker(uint32_t markerIndex) {
     // AvManagerObserveMarker takes the controlled state from the player
     // agent's avatar.
+    if (!g_av.manager)
+        return;
     AvManagerObserveMarker(markerIndex);
+    // The index comes from a server message: a marker the character client
+    // does not hold is logged by the manager and announced to nobody.
     AvObservedMarkerMsg msg{markerIndex, 0.0f, 0.0f, 0, 0};
-    const uint32_t found = g_avWorld.mapMarker(markerIndex, &msg.x, &msg.y, &msg.plane);
-    ASSERTMSG(found, "AvApi: observed map marker missing");
+    if (!g_avWorld.mapMarker(markerIndex, &msg.x, &msg.y, &msg.plane))
+        return;
     const uint32_t words[5] = {msg.markerIndex, AvBitsOfFloat(msg.x), AvBitsOfFloat(msg.y), msg.plane, msg.word};
     AvIfacePostUi(UI_MSG_OBSERVED_AGENT_SET, reinterpret_cast<uintptr_t>(&msg), words, 5);
 }
@@ -301,19 +315,11 @@ void AvTargetClear() {
 }
 
 uint32_t AvSetAutoHoverNearest(uint32_t on) {
-    const uint32_t previous = g_avSel.autoNearest;
-    g_avSel.autoNearest = on ? 1 : 0;
-    if (previous != g_avSel.autoNearest)
-        SelChooseSecondary();
-    return previous;
+    return AvSetAutoSwitch(&g_avSel.autoNearest, on);
 }
 
 uint32_t AvSetAutoHoverSecond(uint32_t on) {
-    const uint32_t previous = g_avSel.autoSecond;
-    g_avSel.autoSecond = on ? 1 : 0;
-    if (previous != g_avSel.autoSecond)
-        SelChooseSecondary();
-    return previous;
+    return AvSetAutoSwitch(&g_avSel.autoSecond, on);
 }
 
 void AvIfaceSelectionForget(AgentId agentId) {

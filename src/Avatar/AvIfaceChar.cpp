@@ -563,10 +563,11 @@ void AvCharSetTeamColoring(uint32_t agentId, uint32_t on) {
 
 uint32_t AvCharPlayVoice(uint32_t agentId, const char16_t *name, uint32_t flags) {
     AvChar *c = CharFromAgent(agentId);
-    if (!c)
+    // While the previous ambient sound still plays the new one is not heard.
+    if (!c || (c->ambientSound && SndIsAttached(c->ambientSound)))
         return 0;
     CharPlaySound(c, name, flags);
-    return 1;
+    return c->ambientSound ? 1 : 0;
 }
 
 void AvCharTransform(uint32_t agentId, uint32_t characterKey) {

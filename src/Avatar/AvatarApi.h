@@ -1,7 +1,8 @@
 // The avatars: one per agent the client shows, with its models, picks,
 // targets and sounds. This header is the folder's public face for the game
 // view and the front end; other folders include nothing else of it. (The
-// least avatar interface the character client calls is Client/Av/AvApi.h.)
+// avatar entries the Client floor calls are Client/Av/AvApi.h's, reaching
+// this module through the table AvInterfaceInit installs.)
 //
 // The module lives from AvMapEnter (a map load begins) to AvMapLeave; the
 // game view drives it every frame with AvTick and AvCollectDrawList.

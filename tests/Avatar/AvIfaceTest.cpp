@@ -21,6 +21,10 @@ using avtest::AvFixture;
 using avtest::TestAvatar;
 using avtest::TheWorld;
 
+std::vector<uint32_t> Words(const uint32_t *words, uint32_t count) {
+    return std::vector<uint32_t>(words, words + count);
+}
+
 std::vector<AvUiPostForTest> TakePosts() {
     CArray<AvUiPostForTest> *posts = AvUiPostsForTest();
     std::vector<AvUiPostForTest> out(posts->data, posts->data + posts->count);
@@ -157,6 +161,19 @@ TEST_F(AvIface, ClientEntriesReachTheAvatarModule) {
     EXPECT_EQ(AvGetSelectedAgent(), 12u);
     AvSetTarget(0);
     EXPECT_EQ(AvGetSelectedAgent(), 0u);
+}
+
+// The marker index comes from a server message: an unknown one is no crash.
+TEST_F(AvIface, ObservingAMarkerAnnouncesItsPlace) {
+    TheWorld().markers[3] = MapPoint{10.0f, -20.0f, 1};
+    AvObserveMarker(3);
+    AvObserveMarker(9);
+    EXPECT_EQ(AvGetObservedMarker(), 9u);
+    const std::vector<AvUiPostForTest> posts = TakePosts();
+    ASSERT_EQ(posts.size(), 1u) << "the unknown marker is announced to nobody";
+    EXPECT_EQ(posts[0].code, UI_MSG_OBSERVED_AGENT_SET);
+    EXPECT_EQ(Words(posts[0].words, posts[0].count),
+              (std::vector<uint32_t>{3, AvBitsOfFloat(10.0f), AvBitsOfFloat(-20.0f), 1, 0}));
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +433,7 @@ TEST_F(AvIface, RecordEntriesWithoutAvatarAnnounceAtOnce) {
     ASSERT_EQ(posts.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(posts[i].code, want[i].code) << i;
-        EXPECT_EQ(std::vector<uint32_t>(posts[i].words, posts[i].words + posts[i].count), want[i].words) << i;
+        EXPECT_EQ(Words(posts[i].words, posts[i].count), want[i].words) << i;
     }
     EXPECT_EQ(AvGetCharLevel(70), 13u);
     uint32_t primary, secondary;
@@ -462,10 +479,6 @@ TEST_F(AvIface, DeathEmptiesBothVitals) {
 // ---------------------------------------------------------------------------
 uint32_t Bits(float value) {
     return AvBitsOfFloat(value);
-}
-
-std::vector<uint32_t> Words(const uint32_t *words, uint32_t count) {
-    return std::vector<uint32_t>(words, words + count);
 }
 
 class AvIfaceQueue : public AvIface {
