@@ -117,7 +117,7 @@ uint32_t AvCharWithAlpha(uint32_t color, uint32_t alpha) {
     return (color & 0x00ffffffu) | (alpha << 24);
 }
 
-void AvCharDetachAll(AvChar *c) {
+void AvCharDetachAllNow(AvChar *c) {
     while (IAgentView::LinkObject *link = ListFirst(&c->attachments)) {
         ListUnlink(&c->attachments, link);
         HandleCloseClear(&link->model);
@@ -201,6 +201,10 @@ uint32_t AvCharRecordFlags(const AvChar *c) {
     return record ? record[4] : 0;
 }
 
+void CharAttachmentsReleaseAll(AvChar *c) {
+    AvCharDetachAllNow(c);
+}
+
 AvChar *CharFromAgent(AgentId agentId) {
     // Test kinds share the category: only a real character avatar answers.
     return dynamic_cast<AvChar *>(AvManagerGetChar(agentId));
@@ -251,6 +255,8 @@ CChar::~CChar() {
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
+    if (playerNumber && (actionState & kCharStateCombatMusic))
+        CharAnimGetPort().combatMusic(this, 0, 0);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
     AvCharReleaseSet(&animSet);
@@ -258,7 +264,7 @@ CChar::~CChar() {
     AvCharReleaseComposite(&composite);
     AvCharReleaseComposite(&transformComposite);
     HandleCloseClear(&ownModel);
-    AvCharDetachAll(this);
+    AvCharDetachAllNow(this);
 }
 
 void CChar::MarkerColor(uint32_t selected, uint32_t out[2]) {
@@ -421,7 +427,7 @@ AvChar *CharCreate(AgentId agentId, uint32_t characterKey, uint32_t mode, uint32
 }
 
 void CharCreateModel(AvChar *c) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->animSet);
     AvCharReleaseComposite(&c->composite);
     const uint32_t own = AvCharIsOwn(c);
@@ -538,7 +544,7 @@ void CharSetAlpha(AvChar *c, float value, uint32_t milliseconds) {
 }
 
 void CharTransform(AvChar *c, uint32_t characterKey) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     if (c->charFlags & kCharFlagHitFlash) {
@@ -565,7 +571,7 @@ void CharTransform(AvChar *c, uint32_t characterKey) {
 }
 
 void CharTransformEnd(AvChar *c) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     c->transformKey = 0;
