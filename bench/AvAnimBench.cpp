@@ -5,6 +5,9 @@
 // also fills all 756 look-ups of the fresh set; none of its ids is an
 // action's, so every look-up tries every stance of every pass (the worst
 // case).
+// Figures (Release, medians of 3, one pinned core, 2026-12-16, other builds
+// running): building a set of 200 sequences 1.7 us (CPU); building it and
+// filling all 756 look-ups 117 us.
 #include <benchmark/benchmark.h>
 
 #include <vector>
