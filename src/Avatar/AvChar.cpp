@@ -302,10 +302,11 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
-    // The avatar's vitals change only as the queued effects that carry the
-    // changes are shown, in the server's order; a per-frame copy from the
-    // shared record would show each change the moment it is reported.
     CharRunReadyEffects(this);
+    if (data) {
+        copy.energy.currentFraction = CharVitalShown(data->energy);
+        copy.health.currentFraction = CharVitalShown(data->health);
+    }
     CharStepActions(this, elapsed);
     // Following and ambient sounds: those still playing follow the avatar.
     uint32_t kept = 0;
