@@ -302,6 +302,8 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
+    // The shown vitals follow the shared record each frame (the status bar and
+    // the health queries read the copy).
     CharRunReadyEffects(this);
     if (data) {
         copy.energy.currentFraction = CharVitalShown(data->energy);
