@@ -7,8 +7,6 @@
 // then frame 90 again on a virtual X server. avatar_check.py checks the
 // lines against the script's plan and the pictures against the map-only
 // ones.
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,38 +23,12 @@ constexpr int kAvatarRunSeconds = 600;
 const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
                                             "-character=Hero"};
 
-struct AvatarPicture {
-    std::string png, log;
-    bool ok = false;
-};
-
-AvatarPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame,
-                        const std::vector<std::string> &extraEnv) {
-    AvatarPicture out;
-    out.png = road.root + "/avatars-" + name + "-" + std::to_string(frame) + ".png";
-    out.log = road.root + "/avatars-" + name + "-" + std::to_string(frame) + ".log";
-    printf("   -- %s, frame %u\n", name.c_str(), frame);
-    fflush(stdout);
-    fs::remove(out.png);
-    const uint32_t failures = road.failures;
-    const long long report = ReportSize(road);
-    std::vector<std::string> env = extraEnv;
-    env.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
-    const auto began = std::chrono::steady_clock::now();
-    const RoadRun run = RoadStart(road, road.installed, kGameArgs, env, kAvatarRunSeconds);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-    std::ofstream(out.log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
-    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, "no crash report");
-    RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
-    out.ok = fs::exists(out.png);
-    RoadCheck(road, out.ok, "picture written: " + out.png);
-    if (road.failures != failures)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    return out;
+RoadPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame,
+                      const std::vector<std::string> &extraEnv) {
+    const std::string base = road.root + "/avatars-" + name + "-" + std::to_string(frame);
+    return RoadPictureRun(road, base, name, frame, kGameArgs, extraEnv, kAvatarRunSeconds, [&](const RoadRun &run) {
+        RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
+    });
 }
 
 void Avatars(RoadContext &road) {
@@ -69,8 +41,8 @@ void Avatars(RoadContext &road) {
     const auto pass = [&](const std::string &name, const std::vector<std::string> &env) {
         std::vector<std::string> bare = env;
         bare.push_back("VD_CAPTURE_MAP_ONLY=1");
-        const AvatarPicture a = AvatarRun(road, name, 90, env), b = AvatarRun(road, name, 150, env);
-        const AvatarPicture ma = AvatarRun(road, name + "-map", 90, bare), mb = AvatarRun(road, name + "-map", 150, bare);
+        const RoadPicture a = AvatarRun(road, name, 90, env), b = AvatarRun(road, name, 150, env);
+        const RoadPicture ma = AvatarRun(road, name + "-map", 90, bare), mb = AvatarRun(road, name + "-map", 150, bare);
         if (!a.ok || !b.ok || !ma.ok || !mb.ok)
             return;
         const std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan, a.png, a.log, ma.png,

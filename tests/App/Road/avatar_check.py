@@ -33,6 +33,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import map_check  # noqa: E402
 
 POSITION_UNITS = 1.0
 FACING_DEGREES = 1.0
@@ -47,7 +48,7 @@ failures = 0
 
 def check(ok, what):
     global failures
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     if not ok:
         failures += 1
     return ok
@@ -81,21 +82,6 @@ def parse(log):
     return state, avatars
 
 
-def scene(log):
-    m = re.search(r"map view: clear [0-9a-f]{8} .*? view ((?:\S+ ){12})projection((?: \S+){12})", log)
-    if not m:
-        return None
-    view = np.array([float(v) for v in m.group(1).split()], dtype=np.float64).reshape(3, 4)
-    proj = np.array([float(v) for v in m.group(2).split()], dtype=np.float64).reshape(3, 4)
-    return view, proj
-
-
-def project(points, view, proj, width, height):
-    q = points @ view[:, :3].T + view[:, 3]
-    c = q @ proj[:, :3].T + proj[:, 3]
-    return np.stack([(c[:, 0] / c[:, 2] + 1) / 2 * width, (1 - c[:, 1] / c[:, 2]) / 2 * height], axis=1)
-
-
 def cylinder_mask(position, view, proj, shape):
     """The pixels inside the convex hull of the cylinder's projected rim
     circles (altitude grows towards -z)."""
@@ -105,7 +91,7 @@ def cylinder_mask(position, view, proj, shape):
     for lift in (0.0, CYLINDER_HEIGHT):
         rim += [[position[0] + CYLINDER_RADIUS * math.cos(a), position[1] + CYLINDER_RADIUS * math.sin(a),
                  position[2] - lift] for a in angles]
-    pts = project(np.array(rim), view, proj, w, h)
+    pts = map_check.project(np.array(rim), view, proj, w, h)[0]
     hull = convex_hull(pts)
     ys, xs = np.mgrid[0:h, 0:w]
     px, py = xs + 0.5, ys + 0.5
@@ -128,14 +114,6 @@ def convex_hull(pts):
         return out
     lower, upper = half(p), half(p[::-1])
     return np.array(lower[:-1] + upper[:-1])
-
-
-def grow(mask, n):
-    out = mask.copy()
-    for _ in range(n):
-        p = np.pad(out, 1)
-        out = p[1:-1, 1:-1] | p[:-2, 1:-1] | p[2:, 1:-1] | p[1:-1, :-2] | p[1:-1, 2:]
-    return out
 
 
 def check_log(plan, name, log):
@@ -170,9 +148,10 @@ def load(path):
 
 def check_pictures(plan, name, png, log, still, logged):
     if logged["models"] == 0:
-        print("%s: the avatars drew no models; the picture checks wait for the character avatars" % name)
+        print("%s: the avatars drew no models; the picture checks wait for the character avatars" % name,
+              file=sys.stderr)
         return None
-    cam = scene(open(log, errors="replace").read())
+    cam = map_check.scene(open(log, errors="replace").read())
     if not check(cam is not None, "%s: the scene's camera is logged" % name):
         return None
     picture, bare = load(png), load(still)
@@ -185,16 +164,16 @@ def check_pictures(plan, name, png, log, still, logged):
         place = logged["places"].get(agent["id"])
         if place is None:
             continue
-        mask = cylinder_mask(place, cam[0], cam[1], differs.shape)
+        mask = cylinder_mask(place, cam[1], cam[2], differs.shape)
         union |= mask
         inside = differs & mask
         check(inside.any(), "%s: %s's cylinder holds pixels that differ from the map (%d)" % (name, agent["name"],
                                                                                             int(inside.sum())))
         if inside.any():
             ys, xs = np.nonzero(inside)
-            centres[agent["id"]] = (xs.mean(), ys.mean(), project(np.array([place]), cam[0], cam[1],
-                                                                   differs.shape[1], differs.shape[0])[0])
-    outside = differs & ~grow(union, GROW_PIXELS)
+            centres[agent["id"]] = (xs.mean(), ys.mean(), map_check.project(
+                np.array([place]), cam[1], cam[2], differs.shape[1], differs.shape[0])[0][0])
+    outside = differs & ~map_check.grow(union, GROW_PIXELS)
     check(not outside.any(), "%s: outside the grown cylinders the picture equals the map's within %d (%d pixels "
                              "differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
     return centres
