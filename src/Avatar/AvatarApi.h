@@ -174,6 +174,8 @@ void AvGetCharHealthInfo(uint32_t agentId, AvVitalInfo *out);
 void AvCharBuildPreview(uint32_t agentId, HModel *model, HComposite *composite);
 // The character avatar (an IAgentView::CChar) or null.
 IAgentView::CAgent *AvCharQueryExists(uint32_t agentId);
+// The action the character avatar plays (63: none, also without avatar).
+uint32_t AvGetCharAction(uint32_t agentId);
 
 // Character events: each queues one action or effect on the character
 // avatar (Part of the server's order); the vital and record entries change

@@ -196,6 +196,7 @@ TEST_F(AvIface, QueriesWithoutAvatarGiveTheirNeutralAnswers) {
     AvCharBuildPreview(none, &model, &composite);
     const Row rows[] = {
         {"AvGetCharMode", AvGetCharMode(none), 7},
+        {"AvGetCharAction", AvGetCharAction(none), 63},
         {"AvIsCharacter", AvIsCharacter(none), 0},
         {"AvIsPlayerChar", AvIsPlayerChar(none), 0},
         {"AvIsHeroChar", AvIsHeroChar(none), 0},
