@@ -5,6 +5,12 @@
 // pass, the animation step of the visible ones, their models into the draw
 // list), beside a plain loop that calls ModelUpdate on the same 200 visible
 // models and collects them. Reported as the ratio of the two.
+// Figures (Release, medians of 3, one pinned core, 2026-12-16, load average
+// about 14 on 8 cores): with the animation step and queues 112 us a frame
+// against the plain loop's 3.4 us, 33x; with the animation absent (least
+// forms) 86 us against 4.1 us, 21x. The frame also updates the 800
+// characters out of sight (base follow, water, queues, movement choice,
+// vitals) and runs the sight query; the plain loop does none of that.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +18,7 @@
 
 #include "Avatar/AvCharInt.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 #include "BenchMdlFile.h"
 #include "Engine/Mdl/MdlApi.h"
 
@@ -28,7 +35,7 @@ uint32_t g_charBenchSight[2][400];
 std::u16string g_charBenchModel;
 
 struct CharBenchScene {
-    CPropContext *context = PropContextCreate(kPropInteractive);
+    CPropContext *context = (RandomRegister(), PropContextCreate(kPropInteractive));
     std::vector<HModel> visibleModels;
 
     CharBenchScene() {

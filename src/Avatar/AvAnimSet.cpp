@@ -51,6 +51,19 @@ struct AnimSetCache {
     uint32_t lastSweepMs = 0;
     uint32_t swept = 0;
     uint32_t (*nowMs)() = AnimSetSystemMs;
+
+    AnimSetCache() = default;
+    AnimSetCache(const AnimSetCache &) = delete;
+    AnimSetCache &operator=(const AnimSetCache &) = delete;
+    // Sets still cached at exit free their arrays.
+    ~AnimSetCache() {
+        while (CAnimSet *set = ListFirst(&table.all)) {
+            HashRemove(&table, set);
+            ListLinkUnlink(&set->unusedLink);
+            set->~CAnimSet();
+            pool.Free(set);
+        }
+    }
 };
 
 AnimSetCache &Cache() {

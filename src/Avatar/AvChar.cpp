@@ -117,7 +117,7 @@ uint32_t AvCharWithAlpha(uint32_t color, uint32_t alpha) {
     return (color & 0x00ffffffu) | (alpha << 24);
 }
 
-void AvCharDetachAll(AvChar *c) {
+void AvCharDetachAllNow(AvChar *c) {
     while (IAgentView::LinkObject *link = ListFirst(&c->attachments)) {
         ListUnlink(&c->attachments, link);
         HandleCloseClear(&link->model);
@@ -169,9 +169,9 @@ void AvCharApplyAlpha(AvChar *c) {
     AvAgentSetTranslucent(c, byte < 255);
 }
 
-void AvCharSoundRelease(HSound *sound, uint32_t fadeMs) {
+void AvCharSoundFadeOut(HSound *sound) {
     if (*sound) {
-        SndStop(*sound, fadeMs);
+        SndStop(*sound, 250);
         HandleCloseClear(sound);
     }
 }
@@ -199,6 +199,10 @@ float CharCheckScale(float scale) {
 uint32_t AvCharRecordFlags(const AvChar *c) {
     const uint32_t *record = g_avCharWorld.characterData(c->characterKey);
     return record ? record[4] : 0;
+}
+
+void CharAttachmentsReleaseAll(AvChar *c) {
+    AvCharDetachAllNow(c);
 }
 
 AvChar *CharFromAgent(AgentId agentId) {
@@ -229,7 +233,7 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
     copy = *data;
     CharScheduleIdleVariant(this);
     statusBarColor = CharGetColor(this, 0);
-    if (copy.stateBits & kCharStateEffect3)
+    if ((copy.stateBits & kCharStateEffect3) && model)
         ModelAddEffect(model, 3);
     if (copy.stateBits & kCharStateDead)
         charFlags |= kCharFlagDead;
@@ -242,15 +246,17 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
 
 CChar::~CChar() {
     for (HSound &sound : followingSounds)
-        AvCharSoundRelease(&sound, 250);
+        AvCharSoundFadeOut(&sound);
     followingSounds.count = 0;
     if (voiceSound)
         CharStopVoiceSound(this);
-    AvCharSoundRelease(&voiceSound, 0);
-    AvCharSoundRelease(&ambientSound, 0);
+    HandleCloseClear(&voiceSound);
+    HandleCloseClear(&ambientSound);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
+    if (playerNumber && (actionState & kCharStateCombatMusic))
+        CharAnimGetPort().combatMusic(this, 0, 0);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
     AvCharReleaseSet(&animSet);
@@ -258,7 +264,7 @@ CChar::~CChar() {
     AvCharReleaseComposite(&composite);
     AvCharReleaseComposite(&transformComposite);
     HandleCloseClear(&ownModel);
-    AvCharDetachAll(this);
+    AvCharDetachAllNow(this);
 }
 
 void CChar::MarkerColor(uint32_t selected, uint32_t out[2]) {
@@ -296,6 +302,8 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
+    // The shown vitals follow the shared record each frame (the status bar and
+    // the health queries read the copy).
     CharRunReadyEffects(this);
     if (data) {
         copy.energy.currentFraction = CharVitalShown(data->energy);
@@ -421,7 +429,7 @@ AvChar *CharCreate(AgentId agentId, uint32_t characterKey, uint32_t mode, uint32
 }
 
 void CharCreateModel(AvChar *c) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->animSet);
     AvCharReleaseComposite(&c->composite);
     const uint32_t own = AvCharIsOwn(c);
@@ -538,7 +546,7 @@ void CharSetAlpha(AvChar *c, float value, uint32_t milliseconds) {
 }
 
 void CharTransform(AvChar *c, uint32_t characterKey) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     if (c->charFlags & kCharFlagHitFlash) {
@@ -565,7 +573,7 @@ void CharTransform(AvChar *c, uint32_t characterKey) {
 }
 
 void CharTransformEnd(AvChar *c) {
-    AvCharDetachAll(c);
+    AvCharDetachAllNow(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     c->transformKey = 0;

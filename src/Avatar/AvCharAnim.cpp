@@ -32,12 +32,6 @@ constexpr CharAnimPort kAnimDefaultPort = {AnimNoCinematic, AnimNoMusic,     Ani
                                            AnimNoLayerStart, AnimNoLayerStop, AnimNoLayerWeight};
 CharAnimPort g_animPort = kAnimDefaultPort;
 
-// The character record's flag word (word 4), 0 without a record.
-uint32_t AnimRecordFlags(const AvChar *c) {
-    const uint32_t *record = g_avCharWorld.characterData ? g_avCharWorld.characterData(c->characterKey) : nullptr;
-    return record ? record[4] : 0;
-}
-
 float AnimFloatOf(uint32_t bits) {
     return std::bit_cast<float>(bits);
 }
@@ -159,7 +153,7 @@ void AnimIdleVariant(AvChar *c) {
         break;
     case 2: {
         AvAnimSet *set = CharActiveSet(c);
-        if ((AnimRecordFlags(c) & 0x200) && set && set->specialIdles.count)
+        if ((AvCharRecordFlags(c) & 0x200) && set && set->specialIdles.count)
             CharPlaySpecialIdle(c);
         else
             CharStartNatural(c, 6);
@@ -294,7 +288,7 @@ uint32_t CharChooseIdleAction(AvChar *c) {
         return 0;
     if (c->copy.stateBits & 0x2000)
         return 1;
-    if ((c->charFlags & kCharFlagCombat) || ((AnimRecordFlags(c) & 0x8000) && (RandomGet() & 3) == 3))
+    if ((c->charFlags & kCharFlagCombat) || ((AvCharRecordFlags(c) & 0x8000) && (RandomGet() & 3) == 3))
         return (RandomGet() & 7) < 5 ? 7 : 3;
     return 2;
 }
@@ -317,7 +311,7 @@ void CharScheduleIdleVariant(AvChar *c) {
     float delay;
     if (c->playerNumber)
         delay = 5.0f + 15.0f * RandomGetFloat();
-    else if (AnimRecordFlags(c) & 0x200)
+    else if (AvCharRecordFlags(c) & 0x200)
         delay = 60.0f + 340.0f * RandomGetFloat();
     else
         delay = 5.0f + 10.0f * RandomGetFloat();

@@ -271,6 +271,8 @@ float CharCheckScale(float scale);
 // The party flag decided again.
 void CharUpdatePartyFlag(AvChar *c);
 AvChar *CharFromAgent(AgentId agentId);  // the character avatar or null
+// Detaches every attachment at once (their models close).
+void CharAttachmentsReleaseAll(AvChar *c);
 // The flag word of the avatar's character record (0 without one).
 uint32_t AvCharRecordFlags(const AvChar *c);
 

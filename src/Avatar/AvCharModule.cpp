@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Avatar/AvCharInt.h"
+#include "Avatar/AvIfaceInt.h"
 
 AvCharModuleState g_avChar;
 
@@ -13,10 +14,6 @@ void AvCharRecordStart(IAgentView::CCharData *record) {
     const uint8_t specialIdle = record->specialIdle;
     *record = IAgentView::CCharData{};
     record->specialIdle = specialIdle;
-}
-
-float AvCharClampAdd(float value, float change) {
-    return std::clamp(value + change, 0.0f, 1.0f);
 }
 
 // Combat music reads the character avatars through this walk.
@@ -73,9 +70,9 @@ float CharVitalShown(const IAgentView::CharVital &vital) {
 
 void CharVitalAdvance(IAgentView::CharVital *vital, float elapsed) {
     if (vital->currentRate != 0.0f)
-        vital->currentFraction = AvCharClampAdd(vital->currentFraction, vital->currentRate * elapsed);
+        vital->currentFraction = CharClampAdd(vital->currentFraction, vital->currentRate * elapsed);
     if (vital->capRate != 0.0f)
-        vital->capFraction = AvCharClampAdd(vital->capFraction, vital->capRate * elapsed);
+        vital->capFraction = CharClampAdd(vital->capFraction, vital->capRate * elapsed);
 }
 
 void CharDataRegenAll(float elapsed) {
@@ -156,6 +153,17 @@ void CharModuleShutdown() {
     AvMusicSetSources(nullptr);
     delete g_avChar.templateAvatar;
     g_avChar.templateAvatar = nullptr;
+    // The avatars leave after this step: they give their attachments back
+    // and let go of their records before the pools go.
+    if (g_av.manager) {
+        CList<AvAgent> *chars = &g_av.manager->chars;
+        for (AvAgent *avatar = ListFirst(chars); avatar; avatar = ListNext(chars, avatar)) {
+            if (auto *c = dynamic_cast<AvChar *>(avatar)) {
+                CharAttachmentsReleaseAll(c);
+                c->data = nullptr;
+            }
+        }
+    }
     // The records leave with their pool; the table keeps no pointer into it.
     ArrayDestroy(&g_avChar.data);
     PoolFreeAll(&g_avChar.dataPool);

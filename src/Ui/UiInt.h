@@ -8,6 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
+#include "Ui/UiApi.h"
 
 struct EvtInfo;
 VD_DECLARE_HANDLE(HGrDevice);
@@ -85,6 +86,12 @@ inline constexpr float kUiMapLightAmbient = 0.25f;  // the white light's ambient
 inline constexpr Vec3 kUiMapLightDirection{0.48f, 0.6f, 0.64f};
 inline constexpr uint32_t kUiMapNameUnits = 260;
 uint32_t UiMapViewBegin(const char16_t *option);
+// The map view of the registered game scene (UiSetGameScene): no map of its
+// own; the scene opens one and places the camera. 0 when no scene is
+// registered or it does not begin.
+uint32_t UiMapViewBeginGame();
+// The registered game scene, null when none.
+const UiGameScene *UiGetGameScene();
 void UiMapViewEnd();
 uint32_t UiMapViewFrames();  // frames drawn
 // The map view's walk (UiWalk.cpp). Step, each frame before the map's

@@ -1,6 +1,8 @@
 // Animation sets: the look-up of every (action, stance) pair and the base
 // look-up against av_anim_model.py over generated models with random
-// sequence sets; link locations; the shared cache's minute of grace.
+// sequence sets (the last one with the idle as group 255, which a cache
+// holding plain group numbers would lose); link locations; the shared
+// cache's minute of grace.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,15 +17,15 @@
 
 namespace {
 
-uint32_t g_nowMs = 0;
+uint32_t g_animNowMs = 0;
 
 class AvAnimSetTest : public MdlModelFixture {
 protected:
     void SetUp() override {
         MdlModelFixture::SetUp();
         AvSeqStartup();
-        g_nowMs = 1000;
-        CAnimSetSetClock([] { return g_nowMs; });
+        g_animNowMs = 1000;
+        CAnimSetSetClock([] { return g_animNowMs; });
     }
     void TearDown() override {
         CAnimSetClearAll();
@@ -140,26 +142,26 @@ TEST_F(AvAnimSetTest, ASetIsSharedAndKeptAMinuteAfterItsLastUser) {
     CAnimSetRelease(a);
     CAnimSetRelease(b);
     EXPECT_EQ(CAnimSetCount(), 1u);
-    g_nowMs += 59000;
+    g_animNowMs += 59000;
     CAnimSetSweep();
     EXPECT_EQ(CAnimSetCount(), 1u) << "within the minute";
     AvAnimSet *c = CAnimSetGet(model, 0);
     EXPECT_EQ(c, a) << "reused, not rebuilt";
     CAnimSetRelease(c);
-    g_nowMs += 60001;
+    g_animNowMs += 60001;
     CAnimSetSweep();
     EXPECT_EQ(CAnimSetCount(), 0u) << "gone a minute after the last release";
     // The sweep runs at most every 15 s: a sweep 50 s after a release (of
     // another model's set) leaves the next due only 15 s later.
     AvAnimSet *d = CAnimSetGet(model, 0);
     CAnimSetRelease(d);
-    g_nowMs += 50000;
+    g_animNowMs += 50000;
     HModel other = Open(std::string(VdWorldgenDir()) + "/models/sounding.mdl");
     CAnimSetRelease(CAnimSetGet(other, 0));
-    g_nowMs += 11000;
+    g_animNowMs += 11000;
     CAnimSetSweep();
     EXPECT_EQ(CAnimSetCount(), 2u) << "61 s unused, but the last sweep was 11 s ago";
-    g_nowMs += 4001;
+    g_animNowMs += 4001;
     CAnimSetSweep();
     EXPECT_EQ(CAnimSetCount(), 1u) << "the other set is still within its minute";
 }

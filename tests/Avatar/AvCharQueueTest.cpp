@@ -1,7 +1,8 @@
 // Character actions and effects as scripted server reports on the avatar
 // clock: a blow and its damage (with and without the wind-up), a head held
 // for 6.5 s, code 5 against the current sequence, the playback scale, and
-// the floods and bad timings that are logged and survived.
+// the floods and bad timings that are logged and survived; the movement
+// choice and the bits of pending timed events.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,9 +25,9 @@ namespace {
 using avtest::AvFixture;
 using avtest::TheWorld;
 
-constexpr uint32_t kFighterKey = 1;
+constexpr uint32_t kQueueFighterKey = 1;
 
-struct Shown {
+struct QueueShown {
     uint32_t code;
     AgentId agent;
     double time;
@@ -36,23 +37,23 @@ struct Shown {
 struct QueueScript {
     std::u16string fighter;
     uint32_t record[8] = {};
-    std::vector<Shown> shown;
+    std::vector<QueueShown> shown;
     std::vector<uint32_t> posted;
 };
 
-QueueScript &Script() {
+QueueScript &QueueTest() {
     static QueueScript script;
     return script;
 }
 
-uint32_t Count(const CList<IAgentView::ActionChar> *list) {
+uint32_t QueueCount(const CList<IAgentView::ActionChar> *list) {
     uint32_t n = 0;
     for (auto *a = ListFirst(list); a; a = ListNext(list, a))
         ++n;
     return n;
 }
 
-uint32_t Bits(float f) {
+uint32_t QueueBitsOf(float f) {
     return std::bit_cast<uint32_t>(f);
 }
 
@@ -65,14 +66,14 @@ protected:
         MdlCacheResetForTest();
         ModelResetForTest();
         RandomSetSeeds(7, 11);
-        Script() = QueueScript{};
+        QueueTest() = QueueScript{};
         const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                           VdSourcePath("/tests/Avatar/av_fighter_model.py") + " " + dir.Path());
         ASSERT_EQ(run.status, 0) << run.output;
-        Script().fighter = ProgramPath(dir.Path() + "/fighter.mdl");
+        QueueTest().fighter = ProgramPath(dir.Path() + "/fighter.mdl");
         // A neutral character client: one creature record, no parties or guilds.
         AvCharQueries &q = g_avCharWorld;
-        q.characterData = [](uint32_t) -> const uint32_t * { return Script().record; };
+        q.characterData = [](uint32_t) -> const uint32_t * { return QueueTest().record; };
         q.characterLevel = [](AgentId) -> uint32_t { return 10; };
         q.playerAppearance = [](AgentId, uint32_t, uint32_t *) -> uint32_t { return 0; };
         q.equipment = [](AgentId, AvCharEquipPiece *) -> uint32_t { return 0; };
@@ -94,15 +95,15 @@ protected:
         q.agentName = [](AgentId) -> const char16_t * { return u"Tolvaric"; };
         q.monsterComposite = [](uint32_t, uint32_t, const Vec3 &at, HModel *model,
                                             float *scale) -> HComposite {
-            *model = ModelCreate(Script().fighter.c_str(), at, 2, nullptr);
+            *model = ModelCreate(QueueTest().fighter.c_str(), at, 2, nullptr);
             *scale = 1.0f;
             return HComposite{};
         };
         CharSetEffectSeam([](AvChar *, const IAgentView::EffectChar *e) {
-            Script().shown.push_back({e->code, e->agent, AvClockGet(), e->words[4]});
+            QueueTest().shown.push_back({e->code, e->agent, AvClockGet(), e->words[4]});
         });
         CharAnimPort port = CharAnimGetPort();
-        port.postUi = [](uint32_t msg, const uint32_t *, uint32_t) { Script().posted.push_back(msg); };
+        port.postUi = [](uint32_t msg, const uint32_t *, uint32_t) { QueueTest().posted.push_back(msg); };
         CharAnimSetPort(&port);
         AvFixture::SetUp();
     }
@@ -120,7 +121,7 @@ protected:
     }
     static AvChar *Make(AgentId id) {
         TheWorld().agents[id].x = 100.0f * static_cast<float>(id);
-        AvChar *c = CharCreate(id, kFighterKey, 1, 0);
+        AvChar *c = CharCreate(id, kQueueFighterKey, 1, 0);
         EXPECT_TRUE(c && c->animSet) << "the fighter model gives a set";
         return c;
     }
@@ -146,7 +147,7 @@ protected:
         g_avChar.lastActionCode = code;
     }
     static void Damage(AvChar *victim, AgentId source) {
-        const uint32_t args[5] = {source, Bits(-0.1f), Bits(1.0f), 20, 0};
+        const uint32_t args[5] = {source, QueueBitsOf(-0.1f), QueueBitsOf(1.0f), 20, 0};
         CharQueueEffect(victim, 2, args, 5);
     }
 
@@ -182,10 +183,10 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
                 sawSwing = AvClockGet();
         };
         RunUntil(start + 0.01 + 0.5 * k.duration - 0.1 + 0.03, watch);
-        EXPECT_TRUE(Script().shown.empty()) << "nothing before the blow lands";
+        EXPECT_TRUE(QueueTest().shown.empty()) << "nothing before the blow lands";
         RunUntil(impact + 0.5, watch);
-        ASSERT_EQ(Script().shown.size(), 1u);
-        const Shown &s = Script().shown[0];
+        ASSERT_EQ(QueueTest().shown.size(), 1u);
+        const QueueShown &s = QueueTest().shown[0];
         EXPECT_EQ(s.code, 2u);
         EXPECT_EQ(s.agent, 2u);
         EXPECT_NEAR(s.time, impact + 0.01, 0.021) << "shown when the swing's release fires";
@@ -199,7 +200,7 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
             EXPECT_NEAR(sawSwing, start + 0.01, 0.011);
         }
         EXPECT_TRUE(ListIsEmpty(&a->actions) && ListIsEmpty(&a->held));
-        Script().shown.clear();
+        QueueTest().shown.clear();
         AvManagerRemove(a);
         AvManagerRemove(v);
     }
@@ -218,27 +219,27 @@ TEST_F(AvCharQueue, DamageBeforeTheSwingWaitsAndUnboundEffectsShowAtOnce) {
     const uint32_t unbound[1] = {9};
     CharQueueEffect(a, 3, unbound, 1);
     RunUntil(0.05);
-    ASSERT_EQ(Script().shown.size(), 1u) << "the attacker's own unbound effect shows at once";
-    EXPECT_EQ(Script().shown[0].agent, 1u);
+    ASSERT_EQ(QueueTest().shown.size(), 1u) << "the attacker's own unbound effect shows at once";
+    EXPECT_EQ(QueueTest().shown[0].agent, 1u);
     RunUntil(1.5);
-    ASSERT_EQ(Script().shown.size(), 3u);
-    EXPECT_EQ(Script().shown[1].code, 2u) << "the victim's effects in their order";
-    EXPECT_EQ(Script().shown[2].code, 3u);
-    EXPECT_NEAR(Script().shown[1].time, 1.01, 0.021);
+    ASSERT_EQ(QueueTest().shown.size(), 3u);
+    EXPECT_EQ(QueueTest().shown[1].code, 2u) << "the victim's effects in their order";
+    EXPECT_EQ(QueueTest().shown[2].code, 3u);
+    EXPECT_NEAR(QueueTest().shown[1].time, 1.01, 0.021);
     EXPECT_EQ(v->statusDot, 5u);
 }
 
 TEST_F(AvCharQueue, HeadHeldForSixAndAHalfSecondsLogsCongestionOnceAndGoesOn) {
     AvChar *a = Make(1);
     LogCapture log;
-    Act(a, 24, {Bits(10.0f)});  // the next skill takes 10 s
+    Act(a, 24, {QueueBitsOf(10.0f)});  // the next skill takes 10 s
     Act(a, 25, {0, 9999});      // a skill use: its release event at 10 s
     Act(a, 22);                 // held under that event
     Act(a, 7, {0x12345, 0});    // waits behind the held action
     RunUntil(5.9);
-    EXPECT_EQ(Count(&a->actions), 1u) << "the queue waits";
+    EXPECT_EQ(QueueCount(&a->actions), 1u) << "the queue waits";
     EXPECT_TRUE(a->actionState & kCharStateHeld);
-    EXPECT_TRUE(Script().posted.empty() || Script().posted.back() != UI_MSG_SKILL_ACTIVATION_STOP);
+    EXPECT_TRUE(QueueTest().posted.empty() || QueueTest().posted.back() != UI_MSG_SKILL_ACTIVATION_STOP);
     double released = -1.0;
     RunUntil(6.5, [&] {
         if (released < 0 && ListIsEmpty(&a->actions))
@@ -252,8 +253,8 @@ TEST_F(AvCharQueue, HeadHeldForSixAndAHalfSecondsLogsCongestionOnceAndGoesOn) {
     // The head was over 2 s old: every pending event fired at once, the
     // skill's release among them, so nothing is left held.
     EXPECT_TRUE(ListIsEmpty(&a->held));
-    EXPECT_NE(std::find(Script().posted.begin(), Script().posted.end(), UI_MSG_SKILL_ACTIVATION_STOP),
-              Script().posted.end());
+    EXPECT_NE(std::find(QueueTest().posted.begin(), QueueTest().posted.end(), UI_MSG_SKILL_ACTIVATION_STOP),
+              QueueTest().posted.end());
 }
 
 TEST_F(AvCharQueue, SequenceByIdAgainstTheCurrentSequence) {
@@ -330,18 +331,69 @@ TEST_F(AvCharQueue, BadTimingsAndFloodsAreLoggedAndSurvived) {
     EXPECT_FLOAT_EQ(a->animScale, 1.0f);
     // A run stops at 500 actions and goes on next frame.
     for (int i = 0; i < 600; ++i)
-        Act(a, 24, {Bits(1.0f)});
+        Act(a, 24, {QueueBitsOf(1.0f)});
     CharStepActions(a, 0.0f);
-    EXPECT_EQ(Count(&a->actions), 100u);
+    EXPECT_EQ(QueueCount(&a->actions), 100u);
     EXPECT_NE(log.Take().find("stopped at 500 actions"), std::string::npos);
     CharStepActions(a, 0.0f);
     EXPECT_TRUE(ListIsEmpty(&a->actions));
     // A flush stops after 100 passes and drops the rest.
     for (int i = 0; i < 60000; ++i)
-        Act(a, 24, {Bits(1.0f)});
+        Act(a, 24, {QueueBitsOf(1.0f)});
     CharFlushQueues(a);
     EXPECT_TRUE(ListIsEmpty(&a->actions));
     EXPECT_NE(log.Take().find("stopped after 100 passes: 9500 actions dropped"), std::string::npos);
+}
+
+TEST_F(AvCharQueue, MovementFollowsTheVelocityAgainstTheFacing) {
+    AvChar *a = Make(1);
+    a->facing[0] = 1.0f;
+    a->facing[1] = 0.0f;
+    const struct {
+        float vx, vy;
+        uint32_t player, combat, slowed, want;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 63},      {100, 0, 0, 0, 0, 17},    // standing; a walk ahead
+        {200, 0, 0, 0, 0, 24},    {200, 0, 0, 1, 0, 21},    // a run ahead; in combat stance
+        {-200, 0, 0, 0, 0, 18},   {0, 200, 0, 0, 0, 25},    // backwards; sideways (side set)
+        {0, -200, 0, 0, 0, 26},   {141, 141, 0, 0, 0, 27},  // the other side; a diagonal
+        {-141, 141, 0, 0, 0, 19}, {-141, -141, 0, 0, 0, 20},
+        {400, 0, 1, 0, 0, 30},    {400, 0, 0, 0, 0, 24},    // a player's sprint only for players
+        {400, 0, 1, 0, 1, 29},    {-100, 0, 0, 0, 1, 18},   // slowed
+    };
+    for (const auto &k : cases) {
+        a->velocity = {k.vx, k.vy, 0.0f};
+        a->playerNumber = k.player;
+        a->charFlags = k.combat ? uint32_t(kCharFlagCombat) : 0u;
+        a->copy.stateBits = k.slowed ? 0x8 : 0;
+        EXPECT_EQ(CharChooseMovementAction(a), k.want) << k.vx << " " << k.vy;
+    }
+    a->velocity = {};
+    a->flags |= kAvFlagTurnUp;
+    EXPECT_EQ(CharChooseMovementAction(a), 31u) << "turning on the spot";
+    a->charFlags = kCharFlagDead;
+    EXPECT_EQ(CharChooseMovementOrIdle(a), 61u);
+}
+
+TEST_F(AvCharQueue, PendingEventsKeepTheirBitsUntilTheLastGoes) {
+    AvChar *a = Make(1);
+    a->actionState = 0;
+    CharAddTimer(a, 5.0f, kCharEvtSwingPhase, 0, 0);
+    CharAddTimer(a, 6.0f, kCharEvtSwingPhase, 0, 0);
+    EXPECT_TRUE(a->actionState & kCharStateSwingPending);
+    CharCancelFirstTimer(a, kCharEvtSwingPhase);
+    EXPECT_TRUE(a->actionState & kCharStateSwingPending) << "one is still pending";
+    CharCancelFirstTimer(a, kCharEvtSwingPhase);
+    EXPECT_FALSE(a->actionState & kCharStateSwingPending);
+    // An event that holds actions is not cancelled and keeps its bits.
+    IAgentView::CTrigger *t = CharAddTimer(a, 5.0f, kCharEvtSkillPhase, 0, 0);
+    Act(a, 22);
+    ListPushBack(&t->attached, ListFirst(&a->actions));
+    CharCancelTimers(a, kCharEvtSkillPhase);
+    EXPECT_TRUE(a->actionState & kCharStateSkillPending);
+    EXPECT_EQ(CharFindTimer(a, kCharEvtSkillPhase), t);
+    CharFlushQueues(a);
+    EXPECT_TRUE(ListIsEmpty(&a->timedEvents) && ListIsEmpty(&a->actions) && ListIsEmpty(&a->held));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct CharScript {
     uint32_t lastFlags = 0, lastDetail = 0, lastAppearance = 0, lastKey = 0;
 };
 
-CharScript &Script() {
+CharScript &TheCharScript() {
     static CharScript script;
     return script;
 }
@@ -52,32 +52,32 @@ HModel AvCharTestModel(uint32_t fileId, const Vec3 &position) {
     return AvModelCreateFromFileId(fileId, position, 2);
 }
 
-void InstallScript() {
-    Script() = CharScript{};
+void InstallCharScript() {
+    TheCharScript() = CharScript{};
     g_avCharWorld.characterData = [](uint32_t key) -> const uint32_t * {
-        return key >= 1 && key <= 3 ? Script().records[key] : nullptr;
+        return key >= 1 && key <= 3 ? TheCharScript().records[key] : nullptr;
     };
-    g_avCharWorld.characterLevel = [](AgentId) -> uint32_t { return Script().recordLevel; };
+    g_avCharWorld.characterLevel = [](AgentId) -> uint32_t { return TheCharScript().recordLevel; };
     g_avCharWorld.playerAppearance = [](AgentId, uint32_t player, uint32_t *out) -> uint32_t {
-        *out = Script().appearance;
-        return player && Script().appearanceKnown;
+        *out = TheCharScript().appearance;
+        return player && TheCharScript().appearanceKnown;
     };
     g_avCharWorld.agentName = AvCharTestName;
-    g_avCharWorld.ownPlayerNumber = []() -> uint32_t { return Script().ownPlayer; };
-    g_avCharWorld.teamCount = []() -> uint32_t { return Script().teamCount; };
-    g_avCharWorld.playerInfoWord1 = [](uint32_t) -> uint32_t { return Script().infoWord1; };
+    g_avCharWorld.ownPlayerNumber = []() -> uint32_t { return TheCharScript().ownPlayer; };
+    g_avCharWorld.teamCount = []() -> uint32_t { return TheCharScript().teamCount; };
+    g_avCharWorld.playerInfoWord1 = [](uint32_t) -> uint32_t { return TheCharScript().infoWord1; };
     g_avCharWorld.guildTag = [](uint32_t, const char16_t **tag) -> uint32_t {
         *tag = u"VEN";
-        return Script().guildTag;
+        return TheCharScript().guildTag;
     };
-    g_avCharWorld.ownGuildId = []() -> uint32_t { return Script().ownGuild; };
-    g_avCharWorld.guildRelationRank = [](uint32_t) -> uint32_t { return Script().relationRank; };
+    g_avCharWorld.ownGuildId = []() -> uint32_t { return TheCharScript().ownGuild; };
+    g_avCharWorld.guildRelationRank = [](uint32_t) -> uint32_t { return TheCharScript().relationRank; };
     g_avCharWorld.teamColor = [](uint32_t team, uint32_t alternate) -> uint32_t {
         return 0xff000000u | (team << 16) | (alternate ? 0x80u : 0x40u);
     };
     g_avCharWorld.playerComposite = [](uint32_t flags, uint32_t detail, uint32_t appearance, const Vec3 &at,
                                        HModel *model, float *scale) -> HComposite {
-        CharScript &s = Script();
+        CharScript &s = TheCharScript();
         s.made += 'P';
         s.lastFlags = flags;
         s.lastDetail = detail;
@@ -88,7 +88,7 @@ void InstallScript() {
     };
     g_avCharWorld.monsterComposite = [](uint32_t, uint32_t key, const Vec3 &at, HModel *model,
                                         float *scale) -> HComposite {
-        CharScript &s = Script();
+        CharScript &s = TheCharScript();
         s.made += 'M';
         s.lastKey = key;
         *model = AvCharTestModel(700200 + key, at);
@@ -105,7 +105,7 @@ protected:
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
         ModelResetForTest();
-        InstallScript();
+        InstallCharScript();
         AvFixture::SetUp();
     }
     void TearDown() override {
@@ -151,10 +151,15 @@ TEST_F(AvChars, SharedRecordComesBeforeTheAvatarAndOutlivesIt) {
     EXPECT_EQ(CharDataGetLevel(7), 17u) << "the record takes the level too";
     EXPECT_EQ(known->copy.level, 30u);
     EXPECT_EQ(creature->data, early);
+    // The copy follows the record's shown value (the smaller of the two).
+    early->health.capFraction = 0.1f;
+    creature->Update(0.1f);
+    EXPECT_FLOAT_EQ(creature->copy.health.currentFraction, 0.1f);
+    early->health.capFraction = 1.0f;
 
     // Removal keeps the record; a stranger's goes back to its start values
     // (special idle kept), a party member's keeps its values.
-    Script().records[2][4] = 0x10;  // a hero: counts as party outside map mode 1
+    TheCharScript().records[2][4] = 0x10;  // a hero: counts as party outside map mode 1
     AvChar *hero = Make(9, 2);
     ASSERT_TRUE(hero->charFlags & kCharFlagParty);
     hero->data->health.currentFraction = 0.25f;
@@ -183,18 +188,22 @@ TEST_F(AvChars, SharedRecordComesBeforeTheAvatarAndOutlivesIt) {
     EXPECT_EQ(info.maximum, 120u);
 }
 
-TEST_F(AvChars, RegenerationClampsBothFractions) {
+TEST_F(AvChars, RegenerationClampAddsBothFractions) {
+    // Above 1 gives 1; below min(value, 0) gives min(value, 0), so a value
+    // already negative is not lifted.
     IAgentView::CCharData *record = CharDataGet(4);
     record->health = {-0.5f, 0.3f, 0.2f, 0.9f, 100};
+    record->energy = {-0.5f, 0.0f, -0.2f, 1.0f, 100};
     CharDataRegenAll(1.0f);
     EXPECT_FLOAT_EQ(record->health.currentFraction, 1.0f);
     EXPECT_FLOAT_EQ(record->health.capFraction, 0.0f);
     EXPECT_FLOAT_EQ(CharVitalShown(record->health), 0.0f);
+    EXPECT_FLOAT_EQ(record->energy.capFraction, -0.2f);
 }
 
 TEST_F(AvChars, CreaturesAndPlayersGetTheirComposites) {
-    Script().records[1][3] = 0x1234;  // the player record's appearance word
-    Script().ownPlayer = 4;
+    TheCharScript().records[1][3] = 0x1234;  // the player record's appearance word
+    TheCharScript().ownPlayer = 4;
     struct Row {
         uint32_t player;
         uint32_t known;  // the character client holds an appearance
@@ -209,19 +218,19 @@ TEST_F(AvChars, CreaturesAndPlayersGetTheirComposites) {
     };
     AgentId id = 20;
     for (const Row &row : rows) {
-        Script().made.clear();
-        Script().appearanceKnown = row.known;
-        Script().appearance = 0xabcd;
+        TheCharScript().made.clear();
+        TheCharScript().appearanceKnown = row.known;
+        TheCharScript().appearance = 0xabcd;
         AvChar *c = Make(id++, 1, 1, row.player);
         SCOPED_TRACE(id);
-        EXPECT_EQ(Script().made, row.made);
+        EXPECT_EQ(TheCharScript().made, row.made);
         EXPECT_TRUE(c->model);
         if (row.made[0] == 'P') {
-            EXPECT_EQ(Script().lastFlags, row.flags);
-            EXPECT_EQ(Script().lastDetail, row.detail);
-            EXPECT_EQ(Script().lastAppearance, row.appearance);
+            EXPECT_EQ(TheCharScript().lastFlags, row.flags);
+            EXPECT_EQ(TheCharScript().lastDetail, row.detail);
+            EXPECT_EQ(TheCharScript().lastAppearance, row.appearance);
         } else {
-            EXPECT_EQ(Script().lastKey, 1u);
+            EXPECT_EQ(TheCharScript().lastKey, 1u);
         }
         EXPECT_EQ((c->charFlags & kCharFlagOwnPlayer) != 0, row.player == 4);
     }
@@ -229,11 +238,11 @@ TEST_F(AvChars, CreaturesAndPlayersGetTheirComposites) {
 
 TEST_F(AvChars, CompositeScaleFromDataIsClampedWithALine) {
     LogReader *reader = LogReaderCreate(0);
-    Script().monsterScale = 50.0f;
+    TheCharScript().monsterScale = 50.0f;
     AvChar *big = Make(30, 1);
-    Script().monsterScale = 0.0f;
+    TheCharScript().monsterScale = 0.0f;
     AvChar *flat = Make(31, 1);
-    Script().monsterScale = 2.5f;
+    TheCharScript().monsterScale = 2.5f;
     AvChar *fine = Make(32, 1);
     uint32_t level = 0, lines = 0;
     while (const char16_t *line = LogReaderNext(reader, &level))
@@ -248,13 +257,13 @@ TEST_F(AvChars, CompositeScaleFromDataIsClampedWithALine) {
 }
 
 TEST_F(AvChars, TransformShowsAnotherModelAndItsEndRestoresTheOwn) {
-    Script().monsterScale = 1.5f;
+    TheCharScript().monsterScale = 1.5f;
     AvChar *c = Make(40, 1);
     ASSERT_TRUE(c->model);
     const std::u16string own = ModelName(c->model);
-    Script().monsterScale = 3.0f;
+    TheCharScript().monsterScale = 3.0f;
     CharTransform(c, 3);
-    EXPECT_EQ(Script().lastKey, 3u);
+    EXPECT_EQ(TheCharScript().lastKey, 3u);
     EXPECT_EQ(c->transformKey, 3u);
     EXPECT_NE(ModelName(c->model), own);
     EXPECT_FLOAT_EQ(c->scale, 3.0f);
@@ -262,7 +271,37 @@ TEST_F(AvChars, TransformShowsAnotherModelAndItsEndRestoresTheOwn) {
     EXPECT_EQ(ModelName(c->model), own);
     EXPECT_FLOAT_EQ(c->scale, 1.5f);
     EXPECT_EQ(c->transformKey, 0u);
-    EXPECT_EQ(Script().made, "MM") << "the end builds nothing new";
+    EXPECT_EQ(TheCharScript().made, "MM") << "the end builds nothing new";
+}
+
+TEST_F(AvChars, PreviewIsAFreshCopyOfTheCurrentLook) {
+    TheCharScript().records[1][3] = 0x77;
+    AvChar *player = Make(45, 1, 1, 6);
+    AvChar *creature = Make(46, 2);
+    struct Row {
+        AvChar *c;
+        uint32_t transform;
+        const char *made;
+        uint32_t key;
+    };
+    const Row rows[] = {{player, 0, "P", 0}, {creature, 0, "M", 2}, {creature, 3, "M", 3}};
+    for (const Row &row : rows) {
+        if (row.transform)
+            CharTransform(row.c, row.transform);
+        TheCharScript().made.clear();
+        HModel model{};
+        HComposite composite{};
+        CharBuildPreview(row.c, &model, &composite);
+        EXPECT_EQ(TheCharScript().made, row.made);
+        ASSERT_TRUE(model);
+                if (row.made[0] == 'P') {
+            EXPECT_EQ(TheCharScript().lastDetail, 0u) << "never low detail";
+            EXPECT_EQ(TheCharScript().lastAppearance, 0x77u);
+        } else {
+            EXPECT_EQ(TheCharScript().lastKey, row.key);
+        }
+        HandleClose(HandleOf(model));
+    }
 }
 
 TEST_F(AvChars, NameTexts) {
@@ -274,8 +313,8 @@ TEST_F(AvChars, NameTexts) {
 
     // Players with a tagged guild: 2067, 2068 for the own guild, 32577 for a
     // related guild; nothing without a tag.
-    Script().guildTag = 1;
-    Script().ownGuild = 9;
+    TheCharScript().guildTag = 1;
+    TheCharScript().ownGuild = 9;
     g_av.mapMode = 0;
     AvChar *player = Make(51, 1, 1, 6);
     const auto tagged = [&](uint32_t id) {
@@ -286,11 +325,11 @@ TEST_F(AvChars, NameTexts) {
     player->copy.guildId = 9;
     EXPECT_EQ(Str(CharGetLabel(player)), tagged(2068));
     player->copy.guildId = 8;
-    Script().relationRank = 2;
+    TheCharScript().relationRank = 2;
     EXPECT_EQ(Str(CharGetLabel(player)), tagged(32577));
     g_av.mapMode = 1;
     EXPECT_EQ(Str(CharGetLabel(player)), tagged(2067)) << "other map modes: always 2067";
-    Script().guildTag = 0;
+    TheCharScript().guildTag = 0;
     EXPECT_EQ(Str(CharGetLabel(player)), Str(AvCharTestName(51)));
 }
 
@@ -326,7 +365,7 @@ TEST_F(AvChars, FilterRules) {
         SCOPED_TRACE(row.filter);
         c->mode = static_cast<uint8_t>(row.mode);
         c->charFlags = (row.dead ? kCharFlagDead : 0u) | (row.controlled ? kCharFlagControlled : 0u);
-        Script().records[1][4] = row.record;
+        TheCharScript().records[1][4] = row.record;
         uint32_t weight = 7;
         EXPECT_EQ(c->Filter(row.filter, &weight) != 0, row.match != 0);
         EXPECT_EQ(weight, row.weight);
@@ -334,7 +373,7 @@ TEST_F(AvChars, FilterRules) {
 }
 
 TEST_F(AvChars, ColourRules) {
-    Script().ownPlayer = 2;
+    TheCharScript().ownPlayer = 2;
     AvChar *creature = Make(70, 1, 1);
     AvChar *own = Make(71, 1, 1, 2);
     AvChar *other = Make(72, 1, 1, 3);
@@ -362,7 +401,7 @@ TEST_F(AvChars, ColourRules) {
         {other, 1, 0, 0, 0, 0, 2, 0xff6060ffu},
         {other, 3, 0, 1, 0x40000, 5, 2, 0xff050040u},        // players too outside map mode 0
     };
-    Script().teamCount = 2;
+    TheCharScript().teamCount = 2;
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.c->agentId << " mode " << row.mode << " map " << row.mapMode);
         row.c->mode = static_cast<uint8_t>(row.mode);
@@ -370,13 +409,33 @@ TEST_F(AvChars, ColourRules) {
         row.c->data->team = static_cast<uint8_t>(row.team);
         g_av.mapMode = row.mapMode;
         g_av.mapFlags = row.mapFlags;
-        Script().infoWord1 = row.info;
+        TheCharScript().infoWord1 = row.info;
         EXPECT_EQ(CharGetColor(row.c, 0), row.color);
     }
     uint32_t marker[2];
     g_av.mapMode = 0;
     own->MarkerColor(1, marker);
     EXPECT_EQ(marker[0], 0xc040ff40u) << "alpha 192 when selected";
+}
+
+TEST_F(AvChars, RayHitsTheUpperBodyAliveAndTheGroundSpanDead) {
+    AvChar *c = Make(90, 1);
+    c->position = {0.0f, 0.0f, 0.0f};
+    c->radius = 20.0f;
+    c->extents[1][1] = 100.0f;
+    // Horizontal rays along +x at a depth (z grows downwards).
+    const auto hits = [&](float z) {
+        float best = 1e9f;
+        return c->RayHit(Vec3{-500.0f, 0.0f, z}, Vec3{1.0f, 0.0f, 0.0f}, 1e9f, &best) != 0;
+    };
+    EXPECT_TRUE(hits(-50.0f));
+    EXPECT_FALSE(hits(-10.0f)) << "below 0.2 of the height";
+    EXPECT_FALSE(hits(-90.0f)) << "above 0.8 of the height";
+    c->charFlags |= kCharFlagDead;
+    EXPECT_TRUE(hits(-10.0f));
+    EXPECT_FALSE(hits(-50.0f));
+    c->alpha = 0;
+    EXPECT_FALSE(hits(-10.0f)) << "invisible";
 }
 
 TEST_F(AvChars, AlphaFadesToItsTargetAndTellsTheBase) {

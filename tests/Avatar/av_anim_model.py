@@ -11,6 +11,7 @@ Writes OUTDIR/anim_N.mdl (N = 0..COUNT-1) and prints, per model:
   then 63 lines "ACTION a id_0 ... id_11": for each stance the sequence id the
   look-up finds (0 when none).
   then 12 lines "BASE s base found_index" for a base in each stance.
+The last model holds the idle's sequence as its group 255.
 
 The look-up: for name A then name B of the action (none skipped), for each
 pass 0..2 the base is the fallback column of the name (-1 skipped); the own
@@ -109,6 +110,13 @@ def main(argv):
                 ids.add(seq_id(name, stance))
         for _ in range(rng.randint(0, 5)):
             ids.add(rng.getrandbits(32))
+        if n == count - 1:
+            # The idle's sequence as group 255 (after 255 smaller ids): a
+            # cache that kept group numbers as they are would read it as
+            # "none".
+            target = seq_id(0x33E46F23, 0)
+            ids = set(rng.sample(range(1, target), 255)) | {target}
+            ids |= {target + 1 + k for k in range(20)}
         groups = sorted(ids)
         seqs = []
         for sid in groups:
