@@ -178,7 +178,7 @@ IAgentView::CAgent *AvCharQueryExists(uint32_t agentId);
 uint32_t AvGetCharAction(uint32_t agentId);
 
 // Character events: each queues one action or effect on the character
-// avatar (Part of the server's order); the vital and record entries change
+// avatar, in the server's order; the vital and record entries change
 // the shared record even without an avatar.
 void AvCharAction0(uint32_t agentId);
 void AvCharAction1(uint32_t agentId);
