@@ -275,3 +275,10 @@ uint32_t AvItemGetItemId(uint32_t agentId);
 void AvItemRebuild(uint32_t agentId);
 void AvItemRemove(uint32_t agentId);
 void AvItemCarry(uint32_t agentId, uint32_t carrier);
+
+// ---------------------------------------------------------------------------
+// The game scene's state lines
+// ---------------------------------------------------------------------------
+// The character avatar's current action (63: none); -1 when the agent has no
+// character avatar.
+int32_t AvCharGetCurrentAction(uint32_t agentId);

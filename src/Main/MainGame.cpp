@@ -18,7 +18,6 @@
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
@@ -33,8 +32,8 @@ namespace {
 
 constexpr float kCameraBehind = 600.0f;
 constexpr float kCameraAbove = 250.0f;
-// The agent ids the state lines look through.
-constexpr uint32_t kGameAgentIdBound = 1024;
+// The avatars' filter of characters.
+constexpr uint32_t kGameCharacterFilter = 219;
 
 struct Game {
     bool begun = false;
@@ -164,23 +163,22 @@ void GameDraw(CArray<void *> *list, float seconds) {
 }
 
 // The state lines of a captured frame: the mission, then each character
-// agent the character client made an avatar for (its place and facing on
-// the display clock; the action -1 while the avatars have none).
+// avatar (its place and facing as the avatar shows them, and its current
+// action).
 void GameNote(uint32_t frame) {
     LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u",
-              frame,
-              MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
+              frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
               AgGetTime(), AgGetDisplayTime(), g_game.models);
-    for (uint32_t id = 1; id < kGameAgentIdBound; ++id) {
-        if (!AgAgentTestFlag(id) || !AvCharExists(id))
-            continue;
-        float xy[2], dir[2];
-        AgGetAgentPoint(xy, id);
-        AgGetAgentDirection(dir, id);
-        const float z = MapGetAltitude(MapPoint{xy[0], xy[1], 0}, 0.0f);
-        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g action %d", id, double(xy[0]), double(xy[1]),
-                  double(z), double(dir[0]), double(dir[1]), -1);
+    CArray<uint32_t> agents{};
+    AvFindAgents(kGameCharacterFilter, &agents);
+    for (uint32_t id : agents) {
+        float at[3], facing[2];
+        AvGetPosition(at, id);
+        AvGetFacing(facing, id);
+        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g action %d", id, double(at[0]), double(at[1]),
+                  double(at[2]), double(facing[0]), double(facing[1]), AvCharGetCurrentAction(id));
     }
+    ArrayDestroy(&agents);
 }
 
 void GameEnd() {
@@ -201,6 +199,9 @@ const UiGameScene kGameScene = {GameBegin, GameUpdate, GameDraw, GameNote, GameE
 }  // namespace
 
 void MainGameRegister() {
+    // The character client reaches the avatars through their interface from
+    // its first message on (player records come before the map).
+    AvInterfaceInit();
     UiSetGameScene(&kGameScene);
 }
 
