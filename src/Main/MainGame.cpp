@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "App/EvtApi.h"
-#include "App/ParamApi.h"
+#include "App/MainBlock.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
@@ -107,18 +107,18 @@ void OnNotify(EvtInfo *, const void *payload) {
     }
 }
 
+// The log-in's names and password come from the start block, their only
+// holder.
 uint32_t GameBegin() {
-    const char16_t *email = ParamGetString(kParamEmail);
-    const char16_t *password = ParamGetString(kParamPassword);
-    const char16_t *character = ParamGetString(kParamCharacter);
-    if (!email || !password || !character || StrLenW(character) >= kGcNameChars)
+    const MainStartBlock *block = UiGetStartBlock();
+    if (!block || !block->email[0] || !block->password[0] || StrLenW(block->character) >= kGcNameChars)
         return 0;
-    StrCopyW(g_game.character, character, kGcNameChars);
+    StrCopyW(g_game.character, block->character, kGcNameChars);
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
     EvtRegister(kEvtNotify, OnNotify, 0);
     MsCliGameAttach();
-    GcPortalLogin(email, password, nullptr, u"");
+    GcPortalLogin(block->email, block->password, nullptr, u"");
     g_game.begun = true;
     LogPrintf(1, "Game: logging in");
     return 1;

@@ -38,11 +38,6 @@ struct UiState {
 UiState g_ui;
 const UiGameScene *g_gameScene = nullptr;
 
-bool HasOption(uint32_t param) {
-    const char16_t *value = ParamGetString(param);
-    return value && *value;
-}
-
 }  // namespace
 
 void UiSetGameScene(const UiGameScene *scene) {
@@ -80,11 +75,11 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
     // The option "map" shows that map in place of the start-up screen.
-    // With "email", "password" and "character" the registered game scene
-    // logs in and enters the game in its place.
+    // With "email", "password" and "character" (the start block holds
+    // them; only the password must come from the options) the registered
+    // game scene logs in and enters the game in its place.
     const char16_t *map = ParamGetString(kParamMap);
-    const bool game = UiGetGameScene() && HasOption(kParamEmail) && HasOption(kParamPassword) &&
-                      HasOption(kParamCharacter);
+    const bool game = UiGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
     g_ui.mapView = game || (map && *map);
     if (!g_ui.mapView)
         UiStartScreenBegin();

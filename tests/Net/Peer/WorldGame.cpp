@@ -13,6 +13,13 @@ constexpr float kWorldGamePi = 3.14159265f;
 constexpr uint32_t kHeroAgent = 11;
 constexpr float kWalkSpeed = 20.0f;
 constexpr float kCollisionRadius = 20.0f;
+// The creatures' model: the synthetic world's cube (tests/worldgen).
+constexpr uint32_t kCreatureModelFile = 900010;
+// A player's appearance word with a primary profession (field 3, bits 20
+// to 23), whose composite parts the world's composite data lists.
+constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
+    return profession << 20;
+}
 
 uint32_t FloatBits(float f) {
     uint32_t v;
@@ -135,14 +142,23 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
     // The players' names and records, then the creatures' definitions.
     for (const WorldGameAgent &a : p.agents)
         if (a.key >> 28 == 3)
-            s.push_back(MsgPeerSend(AuthRecord(0x58).Int(a.key & 0xFFFFFFF).Str(std::u16string(a.name, a.name + strlen(a.name)), 32)));
+            s.push_back(MsgPeerSend(
+                AuthRecord(0x58).Int(a.key & 0xFFFFFFF).Str(std::u16string(a.name, a.name + strlen(a.name)), 32)));
     for (const WorldGameAgent &a : p.agents) {
         const std::u16string name(a.name, a.name + strlen(a.name));
         const uint32_t index = a.key & 0xFFFFFFF;
         if (a.key >> 28 == 3)
-            s.push_back(MsgPeerSend(AuthRecord(0x59).Int(index).Int(a.agentId).Int(0).Int(0).Int(0).Int(0).Str(name, 32)));
+            s.push_back(MsgPeerSend(AuthRecord(0x59)
+                                        .Int(index)
+                                        .Int(a.agentId)
+                                        .Int(AppearanceOfProfession(index))
+                                        .Int(0)
+                                        .Int(0)
+                                        .Int(0)
+                                        .Str(name, 32)));
         else
-            s.push_back(MsgPeerSend(AuthRecord(0x56).Int(index).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Str(name, 8)));
+            s.push_back(MsgPeerSend(
+                AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Str(name, 8)));
     }
     // Both agent clocks from the plan's spawn time, then the spawns.
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
@@ -154,7 +170,8 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
         for (const WorldGameAgent &a : p.agents)
             for (const WorldGameOrder &o : a.orders)
                 if (o.time == now)
-                    s.push_back(MsgPeerSend(AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
+                    s.push_back(MsgPeerSend(
+                        AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
         s.push_back(MsgPeerPause(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;

@@ -1,8 +1,9 @@
 // The loopback world's game: what its second game server (127.0.0.5) plays
 // to a client that the auth server sent there with a travel request. It
 // enters map kWorldGameMap (file 900001, the synthetic world) at a start
-// point, names two players ("Hero", the client's own, and "Mirel") and two
-// creatures, spawns the four agents, then steps the server clock every
+// point, names two players ("Hero", the client's own, and "Mirel", of
+// professions 1 and 2, whose composites the world's composite data makes)
+// and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines. WorldGamePlan is the same script as data, for whoever checks what
 // a client made of it.
