@@ -7,7 +7,8 @@
 // models and collects them. Reported as the ratio of the two.
 // Figures (Release, medians of 3, one pinned core, 2026-12-16, load average
 // about 14 on 8 cores): with the animation step and queues 112 us a frame
-// against the plain loop's 3.4 us, 33x; with the animation absent (least
+// against the plain loop's 3.4 us, 33x (a later run, all
+// issue work merged and the host busier: 178 us against 5.1 us, 35x); with the animation absent (least
 // forms) 86 us against 4.1 us, 21x. The frame also updates the 800
 // characters out of sight (base follow, water, queues, movement choice,
 // vitals) and runs the sight query; the plain loop does none of that.
