@@ -180,6 +180,7 @@ IAgentView::CGadget *AvGadgetCreate(AgentId agentId, uint32_t gadgetKind) {
         LogPrintf(2, "AvGadgetCreate: agent id %u is beyond the agent table", agentId);
         return nullptr;
     }
+    ASSERTMSG(!AvManagerGet(agentId), "AvApi: a gadget avatar for an agent that has an avatar");
     auto *gadget = new IAgentView::CGadget(agentId, gadgetKind);
     AvGadgetDef def{};
     if (g_avWorld.gadgetDef(gadgetKind, &def)) {

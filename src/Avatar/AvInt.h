@@ -98,6 +98,11 @@ struct EffectChar {
     CListLink firstLink;
     CListLink secondLink;  // in the bound action's list
     uint32_t words[8];
+    // Character effect queues: the effect's code, its agent and the action
+    // it is bound to (null when none).
+    uint32_t code;
+    AgentId agent;
+    ActionChar *action;
 };
 
 // The timed trigger, IAgentView::CTrigger, is AvClockInt.h's.

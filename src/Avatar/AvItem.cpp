@@ -174,6 +174,11 @@ IAgentView::CItem *AvItemCreate(AgentId agentId, uint32_t itemId) {
         LogPrintf(2, "AvItemCreate: agent id %u is beyond the agent table", agentId);
         return nullptr;
     }
+    // One avatar an agent: whatever the agent showed before goes.
+    if (AvAgent *old = AvManagerGet(agentId)) {
+        LogPrintf(2, "Agentview type %d replaced by item", static_cast<int>(old->category));
+        AvManagerRemove(old);
+    }
     auto *item = new IAgentView::CItem(agentId, itemId);
     AvItemBuildModel(item);
     AvItemReevaluateForeign(item);

@@ -1,34 +1,22 @@
-// The character module's steps in the avatar module's map entry, frame and
-// leave: empty until the character avatars are built.
-#include "Avatar/AvInt.h"
-
-void CharModuleInit() {}
-
-void CharModuleShutdown() {}
+// The character module's steps in the avatar module's frame: the shared
+// records' regeneration, the controlled character, and the steps of the
+// effect spawns that wait for their module.
+#include "Avatar/AvCharInt.h"
 
 void CharRunPendingSpawns() {}
 
-void CharModuleFrameStep(float) {}
-
-uint32_t CharModuleQueueCongested() {
-    return 0;
+void CharModuleFrameStep(float elapsed) {
+    CharDataRegenAll(elapsed);
 }
-
-void CharModuleFlushQueues() {}
 
 void CharModulePreDraw() {}
 
-void CharControlledLeave(AgentId) {}
+void CharControlledLeave(AgentId agent) {
+    if (AvChar *c = CharFromAgent(agent))
+        c->charFlags &= ~kCharFlagControlled;
+}
 
-void CharControlledEnter(AgentId) {}
-
-void CharStopScriptSequence(AgentId) {}
-
-void CharAnimSetsClear() {}
-
-void AvCharRefreshEquipment(AgentId, uint32_t) {}
-
-void CharQueueTemplateCast(uint32_t, uint32_t, uint32_t) {}
-
-void CharTemplateCastDone(uint32_t) {}
-
+void CharControlledEnter(AgentId agent) {
+    if (AvChar *c = CharFromAgent(agent))
+        c->charFlags |= kCharFlagControlled;
+}

@@ -1,5 +1,5 @@
 // The footprints' steps: empty until the footprints are built.
-#include "Avatar/AvInt.h"
+#include "Avatar/AvIfaceInt.h"
 
 void AvFootprintInit() {}
 
@@ -7,3 +7,8 @@ void AvFootprintShutdown() {}
 
 void AvFootprintCollect(CArray<HGrModel> *, float) {}
 
+const uint8_t *AvFootprintTrail(uint32_t *columns, uint32_t *rows) {
+    *columns = 0;
+    *rows = 0;
+    return nullptr;
+}

@@ -1,10 +1,12 @@
 // The selection markers' and flags' steps: empty until they are built (no
 // marker overlay is made).
-#include "Avatar/AvInt.h"
+#include "Avatar/AvIfaceInt.h"
 
 void SelInit() {}
 
-void SelShutdown() {}
+void SelShutdown() {
+    AvIfaceSelectionReset();
+}
 
 void SelAdvance(float) {}
 
@@ -22,3 +24,14 @@ HMapOverlay SelMarkerCreate(uint32_t, float) {
 
 void FlagShutdown() {}
 
+void FlagRemove(uint32_t) {}
+
+void FlagSetGhost(uint32_t, AvGhost *) {}
+
+void FlagReleased(AvGhost *) {}
+
+void SelClickMarkerReleased(AvGhost *) {}
+
+void SelTargetChanged(AgentId) {}
+
+void SelChooseSecondary() {}

@@ -1,7 +1,8 @@
 // The avatars: one per agent the client shows, with its models, picks,
 // targets and sounds. This header is the folder's public face for the game
 // view and the front end; other folders include nothing else of it. (The
-// least avatar interface the character client calls is Client/Av/AvApi.h.)
+// avatar entries the Client floor calls are Client/Av/AvApi.h's, reaching
+// this module through the table AvInterfaceInit installs.)
 //
 // The module lives from AvMapEnter (a map load begins) to AvMapLeave; the
 // game view drives it every frame with AvTick and AvCollectDrawList.
@@ -14,7 +15,9 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
 
 namespace IAgentView {
@@ -119,3 +122,221 @@ uint32_t AvManagerIsObserving();
 int32_t AvManagerHideBegin();
 int32_t AvManagerHideEnd();
 uint32_t AvManagerIsShown();
+
+// ---------------------------------------------------------------------------
+// Avatar interface: every avatar by agent id. The entries the Client floor
+// calls (Client/Av/AvApi.h: AvCharCreate, AvCharRemove, AvSetTarget,
+// AvQueueCallback, ...) are defined there and reach the avatar module
+// through the table AvInterfaceInit installs; the rest are here. Unless an
+// entry says otherwise it does nothing and answers 0 when the agent has no
+// avatar of the kind it needs; "REQUIRES" marks the entries that end in a
+// failed assertion instead.
+// ---------------------------------------------------------------------------
+struct MapPoint;
+struct MapRect;
+
+// Installs the avatar module's side of the Client floor's entries (once at
+// start-up; again does no harm).
+void AvInterfaceInit();
+
+// UI messages of the interface.
+inline constexpr uint32_t UI_MSG_CHAR_AVATAR_CREATED = 0x10000007;  // value: agent id
+inline constexpr uint32_t UI_MSG_CHAR_AVATAR_REMOVED = 0x10000008;  // value: agent id
+inline constexpr uint32_t UI_MSG_CHAR_LEVEL = 0x10000014;           // {agent id, level}
+inline constexpr uint32_t UI_MSG_CHAR_PROFESSIONS = 0x1000001d;     // {agent id, primary, secondary}
+inline constexpr uint32_t UI_MSG_PLAYER_AGENT_SET = 0x10000022;     // value: agent id
+inline constexpr uint32_t UI_MSG_OBSERVED_AGENT_SET = 0x1000006f;   // AvObservedMarkerMsg
+
+struct AvObservedMarkerMsg {
+    uint32_t markerIndex;
+    float x, y;
+    uint32_t plane;
+    uint32_t word;  // the word after the place (0 until markers carry one)
+};
+
+// Module switches.
+int32_t AvHideBegin();
+int32_t AvHideEnd();
+void AvObserveMarker(uint32_t markerIndex);
+uint32_t AvGetPlayerAgent();
+uint32_t AvGetObservedMarker();
+void AvSetFloatTextStyle(uint32_t value);
+// REQUIRES: the agent has an avatar. Answers the byte.
+uint8_t AvSetAlphaLimit(uint32_t agentId, uint8_t alpha);
+void AvLogSaved();
+// REQUIRES: reserved is null.
+uint32_t AvGetShadowLevel(const void *reserved);
+
+// Queries about any avatar. REQUIRES (position, facing, velocity, height):
+// the agent has an avatar.
+uint32_t AvIsAgentValid(uint32_t agentId);
+float *AvGetPosition(float out[3], uint32_t agentId);
+float *AvGetFacing(float out[2], uint32_t agentId);
+float *AvGetVelocity(float out[3], uint32_t agentId);
+float AvGetHeight(uint32_t agentId);
+uint32_t AvGetAgentType(uint32_t agentId);  // 219 character, 512 gadget, 1024 item
+uint32_t AvTestFilter(uint32_t agentId, uint32_t filter);
+// Nothing outside a map.
+void AvFindAgents(uint32_t filter, CArray<uint32_t> *out);
+void AvFindAgentsInArea(const MapRect &rect, uint32_t filter, CArray<uint32_t> *out);
+uint32_t AvPickAgent(uint32_t filter, float screenX, float screenY);
+// The footprint trail grid and its size (null and 0 x 0 until footprints
+// are drawn).
+const uint8_t *AvGetFootprintTrail(uint32_t *columns, uint32_t *rows);
+// Flags 0..7 (REQUIRES: index <= 7) and the click marker.
+uint32_t AvFlagPlace(uint32_t index, const MapPoint &point);
+void AvFlagRemove(uint32_t index);
+void AvMarkPoint(const MapPoint &point);
+void AvSetCameraPosition(const Vec3 &position, const Vec3 &target);
+
+// Selection and targeting.
+uint32_t AvGetSelectedAgent();
+uint32_t AvGetTarget();
+uint32_t AvGetHoverAgent();
+uint32_t AvGetHighlightAgent();
+// REQUIRES: a non-zero agent has an avatar.
+void AvSetHighlightAgent(uint32_t agentId);
+uint32_t AvTargetNearestAgent(uint32_t filter);
+uint32_t AvTargetNextAgent(uint32_t filter);
+uint32_t AvTargetPreviousAgent(uint32_t filter);
+uint32_t AvTargetRightAgent(uint32_t filter);
+uint32_t AvTargetLeftAgent(uint32_t filter);
+void AvTargetClear();
+uint32_t AvSetAutoHoverNearest(uint32_t on);
+uint32_t AvSetAutoHoverSecond(uint32_t on);
+
+// Character queries: with a character avatar its values, else the shared
+// record's (AvGetCharMode: 7).
+uint32_t AvIsCharacter(uint32_t agentId);
+uint32_t AvIsPlayerChar(uint32_t agentId);
+uint32_t AvIsHeroChar(uint32_t agentId);
+uint32_t AvGetPlayerNumber(uint32_t agentId);
+uint32_t AvGetCharMode(uint32_t agentId);
+uint32_t AvGetCharFlags(uint32_t agentId);
+uint32_t AvGetCharLevel(uint32_t agentId);
+// REQUIRES (team, marker value, colour): the agent has a character avatar.
+uint32_t AvGetCharTeam(uint32_t agentId);
+void AvGetCharProfessions(uint32_t agentId, uint32_t *primary, uint32_t *secondary);
+uint32_t AvGetCharMarkerValue(uint32_t agentId);
+uint32_t *AvGetCharColor(uint32_t *out, uint32_t agentId, uint32_t alternate);
+struct AvVitalInfo {
+    float shown;       // 0..1
+    uint32_t maximum;
+    float rate;
+    float cap;         // 0 when negative
+    uint32_t stateBits;
+};
+// REQUIRES: out is not null.
+void AvGetCharEnergyInfo(uint32_t agentId, AvVitalInfo *out);
+void AvGetCharHealthInfo(uint32_t agentId, AvVitalInfo *out);
+void AvCharBuildPreview(uint32_t agentId, HModel *model, HComposite *composite);
+// The character avatar (an IAgentView::CChar) or null.
+IAgentView::CAgent *AvCharQueryExists(uint32_t agentId);
+// The action the character avatar plays (63: none, also without avatar).
+uint32_t AvGetCharAction(uint32_t agentId);
+
+// Character events: each queues one action or effect on the character
+// avatar, in the server's order; the vital and record entries change
+// the shared record even without an avatar.
+void AvCharAction0(uint32_t agentId);
+void AvCharAction1(uint32_t agentId);
+void AvCharAction2(uint32_t agentId);
+void AvCharAction3(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction5(uint32_t agentId, uint32_t a, uint32_t b, uint32_t c);
+void AvCharAction6(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction7(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction8(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction11(uint32_t agentId, const MapPoint &point, uint32_t a, uint32_t b, uint32_t c);
+void AvCharAction12(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction13(uint32_t agentId, uint32_t a);
+void AvCharAction15(uint32_t agentId);
+void AvCharAction17(uint32_t agentId);
+void AvCharAction18(uint32_t agentId);
+void AvCharAction19(uint32_t agentId);
+void AvCharAction21(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharAction22(uint32_t agentId);
+void AvCharAction23(uint32_t agentId);
+void AvCharAction24(uint32_t agentId, float a);
+void AvCharAction25(uint32_t agentId, uint32_t a, uint32_t b);
+// REQUIRES: the agent has a character avatar.
+void AvCharAction27(uint32_t agentId, uint32_t slot);
+void AvCharEffect0(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharEffect1(uint32_t agentId);
+// REQUIRES (Effect2, VitalChange, VitalSet*, Effect17/18, SetTeam,
+// SetProfessions): agent id not 0.
+void AvCharEffect2(uint32_t agentId, uint32_t source, float change, uint32_t value, uint32_t flags);
+void AvCharEffect3(uint32_t agentId, uint32_t a);
+void AvCharEffect4(uint32_t agentId, uint32_t a);
+void AvCharEffect5(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharEffect7(uint32_t agentId, uint32_t a, uint32_t b);
+void AvCharEffect9(uint32_t agentId, uint32_t a, uint32_t b);
+void AvPointEffect(const MapPoint &point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+void AvCharVitalChange(uint32_t agentId, uint32_t source, uint32_t vital, float change, uint32_t value,
+                       uint32_t flags);
+void AvCharVitalSetCap(uint32_t agentId, uint32_t vital, float capFraction, float capRate);
+void AvCharVitalSet13(uint32_t agentId, uint32_t vital, uint32_t value);
+void AvCharVitalSetCurrent(uint32_t agentId, uint32_t vital, float value);
+void AvCharVitalSetMaximum(uint32_t agentId, uint32_t vital, uint32_t maximum);
+void AvCharVitalSetRate(uint32_t agentId, uint32_t vital, float rate);
+void AvCharEffect16(uint32_t agentId, uint32_t vital, float change);
+void AvCharEffect17(uint32_t agentId, uint32_t bits);
+void AvCharEffect18(uint32_t agentId, uint32_t bits);
+void AvCharEffect19(uint32_t agentId, float a);
+void AvCharSetGuild(uint32_t agentId, uint32_t guildId);
+void AvCharSetGuildRefresh(uint32_t agentId, uint32_t guildId);
+void AvCharSetTeam(uint32_t agentId, uint32_t team);
+void AvCharSetProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary);
+void AvCharSetSpecial(uint32_t agentId, uint32_t index);
+void AvCharSetPendingFlag(uint32_t agentId);
+void AvCharNpcModel(uint32_t agentId, uint32_t modelId);
+void AvCharClearStateEffects(uint32_t agentId);
+void AvCharSetTeamColoring(uint32_t agentId, uint32_t on);
+uint32_t AvCharPlayVoice(uint32_t agentId, const char16_t *name, uint32_t flags);
+// REQUIRES: the agent has a character avatar.
+void AvCharTransform(uint32_t agentId, uint32_t characterKey);
+void AvCharTransformEnd(uint32_t agentId);
+void AvCharSetAlpha(uint32_t agentId, float alpha, uint32_t milliseconds);
+void AvCharRebuildLook(uint32_t agentId);
+void AvCharPartyChanged(uint32_t agentId);
+void AvCharAllPartyChanged();
+// The cinematic scripts' operations: a scripted sequence (once or looping)
+// and its end, a model sequence layer started, stopped or weighted (percent
+// of full), and the avatar's attached sound (null: released).
+void AvCharScript0(uint32_t agentId, uint32_t sequenceId, uint32_t once, uint32_t variant);
+void AvCharScript1(uint32_t agentId);
+void AvCharScript2(uint32_t agentId, uint32_t sequenceId);
+void AvCharScript3(uint32_t agentId, uint32_t sequenceId);
+void AvCharScript4(uint32_t agentId, uint32_t sequenceId, uint32_t percent);
+void AvCharScript5(uint32_t agentId, HSound sound);
+// Mannequins (their look and placement): the character client's index.
+void AvMannequinSet(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
+                    const uint32_t numbers[5], const uint32_t bytes[5]);
+void AvMannequinShow(uint32_t index, uint32_t on);
+
+// Gadget avatars. REQUIRES (all but Launch, Fire, Trigger): the agent has a
+// gadget avatar (Create: it has no avatar at all).
+void AvGadgetRemove(uint32_t agentId);
+uint32_t AvGadgetGetDefFlags(uint32_t agentId);
+void AvGadgetPlayActivate(uint32_t agentId, uint32_t flags);
+void AvGadgetPlayIdle(uint32_t agentId, uint32_t flags);
+void AvGadgetLaunch(uint32_t agentId);
+void AvGadgetFire(uint32_t agentId, const MapPoint &point, float flightTime, uint32_t effectId, uint32_t c);
+void AvGadgetTrigger(uint32_t agentId, uint32_t a, uint32_t b);
+void AvGadgetSetTeam(uint32_t agentId, uint32_t team);
+void AvGadgetSetFlags(uint32_t agentId, uint32_t missionTeamKey);
+void AvGadgetSwitchOff(uint32_t agentId, uint32_t on);
+
+// Item avatars (AvItemCreate replaces an avatar of any kind, with a line).
+void AvItemPickUp(uint32_t itemAgent, uint32_t carrier);
+void AvItemSetOwner(uint32_t agentId, uint32_t owner);
+uint32_t AvItemGetItemId(uint32_t agentId);
+void AvItemRebuild(uint32_t agentId);
+void AvItemRemove(uint32_t agentId);
+void AvItemCarry(uint32_t agentId, uint32_t carrier);
+
+// ---------------------------------------------------------------------------
+// The game scene's state lines
+// ---------------------------------------------------------------------------
+// The character avatar's current action (63: none); -1 when the agent has no
+// character avatar.
+int32_t AvCharGetCurrentAction(uint32_t agentId);

@@ -17,6 +17,12 @@ void MainRun();
 void MainRegisterNetworkHooks();
 // Hands the composite module the client state's queries.
 void MainRegisterCompositeQueries();
+// The game scene (MainGame.cpp): installs the avatars' interface and
+// registers the scene with the interface, which runs it with the options
+// "email", "password" and "character"; Running is 1 once it began (the
+// avatars then step the agents).
+void MainGameRegister();
+uint32_t MainGameRunning();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

@@ -62,9 +62,10 @@ constexpr int32_t kTerritoryLast = 6;
 constexpr uint32_t kMainMaxFrameMs = 600000;
 
 // The agents step once a frame, unless the map view's walk steps them on its
-// own frame times (it stands in for the server's clock as well).
+// own frame times (it stands in for the server's clock as well) or the game
+// scene's avatars step them.
 void TickAgents(int32_t elapsedMs) {
-    if (!UiWalkRunning())
+    if (!UiWalkRunning() && !MainGameRunning())
         AgTick(elapsedMs);
 }
 

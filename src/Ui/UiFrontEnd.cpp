@@ -36,8 +36,17 @@ struct UiState {
     MainStartBlock block;  // holds the password: wiped at the end
 };
 UiState g_ui;
+const UiGameScene *g_gameScene = nullptr;
 
 }  // namespace
+
+void UiSetGameScene(const UiGameScene *scene) {
+    g_gameScene = scene;
+}
+
+const UiGameScene *UiGetGameScene() {
+    return g_gameScene;
+}
 
 uint32_t UiStart(const MainStartBlock *startBlock) {
     ASSERT(startBlock);
@@ -66,11 +75,15 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
     // The option "map" shows that map in place of the start-up screen.
+    // With "email", "password" and "character" (the start block holds
+    // them; only the password must come from the options) the registered
+    // game scene logs in and enters the game in its place.
     const char16_t *map = ParamGetString(kParamMap);
-    g_ui.mapView = map && *map;
+    const bool game = UiGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
+    g_ui.mapView = game || (map && *map);
     if (!g_ui.mapView)
         UiStartScreenBegin();
-    else if (!UiMapViewBegin(map))
+    else if (game ? !UiMapViewBeginGame() : !UiMapViewBegin(map))
         EvtQuit();
     HandleClose(HandleOf(device));  // the binding holds the device from here
     return 1;

@@ -8,6 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
+#include "Ui/UiApi.h"
 
 struct EvtInfo;
 VD_DECLARE_HANDLE(HGrDevice);
@@ -81,6 +82,12 @@ inline constexpr float kUiMapFieldOfView = 0.6f;          // vertical, radians
 inline constexpr float kUiMapFarDistance = 40000.0f;
 inline constexpr uint32_t kUiMapNameUnits = 260;
 uint32_t UiMapViewBegin(const char16_t *option);
+// The map view of the registered game scene (UiSetGameScene): no map of its
+// own; the scene opens one and places the camera. 0 when no scene is
+// registered or it does not begin.
+uint32_t UiMapViewBeginGame();
+// The registered game scene, null when none.
+const UiGameScene *UiGetGameScene();
 void UiMapViewEnd();
 uint32_t UiMapViewFrames();  // frames drawn
 // The map view's walk (UiWalk.cpp). Step, each frame before the map's

@@ -37,6 +37,8 @@ struct View {
     float elapsed = 0.0f;  // of the frame updated and not yet drawn
     bool updated = false;
     bool quitting = false;
+    const UiGameScene *scene = nullptr;  // the game scene's view: the scene places the camera
+    bool drawn = false;                  // this frame drew the scene
 };
 View g_view;
 // The frame's draw lists, kept across frames.
@@ -102,13 +104,19 @@ void RestoreCamera() {
 // whatever draws into textures of its own (impostor pictures among them)
 // does so now.
 void UpdateScene(float elapsed) {
-    if (!MapIsLoaded())
+    if (g_view.scene) {
+        if (!g_view.scene->update(elapsed, &g_view.eye, &g_view.target) || !MapIsLoaded())
+            return;
+    } else if (!MapIsLoaded()) {
         return;
-    UiWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
+    } else {
+        UiWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
+    }
     SetCamera();
     Vec3 direction{};
     MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
-    UiWalkListen(g_view.eye, direction);
+    if (!g_view.scene)
+        UiWalkListen(g_view.eye, direction);
     ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     ModelAdvanceTime(elapsed);
     // The mirrored scene goes into the water's reflection target now, with
@@ -151,7 +159,11 @@ void DrawScene() {
     SetCamera();
     ArrayTruncate(&g_drawList, 0);
     ArrayTruncate(&g_second, 0);
-    UiWalkDraw(&g_drawList, g_view.elapsed);
+    if (g_view.scene)
+        g_view.scene->draw(&g_drawList, g_view.elapsed);
+    else
+        UiWalkDraw(&g_drawList, g_view.elapsed);
+    g_view.drawn = true;
     uint32_t present = 0, color = 0;
     MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
     if (present)
@@ -175,8 +187,14 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         DrawScene();
         break;
     case kFrMsgRenderDone: {
+        // The game scene's frames count once its map is drawn.
+        if (g_view.scene && !g_view.drawn)
+            break;
+        g_view.drawn = false;
         char note[1024];
         SceneNote(note, sizeof note);
+        if (g_view.scene && g_view.frames + 1 == UiCaptureFrameAsked())
+            g_view.scene->note(g_view.frames + 1);
         if (UiCaptureFrame(++g_view.frames, note))
             Quit();
         break;
@@ -207,6 +225,21 @@ uint32_t UiMapViewName(const char16_t *option, char16_t *out, uint32_t units) {
     return 1;
 }
 
+namespace {
+
+// The view's capture and frame, with or without a map.
+void ViewStart() {
+    UiCaptureBegin();
+    g_view.fixedTime = UiCaptureRequested();
+    // A frame that clips to its client area is asked to draw itself.
+    g_view.frame = FrCreate(0, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
+    FrRegisterMsg(g_view.frame, kFrMsgRender);
+    FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
+    FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
+}
+
+}  // namespace
+
 uint32_t UiMapViewBegin(const char16_t *option) {
     ASSERTMSG(!g_view.frame, "the map view runs once");
     g_view = View{};
@@ -220,13 +253,7 @@ uint32_t UiMapViewBegin(const char16_t *option) {
     Vec3 direction{};
     MapGetStartView(&g_view.eye, &direction);
     g_view.target = Vec3{g_view.eye.x + direction.x, g_view.eye.y + direction.y, g_view.eye.z + direction.z};
-    UiCaptureBegin();
-    g_view.fixedTime = UiCaptureRequested();
-    // A frame that clips to its client area is asked to draw itself.
-    g_view.frame = FrCreate(0, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
-    FrRegisterMsg(g_view.frame, kFrMsgRender);
-    FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
-    FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
+    ViewStart();
     LogPrintf(1, "Ui: map view of \"%s\" from (%g, %g, %g) towards (%g, %g, %g) on a %ux%u target", utf8,
               double(g_view.eye.x), double(g_view.eye.y), double(g_view.eye.z), double(direction.x),
               double(direction.y), double(direction.z), GrDeviceGetParam(nullptr, kGrParamWidth),
@@ -234,7 +261,24 @@ uint32_t UiMapViewBegin(const char16_t *option) {
     return 1;
 }
 
+uint32_t UiMapViewBeginGame() {
+    ASSERTMSG(!g_view.frame, "the map view runs once");
+    g_view = View{};
+    const UiGameScene *scene = UiGetGameScene();
+    if (!scene || !scene->begin()) {
+        LogPrintf(2, "Ui: the game scene does not begin");
+        return 0;
+    }
+    g_view.scene = scene;
+    ViewStart();
+    LogPrintf(1, "Ui: game scene on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
+              GrDeviceGetParam(nullptr, kGrParamHeight));
+    return 1;
+}
+
 void UiMapViewEnd() {
+    if (g_view.scene)
+        g_view.scene->end();
     UiWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);

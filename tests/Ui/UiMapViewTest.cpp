@@ -512,4 +512,67 @@ TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
     EXPECT_FALSE(MapIsLoaded());
 }
 
+
+// A game scene that opens the world map on its fourth frame and records
+// what the view asks of it.
+struct SceneRecord {
+    uint32_t updates = 0, draws = 0, ends = 0;
+    std::vector<uint32_t> notes;
+    bool begin = true;
+};
+SceneRecord g_scene;
+
+const UiGameScene kRecordedScene = {
+    [] { return g_scene.begin ? 1u : 0u; },
+    [](float, Vec3 *eye, Vec3 *target) -> uint32_t {
+        char16_t name[3];
+        FileIdToName(900001, name);
+        if (++g_scene.updates == 4 && !MapOpen(name, 0, nullptr, 0))
+            return 0;
+        if (!MapIsLoaded())
+            return 0;
+        *eye = Vec3{0.0f, -900.0f, -350.0f};
+        *target = Vec3{0.0f, -300.0f, -100.0f};
+        return 1;
+    },
+    [](CArray<void *> *, float) { ++g_scene.draws; },
+    [](uint32_t frame) { g_scene.notes.push_back(frame); },
+    [] { ++g_scene.ends; },
+};
+
+TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
+    EnvScope capture("VD_CAPTURE", "2:/nonexistent/game.png");
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u})
+        Put(id);
+    g_scene = SceneRecord{};
+    UiSetGameScene(nullptr);
+    EXPECT_EQ(UiMapViewBeginGame(), 0u) << "no scene registered";
+    UiSetGameScene(&kRecordedScene);
+    g_scene.begin = false;
+    EXPECT_EQ(UiMapViewBeginGame(), 0u) << "a scene that does not begin";
+    g_scene.begin = true;
+    ASSERT_EQ(UiMapViewBeginGame(), 1u);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(g_scene.updates, 3u);
+    EXPECT_EQ(g_scene.draws, 0u) << "nothing drawn without the scene's map";
+    EXPECT_EQ(UiMapViewFrames(), 0u) << "frames count from the map's first";
+    Frame();
+    ASSERT_TRUE(MapIsLoaded());
+    EXPECT_EQ(UiMapViewFrames(), 1u);
+    EXPECT_TRUE(g_scene.notes.empty());
+    EXPECT_EQ(g_written.calls, 0u);
+    Frame();
+    EXPECT_EQ(UiMapViewFrames(), 2u);
+    EXPECT_EQ(g_scene.draws, 2u);
+    EXPECT_EQ(g_scene.notes, std::vector<uint32_t>{2u}) << "the scene notes the captured frame once";
+    EXPECT_EQ(g_written.calls, 1u);
+    EXPECT_EQ(g_quits, 1u);
+    UiMapViewEnd();
+    EXPECT_EQ(g_scene.ends, 1u);
+    EXPECT_FALSE(MapIsLoaded()) << "the view closes the scene's map";
+    UiSetGameScene(nullptr);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
-// The avatar interface as the character client calls it: in its least form
-// until the avatars are built. Every call is recorded (test builds keep the
-// record) and nothing is drawn; AvIsCinematicRunning answers 0.
+// The avatar interface as the Client floor calls it. The avatars live a
+// floor above (src/Avatar), so every entry here forwards to the operations
+// table the avatar module installs at start-up (AvInterfaceInstall). With
+// none installed an entry does its least form: nothing is drawn and
+// AvIsCinematicRunning answers 0. Test builds record every call either way.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -60,9 +62,6 @@ void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2);
 // Plays a sound file at the avatar (the recording keeps the file id of a
 // pseudo name); nothing without avatar.
 void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags);
-// Two factors of a character's avatar. REQUIRES: the agent has an avatar,
-// both non-zero.
-void AvCharSetFactors(uint32_t agentId, float first, float second);
 void AvMannequinPlace(uint32_t index, const float position[3], const float facing[2]);
 // The avatar's reactions to an agent's statistics. Calls for an agent
 // without avatar change the avatar module's per-character record or do
@@ -83,8 +82,9 @@ void AvCharSetLookWord(uint32_t agentId, uint32_t value);
 void AvSetMusicByCostume(uint32_t costume);
 void AvCharSetLookShort(uint32_t agentId, uint32_t value);
 void AvCharSetScale(uint32_t agentId, float scale);
+// The level shown when the level-up effect plays (Now: at once).
 void AvCharSetLevel(uint32_t agentId, uint32_t value);
-void AvCharSetLevelEffect(uint32_t agentId, uint32_t value);
+void AvCharSetLevelNow(uint32_t agentId, uint32_t value);
 // Bars 0 and 1.
 void AvCharSetBars(uint32_t agentId, uint32_t bar, float fraction, float rateFraction);
 void AvCharSetBarValue(uint32_t agentId, uint32_t bar, float value);
@@ -97,6 +97,71 @@ void AvCharShowHit(uint32_t agentId, uint32_t other, uint32_t kind, float value,
 void AvCharStat62(uint32_t agentId, uint32_t zero, float value);
 void AvCharStat65(uint32_t agentId, uint32_t value);
 void AvCharStat66(uint32_t agentId, uint32_t value);
+
+// The avatar module's side of every entry above (null members do the least
+// form). The table must outlive its installation.
+struct AvOps {
+    void (*charCreate)(uint32_t agentId, uint32_t characterKey);
+    void (*charCreatePlayer)(uint32_t agentId, uint32_t characterKey, uint32_t playerNumber);
+    void (*charRemove)(uint32_t agentId);
+    void (*charDataReset)(uint32_t agentId);
+    void (*charEffect8)(uint32_t agentId, uint32_t relation);
+    void (*setPlayerAgent)(uint32_t agentId);
+    void (*setTarget)(uint32_t agentId);
+    uint32_t (*isCinematicRunning)();
+    void (*charSetAttackTiming)(uint32_t agentId, uint32_t duration, uint32_t speed);
+    void (*queueCallback)(void (*function)());
+    void (*runDeferred)(void (*callback)());
+    uint32_t (*charExists)(uint32_t agentId);
+    void (*setCharProfessions)(uint32_t agentId, uint32_t primary, uint32_t secondary);
+    void (*charSetCharacterKey)(uint32_t agentId, uint32_t characterKey);
+    void (*charClearCharacterKey)(uint32_t agentId);
+    void (*charEquip)(uint32_t agentId, uint32_t avatarSlot, uint32_t itemId);
+    void (*charUnequip)(uint32_t agentId, uint32_t avatarSlot);
+    void (*charSetStateBit)(uint32_t agentId, uint32_t byte);
+    void (*charSetNpcEffect)(uint32_t agentId, uint32_t value);
+    void (*worldEffect)(float x, float y, uint32_t plane, uint32_t value, uint32_t number, uint32_t byte1,
+                        uint32_t byte2);
+    void (*mannequinSetLook)(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
+                             const uint32_t numbers[5], const uint32_t bytes[5]);
+    void (*mannequinRemove)(uint32_t index);
+    void (*charQueueActionAt)(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                              uint32_t value3);
+    void (*gadgetActionAt)(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                           uint32_t value3);
+    void (*gadgetActionPair)(uint32_t agentId, uint32_t value1, uint32_t value2);
+    void (*charPlaySound)(uint32_t agentId, const char16_t *name, uint32_t flags);
+    void (*mannequinPlace)(uint32_t index, const float position[3], const float facing[2]);
+    void (*charRefreshLook)(uint32_t agentId);
+    void (*charQueueAction)(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b, uint32_t c);
+    void (*charQueueEffect)(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b);
+    void (*charMarkNextAction)(uint32_t agentId);
+    void (*charSetAura)(uint32_t agentId, uint32_t aura, uint32_t on);
+    void (*charAttachNpcEffect)(uint32_t agentId, uint32_t id);
+    void (*charDetachNpcEffects)(uint32_t agentId);
+    void (*charSetGlow)(uint32_t agentId, uint32_t glow);
+    void (*charSetLookWord)(uint32_t agentId, uint32_t value);
+    void (*setMusicByCostume)(uint32_t costume);
+    void (*charSetLookShort)(uint32_t agentId, uint32_t value);
+    void (*charSetScale)(uint32_t agentId, float scale);
+    void (*charSetLevel)(uint32_t agentId, uint32_t value);
+    void (*charSetLevelNow)(uint32_t agentId, uint32_t value);
+    void (*charSetBars)(uint32_t agentId, uint32_t bar, float fraction, float rateFraction);
+    void (*charSetBarValue)(uint32_t agentId, uint32_t bar, float value);
+    void (*charSetBarRate)(uint32_t agentId, uint32_t bar, float rate);
+    void (*charSetBarLimit)(uint32_t agentId, uint32_t bar, uint32_t value);
+    void (*charSetVitalsFlags)(uint32_t agentId, uint32_t flags);
+    void (*charSetVitalsFlags2)(uint32_t agentId, uint32_t flags);
+    void (*charShowChange)(uint32_t agentId, uint32_t other, float value, uint32_t stat10, uint32_t which);
+    void (*charShowHit)(uint32_t agentId, uint32_t other, uint32_t kind, float value, uint32_t stat10,
+                        uint32_t which);
+    void (*charStat62)(uint32_t agentId, uint32_t zero, float value);
+    void (*charStat65)(uint32_t agentId, uint32_t value);
+    void (*charStat66)(uint32_t agentId, uint32_t value);
+};
+// Installs the table (null: back to the least forms).
+void AvInterfaceInstall(const AvOps *ops);
+const AvOps *AvInterfaceInstalled();
 
 #if VD_TEST_BUILD
 // One recorded call: the operation's name and its arguments (unused ones 0,

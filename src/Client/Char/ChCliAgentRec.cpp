@@ -145,12 +145,12 @@ void StatReaction(ChCliContext *context, uint32_t code, AgentId agentId, AgentId
         break;
     case 36:
         AgentTouch(context, agentId)->levelValue = value;
-        AvCharSetLevel(agentId, value);
+        AvCharSetLevelNow(agentId, value);
         break;
     case 37:
         // The hero module's share of the level waits for the hero client.
         AgentTouch(context, agentId)->levelValue = value;
-        AvCharSetLevelEffect(agentId, value);
+        AvCharSetLevel(agentId, value);
         break;
     case 38:
         AvCharQueueEffect(agentId, 7, second, value);

@@ -170,6 +170,8 @@ inline void AgRemoveAllAgents(uint32_t dispatch) {
 }
 // The server set's clock (ms).
 uint32_t AgGetTime();
+// The display set's clock (ms), at which the queries below answer.
+uint32_t AgGetDisplayTime();
 
 // A timer of the server set's clock for the client-state modules above:
 // fn(owner, due) runs when the clock reaches due, after the timer left its

@@ -150,3 +150,7 @@ void AgClientTimerCancel(AgClientTimer *timer) {
 uint32_t AgGetTime() {
     return AgGetContext()->sets[kAgSetServer].clock.clock;
 }
+
+uint32_t AgGetDisplayTime() {
+    return AgGetContext()->sets[kAgSetDisplay].clock.clock;
+}

@@ -84,6 +84,20 @@ std::string RoadReadFile(const std::string &path);
 // a start that appends to it failed.
 long long ReportSize(const RoadContext &road);
 
+// A start of the installed Vd that takes a picture of frame (VD_CAPTURE)
+// into base + ".png" and keeps its standard error in base + ".log": it
+// prints "-- title, frame N: Vd ARGS", checks that it ended within seconds,
+// with exit code 0, without a crash report, then runs checks on the run,
+// then checks that the picture was written; after a failed check it prints
+// the end of standard error.
+struct RoadPicture {
+    std::string png, log;
+    bool ok = false;
+};
+RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
+                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
+                           int seconds, const std::function<void(const RoadRun &)> &checks);
+
 // A virtual X server on the first free display, for the runs with a display.
 struct Xvfb {
     int pid = -1;

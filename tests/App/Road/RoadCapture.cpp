@@ -38,6 +38,39 @@ long long ReportSize(const RoadContext &road) {
     return stat((road.home + "/Documents/Vendral/Tolvaric.log").c_str(), &st) == 0 ? st.st_size : 0;
 }
 
+RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
+                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
+                           int seconds, const std::function<void(const RoadRun &)> &checks) {
+    RoadPicture out;
+    out.png = base + ".png";
+    out.log = base + ".log";
+    printf("   -- %s, frame %u: Vd", title.c_str(), frame);
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf("\n");
+    fflush(stdout);
+    fs::remove(out.png);
+    const uint32_t failures = road.failures;
+    const long long report = ReportSize(road);
+    std::vector<std::string> env = extraEnv;
+    env.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
+    const auto began = std::chrono::steady_clock::now();
+    const RoadRun run = RoadStart(road, road.installed, args, env, seconds);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::ofstream(out.log, std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    checks(run);
+    out.ok = fs::exists(out.png);
+    RoadCheck(road, out.ok, "picture written: " + out.png);
+    if (road.failures != failures)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return out;
+}
+
 Xvfb StartXvfb() {
     Xvfb x;
     int fds[2];

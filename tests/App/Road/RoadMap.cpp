@@ -29,43 +29,16 @@ constexpr uint32_t kFrames[] = {60, 90};
 // loaded by parallel builds).
 constexpr int kRunSeconds = 600;
 
-struct MapPicture {
-    std::string png, log;
-    bool ok = false;
-};
+using MapPicture = RoadPicture;
 
 MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
                   const std::vector<std::string> &extraEnv, uint32_t frame) {
-    MapPicture out;
-    out.png = road.root + "/map-" + name + "-" + std::to_string(frame) + ".png";
-    out.log = road.root + "/map-" + name + "-" + std::to_string(frame) + ".log";
-    printf("   -- %s, frame %u: Vd", name.c_str(), frame);
-    for (const std::string &a : args)
-        printf(" %s", a.c_str());
-    printf("\n");
-    fflush(stdout);
-    fs::remove(out.png);
-    const uint32_t failures = road.failures;
-    const long long report = ReportSize(road);
-    std::vector<std::string> env = extraEnv;
-    env.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
-    const auto began = std::chrono::steady_clock::now();
-    const RoadRun run = RoadStart(road, road.installed, args, env, kRunSeconds);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-    std::ofstream(out.log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
-    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, "no crash report");
-    RoadCheck(road, run.output.find("Ui: map view of \"900001\"") != std::string::npos,
-              "the map view of 900001 stands in for the start-up screen");
-    RoadCheck(road, run.output.find("start-up screen on") == std::string::npos, "no start-up screen");
-    out.ok = fs::exists(out.png);
-    RoadCheck(road, out.ok, "picture written: " + out.png);
-    if (road.failures != failures)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    return out;
+    const std::string base = road.root + "/map-" + name + "-" + std::to_string(frame);
+    return RoadPictureRun(road, base, name, frame, args, extraEnv, kRunSeconds, [&](const RoadRun &run) {
+        RoadCheck(road, run.output.find("Ui: map view of \"900001\"") != std::string::npos,
+                  "the map view of 900001 stands in for the start-up screen");
+        RoadCheck(road, run.output.find("start-up screen on") == std::string::npos, "no start-up screen");
+    });
 }
 
 // The pictures (one, or frames 60 and 90) against numpy's model of the

@@ -28,38 +28,15 @@ namespace {
 
 constexpr int kWalkRunSeconds = 600;
 
-struct WalkRun {
-    std::string png, log;
-    bool ok = false;
-};
+using WalkRun = RoadPicture;
 
 WalkRun Run(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
             const std::vector<std::string> &env, uint32_t frame) {
-    WalkRun out;
-    out.png = road.root + "/walk-" + name + ".png";
-    out.log = road.root + "/walk-" + name + ".log";
-    printf("   -- %s, frame %u: Vd", name.c_str(), frame);
-    for (const std::string &a : args)
-        printf(" %s", a.c_str());
-    printf("\n");
-    fflush(stdout);
-    fs::remove(out.png);
-    const uint32_t failures = road.failures;
-    const long long report = ReportSize(road);
-    std::vector<std::string> all = env;
-    all.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
-    const RoadRun run = RoadStart(road, road.installed, args, all, kWalkRunSeconds);
-    std::ofstream(out.log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, "ended within the time");
-    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, "no crash report");
-    RoadCheck(road, run.output.find("Walk: route from") != std::string::npos, "the walk's route is logged");
-    out.ok = fs::exists(out.png);
-    RoadCheck(road, out.ok, "picture written: " + out.png);
-    if (road.failures != failures)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    return out;
+    return RoadPictureRun(road, road.root + "/walk-" + name, name, frame, args, env, kWalkRunSeconds,
+                          [&](const RoadRun &run) {
+                              RoadCheck(road, run.output.find("Walk: route from") != std::string::npos,
+                                        "the walk's route is logged");
+                          });
 }
 
 // SDL's disk driver into the named file of the road's folder, emptied first.

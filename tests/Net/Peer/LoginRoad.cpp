@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GcHarness.h"
+#include "WorldGame.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ MsgPeerBytes LoginRoadOpening64(uint32_t a, uint32_t b, uint32_t c, const uint8_
     return r.Bytes();
 }
 
-std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome) {
+std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome,
+                                             const ExeNetAddr *travel) {
     const MsgPeerBytes login = AuthRecord(56 | 0x8000).Int(1).Blob(kUserId, 16).Blob(kToken, 16);
     return AuthPeerOpening() +
            std::vector<MsgPeerStep>{idleClientsWelcome ? MsgPeerAwait(56, login) : MsgPeerExpect(56, login)} +
@@ -82,7 +84,9 @@ std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleCl
                MsgPeerSend(AuthRecord(17).Int(2).Int(2).Int(1).Zero(8).Zero(8).Zero(16).Blob(kLoginRoadPlayInstance, 16)
                                .Int(0).Array(kLoginRoadKey, 0, 200, 1).Int(0).Int(0)),
                MsgPeerSend(AuthRecord(8).Int(2).Int(4).Blob(AddrBytes(game).data(), 24).Int(0)),
-               MsgPeerExpect(13, AuthRecord(13 | 0x8000).Int(0)), MsgPeerDrain()};
+               travel ? MsgPeerAwait(41) : MsgPeerExpect(13, AuthRecord(13 | 0x8000).Int(0))} +
+           (travel ? std::vector<MsgPeerStep>{MsgPeerSend(WorldGameTravelReply(3, *travel)), MsgPeerDrain()}
+                   : std::vector<MsgPeerStep>{MsgPeerDrain()});
 }
 
 MsgPeerBytes LoginRoadGameOpening() {

@@ -27,7 +27,11 @@ std::vector<MsgPeerStep> AuthPeerOpening(uint32_t challenge = 0x1234, uint32_t v
 // idleClientsWelcome: a client that never logs in and closes after the
 // opening (the program waiting at its front end) ends the script without a
 // failure; else the login must follow the opening at once.
-std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome);
+// travel: after the play, the client may ask to travel (41); the answer
+// sends it to that game server (WorldGameTravelReply). Without it the
+// client must log out (13).
+std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome,
+                                             const ExeNetAddr *travel = nullptr);
 
 // The account's login key and instance, and the instance of the play.
 extern const uint8_t kLoginRoadKey[16];

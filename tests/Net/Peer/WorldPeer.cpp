@@ -11,6 +11,7 @@
 #include "Const/ConstApi.h"
 #include "FcPeer.h"
 #include "LoginRoad.h"
+#include "WorldGame.h"
 #include "Net/gc/GcPriv.h"
 
 namespace {
@@ -136,7 +137,8 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_files = std::make_unique<FcPeer>(kWorldFileIp, port);
     m_auth = std::make_unique<AuthPeer>(kWorldAuthIp, port);
     m_game = std::make_unique<AuthPeer>(kWorldGameIp, port);
-    m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port;
+    m_mission = std::make_unique<AuthPeer>(kWorldMissionIp, port);
+    m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port && m_mission->Port() == port;
     if (!m_ok)
         return;
     for (uint32_t id : data.ids) {
@@ -146,13 +148,20 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_files->Announce(data.announced, 2, 3);
     m_files->SetTable(data.table, Checksum(data.table, data.announced));
     m_files->SetProgram(data.program, Checksum(data.program, data.announced));
-    m_auth->Add(LoginRoadAuthScript(GameAddress(), true));
+    const ExeNetAddr mission = MissionAddress();
+    m_auth->Add(LoginRoadAuthScript(GameAddress(), true, &mission));
     m_auth->RepeatLast(kIdleMs, uint32_t(AuthPeerOpening().size()));
     m_game->SetRole(0, LoginRoadGameOpening());
     m_game->Add(LoginRoadGameScript());
     m_game->RepeatLast(kIdleMs);
+    // The travel's game server: the world's game (WorldGame.h) for every
+    // client that comes.
+    m_mission->SetRole(0, WorldGameOpening());
+    m_mission->Add(WorldGameScript());
+    m_mission->RepeatLast(kIdleMs);
     m_auth->Start();
     m_game->Start();
+    m_mission->Start();
 }
 
 WorldPeer::~WorldPeer() = default;
@@ -162,6 +171,12 @@ ExeNetAddr WorldPeer::GameAddress() const {
     a.family = kExeAddrFamilyInet;
     a.ip = kWorldGameIp;
     ExeAddrSetPort(m_port, &a);
+    return a;
+}
+
+ExeNetAddr WorldPeer::MissionAddress() const {
+    ExeNetAddr a = GameAddress();
+    a.ip = kWorldMissionIp;
     return a;
 }
 
@@ -177,9 +192,10 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"auth", m_auth->Accepted()},
             {"opened", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()))},
             {"loggedin", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()) + 1)},
-            {"game", m_game->Accepted()}};
+            {"game", m_game->Accepted()},
+            {"mission", m_mission->Accepted()}};
 }
 
 std::string WorldPeer::Errors() {
-    return m_auth->Errors() + m_game->Errors();
+    return m_auth->Errors() + m_game->Errors() + m_mission->Errors();
 }

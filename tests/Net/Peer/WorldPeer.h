@@ -2,7 +2,9 @@
 // on one port (the client port, which the client uses for auth and game
 // servers too): the file server on 127.0.0.2, the auth server on 127.0.0.3
 // (the login road's account; idle clients welcome) and the game server on
-// 127.0.0.4, serving clients until it is destroyed.
+// 127.0.0.4, serving clients until it is destroyed; the auth server answers
+// a travel request after the play with a second game server on 127.0.0.5,
+// which plays the world's game (WorldGame.h).
 //
 // Its synthetic data set announces this build's client file id and serves
 // the given program as (id, 4102), the dependency table as (id, 4097), and
@@ -54,6 +56,8 @@ public:
     bool Ok() const { return m_ok; }
     // The game server's address as the auth server hands it out.
     ExeNetAddr GameAddress() const;
+    // The travel's game server (127.0.0.5), which plays the world's game.
+    ExeNetAddr MissionAddress() const;
 
     // What the servers counted so far: file-server connections, requests,
     // files of the table sent ("files"), sends of the program and the table
@@ -72,4 +76,5 @@ private:
     std::unique_ptr<FcPeer> m_files;
     std::unique_ptr<AuthPeer> m_auth;
     std::unique_ptr<AuthPeer> m_game;
+    std::unique_ptr<AuthPeer> m_mission;
 };

@@ -1,0 +1,310 @@
+// Character avatars: the avatar of every living character agent (players,
+// non-player characters, heroes, pets), its shared per-character record
+// that outlives it, the character module's state and pools, and what the
+// character avatar asks of its animation and queues.
+//
+// Nothing outside src/Avatar includes this header.
+//
+// Thread rules: the game's event context's thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Avatar/AvInt.h"
+#include "Engine/Mdl/CpsApi.h"
+
+namespace IAgentView {
+
+class CAnimSet;
+
+// A regenerating vital of a character (energy or health). The shown value
+// is the smaller of the current and the cap fraction.
+struct CharVital {
+    float capRate = 0.0f;      // per second
+    float currentRate = 0.0f;  // per second
+    float capFraction = 1.0f;
+    float currentFraction = 1.0f;
+    uint32_t maximum = 0;
+};
+
+// The per-character record kept by agent id from the first report of the
+// character until its avatar goes (or module shutdown); a new avatar
+// starts from it.
+struct CCharData {
+    uint16_t guildId = 0;
+    uint8_t primaryProfession = 0;
+    uint8_t secondaryProfession = 0;
+    uint8_t level = 255;  // 255: no level yet
+    uint8_t team = 0;     // team colour index; 0 = none
+    uint8_t specialIdle = 0;
+    CharVital energy;
+    CharVital health;
+    uint32_t stateBits = 0;  // 0x10 dead
+};
+
+// An effect model linked to the character model.
+struct LinkObject {
+    CListLink link;
+    HModel model{};
+    uint32_t kind = 0;    // attachment kind (1 profession death, 2 map kind, 5..)
+    uint32_t linkId = 0;  // the model's attach location
+};
+
+// A death effect waiting for its ghost.
+struct PendingGhost {
+    CListLink link;
+    AgentId agent = 0;
+    HModel model{};
+};
+
+class CChar : public CAgent {
+public:
+    // The template avatar has agent id 0 and no character.
+    CChar(AgentId agentId, uint32_t category, uint32_t characterKey, uint32_t mode, uint32_t playerNumber);
+    ~CChar() override;
+
+    void MarkerColor(uint32_t selected, uint32_t out[2]) override;
+    void NamePlate(NamePlateRecord *name, NamePlateRecord *title) override;
+    void Update(float elapsed) override;
+    void Refresh() override;
+    uint32_t RayHit(const Vec3 &origin, const Vec3 &direction, float maxDistance, float *distance) override;
+    uint32_t AnimStep(uint32_t culled, float elapsed, CArray<HGrModel> *models) override;
+    uint32_t Filter(uint32_t filter, uint32_t *weight) override;
+    void Event(CTrigger *trigger) override;
+
+    CList<ActionChar> actions;  // pending, through queueLink, oldest first
+    CList<ActionChar> held;     // taken, waiting for a timed event, through queueLink
+    CList<EffectChar> effects;  // queued effects, through firstLink
+    uint32_t currentAction = 63;  // 63: none
+    float animScale = 1.0f;
+    CAnimSet *animSet = nullptr;
+    CAnimSet *overrideSet = nullptr;  // the transformation's, used instead when set
+    float attackDuration = 0.0f;
+    float attackSpeed = 1.0f;
+    uint32_t characterKey = 0;
+    uint32_t transformKey = 0;  // 0: not transformed
+    HComposite composite{};     // the own composite (a player composite for players)
+    HComposite transformComposite{};
+    HModel ownModel{};          // the own composite's model, kept while transformed
+    float ownScale = 1.0f;      // and its scale
+    CCharData *data = nullptr;  // the shared record
+    CCharData copy;             // the avatar's own copy of it
+    uint32_t charFlags = 0;     // the character avatar's flag word (kCharFlag...)
+    uint32_t actionState = 0;   // action state bits (animation and queues)
+    float alphaNow = 1.0f;
+    float alphaTarget = 1.0f;
+    float alphaRate = 0.0f;     // per second
+    uint32_t statusBarColor = 0;
+    CList<LinkObject> attachments;  // through link
+    HSound voiceSound{};
+    uint32_t playerNumber = 0;  // 0 for non-player characters
+    float seqLength = 0.0f;
+    uint32_t seqId = 0;
+    int32_t seqIndex = -1;
+    void *shadow = nullptr;  // no shadows yet: always null
+    CArray<HSound> followingSounds;
+    HSound ambientSound{};
+    CList<CTrigger> timedEvents;  // through ownerLink
+    uint8_t statusDot = 0;
+    uint8_t mode = 1;  // 1..6
+    uint8_t weaponSoundClass = 0;
+    uint8_t missileStreakKind = 0;
+    uint16_t castingSkill = 0;
+    uint8_t stance = 0;  // 0..11
+    uint8_t mainHandType = 46;  // 46: none
+    uint8_t offHandType = 46;
+    uint16_t mainHandItem = 0;
+    uint16_t offHandItem = 0;
+    uint32_t nextIdle = 0;  // scratch of the animation: the idle variant chosen
+};
+
+}  // namespace IAgentView
+
+using AvChar = IAgentView::CChar;
+
+// The character avatar's flag word.
+enum AvCharFlags : uint32_t {
+    kCharFlagCombat = 0x1,
+    kCharFlagEmote = 0x2,
+    kCharFlagOwnPlayer = 0x4,
+    kCharFlagDead = 0x8,
+    kCharFlagDeathEffects = 0x40,
+    kCharFlagDeathGhost = 0x80,
+    kCharFlagAppearance6 = 0x200,
+    kCharFlagTeamGlow = 0x400,
+    kCharFlagGlowTable = 0x800,
+    kCharFlagNoTeamColor = 0x1000,
+    kCharFlagHitFlash = 0x2000,
+    kCharFlagInWater = 0x4000,
+    kCharFlagDeepWater = 0x8000,
+    kCharFlagDying = 0x10000,
+    kCharFlagParty = 0x20000,
+    kCharFlagSpecialIdle = 0x40000,
+    kCharFlagRestartSeq = 0x100000,
+    kCharFlagNewSeq = 0x200000,
+    kCharFlagControlled = 0x400000,
+};
+
+// State bits of the shared record.
+inline constexpr uint32_t kCharStateEffect3 = 0x4;
+inline constexpr uint32_t kCharStateDead = 0x10;
+inline constexpr uint32_t kCharStateStateEffect = 0x200;
+inline constexpr uint32_t kCharStateSpecialIdle = 0x1000;
+
+// The bounds of a composite's scale (exclusive); data outside is clamped.
+inline constexpr float kCharScaleMin = 0.05f;
+inline constexpr float kCharScaleMax = 20.0f;
+
+// ---------------------------------------------------------------------------
+// What the character avatars ask of the character, mission, guild and party
+// clients. The defaults ask those modules (neutral answers where a module is
+// not built yet); tests replace single entries.
+// ---------------------------------------------------------------------------
+struct AvCharEquipPiece {
+    uint32_t fileId;  // low 16 bits: composite id; high 16 bits: item flags
+    uint32_t dye;
+};
+struct AvCharQueries {
+    // The 8-word character record of a key (word 4 the flag word), or null.
+    const uint32_t *(*characterData)(uint32_t characterKey);
+    // The level byte of the agent's character record.
+    uint32_t (*characterLevel)(AgentId agent);
+    // 1 and the appearance word when the character client holds a player
+    // appearance for the agent.
+    uint32_t (*playerAppearance)(AgentId agent, uint32_t playerNumber, uint32_t *appearance);
+    // The five equipment pieces the character client reports for the agent;
+    // 0 without any.
+    uint32_t (*equipment)(AgentId agent, AvCharEquipPiece pieces[5]);
+    const char16_t *(*agentName)(AgentId agent);
+    uint32_t (*ownPlayerNumber)();
+    uint32_t (*teamCount)();          // the mission's team count
+    uint32_t (*playerInfoWord1)(uint32_t playerNumber);
+    uint32_t (*hideOwnTag)();
+    uint32_t (*playerTitle)(uint32_t playerNumber);  // 0: none
+    TextString (*titleText)(uint32_t title, uint32_t appearanceField6);
+    // 1 when the guild has a tag; the tag is an argument of the name text.
+    uint32_t (*guildTag)(uint32_t guildId, const char16_t **tag);
+    uint32_t (*ownGuildId)();
+    uint32_t (*guildRelationRank)(uint32_t guildId);
+    uint32_t (*partyHasPlayer)(uint32_t playerNumber);
+    uint32_t (*partyHasHero)(AgentId agent);
+    uint32_t (*missionHasAlly)(AgentId agent);
+    uint32_t (*isAlly)(AgentId agent);
+    uint32_t (*preferenceFlag)(uint32_t flag);
+    float (*referenceHeight)();
+    uint32_t (*teamColor)(uint32_t team, uint32_t alternate);  // ARGB
+    // The composite makers (CpsPlayerCreate, CpsMonsterCreate).
+    HComposite (*playerComposite)(uint32_t flags, uint32_t detail, uint32_t appearance, const Vec3 &position,
+                                  HModel *model, float *scale);
+    HComposite (*monsterComposite)(uint32_t agentId, uint32_t characterKey, const Vec3 &position, HModel *model,
+                                   float *scale);
+};
+extern AvCharQueries g_avCharWorld;
+void AvCharQueriesReset();
+
+// ---------------------------------------------------------------------------
+// The character module (AvCharModule.cpp): the shared records by agent id,
+// the pools and the template avatar.
+// ---------------------------------------------------------------------------
+struct AvCharModuleState {
+    CArray<IAgentView::CCharData *> data;  // by agent id
+    CNodePool dataPool{};
+    CNodePool linkPool{};
+    CNodePool ghostPool{};
+    AvChar *templateAvatar = nullptr;
+    uint32_t lastActionCode = 0;
+    AgentId lastActionAgent = 0;
+    uint32_t lastActionFlag = 0;
+};
+extern AvCharModuleState g_avChar;
+
+// The agent's record, made (level 255, vitals at their start) when missing.
+IAgentView::CCharData *CharDataGet(AgentId agentId);
+// The agent's record or null.
+IAgentView::CCharData *CharDataFind(AgentId agentId);
+// Guild, professions, team and state bits 0, level 255, both vitals at their
+// start; the special idle stays. Nothing without a record.
+void CharDataReset(AgentId agentId);
+// Advances the vitals of every record.
+void CharDataRegenAll(float elapsed);
+// Queries by agent id with the neutral answer when no record exists.
+uint32_t CharDataGetLevel(AgentId agentId);          // 255
+uint32_t CharDataGetStateBits(AgentId agentId);      // 0
+uint32_t CharDataGetProfession(AgentId agentId, uint32_t index);  // 0
+uint32_t CharDataHasLevel(AgentId agentId);          // 0
+// which 0 energy, 1 health: {shown 0..1, maximum, current rate, cap
+// fraction (0 when negative), state bits}; {1, 0, 0, 0, 0} without a record.
+struct CharVitalInfo {
+    float shown;
+    uint32_t maximum;
+    float rate;
+    float cap;
+    uint32_t stateBits;
+};
+void CharGetVitalInfo(AgentId agentId, uint32_t which, CharVitalInfo *out);
+// One vital's regeneration step.
+void CharVitalAdvance(IAgentView::CharVital *vital, float elapsed);
+float CharVitalShown(const IAgentView::CharVital &vital);
+IAgentView::LinkObject *CharLinkAlloc();
+void CharLinkFree(IAgentView::LinkObject *link);
+// The template avatar (effects addressed to no agent); null outside a map.
+AvChar *CharGetTemplate();
+
+// ---------------------------------------------------------------------------
+// The character avatar (AvChar.cpp).
+// ---------------------------------------------------------------------------
+// Makes the avatar and enters it in the table; null when the table refuses.
+AvChar *CharCreate(AgentId agentId, uint32_t characterKey, uint32_t mode, uint32_t playerNumber);
+void CharCreateModel(AvChar *c);
+uint32_t CharGetColor(const AvChar *c, uint32_t alternate);
+// The encoded name text.
+TextString CharGetLabel(const AvChar *c);
+// The hit-sound flags of the model's part (8 when none).
+uint32_t CharGetHitFlags(const AvChar *c, uint32_t part);
+void CharSetAlpha(AvChar *c, float alpha, uint32_t milliseconds);
+void CharTransform(AvChar *c, uint32_t characterKey);
+void CharTransformEnd(AvChar *c);
+// Both outs start null.
+void CharBuildPreview(const AvChar *c, HModel *model, HComposite *composite);
+// The composite's scale, clamped into (0.05, 20) with a line.
+float CharCheckScale(float scale);
+// The party flag decided again.
+void CharUpdatePartyFlag(AvChar *c);
+AvChar *CharFromAgent(AgentId agentId);  // the character avatar or null
+// Detaches every attachment at once (their models close).
+void CharAttachmentsReleaseAll(AvChar *c);
+// The flag word of the avatar's character record (0 without one).
+uint32_t AvCharRecordFlags(const AvChar *c);
+
+// ---------------------------------------------------------------------------
+// Animation and queues (the animation's and queues' own files), as the
+// character avatar calls them.
+// ---------------------------------------------------------------------------
+IAgentView::CAnimSet *CAnimSetGet(HModel model, uint32_t withSpecialIdles);
+void CAnimSetRelease(IAgentView::CAnimSet *set);
+// 1 with the sequence to play for an action in a stance.
+uint32_t CAnimSetFind(IAgentView::CAnimSet *set, uint32_t stance, uint32_t action, uint32_t *sequenceId,
+                      int32_t *sequenceIndex);
+void CharStartAction(AvChar *c, uint32_t action, uint32_t sequenceId, int32_t sequenceIndex, float duration);
+// Looks the action up in the avatar's set (the override set when there is
+// one) for its stance and starts it at natural speed; 0 when the set has no
+// sequence for it.
+uint32_t CharStartNatural(AvChar *c, uint32_t action);
+// The priority of an action of the action table (0..62).
+uint32_t CharActionPriority(uint32_t action);
+uint32_t CharChooseMovementAction(AvChar *c);
+uint32_t CharChooseIdleAction(AvChar *c);
+void CharScheduleIdleVariant(AvChar *c);
+void CharPlaySpecialIdle(AvChar *c);
+void CharVoiceUpdate(AvChar *c);
+void CharStopVoiceSound(AvChar *c);
+// Slot 6 and slot 8.
+uint32_t CharAnimStep(AvChar *c, uint32_t culled, float elapsed, CArray<HGrModel> *models);
+void CharRunTimerEvent(AvChar *c, IAgentView::CTrigger *trigger);
+// The queues: effects that wait for no action, one step of the action
+// queue, every queued effect, everything at once.
+void CharRunReadyEffects(AvChar *c);
+void CharStepActions(AvChar *c, float elapsed);
+void CharRunAllEffects(AvChar *c);
+void CharFlushQueues(AvChar *c);
+void CharLeaveCombat(AvChar *c);

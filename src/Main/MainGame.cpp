@@ -1,0 +1,210 @@
+// The game scene: with the options "email", "password" and "character" the
+// program logs in, plays the character, enters the game the auth server
+// gives it and shows its map with the avatars of the agents the game server
+// spawns, the camera 600 units behind and 250 above the controlled
+// character. It stands in for the front end's automatic log-in and the game
+// view until they exist, and lives here, above the avatars, because the
+// interface's map view sits below them (UiSetGameScene).
+//
+// With VD_CAPTURE set, the captured frame also logs the mission state and
+// one line an avatar ("Game: state ..." and "Game: avatar ..."); with
+// VD_CAPTURE_MAP_ONLY set as well the avatars stay hidden, for a picture of
+// the map alone to compare with.
+#include <cmath>
+#include <cstring>
+
+#include "App/EvtApi.h"
+#include "App/MainBlock.h"
+#include "Avatar/AvatarApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsnApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Map/MapApi.h"
+#include "Main/MainApi.h"
+#include "Net/gc/GcApi.h"
+#include "Platform/PlatApi.h"
+#include "Ui/UiApi.h"
+
+namespace {
+
+constexpr float kCameraBehind = 600.0f;
+constexpr float kCameraAbove = 250.0f;
+// The avatars' filter of characters.
+constexpr uint32_t kGameCharacterFilter = 219;
+
+struct Game {
+    bool begun = false;
+    bool mapOpen = false;
+    HFrame frame = 0;
+    char16_t character[kGcNameChars] = {};
+    Vec2 start{};
+    float heading = 0.0f;
+    uint32_t models = 0;  // the avatars' models of the last frame
+};
+Game g_game;
+CArray<HGrModel> g_avatarModels{64};
+
+void GameQuit(const char *why) {
+    LogPrintf(2, "Game: %s; the game scene ends", why);
+    EvtQuit();
+}
+
+// The map of the entry opens; the avatars' module enters it.
+void OnMapLoad(const MsCliMapLoadMsg &msg) {
+    if (g_game.mapOpen) {
+        AvMapLeave();
+        MapUnload();
+        g_game.mapOpen = false;
+    }
+    if (!MapOpen(msg.fileName, 0, nullptr, 0)) {
+        GameQuit("the entry's map does not open");
+        return;
+    }
+    MapRect rect{};
+    MapGetRect(&rect);
+    const float bounds[4] = {rect.minX, rect.minY, rect.maxX, rect.maxY};
+    AgSetWorldRect(bounds);
+    g_game.start = Vec2{msg.x, msg.y};
+    g_game.heading = msg.heading;
+    g_game.mapOpen = true;
+    AvMapEnter();
+    // A picture of the map alone, to compare the avatars' pictures with.
+    const char *mapOnly = PlatGetEnv("VD_CAPTURE_MAP_ONLY");
+    if (mapOnly && *mapOnly)
+        AvManagerHideBegin();
+    LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
+              double(msg.heading));
+}
+
+uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
+        OnMapLoad(*reinterpret_cast<const MsCliMapLoadMsg *>(value));
+    return FrDefProc(msg, value, out);
+}
+
+// The session's answers: the login, then the play; a failure ends the run.
+void OnNotify(EvtInfo *, const void *payload) {
+    EvtNotifyHead head;
+    memcpy(&head, payload, sizeof head);
+    const auto *data = static_cast<const uint8_t *>(payload) + sizeof head;
+    if (head.code == kGcNotifyLogin) {
+        GcLoginRecord login{};
+        memcpy(&login, data, std::min<size_t>(head.size, sizeof login));
+        if (login.result != 0)
+            return GameQuit("the login failed");
+        LogPrintf(1, "Game: logged in; playing the character");
+        GcCharacterPlay(g_game.character);
+    } else if (head.code == kGcNotifyCharacterPlay) {
+        GcCharacterPlayRecord play{};
+        memcpy(&play, data, std::min<size_t>(head.size, sizeof play));
+        if (play.result != 0)
+            return GameQuit("the character cannot play");
+        LogPrintf(1, "Game: the character plays; entering the game");
+        MsCliRequestEnter(0);
+    }
+}
+
+// The log-in's names and password come from the start block, their only
+// holder.
+uint32_t GameBegin() {
+    const MainStartBlock *block = UiGetStartBlock();
+    if (!block || !block->email[0] || !block->password[0] || StrLenW(block->character) >= kGcNameChars)
+        return 0;
+    StrCopyW(g_game.character, block->character, kGcNameChars);
+    g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
+    FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
+    EvtRegister(kEvtNotify, OnNotify, 0);
+    MsCliGameAttach();
+    GcPortalLogin(block->email, block->password, nullptr, u"");
+    g_game.begun = true;
+    LogPrintf(1, "Game: logging in");
+    return 1;
+}
+
+// The controlled character's place and facing; the entry's start point
+// until its agent is there.
+void ControlledPlace(Vec3 *at, Vec2 *facing) {
+    const uint32_t id = ChCliPlayerGetAgentId(MsCliGetOwnPlayerNumber());
+    Vec2 p = g_game.start;
+    *facing = Vec2{std::cos(g_game.heading), std::sin(g_game.heading)};
+    if (id && AgAgentTestFlag(id)) {
+        float xy[2], dir[2];
+        AgGetAgentPoint(xy, id);
+        AgGetAgentDirection(dir, id);
+        p = Vec2{xy[0], xy[1]};
+        *facing = Vec2{dir[0], dir[1]};
+    }
+    *at = Vec3{p.x, p.y, MapGetAltitude(MapPoint{p.x, p.y, 0}, 0.0f)};
+}
+
+uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
+    if (!g_game.mapOpen)
+        return 0;
+    AvTick(seconds);
+    Vec3 at{};
+    Vec2 facing{};
+    ControlledPlace(&at, &facing);
+    // Altitude grows towards -z.
+    *eye = Vec3{at.x - facing.x * kCameraBehind, at.y - facing.y * kCameraBehind, at.z - kCameraAbove};
+    *target = at;
+    return 1;
+}
+
+void GameDraw(CArray<void *> *list, float seconds) {
+    ArrayTruncate(&g_avatarModels, 0);
+    uint32_t first = 0, count = 0;
+    AvCollectDrawList(&g_avatarModels, &first, seconds, &count);
+    g_game.models = count;
+    for (uint32_t i = 0; i < g_avatarModels.count; ++i)
+        ArrayPush(list, static_cast<void *>(g_avatarModels.data[i]));
+}
+
+// The state lines of a captured frame: the mission, then each character
+// avatar (its place and facing as the avatar shows them, and its current
+// action).
+void GameNote(uint32_t frame) {
+    LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u",
+              frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
+              AgGetTime(), AgGetDisplayTime(), g_game.models);
+    CArray<uint32_t> agents{};
+    AvFindAgents(kGameCharacterFilter, &agents);
+    for (uint32_t id : agents) {
+        float at[3], facing[2];
+        AvGetPosition(at, id);
+        AvGetFacing(facing, id);
+        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g action %d", id, double(at[0]), double(at[1]),
+                  double(at[2]), double(facing[0]), double(facing[1]), AvCharGetCurrentAction(id));
+    }
+    ArrayDestroy(&agents);
+}
+
+void GameEnd() {
+    if (g_game.mapOpen)
+        AvMapLeave();
+    if (g_game.begun) {
+        EvtUnregister(kEvtNotify, OnNotify);
+        MsCliGameDetach();
+    }
+    if (g_game.frame)
+        FrDestroy(g_game.frame);
+    ArrayTruncate(&g_avatarModels, 0);
+    g_game = Game{};
+}
+
+const UiGameScene kGameScene = {GameBegin, GameUpdate, GameDraw, GameNote, GameEnd};
+
+}  // namespace
+
+void MainGameRegister() {
+    // The character client reaches the avatars through their interface from
+    // its first message on (player records come before the map).
+    AvInterfaceInit();
+    UiSetGameScene(&kGameScene);
+}
+
+uint32_t MainGameRunning() {
+    return g_game.begun ? 1 : 0;
+}

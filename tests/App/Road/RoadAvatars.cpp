@@ -1,0 +1,66 @@
+// The road's avatar stage: the installed Vd logs in with the login road's
+// account (-email=Tester -password=secret7 -character=Hero), plays the
+// character, travels to the world's game server, enters map 900001 and
+// shows the agents its script spawns and walks. Frames 90 and 150 are
+// captured with the state lines (mission state, one line an avatar), then
+// the same frames with the avatars hidden (VD_CAPTURE_MAP_ONLY); headless,
+// then frame 90 again on a virtual X server. avatar_check.py checks the
+// lines against the script's plan and the pictures against the map-only
+// ones.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Road.h"
+#include "WorldGame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAvatarRunSeconds = 600;
+const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
+                                            "-character=Hero"};
+
+RoadPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame,
+                      const std::vector<std::string> &extraEnv) {
+    const std::string base = road.root + "/avatars-" + name + "-" + std::to_string(frame);
+    return RoadPictureRun(road, base, name, frame, kGameArgs, extraEnv, kAvatarRunSeconds, [&](const RoadRun &run) {
+        RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
+    });
+}
+
+void Avatars(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const std::string plan = road.root + "/avatars-plan.json";
+    std::ofstream(plan, std::ios::binary) << WorldGamePlanJson();
+    const auto pass = [&](const std::string &name, const std::vector<std::string> &env) {
+        std::vector<std::string> bare = env;
+        bare.push_back("VD_CAPTURE_MAP_ONLY=1");
+        const RoadPicture a = AvatarRun(road, name, 90, env), b = AvatarRun(road, name, 150, env);
+        const RoadPicture ma = AvatarRun(road, name + "-map", 90, bare), mb = AvatarRun(road, name + "-map", 150, bare);
+        if (!a.ok || !b.ok || !ma.ok || !mb.ok)
+            return;
+        const std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan, a.png, a.log, ma.png,
+                                               b.png, b.log, mb.png};
+        RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 300), "avatars " + name + ": ",
+                         "avatar checker");
+    };
+    pass("headless", {});
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
+    if (x.pid > 0)
+        pass("xvfb", {"DISPLAY=" + x.display});
+    StopXvfb(x);
+    RoadPrintCounts(road);
+}
+
+RoadStageAdd s_avatars("walk", "avatars: Vd -email=Tester -password=secret7 -character=Hero enters the world's game; "
+                               "frames 90 and 150 as PNG, with and without the avatars",
+                       Avatars);
+
+}  // namespace

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""The road's avatar checks: `Vd -email=... -password=... -character=Hero`
+enters the loopback world's game, whose server script (the plan, JSON from
+the road) spawns four characters and walks two of them; frames 90 and 150
+were captured with their logs, and the same frames with the avatars hidden
+(VD_CAPTURE_MAP_ONLY).
+
+  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 PNG150 LOG150 MAP150
+
+- Each log's mission state (map, instance type, district, own player)
+  equals the plan's.
+- Every agent of the plan is logged once; its position equals the plan's
+  position at the logged display time within 1 unit (straight lines at the
+  agent's speed from where it stood when each order came), its facing the
+  plan's (the spawn facing, or the direction of the last leg) within 1 deg.
+- Pictures, once the avatars draw models: each agent's bounding cylinder
+  (from its logged position, radius and height below, projected with the
+  scene's camera) holds pixels that differ from the map-only picture of
+  the same frame, and the pixels outside every cylinder grown by 8 pixels
+  equal it within 2 a channel; between frames 90 and 150 the walking
+  agents' differing pixels move the way the plan's positions project, the
+  standing ones' stay.
+
+Each check prints "ok   ..." or "FAIL ..."; other lines are notes. Exit 1
+when one failed."""
+import json
+import math
+import os
+import re
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import map_check  # noqa: E402
+
+POSITION_UNITS = 1.0
+FACING_DEGREES = 1.0
+CYLINDER_RADIUS = 40.0   # a character's bounding cylinder, generous for any composite
+CYLINDER_HEIGHT = 200.0
+GROW_PIXELS = 8
+CHANNEL_TOLERANCE = 2
+STILL_PIXELS = 2.0
+
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def plan_point(agent, t):
+    """The agent's (x, y) and facing angle at server time t."""
+    x, y = agent["at"]
+    facing = agent["facing"]
+    orders = agent["orders"]
+    for k, (time, gx, gy) in enumerate(orders):
+        if time > t:
+            break
+        until = min(t, orders[k + 1][0]) if k + 1 < len(orders) else t
+        dx, dy = gx - x, gy - y
+        length = math.hypot(dx, dy)
+        if length > 0:
+            walked = min(length, agent["speed"] * (until - time) / 1000.0)
+            x += dx / length * walked
+            y += dy / length * walked
+            facing = math.atan2(dy, dx)
+    return x, y, facing
+
+
+def parse(log):
+    state = re.search(r"Game: state frame (\d+) map (\d+) instance (\d+) district (-?\d+) own (\d+) agent time (\d+) "
+                      r"display time (\d+) models (\d+)", log)
+    avatars = {}
+    for m in re.finditer(r"Game: avatar (\d+) at (\S+) (\S+) (\S+) facing (\S+) (\S+) action (-?\d+)", log):
+        avatars.setdefault(int(m.group(1)), []).append([float(v) for v in m.groups()[1:6]] + [int(m.group(7))])
+    return state, avatars
+
+
+def cylinder_mask(position, view, proj, shape):
+    """The pixels inside the convex hull of the cylinder's projected rim
+    circles (altitude grows towards -z)."""
+    h, w = shape
+    angles = np.linspace(0, 2 * np.pi, 48, endpoint=False)
+    rim = []
+    for lift in (0.0, CYLINDER_HEIGHT):
+        rim += [[position[0] + CYLINDER_RADIUS * math.cos(a), position[1] + CYLINDER_RADIUS * math.sin(a),
+                 position[2] - lift] for a in angles]
+    pts = map_check.project(np.array(rim), view, proj, w, h)[0]
+    hull = convex_hull(pts)
+    ys, xs = np.mgrid[0:h, 0:w]
+    px, py = xs + 0.5, ys + 0.5
+    inside = np.ones(shape, dtype=bool)
+    for (ax, ay), (bx, by) in zip(hull, np.roll(hull, -1, axis=0)):
+        inside &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
+    return inside
+
+
+def convex_hull(pts):
+    p = sorted(map(tuple, pts))
+
+    def half(points):
+        out = []
+        for q in points:
+            while len(out) >= 2 and (out[-1][0] - out[-2][0]) * (q[1] - out[-2][1]) - \
+                    (out[-1][1] - out[-2][1]) * (q[0] - out[-2][0]) <= 0:
+                out.pop()
+            out.append(q)
+        return out
+    lower, upper = half(p), half(p[::-1])
+    return np.array(lower[:-1] + upper[:-1])
+
+
+def check_log(plan, name, log):
+    state, avatars = parse(log)
+    if not check(state is not None, "%s: the mission state is logged" % name):
+        return None
+    got = tuple(int(v) for v in state.groups()[1:5])
+    want = (plan["map"], plan["instanceType"], plan["district"], plan["ownPlayer"])
+    check(got == want, "%s: map, instance type, district and own player %s equal the script's %s" % (name, got, want))
+    display = int(state.group(7))
+    places = {}
+    for agent in plan["agents"]:
+        lines = avatars.get(agent["id"], [])
+        if not check(len(lines) == 1, "%s: agent %d (%s) logged once (%d lines)" % (name, agent["id"], agent["name"],
+                                                                                     len(lines))):
+            continue
+        x, y, z, fx, fy, _ = lines[0]
+        wx, wy, wf = plan_point(agent, display)
+        check(math.hypot(x - wx, y - wy) <= POSITION_UNITS,
+              "%s: %s at (%.2f, %.2f), the script's (%.2f, %.2f) at %d ms" % (name, agent["name"], x, y, wx, wy,
+                                                                              display))
+        turn = abs((math.degrees(math.atan2(fy, fx) - wf) + 180) % 360 - 180)
+        check(turn <= FACING_DEGREES, "%s: %s faces %.2f deg from the script's direction" % (name, agent["name"], turn))
+        places[agent["id"]] = (x, y, z)
+    return {"models": int(state.group(8)), "places": places}
+
+
+def load(path):
+    from PIL import Image
+    return np.asarray(Image.open(path).convert("RGB"), dtype=np.int16)
+
+
+def check_pictures(plan, name, png, log, still, logged):
+    if logged["models"] == 0:
+        print("%s: the avatars drew no models; the picture checks wait for the character avatars" % name,
+              file=sys.stderr)
+        return None
+    cam = map_check.scene(open(log, errors="replace").read())
+    if not check(cam is not None, "%s: the scene's camera is logged" % name):
+        return None
+    picture, bare = load(png), load(still)
+    if not check(picture.shape == bare.shape, "%s: the picture and the map-only picture have one size" % name):
+        return None
+    differs = np.abs(picture - bare).max(axis=2) > CHANNEL_TOLERANCE
+    union = np.zeros(differs.shape, dtype=bool)
+    centres = {}
+    for agent in plan["agents"]:
+        place = logged["places"].get(agent["id"])
+        if place is None:
+            continue
+        mask = cylinder_mask(place, cam[1], cam[2], differs.shape)
+        union |= mask
+        inside = differs & mask
+        check(inside.any(), "%s: %s's cylinder holds pixels that differ from the map (%d)" % (name, agent["name"],
+                                                                                            int(inside.sum())))
+        if inside.any():
+            ys, xs = np.nonzero(inside)
+            centres[agent["id"]] = (xs.mean(), ys.mean(), map_check.project(
+                np.array([place]), cam[1], cam[2], differs.shape[1], differs.shape[0])[0][0])
+    outside = differs & ~map_check.grow(union, GROW_PIXELS)
+    check(not outside.any(), "%s: outside the grown cylinders the picture equals the map's within %d (%d pixels "
+                             "differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
+    return centres
+
+
+def main(argv):
+    if len(argv) != 8:
+        print(__doc__)
+        return 2
+    plan = json.load(open(argv[1]))
+    runs = []
+    for png, log, still in ((argv[2], argv[3], argv[4]), (argv[5], argv[6], argv[7])):
+        name = os.path.basename(png)
+        logged = check_log(plan, name, open(log, errors="replace").read())
+        centres = check_pictures(plan, name, png, log, still, logged) if logged else None
+        runs.append(centres)
+    if runs[0] is not None and runs[1] is not None:
+        for agent in plan["agents"]:
+            a, b = runs[0].get(agent["id"]), runs[1].get(agent["id"])
+            if a is None or b is None:
+                continue
+            moved = np.array([b[0] - a[0], b[1] - a[1]])
+            want = b[2] - a[2]
+            if agent["orders"]:
+                check(np.dot(moved, want) > 0 and np.linalg.norm(want) > STILL_PIXELS,
+                      "%s's region moved (%.1f, %.1f) px, the script's (%.1f, %.1f)" % ((agent["name"],) +
+                                                                                     tuple(moved) + tuple(want)))
+            else:
+                check(np.linalg.norm(moved) <= STILL_PIXELS, "%s's region stayed (%.1f px)" % (
+                    agent["name"], np.linalg.norm(moved)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

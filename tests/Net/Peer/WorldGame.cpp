@@ -1,0 +1,181 @@
+#include "WorldGame.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AuthPeer.h"
+#include "LoginRoad.h"
+
+namespace {
+
+constexpr float kWorldGamePi = 3.14159265f;
+constexpr uint32_t kHeroAgent = 11;
+constexpr float kWalkSpeed = 20.0f;
+constexpr float kCollisionRadius = 20.0f;
+// The creatures' model: the synthetic world's cube (tests/worldgen).
+constexpr uint32_t kCreatureModelFile = 900010;
+// A player's appearance word with a primary profession (field 3, bits 20
+// to 23), whose composite parts the world's composite data lists.
+constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
+    return profession << 20;
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    return v;
+}
+
+// To and fro between a and b from first on: each leg's order at its start,
+// the next one half a second after the leg ends.
+std::vector<WorldGameOrder> ToAndFro(float ax, float ay, float bx, float by, uint32_t first) {
+    const float leg = std::hypot(bx - ax, by - ay) / kWalkSpeed;
+    const uint32_t legMs =
+        (uint32_t(std::ceil(leg * 1000.0f)) + 500 + kWorldGameStepMs - 1) / kWorldGameStepMs * kWorldGameStepMs;
+    std::vector<WorldGameOrder> orders;
+    for (uint32_t t = first, n = 0; t < kWorldGameSteps * kWorldGameStepMs; t += legMs, ++n)
+        orders.push_back(n % 2 ? WorldGameOrder{t, ax, ay} : WorldGameOrder{t, bx, by});
+    return orders;
+}
+
+WorldGamePlan BuildPlan() {
+    WorldGamePlan p{};
+    p.map = kWorldGameMap;
+    p.mapFile = kWorldGameMapFile;
+    p.instanceType = kWorldGameInstanceType;
+    p.district = kWorldGameDistrict;
+    p.ownPlayer = kWorldGameOwnPlayer;
+    // South of the props' row, facing north towards them; the start
+    // heading byte 64 is the nearest to a quarter turn.
+    p.startX = 0.0f;
+    p.startY = -300.0f;
+    p.startHeading = 64 * 2.0f * 0.012319971f;
+    p.spawnTime = 0;
+    const float north = kWorldGamePi / 2;
+    p.agents = {
+        {kHeroAgent, 0x30000000 + 1, "Hero", 0.0f, -300.0f, north, kWalkSpeed, {}},
+        {12, 0x30000000 + 2, "Mirel", -50.0f, 200.0f, 0.0f, kWalkSpeed, ToAndFro(-50.0f, 200.0f, 300.0f, 200.0f, 1000)},
+        {13, 0x20000000 + 1, "Wolf", 200.0f, -250.0f, kWorldGamePi, kWalkSpeed, {}},
+        {14, 0x20000000 + 2, "Boar", -150.0f, -250.0f, north, kWalkSpeed,
+         ToAndFro(-150.0f, -250.0f, -150.0f, 150.0f, 1500)},
+    };
+    return p;
+}
+
+MsgPeerBytes Spawn(const WorldGameAgent &a) {
+    AuthRecord r(33);
+    r.Int(a.agentId).Int(a.key).Int(1).Int(0);
+    r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);                          // position, plane 0
+    r.Int(FloatBits(std::cos(a.facing))).Int(FloatBits(std::sin(a.facing)));  // facing
+    r.Int(0).Int(FloatBits(a.speed)).Int(FloatBits(1.0f)).Int(FloatBits(kCollisionRadius));
+    r.Int(0).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
+    r.Int(0).Int(0);                                            // velocity
+    r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0).Int(0);    // goal, followed
+    r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);           // destination
+    return r;
+}
+
+}  // namespace
+
+const WorldGamePlan &WorldGamePlanGet() {
+    static const WorldGamePlan plan = BuildPlan();
+    return plan;
+}
+
+std::string WorldGamePlanJson() {
+    const WorldGamePlan &p = WorldGamePlanGet();
+    char line[256];
+    snprintf(line, sizeof line,
+             "{\"map\": %u, \"mapFile\": %u, \"instanceType\": %u, \"district\": %u, \"ownPlayer\": %u, "
+             "\"start\": [%.9g, %.9g, %.9g], \"spawnTime\": %u, \"agents\": [",
+             p.map, p.mapFile, p.instanceType, p.district, p.ownPlayer, double(p.startX), double(p.startY),
+             double(p.startHeading), p.spawnTime);
+    std::string out = line;
+    for (size_t i = 0; i < p.agents.size(); ++i) {
+        const WorldGameAgent &a = p.agents[i];
+        snprintf(line, sizeof line,
+                 "%s\n {\"id\": %u, \"key\": %u, \"name\": \"%s\", \"at\": [%.9g, %.9g], \"facing\": %.9g, "
+                 "\"speed\": %.9g, \"orders\": [",
+                 i ? "," : "", a.agentId, a.key, a.name, double(a.x), double(a.y), double(a.facing), double(a.speed));
+        out += line;
+        for (size_t k = 0; k < a.orders.size(); ++k) {
+            snprintf(line, sizeof line, "%s[%u, %.9g, %.9g]", k ? ", " : "", a.orders[k].time,
+                     double(a.orders[k].x), double(a.orders[k].y));
+            out += line;
+        }
+        out += "]}";
+    }
+    return out + "]}\n";
+}
+
+MsgPeerBytes WorldGameOpening() {
+    const uint8_t none[16] = {};
+    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey, none, 0, 0);
+}
+
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
+    MsgPeerBytes address(24);
+    memcpy(address.data(), &game, 24);
+    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldGameMap).Blob(address.data(), 24)
+        .Int(kWorldGameWord);
+}
+
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
+    const WorldGamePlan &p = WorldGamePlanGet();
+    const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
+    std::vector<MsgPeerStep> s = {
+        MsgPeerSend(AuthRecord(0x19b).Int(p.ownPlayer).Int(p.map).Int(p.instanceType).Int(p.district).Int(1).Int(0)),
+        MsgPeerExpect(152),
+        MsgPeerSend(AuthRecord(0x197)
+                        .Int(p.mapFile)
+                        .Int(FloatBits(p.startX))
+                        .Int(FloatBits(p.startY))
+                        .Int(0)
+                        .Int(64)
+                        .Int(0)
+                        .Blob(serverTime, 8)),
+        MsgPeerExpect(151),
+        MsgPeerSend(AuthRecord(0x190)),
+        MsgPeerExpect(153),
+    };
+    // The players' names and records, then the creatures' definitions.
+    for (const WorldGameAgent &a : p.agents)
+        if (a.key >> 28 == 3)
+            s.push_back(MsgPeerSend(
+                AuthRecord(0x58).Int(a.key & 0xFFFFFFF).Str(std::u16string(a.name, a.name + strlen(a.name)), 32)));
+    for (const WorldGameAgent &a : p.agents) {
+        const std::u16string name(a.name, a.name + strlen(a.name));
+        const uint32_t index = a.key & 0xFFFFFFF;
+        if (a.key >> 28 == 3)
+            s.push_back(MsgPeerSend(AuthRecord(0x59)
+                                        .Int(index)
+                                        .Int(a.agentId)
+                                        .Int(AppearanceOfProfession(index))
+                                        .Int(0)
+                                        .Int(0)
+                                        .Int(0)
+                                        .Str(name, 32)));
+        else
+            s.push_back(MsgPeerSend(
+                AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Str(name, 8)));
+    }
+    // Both agent clocks from the plan's spawn time, then the spawns.
+    s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
+    for (const WorldGameAgent &a : p.agents)
+        s.push_back(MsgPeerSend(Spawn(a)));
+    // The server clock's steps, each order sent when the clock reaches its
+    // time.
+    for (uint32_t step = 0, now = p.spawnTime; step < steps; ++step) {
+        for (const WorldGameAgent &a : p.agents)
+            for (const WorldGameOrder &o : a.orders)
+                if (o.time == now)
+                    s.push_back(MsgPeerSend(
+                        AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
+        s.push_back(MsgPeerPause(kWorldGameStepMs));
+        s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
+        now += kWorldGameStepMs;
+    }
+    s.push_back(MsgPeerDrain());
+    return s;
+}

@@ -1,0 +1,58 @@
+// The loopback world's game: what its second game server (127.0.0.5) plays
+// to a client that the auth server sent there with a travel request. It
+// enters map kWorldGameMap (file 900001, the synthetic world) at a start
+// point, names two players ("Hero", the client's own, and "Mirel", of
+// professions 1 and 2, whose composites the world's composite data makes)
+// and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
+// kWorldGameStepMs and walks Mirel and one creature to and fro along known
+// lines. WorldGamePlan is the same script as data, for whoever checks what
+// a client made of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MsgPeer.h"
+
+inline constexpr uint32_t kWorldGameMap = 40;           // a map id of the client's tables
+inline constexpr uint32_t kWorldGameMapFile = 900001;   // the synthetic world's map
+inline constexpr uint32_t kWorldGameServiceKind = 6;
+inline constexpr uint32_t kWorldGameWord = 0x77;        // the travel reply's word, back in the opening
+inline constexpr uint32_t kWorldGameInstanceType = 0;
+inline constexpr uint32_t kWorldGameDistrict = 2;
+inline constexpr uint32_t kWorldGameOwnPlayer = 1;
+inline constexpr uint32_t kWorldGameStepMs = 50;
+inline constexpr uint32_t kWorldGameSteps = 8000;       // 400 s of server time
+inline constexpr uint32_t kWorldMissionIp = 0x0500007F;  // 127.0.0.5 in network order
+
+struct WorldGameOrder {
+    uint32_t time;  // server clock (ms) when the move order is sent
+    float x, y;     // the goal
+};
+struct WorldGameAgent {
+    uint32_t agentId;
+    uint32_t key;     // character key: 0x30000000 + player number, 0x20000000 + NPC number
+    const char *name;
+    float x, y;       // spawn point
+    float facing;     // radians
+    float speed;      // units a second
+    std::vector<WorldGameOrder> orders;
+};
+struct WorldGamePlan {
+    uint32_t map, mapFile, instanceType, district, ownPlayer;
+    float startX, startY, startHeading;
+    uint32_t spawnTime;  // server clock at the spawns
+    std::vector<WorldGameAgent> agents;
+};
+const WorldGamePlan &WorldGamePlanGet();
+// The plan as JSON, for a python checker.
+std::string WorldGamePlanJson();
+
+// The opening record the travel's connect sends (the login key of the
+// login road's account, no instance).
+MsgPeerBytes WorldGameOpening();
+// The game server's script, with steps clock steps before it drains.
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps);
+// The auth server's answer (9) to the travel request of serial serial.
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game);
