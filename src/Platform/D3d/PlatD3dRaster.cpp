@@ -661,6 +661,16 @@ class CDraw {
     // The pixels of the 2x2 quad at (px, py) that the triangle covers within
     // the clip rectangle (bit k: pixel (px + k % 2, py + k / 2)), and every
     // pixel's barycentric weights, as the general path works them out.
+    // A pixel's perspective-correct weights from its barycentric ones;
+    // returns the interpolated w (0 where 1/w interpolates to 0).
+    static float Perspective(const FastSetup &f, const float w[3], float p[3]) {
+        const float pw = w[0] * f.rhw[0] + w[1] * f.rhw[1] + w[2] * f.rhw[2];
+        const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+        p[0] = w[0] * f.rhw[0] * inv;
+        p[1] = w[1] * f.rhw[1] * inv;
+        p[2] = w[2] * f.rhw[2] * inv;
+        return inv;
+    }
     uint32_t QuadCover(const FastSetup &f, int32_t px, int32_t py, float w[4][3]) const {
         uint32_t covered = 0;
         for (int k = 0; k < 4; ++k) {
@@ -2362,11 +2372,7 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
                 continue;
             float p[4][3], uv[4][2];
             for (int k = 0; k < 4; ++k) {
-                const float pw = w[k][0] * f.rhw[0] + w[k][1] * f.rhw[1] + w[k][2] * f.rhw[2];
-                const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
-                p[k][0] = w[k][0] * f.rhw[0] * inv;
-                p[k][1] = w[k][1] * f.rhw[1] * inv;
-                p[k][2] = w[k][2] * f.rhw[2] * inv;
+                Perspective(f, w[k], p[k]);
                 if constexpr (kTexture != D3DFMT_UNKNOWN)
                     for (int i = 0; i < 2; ++i)
                         uv[k][i] = a[kTex + i] * p[k][0] + b[kTex + i] * p[k][1] + c[kTex + i] * p[k][2];
@@ -2463,11 +2469,7 @@ void CDraw::StageQuads(const FastSetup &f) {
                 continue;
             float p[4][3], z[4];
             for (int k = 0; k < 4; ++k) {
-                const float pw = w[k][0] * f.rhw[0] + w[k][1] * f.rhw[1] + w[k][2] * f.rhw[2];
-                const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
-                p[k][0] = w[k][0] * f.rhw[0] * inv;
-                p[k][1] = w[k][1] * f.rhw[1] * inv;
-                p[k][2] = w[k][2] * f.rhw[2] * inv;
+                const float inv = Perspective(f, w[k], p[k]);
                 auto at = [&](int i) { return a[i] * p[k][0] + b[i] * p[k][1] + c[i] * p[k][2]; };
                 for (int i = kDiffuse; i < kDiffuse + 4; ++i)
                     attr[k][i] = at(i);
@@ -2541,41 +2543,23 @@ void CDraw::ChooseStageQuads() {
             t.min == D3DTEXF_ANISOTROPIC)
             return;
         // Block levels go through the per-level caches (offsets in 32 bits)
-        // for the first two stages; the rest sample as the general path.
-        D3DFORMAT format = t.data->format->format;
-        const bool blocks = t.data->format->block;
-        const bool cached = blocks && s < 2 && t.data->images[0].bytes.size() < (size_t(1) << 31);
-        switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R8G8B8:
-        case D3DFMT_A4R4G4B4:
-            break;
-        default:
-            format = cached ? D3DFMT_DXT1 : D3DFMT_UNKNOWN;
-            break;
-        }
-        switch (format) {
-        case D3DFMT_A8R8G8B8:
-            StageSamplers<D3DFMT_A8R8G8B8>(fast.sampler[s]);
-            break;
-        case D3DFMT_X8R8G8B8:
-            StageSamplers<D3DFMT_X8R8G8B8>(fast.sampler[s]);
-            break;
-        case D3DFMT_R8G8B8:
-            StageSamplers<D3DFMT_R8G8B8>(fast.sampler[s]);
-            break;
-        case D3DFMT_A4R4G4B4:
-            StageSamplers<D3DFMT_A4R4G4B4>(fast.sampler[s]);
-            break;
-        case D3DFMT_DXT1:
-            StageSamplers<D3DFMT_DXT1>(fast.sampler[s]);
-            break;
-        default:
-            StageSamplers<D3DFMT_UNKNOWN>(fast.sampler[s]);
-            break;
-        }
-        fast.cached[s] = format == D3DFMT_DXT1;
+        // for the first two stages; formats the loops do not read and the
+        // other stages' blocks sample as the general path.
+        const D3DFORMAT format = t.data->format->format;
+        LevelSampler *sampler = fast.sampler[s];
+        fast.cached[s] = t.data->format->block && s < 2 && t.data->images[0].bytes.size() < (size_t(1) << 31);
+        if (fast.cached[s])
+            StageSamplers<D3DFMT_DXT1>(sampler);
+        else if (format == D3DFMT_A8R8G8B8)
+            StageSamplers<D3DFMT_A8R8G8B8>(sampler);
+        else if (format == D3DFMT_X8R8G8B8)
+            StageSamplers<D3DFMT_X8R8G8B8>(sampler);
+        else if (format == D3DFMT_R8G8B8)
+            StageSamplers<D3DFMT_R8G8B8>(sampler);
+        else if (format == D3DFMT_A4R4G4B4)
+            StageSamplers<D3DFMT_A4R4G4B4>(sampler);
+        else
+            StageSamplers<D3DFMT_UNKNOWN>(sampler);
     }
     fast.specular = fast.specular || m_rs[D3DRS_SPECULARENABLE] != 0;
     fast.kind = FastKind::Stages;
