@@ -1916,6 +1916,11 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 // path's choices. It evaluates the very same float expressions in the same
 // order, so its bits equal the general path's (the tests draw random scenes
 // both ways).
+// The states they leave without a pixel program, bump mapping, cube or
+// volume textures, projected coordinates or anisotropic filtering (several
+// stages, three-byte texels, other blending, table fog: the sky, clouds,
+// water and additive props of a map) take the stage quads, which sample each
+// stage by a loop of its format and leave the pixel pipeline to Pixel.
 std::atomic<bool> g_fastPaths{true};
 std::atomic<bool> g_wideLoops{true};
 
