@@ -40,8 +40,8 @@
 // new in turn three times each at a load of 17 to 24, took 59.1 s of
 // processor time against 79.2 s (median ratio 0.74). Of the frame that is
 // left, about a third is the general per-pixel stage cascade and blending
-// (Pixel, its arguments and operations), the next lever; a tenth is the
-// terrain's quad loop.
+// (Pixel, its arguments and operations), the next lever; a quarter is the
+// terrain's quad loop, a tenth the vertex work.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
