@@ -32,6 +32,16 @@
 // from 1,370 to 747 ms (1,278 to 683 ms of processor time), 0.55 of the
 // general path's time; the rest is the sky, clouds, water and props, drawn
 // with two stages or from 24-bit textures, which the loops do not take.
+// Those draws (two stages blended by the texture's alpha or modulated, fog,
+// R8G8B8 textures, additive blending) now take the stage quads, which
+// sample each stage by a loop of its format with the level of detail once
+// a quad and leave the pixel pipeline to the general path: the whole
+// silent-device run (120 frames and the set-up) on one pinned core, old and
+// new in turn three times each at a load of 17 to 24, took 59.1 s of
+// processor time against 79.2 s (median ratio 0.74). Of the frame that is
+// left, about a third is the general per-pixel stage cascade and blending
+// (Pixel, its arguments and operations), the next lever; a quarter is the
+// terrain's quad loop, a tenth the vertex work.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -465,6 +465,10 @@ uint64_t PlatD3dRasterFastTriangles();
 // Of those, the ones the 2x2-quad loop drew (fogged draws, mip-mapped
 // triangles that minify somewhere); the row loops drew the rest.
 uint64_t PlatD3dRasterQuadTriangles();
+// Triangles of the states those loops leave that the stage quads drew
+// (several stages, other texture formats and blending, table fog): the
+// general path's quads with each stage sampled by a loop of its format.
+uint64_t PlatD3dRasterStageTriangles();
 // Shader creation over token arrays of a stated size (the published calls
 // read to the end token): nothing beyond count tokens is read. The fuzz
 // target and the tests use them; the device's own calls go through them.

@@ -524,6 +524,8 @@ class CDraw {
     // (after the pixel program is known); off, everything takes the general
     // path, which is the specialised loops' oracle.
     void ChooseFastPath();
+    void ChooseStageLoops();
+    void ChooseStageQuads();
 
     // Recording: primitives go into the command (and its tiles) instead of
     // being drawn.
@@ -617,7 +619,13 @@ class CDraw {
         float area;
         float z[3];  // screen depth of each vertex
     };
-    enum class FastKind : uint8_t { None, Stage0 };
+    // Stage0: the row and quad loops of one stage; Stages: the stage quads
+    // (StageQuads), which sample every stage and leave the rest to Pixel.
+    enum class FastKind : uint8_t { None, Stage0, Stages };
+    // One stage's sampling in the stage quads: a level by point or linear
+    // filtering, by format (null: the stage samples nothing).
+    using LevelSampler = void (*)(const Image &image, FastBlocks *blocks, float u, float v, DWORD addressU,
+                                  DWORD addressV, float out[4]);
     struct Fast {
         FastKind kind = FastKind::None;
         void (*run)(const CDraw &draw, const FastSetup &setup) = nullptr;
@@ -641,6 +649,11 @@ class CDraw {
         // quad works out its level of detail from its pixels' coordinates
         // as the general path does.
         void (*quadRun)(const CDraw &draw, const FastSetup &setup) = nullptr;
+        // Stages: each stage's samplers (point, linear) and whether its
+        // levels are blocks read through the per-level caches.
+        LevelSampler sampler[kStages][2] = {};
+        bool cached[kStages] = {};
+        bool specular = false;  // the specular colour is added or an argument
     };
 
     template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
@@ -648,6 +661,47 @@ class CDraw {
     template <D3DFORMAT kTexture, bool kBlend, D3DFORMAT kTarget>
     static void QuadTriangle(const CDraw &draw, const FastSetup &f);
     bool Magnifies(const FastSetup &f) const;
+    // The pixels of the 2x2 quad at (px, py) that the triangle covers within
+    // the clip rectangle (bit k: pixel (px + k % 2, py + k / 2)), and every
+    // pixel's barycentric weights, as the general path works them out.
+    // A pixel's perspective-correct weights from its barycentric ones;
+    // returns the interpolated w (0 where 1/w interpolates to 0).
+    static float Perspective(const FastSetup &f, const float w[3], float p[3]) {
+        const float pw = w[0] * f.rhw[0] + w[1] * f.rhw[1] + w[2] * f.rhw[2];
+        const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+        p[0] = w[0] * f.rhw[0] * inv;
+        p[1] = w[1] * f.rhw[1] * inv;
+        p[2] = w[2] * f.rhw[2] * inv;
+        return inv;
+    }
+    uint32_t QuadCover(const FastSetup &f, int32_t px, int32_t py, float w[4][3]) const {
+        uint32_t covered = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
+            int64_t e[3];
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
+                if (e[i] + f.bias[i] < 0)
+                    inside = false;
+            }
+            const int32_t qx = px + (k & 1), qy = py + (k >> 1);
+            if (inside && qx >= m_clipLeft && qx < m_clipRight && qy >= m_clipTop && qy < m_clipBottom)
+                covered |= 1u << k;
+            // Barycentric weights: edge 1 (v1 to v2) weighs v0 and so on.
+            w[k][0] = float(e[1]) / f.area;
+            w[k][1] = float(e[2]) / f.area;
+            w[k][2] = float(e[0]) / f.area;
+        }
+        return covered;
+    }
+    // The general path's quads for states beyond the loops above: only the
+    // values the stages and the pixel pipeline read are interpolated, the
+    // level of detail is worked out once a quad and stage, and each stage
+    // samples through a sampler of its format; Pixel does the rest.
+    void StageQuads(const FastSetup &f);
+    // Whether stage s reads its texture (ShadeQuad samples it then).
+    bool StageSamples(uint32_t s) const;
     const Fast &FastState() const { return m_fast; }
     const float *Factor() const { return m_factor; }
     // The depth test of one pixel without stencil, writing the depth where
@@ -692,6 +746,7 @@ float PlaneDistance(int plane, const Vert &v) {
 
 std::atomic<uint64_t> g_fastTriangles{0};
 std::atomic<uint64_t> g_quadTriangles{0};
+std::atomic<uint64_t> g_stageTriangles{0};
 
 // Whether every 2x2 quad the general path would shade for the triangle
 // (pixels x0 - 1 .. x1 + 2 by y0 - 1 .. y1 + 2 cover them) takes a level of
@@ -1062,6 +1117,12 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     const FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
                       {bias[0], bias[1], bias[2]}, x0, x1, y0, y1, {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]},
                       fArea, {zs[0], zs[1], zs[2]}};
+    if (m_fast.kind == FastKind::Stages) {
+        g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
+        g_stageTriangles.fetch_add(1, std::memory_order_relaxed);
+        StageQuads(f);
+        return;
+    }
     const bool fast = m_fast.kind != FastKind::None && !m_fast.fog && (!m_fast.magnifyOnly || Magnifies(f));
     if (!fast && m_fast.quadRun) {
         // The quads start where the general path's do (x0 and y0 even).
@@ -1134,25 +1195,8 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     Quad q;
     for (int32_t py = y0; py <= y1; py += 2) {
         for (int32_t px = x0; px <= x1; px += 2) {
-            uint32_t covered = 0;
             float w[4][3];
-            for (int k = 0; k < 4; ++k) {
-                int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
-                int64_t e[3];
-                bool inside = true;
-                for (int i = 0; i < 3; ++i) {
-                    e[i] = ex[i] * (cy - y[i]) - ey[i] * (cx - x[i]);
-                    if (e[i] + bias[i] < 0)
-                        inside = false;
-                }
-                int32_t qx = px + (k & 1), qy = py + (k >> 1);
-                if (inside && qx >= m_clipLeft && qx < m_clipRight && qy >= m_clipTop && qy < m_clipBottom)
-                    covered |= 1u << k;
-                // Barycentric weights: edge 1 (v1 to v2) weighs v0 and so on.
-                w[k][0] = float(e[1]) / fArea;
-                w[k][1] = float(e[2]) / fArea;
-                w[k][2] = float(e[0]) / fArea;
-            }
+            const uint32_t covered = QuadCover(f, px, py, w);
             if (!covered)
                 continue;
             for (int k = 0; k < 4; ++k) {
@@ -1211,6 +1255,42 @@ void BumpOffset(const DWORD *st, const float bump[4], float c[4]) {
 float BumpLuminance(const DWORD *st, const float bump[4]) {
     float l = bump[2] * AsFloat(st[D3DTSS_BUMPENVLSCALE]) + AsFloat(st[D3DTSS_BUMPENVLOFFSET]);
     return std::isfinite(l) ? std::clamp(l, 0.0f, 1.0f) : 0.0f;
+}
+
+// A sample at a level of detail: the first level unless the sample minifies
+// a mip-mapped texture, else the nearest level or the two around the level
+// blended; level(l, out) samples level l.
+template <typename LevelFn>
+inline void SampleMip(const Texture &t, uint32_t last, bool minify, float lod, LevelFn &&level, float out[4]) {
+    if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
+        level(t.firstLevel, out);
+        return;
+    }
+    // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
+    const float at = std::clamp(lod, float(t.firstLevel), float(last));
+    if (t.mip == D3DTEXF_POINT) {
+        // Rounding can pick a level below the first one allowed.
+        level(std::max(std::min(uint32_t(std::floor(at + 0.5f)), last), t.firstLevel), out);
+        return;
+    }
+    const uint32_t l0 = uint32_t(std::floor(at)), l1 = std::min(l0 + 1, last);
+    const float f = at - float(l0);
+    float a[4], b[4];
+    level(l0, a);
+    level(l1, b);
+    for (int i = 0; i < 4; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * f;
+}
+
+// The level of detail of a quad's texture coordinates (x, y of pixels 0, 1
+// and 2) on a level-0 size, bias included.
+inline float QuadLod(const float uv0[2], const float uv1[2], const float uv2[2], float w, float h, float bias) {
+    const float dux = (uv1[0] - uv0[0]) * w, dvx = (uv1[1] - uv0[1]) * h;
+    const float duy = (uv2[0] - uv0[0]) * w, dvy = (uv2[1] - uv0[1]) * h;
+    const float rho = std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy);
+    float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
+    lod += bias;
+    return lod;
 }
 
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
@@ -1290,27 +1370,9 @@ void CDraw::SampleAt(uint32_t stage, const float coords[4][4], int pixel, float 
     uint32_t last = t.data->levels - 1;
     const Image *levels = &t.data->images[face * t.data->levels];
     auto filtered = [&](float u, float v, float result[4]) {
-        if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
-            SampleLevel(levels[t.firstLevel], u, v, linear, addressU, addressV, result);
-            return;
-        }
-        // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
-        float level = std::clamp(lod, float(t.firstLevel), float(last));
-        if (t.mip == D3DTEXF_POINT) {
-            uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
-            // Rounding can pick a level below the first one allowed.
-            l = std::max(l, t.firstLevel);
-            SampleLevel(levels[l], u, v, linear, addressU, addressV, result);
-            return;
-        }
-        uint32_t l0 = uint32_t(std::floor(level));
-        uint32_t l1 = std::min(l0 + 1, last);
-        float f = level - float(l0);
-        float a[4], b[4];
-        SampleLevel(levels[l0], u, v, linear, addressU, addressV, a);
-        SampleLevel(levels[l1], u, v, linear, addressU, addressV, b);
-        for (int i = 0; i < 4; ++i)
-            result[i] = a[i] + (b[i] - a[i]) * f;
+        SampleMip(
+            t, last, minify, lod,
+            [&](uint32_t l, float *o) { SampleLevel(levels[l], u, v, linear, addressU, addressV, o); }, result);
     };
     const float *c = uv[pixel];
     if (taps == 1) {
@@ -1684,23 +1746,28 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
     return true;
 }
 
+bool CDraw::StageSamples(uint32_t s) const {
+    if (!m_tex[s].data)
+        return false;
+    if (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+        return true;
+    for (DWORD st :
+         {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
+        if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return false;
+}
+
 void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
     float tex[4][kStages][4] = {};
     if (m_ps)
         PixelTextures(q, tex);
     for (uint32_t s = 0; s < (m_ps ? 0u : m_stages); ++s) {
-        if (!m_tex[s].data)
+        if (!StageSamples(s))
             continue;
         // The next stage's bump offsets come from every pixel of the quad.
-        bool bump = m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                    m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE;
-        bool used = bump;
-        for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
-                         D3DTSS_ALPHAARG2})
-            if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
-                used = true;
-        if (!used)
-            continue;
+        bool bump =
+            m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE;
         for (int k = 0; k < 4; ++k)
             if (bump || (covered & (1u << k)))
                 Sample(s, q, k, tex[k][s]);
@@ -1856,6 +1923,11 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 // path's choices. It evaluates the very same float expressions in the same
 // order, so its bits equal the general path's (the tests draw random scenes
 // both ways).
+// The states they leave without a pixel program, bump mapping, cube or
+// volume textures, projected coordinates or anisotropic filtering (several
+// stages, three-byte texels, other blending, table fog: the sky, clouds,
+// water and additive props of a map) take the stage quads, which sample each
+// stage by a loop of its format and leave the pixel pipeline to Pixel.
 std::atomic<bool> g_fastPaths{true};
 std::atomic<bool> g_wideLoops{true};
 
@@ -1953,7 +2025,14 @@ inline void FastTexel(const Image &image, FastBlocks *blocks, uint32_t x, uint32
         return;
     }
     const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch;
-    if constexpr (kFormat == D3DFMT_A4R4G4B4) {
+    if constexpr (kFormat == D3DFMT_R8G8B8) {
+        // Three bytes, blue first; opaque.
+        const uint8_t *texel = p + size_t(x) * 3;
+        out[0] = g_unorm.eight[texel[2]];
+        out[1] = g_unorm.eight[texel[1]];
+        out[2] = g_unorm.eight[texel[0]];
+        out[3] = 1.0f;
+    } else if constexpr (kFormat == D3DFMT_A4R4G4B4) {
         uint16_t v;
         memcpy(&v, p + size_t(x) * 2, 2);
         out[0] = g_unorm.four[v >> 8 & 15];
@@ -2299,33 +2378,13 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
     };
     for (int32_t py = f.y0; py <= f.y1; py += 2) {
         for (int32_t px = f.x0; px <= f.x1; px += 2) {
-            uint32_t covered = 0;
             float w[4][3];
-            for (int k = 0; k < 4; ++k) {
-                const int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
-                int64_t e[3];
-                bool inside = true;
-                for (int i = 0; i < 3; ++i) {
-                    e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
-                    if (e[i] + f.bias[i] < 0)
-                        inside = false;
-                }
-                const int32_t qx = px + (k & 1), qy = py + (k >> 1);
-                if (inside && qx >= d.m_clipLeft && qx < d.m_clipRight && qy >= d.m_clipTop && qy < d.m_clipBottom)
-                    covered |= 1u << k;
-                w[k][0] = float(e[1]) / f.area;
-                w[k][1] = float(e[2]) / f.area;
-                w[k][2] = float(e[0]) / f.area;
-            }
+            const uint32_t covered = d.QuadCover(f, px, py, w);
             if (!covered)
                 continue;
             float p[4][3], uv[4][2];
             for (int k = 0; k < 4; ++k) {
-                const float pw = w[k][0] * f.rhw[0] + w[k][1] * f.rhw[1] + w[k][2] * f.rhw[2];
-                const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
-                p[k][0] = w[k][0] * f.rhw[0] * inv;
-                p[k][1] = w[k][1] * f.rhw[1] * inv;
-                p[k][2] = w[k][2] * f.rhw[2] * inv;
+                Perspective(f, w[k], p[k]);
                 if constexpr (kTexture != D3DFMT_UNKNOWN)
                     for (int i = 0; i < 2; ++i)
                         uv[k][i] = a[kTex + i] * p[k][0] + b[kTex + i] * p[k][1] + c[kTex + i] * p[k][2];
@@ -2334,12 +2393,7 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
             bool minify = false, linear = false;
             float level = 0.0f;
             if constexpr (kTexture != D3DFMT_UNKNOWN) {
-                const float dux = (uv[1][0] - uv[0][0]) * size[0], dvx = (uv[1][1] - uv[0][1]) * size[1];
-                const float duy = (uv[2][0] - uv[0][0]) * size[0], dvy = (uv[2][1] - uv[0][1]) * size[1];
-                const float lx = dux * dux + dvx * dvx, ly = duy * duy + dvy * dvy;
-                const float rho = std::max(lx, ly);
-                float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
-                lod += t.bias;
+                const float lod = QuadLod(uv[0], uv[1], uv[2], size[0], size[1], t.bias);
                 minify = lod > 0.0f;
                 linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
                 level = std::clamp(lod, float(first), float(last));
@@ -2388,6 +2442,144 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
 }
 
 namespace {
+// The stage quads' samplers: a format the loops read, or (D3DFMT_UNKNOWN)
+// the general path's own.
+template <D3DFORMAT kFormat, bool kLinear>
+void StageSample(const Image &image, FastBlocks *blocks, float u, float v, DWORD addressU, DWORD addressV,
+                 float out[4]) {
+    if constexpr (kFormat == D3DFMT_UNKNOWN)
+        SampleLevel(image, u, v, kLinear, addressU, addressV, out);
+    else
+        FastSample<kFormat, kLinear>(image, blocks, u, v, addressU, addressV, out);
+}
+template <D3DFORMAT kFormat>
+void StageSamplers(CDraw::LevelSampler out[2]) {
+    out[0] = &StageSample<kFormat, false>;
+    out[1] = &StageSample<kFormat, true>;
+}
+}  // namespace
+
+void CDraw::StageQuads(const FastSetup &f) {
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    // What Pixel reads besides the samples: the diffuse colour, 1/w (table
+    // fog), the specular colour where it is added or an argument, the fog.
+    const bool specular = m_fast.specular, fog = m_rs[D3DRS_FOGENABLE] != 0;
+    uint32_t sampled[kStages], count = 0;
+    for (uint32_t s = 0; s < m_stages; ++s)
+        if (m_fast.sampler[s][0])
+            sampled[count++] = s;
+    // Block levels of stages 0 and 1 through their own caches, made ready
+    // on first use in this triangle.
+    FastBlocks *blocks[2][kFastLevelSlots] = {};
+    float attr[4][kAttrs] = {};
+    float tex[4][kStages][4] = {};
+    for (int32_t py = f.y0; py <= f.y1; py += 2) {
+        for (int32_t px = f.x0; px <= f.x1; px += 2) {
+            float w[4][3];
+            const uint32_t covered = QuadCover(f, px, py, w);
+            if (!covered)
+                continue;
+            float p[4][3], z[4];
+            for (int k = 0; k < 4; ++k) {
+                const float inv = Perspective(f, w[k], p[k]);
+                auto at = [&](int i) { return a[i] * p[k][0] + b[i] * p[k][1] + c[i] * p[k][2]; };
+                for (int i = kDiffuse; i < kDiffuse + 4; ++i)
+                    attr[k][i] = at(i);
+                if (specular)
+                    for (int i = kSpecular; i < kSpecular + 4; ++i)
+                        attr[k][i] = at(i);
+                if (fog)
+                    attr[k][kFog] = at(kFog);
+                attr[k][kW] = inv;
+                z[k] = f.z[0] * w[k][0] + f.z[1] * w[k][1] + f.z[2] * w[k][2];
+            }
+            for (uint32_t n = 0; n < count; ++n) {
+                const uint32_t s = sampled[n];
+                const Texture &t = m_tex[s];
+                const int base = kTex + int(s) * 4;
+                float uv[4][2];
+                for (int k = 0; k < 4; ++k)
+                    for (int i = 0; i < 2; ++i)
+                        uv[k][i] = a[base + i] * p[k][0] + b[base + i] * p[k][1] + c[base + i] * p[k][2];
+                // The quad's level and filter (SampleAt without anisotropy).
+                const Image *levels = t.data->images.data();
+                const float lod =
+                    QuadLod(uv[0], uv[1], uv[2], float(levels[0].layout.width), float(levels[0].layout.height), t.bias);
+                const bool minify = lod > 0.0f;
+                const bool linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
+                const LevelSampler sampler = m_fast.sampler[s][linear];
+                for (int k = 0; k < 4; ++k) {
+                    if (!(covered >> k & 1))
+                        continue;
+                    const float u = uv[k][0], v = uv[k][1];
+                    auto level = [&](uint32_t l, float *out) {
+                        FastBlocks *cache = nullptr;
+                        if (m_fast.cached[s]) {
+                            FastBlocks *&slot = blocks[s][l % kFastLevelSlots];
+                            if (!slot)
+                                slot = &FastLevelBlocksFor(s * kFastLevelSlots + l % kFastLevelSlots,
+                                                           levels[l].bytes.data(), levels[l].layout.pitch,
+                                                           levels[l].format->format);
+                            cache = slot;
+                        }
+                        sampler(levels[l], cache, u, v, t.addressU, t.addressV, out);
+                    };
+                    SampleMip(t, t.data->levels - 1, minify, lod, level, tex[k][s]);
+                }
+            }
+            for (int k = 0; k < 4; ++k)
+                if (covered >> k & 1)
+                    Pixel(attr[k], tex[k], z[k], px + (k & 1), py + (k >> 1));
+        }
+    }
+}
+
+void CDraw::ChooseStageQuads() {
+    if (m_ps || m_stages == 0)
+        return;
+    Fast fast;
+    for (uint32_t s = 0; s < m_stages; ++s) {
+        const DWORD *st = m_ss[s];
+        // Bump mapping moves the next stage's coordinates by this stage's
+        // samples in every pixel of the quad: the general path alone.
+        if (st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            return;
+        for (DWORD arg : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
+                          D3DTSS_ALPHAARG2})
+            if ((st[arg] & D3DTA_SELECTMASK) == D3DTA_SPECULAR)
+                fast.specular = true;
+        if (!StageSamples(s))
+            continue;
+        const Texture &t = m_tex[s];
+        if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
+            t.min == D3DTEXF_ANISOTROPIC)
+            return;
+        // Block levels go through the per-level caches (offsets in 32 bits)
+        // for the first two stages; formats the loops do not read and the
+        // other stages' blocks sample as the general path.
+        const D3DFORMAT format = t.data->format->format;
+        LevelSampler *sampler = fast.sampler[s];
+        fast.cached[s] = t.data->format->block && s < 2 && t.data->images[0].bytes.size() < (size_t(1) << 31);
+        if (fast.cached[s])
+            StageSamplers<D3DFMT_DXT1>(sampler);
+        else if (format == D3DFMT_A8R8G8B8)
+            StageSamplers<D3DFMT_A8R8G8B8>(sampler);
+        else if (format == D3DFMT_X8R8G8B8)
+            StageSamplers<D3DFMT_X8R8G8B8>(sampler);
+        else if (format == D3DFMT_R8G8B8)
+            StageSamplers<D3DFMT_R8G8B8>(sampler);
+        else if (format == D3DFMT_A4R4G4B4)
+            StageSamplers<D3DFMT_A4R4G4B4>(sampler);
+        else
+            StageSamplers<D3DFMT_UNKNOWN>(sampler);
+    }
+    fast.specular = fast.specular || m_rs[D3DRS_SPECULARENABLE] != 0;
+    fast.kind = FastKind::Stages;
+    m_fast = fast;
+    g_fastDraws.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
 using FastRun = void (*)(const CDraw &, const CDraw::FastSetup &);
 template <D3DFORMAT kTexture, bool kLinear>
 FastRun PickFast(bool blend, D3DFORMAT target) {
@@ -2409,7 +2601,15 @@ FastRun PickQuad(bool blend, D3DFORMAT target) {
 
 void CDraw::ChooseFastPath() {
     m_fast = Fast{};
-    if (!g_fastPaths.load(std::memory_order_relaxed) || m_ps || m_stages != 1)
+    if (!g_fastPaths.load(std::memory_order_relaxed))
+        return;
+    ChooseStageLoops();
+    if (m_fast.kind == FastKind::None)
+        ChooseStageQuads();
+}
+
+void CDraw::ChooseStageLoops() {
+    if (m_ps || m_stages != 1)
         return;
     const DWORD *rs = m_rs, *st = m_ss[0];
     D3DFORMAT targetFormat = m_target->format->format;
@@ -2775,6 +2975,9 @@ bool PlatD3dSetRasterWideLoops(bool on) {
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterFastTriangles() { return g_fastTriangles.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterQuadTriangles() { return g_quadTriangles.load(std::memory_order_relaxed); }
+uint64_t PlatD3dRasterStageTriangles() {
+    return g_stageTriangles.load(std::memory_order_relaxed);
+}
 
 namespace IPlatD3d {
 
@@ -3233,8 +3436,8 @@ FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format)
 }
 
 FastBlocks &FastLevelBlocksFor(uint32_t slot, const uint8_t *level, uint32_t pitch, uint32_t format) {
-    thread_local std::unique_ptr<FastBlocks> caches[kFastLevelSlots];
-    return PrepareBlocks(caches[slot % kFastLevelSlots], level, pitch, format);
+    thread_local std::unique_ptr<FastBlocks> caches[kFastLevelCaches];
+    return PrepareBlocks(caches[slot % kFastLevelCaches], level, pitch, format);
 }
 
 }  // namespace IPlatD3d

@@ -44,9 +44,10 @@ struct FastBlocks {
 void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by);
 // The thread's cache prepared for a new triangle on the level.
 FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format);
-// The quad loop's caches, one a level of a mip-mapped texture (slot: the
-// level's index, modulo the count), each prepared like the one above.
-constexpr uint32_t kFastLevelSlots = 16;
+// The quad loops' caches, one a level of a mip-mapped texture (slot: the
+// level's index modulo kFastLevelSlots, plus kFastLevelSlots for a second
+// stage's texture), each prepared like the one above.
+constexpr uint32_t kFastLevelSlots = 16, kFastLevelCaches = 2 * kFastLevelSlots;
 FastBlocks &FastLevelBlocksFor(uint32_t slot, const uint8_t *level, uint32_t pitch, uint32_t format);
 
 struct FastTriangle8 {

@@ -6,7 +6,9 @@
 // leaves (powers of two, others, one texel), block formats among them, with
 // one level and with mip-mapped chains (minified triangles, whose level of
 // detail the quad loop works out per 2x2 quad), with and without a depth
-// test and depth writes, with and without vertex fog.
+// test and depth writes, with and without vertex fog; and states those
+// loops leave (two stages, three-byte texels, other blend factors), which
+// the stage quads draw.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,11 @@ struct FastState {
     float clearZ = 1.0f;
     bool fog = false;
     D3DCOLOR fogColour = 0;
+    // A second stage and other blend factors (D3dStageDraw's).
+    DWORD colorOp1 = D3DTOP_DISABLE, alphaOp1 = D3DTOP_SELECTARG2, arg1_1 = D3DTA_TEXTURE, arg2_1 = D3DTA_CURRENT;
+    D3DFORMAT texture1 = D3DFMT_UNKNOWN;
+    UINT width1 = 1, height1 = 1, levels1 = 1;
+    DWORD srcBlend = 0, destBlend = 0;
 };
 
 enum class Path { Wide, Narrow, General };
@@ -63,10 +70,15 @@ class D3dRasterFast : public D3dTest {
         std::vector<IUnknown *> held;
         for (size_t k = 0; k < setups.size(); ++k) {
             const FastState &s = setups[k];
-            const D3dStageDraw stage{s.target, s.texture, s.width, s.height, s.filter, s.addressU, s.addressV,
-                                     s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest, s.alphaFunc,
-                                     s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u, s.levels, s.mipFilter,
-                                     s.lodBias, s.depth, s.zFunc, s.zWrite, s.zBias, s.clearZ, s.fog, s.fogColour};
+            const D3dStageDraw stage{s.target,    s.texture,   s.width,    s.height,
+                                     s.filter,    s.addressU,  s.addressV, s.colorOp,
+                                     s.alphaOp,   s.arg1,      s.arg2,     s.blend,
+                                     s.alphaTest, s.alphaFunc, s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u,
+                                     s.levels,    s.mipFilter, s.lodBias,  s.depth,
+                                     s.zFunc,     s.zWrite,    s.zBias,    s.clearZ,
+                                     s.fog,       s.fogColour, s.colorOp1, s.alphaOp1,
+                                     s.arg1_1,    s.arg2_1,    s.texture1, s.width1,
+                                     s.height1,   s.levels1,   s.srcBlend, s.destBlend};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -135,6 +147,55 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
             s.levels -= 1 + next() % 3;  // a chain cut short
         s.mipFilter = kMipOnly[next() % 3];
         s.lodBias = kBiases[next() % 4];
+        setups.push_back(s);
+    }
+    // States the one-stage loops leave, drawn by the stage quads: two
+    // stages (blending by the texture's alpha, adding, modulating), textures
+    // of three-byte texels and of formats sampled as the general path does
+    // (R5G6B5), additive and colour blending, mip chains in either stage.
+    static const D3DFORMAT kStageTextures[] = {D3DFMT_R8G8B8,   D3DFMT_X8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT5,
+                                               D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_DXT3, D3DFMT_A4R4G4B4};
+    static const D3DFORMAT kSecondTextures[] = {D3DFMT_DXT1,     D3DFMT_DXT5, D3DFMT_R8G8B8,
+                                                D3DFMT_X8R8G8B8, D3DFMT_DXT3, D3DFMT_UNKNOWN};
+    static const DWORD kStageOps[] = {D3DTOP_MODULATE,   D3DTOP_BLENDTEXTUREALPHA, D3DTOP_ADD,
+                                      D3DTOP_SELECTARG1, D3DTOP_MODULATE2X,        D3DTOP_DISABLE};
+    static const DWORD kBlends[][2] = {
+        {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE}, {0, 0}, {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR}};
+    static const UINT kStageSizes[][2] = {{4, 4}, {64, 32}, {8, 8}, {12, 10}};
+    const size_t loopStates = setups.size();
+    for (int i = 0; i < 64; ++i) {
+        const UINT *size = kStageSizes[i / 8 % 4];
+        FastState s{next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                    kStageTextures[i % 8],
+                    size[0],
+                    size[1],
+                    next() % 3 ? D3DTEXF_LINEAR : D3DTEXF_POINT,
+                    kAddress[next() % 6],
+                    kAddress[next() % 6],
+                    kOps[next() % 3],
+                    next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
+                    kArgs[next() % 4],
+                    kArgs[next() % 4],
+                    next() % 3,
+                    next() % 3 == 0,
+                    1 + next() % 8,
+                    next() % 256};
+        const bool pow2 = !(size[0] & (size[0] - 1)) && !(size[1] & (size[1] - 1));
+        while (pow2 && std::max(size[0], size[1]) >> s.levels)
+            ++s.levels;
+        s.mipFilter = kMipFilters[next() % 3];
+        s.lodBias = kBiases[next() % 4];
+        s.colorOp1 = kStageOps[next() % 6];
+        s.alphaOp1 = next() % 3 ? DWORD(D3DTOP_SELECTARG2) : kOps[next() % 3];
+        s.arg1_1 = kArgs[next() % 4];
+        s.arg2_1 = kArgs[next() % 4];
+        s.texture1 = kSecondTextures[next() % 6];
+        s.width1 = s.height1 = 4u << next() % 6;
+        while (s.width1 >> s.levels1)
+            ++s.levels1;
+        const DWORD *blend = kBlends[next() % 4];
+        s.srcBlend = blend[0];
+        s.destBlend = blend[1];
         setups.push_back(s);
     }
     const size_t perSetup = 24;
@@ -207,11 +268,16 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
         s.fogColour = kFogColours[fogNext() % 4];
     }
     uint64_t before = PlatD3dRasterFastDraws(), quadsBefore = PlatD3dRasterQuadTriangles();
+    const uint64_t stagesBefore = PlatD3dRasterStageTriangles();
     std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws(), before);
     EXPECT_EQ(PlatD3dRasterQuadTriangles(), quadsBefore);
+    EXPECT_EQ(PlatD3dRasterStageTriangles(), stagesBefore);
     std::vector<uint32_t> narrow = DrawAll(Path::Narrow, setups, tris, perSetup);
     uint64_t taken = PlatD3dRasterFastDraws() - before;
+    // The stage quads drew the states the loops leave, and most of the last
+    // group's triangles.
+    EXPECT_GT(PlatD3dRasterStageTriangles() - stagesBefore, (setups.size() - loopStates) * perSetup / 2);
     EXPECT_GT(taken, setups.size() / 2);  // most states take a specialised loop
     bool wide = PlatD3dSetRasterWideLoops(true);
     std::vector<uint32_t> eight = DrawAll(Path::Wide, setups, tris, perSetup);

@@ -355,14 +355,18 @@ TEST_F(D3dRasterThreads, SpecialisedLoopsGiveTheGeneralPathsBits) {
         Finish();
         return all;
     };
-    uint64_t before = PlatD3dRasterFastDraws();
+    uint64_t before = PlatD3dRasterFastDraws(), stagesBefore = PlatD3dRasterStageTriangles();
     std::vector<uint32_t> fast = draw(true);
     uint64_t taken = PlatD3dRasterFastDraws() - before;
+    const uint64_t staged = PlatD3dRasterStageTriangles() - stagesBefore;
     std::vector<uint32_t> general = draw(false);
     PlatD3dSetRasterFastPaths(true);
     EXPECT_EQ(PlatD3dRasterFastDraws() - before, taken);  // off means off
     EXPECT_GT(taken, setups.size() / 3);                   // most setups are covered
-    EXPECT_LT(taken, setups.size());                       // and some are not
+    // Complemented arguments and ADD lie beyond the one-stage loops: the
+    // stage quads drew those triangles, the loops the rest.
+    EXPECT_GT(staged, 0u);
+    EXPECT_LT(staged, setups.size() * 10);
     ASSERT_EQ(fast.size(), general.size());
     size_t differ = 0;
     for (size_t i = 0; i < fast.size(); ++i)

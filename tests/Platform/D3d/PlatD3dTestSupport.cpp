@@ -144,24 +144,26 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     device->SetRenderState(D3DRS_ZBIAS, s.zBias);
     device->SetRenderState(D3DRS_STENCILENABLE, 0);
     device->SetVertexShader(kD3dTvFvf);
-    IDirect3DTexture8 *t = nullptr;
-    if (s.texture != D3DFMT_UNKNOWN) {
-        EXPECT_EQ(device->CreateTexture(s.width, s.height, s.levels, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
-        for (UINT level = 0; t && level < s.levels; ++level) {
+    auto texture = [&](D3DFORMAT format, UINT width, UINT height, UINT levels, uint32_t seed) {
+        IDirect3DTexture8 *t = nullptr;
+        if (format == D3DFMT_UNKNOWN)
+            return t;
+        EXPECT_EQ(device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        for (UINT level = 0; t && level < levels; ++level) {
             D3DLOCKED_RECT r;
             EXPECT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
-            const UINT height = std::max(s.height >> level, 1u), mark = seed + level * 7919;
-            bool blocks = s.texture == D3DFMT_DXT1 || s.texture == D3DFMT_DXT2 || s.texture == D3DFMT_DXT3 ||
-                          s.texture == D3DFMT_DXT4 || s.texture == D3DFMT_DXT5;
+            const UINT rows = std::max(height >> level, 1u), mark = seed + level * 7919;
+            bool blocks = format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 ||
+                          format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
             if (blocks) {
                 // Hashed bytes: end points in both orders, so both colour
                 // (and alpha) modes of the blocks appear.
-                for (UINT y = 0; y < (height + 3) / 4; ++y)
+                for (UINT y = 0; y < (rows + 3) / 4; ++y)
                     for (UINT x = 0; x < UINT(r.Pitch); ++x)
                         static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
                             uint8_t((x * 2654435761u ^ (y + 1) * 40503u ^ mark * 97u) * 2246822519u >> 24);
             } else {
-                for (UINT y = 0; y < height; ++y)
+                for (UINT y = 0; y < rows; ++y)
                     for (UINT x = 0; x < UINT(r.Pitch); ++x)
                         static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
                             uint8_t(x * 37 + y * 91 + mark * 13 + (x * y >> 3));
@@ -170,7 +172,9 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
         }
         if (t)
             held->push_back(t);
-    }
+        return t;
+    };
+    IDirect3DTexture8 *t = texture(s.texture, s.width, s.height, s.levels, seed);
     device->SetTexture(0, t);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
@@ -186,10 +190,28 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, s.colorOp1);
+    if (s.colorOp1 != D3DTOP_DISABLE) {
+        device->SetTexture(1, texture(s.texture1, s.width1, s.height1, s.levels1, seed * 31 + 5));
+        device->SetTextureStageState(1, D3DTSS_MINFILTER, s.filter);
+        device->SetTextureStageState(1, D3DTSS_MAGFILTER, s.filter);
+        device->SetTextureStageState(1, D3DTSS_MIPFILTER, s.mipFilter);
+        device->SetTextureStageState(1, D3DTSS_MIPMAPLODBIAS, bias);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSU, s.addressV);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSV, s.addressU);
+        device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, s.alphaOp1);
+        device->SetTextureStageState(1, D3DTSS_COLORARG1, s.arg1_1);
+        device->SetTextureStageState(1, D3DTSS_COLORARG2, s.arg2_1);
+        device->SetTextureStageState(1, D3DTSS_ALPHAARG1, s.arg2_1);
+        device->SetTextureStageState(1, D3DTSS_ALPHAARG2, s.arg1_1);
+    }
     device->SetRenderState(D3DRS_TEXTUREFACTOR, s.factor);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
-    device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0 || s.srcBlend != 0);
+    device->SetRenderState(D3DRS_SRCBLEND, s.srcBlend     ? s.srcBlend
+                                           : s.blend == 2 ? D3DBLEND_BOTHSRCALPHA
+                                                          : D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, s.destBlend ? s.destBlend : D3DBLEND_INVSRCALPHA);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
     device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc);
     device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
@@ -234,6 +256,10 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
         device->SetRenderState(D3DRS_STENCILENABLE, 0);
     }
     device->EndScene();
+    if (s.colorOp1 != D3DTOP_DISABLE) {
+        device->SetTexture(1, nullptr);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    }
     std::vector<uint32_t> pixels = D3dReadSurface(rt);
     if (ds && s.depth == D3DFMT_D16_LOCKABLE) {
         D3DLOCKED_RECT r;

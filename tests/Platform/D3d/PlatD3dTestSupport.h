@@ -74,6 +74,15 @@ struct D3dStageDraw {
     // off).
     bool fog = false;
     D3DCOLOR fogColour = 0;
+    // A second stage (colorOp1 D3DTOP_DISABLE: none) on the same coordinates
+    // over its own texture (texture1 D3DFMT_UNKNOWN: none) of its own size
+    // and levels, filtered as the first; its alpha arguments are its colour
+    // arguments swapped.
+    DWORD colorOp1 = D3DTOP_DISABLE, alphaOp1 = D3DTOP_SELECTARG2, arg1_1 = D3DTA_TEXTURE, arg2_1 = D3DTA_CURRENT;
+    D3DFORMAT texture1 = D3DFMT_UNKNOWN;
+    UINT width1 = 1, height1 = 1, levels1 = 1;
+    // Blend factors other than blend's (0: blend's).
+    DWORD srcBlend = 0, destBlend = 0;
 };
 // Draws `count` triangles of `tris` with `s` into a new w x h target cleared
 // to `clear`, the texture's bytes a pattern of `seed`, and returns the
