@@ -169,9 +169,9 @@ void AvCharApplyAlpha(AvChar *c) {
     AvAgentSetTranslucent(c, byte < 255);
 }
 
-void AvCharSoundRelease(HSound *sound, uint32_t fadeMs) {
+void AvCharSoundFadeOut(HSound *sound) {
     if (*sound) {
-        SndStop(*sound, fadeMs);
+        SndStop(*sound, 250);
         HandleCloseClear(sound);
     }
 }
@@ -233,7 +233,7 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
     copy = *data;
     CharScheduleIdleVariant(this);
     statusBarColor = CharGetColor(this, 0);
-    if (copy.stateBits & kCharStateEffect3)
+    if ((copy.stateBits & kCharStateEffect3) && model)
         ModelAddEffect(model, 3);
     if (copy.stateBits & kCharStateDead)
         charFlags |= kCharFlagDead;
@@ -246,12 +246,12 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
 
 CChar::~CChar() {
     for (HSound &sound : followingSounds)
-        AvCharSoundRelease(&sound, 250);
+        AvCharSoundFadeOut(&sound);
     followingSounds.count = 0;
     if (voiceSound)
         CharStopVoiceSound(this);
-    AvCharSoundRelease(&voiceSound, 0);
-    AvCharSoundRelease(&ambientSound, 0);
+    HandleCloseClear(&voiceSound);
+    HandleCloseClear(&ambientSound);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
@@ -302,6 +302,8 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
+    // The shown vitals follow the shared record each frame (the status bar and
+    // the health queries read the copy).
     CharRunReadyEffects(this);
     if (data) {
         copy.energy.currentFraction = CharVitalShown(data->energy);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvIfaceInt.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -378,16 +379,14 @@ uint32_t CharAnimStep(AvChar *c, uint32_t culled, float elapsed, CArray<HGrModel
         c->charFlags &= ~(kCharFlagNewSeq | kCharFlagRestartSeq);
     }
     // No shadows until the shadow module lands: the shadow never holds the
-    // animation.
-    if (culled) {
-        ModelUpdate(c->model, nullptr, s * elapsed, 0);
+    // animation. The model's first update applies the team colouring.
+    const bool first = !ModelHasUpdated(c->model);
+    const bool drawn = !culled && c->alpha != 0;
+    ModelUpdate(c->model, drawn ? models : nullptr, s * elapsed, 0);
+    if (first)
+        CharApplyTeamColors(c);
+    if (!drawn)
         return 0;
-    }
-    if (c->alpha == 0) {
-        ModelUpdate(c->model, nullptr, s * elapsed, 0);
-        return 0;
-    }
-    ModelUpdate(c->model, models, s * elapsed, 0);
     c->flags |= kAvFlagDrawn;
     return 1;
 }

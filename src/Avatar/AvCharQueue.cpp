@@ -121,8 +121,9 @@ void QueueKnockDown(AvChar *c, float total) {
     }
     float a = AvSeqGetDuration(c->model, index56), b = AvSeqGetDuration(c->model, index58);
     if (a + b > total && a + b > 0.0f) {
-        a *= total / (a + b);
-        b *= total / (a + b);
+        const float k = total / (a + b);
+        a *= k;
+        b *= k;
     }
     if ((c->actionState & kCharStateKnockDown) && (c->currentAction == 56 || c->currentAction == 57))
         CharCancelFirstTimer(c, kCharEvtKnockDown);
@@ -221,7 +222,9 @@ void QueueHitReaction(AvChar *attacker, AgentId victimId, uint32_t flags) {
         return;
     const bool heavy = flags & 1;
     const float w1 = heavy ? 0.8f : 0.5f, w2 = heavy ? 0.1f : 0.05f, x = heavy ? 0.3f : 0.2f;
-    ModelPlaySequenceOverlay(victim->model, uint32_t(index), 0.0f, x + w2, w2, x, w1);
+    // The model counts whole units, truncated: a hair more than both fades
+    // keeps the duration from rounding below their sum.
+    ModelPlaySequenceOverlay(victim->model, uint32_t(index), 0.0f, x + w2 + 0.00002f, w2, x, w1);
     (void)attacker;
 }
 

@@ -246,6 +246,11 @@ IAgentView::CAgent *AvCharQueryExists(uint32_t agentId) {
     return CharFromAgent(agentId);
 }
 
+uint32_t AvGetCharAction(uint32_t agentId) {
+    const AvChar *c = CharFromAgent(agentId);
+    return c ? c->currentAction : kCharActionNone;
+}
+
 // ---------------------------------------------------------------------------
 // Actions
 // ---------------------------------------------------------------------------

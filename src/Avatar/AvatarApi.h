@@ -174,9 +174,11 @@ void AvGetCharHealthInfo(uint32_t agentId, AvVitalInfo *out);
 void AvCharBuildPreview(uint32_t agentId, HModel *model, HComposite *composite);
 // The character avatar (an IAgentView::CChar) or null.
 IAgentView::CAgent *AvCharQueryExists(uint32_t agentId);
+// The action the character avatar plays (63: none, also without avatar).
+uint32_t AvGetCharAction(uint32_t agentId);
 
 // Character events: each queues one action or effect on the character
-// avatar (Part of the server's order); the vital and record entries change
+// avatar, in the server's order; the vital and record entries change
 // the shared record even without an avatar.
 void AvCharAction0(uint32_t agentId);
 void AvCharAction1(uint32_t agentId);

@@ -175,8 +175,10 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
         Blow(a, 0);
         Damage(v, 1);
         const double impact = start + 0.5 * k.duration;
-        double sawWindUp = -1.0, sawSwing = -1.0;
+        double sawWindUp = -1.0, sawSwing = -1.0, sawFlinch = -1.0;
         auto watch = [&] {
+            if ((MdlInstanceOf(v->model)->flags & kMdlInstOverlay) && sawFlinch < 0)
+                sawFlinch = AvClockGet();
             if (a->currentAction == 35 && sawWindUp < 0)
                 sawWindUp = AvClockGet();
             if (a->currentAction == 41 && sawSwing < 0)
@@ -191,6 +193,7 @@ TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {
         EXPECT_EQ(s.agent, 2u);
         EXPECT_NEAR(s.time, impact + 0.01, 0.021) << "shown when the swing's release fires";
         EXPECT_TRUE(s.flags & kCharEffectShown) << "the type-8 event played the hit reaction first";
+        EXPECT_NEAR(sawFlinch, impact - 0.05 + 0.01, 0.021) << "the victim flinched at the type-8 event";
         EXPECT_TRUE(v->charFlags & kCharFlagCombat) << "the victim entered combat stance";
         if (k.windUp) {
             EXPECT_NEAR(sawWindUp, start + 0.01, 0.011);
@@ -394,6 +397,38 @@ TEST_F(AvCharQueue, PendingEventsKeepTheirBitsUntilTheLastGoes) {
     EXPECT_EQ(CharFindTimer(a, kCharEvtSkillPhase), t);
     CharFlushQueues(a);
     EXPECT_TRUE(ListIsEmpty(&a->timedEvents) && ListIsEmpty(&a->actions) && ListIsEmpty(&a->held));
+}
+
+TEST_F(AvCharQueue, KnockDownFallsThenRisesWithinItsDuration) {
+    // The fighter falls (0.6 s) and gets up (0.9 s); a shorter knock-down
+    // plays both faster in proportion.
+    const struct {
+        float total, fall, rise;
+    } cases[] = {{3.0f, 0.6f, 0.9f}, {1.0f, 0.4f, 0.6f}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.total);
+        AvChar *a = Make(1);
+        const double start = AvClockGet();
+        const uint32_t args[1] = {QueueBitsOf(k.total)};
+        CharQueueEffect(a, 19, args, 1);
+        double fell = -1.0, rose = -1.0;
+        float fallScale = 0.0f, riseScale = 0.0f;
+        RunUntil(start + k.total + 0.1, [&] {
+            if (a->currentAction == 56 && fell < 0) {
+                fell = AvClockGet();
+                fallScale = a->animScale;
+            }
+            if (a->currentAction == 58 && rose < 0) {
+                rose = AvClockGet();
+                riseScale = a->animScale;
+            }
+        });
+        EXPECT_NEAR(fell, start + 0.01, 0.011);
+        EXPECT_NEAR(rose, fell + (k.total - k.rise), 0.021);
+        EXPECT_NEAR(fallScale, 0.6f / k.fall, 1e-4f);
+        EXPECT_NEAR(riseScale, 0.9f / k.rise, 1e-4f);
+        AvManagerRemove(a);
+    }
 }
 
 }  // namespace

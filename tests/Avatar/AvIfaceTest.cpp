@@ -196,6 +196,7 @@ TEST_F(AvIface, QueriesWithoutAvatarGiveTheirNeutralAnswers) {
     AvCharBuildPreview(none, &model, &composite);
     const Row rows[] = {
         {"AvGetCharMode", AvGetCharMode(none), 7},
+        {"AvGetCharAction", AvGetCharAction(none), 63},
         {"AvIsCharacter", AvIsCharacter(none), 0},
         {"AvIsPlayerChar", AvIsPlayerChar(none), 0},
         {"AvIsHeroChar", AvIsHeroChar(none), 0},
@@ -365,6 +366,13 @@ TEST_F(AvIface, HighlightMovesTheSelectedFlagAndLeavesWithTheAvatar) {
     EXPECT_FALSE(b->flags & kAvFlagSelected);
     EXPECT_EQ(AvSetAutoHoverNearest(1), 0u);
     EXPECT_EQ(AvSetAutoHoverNearest(0), 1u);
+    Add(1, -100.0f, 0.0f, kAvCategoryGadget);  // the player, facing +x
+    TheWorld().ownPlayer = 1;
+    AvSetPlayerAgent(1);
+    EXPECT_EQ(AvTargetNearestAgent(kAvCategoryChar), 3u);
+    EXPECT_EQ(AvGetTarget(), 3u) << "a targeting step's result becomes the target";
+    EXPECT_EQ(AvTargetNextAgent(kAvCategoryChar), 4u);
+    EXPECT_EQ(AvGetTarget(), 4u);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,4 +616,39 @@ TEST_F(AvIfaceQueue, NewMaximumRescalesTheRecord) {
         EXPECT_EQ(v.maximum, k.to);
     }
     EXPECT_EQ(c->copy.health.maximum, 200u) << "the first maximum, kept after";
+}
+
+// ---------------------------------------------------------------------------
+// Gadgets and items
+// ---------------------------------------------------------------------------
+TEST_F(AvIface, GadgetEntriesQueueOnTheGadgetAndItemsFollowTheirCarrier) {
+    for (AgentId id : {40u, 41u, 42u, 43u, 44u})
+        Agent(id);
+    IAgentView::CGadget *gadget = AvGadgetCreate(43, 1);
+    ASSERT_NE(gadget, nullptr);
+    // The server's projectile: the flight time as the bits of a float.
+    AvGadgetActionAt(43, 5.0f, 6.0f, 0, Bits(1.25f), 17, 3);
+    AvGadgetActionPair(43, 8, 9);
+    const IAgentView::ActionChar *fired = ListLast(&gadget->pending);
+    const IAgentView::ActionChar *first = ListFirst(&gadget->pending);
+    ASSERT_NE(fired, nullptr);
+    EXPECT_EQ(fired->code, 11u);
+    EXPECT_EQ(Words(fired->words, 3), (std::vector<uint32_t>{3, Bits(1.25f), 17}));
+    EXPECT_EQ(first->code, 12u);
+    EXPECT_EQ(first->words[0], 8u);
+    AvGadgetSwitchOff(43, 1);
+    EXPECT_TRUE(gadget->flags & kAvFlagSwitchedOff);
+
+    AvCharCreate(41, 0);
+    AvItemCreate(40, 7);
+    AvItemCreate(42, 8);
+    AvItemCarry(40, 41);  // a character carries it
+    AvItemRemove(40);
+    EXPECT_EQ(AvItemGetItemId(40), 7u) << "a carried item stays until its carrier's pick-up";
+    AvItemCarry(42, 43);  // a gadget carries nothing
+    EXPECT_EQ(AvItemGetItemId(42), 0u);
+    AvItemPickUp(44, 43);
+    EXPECT_EQ(AvItemPendingCountForTest(), 1u) << "the coming item waits as a pending pick-up";
+    AvItemPickUp(44, 99);
+    EXPECT_EQ(AvItemPendingCountForTest(), 1u) << "a carrier without avatar notes nothing";
 }

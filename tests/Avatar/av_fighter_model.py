@@ -23,20 +23,28 @@ NAMES = [
     (0x37128598, 1.0, None),  # combat idle 7
     (0x338019b5, 0.3, None),  # flinch 53
     (0x365be353, 1.0, None),  # walk 17
+    (0x3001eff5, 0.6, None),  # knocked down 56
+    (0x33d7112b, 0.9, None),  # getting up 58
 ]
 
 
 def main(argv):
     out = argv[1]
+    # The table is sorted by id; on the timeline the attack comes first, so
+    # that its marker's time is also its time within the sequence.
+    starts, at = {}, 0
+    for n, length, impact in NAMES:
+        starts[seq_id(n)] = at
+        at += int(round(length * 100000)) + 1000
     rows = sorted((seq_id(n), length, impact) for n, length, impact in NAMES)
-    sequences, markers, start = [], [], 0
+    sequences, markers = [], []
     for i, (sid, length, impact) in enumerate(rows):
+        start = starts[sid]
         first = len(markers)
         if impact is not None:
             markers.append((start + int(round(impact * 100000)), 1))
         end = start + int(round(length * 100000))
         sequences.append((0, sid, start, end, first, len(markers), 0, i))
-        start = end + 1000
     d_mesh, d_skel = {}, {}
     m, _ = model.mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
     s, _ = model.skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], markers=markers, sequences=sequences)
