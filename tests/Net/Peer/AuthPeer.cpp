@@ -158,7 +158,7 @@ std::string AuthPeer::Errors() {
         if (m_repeatLast && e.rfind("the client closed during the key exchange", 0) == 0)
             e.clear();
         if (m_repeatLast && m_sessions[i] && m_sessions[i]->StepsDone() < m_idleSteps &&
-            e.rfind("the client closed before code ", 0) == 0)
+            (e.rfind("the client closed before code ", 0) == 0 || e == "write failed"))
             e.clear();
         if (!e.empty())
             out += "connection " + std::to_string(i) + ": " + e + "; ";

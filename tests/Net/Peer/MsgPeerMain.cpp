@@ -30,6 +30,9 @@
 #include <unistd.h>
 
 #include "AuthPeer.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsnApi.h"
+#include "Engine/Agent/AgApi.h"
 #include "MsgPeer.h"
 #include "Net/gc/GcPriv.h"
 #include "WorldPeer.h"
@@ -56,6 +59,12 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         fprintf(stderr, "cannot read the program %s\n", programPath.c_str());
         return 2;
     }
+    // The world's game server sends by the client's receive layouts of the
+    // game protocol: the agents', the character client's and the mission
+    // client's.
+    AgMsgRegister();
+    CharMsgRegisterChannel();
+    MsnMsgRegisterChannel();
     WorldPeer world(WorldDataBuild(program));
     if (!world.Ok()) {
         fprintf(stderr, "cannot listen on 127.0.0.2-4:6112\n");

@@ -110,8 +110,8 @@ std::string WorldGamePlanJson() {
 }
 
 MsgPeerBytes WorldGameOpening() {
-    const uint8_t none[16] = {};
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey, none, 0, 0);
+    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
+                              kLoginRoadPlayInstance, 0, 0);
 }
 
 MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {

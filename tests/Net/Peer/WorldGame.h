@@ -50,7 +50,7 @@ const WorldGamePlan &WorldGamePlanGet();
 std::string WorldGamePlanJson();
 
 // The opening record the travel's connect sends (the login key of the
-// login road's account, no instance).
+// login road's account, the instance of its play).
 MsgPeerBytes WorldGameOpening();
 // The game server's script, with steps clock steps before it drains.
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps);

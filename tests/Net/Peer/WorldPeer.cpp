@@ -156,9 +156,11 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_game->RepeatLast(kIdleMs);
     // The travel's game server: the world's game (WorldGame.h) for every
     // client that comes.
+    // A client that took its pictures leaves while the script still plays.
+    const std::vector<MsgPeerStep> game = WorldGameScript();
     m_mission->SetRole(0, WorldGameOpening());
-    m_mission->Add(WorldGameScript());
-    m_mission->RepeatLast(kIdleMs);
+    m_mission->Add(game);
+    m_mission->RepeatLast(kIdleMs, uint32_t(game.size()));
     m_auth->Start();
     m_game->Start();
     m_mission->Start();
