@@ -180,7 +180,10 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgRender: {
         const float fraction = reinterpret_cast<const FrRenderMsg *>(value)->fraction;
-        UpdateScene(g_view.fixedTime ? kCaptureFrameTime : fraction);
+        // The game scene's agents keep the live server's clock: stepped by a
+        // fixed capture time on a slower renderer, their display clock would
+        // fall behind and jump, and the display copies lag their walks.
+        UpdateScene(g_view.fixedTime && !g_view.scene ? kCaptureFrameTime : fraction);
         break;
     }
     case kFrMsgCachedDraw:

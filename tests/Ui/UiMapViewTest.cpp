@@ -517,6 +517,7 @@ TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
 // what the view asks of it.
 struct SceneRecord {
     uint32_t updates = 0, draws = 0, ends = 0;
+    float elapsed = 0.0f;
     std::vector<uint32_t> notes;
     bool begin = true;
 };
@@ -524,7 +525,8 @@ SceneRecord g_scene;
 
 const UiGameScene kRecordedScene = {
     [] { return g_scene.begin ? 1u : 0u; },
-    [](float, Vec3 *eye, Vec3 *target) -> uint32_t {
+    [](float elapsed, Vec3 *eye, Vec3 *target) -> uint32_t {
+        g_scene.elapsed = elapsed;
         char16_t name[3];
         FileIdToName(900001, name);
         if (++g_scene.updates == 4 && !MapOpen(name, 0, nullptr, 0))
@@ -554,8 +556,11 @@ TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
     g_scene.begin = true;
     ASSERT_EQ(UiMapViewBeginGame(), 1u);
     for (int i = 0; i < 3; ++i)
-        Frame();
+        Frame(50);
     EXPECT_EQ(g_scene.updates, 3u);
+    // A capture fixes the map walk's frame time, not the game's: its agents
+    // run on the live server's clock.
+    EXPECT_NEAR(g_scene.elapsed, 0.05f, 0.01f) << "the frame's own time";
     EXPECT_EQ(g_scene.draws, 0u) << "nothing drawn without the scene's map";
     EXPECT_EQ(UiMapViewFrames(), 0u) << "frames count from the map's first";
     Frame();

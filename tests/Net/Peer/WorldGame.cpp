@@ -68,7 +68,8 @@ MsgPeerBytes Spawn(const WorldGameAgent &a) {
     r.Int(a.agentId).Int(a.key).Int(1).Int(0);
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);                          // position, plane 0
     r.Int(FloatBits(std::cos(a.facing))).Int(FloatBits(std::sin(a.facing)));  // facing
-    r.Int(0).Int(FloatBits(a.speed)).Int(FloatBits(1.0f)).Int(FloatBits(kCollisionRadius));
+    // Movement facing mode 1: a walker turns to face each leg it walks.
+    r.Int(1).Int(FloatBits(a.speed)).Int(FloatBits(1.0f)).Int(FloatBits(kCollisionRadius));
     r.Int(0).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
     r.Int(0).Int(0);                                            // velocity
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0).Int(0);    // goal, followed
