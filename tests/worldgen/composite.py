@@ -156,13 +156,16 @@ def world_data():
 # face, hair, emblem and armour parts are single quads.
 # ---------------------------------------------------------------------------
 SEAM_KEY_BASE = 0x5EA0
+# The skeleton's model and visibility signatures: combining takes only the
+# parts whose meshes carry the same pair.
+PART_SIGNATURE = (0xC0C, 0x5E1)
 
 
 def part_skeleton():
     import model_compact as mc
     track = ((0, 0, 0, 0), [], [], [])
     return mc.skeleton_pair(extents=[(0, 12.0, 0.0, -80.0)], tracks=[track, track],
-                            sequences=[(1, 0, 100000, 0, 0, 0, 0)], flags28=0x1, signature=(0xC0C, 0x5E1))
+                            sequences=[(1, 0, 100000, 0, 0, 0, 0)], flags28=0x1, signature=PART_SIGNATURE)
 
 
 def quad(z_low, z_high, x=10.0, y=0.0, seams_low=None, seams_high=None):
@@ -199,7 +202,8 @@ def part_file(index, geometry):
     normals = [(0.0, -1.0, 0.0)] * 4
     indices = [0, 1, 3, 0, 3, 2]
     mesh = mc.mesh_pair([lambda p: mc.geoset_pair(p, 0, indices, positions, normals, [uvs], [2, 2], [1, 1], [0, 1],
-                                                  seams=seams)])
+                                                  seams=seams)],
+                        signature=PART_SIGNATURE)
     return riff(2, [(3000, bytes(mesh.c)), (3001, bytes(skel.c)), (3003, names)])
 
 

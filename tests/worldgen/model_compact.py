@@ -510,10 +510,11 @@ def geoset_pair(p, material, indices, positions, normals, sets, group_runs, bone
 
 
 def mesh_pair(geosets, *, lights=(), light_tracks=(), lightning=None, collision=(), sec400=(), streaks=None,
-              toggles=None, clouds=None, file_flags=0, stage_name=0):
+              toggles=None, clouds=None, file_flags=0, stage_name=0, signature=(0x1234, 0x5678)):
     """Chunk 3000 and the 4000 it expands to: one material of one stage
     (blit bytes), no shader materials, the given sections. geosets are
-    functions of a Pair that append one geoset each."""
+    functions of a Pair that append one geoset each; signature: the model
+    and visibility signatures (a part to combine carries its skeleton's)."""
     sections = 0
     for flag, present in ((0x2, lights), (0x40, light_tracks), (0x80, lightning), (0x8, geosets),
                           (0x10, collision), (0x400, sec400), (0x200, streaks), (0x100, toggles is not None),
@@ -521,7 +522,7 @@ def mesh_pair(geosets, *, lights=(), light_tracks=(), lightning=None, collision=
         if present:
             sections |= flag
     h = bytearray(48)
-    struct.pack_into("<IIIII", h, 0, 38, 0, sections, 0x1234, 0x5678)
+    struct.pack_into("<IIIII", h, 0, 38, 0, sections, signature[0], signature[1])
     h[24], h[28] = 1, 1
     struct.pack_into("<II", h, 32, 1, file_flags)
     b = bytearray(h) + bytes(36)

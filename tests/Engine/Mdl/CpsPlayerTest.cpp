@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -326,6 +329,45 @@ TEST_F(CpsPlayerTest, MasksAndSharedHeadPositionsDecideWhatIsCombined) {
     CpsSetPartMasks(h, 1u << 3, 0, 0, 0);
     EXPECT_TRUE(has(combined(), part3));
     EXPECT_ASSERTS(CpsSetPartMasks(nullptr, 0, 0, 0, 0));
+    HandleClose(HandleOf(h));
+}
+
+// The world's player composite, built and placed as a character avatar
+// places its model (facing a slant, altitude growing towards negative z),
+// stands upright inside its cylinder: every combined vertex within the
+// skeleton's radius of the position and between the ground and the top.
+TEST_F(CpsPlayerTest, TheWorldsPlayerCompositeStandsUprightInItsCylinder) {
+    PutWorld();
+    const Vec3 at{500.0f, -300.0f, -40.0f};
+    HModel model = nullptr;
+    float scale = 0;
+    HComposite h = CpsPlayerCreate(0, 0, Appearance(0, 0, 1, 0), at, &model, &scale);
+    ASSERT_NE(model, nullptr);
+    Build(h);
+    EXPECT_TRUE(ModelIsLoaded(model)) << "the parts were combined, not the placeholder kept";
+    ModelSetPositionUp(model, at, Vec3{0.6f, 0.8f, 0.0f}, Vec3{0.0f, 0.0f, -1.0f});
+    MdlInstance *I = MdlInstanceOf(model);
+    float radius = 0, top = 0, bottom = 0;
+    ModelGetExtents(model, 0, &radius, &top, &bottom);
+    ModelUpdateTransforms(I, false);
+    const GrTransform m = *GrTransGetTop(GR_TRANS_MODEL);
+    float highest = 1e30f, lowest = -1e30f;
+    uint32_t vertices = 0;
+    for (const MdlGeosetView &g : I->mesh->geosets)
+        for (uint32_t v = 0; v < g.vertexCount; ++v, ++vertices) {
+            float p[3];
+            memcpy(p, g.vertices + size_t(v) * g.vertexSize, sizeof p);
+            float w[3];
+            for (uint32_t r = 0; r < 3; ++r)
+                w[r] = m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3];
+            EXPECT_LE(std::hypot(w[0] - at.x, w[1] - at.y), radius * scale + 0.01f) << "vertex " << vertices;
+            highest = std::min(highest, w[2]);
+            lowest = std::max(lowest, w[2]);
+        }
+    EXPECT_EQ(vertices, 24u) << "face, hair and four body parts, four corners each";
+    EXPECT_NEAR(lowest, at.z, 0.01f) << "the feet on the position";
+    EXPECT_NEAR(highest, at.z + bottom * scale, 3.0f * scale) << "the head at the skeleton's top, the hair above it";
+    HandleClose(HandleOf(model));
     HandleClose(HandleOf(h));
 }
 
