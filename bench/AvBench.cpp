@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AvBenchFrame.h"
 #include "Avatar/AvKind.h"
 #include "Base/rtl/Prop.h"
 #include "BenchMdlFile.h"
@@ -185,18 +186,7 @@ struct AvatarScene {
 void BM_AvatarFrameOfAThousandAvatars(benchmark::State &state) {
     g_animated = state.range(0) != 0;
     AvatarScene scene;
-    CArray<HGrModel> list;
-    uint32_t drawn = 0;
-    for (auto _ : state) {
-        AvTick(0.016f);
-        uint32_t first = 0, count = 0;
-        AvCollectDrawList(&list, &first, 0.016f, &count);
-        drawn = count;
-        list.count = 0;
-    }
-    if (drawn < kVisible)
-        state.SkipWithError("not every visible avatar was drawn");
-    state.counters["drawn"] = drawn;
+    AvBenchFrames(state, kVisible, "not every visible avatar was drawn");
 }
 BENCHMARK(BM_AvatarFrameOfAThousandAvatars)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

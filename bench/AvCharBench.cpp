@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AvBenchFrame.h"
 #include "Avatar/AvCharInt.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
@@ -123,18 +124,7 @@ struct CharBenchScene {
 
 void BM_CharFrameOfAThousandCharacters(benchmark::State &state) {
     CharBenchScene scene;
-    CArray<HGrModel> list;
-    uint32_t drawn = 0;
-    for (auto _ : state) {
-        AvTick(0.016f);
-        uint32_t first = 0, count = 0;
-        AvCollectDrawList(&list, &first, 0.016f, &count);
-        drawn = count;
-        list.count = 0;
-    }
-    if (drawn < kCharBenchVisible)
-        state.SkipWithError("not every visible character was drawn");
-    state.counters["drawn"] = drawn;
+    AvBenchFrames(state, kCharBenchVisible, "not every visible character was drawn");
 }
 BENCHMARK(BM_CharFrameOfAThousandCharacters)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Avatar/AvAnimInt.h"
-#include "Avatar/AvFixture.h"
+#include "Avatar/AvModelFixture.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Gr/GrRecorder.h"
@@ -23,6 +23,7 @@
 namespace {
 
 using avtest::AvFixture;
+using avtest::AvModelFixture;
 using avtest::TheWorld;
 
 constexpr uint32_t kQueueFighterKey = 1;
@@ -57,14 +58,12 @@ uint32_t QueueBitsOf(float f) {
     return std::bit_cast<uint32_t>(f);
 }
 
-class AvCharQueue : public AvFixture {
+class AvCharQueue : public AvModelFixture {
 protected:
     void SetUp() override {
-        PropSetContext(context);
-        device = GrRecordedDeviceOpen(backEnd);
-        ASSERT_TRUE(device);
-        MdlCacheResetForTest();
-        ModelResetForTest();
+        OpenModels();
+        if (HasFatalFailure())
+            return;
         RandomSetSeeds(7, 11);
         QueueTest() = QueueScript{};
         const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
@@ -112,12 +111,7 @@ protected:
         CharSetEffectSeam(nullptr);
         CharAnimSetPort(nullptr);
         AvCharQueriesReset();
-        EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "a model was left open";
-        ModelResetForTest();
-        MdlCacheResetForTest();
-        GrRecordedDeviceClose(device);
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
+        CloseModels();
     }
     static AvChar *Make(AgentId id) {
         TheWorld().agents[id].x = 100.0f * static_cast<float>(id);
@@ -152,9 +146,6 @@ protected:
     }
 
     TempDir dir;
-    CPropContext *context = (RandomRegister(), PropContextCreate(kPropInteractive));
-    GrRecorder backEnd;
-    HGrDevice device = nullptr;
 };
 
 TEST_F(AvCharQueue, BlowShowsItsDamageAtTheImpactWithOrWithoutTheWindUp) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Avatar/AvCharInt.h"
-#include "Avatar/AvFixture.h"
+#include "Avatar/AvModelFixture.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Gr/GrRecorder.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using avtest::AvFixture;
+using avtest::AvModelFixture;
 using avtest::TheWorld;
 
 // What the scripted clients answer, and what the composite makers saw.
@@ -97,26 +98,19 @@ void InstallCharScript() {
     };
 }
 
-class AvChars : public AvFixture {
+class AvChars : public AvModelFixture {
 protected:
     void SetUp() override {
-        PropSetContext(context);
-        device = GrRecordedDeviceOpen(backEnd);
-        ASSERT_TRUE(device);
-        MdlCacheResetForTest();
-        ModelResetForTest();
+        OpenModels();
+        if (HasFatalFailure())
+            return;
         InstallCharScript();
         AvFixture::SetUp();
     }
     void TearDown() override {
         AvFixture::TearDown();
         AvCharQueriesReset();
-        EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "a model was left open";
-        ModelResetForTest();
-        MdlCacheResetForTest();
-        GrRecordedDeviceClose(device);
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
+        CloseModels();
     }
     static AvChar *Make(AgentId id, uint32_t key, uint32_t mode = 1, uint32_t player = 0) {
         TheWorld().agents[id].x = 100.0f * static_cast<float>(id);
@@ -132,9 +126,6 @@ protected:
     static std::u16string Str(TextString text) {
         return text ? std::u16string(text) : std::u16string();
     }
-    CPropContext *context = (RandomRegister(), PropContextCreate(kPropInteractive));
-    GrRecorder backEnd;
-    HGrDevice device = nullptr;
 };
 
 TEST_F(AvChars, SharedRecordComesBeforeTheAvatarAndOutlivesIt) {

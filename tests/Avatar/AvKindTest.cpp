@@ -4,7 +4,7 @@
 // items, the gadget's launch without sequences, and name plates.
 #include <gtest/gtest.h>
 
-#include "Avatar/AvFixture.h"
+#include "Avatar/AvModelFixture.h"
 #include "Avatar/AvKind.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrRecorder.h"
@@ -15,17 +15,16 @@
 namespace {
 
 using avtest::AvFixture;
+using avtest::AvModelFixture;
 using avtest::TestAvatar;
 using avtest::TheWorld;
 
-class AvKinds : public AvFixture {
+class AvKinds : public AvModelFixture {
 protected:
     void SetUp() override {
-        PropSetContext(context);
-        device = GrRecordedDeviceOpen(backEnd);
-        ASSERT_TRUE(device);
-        MdlCacheResetForTest();
-        ModelResetForTest();
+        OpenModels();
+        if (HasFatalFailure())
+            return;
         AvFixture::SetUp();
         g_avWorld.gadgetDef = [](uint32_t kind, AvGadgetDef *out) -> uint32_t {
             *out = {700000 + kind, kind == 1 ? 0x2u : 0u, kind == 1 ? 150u : 100u};
@@ -45,20 +44,12 @@ protected:
     }
     void TearDown() override {
         AvFixture::TearDown();
-        EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "a model was left open";
-        ModelResetForTest();
-        MdlCacheResetForTest();
-        GrRecordedDeviceClose(device);
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
+        CloseModels();
     }
     static void Place(AgentId id, float x, float y) {
         TheWorld().agents[id].x = x;
         TheWorld().agents[id].y = y;
     }
-    CPropContext *context = PropContextCreate(kPropInteractive);
-    GrRecorder backEnd;
-    HGrDevice device = nullptr;
 };
 
 TEST_F(AvKinds, MapLeaveWithEveryKindLeavesNothingBehind) {
