@@ -598,10 +598,26 @@ int main(int argc, char **argv) {
     if (pending)
         stages.push_back({"prompt", "prompt: VdSetup again asks, Enter runs the installed copy", Prompt});
     stages.push_back({"offline", "offline: with the world stopped Vd meets the connection failure screen", Offline});
-    for (const AddedStage &added : Added()) {
-        auto at = std::find_if(stages.begin(), stages.end(), [&](const Stage &s) { return s.name == added.after; });
-        stages.insert(at == stages.end() ? at : at + 1, {NameOf(added.title), added.title, added.fn});
+    // Stages from other files join in the order their files happen to be
+    // initialised, so a stage placed after another added stage may come
+    // before it: place every stage whose anchor is in the list, and repeat
+    // until none waits (a stage whose anchor never comes goes last).
+    std::vector<AddedStage> waiting = Added();
+    for (bool placed = true; placed && !waiting.empty();) {
+        placed = false;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            auto at = std::find_if(stages.begin(), stages.end(), [&](const Stage &s) { return s.name == it->after; });
+            if (at == stages.end()) {
+                ++it;
+                continue;
+            }
+            stages.insert(at + 1, {NameOf(it->title), it->title, it->fn});
+            it = waiting.erase(it);
+            placed = true;
+        }
     }
+    for (const AddedStage &added : waiting)
+        stages.push_back({NameOf(added.title), added.title, added.fn});
     for (const Stage &stage : stages) {
         printf("== %s\n", stage.title.c_str());
         fflush(stdout);
