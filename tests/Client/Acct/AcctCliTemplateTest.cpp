@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctTemplateRules.h"
+#include "TestSupport/PlainContext.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
@@ -56,7 +57,7 @@ protected:
         AcctRulesFixture::SetUp();
         AcctCliModuleRegister();
         m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
+        m_context = PlainContextCreate();
         PropSetContext(m_context);
         g_tmplUserFolder = ProgramPath(m_dir.Path());
         g_tmplUi = &m_ui;

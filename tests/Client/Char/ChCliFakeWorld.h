@@ -10,6 +10,7 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
+#include "TestSupport/PlainContext.h"
 
 struct ChFakeCall {
     std::string op;
@@ -108,7 +109,7 @@ public:
         ChCliModuleRegister();
         g_chFake = &fake;
         m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
+        m_context = PlainContextCreate();
         PropSetContext(m_context);
         context = ChCliGetContext();
         context->world = &ChFakeTable();

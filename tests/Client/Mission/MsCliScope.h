@@ -11,6 +11,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Mission/MsCliInt.h"
+#include "TestSupport/PlainContext.h"
 
 struct MsCliUiMsg {
     uint32_t code;
@@ -102,7 +103,7 @@ public:
     explicit MsCliScope(bool quiet = true) : m_quiet(quiet) {
         MsCliModuleRegister();
         m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
+        m_context = PlainContextCreate();
         PropSetContext(m_context);
         context = MsCliGetContext();
         if (quiet) {

@@ -1,0 +1,21 @@
+// A plain property context for a module's tests.
+#pragma once
+
+#include "Base/exe/ExeApi.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+
+// Makes a context (not current) whose event time record starts at the live
+// clocks. Once a test in the same process has run an event context, the
+// event slot is registered for good: every later context is an event
+// context too, event time is on while it lives, and the clocks read this
+// record, which must then hold a time.
+inline CPropContext *PlainContextCreate() {
+    TimeRegister();
+    CPropContext *context = PropContextCreate(0);
+    CPropContext *previous = PropGetContext();
+    PropSetContext(context);
+    TimeContextStart(ExeTimeGetMs(), ExeTimeGetFileTime());
+    PropSetContext(previous);
+    return context;
+}
