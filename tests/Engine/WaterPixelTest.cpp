@@ -5,6 +5,8 @@
 // numpy composite of tests/Engine/Map/water_model.py.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,6 +101,10 @@ protected:
     // field of view, with the reflection target filled with one colour;
     // the picture read back.
     std::vector<uint32_t> Draw(const WaterRecord &r, Vec3 eye, Vec3 target, Vec3 up, float fov) {
+        return DrawAfter(r, eye, target, up, fov, 0.0f);
+    }
+    // The same after an update of the given elapsed seconds.
+    std::vector<uint32_t> DrawAfter(const WaterRecord &r, Vec3 eye, Vec3 target, Vec3 up, float fov, float elapsed) {
         if (!water)
             water = WaterCreate();
         GrTransLoadIdentity(GR_TRANS_PROJECTION);
@@ -106,8 +112,8 @@ protected:
         GrTransLoadIdentity(GR_TRANS_VIEW);
         GrTransLookAt(GR_TRANS_VIEW, eye, target, up);
         uint32_t reflection = 0;
-        WaterUpdate(water, target, 0.0f, Vec3{0.0f, 0.0f, 1.0f}, kSunBgr, r, &reflection);
-        EXPECT_EQ(reflection, 1u);
+        WaterUpdate(water, target, elapsed, Vec3{0.0f, 0.0f, 1.0f}, kSunBgr, r, &reflection);
+        EXPECT_EQ(reflection, WaterWantsReflection(WaterTechniqueForTest(water), r));
         if (HGrTexture t = WaterTargetForTest(water)) {
             GrDeviceSetRenderTarget(d, t, 1);
             GrDeviceClear(d, 1, &kReflection);
@@ -127,6 +133,15 @@ protected:
         return p;
     }
 
+    // A world point's place across the screen, 0 at the left edge.
+    static double ScreenX(const Vec3 &world) {
+        Vec3 p = world;
+        GrTransTransformPoints(GR_TRANS_VIEW, 0, 1, &p);
+        Vec4 h{p.x, p.y, p.z, 1.0f};
+        GrTransProjectPoints(1, &h);
+        return 0.5 * h.x / h.w + 0.5;
+    }
+
     static void ExpectNear(uint32_t pixel, Rgb want, float tolerance) {
         const Rgb got = Channels(pixel);
         EXPECT_NEAR(got.r, want.r, tolerance);
@@ -137,6 +152,108 @@ protected:
     HGrDevice d = nullptr;
     MapWater *water = nullptr;
 };
+
+// An 8 x 8 TGA in the test's folder, its texel (x, y) of colour(x) (bytes
+// blue, green, red, alpha); its name as a program path.
+template <typename Colour>
+std::u16string Tga8(const std::string &folder, const char *file, Colour colour) {
+    const std::string path = folder + "/" + file;
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i) {
+        const std::array<uint8_t, 4> c = colour(i % 8);
+        tga.insert(tga.end(), c.begin(), c.end());
+    }
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f);
+    if (f) {
+        std::fwrite(tga.data(), 1, tga.size(), f);
+        std::fclose(f);
+    }
+    return ProgramPath(path);
+}
+
+// The red of the split texture (four black columns, then four red) filtered
+// at u, wrapping: texel centres at (i + 0.5) / 8, linear between.
+float SplitRed(double u) {
+    const double w = u - std::floor(u);
+    double v;
+    if (w < 0.0625)
+        v = (0.0625 - w) / 0.125;
+    else if (w < 0.4375)
+        v = 0.0;
+    else if (w < 0.5625)
+        v = (w - 0.4375) / 0.125;
+    else if (w < 0.9375)
+        v = 1.0;
+    else
+        v = 1.0 - (w - 0.9375) / 0.125;
+    return float(255.0 * v);
+}
+
+// Looking straight down at the surface (z 0) from 2,000 units, the middle
+// row of the picture against u = x s + o of the world x under each pixel.
+// Slot 0 (technique 0, the named colour): s = colour scale x 0.00025, o
+// moving with the wind by colour scroll speed x 0.01 a second. Slot 2
+// (technique 2, the detail texture under a white named colour, the surface
+// opaque): s = detail scale x 0.0005, o moving against the wind by detail
+// scroll speed x 0.02 a second.
+TEST_F(WaterPixel, TheTexturesOfSlotsZeroAndTwoScrollWithTheWind) {
+    TempDir dir;
+    const std::u16string split = Tga8(dir.Path(), "split.tga", [](int x) {
+        return x < 4 ? std::array<uint8_t, 4>{0, 0, 0, 255} : std::array<uint8_t, 4>{0, 0, 255, 255};
+    });
+    const std::u16string white = Tga8(dir.Path(), "white.tga", [](int) { return std::array<uint8_t, 4>{255, 255, 255, 255}; });
+    const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
+    struct Case {
+        const char *slot;
+        uint32_t caps, technique;
+        float scale, speed;  // u per world unit; u per second
+    };
+    const Case cases[] = {
+        {"slot 0", 0u, 0u, 3.0f * 0.00025f, 40.0f * 0.01f},
+        {"slot 2", caps & ~kWaterCapPrograms, 2u, 2.0f * 0.0005f, -30.0f * 0.02f},
+    };
+    const Vec3 eye{0.0f, 0.0f, -2000.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, c.caps);
+        WaterDestroy(water);
+        water = WaterCreate();
+        WaterResetSharedForTest();
+        WaterRecord r = Record(0.0f, 0.0f);
+        r.colourScale = 3.0f;
+        r.colourScroll = 40.0f;
+        r.detailScale = 2.0f;
+        r.detailScale2 = c.technique == 2 ? 1.0f : 0.0f;
+        r.detailScroll = 30.0f;
+        r.surfaceColour[3] = 255;
+        if (c.technique == 0) {
+            WaterSetColourTextureName(water, split.c_str());
+        } else {
+            WaterSetColourTextureName(water, white.c_str());
+            WaterSetDetailTextureName(water, split.c_str());
+        }
+        for (float t : {0.0f, 0.7f, 1.9f}) {
+            SCOPED_TRACE(t);
+            // The offset after this update: its elapsed times so far.
+            const double offset = c.speed * (t == 0.0f ? 0.0 : t == 0.7f ? 0.7 : 2.6);
+            const std::vector<uint32_t> p = DrawAfter(r, eye, target, up, 0.5f, t);
+            ASSERT_EQ(WaterTechniqueForTest(water), c.technique);
+            // The world x a column samples (a pixel samples at its top-left
+            // corner, as the device's rasterizer does): the view straight
+            // down maps the surface to the screen linearly.
+            const double x0 = ScreenX(Vec3{0.0f, 0.0f, 0.0f}), x1 = ScreenX(Vec3{100.0f, 0.0f, 0.0f});
+            uint32_t off = 0;
+            for (uint32_t column = 0; column < kSide; ++column) {
+                const double fx = double(column) / kSide, x = (fx - x0) / (x1 - x0) * 100.0;
+                const float want = SplitRed(x * c.scale + offset);
+                const Rgb got = Channels(p[kSide / 2 * kSide + column]);
+                off += std::fabs(got.r - want) > 3.0f;
+            }
+            EXPECT_EQ(off, 0u) << "columns whose red is not the texture's at u = x s + o";
+        }
+    }
+}
 
 // Straight down the ramp gives the reflection next to nothing: the water
 // colour over it by its alpha and the black pattern over that by the
