@@ -27,8 +27,12 @@
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTransInt.h"
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapFrame.h"
+#include "Engine/Map/MapInt.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Platform/PlatWindowHost.h"
@@ -134,6 +138,7 @@ protected:
     }
     void TearDown() override {
         MdlSetTexturesReadyForTest(nullptr);
+        MapSetFrameOpsForTest(nullptr);
         UiMapViewEnd();
         UiMapViewSetQuitForTest(nullptr);
         UiSetCaptureWriter(nullptr);
@@ -199,6 +204,8 @@ protected:
         PutMapWorld();
         LogCapture log;
         ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+        if (mirrorProps)
+            MapGetCurrent()->environment->defaultRegion.params.water.flags = 7;  // extra models, props and zones, terrain
         for (int i = 0; i < kFrame; ++i)
             Frame();
         ASSERT_EQ(g_quits, 1u) << "frame " << kFrame << " captured";
@@ -240,6 +247,7 @@ protected:
         EXPECT_TRUE(has("past the terrain's north edge")) << run.output;
     }
 
+    bool mirrorProps = false;
     HGrDevice device = nullptr;
     TempDir dir;
     HArchive archive = nullptr;
@@ -528,6 +536,43 @@ TEST_F(UiMapView, TheWaterAndThePropsShowWhenTheTexturesArriveLate) {
 // props and zones stay drawn as they are without the pass.
 TEST_F(UiMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
     CheckWaterPicture(true);
+}
+
+// The water's reflection pass recorded through the map's operation table:
+// its calls, and the archive file ids of the last one's models.
+struct ReflectionRecord {
+    uint32_t passes = 0;
+    std::vector<uint32_t> fileIds;
+};
+ReflectionRecord g_reflection;
+MapFrameOps g_mapOwnOps, g_recordingOps;
+void RecordReflection(CMap *map, MapDrawList *list) {
+    ++g_reflection.passes;
+    g_reflection.fileIds.clear();
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (const CGrModel *m = GrModelFromHandle(static_cast<HGrModel>(list->data[i])))
+            g_reflection.fileIds.push_back(GrModelGetUserValue(m) & 0x0FFFFFFFu);
+    g_mapOwnOps.waterReflection(map, list);
+}
+
+// With the environment's water flags asking for props and zones in the
+// reflection (7), the pass runs once a frame and draws the props' mirrored
+// models (the cube and the strip) into the water's target; the frame's own
+// props, drawn after their mirrored update, pass every check of the picture
+// as without them.
+TEST_F(UiMapView, MirroredPropsGoIntoTheWatersTargetOnceAFrameAndLeaveTheSceneAsItWas) {
+    g_reflection = ReflectionRecord{};
+    g_mapOwnOps = MapGetFrameOps();
+    g_recordingOps = g_mapOwnOps;
+    g_recordingOps.waterReflection = RecordReflection;
+    MapSetFrameOpsForTest(&g_recordingOps);
+    mirrorProps = true;
+    CheckWaterPicture(true);
+    MapSetFrameOpsForTest(nullptr);
+    EXPECT_EQ(g_reflection.passes, uint32_t(kFrame));
+    for (uint32_t id : {900010u, 900011u})
+        EXPECT_NE(std::find(g_reflection.fileIds.begin(), g_reflection.fileIds.end(), id), g_reflection.fileIds.end())
+            << id << " among the mirrored models";
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
