@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,12 @@ Rgb Composite(float fresnel, float cosine, float spotTexel) {
     char args[512];
     const uint8_t *w = kWaterBgra, *p = kSurfaceBgra;
     const float k = kSpecularStrength / 255.0f;
-    snprintf(args, sizeof args,
-             " shade %u %u %u  %u %u %u %u  %u %u %u %u  0 0 0  %.9g %.9g  %.9g %.9g %.9g %.9g", kReflectionRgb[0],
-             kReflectionRgb[1], kReflectionRgb[2], w[2], w[1], w[0], w[3], p[2], p[1], p[0], p[3], double(fresnel),
-             double(cosine), double(spotTexel), double(kSunBgr[2] * k), double(kSunBgr[1] * k),
+    snprintf(args, sizeof args, " shade %u %u %u  %u %u %u %u  %u %u %u %u  0 0 0  %.9g %.9g  %.9g %.9g %.9g %.9g",
+             kReflectionRgb[0], kReflectionRgb[1], kReflectionRgb[2], w[2], w[1], w[0], w[3], p[2], p[1], p[0], p[3],
+             double(fresnel), double(cosine), double(spotTexel), double(kSunBgr[2] * k), double(kSunBgr[1] * k),
              double(kSunBgr[0] * k));
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Engine/Map/water_model.py") + args);
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Engine/Map/water_model.py") + args);
     EXPECT_EQ(run.status, 0) << run.output;
     Rgb out{};
     EXPECT_EQ(sscanf(run.output.c_str(), "%f %f %f", &out.r, &out.g, &out.b), 3) << run.output;
@@ -163,12 +163,8 @@ std::u16string Tga8(const std::string &folder, const char *file, Colour colour) 
         const std::array<uint8_t, 4> c = colour(i % 8);
         tga.insert(tga.end(), c.begin(), c.end());
     }
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    EXPECT_TRUE(f);
-    if (f) {
-        std::fwrite(tga.data(), 1, tga.size(), f);
-        std::fclose(f);
-    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(tga.data()), std::streamsize(tga.size()));
     return ProgramPath(path);
 }
 
@@ -202,7 +198,9 @@ TEST_F(WaterPixel, TheTexturesOfSlotsZeroAndTwoScrollWithTheWind) {
     const std::u16string split = Tga8(dir.Path(), "split.tga", [](int x) {
         return x < 4 ? std::array<uint8_t, 4>{0, 0, 0, 255} : std::array<uint8_t, 4>{0, 0, 255, 255};
     });
-    const std::u16string white = Tga8(dir.Path(), "white.tga", [](int) { return std::array<uint8_t, 4>{255, 255, 255, 255}; });
+    const std::u16string white = Tga8(dir.Path(), "white.tga", [](int) {
+        return std::array<uint8_t, 4>{255, 255, 255, 255};
+    });
     const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
     struct Case {
         const char *slot;

@@ -28,20 +28,8 @@ constexpr uint32_t Src(uint32_t type, uint32_t num, uint32_t swizzle = kSwId) {
 constexpr uint32_t R(uint32_t n, uint32_t mask = kAll) {
     return Dst(kTemp, n, mask);
 }
-constexpr uint32_t SR(uint32_t n, uint32_t sw = kSwId) {
-    return Src(kTemp, n, sw);
-}
 constexpr uint32_t T(uint32_t n) {
     return Dst(kTexture, n, kAll);
-}
-constexpr uint32_t ST(uint32_t n, uint32_t sw = kSwId) {
-    return Src(kTexture, n, sw);
-}
-constexpr uint32_t SC(uint32_t n, uint32_t sw = kSwId) {
-    return Src(kConst, n, sw);
-}
-constexpr uint32_t SV0() {
-    return Src(kInput, 0);
 }
 
 // Constants by their index in kWaterProgramNames.
@@ -58,24 +46,24 @@ constexpr uint32_t cWvp = 0, cWorld = 4, cCamera = 7, cAbsorption = 8, cFresnel 
 // unit of over 255); the device's fog.
 constexpr uint32_t kVertexProgram[] = {
     kVs11,
-    kDp4, Dst(kRastOut, 0, kX), SV0(), SC(cWvp + 0),
-    kDp4, Dst(kRastOut, 0, kY), SV0(), SC(cWvp + 1),
-    kDp4, Dst(kRastOut, 0, kZ), SV0(), SC(cWvp + 2),
-    kDp4, Dst(kRastOut, 0, kW), SV0(), SC(cWvp + 3),
-    kDp4, R(0, kX), SV0(), SC(cWorld + 0),
-    kDp4, R(0, kY), SV0(), SC(cWorld + 1),
-    kDp4, R(0, kZ), SV0(), SC(cWorld + 2),
-    kAdd, R(1, kXYZ), SC(cCamera), SR(0) | kNeg,
-    kDp3, R(1, kW), SR(1), SR(1),
-    kRsq, R(1, kW), SR(1, kSwW),
-    kMul, R(2, kX), SR(1, kSwZ), SR(1, kSwW),
-    kMax, R(2, kX), SR(2, kSwX), SR(2, kSwX) | kNeg,
-    kMul, R(3, kX), SC(cHalf, kSwX), SC(cHalf, kSwX),
-    kMul, R(3, kX), SR(3, kSwX), SR(3, kSwX),
-    kMul, R(3, kX), SR(3, kSwX), SR(3, kSwX),
-    kMul, Dst(kAttrOut, 1, kAll), SC(cSpecular), SR(3, kSwX),
+    kDp4, Dst(kRastOut, 0, kX), Src(kInput, 0), Src(kConst, cWvp + 0),
+    kDp4, Dst(kRastOut, 0, kY), Src(kInput, 0), Src(kConst, cWvp + 1),
+    kDp4, Dst(kRastOut, 0, kZ), Src(kInput, 0), Src(kConst, cWvp + 2),
+    kDp4, Dst(kRastOut, 0, kW), Src(kInput, 0), Src(kConst, cWvp + 3),
+    kDp4, R(0, kX), Src(kInput, 0), Src(kConst, cWorld + 0),
+    kDp4, R(0, kY), Src(kInput, 0), Src(kConst, cWorld + 1),
+    kDp4, R(0, kZ), Src(kInput, 0), Src(kConst, cWorld + 2),
+    kAdd, R(1, kXYZ), Src(kConst, cCamera), Src(kTemp, 0) | kNeg,
+    kDp3, R(1, kW), Src(kTemp, 1), Src(kTemp, 1),
+    kRsq, R(1, kW), Src(kTemp, 1, kSwW),
+    kMul, R(2, kX), Src(kTemp, 1, kSwZ), Src(kTemp, 1, kSwW),
+    kMax, R(2, kX), Src(kTemp, 2, kSwX), Src(kTemp, 2, kSwX) | kNeg,
+    kMul, R(3, kX), Src(kConst, cHalf, kSwX), Src(kConst, cHalf, kSwX),
+    kMul, R(3, kX), Src(kTemp, 3, kSwX), Src(kTemp, 3, kSwX),
+    kMul, R(3, kX), Src(kTemp, 3, kSwX), Src(kTemp, 3, kSwX),
+    kMul, Dst(kAttrOut, 1, kAll), Src(kConst, cSpecular), Src(kTemp, 3, kSwX),
     kMacroTexCoords, 0x7,
-    kMov, Dst(kTexOut, 2, kXY), SR(2, kSwX),
+    kMov, Dst(kTexOut, 2, kXY), Src(kTemp, 2, kSwX),
     kMacroFog, 0x7, Dst(kRastOut, 1, kX),
     kEnd,
 };
@@ -91,13 +79,13 @@ constexpr uint32_t kSurfaceProgram[] = {
     kTex, T(0),
     kTex, T(1),
     kTex, T(2),
-    kTexBem, T(3), ST(0),
-    kLrp, R(0, kRgb), SC(cAbsorption, kSwW), SC(cAbsorption), ST(1),
-    kMul, R(1, kW), ST(2, kSwW), SC(cFresnel, kSwW),
-    kLrp, R(0, kRgb), SR(1, kSwW), ST(1), SR(0),
-    kMul, R(1, kRgb), ST(3), SC(cPattern),
-    kLrp, R(0, kRgb), SC(cPattern, kSwW), SR(1), SR(0),
-    kMov, R(0, kW), SC(cAbsorption, kSwW),
+    kTexBem, T(3), Src(kTexture, 0),
+    kLrp, R(0, kRgb), Src(kConst, cAbsorption, kSwW), Src(kConst, cAbsorption), Src(kTexture, 1),
+    kMul, R(1, kW), Src(kTexture, 2, kSwW), Src(kConst, cFresnel, kSwW),
+    kLrp, R(0, kRgb), Src(kTemp, 1, kSwW), Src(kTexture, 1), Src(kTemp, 0),
+    kMul, R(1, kRgb), Src(kTexture, 3), Src(kConst, cPattern),
+    kLrp, R(0, kRgb), Src(kConst, cPattern, kSwW), Src(kTemp, 1), Src(kTemp, 0),
+    kMov, R(0, kW), Src(kConst, cAbsorption, kSwW),
     kEnd,
 };
 
@@ -106,7 +94,7 @@ constexpr uint32_t kSurfaceProgram[] = {
 constexpr uint32_t kSpotProgram[] = {
     kPs11,
     kTex, T(0),
-    kMul, R(0), ST(0), Src(kInput, 1),
+    kMul, R(0), Src(kTexture, 0), Src(kInput, 1),
     kEnd,
 };
 
