@@ -514,21 +514,6 @@ uint32_t MapViewTexturesArriveLate(MdlInstance *I) {
     return 0;
 }
 
-// The water's reflection pass runs with the map view: in a captured frame
-// the basin's water shows the mirrored sky (and, where the reflected ray
-// meets them, the hills) through its half-opaque colour, as the road's
-// picture checker models it (tests/App/Road/map_check_water.py). The
-// models' textures arrive late, so the props fade in: by the captured frame
-// every prop shows its full colour (an additive one its texel added to the
-// ground, not a part of it).
-TEST_F(UiMapView, TheWaterAndThePropsShowWhenTheTexturesArriveLate) {
-    g_texturesHeldBack = 0;
-    MdlSetTexturesReadyForTest(MapViewTexturesArriveLate);
-    CheckWaterPicture(true);
-    MdlSetTexturesReadyForTest(nullptr);
-    EXPECT_GT(g_texturesHeldBack, 0u) << "the props asked before their textures counted as ready";
-}
-
 // The default back end draws the reflection through its own clip plane
 // and its generated vertex programs, whose projective reflection
 // coordinates the texture stage divides by their fourth component: the
@@ -555,20 +540,29 @@ void RecordReflection(CMap *map, MapDrawList *list) {
     g_mapOwnOps.waterReflection(map, list);
 }
 
-// With the environment's water flags asking for props and zones in the
-// reflection (7), the pass runs once a frame and draws the props' mirrored
-// models (the cube and the strip) into the water's target; the frame's own
-// props, drawn after their mirrored update, pass every check of the picture
-// as without them.
-TEST_F(UiMapView, MirroredPropsGoIntoTheWatersTargetOnceAFrameAndLeaveTheSceneAsItWas) {
+// The water's reflection pass runs with the map view: in a captured frame
+// the basin's water shows the mirrored sky (and, where the reflected ray
+// meets them, the hills) through its half-opaque colour, as the road's
+// picture checker models it (tests/App/Road/map_check_water.py). Here the
+// environment's water flags ask for props and zones in the reflection too
+// (7): the pass runs once a frame and draws the props' mirrored models (the
+// cube and the strip) into the water's target. The models' textures arrive
+// late, so the props fade in; by the captured frame every prop shows its
+// full colour (an additive one its texel added to the ground, not a part
+// of it), drawn after its mirrored update as without it.
+TEST_F(UiMapView, LateTexturesAndMirroredPropsLeaveTheWaterAndThePropsShown) {
     g_reflection = ReflectionRecord{};
     g_mapOwnOps = MapGetFrameOps();
     g_recordingOps = g_mapOwnOps;
     g_recordingOps.waterReflection = RecordReflection;
     MapSetFrameOpsForTest(&g_recordingOps);
+    g_texturesHeldBack = 0;
+    MdlSetTexturesReadyForTest(MapViewTexturesArriveLate);
     mirrorProps = true;
     CheckWaterPicture(true);
+    MdlSetTexturesReadyForTest(nullptr);
     MapSetFrameOpsForTest(nullptr);
+    EXPECT_GT(g_texturesHeldBack, 0u) << "the props asked before their textures counted as ready";
     EXPECT_EQ(g_reflection.passes, uint32_t(kFrame));
     for (uint32_t id : {900010u, 900011u})
         EXPECT_NE(std::find(g_reflection.fileIds.begin(), g_reflection.fileIds.end(), id), g_reflection.fileIds.end())
