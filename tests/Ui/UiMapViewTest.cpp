@@ -27,8 +27,12 @@
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTransInt.h"
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapFrame.h"
+#include "Engine/Map/MapInt.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Platform/PlatWindowHost.h"
@@ -133,6 +137,8 @@ protected:
         UiSetCaptureWriter(RecordCapture);
     }
     void TearDown() override {
+        MdlSetTexturesReadyForTest(nullptr);
+        MapSetFrameOpsForTest(nullptr);
         UiMapViewEnd();
         UiMapViewSetQuitForTest(nullptr);
         UiSetCaptureWriter(nullptr);
@@ -182,20 +188,27 @@ protected:
     }
     std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
 
-    // Frame 8 of the world map, checked by the picture checker: the water
-    // pixels show the mirrored sky, ground and far water. With allChecks,
-    // every other check of the picture must pass too, but those naming one
-    // of apart.
-    void CheckWaterPicture(bool allChecks = false, const std::vector<std::string> &apart = {}) {
+    // A captured frame of the world map, checked by the picture checker: the
+    // water pixels show the mirrored sky, ground and far water. With
+    // allChecks, every other check of the picture must pass too.
+    //
+    // A model whose textures are ready at its first update (model clock 0)
+    // shows at once; one whose textures arrive later, from the loader's
+    // threads, fades in over 0.4 s of model clock from then: 25 frames of
+    // 1/60 s. The captured frame leaves that much time after a late arrival.
+    static constexpr int kFrame = 32;
+    void CheckWaterPicture(bool allChecks = false) {
         const std::string png = dir.Path() + "/water.png", logPath = dir.Path() + "/water.log";
         const std::string raw = dir.Path() + "/water.rgba";
-        EnvScope capture("VD_CAPTURE", "8:" + png);
+        EnvScope capture("VD_CAPTURE", std::to_string(kFrame) + ":" + png);
         PutMapWorld();
         LogCapture log;
         ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
-        for (int i = 0; i < 8; ++i)
+        if (mirrorProps)
+            MapGetCurrent()->environment->defaultRegion.params.water.flags = 7;  // extra models, props and zones, terrain
+        for (int i = 0; i < kFrame; ++i)
             Frame();
-        ASSERT_EQ(g_quits, 1u) << "frame 8 captured";
+        ASSERT_EQ(g_quits, 1u) << "frame " << kFrame << " captured";
         ASSERT_EQ(g_written.rgba.size(), size_t(kW) * kH * 4);
         {
             // The checker lights the ground by the back end the program's
@@ -220,9 +233,7 @@ protected:
             const bool isWater = line.find("water:") != std::string::npos;
             if (isWater)
                 water.push_back(line);
-            const bool isApart =
-                std::any_of(apart.begin(), apart.end(), [&](const std::string &a) { return line.find(a) != std::string::npos; });
-            if ((isWater || allChecks) && !isApart)
+            if (isWater || allChecks)
                 checks.push_back(line);
         }
         ASSERT_FALSE(water.empty()) << run.output;
@@ -236,6 +247,7 @@ protected:
         EXPECT_TRUE(has("past the terrain's north edge")) << run.output;
     }
 
+    bool mirrorProps = false;
     HGrDevice device = nullptr;
     TempDir dir;
     HArchive archive = nullptr;
@@ -488,23 +500,73 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     printf("%s", run.output.c_str());
 }
 
-// The water's reflection pass runs with the map view: in a captured frame
-// the basin's water shows the mirrored sky (and, where the reflected ray
-// meets them, the hills) through its half-opaque colour, as the road's
-// picture checker models it (tests/App/Road/map_check_water.py).
-TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
-    CheckWaterPicture();
+// Readiness of a model's textures held back for the first four frames of
+// 1/60 s, whatever the loader has done by then: the models all fade in late.
+constexpr uint64_t kTexturesLateUntil = 4 * 1666;
+uint32_t g_texturesHeldBack = 0;
+uint32_t MapViewTexturesArriveLate(MdlInstance *I) {
+    MdlSetTexturesReadyForTest(nullptr);
+    const uint32_t ready = MdlMaterialsReady(I);
+    MdlSetTexturesReadyForTest(MapViewTexturesArriveLate);
+    if (ModelGetTime() >= kTexturesLateUntil)
+        return ready;
+    ++g_texturesHeldBack;
+    return 0;
 }
 
 // The default back end draws the reflection through its own clip plane
 // and its generated vertex programs, whose projective reflection
 // coordinates the texture stage divides by their fourth component: the
 // water shows the mirrored sky and hills, and the scene's terrain, sky,
-// props and zones stay drawn as they are without the pass. Apart: the two
-// props of added colour, which now and then draw dimmed on either back end,
-// with the pass or without it (an open fault of their own).
+// props and zones stay drawn as they are without the pass.
 TEST_F(UiMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
-    CheckWaterPicture(true, {"prop 0 (model 900010): its pixels", "prop 4 (model 900011) upper quad: its pixels"});
+    CheckWaterPicture(true);
+}
+
+// The water's reflection pass recorded through the map's operation table:
+// its calls, and the archive file ids of the last one's models.
+struct ReflectionRecord {
+    uint32_t passes = 0;
+    std::vector<uint32_t> fileIds;
+};
+ReflectionRecord g_reflection;
+MapFrameOps g_mapOwnOps, g_recordingOps;
+void RecordReflection(CMap *map, MapDrawList *list) {
+    ++g_reflection.passes;
+    g_reflection.fileIds.clear();
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (const CGrModel *m = GrModelFromHandle(static_cast<HGrModel>(list->data[i])))
+            g_reflection.fileIds.push_back(GrModelGetUserValue(m) & 0x0FFFFFFFu);
+    g_mapOwnOps.waterReflection(map, list);
+}
+
+// The water's reflection pass runs with the map view: in a captured frame
+// the basin's water shows the mirrored sky (and, where the reflected ray
+// meets them, the hills) through its half-opaque colour, as the road's
+// picture checker models it (tests/App/Road/map_check_water.py). Here the
+// environment's water flags ask for props and zones in the reflection too
+// (7): the pass runs once a frame and draws the props' mirrored models (the
+// cube and the strip) into the water's target. The models' textures arrive
+// late, so the props fade in; by the captured frame every prop shows its
+// full colour (an additive one its texel added to the ground, not a part
+// of it), drawn after its mirrored update as without it.
+TEST_F(UiMapView, LateTexturesAndMirroredPropsLeaveTheWaterAndThePropsShown) {
+    g_reflection = ReflectionRecord{};
+    g_mapOwnOps = MapGetFrameOps();
+    g_recordingOps = g_mapOwnOps;
+    g_recordingOps.waterReflection = RecordReflection;
+    MapSetFrameOpsForTest(&g_recordingOps);
+    g_texturesHeldBack = 0;
+    MdlSetTexturesReadyForTest(MapViewTexturesArriveLate);
+    mirrorProps = true;
+    CheckWaterPicture(true);
+    MdlSetTexturesReadyForTest(nullptr);
+    MapSetFrameOpsForTest(nullptr);
+    EXPECT_GT(g_texturesHeldBack, 0u) << "the props asked before their textures counted as ready";
+    EXPECT_EQ(g_reflection.passes, uint32_t(kFrame));
+    for (uint32_t id : {900010u, 900011u})
+        EXPECT_NE(std::find(g_reflection.fileIds.begin(), g_reflection.fileIds.end(), id), g_reflection.fileIds.end())
+            << id << " among the mirrored models";
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {

@@ -37,6 +37,7 @@ struct MapWater {
     HGrTexture target;
     ImgSize targetSize;
     HGrTexture spot;
+    HGrMaterialProgram programs[kWaterProgramCount];
     uint32_t visible;
 };
 
@@ -44,7 +45,7 @@ namespace {
 
 constexpr uint32_t kRenderClassWater = 7;
 constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpModulate = 13;
-constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
+constexpr uint32_t kPassEndOpaque = 0, kPassEndAdd = 3, kPassEndAlphaBlend = 7;
 constexpr uint32_t kSlotColour = 0, kSlotReflection = 1, kSlotDetail = 2, kSlotSpot = 3;
 // The disc's vertices carry no texture coordinates: every stage reads its
 // camera-space position through its slot's transform; the reflection's is
@@ -122,6 +123,8 @@ void ReleaseTechnique(MapWater *w) {
     Close(&w->target);
     w->targetSize = ImgSize{0, 0};
     Close(&w->spot);
+    for (HGrMaterialProgram &p : w->programs)
+        Close(&p);
     w->technique = kWaterNothingBuilt;
 }
 
@@ -165,6 +168,13 @@ void BuildTextures(MapWater *w, const WaterRecord &r) {
     SizeTarget(w);
     w->spot = Generated(kImgFmtL8, ImgSize{256, 256},
                         [](uint32_t, ImgSize s, uint8_t *t) { WaterSpotLevel(s.width, s.height, t); });
+    if (Caps() & kWaterCapPrograms) {
+        for (uint32_t i = 0; i < kWaterProgramCount; ++i) {
+            const WaterProgramSource p = WaterProgram(i);
+            w->programs[i] = GrMaterialProgramCreate(p.kind, p.bytes, p.tokens, kWaterProgramNameCount,
+                                                     kWaterProgramNames);
+        }
+    }
 }
 
 // Two passes: the reflection under the water colour by the colour
@@ -185,6 +195,25 @@ HGrMaterial TwoPassStages(const MapWater *w, HGrTexture pattern, int32_t pattern
                                       transforms, 0, 0);
 }
 
+// Techniques 3 and 4 by their programs: the surface pass over the detail
+// texture (slot 2), the reflection (slot 1, projective), the fresnel ramp
+// (its coordinates from the vertex program) and the named colour (slot 0);
+// technique 4 adds the spot texture (slot 3, projective) in a second pass.
+HGrMaterial ProgramMaterial(const MapWater *w, uint32_t technique) {
+    const uint32_t passes = technique == 4 ? 2 : 1;
+    const HGrMaterialProgram pixel[2] = {w->programs[kWaterSurfaceProgram], w->programs[kWaterSpotProgram]};
+    const HGrMaterialProgram vertex[2] = {w->programs[kWaterVertexProgram], w->programs[kWaterVertexProgram]};
+    const uint32_t counts[2] = {4, 1};
+    const HGrTexture textures[5] = {w->detail, w->target, w->fresnel, w->namedColour, w->spot};
+    const uint32_t flags[5] = {kStageSlot, kStageScreen, kGrStageClampU | kGrStageClampV, kStageSlot, kStageScreen};
+    const int32_t sets[5] = {kCameraPosition, kCameraPosition, kCameraPosition, kCameraPosition, kCameraPosition};
+    const int32_t transforms[5] = {int32_t(kSlotDetail), int32_t(kSlotReflection), -1, int32_t(kSlotColour),
+                                   int32_t(kSlotSpot)};
+    const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAdd};
+    return GrMaterialCreateFromPrograms(passes, pixel, vertex, counts, textures, flags, sets, transforms, passEnds, 0,
+                                        0);
+}
+
 HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
     switch (technique) {
     case 0: {
@@ -197,6 +226,8 @@ HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
     case 2:
         return TwoPassStages(w, w->detail, kSlotDetail);
     default: {
+        if (w->programs[kWaterSurfaceProgram] && w->programs[kWaterSpotProgram])
+            return ProgramMaterial(w, technique);
         // The reflection with the named colour laid over it by its alpha.
         const EnvDescLayer layers[2] = {{0, int32_t(kSlotReflection), kCameraPosition, kStageScreen},
                                         {6, int32_t(kSlotColour), kCameraPosition, kStageSlot}};
@@ -362,9 +393,12 @@ void FrameSetup(MapWater *w, const Vec3 &target, float t, const Vec3 &sun, const
         SetSpotSlot(w, target, sun, r.spotSize);
     if (technique >= 2) {
         SetSlot(w->model, kSlotDetail, s->scroll2, r.detailScale * 0.0005f);
+        // Techniques 3 and 4 may come with no second detail scale: a zero
+        // bump transform (no move), which a uniform scale refuses.
+        const float bump = r.detailScale2 * 0.04f;
+        const float rows[3][4] = {{bump, 0.0f, 0.0f, 0.0f}, {0.0f, bump, 0.0f, 0.0f}, {0.0f, 0.0f, bump, 0.0f}};
         GrTransPush(GR_TRANS_BUMP);
-        GrTransLoadIdentity(GR_TRANS_BUMP);
-        GrTransScaleUniform(GR_TRANS_BUMP, r.detailScale2 * 0.04f);
+        LoadRows(GR_TRANS_BUMP, rows);
         if (technique == 2) {
             GrModelSetBumpTransform(w->model, kSlotDetail);
         } else {
@@ -515,5 +549,11 @@ uint32_t WaterFrameNameCountForTest(const MapWater *w) {
 }
 ImgSize WaterTargetSizeForTest(const MapWater *w) {
     return w->targetSize;
+}
+HGrTexture WaterTargetForTest(const MapWater *w) {
+    return w->target;
+}
+uint32_t WaterUsesProgramsForTest(const MapWater *w) {
+    return w->programs[kWaterSurfaceProgram] ? 1 : 0;
 }
 #endif

@@ -25,6 +25,23 @@ inline constexpr uint32_t kWaterCapStages = 1u << 19;
 inline constexpr uint32_t kWaterCapPixelPrograms = 1u << 15;
 inline constexpr uint32_t kWaterCapVertexPrograms = 1u << 23;
 
+// The device's back end takes material programs (setting 19).
+inline constexpr uint32_t kWaterCapPrograms = 1u << 9;
+
+// The material programs of techniques 3 and 4 (WaterProgram.cpp): one
+// vertex program for both passes, the surface's pixel program and the
+// spot's, added in technique 4's second pass. Constants are named by their
+// index in kWaterProgramNames.
+enum : uint32_t { kWaterVertexProgram, kWaterSurfaceProgram, kWaterSpotProgram, kWaterProgramCount };
+inline constexpr uint32_t kWaterProgramNameCount = 13;
+extern const char *const kWaterProgramNames[kWaterProgramNameCount];
+struct WaterProgramSource {
+    uint32_t kind;  // 0 pixel, 1 vertex
+    const uint32_t *tokens;
+    uint32_t bytes;
+};
+WaterProgramSource WaterProgram(uint32_t which);
+
 struct WaterVertex {
     float x, y, z;
     float nx, ny, nz;
@@ -105,5 +122,8 @@ uint32_t WaterTechniqueForTest(const MapWater *water);
 uint32_t WaterQualityForTest(const MapWater *water);
 uint32_t WaterFrameNameCountForTest(const MapWater *water);
 ImgSize WaterTargetSizeForTest(const MapWater *water);
+HGrTexture WaterTargetForTest(const MapWater *water);
+// 1 when techniques 3 and 4 draw with the programs.
+uint32_t WaterUsesProgramsForTest(const MapWater *water);
 void WaterResetSharedForTest();
 #endif

@@ -6,6 +6,11 @@ description with numpy, for WaterTest.cpp.
                                 top first, row-major (bump: u, v signed bytes)
   water_model.py disc RADIUS    385 lines "x y z", then the indices
   water_model.py bob AMPLITUDE LEVEL T1 T2 ...   the surface z after each step
+  water_model.py shade R G B  WR WG WB WA  PR PG PB PA  NR NG NB  F COS  S SR SG SB
+      a pixel of techniques 3 and 4 (docs/water.md): reflection, water colour
+      (alpha adjusted), pattern colour, named colour, fresnel value, the
+      view's cosine to the vertical, the spot texel and the specular colour
+      bytes (sun x strength / 255, each within 0..255); prints "r g b"
 """
 import sys
 
@@ -87,9 +92,23 @@ def bob(amplitude, level, steps):
         print("%.9g" % (np.dot(weights, np.sin(phases)) * amplitude * 2 - level))
 
 
+def shade(v):
+    refl, water, pattern, named = v[0:3] / 255, v[3:7] / 255, v[7:11] / 255, v[11:14] / 255
+    f, cosine, spot_texel, specular = v[14], v[15], v[16] / 255, v[17:20] / 255
+    ramp = fresnel(256, 4)[0]
+    k = ramp[min(int(cosine * 256), 255)] / 255 * min(f, 1.0)
+    body = water[3] * water[:3] + (1 - water[3]) * refl
+    x = k * refl + (1 - k) * body
+    out = pattern[3] * (named * pattern[:3]) + (1 - pattern[3]) * x
+    out = np.minimum(out + spot_texel * specular, 1.0)
+    print("%.6f %.6f %.6f" % tuple(out * 255))
+
+
 def main():
     cmd = sys.argv[1]
-    if cmd == "textures":
+    if cmd == "shade":
+        shade(np.array([float(a) for a in sys.argv[2:22]]))
+    elif cmd == "textures":
         textures(sys.argv[2])
     elif cmd == "disc":
         disc(float(sys.argv[2]))
