@@ -43,6 +43,7 @@ struct Game {
     Vec2 start{};
     float heading = 0.0f;
     uint32_t models = 0;  // the avatars' models of the last frame
+    uint32_t lastTick = 0;  // PlatTickMs at the last avatar step; 0 before the first
 };
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
@@ -140,10 +141,21 @@ void ControlledPlace(Vec3 *at, Vec2 *facing) {
     *at = Vec3{p.x, p.y, MapGetAltitude(MapPoint{p.x, p.y, 0}, 0.0f)};
 }
 
+// The avatars and their agents step by the real time since the last step,
+// not by the frame's smoothed and capped time: the display clock must keep
+// pace with the server's, which runs in real time, or the display copies
+// start their moves late or early by what the smoothing held back.
+float AgentStep(float seconds) {
+    const uint32_t now = PlatTickMs();
+    const uint32_t last = g_game.lastTick;
+    g_game.lastTick = now ? now : 1;
+    return last ? float(now - last) * 0.001f : seconds;
+}
+
 uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
     if (!g_game.mapOpen)
         return 0;
-    AvTick(seconds);
+    AvTick(AgentStep(seconds));
     Vec3 at{};
     Vec2 facing{};
     ControlledPlace(&at, &facing);
@@ -163,8 +175,8 @@ void GameDraw(CArray<void *> *list, float seconds) {
 }
 
 // The state lines of a captured frame: the mission, then each character
-// avatar (its place and facing as the avatar shows them, and its current
-// action).
+// avatar (its place and facing as the avatar shows them, its model's
+// bounding radius and height as drawn, and its current action).
 void GameNote(uint32_t frame) {
     LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u",
               frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
@@ -175,8 +187,9 @@ void GameNote(uint32_t frame) {
         float at[3], facing[2];
         AvGetPosition(at, id);
         AvGetFacing(facing, id);
-        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g action %d", id, double(at[0]), double(at[1]),
-                  double(at[2]), double(facing[0]), double(facing[1]), AvCharGetCurrentAction(id));
+        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g radius %.9g height %.9g action %d", id,
+                  double(at[0]), double(at[1]), double(at[2]), double(facing[0]), double(facing[1]),
+                  double(AvGetRadius(id)), double(AvGetHeight(id)), AvCharGetCurrentAction(id));
     }
     ArrayDestroy(&agents);
 }

@@ -166,14 +166,17 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(Spawn(a)));
     // The server clock's steps, each order sent when the clock reaches its
-    // time.
+    // time. The steps keep a real-time schedule: pauses that each overran a
+    // little would let the server's clock fall behind the client's real
+    // time (a second in a minute on a busy host), and the display clock
+    // then runs ahead of the orders it shows.
     for (uint32_t step = 0, now = p.spawnTime; step < steps; ++step) {
         for (const WorldGameAgent &a : p.agents)
             for (const WorldGameOrder &o : a.orders)
                 if (o.time == now)
                     s.push_back(MsgPeerSend(
                         AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
-        s.push_back(MsgPeerPause(kWorldGameStepMs));
+        s.push_back(MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;
     }
