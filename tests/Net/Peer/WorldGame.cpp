@@ -125,9 +125,12 @@ MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
     const WorldGamePlan &p = WorldGamePlanGet();
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
+    // The client's answers are awaited past whatever else it sends first: a
+    // map that takes it over 1.25 s to open has its display clock report the
+    // silent server (message 12) before it answers.
     std::vector<MsgPeerStep> s = {
         MsgPeerSend(AuthRecord(0x19b).Int(p.ownPlayer).Int(p.map).Int(p.instanceType).Int(p.district).Int(1).Int(0)),
-        MsgPeerExpect(152),
+        MsgPeerAwait(152),
         MsgPeerSend(AuthRecord(0x197)
                         .Int(p.mapFile)
                         .Int(FloatBits(p.startX))
@@ -136,9 +139,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
                         .Int(64)
                         .Int(0)
                         .Blob(serverTime, 8)),
-        MsgPeerExpect(151),
+        MsgPeerAwait(151),
         MsgPeerSend(AuthRecord(0x190)),
-        MsgPeerExpect(153),
+        MsgPeerAwait(153),
     };
     // The players' names and records, then the creatures' definitions.
     for (const WorldGameAgent &a : p.agents)
