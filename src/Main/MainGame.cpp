@@ -8,8 +8,8 @@
 //
 // With VD_CAPTURE set, the captured frame also logs the mission state and
 // one line an avatar ("Game: state ..." and "Game: avatar ..."); with
-// VD_CAPTURE_MAP_ONLY set as well the avatars stay hidden, for a picture of
-// the map alone to compare with.
+// VD_CAPTURE_MAP_ONLY set as well the avatars' models stay out of the
+// picture, for one of the map alone to compare with.
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +44,7 @@ struct Game {
     float heading = 0.0f;
     uint32_t models = 0;  // the avatars' models of the last frame
     uint32_t lastTick = 0;  // PlatTickMs at the last avatar step; 0 before the first
+    bool mapOnly = false;   // VD_CAPTURE_MAP_ONLY: the avatars' models stay out of the draw list
 };
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
@@ -72,10 +73,11 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.heading = msg.heading;
     g_game.mapOpen = true;
     AvMapEnter();
-    // A picture of the map alone, to compare the avatars' pictures with.
+    // A picture of the map alone, to compare the avatars' pictures with: the
+    // avatars step and animate as ever, only their models are not drawn
+    // (hiding the avatars hides their name plates and markers, not models).
     const char *mapOnly = PlatGetEnv("VD_CAPTURE_MAP_ONLY");
-    if (mapOnly && *mapOnly)
-        AvManagerHideBegin();
+    g_game.mapOnly = mapOnly && *mapOnly;
     LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
               double(msg.heading));
 }
@@ -170,6 +172,8 @@ void GameDraw(CArray<void *> *list, float seconds) {
     uint32_t first = 0, count = 0;
     AvCollectDrawList(&g_avatarModels, &first, seconds, &count);
     g_game.models = count;
+    if (g_game.mapOnly)
+        return;
     for (uint32_t i = 0; i < g_avatarModels.count; ++i)
         ArrayPush(list, static_cast<void *>(g_avatarModels.data[i]));
 }
