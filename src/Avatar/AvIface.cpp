@@ -189,6 +189,10 @@ float AvGetHeight(uint32_t agentId) {
     return AvRequire(agentId, "AvApi: height of an agent without avatar")->extents[1][1];
 }
 
+float AvGetRadius(uint32_t agentId) {
+    return AvRequire(agentId, "AvApi: radius of an agent without avatar")->radius;
+}
+
 uint32_t AvGetAgentType(uint32_t agentId) {
     const AvAgent *avatar = AvManagerGet(agentId);
     return avatar ? avatar->category : 0;

@@ -167,13 +167,15 @@ void AvLogSaved();
 // REQUIRES: reserved is null.
 uint32_t AvGetShadowLevel(const void *reserved);
 
-// Queries about any avatar. REQUIRES (position, facing, velocity, height):
+// Queries about any avatar. REQUIRES (position, facing, velocity, height, radius):
 // the agent has an avatar.
 uint32_t AvIsAgentValid(uint32_t agentId);
 float *AvGetPosition(float out[3], uint32_t agentId);
 float *AvGetFacing(float out[2], uint32_t agentId);
 float *AvGetVelocity(float out[3], uint32_t agentId);
 float AvGetHeight(uint32_t agentId);
+// The bounding radius of the avatar's model, scaled as the model is drawn.
+float AvGetRadius(uint32_t agentId);
 uint32_t AvGetAgentType(uint32_t agentId);  // 219 character, 512 gadget, 1024 item
 uint32_t AvTestFilter(uint32_t agentId, uint32_t filter);
 // Nothing outside a map.

@@ -8,8 +8,8 @@
 //
 // With VD_CAPTURE set, the captured frame also logs the mission state and
 // one line an avatar ("Game: state ..." and "Game: avatar ..."); with
-// VD_CAPTURE_MAP_ONLY set as well the avatars stay hidden, for a picture of
-// the map alone to compare with.
+// VD_CAPTURE_MAP_ONLY set as well the avatars' models stay out of the
+// picture, for one of the map alone to compare with.
 #include <cmath>
 #include <cstring>
 
@@ -43,6 +43,8 @@ struct Game {
     Vec2 start{};
     float heading = 0.0f;
     uint32_t models = 0;  // the avatars' models of the last frame
+    uint32_t lastTick = 0;  // PlatTickMs at the last avatar step; 0 before the first
+    bool mapOnly = false;   // VD_CAPTURE_MAP_ONLY: the avatars' models stay out of the draw list
 };
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
@@ -71,10 +73,11 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.heading = msg.heading;
     g_game.mapOpen = true;
     AvMapEnter();
-    // A picture of the map alone, to compare the avatars' pictures with.
+    // A picture of the map alone, to compare the avatars' pictures with: the
+    // avatars step and animate as ever, only their models are not drawn
+    // (hiding the avatars hides their name plates and markers, not models).
     const char *mapOnly = PlatGetEnv("VD_CAPTURE_MAP_ONLY");
-    if (mapOnly && *mapOnly)
-        AvManagerHideBegin();
+    g_game.mapOnly = mapOnly && *mapOnly;
     LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
               double(msg.heading));
 }
@@ -140,10 +143,21 @@ void ControlledPlace(Vec3 *at, Vec2 *facing) {
     *at = Vec3{p.x, p.y, MapGetAltitude(MapPoint{p.x, p.y, 0}, 0.0f)};
 }
 
+// The avatars and their agents step by the real time since the last step,
+// not by the frame's smoothed and capped time: the display clock must keep
+// pace with the server's, which runs in real time, or the display copies
+// start their moves late or early by what the smoothing held back.
+float AgentStep(float seconds) {
+    const uint32_t now = PlatTickMs();
+    const uint32_t last = g_game.lastTick;
+    g_game.lastTick = now ? now : 1;
+    return last ? float(now - last) * 0.001f : seconds;
+}
+
 uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
     if (!g_game.mapOpen)
         return 0;
-    AvTick(seconds);
+    AvTick(AgentStep(seconds));
     Vec3 at{};
     Vec2 facing{};
     ControlledPlace(&at, &facing);
@@ -158,13 +172,15 @@ void GameDraw(CArray<void *> *list, float seconds) {
     uint32_t first = 0, count = 0;
     AvCollectDrawList(&g_avatarModels, &first, seconds, &count);
     g_game.models = count;
+    if (g_game.mapOnly)
+        return;
     for (uint32_t i = 0; i < g_avatarModels.count; ++i)
         ArrayPush(list, static_cast<void *>(g_avatarModels.data[i]));
 }
 
 // The state lines of a captured frame: the mission, then each character
-// avatar (its place and facing as the avatar shows them, and its current
-// action).
+// avatar (its place and facing as the avatar shows them, its model's
+// bounding radius and height as drawn, and its current action).
 void GameNote(uint32_t frame) {
     LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u",
               frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
@@ -175,8 +191,9 @@ void GameNote(uint32_t frame) {
         float at[3], facing[2];
         AvGetPosition(at, id);
         AvGetFacing(facing, id);
-        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g action %d", id, double(at[0]), double(at[1]),
-                  double(at[2]), double(facing[0]), double(facing[1]), AvCharGetCurrentAction(id));
+        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g radius %.9g height %.9g action %d", id,
+                  double(at[0]), double(at[1]), double(at[2]), double(facing[0]), double(facing[1]),
+                  double(AvGetRadius(id)), double(AvGetHeight(id)), AvCharGetCurrentAction(id));
     }
     ArrayDestroy(&agents);
 }

@@ -102,10 +102,13 @@ void RestoreCamera() {
 
 // Before the device's scene opens: the map and the model clock move on, and
 // whatever draws into textures of its own (impostor pictures among them)
-// does so now.
-void UpdateScene(float elapsed) {
+// does so now. A captured run's map and models keep the fixed capture time
+// (its frame N shows the same water, sky and props whatever the renderer's
+// speed); the game scene's agents keep the live server's clock.
+void UpdateScene(float real) {
+    const float elapsed = g_view.fixedTime ? kCaptureFrameTime : real;
     if (g_view.scene) {
-        if (!g_view.scene->update(elapsed, &g_view.eye, &g_view.target) || !MapIsLoaded())
+        if (!g_view.scene->update(real, &g_view.eye, &g_view.target) || !MapIsLoaded())
             return;
     } else if (!MapIsLoaded()) {
         return;
@@ -183,7 +186,7 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         // The game scene's agents keep the live server's clock: stepped by a
         // fixed capture time on a slower renderer, their display clock would
         // fall behind and jump, and the display copies lag their walks.
-        UpdateScene(g_view.fixedTime && !g_view.scene ? kCaptureFrameTime : fraction);
+        UpdateScene(fraction);
         break;
     }
     case kFrMsgCachedDraw:

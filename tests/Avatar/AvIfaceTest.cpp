@@ -230,6 +230,7 @@ TEST_F(AvIface, EntriesThatNeedAnAvatarAssertWithoutOne) {
     EXPECT_ASSERTS(AvGetFacing(out, 78));
     EXPECT_ASSERTS(AvGetVelocity(out, 78));
     EXPECT_ASSERTS(AvGetHeight(78));
+    EXPECT_ASSERTS(AvGetRadius(78));
     EXPECT_ASSERTS(AvSetAlphaLimit(78, 10));
     EXPECT_ASSERTS(AvGetCharTeam(78));
     EXPECT_ASSERTS(AvGetCharMarkerValue(78));
@@ -327,7 +328,7 @@ TEST_F(AvIface, SecondCreationOfACharacterReplacesTheFirst) {
 // ---------------------------------------------------------------------------
 // Queries with an avatar
 // ---------------------------------------------------------------------------
-TEST_F(AvIface, PositionFacingAndHeightComeFromTheAvatar) {
+TEST_F(AvIface, PositionFacingHeightAndRadiusComeFromTheAvatar) {
     TestAvatar *a = Add(14, 120.0f, -40.0f, kAvCategoryGadget, 20.0f, 150.0f);
     TheWorld().agents[14].dir[0] = 0.0f;
     TheWorld().agents[14].dir[1] = 1.0f;
@@ -343,6 +344,7 @@ TEST_F(AvIface, PositionFacingAndHeightComeFromTheAvatar) {
     EXPECT_EQ(facing[0], a->facing[0]);
     EXPECT_EQ(facing[1], a->facing[1]);
     EXPECT_EQ(AvGetHeight(14), 150.0f);
+    EXPECT_EQ(AvGetRadius(14), 20.0f);
     EXPECT_EQ(AvGetAgentType(14), uint32_t{kAvCategoryGadget});
     EXPECT_EQ(AvIsAgentValid(14), 1u);
     EXPECT_EQ(AvSetAlphaLimit(14, 90), 90);

@@ -579,7 +579,7 @@ TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
 // what the view asks of it.
 struct SceneRecord {
     uint32_t updates = 0, draws = 0, ends = 0;
-    float elapsed = 0.0f;
+    float elapsed = 0.0f, drawElapsed = 0.0f;
     std::vector<uint32_t> notes;
     bool begin = true;
 };
@@ -599,7 +599,10 @@ const UiGameScene kRecordedScene = {
         *target = Vec3{0.0f, -300.0f, -100.0f};
         return 1;
     },
-    [](CArray<void *> *, float) { ++g_scene.draws; },
+    [](CArray<void *> *, float elapsed) {
+        ++g_scene.draws;
+        g_scene.drawElapsed = elapsed;
+    },
     [](uint32_t frame) { g_scene.notes.push_back(frame); },
     [] { ++g_scene.ends; },
 };
@@ -630,9 +633,12 @@ TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
     EXPECT_EQ(UiMapViewFrames(), 1u);
     EXPECT_TRUE(g_scene.notes.empty());
     EXPECT_EQ(g_written.calls, 0u);
-    Frame();
+    Frame(50);
     EXPECT_EQ(UiMapViewFrames(), 2u);
     EXPECT_EQ(g_scene.draws, 2u);
+    // The map and the models keep the capture's fixed frame time, so frame N
+    // shows the same water and props whatever the renderer's speed.
+    EXPECT_FLOAT_EQ(g_scene.drawElapsed, 1.0f / 60.0f);
     EXPECT_EQ(g_scene.notes, std::vector<uint32_t>{2u}) << "the scene notes the captured frame once";
     EXPECT_EQ(g_written.calls, 1u);
     EXPECT_EQ(g_quits, 1u);

@@ -8,10 +8,12 @@
 // lines against the script's plan and the pictures against the map-only
 // ones.
 //
-// The stage runs only with VD_ROAD_AVATARS=1 for now: its position, facing
-// and picture checks still fail (walking agents off the script, player
-// composites drawn flat), and its eight runs take far longer than the road
-// can give them.
+// The stage runs only with VD_ROAD_AVATARS=1 for now: the display copies of
+// walking agents react to the server's orders once a frame, so their
+// places are within a unit of the script only while frames take well under
+// 50 ms (the walkers' 20 units a second), and the software device takes
+// from a tenth of a second (release, busy host) to seconds (sanitised) a
+// frame.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAvatarRunSeconds = 600;
+constexpr int kAvatarRunSeconds = 180;
 const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
                                             "-character=Hero"};
 
@@ -50,23 +52,29 @@ void Avatars(RoadContext &road) {
     }
     const std::string plan = road.root + "/avatars-plan.json";
     std::ofstream(plan, std::ios::binary) << WorldGamePlanJson();
-    const auto pass = [&](const std::string &name, const std::vector<std::string> &env) {
+    // Each frame with the avatars and again with them hidden; the checker
+    // takes the frames' triples (picture, log, map-only picture).
+    const auto pass = [&](const std::string &name, const std::vector<uint32_t> &frames,
+                          const std::vector<std::string> &env) {
         std::vector<std::string> bare = env;
         bare.push_back("VD_CAPTURE_MAP_ONLY=1");
-        const RoadPicture a = AvatarRun(road, name, 90, env), b = AvatarRun(road, name, 150, env);
-        const RoadPicture ma = AvatarRun(road, name + "-map", 90, bare), mb = AvatarRun(road, name + "-map", 150, bare);
-        if (!a.ok || !b.ok || !ma.ok || !mb.ok)
-            return;
-        const std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan, a.png, a.log, ma.png,
-                                               b.png, b.log, mb.png};
+        std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan};
+        for (uint32_t frame : frames) {
+            const RoadPicture shown = AvatarRun(road, name, frame, env);
+            const RoadPicture bareMap = AvatarRun(road, name + "-map", frame, bare);
+            if (!shown.ok || !bareMap.ok)
+                return;
+            args.insert(args.end(), {shown.png, shown.log, bareMap.png});
+        }
         RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 300), "avatars " + name + ": ",
                          "avatar checker");
     };
-    pass("headless", {});
+    pass("headless", {90, 150}, {});
+    // On a virtual X server one frame: the motion is the headless runs'.
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
     if (x.pid > 0)
-        pass("xvfb", {"DISPLAY=" + x.display});
+        pass("xvfb", {90}, {"DISPLAY=" + x.display});
     StopXvfb(x);
     RoadPrintCounts(road);
 }

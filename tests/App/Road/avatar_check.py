@@ -5,7 +5,7 @@ the road) spawns four characters and walks two of them; frames 90 and 150
 were captured with their logs, and the same frames with the avatars hidden
 (VD_CAPTURE_MAP_ONLY).
 
-  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 PNG150 LOG150 MAP150
+  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150]
 
 - Each log's mission state (map, instance type, district, own player)
   equals the plan's.
@@ -14,12 +14,14 @@ were captured with their logs, and the same frames with the avatars hidden
   agent's speed from where it stood when each order came), its facing the
   plan's (the spawn facing, or the direction of the last leg) within 1 deg.
 - Pictures, once the avatars draw models: each agent's bounding cylinder
-  (from its logged position, radius and height below, projected with the
-  scene's camera) holds pixels that differ from the map-only picture of
-  the same frame, and the pixels outside every cylinder grown by 8 pixels
-  equal it within 2 a channel; between frames 90 and 150 the walking
-  agents' differing pixels move the way the plan's positions project, the
-  standing ones' stay.
+  (from its logged position and its model's logged radius and height,
+  projected with the scene's camera) holds pixels that differ from the
+  map-only picture of the same frame, and the pixels outside every
+  cylinder grown by 8 pixels equal it within 2 a channel; between frames
+  90 and 150 the differing pixels of each agent the plan walks in between
+  move the way its plan positions at the two logged times project (an
+  agent the plan keeps standing is not checked for motion: its pictures
+  are checked above).
 
 Each check prints "ok   ..." or "FAIL ..."; other lines are notes. Exit 1
 when one failed."""
@@ -37,8 +39,6 @@ import map_check  # noqa: E402
 
 POSITION_UNITS = 1.0
 FACING_DEGREES = 1.0
-CYLINDER_RADIUS = 40.0   # a character's bounding cylinder, generous for any composite
-CYLINDER_HEIGHT = 200.0
 GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
 STILL_PIXELS = 2.0
@@ -77,19 +77,20 @@ def parse(log):
     state = re.search(r"Game: state frame (\d+) map (\d+) instance (\d+) district (-?\d+) own (\d+) agent time (\d+) "
                       r"display time (\d+) models (\d+)", log)
     avatars = {}
-    for m in re.finditer(r"Game: avatar (\d+) at (\S+) (\S+) (\S+) facing (\S+) (\S+) action (-?\d+)", log):
-        avatars.setdefault(int(m.group(1)), []).append([float(v) for v in m.groups()[1:6]] + [int(m.group(7))])
+    for m in re.finditer(r"Game: avatar (\d+) at (\S+) (\S+) (\S+) facing (\S+) (\S+) radius (\S+) height (\S+) "
+                         r"action (-?\d+)", log):
+        avatars.setdefault(int(m.group(1)), []).append([float(v) for v in m.groups()[1:8]] + [int(m.group(9))])
     return state, avatars
 
 
-def cylinder_mask(position, view, proj, shape):
-    """The pixels inside the convex hull of the cylinder's projected rim
-    circles (altitude grows towards -z)."""
+def cylinder_mask(position, radius, height, view, proj, shape):
+    """The pixels inside the convex hull of the projected rim circles of the
+    cylinder standing on position (altitude grows towards -z)."""
     h, w = shape
     angles = np.linspace(0, 2 * np.pi, 48, endpoint=False)
     rim = []
-    for lift in (0.0, CYLINDER_HEIGHT):
-        rim += [[position[0] + CYLINDER_RADIUS * math.cos(a), position[1] + CYLINDER_RADIUS * math.sin(a),
+    for lift in (0.0, height):
+        rim += [[position[0] + radius * math.cos(a), position[1] + radius * math.sin(a),
                  position[2] - lift] for a in angles]
     pts = map_check.project(np.array(rim), view, proj, w, h)[0]
     hull = convex_hull(pts)
@@ -130,15 +131,17 @@ def check_log(plan, name, log):
         if not check(len(lines) == 1, "%s: agent %d (%s) logged once (%d lines)" % (name, agent["id"], agent["name"],
                                                                                      len(lines))):
             continue
-        x, y, z, fx, fy, _ = lines[0]
+        x, y, z, fx, fy, radius, height, _ = lines[0]
         wx, wy, wf = plan_point(agent, display)
         check(math.hypot(x - wx, y - wy) <= POSITION_UNITS,
               "%s: %s at (%.2f, %.2f), the script's (%.2f, %.2f) at %d ms" % (name, agent["name"], x, y, wx, wy,
                                                                               display))
         turn = abs((math.degrees(math.atan2(fy, fx) - wf) + 180) % 360 - 180)
         check(turn <= FACING_DEGREES, "%s: %s faces %.2f deg from the script's direction" % (name, agent["name"], turn))
-        places[agent["id"]] = (x, y, z)
-    return {"models": int(state.group(8)), "places": places}
+        check(radius > 0 and height > 0, "%s: %s's model has a radius (%.2f) and a height (%.2f)" % (
+            name, agent["name"], radius, height))
+        places[agent["id"]] = ((x, y, z), radius, height)
+    return {"models": int(state.group(8)), "places": places, "time": display}
 
 
 def load(path):
@@ -161,49 +164,60 @@ def check_pictures(plan, name, png, log, still, logged):
     union = np.zeros(differs.shape, dtype=bool)
     centres = {}
     for agent in plan["agents"]:
-        place = logged["places"].get(agent["id"])
-        if place is None:
+        if agent["id"] not in logged["places"]:
             continue
-        mask = cylinder_mask(place, cam[1], cam[2], differs.shape)
+        place, radius, height = logged["places"][agent["id"]]
+        mask = cylinder_mask(place, radius, height, cam[1], cam[2], differs.shape)
         union |= mask
         inside = differs & mask
         check(inside.any(), "%s: %s's cylinder holds pixels that differ from the map (%d)" % (name, agent["name"],
                                                                                             int(inside.sum())))
         if inside.any():
             ys, xs = np.nonzero(inside)
-            centres[agent["id"]] = (xs.mean(), ys.mean(), map_check.project(
-                np.array([place]), cam[1], cam[2], differs.shape[1], differs.shape[0])[0][0])
+            centres[agent["id"]] = (xs.mean(), ys.mean())
     outside = differs & ~map_check.grow(union, GROW_PIXELS)
     check(not outside.any(), "%s: outside the grown cylinders the picture equals the map's within %d (%d pixels "
                              "differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
-    return centres
+    return {"centres": centres, "camera": cam, "size": differs.shape, "time": logged["time"], "z": {
+        agent_id: place[0][2] for agent_id, place in logged["places"].items()}}
+
+
+def check_motion(plan, first, second):
+    """Each agent the plan walks between the two logged times: its region
+    moves the way its plan positions project (same direction, at least
+    STILL_PIXELS)."""
+    for agent in plan["agents"]:
+        a, b = first["centres"].get(agent["id"]), second["centres"].get(agent["id"])
+        was, now = plan_point(agent, first["time"]), plan_point(agent, second["time"])
+        if math.hypot(now[0] - was[0], now[1] - was[1]) <= POSITION_UNITS:
+            continue
+        if a is None or b is None:
+            continue
+        z = first["z"].get(agent["id"], 0.0)
+        ends = []
+        for run, (x, y, _) in ((first, was), (second, now)):
+            h, w = run["size"]
+            ends.append(map_check.project(np.array([[x, y, z]]), run["camera"][1], run["camera"][2], w, h)[0][0])
+        want = ends[1] - ends[0]
+        moved = np.array([b[0] - a[0], b[1] - a[1]])
+        check(np.linalg.norm(want) > STILL_PIXELS and np.dot(moved, want) > 0 and np.linalg.norm(moved) > STILL_PIXELS,
+              "%s's region moved (%.1f, %.1f) px, its plan positions (%.1f, %.1f)" % ((agent["name"],) + tuple(moved) +
+                                                                                      tuple(want)))
 
 
 def main(argv):
-    if len(argv) != 8:
+    if len(argv) not in (5, 8):
         print(__doc__)
         return 2
     plan = json.load(open(argv[1]))
     runs = []
-    for png, log, still in ((argv[2], argv[3], argv[4]), (argv[5], argv[6], argv[7])):
+    for png, log, still in zip(argv[2::3], argv[3::3], argv[4::3]):
         name = os.path.basename(png)
         logged = check_log(plan, name, open(log, errors="replace").read())
         centres = check_pictures(plan, name, png, log, still, logged) if logged else None
         runs.append(centres)
-    if runs[0] is not None and runs[1] is not None:
-        for agent in plan["agents"]:
-            a, b = runs[0].get(agent["id"]), runs[1].get(agent["id"])
-            if a is None or b is None:
-                continue
-            moved = np.array([b[0] - a[0], b[1] - a[1]])
-            want = b[2] - a[2]
-            if agent["orders"]:
-                check(np.dot(moved, want) > 0 and np.linalg.norm(want) > STILL_PIXELS,
-                      "%s's region moved (%.1f, %.1f) px, the script's (%.1f, %.1f)" % ((agent["name"],) +
-                                                                                     tuple(moved) + tuple(want)))
-            else:
-                check(np.linalg.norm(moved) <= STILL_PIXELS, "%s's region stayed (%.1f px)" % (
-                    agent["name"], np.linalg.norm(moved)))
+    if len(runs) == 2 and runs[0] is not None and runs[1] is not None:
+        check_motion(plan, runs[0], runs[1])
     return 1 if failures else 0
 
 

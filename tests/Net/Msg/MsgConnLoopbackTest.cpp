@@ -1,6 +1,7 @@
 // Message connections over real TCP: the program's MsgConn on an executive
 // socket against the loopback test peer.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -172,6 +173,22 @@ TEST_F(MsgLoopback, AfterGarbageEveryLaterDeliveryIsIgnored) {
         EXPECT_GE(client.refused + 1, client.deliveries);
     });
     EXPECT_NE(log.Take().find("receiving stopped: unknown message code"), std::string::npos);
+}
+
+// Pace steps keep one schedule: after a step that overran it, the next
+// paces that fell due pass at once (relative pauses would add up to 700 ms).
+TEST_F(MsgLoopback, PaceStepsKeepTheirScheduleAfterASlowStep) {
+    MsgPeer peer(kMsgConnLoopbackProto);
+    peer.Run({MsgPeerPace(100), MsgPeerPause(400), MsgPeerPace(100), MsgPeerPace(100)});
+    MsgPeerClient client(kMsgConnLoopbackProto);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.Connect(peer.Address()));
+    ASSERT_TRUE(peer.Wait(10000));
+    ASSERT_TRUE(peer.Ok()) << peer.Error();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_GE(ms, 500);
+    EXPECT_LT(ms, 650);
 }
 
 TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {

@@ -300,6 +300,7 @@ MsgPeerStep MsgPeerSend(MsgPeerBytes record) { return {MsgPeerStep::kSend, 0, st
 MsgPeerStep MsgPeerSendBytes(MsgPeerBytes plain) { return {MsgPeerStep::kSendBytes, 0, std::move(plain), 0}; }
 MsgPeerStep MsgPeerExpectEnd() { return {MsgPeerStep::kExpectEnd, 0, {}, 0}; }
 MsgPeerStep MsgPeerPause(uint32_t ms) { return {MsgPeerStep::kPause, 0, {}, ms}; }
+MsgPeerStep MsgPeerPace(uint32_t ms) { return {MsgPeerStep::kPace, 0, {}, ms}; }
 MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
@@ -644,6 +645,14 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
     case MsgPeerStep::kPause:
         usleep(step.ms * 1000);
         return true;
+    case MsgPeerStep::kPace: {
+        const auto now = std::chrono::steady_clock::now();
+        m_paceDue = (m_paced ? m_paceDue : now) + std::chrono::milliseconds(step.ms);
+        m_paced = true;
+        if (m_paceDue > now)
+            std::this_thread::sleep_until(m_paceDue);
+        return true;
+    }
     case MsgPeerStep::kEcho: {
         bool eof = false;
         while (!m_stop && !eof) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,8 @@ struct MsgPeerStep {
         kFlood,      // bytes: plain bytes, enciphered and sent count times over (for benchmarks)
         kAwait,      // keeps client messages until one has this code (bytes as kExpect); a client that closes first ends the
                      // script there without a failure (a server that serves idle and busy clients alike)
+        kPace,       // ms: waits until ms after the last pace step's due time (the first: after now), so a run of
+                     // them keeps a real-time schedule however long the steps between them took
     };
     Kind kind;
     uint32_t code = 0;
@@ -97,6 +100,7 @@ MsgPeerStep MsgPeerClose();
 MsgPeerStep MsgPeerDrain();
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
 MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record = {});
+MsgPeerStep MsgPeerPace(uint32_t ms);
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
@@ -171,6 +175,8 @@ private:
     uint64_t m_echoed = 0;
     bool m_adopted = false;
     bool m_ended = false;  // an await step met the client's close
+    std::chrono::steady_clock::time_point m_paceDue{};  // the last pace step's due time
+    bool m_paced = false;
     std::atomic<uint32_t> m_stepsDone{0};
     MsgPeerBytes m_preamble;
     MsgPeerBytes m_plainIn;

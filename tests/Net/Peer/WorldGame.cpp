@@ -125,9 +125,12 @@ MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
     const WorldGamePlan &p = WorldGamePlanGet();
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
+    // The client's answers are awaited past whatever else it sends first: a
+    // map that takes it over 1.25 s to open has its display clock report the
+    // silent server (message 12) before it answers.
     std::vector<MsgPeerStep> s = {
         MsgPeerSend(AuthRecord(0x19b).Int(p.ownPlayer).Int(p.map).Int(p.instanceType).Int(p.district).Int(1).Int(0)),
-        MsgPeerExpect(152),
+        MsgPeerAwait(152),
         MsgPeerSend(AuthRecord(0x197)
                         .Int(p.mapFile)
                         .Int(FloatBits(p.startX))
@@ -136,9 +139,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
                         .Int(64)
                         .Int(0)
                         .Blob(serverTime, 8)),
-        MsgPeerExpect(151),
+        MsgPeerAwait(151),
         MsgPeerSend(AuthRecord(0x190)),
-        MsgPeerExpect(153),
+        MsgPeerAwait(153),
     };
     // The players' names and records, then the creatures' definitions.
     for (const WorldGameAgent &a : p.agents)
@@ -166,14 +169,17 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(Spawn(a)));
     // The server clock's steps, each order sent when the clock reaches its
-    // time.
+    // time. The steps keep a real-time schedule: pauses that each overran a
+    // little would let the server's clock fall behind the client's real
+    // time (a second in a minute on a busy host), and the display clock
+    // then runs ahead of the orders it shows.
     for (uint32_t step = 0, now = p.spawnTime; step < steps; ++step) {
         for (const WorldGameAgent &a : p.agents)
             for (const WorldGameOrder &o : a.orders)
                 if (o.time == now)
                     s.push_back(MsgPeerSend(
                         AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
-        s.push_back(MsgPeerPause(kWorldGameStepMs));
+        s.push_back(MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;
     }
