@@ -1,8 +1,11 @@
 // The item unit's send side: the client layouts, one operation a code the
-// requests send, and the channel registration of both tables.
+// requests send, the channel registration of both tables and the module's
+// registration of its context slot.
 #include <iterator>
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Prop.h"
+#include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
 #include "Client/It/ItCliMsgLayouts.h"
 
@@ -168,4 +171,17 @@ void ItCliMsgRegisterChannel() {
     if (!present)
         MsgChannelRegister(kCharMsgProtocol, 0, ItCliMsgSendTable(), kItMsgSendCount, ItCliMsgRecvTable(),
                            kItMsgRecvCount);
+}
+
+void ItCliModuleRegister() {
+    // Start-up runs on one thread, before the first context is made. The
+    // agent slot (2) is made before this one, so the item agent type can be
+    // registered when the context is made.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AgModuleRegister();
+    PropRegisterCreate(kItCliPropSlot, ItCliContextCreate);
+    PropRegisterDestroy(kItCliPropSlot, ItCliContextDestroy);
 }
