@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Engine/Agent/AgApi.h"
+
 // The display text of PvP item itemId (REQUIRES: below the PvP item table's
 // 390 rows) built from its table record, the caller's text flags and the
 // given values: an encoded text string and its length in 16-bit words
@@ -18,8 +21,9 @@
 void ItCliPvpItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const uint32_t *values,
                          const char16_t **text, uint32_t *length);
 
-// Turns the item file table's notify switch on (off at start); the switch
-// is all there is of the file table yet.
+// Turns the item file table's notify switch on (off at start, and again
+// after each reset): from then on each item whose files are queued is
+// announced (UI_MSG_ITEM_FILES_READY) once the downloader has them.
 void ItCliEnableFileNotify();
 uint32_t ItCliFileNotifyEnabled();
 
@@ -36,8 +40,104 @@ const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
 #endif
 
 // Frees and empties what the item client keeps of the game that was left
-// (a step of the leave-game reset); nothing is kept in this form yet.
+// (a step of the leave-game reset): every inventory, bag and item, the
+// file table (its notify switch off) and the book pages.
 void ItCliReset();
+
+// The program's hooks into the floors above: an item lying in the world is
+// shown again by its agent id, composite models wearing an item refresh it,
+// and a composite file's own files are listed (at most max ids written,
+// their count returned). Null keeps the current hook.
+void ItCliInstallHooks(void (*rebuildItemAvatar)(uint32_t agentId), void (*compositeItemChanged)(uint32_t itemId),
+                       uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max));
+
+// ---------------------------------------------------------------------------
+// Item records. Queries take an item id; an id that names no item (or an
+// item whose details are not known yet, where the query reads them) is
+// answered with 0, null or the query's "none" value instead of stopping:
+// windows may ask with an id the server has just taken away.
+// ---------------------------------------------------------------------------
+uint32_t ItCliItemExists(uint32_t itemId);
+// The data block {file id, item type, type detail, type value, unit value,
+// flags}, valid until the item is remade or destroyed; null for no item.
+const ItCliItemData *ItCliItemGetData(uint32_t itemId);
+uint32_t ItCliItemGetQuantity(uint32_t itemId);
+uint32_t ItCliItemGetExtraId(uint32_t itemId);    // 1498 = none
+uint32_t ItCliItemGetExtraByte(uint32_t itemId);  // 0 when the extra id is none
+uint32_t ItCliItemGetPairing(uint32_t itemId);
+uint32_t ItCliItemGetSlot(uint32_t itemId);
+uint32_t ItCliItemGetWeaponSets(uint32_t itemId);
+// The slot when the item lies in an equipment bag, else 9.
+uint32_t ItCliItemGetEquipSlot(uint32_t itemId);
+// The equipment slot an item type takes, 9 for none (type 46 or more).
+uint32_t ItCliItemTypeGetEquipSlot(uint32_t itemType);
+// 1 << the equipment slot of the item's type, 0 when it takes none.
+uint32_t ItCliItemGetTypeClass(uint32_t itemId);
+uint32_t ItCliItemIsTypeUsable(uint32_t itemId);
+uint32_t ItCliItemIsPlain(uint32_t itemId);
+uint32_t ItCliItemHasInscription(uint32_t itemId);
+uint32_t ItCliItemIsPlaced(uint32_t itemId);
+// For a container providing a bag: the bag's index and used slots; else
+// 21 and 0.
+void ItCliItemGetBagInfo(uint32_t itemId, uint32_t *bagIndex, uint32_t *used);
+uint32_t ItCliItemGetBagType(uint32_t itemId);  // the holding bag's index, 21 when none
+uint32_t ItCliItemGetInventory(uint32_t itemId);  // its owner, 0 when none
+// The key of a known item without (GetKey) or with (GetKeyMarked) flag
+// 0x40: 1 and the key; else 0 and key 0.
+uint32_t ItCliItemGetKey(uint32_t itemId, uint32_t *key);
+uint32_t ItCliItemGetKeyMarked(uint32_t itemId, uint32_t *key);
+// Code-word values with their defaults (the item's details).
+uint32_t ItCliItemGetModifier603(uint32_t itemId);  // upgrade components only, else 46
+uint32_t ItCliItemGetModifier590(uint32_t itemId, uint32_t *first);
+uint32_t ItCliItemGetModifier592(uint32_t itemId);
+uint32_t ItCliItemGetModifier606(uint32_t itemId);
+uint32_t ItCliItemGetModifier587(uint32_t itemId);
+uint32_t ItCliItemGetModifier598(uint32_t itemId);
+uint32_t ItCliItemGetModifier614(uint32_t itemId);
+uint32_t ItCliItemGetModifier648(uint32_t itemId);
+uint32_t ItCliItemGetBookId(uint32_t itemId);  // 33 = none
+// The four strings of page `page` of the item's book: 1, or 0 with the
+// strings null when the table lacks the cell.
+uint32_t ItCliItemGetBookPage(uint32_t itemId, uint32_t page, const char16_t *texts[4]);
+uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
+// 1 when upgrade item upgradeId may be applied to item targetId.
+uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId);
+// The item's name: an empty encoded text until the name builder lands.
+const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t level);
+// The encoded name of an item kind (0..40); empty for other kinds.
+const char16_t *ItCliItemKindGetName(uint32_t kind);
+uint32_t ItCliHasPlayerInventory();
+
+// ---------------------------------------------------------------------------
+// Inventories, bags, equipment, weapon sets and gold. Without a player
+// inventory (or the owner's inventory) the queries answer 0 or none.
+// ---------------------------------------------------------------------------
+uint32_t ItCliGetPlayerInventory();  // its owner, 0 when none
+uint32_t ItCliGetGoldCharacter();
+uint32_t ItCliGetGoldStorage();
+uint32_t ItCliGetStorageBagCount();
+uint32_t ItCliBagTypeIsCarried(uint32_t bagIndex);  // indices 0..4
+// Bags of the player inventory by bag index 0..20 (-1 for the id: 0).
+uint32_t ItCliBagGetId(int32_t bagIndex);
+uint32_t ItCliBagGetUsedSlots(uint32_t bagIndex);
+uint32_t ItCliBagGetSlotCount(uint32_t bagIndex);
+uint32_t ItCliBagGetItemId(uint32_t bagIndex);  // its container item
+// The bag's slot count, and *items set to one item id per slot (0 empty);
+// 0 for a missing bag (*items unchanged).
+uint32_t ItCliBagGetItems(uint32_t bagIndex, CArray<uint32_t> *items);
+// The next item of the carried bags after afterItem (0: from the start)
+// whose key equals key; 0 when none.
+uint32_t ItCliInvFindByKey(uint32_t key, uint32_t afterItem);
+uint32_t ItCliGetActiveWeaponSet();
+// The set's main and off-hand item ids; 1 (off-hand given as 0) when the
+// main item is two-handed. Sets above 3 give 0s.
+uint32_t ItCliGetWeaponSet(uint32_t set, uint32_t ids[2]);
+// The item in the owner's equipment slot 0..8 (0 none) and whether it is
+// shown.
+uint32_t ItCliAgentGetEquippedItem(uint32_t owner, uint32_t slot, uint32_t *shown);
+// The owner's items of the carried bags, then of the equipment, at most
+// maximum of them.
+void ItCliAgentGetItems(uint32_t owner, uint32_t maximum, uint32_t *ids, uint32_t *count);
 
 // ---------------------------------------------------------------------------
 // Registration, the item unit's requests and salvage and upgrade answers

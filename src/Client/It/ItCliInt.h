@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
@@ -42,6 +43,10 @@ inline constexpr uint8_t kItCliPairingAny = 11;
 inline constexpr uint32_t kItCliCodeEnd = 0xC0000000u;
 inline constexpr uint32_t kItCliCodesMax = 64;      // code words a message carries
 inline constexpr uint32_t kItCliNameTextMax = 64;   // characters of a name text
+inline constexpr uint32_t kItCliInscriptionMax = 32;
+inline constexpr uint32_t kItCliTypeContainer = 3;
+inline constexpr uint32_t kItCliTypeUpgrade = 8;
+inline constexpr uint32_t kItCliTypeBook = 43;
 
 // Item state bits.
 inline constexpr uint8_t kItCliStateAssigned = 0x1;
@@ -201,8 +206,9 @@ struct ItCliWorld {
     // then composite models wearing it.
     void (*rebuildItemAvatar)(uint32_t agentId);
     void (*compositeItemChanged)(uint32_t itemId);
-    // Adds a composite's files to the list (the composite models' manifest).
-    void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files);
+    // The files of a composite (the composite models' manifest): at most
+    // max ids written, their count returned.
+    uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max);
 };
 const ItCliWorld &ItCliRealWorld();
 
@@ -228,11 +234,22 @@ struct ItCliContext {
     ItCliInventory *player = nullptr;
 };
 
+// Posts a UI message whose payload is the given words.
+inline void ItCliPost(const ItCliContext *context, uint32_t code, std::initializer_list<uint32_t> words) {
+    context->world->postUi(code, words.begin(), uint32_t(words.size()));
+}
+
 // Made and freed with the property context (the module registration
 // registers these for slot 16).
 void *ItCliContextCreate();
 void ItCliContextDestroy(void *context);
-ItCliContext *ItCliGetContext();
+ItCliContext *ItCliGetContext();       // asserts that there is one
+ItCliContext *ItCliFindContext();      // null when none
+// What the agents' item query answers (installed at the first context).
+const ItCliItemData *ItCliItemGetDataOf(uint32_t itemId);
+// Frees every item record / book page of the context.
+void ItCliItemReleaseAll(ItCliContext *context);
+void ItCliBookPagesRelease(ItCliContext *context);
 // Empties the context: inventories, bags, items (their timers cancelled),
 // the file table (callback removed, switch off), the book pages.
 void ItCliContextClear(ItCliContext *context);
@@ -299,6 +316,7 @@ const ItemTypeRow &ItemTypeTable(uint32_t itemType);  // type 46 or more: the "n
 // cannot grow the table past kItCliBookRowsMax x 256 cells.
 inline constexpr uint32_t kItCliBookRowsMax = 4096;
 void ItCliBookPageSet(uint32_t row, uint32_t column, const char16_t *const texts[4]);
+const ItCliBookCell *ItCliBookPageFind(uint32_t row, uint32_t column);  // null when none
 
 // ---------------------------------------------------------------------------
 // Item file table (ItCliFileTable.cpp)
@@ -328,7 +346,7 @@ void ItCliItemTimersRelease(ItCliContext *context);
 ItCliInventory *ItCliInvFind(uint32_t owner);
 ItCliBag *ItCliInvFindBag(uint32_t bagId);  // first bag of the table with the id
 // The bag index a bag message's kind and index give (kind 3 -> 6, 5 -> 5,
-// 1 and 4 their index, anything else kItCliNoBag).
+// 1, 2 and 4 their index, anything else kItCliNoBag).
 uint32_t ItCliBagIndexFor(uint32_t kind, uint32_t index);
 
 uint32_t ItCliInvCreate(uint32_t owner, uint32_t notOwn);                              // 0x147
@@ -353,8 +371,14 @@ uint32_t ItCliInvGoldSubtract(uint32_t owner, uint32_t storage, uint32_t amount)
 uint32_t ItCliInvSetWeaponSet(uint32_t owner, uint32_t set, uint32_t mainId, uint32_t offHandId);  // 0x14a
 uint32_t ItCliInvSelectWeaponSet(uint32_t owner, uint32_t set);                        // 0x14b
 uint32_t ItCliInvSetOverride(uint32_t owner, uint32_t itemId);                         // 0x154
+// Whether an equipped item is shown: placed, and not hidden by an override
+// item or (off hand) a two-handed main-hand item.
+uint32_t ItCliInvItemShown(const ItCliInventory *inventory, const ItCliItem *item);
 // Takes a destroyed item (0x161) out of its bag with the reports.
 void ItCliInvTakeOutItem(ItCliItem *item);
+// Before an item record goes: it leaves its bag (reported), its weapon
+// sets, any override and the bag it provides.
+void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item);
 // Frees every inventory and bag (the context's reset).
 void ItCliInvReleaseAll(ItCliContext *context);
 
