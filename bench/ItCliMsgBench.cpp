@@ -166,8 +166,11 @@ void ItBenchSwitch(const uint32_t *w) {
     }
 }
 
+// UI messages posted, to show the handlers at work (reported per pass).
+uint64_t g_itBenchPosts = 0;
+
 const ItCliWorld kItBenchWorld = {
-    .postUi = [](uint32_t, const uint32_t *, uint32_t) {},
+    .postUi = [](uint32_t, const uint32_t *, uint32_t) { ++g_itBenchPosts; },
     .queueFiles = [](uint32_t, const uint32_t *, uint32_t) {},
     .addDownloadCallback = [](uint32_t (*)()) {},
     .removeDownloadCallback = [](uint32_t (*)()) {},
@@ -175,6 +178,14 @@ const ItCliWorld kItBenchWorld = {
     .compositeItemChanged = [](uint32_t) {},
     .compositeFiles = [](uint32_t, uint32_t *, uint32_t) { return 0u; },
 };
+
+// The opening's inventory as the window must leave it: three full bags, an
+// empty fourth, no gold, no loot left.
+bool ItBenchInventoryAsOpened() {
+    return ItCliGetPlayerInventory() == kItBenchOwner && ItCliBagGetUsedSlots(0) == kItBenchSlots &&
+           ItCliBagGetUsedSlots(2) == kItBenchSlots && ItCliBagGetUsedSlots(3) == 0 && ItCliGetGoldCharacter() == 0 &&
+           ItCliItemExists(kItBenchLootFirst) == 0;
+}
 
 // An item context with the session's opening, current while it lives,
 // whose window messages and downloads go nowhere.
@@ -214,12 +225,16 @@ void BM_ItCliMsgDecode(benchmark::State &state) {
     const ItBenchMix &mix = ItBenchSession();
     ItBenchScope scope;
     MsgConn *conn = ItBenchGameConn();
+    g_itBenchPosts = 0;
     for (auto _ : state) {
         conn->reader.next = mix.wire.data();
         conn->reader.end = mix.wire.data() + mix.wire.size();
         if (MsgConnDecode(conn, nullptr) != 1 || conn->reader.next != conn->reader.end)
             state.SkipWithError("the window did not decode whole");
     }
+    if (!ItBenchInventoryAsOpened())
+        state.SkipWithError("the session did not leave the inventory as it found it");
+    state.counters["ui_per_pass"] = double(g_itBenchPosts) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kItBenchMessages);
     MsgConnDestroy(conn, 0, 0);
 }
@@ -228,10 +243,14 @@ BENCHMARK(BM_ItCliMsgDecode)->Unit(benchmark::kMillisecond);
 void BM_ItCliMsgSwitch(benchmark::State &state) {
     const ItBenchMix &mix = ItBenchSession();
     ItBenchScope scope;
+    g_itBenchPosts = 0;
     for (auto _ : state) {
         for (const std::vector<uint32_t> &r : mix.records)
             ItBenchSwitch(r.data());
     }
+    if (!ItBenchInventoryAsOpened())
+        state.SkipWithError("the session did not leave the inventory as it found it");
+    state.counters["ui_per_pass"] = double(g_itBenchPosts) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kItBenchMessages);
 }
 BENCHMARK(BM_ItCliMsgSwitch)->Unit(benchmark::kMillisecond);
