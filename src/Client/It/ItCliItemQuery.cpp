@@ -239,10 +239,6 @@ uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId) {
     return 0;
 }
 
-const char16_t *ItCliItemGetName(uint32_t, uint32_t, uint32_t) {
-    return u"";
-}
-
 const char16_t *ItCliItemKindGetName(uint32_t kind) {
     if (kind > 40)
         return u"";

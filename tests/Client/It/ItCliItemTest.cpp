@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Client/It/ItCliScope.h"
+#include "Text/TextApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -259,6 +260,24 @@ TEST(ItCliItem, BookPagesGrowToTheCellAndRefuseHostileRows) {
     ItCliBookPageSet(0x7fffffff, 0, texts);
     EXPECT_NE(log.Take().find("ItCliBookPageSet"), std::string::npos);
     EXPECT_EQ(scope.context->bookPages.count, 4u);
+}
+
+TEST(ItCliItem, MoneySplitsThousandsFromTheRest) {
+    ItCliScope scope;
+    struct Case {
+        uint32_t amount, shortForm, text;
+        std::vector<uint32_t> numbers;
+    } cases[] = {
+        {999, 1, 2498, {999}}, {0, 1, 2498, {0}},        {1000, 1, 2499, {1}},
+        {1500, 1, 2500, {1, 500}}, {1500, 0, 2501, {1, 500}}, {0xffffffff, 1, 2500, {4294967, 295}},
+    };
+    for (const Case &c : cases) {
+        const std::u16string got = ItCliFormatMoney(c.amount, c.shortForm);
+        const std::u16string want = c.numbers.size() == 1
+                                        ? TextEncodeIdParams(c.text, {{1, c.numbers[0]}})
+                                        : TextEncodeIdParams(c.text, {{1, c.numbers[0]}, {2, c.numbers[1]}});
+        EXPECT_EQ(got, want) << c.amount << " " << c.shortForm;
+    }
 }
 
 }  // namespace
