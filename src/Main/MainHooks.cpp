@@ -8,6 +8,7 @@
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -108,6 +109,10 @@ void MainRegisterNetworkHooks() {
     // (17).
     MsnMsgRegisterChannel();
     MsCliModuleRegister();
+    // The item client: its unit's send and receive tables, then its slot
+    // (16), whose contexts register the item agent type.
+    ItCliMsgRegisterChannel();
+    ItCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.
