@@ -30,9 +30,7 @@ void BenchPost(uint32_t, const uint32_t *, uint32_t) {}
 void BenchQueue(uint32_t, const uint32_t *, uint32_t) {}
 void BenchCallback(uint32_t (*)()) {}
 void BenchAgent(uint32_t) {}
-uint32_t BenchFiles(uint32_t, uint32_t *, uint32_t) {
-    return 0;
-}
+void BenchFiles(uint32_t, CArray<uint32_t> *) {}
 const ItCliWorld kBenchWorld = {BenchPost, BenchQueue, BenchCallback, BenchCallback, BenchAgent, BenchAgent,
                                 BenchFiles};
 
@@ -40,8 +38,7 @@ const ItCliWorld kBenchWorld = {BenchPost, BenchQueue, BenchCallback, BenchCallb
 class BenchInventory {
 public:
     BenchInventory() {
-        PropRegisterCreate(kItCliPropSlot, ItCliContextCreate);
-        PropRegisterDestroy(kItCliPropSlot, ItCliContextDestroy);
+        ItCliModuleRegister();
         m_previous = PropGetContext();
         m_context = PropContextCreate(0);
         PropSetContext(m_context);

@@ -46,10 +46,10 @@ void ItCliReset();
 
 // The program's hooks into the floors above: an item lying in the world is
 // shown again by its agent id, composite models wearing an item refresh it,
-// and a composite file's own files are listed (at most max ids written,
-// their count returned). Null keeps the current hook.
+// and a composite file's own files are added to a list. Null keeps the
+// current hook.
 void ItCliInstallHooks(void (*rebuildItemAvatar)(uint32_t agentId), void (*compositeItemChanged)(uint32_t itemId),
-                       uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max));
+                       void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files));
 
 // ---------------------------------------------------------------------------
 // Item records. Queries take an item id; an id that names no item (or an

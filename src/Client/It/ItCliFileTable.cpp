@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char *kFileDefTag = "FileDef";
-constexpr uint32_t kCompositeFilesMax = 256;
 
 ItemClient::FileDef *FindFile(ItemClient::CFileTable *table, uint32_t fileId) {
     return HashFindDword(&table->files, &ItemClient::FileDef::fileId, fileId);
@@ -77,9 +76,8 @@ uint32_t ItCliFileTableOnDownloaded() {
 void ItCliFileTableQueueComposite(ItCliItem *item) {
     ItCliContext *context = ItCliGetContext();
     CArray<uint32_t> &manifest = context->files.manifest;
-    ArrayGrow(&manifest, kCompositeFilesMax, kCompositeFilesMax);
-    const uint32_t n = context->world->compositeFiles(item->data.file, manifest.data, kCompositeFilesMax);
-    ArrayTruncate(&manifest, n < kCompositeFilesMax ? n : kCompositeFilesMax);
+    ArrayTruncate(&manifest, 0);
+    context->world->compositeManifestAdd(item->data.file, &manifest);
     if (manifest.count)
         context->world->queueFiles(manifest.count, manifest.data, kItCliCompositeQueueFlags);
     ArrayTruncate(&manifest, 0);

@@ -206,9 +206,8 @@ struct ItCliWorld {
     // then composite models wearing it.
     void (*rebuildItemAvatar)(uint32_t agentId);
     void (*compositeItemChanged)(uint32_t itemId);
-    // The files of a composite (the composite models' manifest): at most
-    // max ids written, their count returned.
-    uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max);
+    // Adds a composite's files to the list (the composite models' manifest).
+    void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files);
 };
 const ItCliWorld &ItCliRealWorld();
 
