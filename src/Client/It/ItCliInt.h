@@ -375,6 +375,8 @@ uint32_t ItCliInvSetOverride(uint32_t owner, uint32_t itemId);                  
 uint32_t ItCliInvItemShown(const ItCliInventory *inventory, const ItCliItem *item);
 // Takes a destroyed item (0x161) out of its bag with the reports.
 void ItCliInvTakeOutItem(ItCliItem *item);
+// An unplaced item's slot in a bag that left its inventory is emptied.
+void ItCliInvForgetPlace(ItCliItem *item);
 // Before an item record goes: it leaves its bag (reported), its weapon
 // sets, any override and the bag it provides.
 void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item);

@@ -666,16 +666,21 @@ void ItCliInvTakeOutItem(ItCliItem *item) {
         TakeOut(ItCliGetContext(), item);
 }
 
+void ItCliInvForgetPlace(ItCliItem *item) {
+    if (!LiesInItsSlot(item))
+        return;
+    ItCliBag *bag = item->location;
+    bag->slots[item->slot] = nullptr;
+    --bag->usedSlots;
+}
+
 void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item) {
     if (LiesInItsSlot(item)) {
         ItCliBag *bag = item->location;
-        if (bag->inventory) {
+        if (bag->inventory)
             TakeOut(context, item);
-        } else {
-            // A bag that left its inventory keeps its items unreported.
-            bag->slots[item->slot] = nullptr;
-            --bag->usedSlots;
-        }
+        else
+            ItCliInvForgetPlace(item);  // a bag out of any inventory: unreported
     }
     item->location = nullptr;
     item->providedBag = nullptr;
@@ -690,9 +695,19 @@ void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item) {
                 set.offHand = nullptr;
         }
     }
-    for (uint32_t i = 0; i < context->bags.count; ++i)
-        if (ItCliBag *bag = context->bags.data[i]; bag && bag->container == item)
+    for (uint32_t i = 0; i < context->bags.count; ++i) {
+        ItCliBag *bag = context->bags.data[i];
+        if (!bag)
+            continue;
+        if (bag->container == item)
             bag->container = nullptr;
+        for (uint32_t s = 0; s < bag->slots.count; ++s) {
+            if (bag->slots.data[s] == item) {
+                bag->slots.data[s] = nullptr;
+                --bag->usedSlots;
+            }
+        }
+    }
 }
 
 void ItCliInvReleaseAll(ItCliContext *context) {

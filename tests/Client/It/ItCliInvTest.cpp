@@ -312,6 +312,21 @@ TEST(ItCliInv, NothingKeepsPointingAtAGoneItemBagOrInventory) {
     EXPECT_EQ(ItCliItemGetBagType(20), 21u);
     EXPECT_EQ(ItCliBagGetSlotCount(0), 4u);
 
+    // A bag leaves the inventory with an item in it; the item is made
+    // again (unplaced) and destroyed: the bag, still in the table, must not
+    // keep it (the sanitizer sees a freed record read at the reset).
+    ASSERT_EQ(ItCliInvBagCreate(kOwner, kItCliBagCarried, 3, 150, 4, 0), 1u);
+    ItCliInvPlace(kOwner, 27, 150, 2);
+    ItCliInvPlace(kOwner, 28, 150, 3);
+    ASSERT_EQ(ItCliInvBagRemove(kOwner, 150), 1u);
+    uint32_t existed = 0;
+    ItCliItemCreate({27, 1, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
+    EXPECT_EQ(ItCliInvFindBag(150)->slots[2], nullptr);
+    EXPECT_EQ(ItCliInvFindBag(150)->usedSlots, 1u);
+    ItCliItemDestroy(ItCliItemFind(28));
+    EXPECT_EQ(ItCliInvFindBag(150)->slots[3], nullptr);
+    EXPECT_EQ(ItCliInvFindBag(150)->usedSlots, 0u);
+
     // The inventory goes; its equipment bag stays in the table without it.
     ItCliInvPlace(kOwner, 21, kCarried, 0);
     ItCliInvPlace(kOwner, 22, kEquipment, 2);
