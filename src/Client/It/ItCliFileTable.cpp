@@ -1,6 +1,7 @@
 // The item file table: archive files some item needs, each handed to the
 // downloader once, and the notification of the windows when they arrive.
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/Log.h"
 #include "Client/It/ItCliInt.h"
 
 namespace {
@@ -23,7 +24,10 @@ ItemClient::CFileTable::~CFileTable() {
 }
 
 void ItCliEnableFileNotify() {
-    ItCliGetContext()->files.notify = 1;
+    if (ItCliContext *context = ItCliFindContext())
+        context->files.notify = 1;
+    else
+        LogPrintf(2, "ItCliEnableFileNotify: no item client in this context");
 }
 
 uint32_t ItCliFileNotifyEnabled() {

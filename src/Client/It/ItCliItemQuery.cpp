@@ -1,5 +1,6 @@
 // The plain queries of item records. An id that names no item, or a query
 // that reads details before they are known, answers the query's "none".
+#include "Base/rtl/ExeBase.h"
 #include "Client/It/ItCliInt.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
@@ -175,6 +176,7 @@ uint32_t ItCliItemGetModifier603(uint32_t itemId) {
 }
 
 uint32_t ItCliItemGetModifier590(uint32_t itemId, uint32_t *first) {
+    ASSERTMSG(first, "ItCliApi: ItCliItemGetModifier590 without its out argument");
     *first = CodeAB(itemId, 590, 0);
     return CodeAB(itemId, 590, 14);
 }
