@@ -173,7 +173,7 @@ const ItCliWorld kItBenchWorld = {
     .removeDownloadCallback = [](uint32_t (*)()) {},
     .rebuildItemAvatar = [](uint32_t) {},
     .compositeItemChanged = [](uint32_t) {},
-    .compositeManifestAdd = [](uint32_t, CArray<uint32_t> *) {},
+    .compositeFiles = [](uint32_t, uint32_t *, uint32_t) { return 0u; },
 };
 
 // An item context with the session's opening, current while it lives,

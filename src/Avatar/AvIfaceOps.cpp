@@ -2,6 +2,7 @@
 // AvInterfaceInit installs, mapping each of those entries onto the
 // interface's own.
 #include "Avatar/AvIfaceInt.h"
+#include "Avatar/AvKind.h"
 #include "Client/Av/AvApi.h"
 #include "Engine/Services/MsParams.h"
 

@@ -125,12 +125,9 @@ void ItCliOnMsg13f(uint32_t kind, uint32_t value) {
 
 void ItCliOnMsg140(uint32_t, uint32_t, uint32_t) {}
 
+// Placing a composite item also queues its files.
 void ItCliOnMsg141(uint32_t owner, uint32_t itemId, uint32_t bagId, uint32_t slot) {
-    if (!ItCliInvPlace(owner, itemId, bagId, slot))
-        return;
-    ItCliItem *item = ItCliItemFind(itemId);
-    if (item && (item->data.flags & kItCliFlagComposite))
-        ItCliFileTableQueueComposite(item);
+    ItCliInvPlace(owner, itemId, bagId, slot);
 }
 
 void ItCliOnMsg142(uint32_t owner, uint32_t kind, uint32_t index, uint32_t bagId, uint32_t slotCount,

@@ -1,7 +1,6 @@
-// A property context with the item client's slot for one test, a recording
-// world (UI messages with their payloads, queued files), a hand-driven
-// agent clock for the item timers, the item unit's tables registered and
-// its sends taken by a probe. Messages go in as the loopback game server
+// The item context of ItCliScope with its recording world, and beside it a
+// hand-driven agent clock for the item timers, the item unit's tables
+// registered and its sends taken by a probe. Messages go in as the loopback game server
 // encodes them from its own table of the item layouts.
 #pragma once
 
@@ -19,15 +18,12 @@
 #include "Client/It/ItCliMsg.h"
 #include "Client/It/ItemTimer.h"
 #include "GamePeerItemTable.h"
+#include "ItCliScope.h"
 #include "TestSupport/TestSupport.h"
 
 namespace itmsg {
 
-struct UiMsg {
-    uint32_t code;
-    std::vector<uint32_t> words;
-    bool operator==(const UiMsg &) const = default;
-};
+using UiMsg = ItUi;
 
 // The agent clock by hand: timers armed at a due time fire, in due order,
 // when Advance passes it.
@@ -61,12 +57,11 @@ struct FakeClock {
     }
 };
 
-inline struct ItMsgRecord {
-    std::vector<UiMsg> ui;
-    std::vector<std::vector<uint32_t>> queued;  // file ids, then the flags
-    std::vector<std::vector<uint32_t>> sent;    // client records as words
+struct ItMsgRecord {
+    std::vector<std::vector<uint32_t>> sent;  // client records as words
     FakeClock clock;
-} *g_itRecord = nullptr;
+};
+inline ItMsgRecord *g_itRecord = nullptr;
 
 inline AgClientTimer *FakeTimerOf(FakeClock::Timer *t) {
     return reinterpret_cast<AgClientTimer *>(t);
@@ -97,35 +92,15 @@ inline const ItemTimerClock kFakeClock = {
         },
 };
 
-inline const ItCliWorld kRecordingWorld = {
-    .postUi =
-        [](uint32_t code, const uint32_t *words, uint32_t count) {
-            g_itRecord->ui.push_back({code, std::vector<uint32_t>(words, words + count)});
-        },
-    .queueFiles =
-        [](uint32_t count, const uint32_t *ids, uint32_t flags) {
-            std::vector<uint32_t> q(ids, ids + count);
-            q.push_back(flags);
-            g_itRecord->queued.push_back(q);
-        },
-    .addDownloadCallback = [](uint32_t (*)()) {},
-    .removeDownloadCallback = [](uint32_t (*)()) {},
-    .rebuildItemAvatar = [](uint32_t agentId) { AvItemAgentRebuild(agentId); },
-    .compositeItemChanged = [](uint32_t) {},
-    .compositeManifestAdd = [](uint32_t fileId, CArray<uint32_t> *files) { ArrayPush(files, fileId); },
-};
-
-class Scope {
+// The clock and the send probe, in place from before the item context is
+// made until after it is gone (its timers go with it).
+class ItMsgSeams {
 public:
-    Scope() {
+    explicit ItMsgSeams(ItMsgRecord *rec) {
         ItCliModuleRegister();
         ItCliMsgRegisterChannel();
-        g_itRecord = &rec;
+        g_itRecord = rec;
         ItemTimerSetClockForTest(&kFakeClock);
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
-        PropSetContext(m_context);
-        ItCliSetWorldForTest(&kRecordingWorld);
         CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *record) {
             std::vector<uint32_t> words(size / 4);
             std::memcpy(words.data(), record, words.size() * 4);
@@ -133,19 +108,21 @@ public:
         });
         AvClearCallsForTest();
     }
-    ~Scope() {
+    ~ItMsgSeams() {
         CharMsgSetSendProbeForTest(nullptr);
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
         ItemTimerSetClockForTest(nullptr);
         g_itRecord = nullptr;
     }
-    Scope(const Scope &) = delete;
-    Scope &operator=(const Scope &) = delete;
+    ItMsgSeams(const ItMsgSeams &) = delete;
+    ItMsgSeams &operator=(const ItMsgSeams &) = delete;
+};
 
-    std::vector<UiMsg> TakeUi() {
-        std::vector<UiMsg> out;
-        out.swap(rec.ui);
+// The item context of ItCliScope (its recording world) with the seams.
+class Scope {
+public:
+    std::vector<ItUi> TakeUi() {
+        std::vector<ItUi> out;
+        out.swap(base.fake.ui);
         return out;
     }
     std::vector<std::vector<uint32_t>> TakeSent() {
@@ -153,17 +130,15 @@ public:
         out.swap(rec.sent);
         return out;
     }
-    // The avatar calls since the last take, as "AvItemSetOwner 30 7".
+    // The item avatar calls since the last take, as "AvItemSetOwner 30 7".
     static std::vector<std::string> TakeAvatarCalls() {
         uint32_t count = 0;
         const AvCallForTest *calls = AvCallsForTest(&count);
         std::vector<std::string> out;
         for (uint32_t i = 0; i < count; ++i) {
-            std::string line = calls[i].op;
-            const uint32_t args = std::string(calls[i].op) == "AvItemRebuild" ||
-                                          std::string(calls[i].op) == "AvItemRemove"
-                                      ? 1
-                                      : 2;
+            const std::string op = calls[i].op;
+            std::string line = op;
+            const uint32_t args = op == "AvItemRebuild" || op == "AvItemRemove" ? 1 : 2;
             for (uint32_t a = 0; a < args; ++a)
                 line += " " + std::to_string(calls[i].args[a]);
             out.push_back(line);
@@ -173,10 +148,8 @@ public:
     }
 
     ItMsgRecord rec;
-
-private:
-    CPropContext *m_previous;
-    CPropContext *m_context;
+    ItMsgSeams seams{&rec};
+    ItCliScope base;
 };
 
 // A server message built in record form, encoded by the peer's codec from

@@ -140,6 +140,9 @@ TEST(ItCliMsgTimer, RemakingOrDestroyingTheItemEndsItsAssignment) {
         EXPECT_EQ(scope.rec.clock.Armed(), 0u);
         uint32_t owner;
         EXPECT_EQ(ItCliItemTimerGetOwner(kItem, &owner), 0u);
+        if (code == 0x162) {
+            EXPECT_EQ(scope.base.fake.rebuilt, (std::vector<uint32_t>{kAgent})) << "the remade item's avatar";
+        }
         scope.rec.clock.Advance(60000);
         EXPECT_TRUE(Scope::TakeAvatarCalls().empty());
     }
@@ -153,8 +156,8 @@ TEST(ItCliMsgTimer, AssignmentOfAnItemWithoutDetailsOrMissingIsDropped) {
     EXPECT_EQ(itmsg::Send(0x138, {99, 7, Seconds(5.0f)}), 1);
     EXPECT_EQ(itmsg::Send(0x15d, {99, 7}), 1);
     const std::string lines = log.Take();
-    EXPECT_NE(lines.find("item 5 has no details"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("item 99 does not exist"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("item 5, which has no details"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("item 99, which does not exist"), std::string::npos) << lines;
     EXPECT_FALSE(Assigned());
     EXPECT_EQ(scope.rec.clock.Armed(), 0u);
 }
@@ -205,7 +208,7 @@ TEST(ItCliMsgAgent, DestroyingTheAgentKeepsTheItem) {
     EXPECT_EQ(ItCliItemFind(kItem)->agent, 0u);
     // A changed item no longer rebuilds an avatar.
     itmsg::Send(0x13c, {kItem, 3});
-    EXPECT_TRUE(Scope::TakeAvatarCalls().empty());
+    EXPECT_TRUE(scope.base.fake.rebuilt.empty());
 }
 
 TEST(ItCliMsgAgent, AgentOfAMissingItemIsLoggedAndMakesNoAvatar) {

@@ -350,7 +350,8 @@ TEST(ItCliMsgWire, HostileFieldsAreLoggedAndDropped) {
         {"item id 0x7fffffff made", [] { return itmsg::MakeItem(0x7fffffff, 2); }},
         {"item id 0x7fffffff priced", [] { return Send(0x159, {0x7fffffff, 1}); }},
         {"file id 0 for the file table", [] { return Send(0x13e, {3, 0}); }},
-        {"a missing item's details", [] { return Send(0x164, {555, 1, 1, 0}); }},
+        {"a missing item's details",
+         [] { return itmsg::Deliver(GamePeerRecord(0x164).U32(555).U32(1).U32(1).Wstr(u"", 64).U32(0).bytes); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
