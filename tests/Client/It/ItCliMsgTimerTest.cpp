@@ -15,15 +15,15 @@ namespace {
 
 using itmsg::Scope;
 
-constexpr uint32_t kItem = 5;
-constexpr uint32_t kAgent = 30;
+constexpr uint32_t kTmItem = 5;
+constexpr uint32_t kTmAgent = 30;
 
-uint32_t Seconds(float s) {
+uint32_t TmSeconds(float s) {
     return std::bit_cast<uint32_t>(s);
 }
 
 // The agent module's side: the factory of type 4, then the event.
-void AgentEvent(uint32_t kind, uint32_t agentId, uint32_t itemId) {
+void TmAgentEvent(uint32_t kind, uint32_t agentId, uint32_t itemId) {
     uint32_t data = 0;
     const AgEventHandler handler = ItCliAgentFactoryForTest()(agentId, itemId, &data);
     EXPECT_EQ(data, itemId) << "the agent's data word is its item";
@@ -31,84 +31,84 @@ void AgentEvent(uint32_t kind, uint32_t agentId, uint32_t itemId) {
     handler(&event);
 }
 
-bool Assigned() {
-    return ItCliItemFind(kItem)->state & kItCliStateAssigned;
+bool TmAssigned() {
+    return ItCliItemFind(kTmItem)->state & kItCliStateAssigned;
 }
 
-struct Step {
+struct TmStep {
     std::function<void(Scope &)> run;
     std::vector<std::string> avatar;  // the item avatar calls it makes
     bool assigned;                    // state bit 0 after it
 };
 
-struct TimerCase {
+struct TmCase {
     const char *name;
     bool agentFirst;  // the item lies in the world before the first step
-    std::vector<Step> steps;
+    std::vector<TmStep> steps;
 };
 
-Step Assign(uint32_t owner, float seconds, std::vector<std::string> avatar, bool assigned) {
-    return {[=](Scope &) { EXPECT_EQ(itmsg::Send(0x138, {kItem, owner, Seconds(seconds)}), 1); }, avatar, assigned};
+TmStep TmAssign(uint32_t owner, float seconds, std::vector<std::string> avatar, bool assigned) {
+    return {[=](Scope &) { EXPECT_EQ(itmsg::Send(0x138, {kTmItem, owner, TmSeconds(seconds)}), 1); }, avatar, assigned};
 }
-Step Advance(uint32_t ms, std::vector<std::string> avatar, bool assigned) {
+TmStep TmAdvance(uint32_t ms, std::vector<std::string> avatar, bool assigned) {
     return {[=](Scope &s) { s.rec.clock.Advance(ms); }, avatar, assigned};
 }
 
 TEST(ItCliMsgTimer, AssignmentOwnerOverTheAssignmentsLife) {
-    const std::vector<TimerCase> cases = {
+    const std::vector<TmCase> cases = {
         {"seconds 0 ends within the handler",
          true,
-         {Assign(7, 0.0f, {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false), Advance(60000, {}, false)}},
+         {TmAssign(7, 0.0f, {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false), TmAdvance(60000, {}, false)}},
         {"a second assignment cancels the first, then runs its own time",
          true,
-         {Assign(7, 10.0f, {"AvItemSetOwner 30 7"}, true),
-          Advance(4000, {}, true),
-          Assign(8, 20.0f, {"AvItemSetOwner 30 0", "AvItemSetOwner 30 8"}, true),
-          Advance(19999, {}, true),
-          Advance(1, {"AvItemSetOwner 30 0"}, false)}},
+         {TmAssign(7, 10.0f, {"AvItemSetOwner 30 7"}, true),
+          TmAdvance(4000, {}, true),
+          TmAssign(8, 20.0f, {"AvItemSetOwner 30 0", "AvItemSetOwner 30 8"}, true),
+          TmAdvance(19999, {}, true),
+          TmAdvance(1, {"AvItemSetOwner 30 0"}, false)}},
         {"the server ends it early and hands the item to a carrier",
          true,
-         {Assign(7, 10.0f, {"AvItemSetOwner 30 7"}, true),
-          {[](Scope &) { EXPECT_EQ(itmsg::Send(0x15d, {kItem, 9}), 1); },
+         {TmAssign(7, 10.0f, {"AvItemSetOwner 30 7"}, true),
+          {[](Scope &) { EXPECT_EQ(itmsg::Send(0x15d, {kTmItem, 9}), 1); },
            {"AvItemSetOwner 30 0", "AvItemCarry 30 9"},
            false},
-          Advance(60000, {}, false)}},
+          TmAdvance(60000, {}, false)}},
         {"an early end without an assignment only hands the carrier on",
          true,
-         {{[](Scope &) { EXPECT_EQ(itmsg::Send(0x15d, {kItem, 9}), 1); }, {"AvItemCarry 30 9"}, false}}},
+         {{[](Scope &) { EXPECT_EQ(itmsg::Send(0x15d, {kTmItem, 9}), 1); }, {"AvItemCarry 30 9"}, false}}},
         {"an item agent made mid-assignment shows the owner at once",
          false,
-         {Assign(7, 10.0f, {}, true),
-          Advance(5000, {}, true),
-          {[](Scope &) { AgentEvent(kAgEventCreated, kAgent, kItem); },
+         {TmAssign(7, 10.0f, {}, true),
+          TmAdvance(5000, {}, true),
+          {[](Scope &) { TmAgentEvent(kAgEventCreated, kTmAgent, kTmItem); },
            {"AvItemCreate 30 5", "AvItemSetOwner 30 7"},
            true},
-          Advance(5000, {"AvItemSetOwner 30 0"}, false)}},
+          TmAdvance(5000, {"AvItemSetOwner 30 0"}, false)}},
         {"two hours run in steps and the owner shows the whole time",
          true,
-         {Assign(7, 7200.0f, {"AvItemSetOwner 30 7"}, true),
-          Advance(kItCliAssignStepMs, {}, true),
-          Advance(7200000 - kItCliAssignStepMs - 1, {}, true),
-          Advance(1, {"AvItemSetOwner 30 0"}, false)}},
+         {TmAssign(7, 7200.0f, {"AvItemSetOwner 30 7"}, true),
+          TmAdvance(kItCliAssignStepMs, {}, true),
+          TmAdvance(7200000 - kItCliAssignStepMs - 1, {}, true),
+          TmAdvance(1, {"AvItemSetOwner 30 0"}, false)}},
         {"NaN and negative times end at once",
          true,
-         {Assign(7, -3.0f, {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false),
-          Assign(7, std::bit_cast<float>(0x7FC00000u), {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false)}},
+         {TmAssign(7, -3.0f, {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false),
+          TmAssign(7, std::bit_cast<float>(0x7FC00000u), {"AvItemSetOwner 30 7", "AvItemSetOwner 30 0"}, false)}},
     };
-    for (const TimerCase &c : cases) {
+    for (const TmCase &c : cases) {
         SCOPED_TRACE(c.name);
         Scope scope;
-        ASSERT_EQ(itmsg::MakeItem(kItem, 2), 1);
+        ASSERT_EQ(itmsg::MakeItem(kTmItem, 2), 1);
         if (c.agentFirst)
-            AgentEvent(kAgEventCreated, kAgent, kItem);
+            TmAgentEvent(kAgEventCreated, kTmAgent, kTmItem);
         Scope::TakeAvatarCalls();
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE(i);
             c.steps[i].run(scope);
             EXPECT_EQ(Scope::TakeAvatarCalls(), c.steps[i].avatar);
-            EXPECT_EQ(Assigned(), c.steps[i].assigned);
+            EXPECT_EQ(TmAssigned(), c.steps[i].assigned);
             uint32_t owner;
-            EXPECT_EQ(ItCliItemTimerGetOwner(kItem, &owner), c.steps[i].assigned ? 1u : 0u)
+            EXPECT_EQ(ItCliItemTimerGetOwner(kTmItem, &owner), c.steps[i].assigned ? 1u : 0u)
                 << "a timer exists exactly while the assignment runs";
             EXPECT_EQ(scope.rec.clock.Armed(), c.steps[i].assigned ? 1u : 0u);
         }
@@ -117,31 +117,31 @@ TEST(ItCliMsgTimer, AssignmentOwnerOverTheAssignmentsLife) {
 
 TEST(ItCliMsgTimer, EarlyEndClearsTheAssignableFlag) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kItem, 2, 0x2000 | 0x4000), 1);
-    itmsg::Send(0x15d, {kItem, 0});
-    EXPECT_EQ(ItCliItemFind(kItem)->data.flags, 0x4000u);
+    ASSERT_EQ(itmsg::MakeItem(kTmItem, 2, 0x2000 | 0x4000), 1);
+    itmsg::Send(0x15d, {kTmItem, 0});
+    EXPECT_EQ(ItCliItemFind(kTmItem)->data.flags, 0x4000u);
 }
 
 TEST(ItCliMsgTimer, RemakingOrDestroyingTheItemEndsItsAssignment) {
     for (const uint32_t code : {0x162u, 0x163u, 0x161u}) {
         SCOPED_TRACE(code);
         Scope scope;
-        ASSERT_EQ(itmsg::MakeItem(kItem, 2), 1);
-        AgentEvent(kAgEventCreated, kAgent, kItem);
-        itmsg::Send(0x138, {kItem, 7, Seconds(30.0f)});
+        ASSERT_EQ(itmsg::MakeItem(kTmItem, 2), 1);
+        TmAgentEvent(kAgEventCreated, kTmAgent, kTmItem);
+        itmsg::Send(0x138, {kTmItem, 7, TmSeconds(30.0f)});
         Scope::TakeAvatarCalls();
         if (code == 0x161)
-            itmsg::Send(0x161, {0, kItem});
+            itmsg::Send(0x161, {0, kTmItem});
         else
-            itmsg::Send(code, {kItem, 0x500, 2, 0, 0, 0, 0, 0, 10});
+            itmsg::Send(code, {kTmItem, 0x500, 2, 0, 0, 0, 0, 0, 10});
         const std::vector<std::string> calls = Scope::TakeAvatarCalls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0], "AvItemSetOwner 30 0");
         EXPECT_EQ(scope.rec.clock.Armed(), 0u);
         uint32_t owner;
-        EXPECT_EQ(ItCliItemTimerGetOwner(kItem, &owner), 0u);
+        EXPECT_EQ(ItCliItemTimerGetOwner(kTmItem, &owner), 0u);
         if (code == 0x162) {
-            EXPECT_EQ(scope.base.fake.rebuilt, (std::vector<uint32_t>{kAgent})) << "the remade item's avatar";
+            EXPECT_EQ(scope.base.fake.rebuilt, (std::vector<uint32_t>{kTmAgent})) << "the remade item's avatar";
         }
         scope.rec.clock.Advance(60000);
         EXPECT_TRUE(Scope::TakeAvatarCalls().empty());
@@ -150,15 +150,15 @@ TEST(ItCliMsgTimer, RemakingOrDestroyingTheItemEndsItsAssignment) {
 
 TEST(ItCliMsgTimer, AssignmentOfAnItemWithoutDetailsOrMissingIsDropped) {
     Scope scope;
-    itmsg::Send(0x162, {kItem, 0x500, 2, 0, 0, 0, 0, 0, 10});  // no details
+    itmsg::Send(0x162, {kTmItem, 0x500, 2, 0, 0, 0, 0, 0, 10});  // no details
     LogCapture log;
-    EXPECT_EQ(itmsg::Send(0x138, {kItem, 7, Seconds(5.0f)}), 1);
-    EXPECT_EQ(itmsg::Send(0x138, {99, 7, Seconds(5.0f)}), 1);
+    EXPECT_EQ(itmsg::Send(0x138, {kTmItem, 7, TmSeconds(5.0f)}), 1);
+    EXPECT_EQ(itmsg::Send(0x138, {99, 7, TmSeconds(5.0f)}), 1);
     EXPECT_EQ(itmsg::Send(0x15d, {99, 7}), 1);
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("item 5, which has no details"), std::string::npos) << lines;
     EXPECT_NE(lines.find("item 99, which does not exist"), std::string::npos) << lines;
-    EXPECT_FALSE(Assigned());
+    EXPECT_FALSE(TmAssigned());
     EXPECT_EQ(scope.rec.clock.Armed(), 0u);
 }
 
@@ -198,24 +198,24 @@ TEST(ItCliMsgTimer, EventQueueKeepsDueOrderAndCancelsByValue) {
 
 TEST(ItCliMsgAgent, DestroyingTheAgentKeepsTheItem) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kItem, 2), 1);
-    AgentEvent(kAgEventCreated, kAgent, kItem);
-    EXPECT_EQ(ItCliItemFind(kItem)->agent, kAgent);
-    AgentEvent(kAgEventMoveStopped, kAgent, kItem);  // other kinds: nothing
-    AgentEvent(kAgEventRemoved, kAgent, kItem);
+    ASSERT_EQ(itmsg::MakeItem(kTmItem, 2), 1);
+    TmAgentEvent(kAgEventCreated, kTmAgent, kTmItem);
+    EXPECT_EQ(ItCliItemFind(kTmItem)->agent, kTmAgent);
+    TmAgentEvent(kAgEventMoveStopped, kTmAgent, kTmItem);  // other kinds: nothing
+    TmAgentEvent(kAgEventRemoved, kTmAgent, kTmItem);
     EXPECT_EQ(Scope::TakeAvatarCalls(), (std::vector<std::string>{"AvItemCreate 30 5", "AvItemRemove 30"}));
-    EXPECT_EQ(ItCliItemExists(kItem), 1u);
-    EXPECT_EQ(ItCliItemFind(kItem)->agent, 0u);
+    EXPECT_EQ(ItCliItemExists(kTmItem), 1u);
+    EXPECT_EQ(ItCliItemFind(kTmItem)->agent, 0u);
     // A changed item no longer rebuilds an avatar.
-    itmsg::Send(0x13c, {kItem, 3});
+    itmsg::Send(0x13c, {kTmItem, 3});
     EXPECT_TRUE(scope.base.fake.rebuilt.empty());
 }
 
 TEST(ItCliMsgAgent, AgentOfAMissingItemIsLoggedAndMakesNoAvatar) {
     Scope scope;
     LogCapture log;
-    AgentEvent(kAgEventCreated, kAgent, 77);
-    AgentEvent(kAgEventRemoved, kAgent, 77);
+    TmAgentEvent(kAgEventCreated, kTmAgent, 77);
+    TmAgentEvent(kAgEventRemoved, kTmAgent, 77);
     EXPECT_NE(log.Take().find("item 77, which does not exist"), std::string::npos);
     EXPECT_EQ(Scope::TakeAvatarCalls(), (std::vector<std::string>{"AvItemRemove 30"}));
 }

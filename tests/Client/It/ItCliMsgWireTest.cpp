@@ -136,11 +136,11 @@ TEST(ItCliMsgWire, CountsPastTheLayoutStopReceiving) {
 // ---------------------------------------------------------------------------
 // An inventory's life as the server scripts it
 // ---------------------------------------------------------------------------
-constexpr uint32_t kOwner = 50;
-constexpr uint32_t kBackpack = 10, kPouch = 11, kEquip = 12, kStorage = 13;
-constexpr uint32_t kSword = 100, kShield = 101, kBow = 102, kPouchItem = 103, kPotion = 104;
+constexpr uint32_t kWrOwner = 50;
+constexpr uint32_t kWrBackpack = 10, kWrPouch = 11, kWrEquip = 12, kWrStorage = 13;
+constexpr uint32_t kWrSword = 100, kWrShield = 101, kWrBow = 102, kWrPouchItem = 103, kWrPotion = 104;
 
-std::vector<uint32_t> Items(uint32_t bagIndex) {
+std::vector<uint32_t> WrItems(uint32_t bagIndex) {
     CArray<uint32_t> ids(8);
     const uint32_t n = ItCliBagGetItems(bagIndex, &ids);
     std::vector<uint32_t> out(ids.data, ids.data + n);
@@ -148,7 +148,7 @@ std::vector<uint32_t> Items(uint32_t bagIndex) {
     return out;
 }
 
-struct ScriptStep {
+struct WrScriptStep {
     const char *what;
     std::function<void()> send;
     std::vector<UiMsg> ui;
@@ -157,93 +157,93 @@ struct ScriptStep {
 
 TEST(ItCliMsgWire, InventoryLifeScriptedByTheServer) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kSword, 2), 1);                     // type 2: main hand
-    ASSERT_EQ(itmsg::MakeItem(kShield, 24), 1);                   // type 24: off hand
-    ASSERT_EQ(itmsg::MakeItem(kBow, 5, kItCliFlagTwoHanded), 1);  // two-handed
-    ASSERT_EQ(itmsg::MakeItem(kPouchItem, 3), 1);                 // container
-    ASSERT_EQ(itmsg::MakeItem(kPotion, 11, 0, 5), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrSword, 2), 1);                     // type 2: main hand
+    ASSERT_EQ(itmsg::MakeItem(kWrShield, 24), 1);                   // type 24: off hand
+    ASSERT_EQ(itmsg::MakeItem(kWrBow, 5, kItCliFlagTwoHanded), 1);  // two-handed
+    ASSERT_EQ(itmsg::MakeItem(kWrPouchItem, 3), 1);                 // container
+    ASSERT_EQ(itmsg::MakeItem(kWrPotion, 11, 0, 5), 1);
     scope.TakeUi();
-    const std::vector<ScriptStep> script = {
-        {"player inventory", [] { Send(0x147, {kOwner, 0}); }, {}, [] { EXPECT_EQ(ItCliGetPlayerInventory(), kOwner); }},
+    const std::vector<WrScriptStep> script = {
+        {"player inventory", [] { Send(0x147, {kWrOwner, 0}); }, {}, [] { EXPECT_EQ(ItCliGetPlayerInventory(), kWrOwner); }},
         {"backpack at index 0",
-         [] { Send(0x142, {kOwner, 1, 0, kBackpack, 4, 0}); },
-         {{UI_MSG_ITEM_BAG_ADDED, {kOwner, 0, 0}}},
+         [] { Send(0x142, {kWrOwner, 1, 0, kWrBackpack, 4, 0}); },
+         {{UI_MSG_ITEM_BAG_ADDED, {kWrOwner, 0, 0}}},
          [] { EXPECT_EQ(ItCliBagGetSlotCount(0), 4u); }},
-        {"equipment bag", [] { Send(0x142, {kOwner, 2, 0, kEquip, 9, 0}); }, {}, nullptr},
-        {"storage bag", [] { Send(0x142, {kOwner, 4, 8, kStorage, 5, 0}); }, {},
+        {"equipment bag", [] { Send(0x142, {kWrOwner, 2, 0, kWrEquip, 9, 0}); }, {}, nullptr},
+        {"storage bag", [] { Send(0x142, {kWrOwner, 4, 8, kWrStorage, 5, 0}); }, {},
          [] { EXPECT_EQ(ItCliGetStorageBagCount(), 1u); }},
         {"potion and sword into the backpack",
          [] {
-             Send(0x141, {kOwner, kPotion, kBackpack, 1});
-             Send(0x141, {kOwner, kSword, kBackpack, 3});
+             Send(0x141, {kWrOwner, kWrPotion, kWrBackpack, 1});
+             Send(0x141, {kWrOwner, kWrSword, kWrBackpack, 3});
          },
-         {{UI_MSG_ITEM_PLACED, {kOwner, kPotion, 0, 1}}, {UI_MSG_ITEM_PLACED, {kOwner, kSword, 0, 3}}},
-         [] { EXPECT_EQ(Items(0), (std::vector<uint32_t>{0, kPotion, 0, kSword})); }},
+         {{UI_MSG_ITEM_PLACED, {kWrOwner, kWrPotion, 0, 1}}, {UI_MSG_ITEM_PLACED, {kWrOwner, kWrSword, 0, 3}}},
+         [] { EXPECT_EQ(WrItems(0), (std::vector<uint32_t>{0, kWrPotion, 0, kWrSword})); }},
         {"sword equipped in the main hand",
-         [] { Send(0x14e, {kOwner, kSword, kEquip, 0}); },
-         {{UI_MSG_ITEM_REMOVED, {kOwner, kSword, 0, 3}},
-          {UI_MSG_ITEM_EQUIPPED, {kOwner, kSword, 0, 1}},
-          {UI_MSG_ITEM_WEAPON_SET_MASK, {kOwner, kSword, 1}},
-          {UI_MSG_ITEM_WEAPON_SET_CHANGED, {kOwner, 0}}},
+         [] { Send(0x14e, {kWrOwner, kWrSword, kWrEquip, 0}); },
+         {{UI_MSG_ITEM_REMOVED, {kWrOwner, kWrSword, 0, 3}},
+          {UI_MSG_ITEM_EQUIPPED, {kWrOwner, kWrSword, 0, 1}},
+          {UI_MSG_ITEM_WEAPON_SET_MASK, {kWrOwner, kWrSword, 1}},
+          {UI_MSG_ITEM_WEAPON_SET_CHANGED, {kWrOwner, 0}}},
          [] {
              uint32_t shown = 9;
-             EXPECT_EQ(ItCliAgentGetEquippedItem(kOwner, 0, &shown), kSword);
+             EXPECT_EQ(ItCliAgentGetEquippedItem(kWrOwner, 0, &shown), kWrSword);
              EXPECT_EQ(shown, 1u);
          }},
         {"weapon set 2 bow and shield, then selected",
          [] {
-             Send(0x14a, {kOwner, 2, kBow, kShield});
-             Send(0x14b, {kOwner, 2});
+             Send(0x14a, {kWrOwner, 2, kWrBow, kWrShield});
+             Send(0x14b, {kWrOwner, 2});
          },
-         {{UI_MSG_ITEM_WEAPON_SET_MASK, {kOwner, kBow, 4}},
-          {UI_MSG_ITEM_WEAPON_SET_MASK, {kOwner, kShield, 4}},
-          {UI_MSG_ITEM_WEAPON_SET_CHANGED, {kOwner, 2}},
-          {UI_MSG_ITEM_WEAPON_SET_SELECTED, {kOwner, 2}}},
+         {{UI_MSG_ITEM_WEAPON_SET_MASK, {kWrOwner, kWrBow, 4}},
+          {UI_MSG_ITEM_WEAPON_SET_MASK, {kWrOwner, kWrShield, 4}},
+          {UI_MSG_ITEM_WEAPON_SET_CHANGED, {kWrOwner, 2}},
+          {UI_MSG_ITEM_WEAPON_SET_SELECTED, {kWrOwner, 2}}},
          [] {
              uint32_t set[2] = {};
              EXPECT_EQ(ItCliGetWeaponSet(2, set), 1u) << "the bow is two-handed";
-             EXPECT_EQ(set[0], kBow);
+             EXPECT_EQ(set[0], kWrBow);
              EXPECT_EQ(set[1], 0u);
              EXPECT_EQ(ItCliGetActiveWeaponSet(), 2u);
          }},
         {"gold in and out",
          [] {
-             Send(0x143, {kOwner, 500});
-             Send(0x152, {kOwner, 120});
-             Send(0x144, {kOwner, 1000});
+             Send(0x143, {kWrOwner, 500});
+             Send(0x152, {kWrOwner, 120});
+             Send(0x144, {kWrOwner, 1000});
          },
-         {{UI_MSG_ITEM_GOLD_CHARACTER, {kOwner, 500}},
-          {UI_MSG_ITEM_GOLD_CHARACTER, {kOwner, 380}},
-          {UI_MSG_ITEM_GOLD_STORAGE, {kOwner, 1000}}},
+         {{UI_MSG_ITEM_GOLD_CHARACTER, {kWrOwner, 500}},
+          {UI_MSG_ITEM_GOLD_CHARACTER, {kWrOwner, 380}},
+          {UI_MSG_ITEM_GOLD_STORAGE, {kWrOwner, 1000}}},
          [] {
              EXPECT_EQ(ItCliGetGoldCharacter(), 380u);
              EXPECT_EQ(ItCliGetGoldStorage(), 1000u);
          }},
         {"a pouch equipped at bag-bar index 1",
-         [] { Send(0x149, {kOwner, 1, kPouch, 3, kPouchItem}); },
-         {{UI_MSG_ITEM_BAG_ADDED, {kOwner, 1, kPouchItem}}},
-         [] { EXPECT_EQ(ItCliBagGetItemId(1), kPouchItem); }},
+         [] { Send(0x149, {kWrOwner, 1, kWrPouch, 3, kWrPouchItem}); },
+         {{UI_MSG_ITEM_BAG_ADDED, {kWrOwner, 1, kWrPouchItem}}},
+         [] { EXPECT_EQ(ItCliBagGetItemId(1), kWrPouchItem); }},
         {"bags 0 and 1 swap places",
-         [] { Send(0x14f, {kOwner, 0, 1}); },
-         {{UI_MSG_ITEM_BAGS_SWAPPED, {kOwner, 0, 1}}},
+         [] { Send(0x14f, {kWrOwner, 0, 1}); },
+         {{UI_MSG_ITEM_BAGS_SWAPPED, {kWrOwner, 0, 1}}},
          [] {
-             EXPECT_EQ(ItCliBagGetId(0), kPouch);
-             EXPECT_EQ(ItCliBagGetId(1), kBackpack);
+             EXPECT_EQ(ItCliBagGetId(0), kWrPouch);
+             EXPECT_EQ(ItCliBagGetId(1), kWrBackpack);
          }},
-        {"a swap of a bag with itself does nothing", [] { Send(0x14f, {kOwner, 3, 3}); }, {}, nullptr},
+        {"a swap of a bag with itself does nothing", [] { Send(0x14f, {kWrOwner, 3, 3}); }, {}, nullptr},
         {"the potion is destroyed and replaced",
-         [] { Send(0x161, {kShield, kPotion}); },
-         {{UI_MSG_ITEM_REMOVED, {kOwner, kPotion, 1, 1}},
-          {UI_MSG_ITEM_DESTROYED, {kPotion}},
-          {UI_MSG_ITEM_REPLACED, {kShield}}},
+         [] { Send(0x161, {kWrShield, kWrPotion}); },
+         {{UI_MSG_ITEM_REMOVED, {kWrOwner, kWrPotion, 1, 1}},
+          {UI_MSG_ITEM_DESTROYED, {kWrPotion}},
+          {UI_MSG_ITEM_REPLACED, {kWrShield}}},
          [] {
-             EXPECT_EQ(ItCliItemExists(kPotion), 0u);
-             EXPECT_EQ(Items(1), (std::vector<uint32_t>{0, 0, 0, 0}));
+             EXPECT_EQ(ItCliItemExists(kWrPotion), 0u);
+             EXPECT_EQ(WrItems(1), (std::vector<uint32_t>{0, 0, 0, 0}));
          }},
-        {"the inventory goes", [] { Send(0x148, {kOwner}); }, {},
+        {"the inventory goes", [] { Send(0x148, {kWrOwner}); }, {},
          [] { EXPECT_EQ(ItCliHasPlayerInventory(), 0u); }},
     };
-    for (const ScriptStep &step : script) {
+    for (const WrScriptStep &step : script) {
         SCOPED_TRACE(step.what);
         step.send();
         EXPECT_EQ(scope.TakeUi(), step.ui);
@@ -332,21 +332,21 @@ TEST(ItCliMsgWire, DestroyingWithoutAReplacementAndRemakes) {
 // ---------------------------------------------------------------------------
 TEST(ItCliMsgWire, HostileFieldsAreLoggedAndDropped) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kSword, 2), 1);
-    Send(0x147, {kOwner, 0});
-    Send(0x142, {kOwner, 1, 0, kBackpack, 20, 0});
+    ASSERT_EQ(itmsg::MakeItem(kWrSword, 2), 1);
+    Send(0x147, {kWrOwner, 0});
+    Send(0x142, {kWrOwner, 1, 0, kWrBackpack, 20, 0});
     scope.TakeUi();
     const struct {
         const char *what;
         std::function<int()> send;
     } rows[] = {
         {"unknown owner in a bag swap", [] { return Send(0x14f, {77, 0, 1}); }},
-        {"bag-bar index 5 in a bag swap", [] { return Send(0x14f, {kOwner, 0, 5}); }},
-        {"slot 40 in a 20-slot bag", [] { return Send(0x141, {kOwner, kSword, kBackpack, 40}); }},
-        {"weapon set 5", [] { return Send(0x14a, {kOwner, 5, kSword, 0}); }},
-        {"weapon set 5 selected", [] { return Send(0x14b, {kOwner, 5}); }},
-        {"an unknown bag", [] { return Send(0x141, {kOwner, kSword, 999, 0}); }},
-        {"a missing item placed", [] { return Send(0x141, {kOwner, 555, kBackpack, 0}); }},
+        {"bag-bar index 5 in a bag swap", [] { return Send(0x14f, {kWrOwner, 0, 5}); }},
+        {"slot 40 in a 20-slot bag", [] { return Send(0x141, {kWrOwner, kWrSword, kWrBackpack, 40}); }},
+        {"weapon set 5", [] { return Send(0x14a, {kWrOwner, 5, kWrSword, 0}); }},
+        {"weapon set 5 selected", [] { return Send(0x14b, {kWrOwner, 5}); }},
+        {"an unknown bag", [] { return Send(0x141, {kWrOwner, kWrSword, 999, 0}); }},
+        {"a missing item placed", [] { return Send(0x141, {kWrOwner, 555, kWrBackpack, 0}); }},
         {"item id 0x7fffffff made", [] { return itmsg::MakeItem(0x7fffffff, 2); }},
         {"item id 0x7fffffff priced", [] { return Send(0x159, {0x7fffffff, 1}); }},
         {"file id 0 for the file table", [] { return Send(0x13e, {3, 0}); }},
@@ -361,7 +361,7 @@ TEST(ItCliMsgWire, HostileFieldsAreLoggedAndDropped) {
         EXPECT_TRUE(scope.TakeUi().empty());
     }
     EXPECT_EQ(ItCliItemExists(0x7fffffff), 0u);
-    EXPECT_EQ(Items(0), std::vector<uint32_t>(20, 0));
+    EXPECT_EQ(WrItems(0), std::vector<uint32_t>(20, 0));
     // A creation with file id 0 makes the item, which then queues no file.
     LogCapture log;
     EXPECT_EQ(itmsg::MakeItem(6, 2, 0, 1, 0), 1);
@@ -372,7 +372,7 @@ TEST(ItCliMsgWire, HostileFieldsAreLoggedAndDropped) {
 // ---------------------------------------------------------------------------
 // Requests: what each sends, as the server reads it
 // ---------------------------------------------------------------------------
-struct SendRow {
+struct WrSendRow {
     const char *what;
     std::function<void()> request;
     std::vector<uint8_t> record;  // what the server reads; empty: nothing sent
@@ -380,67 +380,72 @@ struct SendRow {
 
 TEST(ItCliMsgWire, EveryRequestIsTheRecordTheServerReads) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kSword, 2), 1);
-    ASSERT_EQ(itmsg::MakeItem(kShield, 24), 1);
-    ASSERT_EQ(itmsg::MakeItem(kPouchItem, 3), 1);
-    ASSERT_EQ(itmsg::MakeItem(kPotion, 11, 0, 5), 1);
-    ASSERT_EQ(itmsg::MakeItem(kBow, 3), 1);  // a container not in the bag bar
-    Send(0x147, {kOwner, 0});
-    Send(0x147, {kOwner + 1, 1});
-    Send(0x142, {kOwner, 1, 0, kBackpack, 1, 0});  // full below
-    Send(0x149, {kOwner, 2, kPouch, 3, kPouchItem});
-    Send(0x142, {kOwner, 3, 2, kStorage, 4, 0});  // kind 3: index 6
-    Send(0x141, {kOwner, kPotion, kBackpack, 0});
-    Send(0x141, {kOwner, kSword, kPouch, 1});
+    ASSERT_EQ(itmsg::MakeItem(kWrSword, 2), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrShield, 24), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrPouchItem, 3), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrPotion, 11, 0, 5), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrBow, 3), 1);  // a container not in the bag bar
+    Send(0x147, {kWrOwner, 0});
+    Send(0x147, {kWrOwner + 1, 1});
+    Send(0x142, {kWrOwner, 1, 0, kWrBackpack, 1, 0});  // full below
+    Send(0x149, {kWrOwner, 2, kWrPouch, 3, kWrPouchItem});
+    Send(0x142, {kWrOwner, 3, 2, kWrStorage, 4, 0});  // kind 3: index 6
+    Send(0x141, {kWrOwner, kWrPotion, kWrBackpack, 0});
+    Send(0x141, {kWrOwner, kWrSword, kWrPouch, 1});
     scope.TakeUi();
     auto rec = [](uint32_t code) { return GamePeerRecord(code); };
-    const uint32_t dyes[] = {kSword, kShield};
-    const std::vector<SendRow> rows = {
-        {"open", [] { ItCliRequestOpenItem(kSword); }, rec(107).U32(kSword).bytes},
-        {"place in", [] { ItCliRequestPlaceInItem(kSword, kShield, 0x103); },
-         rec(108).U32(kSword).U32(kShield).U32(3).bytes},
-        {"extract to no bag", [] { ItCliRequestExtract(kSword, 3, -1, -1); },
-         rec(109).U32(kSword).U32(3).U32(0).U32(0xFF).bytes},
-        {"extract to bag index 21", [] { ItCliRequestExtract(kSword, 17, 21, 2); },
-         rec(109).U32(kSword).U32(17).U32(0).U32(2).bytes},
-        {"extract to bag 2", [] { ItCliRequestExtract(kSword, 0, 2, 1); },
-         rec(109).U32(kSword).U32(0).U32(kPouch).U32(1).bytes},
-        {"extract to a missing bag", [] { ItCliRequestExtract(kSword, 0, 4, 1); }, {}},
-        {"destroy", [] { ItCliRequestDestroy(kShield); }, rec(111).U32(kShield).bytes},
-        {"dye", [&] { ItCliRequestDye(kSword, 2, dyes); }, rec(112).U32(kSword).Array4({kSword, kShield}, 4).bytes},
-        {"equip a bag at index 2", [] { ItCliRequestEquipBag(kBow, 2); }, rec(113).U32(kBow).U32(3).bytes},
-        {"apply", [] { ItCliRequestApply(kSword, kShield); }, rec(114).U32(kSword).U32(kShield).bytes},
-        {"skill tome", [] { ItCliRequestSkillTome(kSword, 8); }, rec(115).U32(kSword).U32(8).bytes},
-        {"use", [] { ItCliRequestUse(kPotion); }, rec(118).U32(kPotion).bytes},
-        {"move to the first bag with room", [] { EXPECT_EQ(ItCliRequestMove(kShield, -1, 2), 1u); },
-         rec(120).U32(kShield).U32(kPouch).U32(2).bytes},
-        {"move to where it lies", [] { EXPECT_EQ(ItCliRequestMove(kSword, 2, 1), 0u); }, {}},
-        {"move to a missing bag", [] { EXPECT_EQ(ItCliRequestMove(kSword, 3, 0), 0u); }, {}},
-        {"move part of a stack", [] { EXPECT_EQ(ItCliRequestMoveCount(kPotion, 5, 2, 0), 1u); },
-         rec(123).U32(kPotion).U32(5).U32(kPouch).U32(0).bytes},
-        {"move more than the stack", [] { EXPECT_EQ(ItCliRequestMoveCount(kPotion, 6, 2, 0), 0u); }, {}},
-        {"bag six", [] { ItCliRequestBagSix(6); }, rec(121).U32(kStorage).bytes},
+    const uint32_t dyes[] = {kWrSword, kWrShield};
+    const uint16_t halves[] = {0x1234, 0xFFFF, 1};
+    const std::vector<WrSendRow> rows = {
+        {"open", [] { ItCliRequestOpenItem(kWrSword); }, rec(107).U32(kWrSword).bytes},
+        {"place in", [] { ItCliRequestPlaceInItem(kWrSword, kWrShield, 0x103); },
+         rec(108).U32(kWrSword).U32(kWrShield).U32(3).bytes},
+        {"extract to no bag", [] { ItCliRequestExtract(kWrSword, 3, -1, -1); },
+         rec(109).U32(kWrSword).U32(3).U32(0).U32(0xFF).bytes},
+        {"extract to bag index 21", [] { ItCliRequestExtract(kWrSword, 17, 21, 2); },
+         rec(109).U32(kWrSword).U32(17).U32(0).U32(2).bytes},
+        {"extract to bag 2", [] { ItCliRequestExtract(kWrSword, 0, 2, 1); },
+         rec(109).U32(kWrSword).U32(0).U32(kWrPouch).U32(1).bytes},
+        {"extract to a missing bag", [] { ItCliRequestExtract(kWrSword, 0, 4, 1); }, {}},
+        {"destroy", [] { ItCliRequestDestroy(kWrShield); }, rec(111).U32(kWrShield).bytes},
+        {"dye", [&] { ItCliRequestDye(kWrSword, 2, dyes); }, rec(112).U32(kWrSword).Array4({kWrSword, kWrShield}, 4).bytes},
+        {"equip a bag at index 2", [] { ItCliRequestEquipBag(kWrBow, 2); }, rec(113).U32(kWrBow).U32(3).bytes},
+        {"apply", [] { ItCliRequestApply(kWrSword, kWrShield); }, rec(114).U32(kWrSword).U32(kWrShield).bytes},
+        {"skill tome", [] { ItCliRequestSkillTome(kWrSword, 8); }, rec(115).U32(kWrSword).U32(8).bytes},
+        {"use", [] { ItCliRequestUse(kWrPotion); }, rec(118).U32(kWrPotion).bytes},
+        {"move to the first bag with room", [] { EXPECT_EQ(ItCliRequestMove(kWrShield, -1, 2), 1u); },
+         rec(120).U32(kWrShield).U32(kWrPouch).U32(2).bytes},
+        {"move to where it lies", [] { EXPECT_EQ(ItCliRequestMove(kWrSword, 2, 1), 0u); }, {}},
+        {"move to a missing bag", [] { EXPECT_EQ(ItCliRequestMove(kWrSword, 3, 0), 0u); }, {}},
+        {"move part of a stack", [] { EXPECT_EQ(ItCliRequestMoveCount(kWrPotion, 5, 2, 0), 1u); },
+         rec(123).U32(kWrPotion).U32(5).U32(kWrPouch).U32(0).bytes},
+        {"move more than the stack", [] { EXPECT_EQ(ItCliRequestMoveCount(kWrPotion, 6, 2, 0), 0u); }, {}},
+        {"bag six", [] { ItCliRequestBagSix(6); }, rec(121).U32(kWrStorage).bytes},
         {"bag five is no bag six", [] { ItCliRequestBagSix(5); }, {}},
         {"swap bags", [] { ItCliRequestSwapBags(2, 4); }, rec(122).U32(2).U32(4).bytes},
         {"swap from a missing bag", [] { ItCliRequestSwapBags(3, 0); }, {}},
         {"swap with a negative index", [] { ItCliRequestSwapBags(0, -1); }, {}},
-        {"agent swap", [] { ItCliRequestAgentSwap(kSword, kOwner + 1, kShield); },
-         rec(125).U32(kOwner + 1).U32(kSword).U32(kShield).bytes},
+        {"agent swap", [] { ItCliRequestAgentSwap(kWrSword, kWrOwner + 1, kWrShield); },
+         rec(125).U32(kWrOwner + 1).U32(kWrSword).U32(kWrShield).bytes},
         {"salvage cancel", [] { ItCliSalvageCancel(); }, rec(126).bytes},
         {"salvage ack", [] { ItCliSalvageAck(); }, rec(127).bytes},
         {"salvage accept", [] { ItCliSalvageAccept(); }, rec(128).bytes},
         {"salvage choose", [] { ItCliSalvageChoose(0x102); }, rec(129).U32(2).bytes},
         {"gold move", [] { ItCliRequestGoldMove(0x80000001, 5); }, rec(130).U32(0x80000001).U32(5).bytes},
-        {"unequip a bag to bag 4 slot 0", [] { ItCliRequestUnequipBag(kPouchItem, 4, 0); },
-         rec(131).U32(kPouchItem).U32(0).U32(1).bytes},
-        {"unequip a bag into bag 0", [] { ItCliRequestUnequipBag(kPouchItem, 0, 2); },
-         rec(131).U32(kPouchItem).U32(kBackpack).U32(3).bytes},
-        {"item 132", [] { ItCliRequestItem132(kSword); }, rec(132).U32(kSword).bytes},
-        {"upgrade choose", [] { ItCliUpgradeChoose(1, kSword); }, rec(133).U32(1).U32(kSword).bytes},
-        {"agent item", [] { ItCliRequestAgentItem(kOwner, kSword); }, rec(134).U32(kOwner).U32(kSword).bytes},
+        {"unequip a bag to bag 4 slot 0", [] { ItCliRequestUnequipBag(kWrPouchItem, 4, 0); },
+         rec(131).U32(kWrPouchItem).U32(0).U32(1).bytes},
+        {"unequip a bag into bag 0", [] { ItCliRequestUnequipBag(kWrPouchItem, 0, 2); },
+         rec(131).U32(kWrPouchItem).U32(kWrBackpack).U32(3).bytes},
+        {"item 132", [] { ItCliRequestItem132(kWrSword); }, rec(132).U32(kWrSword).bytes},
+        {"upgrade choose", [] { ItCliUpgradeChoose(1, kWrSword); }, rec(133).U32(1).U32(kWrSword).bytes},
+        {"agent item", [] { ItCliRequestAgentItem(kWrOwner, kWrSword); }, rec(134).U32(kWrOwner).U32(kWrSword).bytes},
         {"135", [] { ItCliRequest135(); }, rec(135).bytes},
         {"136", [] { ItCliRequest136(); }, rec(136).bytes},
         {"create set", [] { ItCliRequestCreateSet(8, 13); }, rec(138).U32(8).U32(13).bytes},
+        // The templates' two sends; 140 carries 16-bit values.
+        {"templates", [] { ItCliMsgSend139(0x10007); }, rec(139).U32(7).bytes},
+        {"template item", [&] { ItCliMsgSend140(7, 3, 3, halves, 1, 2, 0x1FF); },
+         rec(140).U32(7).U32(3).U32(3).Bytes({0x34, 0x12, 0xFF, 0xFF, 0x01, 0x00, 0, 0}).U32(1).U32(2).U32(0xFF).bytes},
     };
     CharMsgSetSendProbeForTest(nullptr);
     std::vector<uint8_t> plain;
@@ -458,9 +463,9 @@ TEST(ItCliMsgWire, EveryRequestIsTheRecordTheServerReads) {
             }
             // Broken preconditions are the caller's fault.
             EXPECT_ASSERTS(ItCliRequestUse(555));
-            EXPECT_ASSERTS(ItCliRequestEquipBag(kPouchItem, 0));  // provides a bag already
-            EXPECT_ASSERTS(ItCliRequestExtract(kSword, 18, -1, 0));
-            EXPECT_ASSERTS(ItCliRequestAgentItem(kOwner + 2, kSword));
+            EXPECT_ASSERTS(ItCliRequestEquipBag(kWrPouchItem, 0));  // provides a bag already
+            EXPECT_ASSERTS(ItCliRequestExtract(kWrSword, 18, -1, 0));
+            EXPECT_ASSERTS(ItCliRequestAgentItem(kWrOwner + 2, kWrSword));
             EXPECT_ASSERTS(ItCliRequestCreateSet(9, 0));
             CharMsgSetConnForTest(nullptr);
         },
@@ -472,25 +477,25 @@ TEST(ItCliMsgWire, EveryRequestIsTheRecordTheServerReads) {
         << why;
     ASSERT_EQ(sent.size(), expected.size()) << "nothing else was sent";
     for (size_t i = 0; i < expected.size(); ++i) {
-        const SendRow &row = rows[expected[i]];
+        const WrSendRow &row = rows[expected[i]];
         EXPECT_EQ(sent[i].record, row.record) << row.what;
     }
 }
 
 TEST(ItCliMsgWire, MovePassesOverMissingAndFullBags) {
     Scope scope;
-    ASSERT_EQ(itmsg::MakeItem(kSword, 2), 1);
-    ASSERT_EQ(itmsg::MakeItem(kShield, 24), 1);
-    Send(0x147, {kOwner, 0});
-    Send(0x142, {kOwner, 1, 1, kBackpack, 1, 0});
-    Send(0x142, {kOwner, 1, 3, kPouch, 1, 0});
-    Send(0x141, {kOwner, kSword, kBackpack, 0});
-    EXPECT_EQ(ItCliRequestMove(kShield, -1, 0), 1u);
-    EXPECT_EQ(scope.TakeSent(), (std::vector<std::vector<uint32_t>>{{120, kShield, kPouch, 0}}))
+    ASSERT_EQ(itmsg::MakeItem(kWrSword, 2), 1);
+    ASSERT_EQ(itmsg::MakeItem(kWrShield, 24), 1);
+    Send(0x147, {kWrOwner, 0});
+    Send(0x142, {kWrOwner, 1, 1, kWrBackpack, 1, 0});
+    Send(0x142, {kWrOwner, 1, 3, kWrPouch, 1, 0});
+    Send(0x141, {kWrOwner, kWrSword, kWrBackpack, 0});
+    EXPECT_EQ(ItCliRequestMove(kWrShield, -1, 0), 1u);
+    EXPECT_EQ(scope.TakeSent(), (std::vector<std::vector<uint32_t>>{{120, kWrShield, kWrPouch, 0}}))
         << "bag 0 is missing, bag 1 full: bag 3";
-    Send(0x141, {kOwner, kShield, kPouch, 0});
-    ASSERT_EQ(itmsg::MakeItem(kBow, 2), 1);
-    EXPECT_EQ(ItCliRequestMove(kBow, -1, 0), 0u) << "every carried bag is full";
+    Send(0x141, {kWrOwner, kWrShield, kWrPouch, 0});
+    ASSERT_EQ(itmsg::MakeItem(kWrBow, 2), 1);
+    EXPECT_EQ(ItCliRequestMove(kWrBow, -1, 0), 0u) << "every carried bag is full";
     EXPECT_TRUE(scope.TakeSent().empty());
 }
 
