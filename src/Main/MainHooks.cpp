@@ -22,6 +22,10 @@
 
 namespace {
 
+void ItemCompositeManifest(uint32_t fileId, CArray<uint32_t> *manifest) {
+    CpsManifestAdd(1, &fileId, manifest);
+}
+
 int Texture(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **pending) {
     return GrImageExpandQtex(size, data, output, pending);
 }
@@ -113,6 +117,9 @@ void MainRegisterNetworkHooks() {
     // (16), whose contexts register the item agent type.
     ItCliMsgRegisterChannel();
     ItCliModuleRegister();
+    // Composite models refresh the items they wear when an item changes,
+    // and list a composite item's files when it is placed.
+    ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

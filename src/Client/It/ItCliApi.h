@@ -46,10 +46,10 @@ void ItCliReset();
 
 // The program's hooks into the floors above: an item lying in the world is
 // shown again by its agent id, composite models wearing an item refresh it,
-// and a composite file's own files are listed (at most max ids written,
-// their count returned). Null keeps the current hook.
+// and a composite file's own files are added to a list. Null keeps the
+// current hook.
 void ItCliInstallHooks(void (*rebuildItemAvatar)(uint32_t agentId), void (*compositeItemChanged)(uint32_t itemId),
-                       uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max));
+                       void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files));
 
 // ---------------------------------------------------------------------------
 // Item records. Queries take an item id; an id that names no item (or an
@@ -102,8 +102,19 @@ uint32_t ItCliItemGetBookPage(uint32_t itemId, uint32_t page, const char16_t *te
 uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
 // 1 when upgrade item upgradeId may be applied to item targetId.
 uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId);
-// The item's name: an empty encoded text until the name builder lands.
-const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t level);
+// The item's name, and its name with its description: empty encoded texts
+// until the name builder is built.
+const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count);
+const char16_t *ItCliItemGetTextEx(uint32_t itemId, uint32_t flags, uint32_t count, uint32_t level,
+                                   const char16_t **name, const char16_t **description);
+const char16_t *ItCliItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const char16_t **name,
+                                 const char16_t **description);
+// A money amount as an encoded text (in the text buffer until its next
+// release): below 1000 text 2498 with the amount; whole thousands 2499
+// with their count; else thousands and rest with text 2500 (short form 1)
+// or 2501.
+const char16_t *ItemFormatMoney(uint32_t amount, uint32_t shortForm);
+const char16_t *ItCliFormatMoney(uint32_t amount, uint32_t shortForm);
 // The encoded name of an item kind (0..40); empty for other kinds.
 const char16_t *ItCliItemKindGetName(uint32_t kind);
 uint32_t ItCliHasPlayerInventory();

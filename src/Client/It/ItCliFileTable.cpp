@@ -1,12 +1,12 @@
 // The item file table: archive files some item needs, each handed to the
 // downloader once, and the notification of the windows when they arrive.
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/Log.h"
 #include "Client/It/ItCliInt.h"
 
 namespace {
 
 constexpr const char *kFileDefTag = "FileDef";
-constexpr uint32_t kCompositeFilesMax = 256;
 
 ItemClient::FileDef *FindFile(ItemClient::CFileTable *table, uint32_t fileId) {
     return HashFindDword(&table->files, &ItemClient::FileDef::fileId, fileId);
@@ -24,7 +24,10 @@ ItemClient::CFileTable::~CFileTable() {
 }
 
 void ItCliEnableFileNotify() {
-    ItCliGetContext()->files.notify = 1;
+    if (ItCliContext *context = ItCliFindContext())
+        context->files.notify = 1;
+    else
+        LogPrintf(2, "ItCliEnableFileNotify: no item client in this context");
 }
 
 uint32_t ItCliFileNotifyEnabled() {
@@ -77,9 +80,8 @@ uint32_t ItCliFileTableOnDownloaded() {
 void ItCliFileTableQueueComposite(ItCliItem *item) {
     ItCliContext *context = ItCliGetContext();
     CArray<uint32_t> &manifest = context->files.manifest;
-    ArrayGrow(&manifest, kCompositeFilesMax, kCompositeFilesMax);
-    const uint32_t n = context->world->compositeFiles(item->data.file, manifest.data, kCompositeFilesMax);
-    ArrayTruncate(&manifest, n < kCompositeFilesMax ? n : kCompositeFilesMax);
+    ArrayTruncate(&manifest, 0);
+    context->world->compositeManifestAdd(item->data.file, &manifest);
     if (manifest.count)
         context->world->queueFiles(manifest.count, manifest.data, kItCliCompositeQueueFlags);
     ArrayTruncate(&manifest, 0);

@@ -206,9 +206,8 @@ struct ItCliWorld {
     // then composite models wearing it.
     void (*rebuildItemAvatar)(uint32_t agentId);
     void (*compositeItemChanged)(uint32_t itemId);
-    // The files of a composite (the composite models' manifest): at most
-    // max ids written, their count returned.
-    uint32_t (*compositeFiles)(uint32_t fileId, uint32_t *files, uint32_t max);
+    // Adds a composite's files to the list (the composite models' manifest).
+    void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files);
 };
 const ItCliWorld &ItCliRealWorld();
 
@@ -376,6 +375,8 @@ uint32_t ItCliInvSetOverride(uint32_t owner, uint32_t itemId);                  
 uint32_t ItCliInvItemShown(const ItCliInventory *inventory, const ItCliItem *item);
 // Takes a destroyed item (0x161) out of its bag with the reports.
 void ItCliInvTakeOutItem(ItCliItem *item);
+// An unplaced item's slot in a bag that left its inventory is emptied.
+void ItCliInvForgetPlace(ItCliItem *item);
 // Before an item record goes: it leaves its bag (reported), its weapon
 // sets, any override and the bag it provides.
 void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item);

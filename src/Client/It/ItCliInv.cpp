@@ -21,6 +21,14 @@ ItCliInventory *FindInventory(const ItCliContext *context, uint32_t owner) {
     return HashFindDword(&context->inventories, &ItCliInventory::owner, owner);
 }
 
+// The owner's inventory; null after the log line when it has none.
+ItCliInventory *OwnerInventory(const ItCliContext *context, const char *operation, uint32_t owner) {
+    ItCliInventory *inventory = FindInventory(context, owner);
+    if (!inventory)
+        Dropped(operation, "no inventory for owner", owner);
+    return inventory;
+}
+
 uint32_t OwnerOf(const ItCliBag *bag) {
     return bag->inventory ? bag->inventory->owner : 0;
 }
@@ -269,9 +277,9 @@ struct Target {
 };
 uint32_t FindTarget(const ItCliContext *context, const char *operation, uint32_t owner, uint32_t itemId,
                     uint32_t bagId, uint32_t slot, Target *out) {
-    out->inventory = FindInventory(context, owner);
+    out->inventory = OwnerInventory(context, operation, owner);
     if (!out->inventory)
-        return Dropped(operation, "no inventory for owner", owner);
+        return 0;
     out->item = ItCliItemFind(itemId);
     if (!out->item)
         return Dropped(operation, "no item", itemId);
@@ -290,6 +298,17 @@ void FreeInventory(ItCliContext *context, ItCliInventory *inventory) {
     if (inventory->templateRecord)
         MemFree(inventory->templateRecord);
     delete inventory;
+}
+
+// The bag with the id, for a message of an owner with an inventory; null
+// after the log line otherwise.
+ItCliBag *OwnerBag(const ItCliContext *context, const char *operation, uint32_t owner, uint32_t bagId) {
+    if (!OwnerInventory(context, operation, owner))
+        return nullptr;
+    ItCliBag *bag = FindBag(context, bagId);
+    if (!bag)
+        Dropped(operation, "no bag", bagId);
+    return bag;
 }
 
 }  // namespace
@@ -333,9 +352,9 @@ uint32_t ItCliInvCreate(uint32_t owner, uint32_t notOwn) {
 
 uint32_t ItCliInvRemove(uint32_t owner) {
     ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvRemove", owner);
     if (!inventory)
-        return Dropped("ItCliInvRemove", "no inventory for owner", owner);
+        return 0;
     for (ItCliBag *&bag : inventory->bags) {
         if (bag)
             FreeBag(context, bag);
@@ -390,8 +409,8 @@ uint32_t ItCliInvTakeOut(uint32_t owner, uint32_t itemId) {
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item)
         return 1;
-    if (!FindInventory(context, owner))
-        return Dropped("ItCliInvTakeOut", "no inventory for owner", owner);
+    if (!OwnerInventory(context, "ItCliInvTakeOut", owner))
+        return 0;
     if (!LiesInItsSlot(item))
         return Dropped("ItCliInvTakeOut", "item in no bag", itemId);
     TakeOut(context, item);
@@ -401,8 +420,8 @@ uint32_t ItCliInvTakeOut(uint32_t owner, uint32_t itemId) {
 
 uint32_t ItCliInvSwapItems(uint32_t owner, uint32_t itemA, uint32_t itemB) {
     const ItCliContext *context = ItCliGetContext();
-    if (!FindInventory(context, owner))
-        return Dropped("ItCliInvSwapItems", "no inventory for owner", owner);
+    if (!OwnerInventory(context, "ItCliInvSwapItems", owner))
+        return 0;
     ItCliItem *a = ItCliItemFind(itemA);
     ItCliItem *b = ItCliItemFind(itemB);
     if (!a || !LiesInItsSlot(a))
@@ -429,9 +448,9 @@ uint32_t ItCliInvSwapItems(uint32_t owner, uint32_t itemA, uint32_t itemB) {
 uint32_t ItCliInvBagCreate(uint32_t owner, uint32_t kind, uint32_t index, uint32_t bagId, uint32_t slotCount,
                            uint32_t containerId) {
     ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvBagCreate", owner);
     if (!inventory)
-        return Dropped("ItCliInvBagCreate", "no inventory for owner", owner);
+        return 0;
     uint32_t ok = 0;
     ItCliItem *container = ItemOrNone(containerId, &ok);
     if (!ok)
@@ -462,9 +481,9 @@ uint32_t ItCliInvBagCreate(uint32_t owner, uint32_t kind, uint32_t index, uint32
 uint32_t ItCliInvBagEquip(uint32_t owner, uint32_t index, uint32_t bagId, uint32_t slotCount,
                           uint32_t containerId) {
     ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvBagEquip", owner);
     if (!inventory)
-        return Dropped("ItCliInvBagEquip", "no inventory for owner", owner);
+        return 0;
     if (index >= kItCliCarriedBags)
         return Dropped("ItCliInvBagEquip", "bag-bar index out of range", index);
     ItCliItem *container = ItCliItemFind(containerId);
@@ -504,9 +523,9 @@ uint32_t ItCliInvBagUnequip(uint32_t owner, uint32_t containerId, uint32_t bagId
 
 uint32_t ItCliInvBagRemove(uint32_t owner, uint32_t bagId) {
     const ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvBagRemove", owner);
     if (!inventory)
-        return Dropped("ItCliInvBagRemove", "no inventory for owner", owner);
+        return 0;
     ItCliBag *bag = FindBag(context, bagId);
     if (!bag || !InInventory(inventory, bag))
         return Dropped("ItCliInvBagRemove", "no bag of the owner", bagId);
@@ -516,11 +535,9 @@ uint32_t ItCliInvBagRemove(uint32_t owner, uint32_t bagId) {
 
 uint32_t ItCliInvBagResize(uint32_t owner, uint32_t bagId, uint32_t slotCount) {
     const ItCliContext *context = ItCliGetContext();
-    if (!FindInventory(context, owner))
-        return Dropped("ItCliInvBagResize", "no inventory for owner", owner);
-    ItCliBag *bag = FindBag(context, bagId);
+    ItCliBag *bag = OwnerBag(context, "ItCliInvBagResize", owner, bagId);
     if (!bag)
-        return Dropped("ItCliInvBagResize", "no bag", bagId);
+        return 0;
     // Items in slots that go lose their place, reported like any removal,
     // so no window shows an item in a slot that no longer exists.
     for (uint32_t s = slotCount; s < bag->slots.count; ++s)
@@ -536,11 +553,9 @@ uint32_t ItCliInvBagResize(uint32_t owner, uint32_t bagId, uint32_t slotCount) {
 
 uint32_t ItCliInvBagCompact(uint32_t owner, uint32_t bagId) {
     const ItCliContext *context = ItCliGetContext();
-    if (!FindInventory(context, owner))
-        return Dropped("ItCliInvBagCompact", "no inventory for owner", owner);
-    ItCliBag *bag = FindBag(context, bagId);
+    ItCliBag *bag = OwnerBag(context, "ItCliInvBagCompact", owner, bagId);
     if (!bag)
-        return Dropped("ItCliInvBagCompact", "no bag", bagId);
+        return 0;
     uint32_t next = 0;
     for (uint32_t s = 0; s < bag->slots.count; ++s) {
         ItCliItem *item = bag->slots.data[s];
@@ -561,9 +576,9 @@ uint32_t ItCliInvBagSwap(uint32_t owner, uint32_t a, uint32_t b) {
     const ItCliContext *context = ItCliGetContext();
     if (a >= kItCliCarriedBags || b >= kItCliCarriedBags)
         return Dropped("ItCliInvBagSwap", "bag-bar index out of range", a >= kItCliCarriedBags ? a : b);
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvBagSwap", owner);
     if (!inventory)
-        return Dropped("ItCliInvBagSwap", "no inventory for owner", owner);
+        return 0;
     if (!inventory->bags[a])
         return Dropped("ItCliInvBagSwap", "no bag at index", a);
     ItCliBag *bagA = inventory->bags[a];
@@ -581,9 +596,9 @@ namespace {
 
 uint32_t ChangeGold(uint32_t owner, uint32_t storage, uint32_t amount, int32_t sign, const char *operation) {
     const ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, operation, owner);
     if (!inventory)
-        return Dropped(operation, "no inventory for owner", owner);
+        return 0;
     uint32_t &gold = storage ? inventory->goldStorage : inventory->goldCharacter;
     gold = sign > 0 ? gold + amount : gold - amount;
     ItCliPost(context, storage ? UI_MSG_ITEM_GOLD_STORAGE : UI_MSG_ITEM_GOLD_CHARACTER, {owner, gold});
@@ -602,9 +617,9 @@ uint32_t ItCliInvGoldSubtract(uint32_t owner, uint32_t storage, uint32_t amount)
 
 uint32_t ItCliInvSetWeaponSet(uint32_t owner, uint32_t set, uint32_t mainId, uint32_t offHandId) {
     const ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvSetWeaponSet", owner);
     if (!inventory)
-        return Dropped("ItCliInvSetWeaponSet", "no inventory for owner", owner);
+        return 0;
     if (set >= kItCliWeaponSets)
         return Dropped("ItCliInvSetWeaponSet", "weapon set out of range", set);
     uint32_t okMain = 0;
@@ -619,9 +634,9 @@ uint32_t ItCliInvSetWeaponSet(uint32_t owner, uint32_t set, uint32_t mainId, uin
 
 uint32_t ItCliInvSelectWeaponSet(uint32_t owner, uint32_t set) {
     const ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvSelectWeaponSet", owner);
     if (!inventory)
-        return Dropped("ItCliInvSelectWeaponSet", "no inventory for owner", owner);
+        return 0;
     if (set >= kItCliWeaponSets)
         return Dropped("ItCliInvSelectWeaponSet", "weapon set out of range", set);
     if (inventory->notOwn || inventory->activeWeaponSet == set)
@@ -633,9 +648,9 @@ uint32_t ItCliInvSelectWeaponSet(uint32_t owner, uint32_t set) {
 
 uint32_t ItCliInvSetOverride(uint32_t owner, uint32_t itemId) {
     const ItCliContext *context = ItCliGetContext();
-    ItCliInventory *inventory = FindInventory(context, owner);
+    ItCliInventory *inventory = OwnerInventory(context, "ItCliInvSetOverride", owner);
     if (!inventory)
-        return Dropped("ItCliInvSetOverride", "no inventory for owner", owner);
+        return 0;
     uint32_t ok = 0;
     ItCliItem *item = ItemOrNone(itemId, &ok);
     if (!ok)
@@ -651,16 +666,21 @@ void ItCliInvTakeOutItem(ItCliItem *item) {
         TakeOut(ItCliGetContext(), item);
 }
 
+void ItCliInvForgetPlace(ItCliItem *item) {
+    if (!LiesInItsSlot(item))
+        return;
+    ItCliBag *bag = item->location;
+    bag->slots[item->slot] = nullptr;
+    --bag->usedSlots;
+}
+
 void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item) {
     if (LiesInItsSlot(item)) {
         ItCliBag *bag = item->location;
-        if (bag->inventory) {
+        if (bag->inventory)
             TakeOut(context, item);
-        } else {
-            // A bag that left its inventory keeps its items unreported.
-            bag->slots[item->slot] = nullptr;
-            --bag->usedSlots;
-        }
+        else
+            ItCliInvForgetPlace(item);  // a bag out of any inventory: unreported
     }
     item->location = nullptr;
     item->providedBag = nullptr;
@@ -675,9 +695,19 @@ void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item) {
                 set.offHand = nullptr;
         }
     }
-    for (uint32_t i = 0; i < context->bags.count; ++i)
-        if (ItCliBag *bag = context->bags.data[i]; bag && bag->container == item)
+    for (uint32_t i = 0; i < context->bags.count; ++i) {
+        ItCliBag *bag = context->bags.data[i];
+        if (!bag)
+            continue;
+        if (bag->container == item)
             bag->container = nullptr;
+        for (uint32_t s = 0; s < bag->slots.count; ++s) {
+            if (bag->slots.data[s] == item) {
+                bag->slots.data[s] = nullptr;
+                --bag->usedSlots;
+            }
+        }
+    }
 }
 
 void ItCliInvReleaseAll(ItCliContext *context) {

@@ -66,13 +66,15 @@ void QueueBookFiles(ItCliItem *item) {
         return;
     }
     const BookDef *def = ConstGetBook(book);
-    for (uint32_t i = 0; i < def->pageCount; ++i) {
-        const uint32_t file = def->pages[i].imageFile;
-        if (file)
-            ItCliFileTableAdd(1, &file, item->id);
-    }
+    CArray<uint32_t> files(16);
+    for (uint32_t i = 0; i < def->pageCount; ++i)
+        if (def->pages[i].imageFile)
+            ArrayPush(&files, def->pages[i].imageFile);
     if (def->imageFile)
-        ItCliFileTableAdd(1, &def->imageFile, item->id);
+        ArrayPush(&files, def->imageFile);
+    if (files.count)
+        ItCliFileTableAdd(files.count, files.data, item->id);
+    ArrayDestroy(&files);
 }
 
 uint32_t CodeLookup(const uint32_t *codes, uint32_t code, uint32_t *word) {
@@ -202,6 +204,9 @@ ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *name
         item->extraByte = uint8_t(general.extraByte);
     }
     if (!(item->state & kItCliStatePlaced)) {
+        // A bag that left its inventory may still hold it: the slot goes
+        // with the place.
+        ItCliInvForgetPlace(item);
         item->location = nullptr;
         item->slot = 0;
         item->weaponSets = 0;

@@ -1,5 +1,6 @@
 // The plain queries of item records. An id that names no item, or a query
 // that reads details before they are known, answers the query's "none".
+#include "Base/rtl/ExeBase.h"
 #include "Client/It/ItCliInt.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
@@ -175,6 +176,7 @@ uint32_t ItCliItemGetModifier603(uint32_t itemId) {
 }
 
 uint32_t ItCliItemGetModifier590(uint32_t itemId, uint32_t *first) {
+    ASSERTMSG(first, "ItCliApi: ItCliItemGetModifier590 without its out argument");
     *first = CodeAB(itemId, 590, 0);
     return CodeAB(itemId, 590, 14);
 }
@@ -237,10 +239,6 @@ uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId) {
         if (((*w >> 20) & 0x3ff) == 603 && TypeMatches((*w >> 8) & 0x3ff, targetType))
             return 1;
     return 0;
-}
-
-const char16_t *ItCliItemGetName(uint32_t, uint32_t, uint32_t) {
-    return u"";
 }
 
 const char16_t *ItCliItemKindGetName(uint32_t kind) {

@@ -2,6 +2,7 @@
 // to the frame, the downloader and the models, and the reset.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
+#include "Client/Av/AvApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/download/DnApi.h"
@@ -16,16 +17,13 @@ void RealAddCallback(uint32_t (*callback)()) {
     DnAddCallback(callback, 1);
 }
 
-// The avatars and the composite models sit above this floor; the program
-// installs their hooks at start-up (ItCliInstallHooks), and until then an
-// item change is posted to the windows only.
-void NoAvatar(uint32_t) {}
+// The composite models sit above this floor; the program installs their
+// hooks at start-up (ItCliInstallHooks), and until then composites are not
+// told of item changes and a composite's files are its own file.
+void NoComposite(uint32_t) {}
 
-uint32_t ManifestOwnFile(uint32_t fileId, uint32_t *files, uint32_t max) {
-    if (max == 0)
-        return 0;
-    files[0] = fileId;
-    return 1;
+void ManifestOwnFile(uint32_t fileId, CArray<uint32_t> *files) {
+    ArrayPush(files, fileId);
 }
 
 ItCliWorld g_itCliRealWorld = {
@@ -33,9 +31,9 @@ ItCliWorld g_itCliRealWorld = {
     .queueFiles = DnQueueFiles,
     .addDownloadCallback = RealAddCallback,
     .removeDownloadCallback = DnRemoveCallback,
-    .rebuildItemAvatar = NoAvatar,
-    .compositeItemChanged = NoAvatar,
-    .compositeFiles = ManifestOwnFile,
+    .rebuildItemAvatar = AvItemAgentRebuild,
+    .compositeItemChanged = NoComposite,
+    .compositeManifestAdd = ManifestOwnFile,
 };
 
 }  // namespace
@@ -45,13 +43,13 @@ const ItCliWorld &ItCliRealWorld() {
 }
 
 void ItCliInstallHooks(void (*rebuildItemAvatar)(uint32_t), void (*compositeItemChanged)(uint32_t),
-                       uint32_t (*compositeFiles)(uint32_t, uint32_t *, uint32_t)) {
+                       void (*compositeManifestAdd)(uint32_t, CArray<uint32_t> *)) {
     if (rebuildItemAvatar)
         g_itCliRealWorld.rebuildItemAvatar = rebuildItemAvatar;
     if (compositeItemChanged)
         g_itCliRealWorld.compositeItemChanged = compositeItemChanged;
-    if (compositeFiles)
-        g_itCliRealWorld.compositeFiles = compositeFiles;
+    if (compositeManifestAdd)
+        g_itCliRealWorld.compositeManifestAdd = compositeManifestAdd;
 }
 
 ItCliContext::ItCliContext() : world(&ItCliRealWorld()) {
@@ -68,7 +66,9 @@ ItCliContext::~ItCliContext() {
 void *ItCliContextCreate() {
     // The agents' item query reads this client from now on.
     AgCliSetItemDataSource(ItCliItemGetDataOf);
-    return new ItCliContext;
+    auto *context = new ItCliContext;
+    ItCliAgentRegister();
+    return context;
 }
 
 void ItCliContextDestroy(void *context) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kDownload = 0x80000000u;
+constexpr uint32_t kFileDownloadBit = 0x80000000u;
 
 TEST(ItCliFileTable, AFileIdAddedTwiceIsQueuedOnceAndOnlyNewAddsNotify) {
     ItCliScope scope;
@@ -47,9 +47,9 @@ TEST(ItCliFileTable, CreationQueuesMarkedFilesAndResetForgetsEverything) {
     ItCliScope scope;
     ItCliEnableFileNotify();
     uint32_t existed = 0;
-    ItCliItemCreate({1, kDownload | 70, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
+    ItCliItemCreate({1, kFileDownloadBit | 70, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
     ItCliItemCreate({2, 71, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);                      // no download bit
-    ItCliItemCreate({3, kDownload | 72, 0, 0, 0, 0, 0, kItCliFlagComposite, 0}, nullptr, &existed);  // at placing
+    ItCliItemCreate({3, kFileDownloadBit | 72, 0, 0, 0, 0, 0, kItCliFlagComposite, 0}, nullptr, &existed);  // at placing
     EXPECT_EQ(scope.fake.queued, (std::vector<ItQueued>{{{70}, 20}}));
     EXPECT_EQ(ItCliItemGetData(1)->file, 70u);
 
@@ -64,7 +64,7 @@ TEST(ItCliFileTable, CreationQueuesMarkedFilesAndResetForgetsEverything) {
     EXPECT_EQ(ItCliFileNotifyEnabled(), 0u);
     EXPECT_EQ(ItCliItemExists(1), 0u);
     EXPECT_EQ(ItCliHasPlayerInventory(), 0u);
-    ItCliItemCreate({1, kDownload | 70, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
+    ItCliItemCreate({1, kFileDownloadBit | 70, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
     EXPECT_EQ(scope.fake.queued.back(), (ItQueued{{70}, 20})) << "the table was emptied";
     EXPECT_EQ(scope.fake.callbacksAdded, 1u) << "the switch is off again";
 }

@@ -5,13 +5,14 @@
 #include <functional>
 
 #include "Client/It/ItCliScope.h"
+#include "Text/TextApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-constexpr uint32_t kDownload = 0x80000000u;
+constexpr uint32_t kItemDownloadBit = 0x80000000u;
 
-uint32_t Code(uint32_t id, uint32_t a, uint32_t b) {
+uint32_t ItemCodeWord(uint32_t id, uint32_t a, uint32_t b) {
     return (id << 20) | (a << 8) | b;
 }
 
@@ -86,7 +87,7 @@ TEST(ItCliItem, HostileIdsAndFileIdZeroAreLoggedWithoutStopping) {
 
     // File id 0 (with or without the download bit): the line is logged,
     // the item is made, no file is queued.
-    ItCliItem *item = ItCliItemCreate({4, kDownload, 5, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
+    ItCliItem *item = ItCliItemCreate({4, kItemDownloadBit, 5, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
     ASSERT_NE(item, nullptr);
     EXPECT_NE(log.Take().find("FileId=0, type=5"), std::string::npos);
     const char16_t name[] = {0x1234, 0};
@@ -96,7 +97,7 @@ TEST(ItCliItem, HostileIdsAndFileIdZeroAreLoggedWithoutStopping) {
     EXPECT_EQ(ListFirst(&scope.context->files.files.all), nullptr);
 
     // A code list that ends with the end word keeps one end word.
-    const uint32_t codes[] = {Code(592, 7, 0), kItCliCodeEnd};
+    const uint32_t codes[] = {ItemCodeWord(592, 7, 0), kItCliCodeEnd};
     ItCliItemSetDetails(item, 0, 1, u"", codes, 2);
     EXPECT_EQ(item->codeCount, 2u);
     EXPECT_EQ(ItCliItemGetModifier592(4), 7u);
@@ -105,8 +106,8 @@ TEST(ItCliItem, HostileIdsAndFileIdZeroAreLoggedWithoutStopping) {
 
 TEST(ItCliItem, CodeLookupsTakeTheFirstMatchingIdOrTheDefault) {
     const uint32_t onlyEnd[] = {kItCliCodeEnd};
-    const uint32_t list[] = {Code(603, 1, 2) | (1u << 19), Code(590, 0x3ff, 0xff) | (1u << 18), Code(603, 9, 9),
-                             kItCliCodeEnd, Code(647, 5, 0)};
+    const uint32_t list[] = {ItemCodeWord(603, 1, 2) | (1u << 19), ItemCodeWord(590, 0x3ff, 0xff) | (1u << 18), ItemCodeWord(603, 9, 9),
+                             kItCliCodeEnd, ItemCodeWord(647, 5, 0)};
     struct Case {
         const uint32_t *codes;
         uint32_t code;
@@ -170,8 +171,8 @@ TEST(ItCliItem, QueriesOfMissingItemsOrUnknownDetailsAnswerNone) {
 
 TEST(ItCliItem, QueriesReadCodesFlagsAndTheTypeTable) {
     ItCliScope scope;
-    scope.Make(1, 5, 0, {Code(603, 3, 0)}, 11);           // a weapon type with code 603
-    scope.Make(2, 8, 0x40, {Code(603, 3, 0), Code(590, 1, 2)}, 12);  // an upgrade, marked key
+    scope.Make(1, 5, 0, {ItemCodeWord(603, 3, 0)}, 11);           // a weapon type with code 603
+    scope.Make(2, 8, 0x40, {ItemCodeWord(603, 3, 0), ItemCodeWord(590, 1, 2)}, 12);  // an upgrade, marked key
     scope.Make(3, 13, 0x80);
     EXPECT_EQ(ItCliItemGetModifier603(1), 46u) << "only upgrade components read code 603";
     EXPECT_EQ(ItCliItemGetModifier603(2), 3u);
@@ -219,7 +220,7 @@ TEST(ItCliItem, UpgradeTestChecksTypePairingKindAndTypeMatch) {
     };
     uint32_t id = 100;
     for (const Case &c : cases) {
-        ItCliItem *upgrade = scope.Make(id, c.upgradeType, c.flags, {Code(603, c.code603Value, 0)});
+        ItCliItem *upgrade = scope.Make(id, c.upgradeType, c.flags, {ItemCodeWord(603, c.code603Value, 0)});
         upgrade->pairing = c.pairing;
         EXPECT_EQ(ItCliItemCanUpgrade(c.target, id), c.can) << "case of item " << id;
         ++id;
@@ -251,7 +252,7 @@ TEST(ItCliItem, BookPagesGrowToTheCellAndRefuseHostileRows) {
     EXPECT_NE(ItCliBookPageFind(3, 0), nullptr);
     EXPECT_EQ(ItCliBookPageFind(3, 3), nullptr);
     EXPECT_EQ(ItCliBookPageFind(2, 0), nullptr);
-    scope.Make(20, 43, 0, {Code(647, 0, 3)});
+    scope.Make(20, 43, 0, {ItemCodeWord(647, 0, 3)});
     const char16_t *out[4] = {};
     EXPECT_EQ(ItCliItemGetBookPage(20, 2, out), 1u);
     EXPECT_EQ(out[0], cell->text[0]);
@@ -259,6 +260,24 @@ TEST(ItCliItem, BookPagesGrowToTheCellAndRefuseHostileRows) {
     ItCliBookPageSet(0x7fffffff, 0, texts);
     EXPECT_NE(log.Take().find("ItCliBookPageSet"), std::string::npos);
     EXPECT_EQ(scope.context->bookPages.count, 4u);
+}
+
+TEST(ItCliItem, MoneySplitsThousandsFromTheRest) {
+    ItCliScope scope;
+    struct Case {
+        uint32_t amount, shortForm, text;
+        std::vector<uint32_t> numbers;
+    } cases[] = {
+        {999, 1, 2498, {999}}, {0, 1, 2498, {0}},        {1000, 1, 2499, {1}},
+        {1500, 1, 2500, {1, 500}}, {1500, 0, 2501, {1, 500}}, {0xffffffff, 1, 2500, {4294967, 295}},
+    };
+    for (const Case &c : cases) {
+        const std::u16string got = ItCliFormatMoney(c.amount, c.shortForm);
+        const std::u16string want = c.numbers.size() == 1
+                                        ? TextEncodeIdParams(c.text, {{1, c.numbers[0]}})
+                                        : TextEncodeIdParams(c.text, {{1, c.numbers[0]}, {2, c.numbers[1]}});
+        EXPECT_EQ(got, want) << c.amount << " " << c.shortForm;
+    }
 }
 
 }  // namespace

@@ -67,13 +67,10 @@ inline const ItCliWorld &ItFakeTable() {
             },
         .rebuildItemAvatar = [](uint32_t agentId) { g_itFake->rebuilt.push_back(agentId); },
         .compositeItemChanged = [](uint32_t itemId) { g_itFake->compositeChanged.push_back(itemId); },
-        .compositeFiles =
-            [](uint32_t fileId, uint32_t *files, uint32_t max) {
-                uint32_t n = 0;
-                for (uint32_t f : {fileId, fileId + 1})
-                    if (n < max)
-                        files[n++] = f;
-                return n;
+        .compositeManifestAdd =
+            [](uint32_t fileId, CArray<uint32_t> *files) {
+                ArrayPush(files, fileId);
+                ArrayPush(files, fileId + 1);
             },
     };
     return table;
@@ -82,8 +79,7 @@ inline const ItCliWorld &ItFakeTable() {
 class ItCliScope {
 public:
     ItCliScope() {
-        PropRegisterCreate(kItCliPropSlot, ItCliContextCreate);
-        PropRegisterDestroy(kItCliPropSlot, ItCliContextDestroy);
+        ItCliModuleRegister();
         g_itFake = &fake;
         m_previous = PropGetContext();
         m_context = PropContextCreate(0);
