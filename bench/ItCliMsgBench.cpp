@@ -176,7 +176,7 @@ const ItCliWorld kItBenchWorld = {
     .removeDownloadCallback = [](uint32_t (*)()) {},
     .rebuildItemAvatar = [](uint32_t) {},
     .compositeItemChanged = [](uint32_t) {},
-    .compositeFiles = [](uint32_t, uint32_t *, uint32_t) { return 0u; },
+    .compositeManifestAdd = [](uint32_t, CArray<uint32_t> *) {},
 };
 
 // The opening's inventory as the window must leave it: three full bags, an

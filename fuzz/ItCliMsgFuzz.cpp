@@ -94,7 +94,7 @@ const ItCliWorld kItFuzzWorld = {
     .removeDownloadCallback = [](uint32_t (*)()) {},
     .rebuildItemAvatar = [](uint32_t) {},
     .compositeItemChanged = [](uint32_t) {},
-    .compositeFiles = [](uint32_t fileId, uint32_t *files, uint32_t max) { return max ? (files[0] = fileId, 1u) : 0u; },
+    .compositeManifestAdd = [](uint32_t fileId, CArray<uint32_t> *files) { ArrayPush(files, fileId); },
 };
 #endif
 
