@@ -416,7 +416,10 @@ void AvItemRebuild(uint32_t agentId) {
     IAgentView::CItem *item = AvManagerGetItem(agentId);
     if (!item)
         return;
-    AvAgentReleaseModel(item);
+    // An item whose data or model file was missing when it was shown has no
+    // model yet; the rebuild is its chance to get one.
+    if (item->model)
+        AvAgentReleaseModel(item);
     AvItemBuildModel(item);
 }
 

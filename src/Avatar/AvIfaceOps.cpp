@@ -2,6 +2,7 @@
 // AvInterfaceInit installs, mapping each of those entries onto the
 // interface's own.
 #include "Avatar/AvIfaceInt.h"
+#include "Avatar/AvKind.h"
 #include "Client/Av/AvApi.h"
 #include "Engine/Services/MsParams.h"
 
@@ -61,6 +62,12 @@ void AvOpCharStat62(uint32_t agentId, uint32_t vital, float value) {
     AvCharEffect16(agentId, vital, value);
 }
 
+// The item client's agents: the avatar is made, the pointer stays with the
+// manager.
+void AvOpItemCreate(uint32_t agentId, uint32_t itemId) {
+    AvItemCreate(agentId, itemId);
+}
+
 const AvOps kAvInterfaceOps = {
     .charCreate = AvOpCharCreate,
     .charCreatePlayer = AvIfaceCharCreate,
@@ -115,6 +122,12 @@ const AvOps kAvInterfaceOps = {
     .charStat62 = AvOpCharStat62,
     .charStat65 = AvCharSetTeam,
     .charStat66 = AvCharSetSpecial,
+    .itemCreate = AvOpItemCreate,
+    .itemSetOwner = static_cast<void (*)(uint32_t, uint32_t)>(AvItemSetOwner),
+    .itemRebuild = AvItemRebuild,
+    .itemRemove = AvItemRemove,
+    .itemCarry = AvItemCarry,
+    .itemPickUp = static_cast<void (*)(uint32_t, uint32_t)>(AvItemPickUp),
 };
 
 }  // namespace

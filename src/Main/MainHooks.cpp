@@ -8,6 +8,7 @@
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -20,6 +21,10 @@
 #include "Net/gc/GcApi.h"
 
 namespace {
+
+void ItemCompositeManifest(uint32_t fileId, CArray<uint32_t> *manifest) {
+    CpsManifestAdd(1, &fileId, manifest);
+}
 
 int Texture(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **pending) {
     return GrImageExpandQtex(size, data, output, pending);
@@ -108,6 +113,13 @@ void MainRegisterNetworkHooks() {
     // (17).
     MsnMsgRegisterChannel();
     MsCliModuleRegister();
+    // The item client: its unit's send and receive tables, then its slot
+    // (16), whose contexts register the item agent type.
+    ItCliMsgRegisterChannel();
+    ItCliModuleRegister();
+    // Composite models refresh the items they wear when an item changes,
+    // and list a composite item's files when it is placed.
+    ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

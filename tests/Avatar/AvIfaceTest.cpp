@@ -312,6 +312,26 @@ TEST_F(AvIface, ItemReplacesAnotherAvatarWithALine) {
     ArrayDestroy(&all);
 }
 
+// The item client's entries on the Client floor reach the item avatars.
+TEST_F(AvIface, ClientItemEntriesReachTheItemAvatars) {
+    Agent(50);
+    Agent(51);
+    AvItemAgentCreate(50, 9);
+    EXPECT_EQ(AvItemGetItemId(50), 9u);
+    AvItemAgentSetOwner(50, 51);
+    ASSERT_NE(AvManagerGetItem(50), nullptr);
+    EXPECT_EQ(AvManagerGetItem(50)->owner, 51u);
+    AvItemAgentSetOwner(50, 0);
+    EXPECT_EQ(AvManagerGetItem(50)->owner, 0u);
+    AvItemAgentRebuild(50);
+    EXPECT_EQ(AvItemGetItemId(50), 9u);
+    AvItemAgentCarry(50, 51);  // no character: the item goes
+    EXPECT_EQ(AvItemGetItemId(50), 0u);
+    AvItemAgentCreate(50, 9);
+    AvItemAgentRemove(50);
+    EXPECT_EQ(AvItemGetItemId(50), 0u);
+}
+
 TEST_F(AvIface, SecondCreationOfACharacterReplacesTheFirst) {
     Agent(22);
     AvCharCreate(22, 0);

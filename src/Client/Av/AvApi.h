@@ -98,6 +98,18 @@ void AvCharStat62(uint32_t agentId, uint32_t zero, float value);
 void AvCharStat65(uint32_t agentId, uint32_t value);
 void AvCharStat66(uint32_t agentId, uint32_t value);
 
+// Item avatars by agent id, for the item client's agents of type 4 (the
+// avatar module's AvItem* operations under the Client floor's names):
+// create (an avatar of any other kind the agent had is replaced), the
+// owner it shows (0: none), rebuild after the item changed, remove,
+// carried by a living character (else removed), picked up by a carrier.
+void AvItemAgentCreate(uint32_t agentId, uint32_t itemId);
+void AvItemAgentSetOwner(uint32_t agentId, uint32_t owner);
+void AvItemAgentRebuild(uint32_t agentId);
+void AvItemAgentRemove(uint32_t agentId);
+void AvItemAgentCarry(uint32_t agentId, uint32_t carrier);
+void AvItemAgentPickUp(uint32_t itemAgent, uint32_t carrier);
+
 // The avatar module's side of every entry above (null members do the least
 // form). The table must outlive its installation.
 struct AvOps {
@@ -158,6 +170,12 @@ struct AvOps {
     void (*charStat62)(uint32_t agentId, uint32_t zero, float value);
     void (*charStat65)(uint32_t agentId, uint32_t value);
     void (*charStat66)(uint32_t agentId, uint32_t value);
+    void (*itemCreate)(uint32_t agentId, uint32_t itemId);
+    void (*itemSetOwner)(uint32_t agentId, uint32_t owner);
+    void (*itemRebuild)(uint32_t agentId);
+    void (*itemRemove)(uint32_t agentId);
+    void (*itemCarry)(uint32_t agentId, uint32_t carrier);
+    void (*itemPickUp)(uint32_t itemAgent, uint32_t carrier);
 };
 // Installs the table (null: back to the least forms).
 void AvInterfaceInstall(const AvOps *ops);

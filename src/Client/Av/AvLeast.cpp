@@ -369,6 +369,36 @@ void AvCharStat66(uint32_t agentId, uint32_t value) {
     AV_FORWARD(charStat66, agentId, value);
 }
 
+void AvItemAgentCreate(uint32_t agentId, uint32_t itemId) {
+    Record("AvItemCreate", agentId, itemId);
+    AV_FORWARD(itemCreate, agentId, itemId);
+}
+
+void AvItemAgentSetOwner(uint32_t agentId, uint32_t owner) {
+    Record("AvItemSetOwner", agentId, owner);
+    AV_FORWARD(itemSetOwner, agentId, owner);
+}
+
+void AvItemAgentRebuild(uint32_t agentId) {
+    Record("AvItemRebuild", agentId);
+    AV_FORWARD(itemRebuild, agentId);
+}
+
+void AvItemAgentRemove(uint32_t agentId) {
+    Record("AvItemRemove", agentId);
+    AV_FORWARD(itemRemove, agentId);
+}
+
+void AvItemAgentCarry(uint32_t agentId, uint32_t carrier) {
+    Record("AvItemCarry", agentId, carrier);
+    AV_FORWARD(itemCarry, agentId, carrier);
+}
+
+void AvItemAgentPickUp(uint32_t itemAgent, uint32_t carrier) {
+    Record("AvItemPickUp", itemAgent, carrier);
+    AV_FORWARD(itemPickUp, itemAgent, carrier);
+}
+
 #if VD_TEST_BUILD
 const AvCallForTest *AvCallsForTest(uint32_t *count) {
     *count = Calls().count;

@@ -126,8 +126,6 @@ void ChCliScoreUpdate(uint32_t value1, uint32_t value2, uint32_t count, const ui
 // 0 in the least form.
 uint32_t ChCliScoreGetCurrent();
 void PyCliOnCharMessage35(uint32_t number, uint32_t value);
-// 0xFFFFFFFF (unknown) in the least form: item lists keep their quantities.
-uint32_t ItCliItemGetQuantity(uint32_t itemId);
 
 #if VD_TEST_BUILD
 // One recorded least-form call: the operation's name and up to eight words

@@ -114,10 +114,6 @@ void PyCliOnCharMessage35(uint32_t number, uint32_t value) {
     ChCliLeastRecord("PyCliOnCharMessage35", ChCliLeastArgs().Put({number, value}));
 }
 
-uint32_t ItCliItemGetQuantity(uint32_t) {
-    return 0xFFFFFFFFu;
-}
-
 #if VD_TEST_BUILD
 const ChCliLeastCallForTest *ChCliLeastCallsForTest(uint32_t *count) {
     *count = ChCliLeastCalls().count;

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Engine/Agent/AgApi.h"
+
 // The display text of PvP item itemId (REQUIRES: below the PvP item table's
 // 390 rows) built from its table record, the caller's text flags and the
 // given values: an encoded text string and its length in 16-bit words
@@ -18,8 +21,9 @@
 void ItCliPvpItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const uint32_t *values,
                          const char16_t **text, uint32_t *length);
 
-// Turns the item file table's notify switch on (off at start); the switch
-// is all there is of the file table yet.
+// Turns the item file table's notify switch on (off at start, and again
+// after each reset): from then on each item whose files are queued is
+// announced (UI_MSG_ITEM_FILES_READY) once the downloader has them.
 void ItCliEnableFileNotify();
 uint32_t ItCliFileNotifyEnabled();
 
@@ -36,5 +40,189 @@ const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
 #endif
 
 // Frees and empties what the item client keeps of the game that was left
-// (a step of the leave-game reset); nothing is kept in this form yet.
+// (a step of the leave-game reset): every inventory, bag and item, the
+// file table (its notify switch off) and the book pages.
 void ItCliReset();
+
+// The program's hooks into the floors above: an item lying in the world is
+// shown again by its agent id, composite models wearing an item refresh it,
+// and a composite file's own files are added to a list. Null keeps the
+// current hook.
+void ItCliInstallHooks(void (*rebuildItemAvatar)(uint32_t agentId), void (*compositeItemChanged)(uint32_t itemId),
+                       void (*compositeManifestAdd)(uint32_t fileId, CArray<uint32_t> *files));
+
+// ---------------------------------------------------------------------------
+// Item records. Queries take an item id; an id that names no item (or an
+// item whose details are not known yet, where the query reads them) is
+// answered with 0, null or the query's "none" value instead of stopping:
+// windows may ask with an id the server has just taken away.
+// ---------------------------------------------------------------------------
+uint32_t ItCliItemExists(uint32_t itemId);
+// The data block {file id, item type, type detail, type value, unit value,
+// flags}, valid until the item is remade or destroyed; null for no item.
+const ItCliItemData *ItCliItemGetData(uint32_t itemId);
+uint32_t ItCliItemGetQuantity(uint32_t itemId);
+uint32_t ItCliItemGetExtraId(uint32_t itemId);    // 1498 = none
+uint32_t ItCliItemGetExtraByte(uint32_t itemId);  // 0 when the extra id is none
+uint32_t ItCliItemGetPairing(uint32_t itemId);
+uint32_t ItCliItemGetSlot(uint32_t itemId);
+uint32_t ItCliItemGetWeaponSets(uint32_t itemId);
+// The slot when the item lies in an equipment bag, else 9.
+uint32_t ItCliItemGetEquipSlot(uint32_t itemId);
+// The equipment slot an item type takes, 9 for none (type 46 or more).
+uint32_t ItCliItemTypeGetEquipSlot(uint32_t itemType);
+// 1 << the equipment slot of the item's type, 0 when it takes none.
+uint32_t ItCliItemGetTypeClass(uint32_t itemId);
+uint32_t ItCliItemIsTypeUsable(uint32_t itemId);
+uint32_t ItCliItemIsPlain(uint32_t itemId);
+uint32_t ItCliItemHasInscription(uint32_t itemId);
+uint32_t ItCliItemIsPlaced(uint32_t itemId);
+// For a container providing a bag: the bag's index and used slots; else
+// 21 and 0.
+void ItCliItemGetBagInfo(uint32_t itemId, uint32_t *bagIndex, uint32_t *used);
+uint32_t ItCliItemGetBagType(uint32_t itemId);  // the holding bag's index, 21 when none
+uint32_t ItCliItemGetInventory(uint32_t itemId);  // its owner, 0 when none
+// The key of a known item without (GetKey) or with (GetKeyMarked) flag
+// 0x40: 1 and the key; else 0 and key 0.
+uint32_t ItCliItemGetKey(uint32_t itemId, uint32_t *key);
+uint32_t ItCliItemGetKeyMarked(uint32_t itemId, uint32_t *key);
+// Code-word values with their defaults (the item's details).
+uint32_t ItCliItemGetModifier603(uint32_t itemId);  // upgrade components only, else 46
+uint32_t ItCliItemGetModifier590(uint32_t itemId, uint32_t *first);
+uint32_t ItCliItemGetModifier592(uint32_t itemId);
+uint32_t ItCliItemGetModifier606(uint32_t itemId);
+uint32_t ItCliItemGetModifier587(uint32_t itemId);
+uint32_t ItCliItemGetModifier598(uint32_t itemId);
+uint32_t ItCliItemGetModifier614(uint32_t itemId);
+uint32_t ItCliItemGetModifier648(uint32_t itemId);
+uint32_t ItCliItemGetBookId(uint32_t itemId);  // 33 = none
+// The four strings of page `page` of the item's book: 1, or 0 with the
+// strings null when the table lacks the cell.
+uint32_t ItCliItemGetBookPage(uint32_t itemId, uint32_t page, const char16_t *texts[4]);
+uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
+// 1 when upgrade item upgradeId may be applied to item targetId.
+uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId);
+// The item's name, and its name with its description: empty encoded texts
+// until the name builder is built.
+const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count);
+const char16_t *ItCliItemGetTextEx(uint32_t itemId, uint32_t flags, uint32_t count, uint32_t level,
+                                   const char16_t **name, const char16_t **description);
+const char16_t *ItCliItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const char16_t **name,
+                                 const char16_t **description);
+// A money amount as an encoded text (in the text buffer until its next
+// release): below 1000 text 2498 with the amount; whole thousands 2499
+// with their count; else thousands and rest with text 2500 (short form 1)
+// or 2501.
+const char16_t *ItemFormatMoney(uint32_t amount, uint32_t shortForm);
+const char16_t *ItCliFormatMoney(uint32_t amount, uint32_t shortForm);
+// The encoded name of an item kind (0..40); empty for other kinds.
+const char16_t *ItCliItemKindGetName(uint32_t kind);
+uint32_t ItCliHasPlayerInventory();
+
+// ---------------------------------------------------------------------------
+// Inventories, bags, equipment, weapon sets and gold. Without a player
+// inventory (or the owner's inventory) the queries answer 0 or none.
+// ---------------------------------------------------------------------------
+uint32_t ItCliGetPlayerInventory();  // its owner, 0 when none
+uint32_t ItCliGetGoldCharacter();
+uint32_t ItCliGetGoldStorage();
+uint32_t ItCliGetStorageBagCount();
+uint32_t ItCliBagTypeIsCarried(uint32_t bagIndex);  // indices 0..4
+// Bags of the player inventory by bag index 0..20 (-1 for the id: 0).
+uint32_t ItCliBagGetId(int32_t bagIndex);
+uint32_t ItCliBagGetUsedSlots(uint32_t bagIndex);
+uint32_t ItCliBagGetSlotCount(uint32_t bagIndex);
+uint32_t ItCliBagGetItemId(uint32_t bagIndex);  // its container item
+// The bag's slot count, and *items set to one item id per slot (0 empty);
+// 0 for a missing bag (*items unchanged).
+uint32_t ItCliBagGetItems(uint32_t bagIndex, CArray<uint32_t> *items);
+// The next item of the carried bags after afterItem (0: from the start)
+// whose key equals key; 0 when none.
+uint32_t ItCliInvFindByKey(uint32_t key, uint32_t afterItem);
+uint32_t ItCliGetActiveWeaponSet();
+// The set's main and off-hand item ids; 1 (off-hand given as 0) when the
+// main item is two-handed. Sets above 3 give 0s.
+uint32_t ItCliGetWeaponSet(uint32_t set, uint32_t ids[2]);
+// The item in the owner's equipment slot 0..8 (0 none) and whether it is
+// shown.
+uint32_t ItCliAgentGetEquippedItem(uint32_t owner, uint32_t slot, uint32_t *shown);
+// The owner's items of the carried bags, then of the equipment, at most
+// maximum of them.
+void ItCliAgentGetItems(uint32_t owner, uint32_t maximum, uint32_t *ids, uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// Registration, the item unit's requests and salvage and upgrade answers
+// ---------------------------------------------------------------------------
+// Registers the item client's slot (16) of every property context; call at
+// start-up before the first context is made. Further calls do nothing.
+void ItCliModuleRegister();
+// Adds the item unit's send and receive tables to the game protocol (again
+// after the protocol lost its tables, otherwise once).
+void ItCliMsgRegisterChannel();
+// Registers the item client as the owner of agent type 4 (items lying in
+// the world); run when the item context is made.
+void ItCliAgentRegister();
+
+// The requests of the game windows. Item arguments name existing items and
+// the player inventory exists where a request places items (fatal
+// otherwise); a request the server would refuse sends nothing. Bag indices
+// are 0..20, -1 where a request says so.
+void ItCliRequestOpenItem(uint32_t item);
+void ItCliRequestPlaceInItem(uint32_t itemA, uint32_t itemB, uint32_t value);
+// part <= 17; bag index -1 or 21 sends bag id 0, else the bag of that index
+// (nothing sent when there is none); the slot goes as its low byte.
+void ItCliRequestExtract(uint32_t item, uint32_t part, int32_t bagIndex, int32_t slot);
+void ItCliRequestDestroy(uint32_t item);
+// 1 <= count <= 4 items.
+void ItCliRequestDye(uint32_t item, uint32_t count, const uint32_t *items);
+// A container (item type 3) that provides no bag, to bag-bar index 0..4.
+void ItCliRequestEquipBag(uint32_t item, uint32_t index);
+void ItCliRequestApply(uint32_t item, uint32_t target);
+void ItCliRequestSkillTome(uint32_t item, uint32_t value);
+void ItCliRequestUse(uint32_t item);
+// 1 when sent. Bag index -1: the first carried bag (0..4) that exists and is
+// not full. Nothing is sent for a missing bag or the place the item holds.
+uint32_t ItCliRequestMove(uint32_t item, int32_t bagIndex, uint32_t slot);
+// Also nothing when the item's quantity is below count.
+uint32_t ItCliRequestMoveCount(uint32_t item, uint32_t count, int32_t bagIndex, uint32_t slot);
+// Only bag index 6, and only while the player inventory has it.
+void ItCliRequestBagSix(int32_t bagIndex);
+// Only when a and b are bag-bar indices and bag a exists.
+void ItCliRequestSwapBags(int32_t a, int32_t b);
+// agent != 0 with an inventory.
+void ItCliRequestAgentSwap(uint32_t itemA, uint32_t agent, uint32_t itemB);
+void ItCliRequestAgentItem(uint32_t agent, uint32_t item);
+void ItCliRequestGoldMove(uint32_t a, uint32_t b);
+// A container that provides a bag, into the bag of that index (bag id 0
+// when it does not exist) at slot; the slot goes plus one.
+void ItCliRequestUnequipBag(uint32_t item, uint32_t bagIndex, uint32_t slot);
+void ItCliRequestItem132(uint32_t item);
+void ItCliRequest135();
+void ItCliRequest136();
+// a <= 8, b <= 13.
+void ItCliRequestCreateSet(uint32_t a, uint32_t b);
+void ItCliSalvageCancel();
+void ItCliSalvageAck();
+void ItCliSalvageAccept();
+void ItCliSalvageChoose(uint32_t choice);
+void ItCliUpgradeChoose(uint32_t choice, uint32_t item);
+
+// UI messages of the item unit's notices (payload words in the order given).
+inline constexpr uint32_t UI_MSG_ITEM_WEAPON_BAR_NOTICE = 0x100000e7;  // {0, value}
+inline constexpr uint32_t UI_MSG_ITEM_BOOK_NOTICE = 0x100000f0;        // {value}
+inline constexpr uint32_t UI_MSG_ITEM_VIEW_NOTICE = 0x100000f1;        // {a, b}
+inline constexpr uint32_t UI_MSG_ITEM_CONFIRM = 0x100000f4;            // {item}
+inline constexpr uint32_t UI_MSG_ITEM_REPLACED = 0x100000f5;           // {item}
+inline constexpr uint32_t UI_MSG_ITEM_DESTROYED = 0x100000f6;          // {item}
+inline constexpr uint32_t UI_MSG_ITEM_KEPT = 0x100000f8;               // {item}
+inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_OFFER = 0x100000fa;      // {a, b, value 0, value 1, value 2}
+inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_CLOSE = 0x100000fb;      // none
+inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_DONE = 0x100000fc;       // none
+inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_STEP = 0x100000fd;       // none
+inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_RESULT = 0x100000fe;     // {value}
+inline constexpr uint32_t UI_MSG_ITEM_SKILL_TOME_OFFER = 0x10000100;   // {item, a, b}
+inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_OFFER = 0x10000105;      // {a, b, value 0, value 1, value 2}
+inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_OPEN = 0x10000106;       // {a, b}
+inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_CLOSE = 0x10000107;      // none
+inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_DONE = 0x10000108;       // none
+inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_RESULT = 0x10000109;     // {value}

@@ -247,7 +247,11 @@ struct GuCliEmblem {
 };
 // 1 and the next composite id of the agent's definition; 0 at the end.
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
+// The item client's data block of an item (null for an unknown one); the
+// item client installs its query when its first context is made, and
+// until then every item is unknown.
 const ItCliItemData *ItCliItemGetData(uint32_t itemId);
+void AgCliSetItemDataSource(const ItCliItemData *(*source)(uint32_t itemId));
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
 #if VD_TEST_BUILD
 // The instance type of the tests' tables: 1 and the type while tables are

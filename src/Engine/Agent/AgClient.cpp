@@ -6,6 +6,9 @@
 
 namespace {
 
+// Set once at start-up, on the game thread.
+const ItCliItemData *(*g_itemDataSource)(uint32_t itemId) = nullptr;
+
 #if VD_TEST_BUILD
 const AgCliTablesForTest *g_tables = nullptr;
 
@@ -59,10 +62,12 @@ const ItCliItemData *ItCliItemGetData(uint32_t itemId) {
     for (uint32_t i = 0; g_tables && i < g_tables->itemCount; ++i)
         if (g_tables->items[i].itemId == itemId)
             return &g_tables->items[i].data;
-#else
-    (void)itemId;
 #endif
-    return nullptr;
+    return g_itemDataSource ? g_itemDataSource(itemId) : nullptr;
+}
+
+void AgCliSetItemDataSource(const ItCliItemData *(*source)(uint32_t itemId)) {
+    g_itemDataSource = source;
 }
 
 #if VD_TEST_BUILD

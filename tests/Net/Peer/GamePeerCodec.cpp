@@ -81,7 +81,9 @@ GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_c
             else if (item.rfind("group<=", 0) == 0)
                 f = {Kind::kGroup, uint32_t(std::stoul(item.substr(7)))};
             else if (item.rfind("count<=", 0) == 0)
-                f = {item.find("(x1)") != std::string::npos ? Kind::kCount1 : Kind::kCount4,
+                f = {item.find("(x1)") != std::string::npos   ? Kind::kCount1
+                     : item.find("(x2)") != std::string::npos ? Kind::kCount2
+                                                              : Kind::kCount4,
                      uint32_t(std::stoul(item.substr(7)))};
             else
                 throw std::invalid_argument("unknown field " + item);
@@ -110,9 +112,10 @@ uint32_t GamePeerLayout::RecordBytes(uint32_t groupCount) const {
             room = f.max;
             break;
         case Kind::kCount4:
+        case Kind::kCount2:
         case Kind::kCount1:
             lastCount = f.max;
-            lastElement = f.kind == Kind::kCount4 ? 4 : 1;
+            lastElement = GamePeerElementBytes(f.kind);
             break;
         case Kind::kData:
             room = lastCount * lastElement;
@@ -189,10 +192,11 @@ std::vector<uint8_t> GamePeerLayout::EncodeImpl(const std::vector<uint8_t> &reco
             at += f.max;
             return true;
         case Kind::kCount4:
+        case Kind::kCount2:
         case Kind::kCount1:
             if (!word(&count))
                 return false;
-            element = f.kind == Kind::kCount4 ? 4 : 1;
+            element = GamePeerElementBytes(f.kind);
             room = f.max;
             if (count > f.max && (check || count > 0xFFFF))
                 return Fail(why, "count above its maximum");
@@ -284,12 +288,13 @@ bool GamePeerLayout::Decode(const uint8_t *wire, size_t size, size_t *used, std:
             at += f.max;
             return true;
         case Kind::kCount4:
+        case Kind::kCount2:
         case Kind::kCount1:
             if (!take(2, &count))
                 return false;
             if (count > f.max)
                 return Fail(why, "count above its maximum");
-            element = f.kind == Kind::kCount4 ? 4 : 1;
+            element = GamePeerElementBytes(f.kind);
             room = f.max;
             Store32(record, count);
             return true;

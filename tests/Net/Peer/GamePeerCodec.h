@@ -1,6 +1,6 @@
 // The loopback game server's own codec of game messages, written from the
 // layout notation the message tables use ("u32", "int8", "int16", "int32",
-// "2x32", "3x32", "wstr<N", "count<=N(x4)", "count<=N(x1)", "data",
+// "2x32", "3x32", "wstr<N", "count<=N(x4)", "count<=N(x2)", "count<=N(x1)", "data",
 // "group<=N", "blobN") rather than from the client's descriptor tables, so a round
 // trip through it checks the client's layouts, records, stubs and sends
 // against a second reading of the same notation.
@@ -53,7 +53,10 @@ public:
                 std::string *why = nullptr) const;
 
 private:
-    enum class Kind { kU32, kInt8, kInt16, kInt32, k2x32, k3x32, kWstr, kCount4, kCount1, kData, kGroup, kBlob };
+    enum class Kind { kU32, kInt8, kInt16, kInt32, k2x32, k3x32, kWstr, kCount4, kCount1, kData, kGroup, kBlob, kCount2 };
+    static uint32_t GamePeerElementBytes(Kind kind) {
+        return kind == Kind::kCount4 ? 4 : kind == Kind::kCount2 ? 2 : 1;
+    }
     struct Field {
         Kind kind;
         uint32_t max;
