@@ -450,6 +450,19 @@ void AvGhostShutdown();
 void AvGhostUpdateAll(CArray<HGrModel> *list, float elapsed);
 void AvStreakShutdown();
 void AvStreakUpdateAll(CArray<HGrModel> *list, float elapsed);
+// Streaks (AvStreak.cpp): a fading ribbon between the two link points
+// 0x5D820664 of a model, sampled every frame for duration seconds (below
+// 60). Null for an unsuitable source (null model, duration not above 0,
+// fewer than two such link points, the second at infinity) and with
+// kAvStreakDetached, where the streak lives on until it has faded.
+// REQUIRES: kind <= 11.
+VD_DECLARE_HANDLE(HStreak);
+inline constexpr uint32_t kAvStreakLinkId = 0x5D820664u;
+inline constexpr uint32_t kAvStreakDetached = 0x1;
+HStreak AvStreakCreate(uint32_t kind, HModel source, float duration, uint32_t flags);
+// Drops the holder's reference; a null handle, or one that AvStreakShutdown
+// already ended (map leave), does nothing.
+void AvStreakClose(HStreak streak);
 void AvProjClearAll();
 void AvProjDrawAll(CArray<HGrModel> *list, float elapsed);
 // A projectile flying from one point to another in the time (flags 0x1:
