@@ -22,6 +22,7 @@ constexpr float kProjMinDistanceSq = 144.0f;       // 12 units
 constexpr float kProjClearanceTime = 0.25f;         // shorter flights skip the terrain
 constexpr float kProjSoundLate = 1.0f;              // seconds after the arrival
 constexpr float kProjZeroForward = 0.57735f;
+constexpr float kProjStreakLongest = 60.0f;
 
 struct ProjState {
     CList<AvProjectile> active;
@@ -59,8 +60,11 @@ uint32_t ProjStep(AvProjectile *p, CArray<HGrModel> *list, float elapsed) {
         AvProjPose(a, p->flags, p->elapsed, &position, &forward, &up, &side);
         ModelSetPositionUp(p->model, position, Vec3{side.y, forward.y, up.y}, Vec3{side.z, forward.z, up.z});
         ModelUpdate(p->model, list, elapsed, 0);
-        if (first && p->streak != 0 && g_avFx.attachStreak)
-            g_avFx.attachStreak(p->streak, p->model, std::fmax(a.time - p->elapsed, 0.0f));
+        // A streak lasts under a minute; a longer flight (the server's time)
+        // goes without one.
+        const float left = std::fmax(a.time - p->elapsed, 0.0f);
+        if (first && p->streak != 0 && left < kProjStreakLongest && g_avFx.attachStreak)
+            g_avFx.attachStreak(p->streak, p->model, left);
         return 1;
     }
     if (p->elapsed - a.time < kProjSoundLate) {

@@ -62,6 +62,10 @@ uint32_t FxShadowQuality() {
     return PrefGetValue(kPrefValueShadowQuality);
 }
 
+void FxAttachStreak(uint32_t kind, HModel model, float seconds) {
+    AvStreakCreate(kind, model, seconds, kAvStreakDetached);
+}
+
 constexpr AvFxQueries kFxDefaults{
     .terrainLine = FxTerrainLine,
     .sunElevation = FxSunElevation,
@@ -69,7 +73,7 @@ constexpr AvFxQueries kFxDefaults{
     .shadowCapable = FxShadowCapable,
     .shadowQuality = FxShadowQuality,
     .download = DnQueueFiles,
-    .attachStreak = nullptr,
+    .attachStreak = FxAttachStreak,
 };
 
 }  // namespace
