@@ -465,10 +465,20 @@ HStreak AvStreakCreate(uint32_t kind, HModel source, float duration, uint32_t fl
 void AvStreakClose(HStreak streak);
 void AvProjClearAll();
 void AvProjDrawAll(CArray<HGrModel> *list, float elapsed);
-void AvProjLaunch(const char16_t *model, const Vec3 &from, const Vec3 &to, float time, uint32_t flags);
+// A projectile flying from one point to another in the time (flags 0x1:
+// it faces back along its path); null when it cannot fly (no time, no
+// model, ends not finite, closer than 12 or farther than 5000 units
+// horizontally, or no arc fits). REQUIRES (SetStreak): kind below 12.
+struct AvProjectile;
+AvProjectile *AvProjLaunch(const char16_t *model, const Vec3 &from, const Vec3 &to, float time, uint32_t flags);
+void AvProjSetStreak(AvProjectile *projectile, uint32_t kind);
 void AvLinkScratchClear();
-// 1 and the position of the model's link location.
+// 1 and the position of the model's first link location of the id; else 0
+// and (0, 0, 0).
 uint32_t AvUtilGetLinkPosition(HModel model, uint32_t linkId, Vec3 *out);
+// 1 and the first count positions when the model has at least count link
+// locations of the id; else 0 (out untouched).
+uint32_t AvUtilGetLinkPositions(HModel model, uint32_t linkId, uint32_t count, Vec3 *out);
 void CharQueueTemplateCast(uint32_t code, uint32_t a, uint32_t b);
 void CharTemplateCastDone(uint32_t a);
 void MannequinShutdown();
