@@ -348,6 +348,12 @@ void AvFootprintMapQueriesReset() {
 
 void AvFootprintInit() {
     PrintState &p = Prints();
+    p.last = {INFINITY, INFINITY, INFINITY};
+    AvFootprintTrailReset();
+    // Without a graphics device (a server-less tool, a test) no print is
+    // laid; the trail still works.
+    if (!GrDeviceExists())
+        return;
     const uint32_t caps = g_avFootprintMap.deviceCaps();
     p.normalMapped = (caps & 0x8000) && (caps & 0x800000) && !(caps & 0x200);
     // Both variants draw with a one-texture material; the normal-mapped one
@@ -357,8 +363,6 @@ void AvFootprintInit() {
     const uint32_t ops = 4;
     p.material = GrMaterialCreate(1, &texture, &ops, nullptr, nullptr, nullptr, 0, 0);
     HandleCloseSafe(HandleOf(texture));
-    p.last = {INFINITY, INFINITY, INFINITY};
-    AvFootprintTrailReset();
 }
 
 void AvFootprintTrailReset() {

@@ -90,14 +90,6 @@ AvStreak::~AvStreak() {
     HandleCloseClear(&dynaset);
 }
 
-uint32_t DefaultLinkPoints(HModel model, uint32_t linkId, uint32_t count, Vec3 *out) {
-    CArray<Vec3> positions;
-    ModelGetLinkLocations(model, linkId, &positions, nullptr);
-    if (positions.count < count)
-        return 0;
-    std::memcpy(out, positions.data, sizeof(Vec3) * count);
-    return 1;
-}
 float DefaultFinishTime(HModel) {
     return 0.0f;
 }
@@ -282,11 +274,11 @@ OpenStreak *FindOpen(HStreak handle) {
 
 }  // namespace
 
-AvTrailQueries g_avTrail = {DefaultLinkPoints, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
+AvTrailQueries g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
                             DefaultOverlayFraction};
 
 void AvTrailQueriesReset() {
-    g_avTrail = {DefaultLinkPoints, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
+    g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
                  DefaultOverlayFraction};
 }
 

@@ -14,7 +14,7 @@
 
 // ---------------------------------------------------------------------------
 // What the traces ask of the model and map modules beyond their public
-// faces. The defaults: link points by ModelGetLinkLocations; what the model
+// faces. The defaults: link points by AvUtilGetLinkPositions; what the model
 // and map modules do not offer yet answers its least form (a model finishes
 // at once, a stretched model's end points and an overlay's size fraction
 // are not kept, the map's reference height is 0). Tests replace single
