@@ -149,8 +149,11 @@ void Play(AvGhost *ghost, uint32_t sequenceId, float duration) {
         Schedule(ghost, kAvTriggerGhostEnd, duration);
 }
 
-AvGhost *Create(HModel model, uint32_t sequenceId, float duration, const Vec3 &position, uint32_t flags) {
+void CheckFlags(uint32_t flags) {
     ASSERTMSG(!((flags & kAvGhostLowered) && (flags & kAvGhostKeyed)), "AvGhost: keyed and lowered");
+}
+
+AvGhost *Create(HModel model, uint32_t sequenceId, float duration, const Vec3 &position, uint32_t flags) {
     GhostState &g = Ghosts();
     AvGhost *ghost = ListFirst(&g.lists[kGhostFree]);
     uint32_t index;
@@ -269,6 +272,7 @@ void UpdateGhost(AvGhost *ghost, float elapsed, CArray<HGrModel> *list) {
 
 AvGhost *AvGhostCreateFromModel(HModel model, uint32_t sequenceId, float duration, const Vec3 &position,
                                 uint32_t flags) {
+    CheckFlags(flags);
     if (!model)
         return nullptr;
     return Create(HandleAs<HModel>(HandleDuplicate(HandleOf(model))), sequenceId, duration, position, flags);
@@ -276,6 +280,7 @@ AvGhost *AvGhostCreateFromModel(HModel model, uint32_t sequenceId, float duratio
 
 AvGhost *AvGhostCreateFromFile(uint32_t fileId, uint32_t sequenceId, float duration, const Vec3 &position,
                                uint32_t flags, AvGhostEnd onEnd) {
+    CheckFlags(flags);
     if (fileId == 0 || fileId > kFileMaxId)
         return nullptr;
     const FileIdName name(fileId);
