@@ -494,7 +494,7 @@ uint32_t AvFootprintCellForTest(int32_t x, int32_t y, AvFootprintCellView *out) 
         return 0;
     *out = {cell->cellX,       cell->cellY, cell->ringCapacity ? cell->ringCapacity - cell->freeVertices
                                                                : cell->vertexCount,
-            cell->indices.count, cell->prints.count, cell->ringCapacity};
+            cell->indices.count, cell->prints.count, cell->ringCapacity, cell->vertices.data, cell->indices.data};
     return 1;
 }
 #endif

@@ -152,6 +152,8 @@ struct AvFootprintCellView {
     uint32_t indices;
     uint32_t prints;
     uint32_t ringCapacity;
+    const float *vertexData;  // 5 floats a vertex (14 normal-mapped), ring capacity or vertices of them
+    const uint16_t *indexData;
 };
 uint32_t AvFootprintCellCountForTest();
 // The cell of (cell x, cell y): 1 and its view, else 0.
