@@ -483,12 +483,11 @@ const uint8_t *AvFootprintTrail(uint32_t *columns, uint32_t *rows) {
     return p.trail.count ? reinterpret_cast<const uint8_t *>(p.trail.data) : nullptr;
 }
 
-#if VD_TEST_BUILD
-uint32_t AvFootprintCellCountForTest() {
+uint32_t AvFootprintCellCount() {
     return Prints().cellCount;
 }
 
-uint32_t AvFootprintCellForTest(int32_t x, int32_t y, AvFootprintCellView *out) {
+uint32_t AvFootprintGetCell(int32_t x, int32_t y, AvFootprintCellView *out) {
     const PrintCell *cell = FindCell(x, y);
     if (!cell)
         return 0;
@@ -497,4 +496,3 @@ uint32_t AvFootprintCellForTest(int32_t x, int32_t y, AvFootprintCellView *out) 
             cell->indices.count, cell->prints.count, cell->ringCapacity, cell->vertices.data, cell->indices.data};
     return 1;
 }
-#endif

@@ -145,7 +145,7 @@ struct AvFootprintMapQueries {
 extern AvFootprintMapQueries g_avFootprintMap;
 void AvFootprintMapQueriesReset();
 
-#if VD_TEST_BUILD
+// What a cell holds (tests and the benchmarks read it).
 struct AvFootprintCellView {
     int32_t x, y;
     uint32_t vertices;  // in use
@@ -155,10 +155,9 @@ struct AvFootprintCellView {
     const float *vertexData;  // 5 floats a vertex (14 normal-mapped), ring capacity or vertices of them
     const uint16_t *indexData;
 };
-uint32_t AvFootprintCellCountForTest();
+uint32_t AvFootprintCellCount();
 // The cell of (cell x, cell y): 1 and its view, else 0.
-uint32_t AvFootprintCellForTest(int32_t x, int32_t y, AvFootprintCellView *out);
-#endif
+uint32_t AvFootprintGetCell(int32_t x, int32_t y, AvFootprintCellView *out);
 
 // ---------------------------------------------------------------------------
 // Decals (AvDecal.cpp; init, tick and shutdown are AvInt.h's)

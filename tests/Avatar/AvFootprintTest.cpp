@@ -23,7 +23,7 @@ protected:
     }
     static uint32_t PrintsIn(int32_t cx, int32_t cy) {
         AvFootprintCellView view;
-        return AvFootprintCellForTest(cx, cy, &view) ? view.prints : 0;
+        return AvFootprintGetCell(cx, cy, &view) ? view.prints : 0;
     }
     // The summed area of the cell's triangles; every triangle must lie on
     // one terrain triangle (one 96-unit square, one side of its diagonal).
@@ -98,7 +98,7 @@ TEST_F(AvFootprints, PiecesLieOnTerrainTrianglesAndCoverThePrint) {
         const float x = float(cx) * kCell + 100.0f + float(i * 13 % 96), y = 100.0f + float(i * 29 % 96);
         Step(x, y, 0, scale, std::cos(a), std::sin(a), i & 3);
         AvFootprintCellView view;
-        ASSERT_TRUE(AvFootprintCellForTest(cx, 0, &view));
+        ASSERT_TRUE(AvFootprintGetCell(cx, 0, &view));
         ASSERT_EQ(view.prints, 1u);
         EXPECT_NEAR(TriangleArea(view), 98.0 * scale * scale, 1e-3 * 98.0 * scale * scale) << "print " << i;
         if (scale >= 7.0f) {
@@ -113,7 +113,7 @@ TEST_F(AvFootprints, CellsBeyond256GoLeastRecentlyUsedFirst) {
     auto cellY = [](int32_t i) { return i / 32 - 4; };
     for (int32_t i = 0; i < 256; ++i)
         Step(float(cellX(i)) * kCell + 100.0f, float(cellY(i)) * kCell + 100.0f);
-    EXPECT_EQ(AvFootprintCellCountForTest(), 256u);
+    EXPECT_EQ(AvFootprintCellCount(), 256u);
     // The viewer in the oldest cell: its window holds cells 0, 1, 32 and 33.
     const Vec3 viewer = {-16.0f * kCell + 100.0f, -4.0f * kCell + 100.0f, -500.0f};
     AvSetViewer(viewer, Vec3{viewer.x + 100.0f, viewer.y, 0.0f});
@@ -121,7 +121,7 @@ TEST_F(AvFootprints, CellsBeyond256GoLeastRecentlyUsedFirst) {
     AvFootprintCollect(&list, 0.016f);
     EXPECT_EQ(list.count, 4u);
     Step(20.0f * kCell + 100.0f, 100.0f);
-    EXPECT_EQ(AvFootprintCellCountForTest(), 256u);
+    EXPECT_EQ(AvFootprintCellCount(), 256u);
     EXPECT_EQ(PrintsIn(-16, -4), 1u) << "drawn in the last frame: recent";
     EXPECT_EQ(PrintsIn(-15, -4), 1u);
     EXPECT_EQ(PrintsIn(-14, -4), 0u) << "the least recently used went";
@@ -134,7 +134,7 @@ TEST_F(AvFootprints, FullCellRecyclesItsOldestPrints) {
     for (uint32_t i = 0; i < 300; ++i) {
         Step(40.0f + 4.0f * float(i % 60), 40.0f + 4.0f * float(i / 60));
         ++laid;
-        ASSERT_TRUE(AvFootprintCellForTest(0, 0, &view));
+        ASSERT_TRUE(AvFootprintGetCell(0, 0, &view));
         ASSERT_LE(view.vertices, 512u);
     }
     ASSERT_GT(view.ringCapacity, 400u) << "the cell works as a ring";

@@ -248,7 +248,7 @@ TEST_F(AvGhosts, MapLeaveWithEveryTraceAliveLeavesNothingBehind) {
     EXPECT_EQ(active + dying + free, 0u);
     EXPECT_EQ(AvGhostFindByAgent(3), nullptr);
     EXPECT_EQ(AvStreakCountForTest(), 0u);
-    EXPECT_EQ(AvFootprintCellCountForTest(), 0u);
+    EXPECT_EQ(AvFootprintCellCount(), 0u);
     EXPECT_EQ(AvTriggerCount(), 0u);
     AvStreakClose(held);  // the stale holder: nothing
     // The fixture's close checks that no model instance is left open.
