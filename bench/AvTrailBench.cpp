@@ -4,14 +4,15 @@
 // reported. The cells keep at most 512 vertices each, so of the 1,000
 // prints those the rings still hold are drawn ("prints" counter).
 // Figures (Release, medians of 5 on one pinned core, 2026-12-17, load 30
-// from other builds): 1.8 us a frame, 642 prints held in the 9 cells and
-// 109 models drawn (100 ghosts, 9 cells). The footprints cost only their
+// from other builds): 1.8 to 2.4 us a frame, 642 prints held in the 9 cells and
+// 109 models drawn (100 ghosts, 9 cells; counter "models"). The footprints cost only their
 // window's hash look-ups a frame; laying them is per step, not per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 
+#include "AvBenchFrame.h"
 #include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
@@ -85,15 +86,10 @@ struct TrailScene {
 
 void BM_AvatarFrameWithFootprintsAndGhosts(benchmark::State &state) {
     TrailScene scene;
+    AvBenchFrames(state, 0, "");  // no avatars: the traces are the frame
     CArray<HGrModel> list;
-    uint32_t drawn = 0;
-    for (auto _ : state) {
-        AvTick(0.016f);
-        uint32_t first = 0, count = 0;
-        AvCollectDrawList(&list, &first, 0.016f, &count);
-        drawn = list.count;
-        list.count = 0;
-    }
+    uint32_t first = 0, count = 0;
+    AvCollectDrawList(&list, &first, 0.016f, &count);
     uint32_t prints = 0;
     for (int32_t y = -1; y <= 1; ++y)
         for (int32_t x = -1; x <= 1; ++x) {
@@ -101,9 +97,9 @@ void BM_AvatarFrameWithFootprintsAndGhosts(benchmark::State &state) {
             if (AvFootprintGetCell(x, y, &view))
                 prints += view.prints;
         }
-    if (drawn < kGhosts + 9 || prints < kPrints / 2)
+    if (list.count < kGhosts + 9 || prints < kPrints / 2)
         state.SkipWithError("the scene lost its ghosts or prints");
-    state.counters["drawn"] = drawn;
+    state.counters["models"] = list.count;
     state.counters["prints"] = prints;
 }
 BENCHMARK(BM_AvatarFrameWithFootprintsAndGhosts)->Unit(benchmark::kMicrosecond);
