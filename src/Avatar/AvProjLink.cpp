@@ -74,6 +74,9 @@ constexpr AvFxQueries kFxDefaults{
     .shadowQuality = FxShadowQuality,
     .download = DnQueueFiles,
     .attachStreak = FxAttachStreak,
+    .playerComposite = CpsPlayerCreate,
+    .setItem = CpsSetItem,
+    .manifestAdd = CpsManifestAdd,
 };
 
 }  // namespace
