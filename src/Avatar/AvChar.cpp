@@ -252,6 +252,7 @@ CChar::~CChar() {
         CharStopVoiceSound(this);
     HandleCloseClear(&voiceSound);
     HandleCloseClear(&ambientSound);
+    HandleCloseClear(&shadow);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);

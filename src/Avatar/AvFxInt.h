@@ -91,3 +91,29 @@ void MannequinRelease(uint32_t index);
 void MannequinDrawNear(const Vec3 &point, CArray<HGrModel> *list);
 // The figure's model (null when none), for tests.
 HModel MannequinGetModel(uint32_t index);
+
+// ---------------------------------------------------------------------------
+// Shadows (AvShadow.cpp)
+// ---------------------------------------------------------------------------
+// A row of silhouette targets: nearest avatars take the first rows.
+struct AvShadowRow {
+    uint32_t count;
+    uint32_t width, height;
+};
+// The level's steps, public for the client's option code: the scratch
+// target and its quad released or created, and the rows of targets the
+// set is rebuilt with (nothing without the device's capability or when
+// unchanged).
+void AvShadowReleaseTextures();
+void AvShadowCreateTargets();
+void AvShadowSetTarget(uint32_t rowCount, const AvShadowRow *rows);
+// A shadow's state, for tests.
+struct AvShadowView {
+    int32_t row, texture, nextRow;
+    float fade;
+    uint32_t fadingOut;
+    HMapOverlay overlay;
+    uint32_t listed;  // 0: a permanent blob
+};
+void AvShadowGetState(HShadow shadow, AvShadowView *out);
+uint32_t AvShadowPendingCount();

@@ -55,6 +55,8 @@ void FxLightRecord(AvLightRecord *out) {
 }
 
 uint32_t FxShadowCapable() {
+    if (GrDeviceGetCurrentId() == 0xFFFFFFFFu)
+        return 0;  // no device: blobs only
     return (GrDeviceGetParam(nullptr, kGrParamCaps) & 0x80000u) ? 1u : 0u;
 }
 
