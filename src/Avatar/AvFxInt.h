@@ -111,6 +111,7 @@ void AvShadowSetTarget(uint32_t rowCount, const AvShadowRow *rows);
 struct AvShadowView {
     int32_t row, texture, nextRow;
     float fade;
+    float strength;  // the last step's visibility factor
     uint32_t fadingOut;
     HMapOverlay overlay;
     uint32_t listed;  // 0: a permanent blob

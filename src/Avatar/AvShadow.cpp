@@ -63,6 +63,7 @@ public:
     uint32_t player = 0;
     uint32_t listed = 0;   // on the list of all shadows (not a permanent blob)
     uint32_t pending = 0;  // on the pending list
+    float strength = 0.0f;  // the last step's visibility factor
 };
 
 namespace {
@@ -168,15 +169,13 @@ void ShadowSetRelease() {
 
 void ShadowSetBuild() {
     ShadowState &st = Shadows();
-    if (!g_avFx.shadowCapable()) {
-        st.rows = nullptr;
-        st.rowCount = 0;
-    }
-    st.builtRows = st.rows;
-    st.builtCount = st.rowCount;
-    ASSERTMSG(st.rowCount <= kShadowMaxRows, "AvShadow: more rows than the set holds");
-    for (uint32_t r = 0; r < st.rowCount; ++r) {
-        const AvShadowRow &row = st.rows[r];
+    // Without the device's capability the set has no rows: blobs only.
+    const uint32_t capable = g_avFx.shadowCapable();
+    st.builtRows = capable ? st.rows : nullptr;
+    st.builtCount = capable ? st.rowCount : 0;
+    ASSERTMSG(st.builtCount <= kShadowMaxRows, "AvShadow: more rows than the set holds");
+    for (uint32_t r = 0; r < st.builtCount; ++r) {
+        const AvShadowRow &row = st.builtRows[r];
         // Taken from the end: the first index is handed out first.
         for (uint32_t i = row.count; i-- > 0;)
             ArrayPush(&st.freeLists[r], static_cast<int32_t>(st.textures.count + i));
@@ -546,6 +545,7 @@ uint32_t AvShadowUpdate(HShadow shadow, HModel model, const Vec3 &position, uint
         }
     }
     v = std::fmin(v, s->fade);
+    s->strength = v;
     AvLightRecord light{};
     g_avFx.lightRecord(&light);
     // Bytes blue, green, red.
@@ -582,7 +582,7 @@ uint32_t AvShadowUpdate(HShadow shadow, HModel model, const Vec3 &position, uint
 // ---------------------------------------------------------------------------
 void AvShadowGetState(HShadow shadow, AvShadowView *out) {
     const AvShadowObject *s = ShadowKind::Get(shadow);
-    *out = AvShadowView{s->row, s->texture, s->nextRow, s->fade, s->fadingOut, s->overlay, s->listed};
+    *out = AvShadowView{s->row, s->texture, s->nextRow, s->fade, s->strength, s->fadingOut, s->overlay, s->listed};
 }
 
 uint32_t AvShadowPendingCount() {
