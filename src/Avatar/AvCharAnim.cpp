@@ -8,6 +8,7 @@
 #include "Avatar/AvAnimInt.h"
 #include "Avatar/AvFxInt.h"
 #include "Avatar/AvIfaceInt.h"
+#include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -507,8 +508,11 @@ void CharRunTimerEvent(AvChar *c, CTrigger *t) {
                 CharStartNatural(c, CharChooseIdleAction(c));
         }
         break;
+    case kCharEvtFootstep:
+        CharFootstep(c, t->key);
+        break;
     default:
-        // 2 (effect model attach), 10 (footstep), 16 (gadget event), 18 (hit
+        // 2 (effect model attach), 16 (gadget event), 18 (hit
         // sound) and 21 (fading attachment) show through the equipment,
         // vitals and effect-model modules; the others do nothing.
         break;
