@@ -253,6 +253,7 @@ CChar::~CChar() {
         CharStopVoiceSound(this);
     HandleCloseClear(&voiceSound);
     HandleCloseClear(&ambientSound);
+    HandleCloseClear(&shadow);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);

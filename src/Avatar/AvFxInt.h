@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Avatar/AvInt.h"
+#include "Engine/Mdl/CpsApi.h"
 
 // ---------------------------------------------------------------------------
 // What the effects ask of the map, the device and the preferences.
@@ -36,6 +37,11 @@ struct AvFxQueries {
     // Attaches a streak of the kind to the model for the seconds (the
     // streak lives until it ends).
     void (*attachStreak)(uint32_t kind, HModel model, float seconds);
+    // The composite services the mannequins dress their figures with.
+    HComposite (*playerComposite)(uint32_t flags, uint32_t detail, uint32_t appearance, const Vec3 &position,
+                                  HModel *model, float *scale);
+    void (*setItem)(HComposite composite, uint32_t id, uint32_t dye, uint32_t colorPart);
+    void (*manifestAdd)(uint32_t count, const uint32_t *ids, CArray<uint32_t> *manifest);
 };
 extern AvFxQueries g_avFx;
 void AvFxQueriesReset();
@@ -69,3 +75,46 @@ void AvProjPose(const AvProjArc &arc, uint32_t flags, float elapsed, Vec3 *posit
                 Vec3 *side);
 // The live projectiles, for tests.
 uint32_t AvProjCount();
+
+// ---------------------------------------------------------------------------
+// Mannequins (AvMannequin.cpp): dressed player figures without agents, by
+// the server's index 0..63 (larger ones are logged and dropped).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kMannequinMaxIndex = 63;
+inline constexpr uint32_t kMannequinItems = 5;
+inline constexpr uint32_t kMannequinSequence = 0x8985fc38u;
+inline constexpr float kMannequinScale = 2.5f;
+inline constexpr uint32_t kMannequinDownloadFlags = 16;
+// Stores the placement; the figure moves with the next look.
+void MannequinSetPlacement(uint32_t index, const float position[3], const float direction[2]);
+void MannequinRelease(uint32_t index);
+void MannequinDrawNear(const Vec3 &point, CArray<HGrModel> *list);
+// The figure's model (null when none), for tests.
+HModel MannequinGetModel(uint32_t index);
+
+// ---------------------------------------------------------------------------
+// Shadows (AvShadow.cpp)
+// ---------------------------------------------------------------------------
+// A row of silhouette targets: nearest avatars take the first rows.
+struct AvShadowRow {
+    uint32_t count;
+    uint32_t width, height;
+};
+// The level's steps, public for the client's option code: the scratch
+// target and its quad released or created, and the rows of targets the
+// set is rebuilt with (nothing without the device's capability or when
+// unchanged).
+void AvShadowReleaseTextures();
+void AvShadowCreateTargets();
+void AvShadowSetTarget(uint32_t rowCount, const AvShadowRow *rows);
+// A shadow's state, for tests.
+struct AvShadowView {
+    int32_t row, texture, nextRow;
+    float fade;
+    float strength;  // the last step's visibility factor
+    uint32_t fadingOut;
+    HMapOverlay overlay;
+    uint32_t listed;  // 0: a permanent blob
+};
+void AvShadowGetState(HShadow shadow, AvShadowView *out);
+uint32_t AvShadowPendingCount();

@@ -429,7 +429,19 @@ void AvShadowTick(float elapsed);
 void AvShadowRestoreTarget();
 void AvShadowAssignAround(const Vec3 &position);
 uint32_t AvShadowGetLevel();
+// REQUIRES: level <= 4. The same level does nothing.
 void AvShadowSetLevel(uint32_t level);
+// The shadow of a character avatar: a ground overlay, a silhouette for the
+// nearest avatars and a blob for the rest (player: the player agent's own,
+// always first).
+VD_DECLARE_HANDLE(HShadow);
+HShadow AvShadowCreate(HModel model, const Vec3 &position, uint32_t player);
+// The frame's step of one shadow; 1 when it drew a silhouette, which
+// advanced the model by elapsed x animScale (the caller then does not).
+uint32_t AvShadowUpdate(HShadow shadow, HModel model, const Vec3 &position, uint32_t plane, float elapsed,
+                        float animScale, float distance);
+// The shadow fades from full to nothing over the seconds.
+void AvShadowStartFadeOut(HShadow shadow, float seconds);
 void AvFootprintInit();
 void AvFootprintShutdown();
 void AvFootprintCollect(CArray<HGrModel> *list, float elapsed);

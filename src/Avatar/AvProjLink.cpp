@@ -55,6 +55,8 @@ void FxLightRecord(AvLightRecord *out) {
 }
 
 uint32_t FxShadowCapable() {
+    if (GrDeviceGetCurrentId() == 0xFFFFFFFFu)
+        return 0;  // no device: blobs only
     return (GrDeviceGetParam(nullptr, kGrParamCaps) & 0x80000u) ? 1u : 0u;
 }
 
@@ -74,6 +76,9 @@ constexpr AvFxQueries kFxDefaults{
     .shadowQuality = FxShadowQuality,
     .download = DnQueueFiles,
     .attachStreak = FxAttachStreak,
+    .playerComposite = CpsPlayerCreate,
+    .setItem = CpsSetItem,
+    .manifestAdd = CpsManifestAdd,
 };
 
 }  // namespace
