@@ -404,10 +404,10 @@ void AvItemListsClear();
 void AvGadgetItemListClear();
 
 // ---------------------------------------------------------------------------
-// The later modules' steps, each an empty function in its own file until its
-// module is built (AvStepChar.cpp, AvStepShadow.cpp, AvStepFootprint.cpp,
-// AvStepDecal.cpp, AvStepSel.cpp, AvStepGhost.cpp, AvStepStreak.cpp,
-// AvStepProj.cpp, AvStepMannequin.cpp).
+// The later modules' steps: empty functions in their own files until their
+// modules are built (AvStepChar.cpp, AvStepSel.cpp); the built ones live in
+// AvShadow.cpp, AvFootprint.cpp, AvDecal.cpp, AvGhost.cpp, AvStreak.cpp,
+// AvProj.cpp and AvMannequin.cpp.
 // ---------------------------------------------------------------------------
 void CharModuleInit();
 void CharModuleShutdown();
