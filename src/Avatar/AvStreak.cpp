@@ -94,8 +94,9 @@ float DefaultFinishTime(HModel) {
     return 0.0f;
 }
 void DefaultSetEndPoint(HModel, uint32_t, const Vec3 &) {}
+// The one the character avatars' water states compare with.
 float DefaultReferenceHeight() {
-    return 0.0f;
+    return g_avCharWorld.referenceHeight();
 }
 void DefaultOverlayFraction(HMapOverlay, float) {}
 

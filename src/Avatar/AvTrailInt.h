@@ -14,11 +14,11 @@
 
 // ---------------------------------------------------------------------------
 // What the traces ask of the model and map modules beyond their public
-// faces. The defaults: link points by AvUtilGetLinkPositions; what the model
-// and map modules do not offer yet answers its least form (a model finishes
-// at once, a stretched model's end points and an overlay's size fraction
-// are not kept, the map's reference height is 0). Tests replace single
-// entries.
+// faces. The defaults: link points by AvUtilGetLinkPositions, the reference
+// height the character avatars ask (g_avCharWorld); what the model and map
+// modules do not offer yet answers its least form (a model finishes at
+// once, a stretched model's end points and an overlay's size fraction are
+// not kept). Tests replace single entries.
 // ---------------------------------------------------------------------------
 struct AvTrailQueries {
     // 1 and the first count positions of the model's link locations of the
