@@ -273,6 +273,10 @@ uint32_t StorePrint(PrintCell *cell, const Vec3 &normal, const Vec3 &side, const
         m += 3 * (piece.count - 2);
     }
     const uint32_t floats = p.normalMapped ? kPrintNormalFloats : kPrintPlainFloats;
+    if (n > kPrintMaxVertices) {
+        AvLogPrintf(2, "AvFootprint: a print of %u vertices exceeds a cell", n);
+        return 0;
+    }
     uint32_t base;  // slot of the print's first vertex
     if (!cell->ringCapacity && cell->vertexCount + n <= kPrintMaxVertices) {
         base = cell->vertexCount;
@@ -392,8 +396,11 @@ void AvFootprintAdd(const MapPoint &point, const Vec3 &foot, const AvFootprintSt
     PrintState &p = Prints();
     const float size = 7.0f * step.scale;
     MapRect rect;
-    if (!p.material || !g_avFootprintMap.rect(&rect) || foot.x - size < rect.minX || foot.x + size > rect.maxX ||
-        foot.y - size < rect.minY || foot.y + size > rect.maxY)
+    // Written so that a position or scale that is not a number leaves no
+    // print either; a print wider than a cell is none a foot leaves.
+    if (!p.material || !(size > 0.0f && size <= kPrintCellUnits) || !g_avFootprintMap.rect(&rect) ||
+        !(foot.x - size >= rect.minX && foot.x + size <= rect.maxX && foot.y - size >= rect.minY &&
+          foot.y + size <= rect.maxY))
         return;
     const float dx = foot.x - p.last.x, dy = foot.y - p.last.y, dz = foot.z - p.last.z;
     if (dx * dx + dy * dy + dz * dz < kPrintMinStepSq)
@@ -419,6 +426,8 @@ void AvFootprintAdd(const MapPoint &point, const Vec3 &foot, const AvFootprintSt
     const Vec3 facing = {step.facing[0], step.facing[1], 0.0f};
     const Vec3 side = Normalised(Cross(facing, normal));
     const Vec3 forward = Cross(normal, side);
+    if (!std::isfinite(side.x + side.y + side.z + forward.x + forward.y + forward.z))
+        return;
     BuildGeometry(point, foot, step, side, forward, row);
     cell->zMin = std::fmin(cell->zMin, foot.z - 7.0f);
     cell->zMax = std::fmax(cell->zMax, foot.z + 7.0f);

@@ -87,6 +87,22 @@ TEST_F(AvFootprints, StepsLeavePrintsByDistanceSurfaceAndPlane) {
         const int32_t cx = int32_t(std::floor(r.x / kCell));
         EXPECT_EQ(PrintsIn(0, 0) + (cx ? PrintsIn(cx, 0) : 0), prints) << r.what;
     }
+    // Steps no foot takes (the scale comes from the server).
+    const float nan = std::nanf("");
+    const struct {
+        const char *what;
+        float x, scale;
+    } bad[] = {
+        {"a position not a number", nan, 1.0f},
+        {"a scale not a number", 1000.0f, nan},
+        {"a zero scale", 1100.0f, 0.0f},
+        {"a print wider than a cell", 1200.0f, 1000.0f},
+    };
+    Trail().surface = 4;
+    for (const auto &b : bad) {
+        Step(b.x, 100.0f, 0, b.scale);
+        EXPECT_EQ(PrintsIn(0, 0), prints) << b.what;
+    }
 }
 
 TEST_F(AvFootprints, PiecesLieOnTerrainTrianglesAndCoverThePrint) {
