@@ -13,14 +13,8 @@
 // ---------------------------------------------------------------------------
 // What the effects ask of the map, the device and the preferences.
 // ---------------------------------------------------------------------------
-// The map's light record: the shadow colour and the light colour as bytes
-// blue, green, red, alpha.
-struct AvLightRecord {
-    uint8_t shadowColor[4];
-    float shadowBias;
-    uint8_t lightColor[4];
-    float intensity;
-};
+// The map's light record (MapGetEnvRecord 0).
+using AvLightRecord = MapEnvLightRecord;
 struct AvFxQueries {
     // The ground points along the horizontal line, appended (none without a
     // terrain).

@@ -15,7 +15,7 @@ struct Mannequin {
     HModel model{};
 };
 
-CArray<Mannequin *> &Table() {
+CArray<Mannequin *> &MannequinTable() {
     static CArray<Mannequin *> table = [] {
         CArray<Mannequin *> t;
         ArrayInit(&t, 64);
@@ -32,12 +32,12 @@ bool MannequinIndexOk(uint32_t index, const char *operation) {
 }
 
 Mannequin *MannequinFind(uint32_t index) {
-    CArray<Mannequin *> &t = Table();
+    CArray<Mannequin *> &t = MannequinTable();
     return index < t.count ? t[index] : nullptr;
 }
 
 Mannequin *MannequinGetOrCreate(uint32_t index) {
-    CArray<Mannequin *> &t = Table();
+    CArray<Mannequin *> &t = MannequinTable();
     if (index >= t.count)
         ArraySetCount(&t, index + 1, 1);
     if (!t[index])
@@ -102,7 +102,7 @@ void MannequinRelease(uint32_t index) {
 }
 
 void MannequinDrawNear(const Vec3 &point, CArray<HGrModel> *list) {
-    for (Mannequin *m : Table()) {
+    for (Mannequin *m : MannequinTable()) {
         if (!m || !m->model)
             continue;
         const Vec3 d = Vec3Sub(m->position, point);
@@ -112,7 +112,7 @@ void MannequinDrawNear(const Vec3 &point, CArray<HGrModel> *list) {
 }
 
 void MannequinShutdown() {
-    CArray<Mannequin *> &t = Table();
+    CArray<Mannequin *> &t = MannequinTable();
     for (Mannequin *&m : t) {
         if (!m)
             continue;

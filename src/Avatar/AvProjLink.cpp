@@ -8,7 +8,7 @@ namespace {
 
 // The link positions of one query: empty between calls, so that a query
 // that re-enters another is caught.
-CArray<Vec3> &LinkScratch() {
+CArray<Vec3> &FxLinkScratch() {
     static CArray<Vec3> scratch = [] {
         CArray<Vec3> a;
         ArrayInit(&a, 21);
@@ -19,7 +19,7 @@ CArray<Vec3> &LinkScratch() {
 
 // Fills the scratch with the model's link positions of the id; the caller
 // empties it.
-uint32_t LinkFill(HModel model, uint32_t linkId, CArray<Vec3> *scratch) {
+uint32_t FxLinkFill(HModel model, uint32_t linkId, CArray<Vec3> *scratch) {
     ASSERTMSG(scratch->count == 0, "AvUtil: link position scratch in use");
     ModelGetLinkLocations(model, linkId, scratch, nullptr);
     return scratch->count;
@@ -31,27 +31,14 @@ void FxTerrainLine(const Vec3 &from, const Vec3 &to, CArray<Vec3> *out) {
 }
 
 uint32_t FxSunElevation(float *radians) {
-    if (!MapIsLoaded())
-        return 0;
-    EnvLightParams light{};
-    MapGetLightParams(0, &light);
-    *radians = light.sunAngle;
-    return 1;
+    MapEnvSunRecord sun{};
+    MapGetEnvRecord(1, &sun);
+    *radians = sun.elevation;
+    return MapIsLoaded();
 }
 
-// The environment's light: its sun colour and intensity, with the ambient
-// colour as the colour of the shade and no extra bias.
 void FxLightRecord(AvLightRecord *out) {
-    *out = AvLightRecord{{0, 0, 0, 255}, 0.0f, {255, 255, 255, 255}, 255.0f};
-    if (!MapIsLoaded())
-        return;
-    EnvLightParams light{};
-    MapGetLightParams(0, &light);
-    for (uint32_t i = 0; i < 3; ++i) {
-        out->shadowColor[i] = light.ambientColour[i];
-        out->lightColor[i] = light.sunColour[i];
-    }
-    out->intensity = light.sunIntensity * 255.0f;
+    MapGetEnvRecord(0, out);
 }
 
 uint32_t FxShadowCapable() {
@@ -90,16 +77,16 @@ void AvFxQueriesReset() {
 }
 
 uint32_t AvUtilGetLinkPosition(HModel model, uint32_t linkId, Vec3 *out) {
-    CArray<Vec3> &scratch = LinkScratch();
-    const uint32_t found = LinkFill(model, linkId, &scratch) != 0;
+    CArray<Vec3> &scratch = FxLinkScratch();
+    const uint32_t found = FxLinkFill(model, linkId, &scratch) != 0;
     *out = found ? scratch[0] : Vec3{0.0f, 0.0f, 0.0f};
     scratch.count = 0;
     return found;
 }
 
 uint32_t AvUtilGetLinkPositions(HModel model, uint32_t linkId, uint32_t count, Vec3 *out) {
-    CArray<Vec3> &scratch = LinkScratch();
-    const uint32_t found = LinkFill(model, linkId, &scratch) >= count;
+    CArray<Vec3> &scratch = FxLinkScratch();
+    const uint32_t found = FxLinkFill(model, linkId, &scratch) >= count;
     for (uint32_t i = 0; found && i < count; ++i)
         out[i] = scratch[i];
     scratch.count = 0;
@@ -107,6 +94,6 @@ uint32_t AvUtilGetLinkPositions(HModel model, uint32_t linkId, uint32_t count, V
 }
 
 void AvLinkScratchClear() {
-    ArrayDestroy(&LinkScratch());
-    ArrayInit(&LinkScratch(), 21);
+    ArrayDestroy(&FxLinkScratch());
+    ArrayInit(&FxLinkScratch(), 21);
 }

@@ -310,7 +310,10 @@ void ShadowRender(AvShadowObject *s, HModel model, uint32_t plane, float advance
     GrDeviceSetFog(nullptr, &white, kShadowFogStart, 1.0f + kShadowFogStart);
     st.drawList.count = 0;
     ModelUpdate(model, &st.drawList, advance, kModelUpdateKeepLod | kModelUpdateHideClouds);
+    const bool hadOverlay = s->overlay != nullptr;
     ShadowFit(s);
+    if (s->overlay && !hadOverlay)
+        MapOverlaySetPosition(s->overlay, MapOverlayPosition{s->position.x, s->position.y, plane, 0}, north);
     if (s->overlay) {
         const float h = s->height, half = s->size;
         const float w = st.cosE * h / 2.0f + st.sinE * half;

@@ -20,7 +20,7 @@ namespace {
 using avtest::AvFixture;
 using avtest::AvModelFixture;
 
-void ExpectNearVec(const Vec3 &got, double x, double y, double z, double tolerance, const std::string &where) {
+void ProjExpectNear(const Vec3 &got, double x, double y, double z, double tolerance, const std::string &where) {
     EXPECT_NEAR(got.x, x, tolerance * (1 + std::fabs(x))) << where;
     EXPECT_NEAR(got.y, y, tolerance * (1 + std::fabs(y))) << where;
     EXPECT_NEAR(got.z, z, tolerance * (1 + std::fabs(z))) << where;
@@ -55,7 +55,7 @@ TEST(AvProjArcs, RandomFlightsFollowTheFloat32ModelAndClearTheGround) {
             if (!got)
                 continue;
             ++fitted;
-            ExpectNearVec(arc.velocity, vx, vy, vz, 1e-4, line);
+            ProjExpectNear(arc.velocity, vx, vy, vz, 1e-4, line);
             EXPECT_NEAR(arc.gravity, g, 1e-4 * g) << line;
             if (arc.time <= 0.25f) {
                 ++short_flights;
@@ -83,10 +83,10 @@ TEST(AvProjArcs, RandomFlightsFollowTheFloat32ModelAndClearTheGround) {
             ASSERT_FALSE(in.fail()) << line;
             Vec3 p, f, u, r;
             AvProjPose(arc, flags, t, &p, &f, &u, &r);
-            ExpectNearVec(p, v[0], v[1], v[2], 1e-4, line);
-            ExpectNearVec(f, v[3], v[4], v[5], 1e-4, line);
-            ExpectNearVec(u, v[6], v[7], v[8], 1e-4, line);
-            ExpectNearVec(r, v[9], v[10], v[11], 1e-4, line);
+            ProjExpectNear(p, v[0], v[1], v[2], 1e-4, line);
+            ProjExpectNear(f, v[3], v[4], v[5], 1e-4, line);
+            ProjExpectNear(u, v[6], v[7], v[8], 1e-4, line);
+            ProjExpectNear(r, v[9], v[10], v[11], 1e-4, line);
             ++poses;
         }
     }
@@ -239,7 +239,7 @@ TEST_F(AvProj, FramesDrawTheModelAttachTheStreakOnceAndSoundTheImpactUnlessLate)
         EXPECT_EQ(AvProjCount(), 0u) << row.what;
         ASSERT_EQ(g_projSounds.size(), row.sounds) << row.what;
         if (row.sounds)
-            ExpectNearVec(g_projSounds[0].at, 400, 0, 0, 1e-4, row.what);  // where it arrived, not where it is
+            ProjExpectNear(g_projSounds[0].at, 400, 0, 0, 1e-4, row.what);  // where it arrived, not where it is
         ArrayDestroy(&list);
         EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "the model is closed at arrival";
     }
