@@ -161,6 +161,42 @@ TEST_F(AvFootprints, FullCellRecyclesItsOldestPrints) {
         << "exactly the remaining prints' triangles are drawn";
 }
 
+// The lowest and highest u of a cell's vertices.
+void URange(int32_t cx, int32_t cy, float *lo, float *hi) {
+    AvFootprintCellView view;
+    ASSERT_TRUE(AvFootprintGetCell(cx, cy, &view));
+    *lo = 1.0f;
+    *hi = 0.0f;
+    for (uint32_t i = 0; i < view.vertices; ++i) {
+        *lo = std::fmin(*lo, view.vertexData[i * 5 + 3]);
+        *hi = std::fmax(*hi, view.vertexData[i * 5 + 3]);
+    }
+}
+
+TEST_F(AvFootprints, CharacterFootstepsPrintAtTheDrawnFootOrTheAvatar) {
+    // The template avatar: no agent, no character behind it.
+    auto *c = new AvChar(0, kAvCategoryChar, 0, 1, 0);
+    c->position = {100.0f, 100.0f, 0.0f};
+    c->model = HandleAs<HModel>(HandleDuplicate(HandleOf(Model("sequenced"))));
+    Trail().LinksOf(c->model) = {Vec3{kCell + 100.0f, 100.0f, 0.0f}};
+    CharFootstep(c, 1);  // not drawn in the last pass: at the avatar
+    EXPECT_EQ(PrintsIn(0, 0), 1u);
+    c->flags |= kAvFlagDrawn;
+    CharFootstep(c, 0);  // drawn: at the foot's link location
+    EXPECT_EQ(PrintsIn(1, 0), 1u);
+    float lo, hi;
+    URange(1, 0, &lo, &hi);
+    EXPECT_GE(lo, 0.0f) << "without the appearance flag: the atlas's left half";
+    EXPECT_LE(hi, 0.5f);
+    c->charFlags |= kCharFlagAppearance6;
+    c->flags &= ~kAvFlagDrawn;
+    c->position = {100.0f, kCell + 100.0f, 0.0f};
+    CharFootstep(c, 1);
+    URange(0, 1, &lo, &hi);
+    EXPECT_GE(lo, 0.5f) << "with it: the right half";
+    delete c;
+}
+
 TEST_F(AvFootprints, TrailMarksKeepTheirDistance) {
     uint32_t columns = 0, rows = 0;
     const auto *grid = reinterpret_cast<const uint16_t *>(AvGetFootprintTrail(&columns, &rows));
