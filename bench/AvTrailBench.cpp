@@ -16,9 +16,8 @@
 #include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
+#include "BenchGrDevice.h"
 #include "BenchMdlFile.h"
-#include "Engine/Dx/DxApi.h"
-#include "Engine/Gr/GrApi.h"
 #include "Platform/PlatWindowPriv.h"
 
 namespace {
@@ -34,12 +33,7 @@ struct TrailScene {
 
     TrailScene() {
         PropSetContext(context);
-        DxDdiRegister();
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
-        GrDeviceSetMode(device, kGrModeWindowed);
-        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, 256);
-        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, 256);
-        GrDeviceApplySettings(device);
+        device = BenchGrDeviceOpen(256, 256);
         g_avWorld.advanceAgents = [](int32_t) {};
         g_avWorld.removeAllAgents = []() {};
         g_avWorld.mapId = []() -> uint32_t { return 877; };
