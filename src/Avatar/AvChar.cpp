@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -252,6 +253,7 @@ CChar::~CChar() {
         CharStopVoiceSound(this);
     HandleCloseClear(&voiceSound);
     HandleCloseClear(&ambientSound);
+    HandleCloseClear(&shadow);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
@@ -333,6 +335,8 @@ void CChar::Update(float elapsed) {
                (currentAction == 63 || CharActionPriority(moving) >= CharActionPriority(currentAction))) {
         CharStartNatural(this, moving);
     }
+    if (moving != 63 && (charFlags & kCharFlagOwnPlayer) && !AvManagerIsObserving())
+        AvFootprintTrailMark(position.x, position.y);
     CharVoiceUpdate(this);
     // Alpha fade.
     if (alphaRate != 0.0f) {

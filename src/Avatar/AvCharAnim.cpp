@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvFxInt.h"
 #include "Avatar/AvIfaceInt.h"
+#include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -336,6 +338,21 @@ void CharPlaySpecialIdle(AvChar *c) {
 // ---------------------------------------------------------------------------
 // The animation step (slot 6)
 // ---------------------------------------------------------------------------
+namespace {
+
+// Near enough for the shadow level's range, a model that casts one, and no
+// state that hides it.
+bool CharCastsShadow(const AvChar *c) {
+    if (ModelGetFileFlags(c->model) & 0x20)
+        return false;
+    if (c->data && (c->data->stateBits & 0x1000))
+        return false;
+    const float far = g_avFx.shadowQuality() == 4 ? 2500.0f : 1500.0f;
+    return AvDistanceToViewer(c->position) < far;
+}
+
+}  // namespace
+
 uint32_t CharAnimStep(AvChar *c, uint32_t culled, float elapsed, CArray<HGrModel> *models) {
     AvAgentDistanceFade(c);
     float s = c->animScale == 0.0f ? 1.0f : c->animScale;
@@ -378,11 +395,20 @@ uint32_t CharAnimStep(AvChar *c, uint32_t culled, float elapsed, CArray<HGrModel
         }
         c->charFlags &= ~(kCharFlagNewSeq | kCharFlagRestartSeq);
     }
-    // No shadows until the shadow module lands: the shadow never holds the
-    // animation. The model's first update applies the team colouring.
+    // A shadow that draws a silhouette advances the model itself. The
+    // model's first update applies the team colouring.
     const bool first = !ModelHasUpdated(c->model);
     const bool drawn = !culled && c->alpha != 0;
-    ModelUpdate(c->model, drawn ? models : nullptr, s * elapsed, 0);
+    float shadowAdvance = s * elapsed;
+    if (drawn && CharCastsShadow(c)) {
+        if (!c->shadow)
+            c->shadow = AvShadowCreate(c->model, c->position, c->agentId == AvManagerGetPlayerAgent());
+        if (AvShadowUpdate(c->shadow, c->model, c->position, c->plane, elapsed, s, AvDistanceToViewer(c->position)))
+            shadowAdvance = 0.0f;
+    } else {
+        HandleCloseClear(&c->shadow);
+    }
+    ModelUpdate(c->model, drawn ? models : nullptr, shadowAdvance, 0);
     if (first)
         CharApplyTeamColors(c);
     if (!drawn)
@@ -482,8 +508,11 @@ void CharRunTimerEvent(AvChar *c, CTrigger *t) {
                 CharStartNatural(c, CharChooseIdleAction(c));
         }
         break;
+    case kCharEvtFootstep:
+        CharFootstep(c, t->key);
+        break;
     default:
-        // 2 (effect model attach), 10 (footstep), 16 (gadget event), 18 (hit
+        // 2 (effect model attach), 16 (gadget event), 18 (hit
         // sound) and 21 (fading attachment) show through the equipment,
         // vitals and effect-model modules; the others do nothing.
         break;

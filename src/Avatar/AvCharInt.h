@@ -101,7 +101,7 @@ public:
     float seqLength = 0.0f;
     uint32_t seqId = 0;
     int32_t seqIndex = -1;
-    void *shadow = nullptr;  // no shadows yet: always null
+    HShadow shadow{};  // while it casts one
     CArray<HSound> followingSounds;
     HSound ambientSound{};
     CList<CTrigger> timedEvents;  // through ownerLink

@@ -1,9 +1,9 @@
 // The avatar interface's inside: the avatar module's side of the entries
 // the Client floor defines (installed by AvInterfaceInit), the UI posting
 // the interface's tests read, what it asks of the character client, and the
-// steps of the later modules it reaches (each empty until its module is
-// built: AvStepSel.cpp, AvStepFootprint.cpp, AvStepMannequin.cpp,
-// AvStepEquip.cpp).
+// steps of the later modules it reaches (AvStepSel.cpp and AvStepEquip.cpp
+// empty until their modules are built; AvFootprint.cpp, AvGhost.cpp,
+// AvMannequin.cpp).
 //
 // Nothing outside src/Avatar includes this header.
 //
@@ -84,8 +84,9 @@ void AvIfaceSelectionReset();
 // ---------------------------------------------------------------------------
 // Later modules' steps the interface reaches (empty until they are built).
 // ---------------------------------------------------------------------------
-// Ghosts (AvStepGhost.cpp): an effect model left standing at a place,
-// ended by its duration or a kill; null while ghosts are not drawn.
+// Ghosts (AvGhost.cpp, more in AvTrailInt.h): an effect model left
+// standing at a place, ended by its duration or a kill; null while its
+// model file is still loading.
 struct AvGhost;
 using AvGhostEnd = void (*)(AvGhost *ghost);
 AvGhost *AvGhostCreateFromFile(uint32_t fileId, uint32_t sequenceId, float duration, const Vec3 &position,
@@ -99,10 +100,10 @@ void FlagReleased(AvGhost *ghost);
 void SelClickMarkerReleased(AvGhost *ghost);
 void SelTargetChanged(AgentId agent);
 void SelChooseSecondary();
-// Footprints (AvStepFootprint.cpp): the trail grid, null and 0 x 0 while
+// Footprints (AvFootprint.cpp): the trail grid, null and 0 x 0 while
 // there is none.
 const uint8_t *AvFootprintTrail(uint32_t *columns, uint32_t *rows);
-// Mannequins (AvStepMannequin.cpp).
+// Mannequins (AvMannequin.cpp).
 void MannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
                       const uint32_t numbers[5], const uint32_t bytes[5]);
 void MannequinShow(uint32_t index, uint32_t on);

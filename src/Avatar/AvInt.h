@@ -404,10 +404,10 @@ void AvItemListsClear();
 void AvGadgetItemListClear();
 
 // ---------------------------------------------------------------------------
-// The later modules' steps, each an empty function in its own file until its
-// module is built (AvStepChar.cpp, AvStepShadow.cpp, AvStepFootprint.cpp,
-// AvStepDecal.cpp, AvStepSel.cpp, AvStepGhost.cpp, AvStepStreak.cpp,
-// AvStepProj.cpp, AvStepMannequin.cpp).
+// The later modules' steps: empty functions in their own files until their
+// modules are built (AvStepChar.cpp, AvStepSel.cpp); the built ones live in
+// AvShadow.cpp, AvFootprint.cpp, AvDecal.cpp, AvGhost.cpp, AvStreak.cpp,
+// AvProj.cpp and AvMannequin.cpp.
 // ---------------------------------------------------------------------------
 void CharModuleInit();
 void CharModuleShutdown();
@@ -429,7 +429,19 @@ void AvShadowTick(float elapsed);
 void AvShadowRestoreTarget();
 void AvShadowAssignAround(const Vec3 &position);
 uint32_t AvShadowGetLevel();
+// REQUIRES: level <= 4. The same level does nothing.
 void AvShadowSetLevel(uint32_t level);
+// The shadow of a character avatar: a ground overlay, a silhouette for the
+// nearest avatars and a blob for the rest (player: the player agent's own,
+// always first).
+VD_DECLARE_HANDLE(HShadow);
+HShadow AvShadowCreate(HModel model, const Vec3 &position, uint32_t player);
+// The frame's step of one shadow; 1 when it drew a silhouette, which
+// advanced the model by elapsed x animScale (the caller then does not).
+uint32_t AvShadowUpdate(HShadow shadow, HModel model, const Vec3 &position, uint32_t plane, float elapsed,
+                        float animScale, float distance);
+// The shadow fades from full to nothing over the seconds.
+void AvShadowStartFadeOut(HShadow shadow, float seconds);
 void AvFootprintInit();
 void AvFootprintShutdown();
 void AvFootprintCollect(CArray<HGrModel> *list, float elapsed);
@@ -450,12 +462,35 @@ void AvGhostShutdown();
 void AvGhostUpdateAll(CArray<HGrModel> *list, float elapsed);
 void AvStreakShutdown();
 void AvStreakUpdateAll(CArray<HGrModel> *list, float elapsed);
+// Streaks (AvStreak.cpp): a fading ribbon between the two link points
+// 0x5D820664 of a model, sampled every frame for duration seconds (below
+// 60). Null for an unsuitable source (null model, duration not above 0,
+// fewer than two such link points, the second at infinity) and with
+// kAvStreakDetached, where the streak lives on until it has faded.
+// REQUIRES: kind <= 11.
+VD_DECLARE_HANDLE(HStreak);
+inline constexpr uint32_t kAvStreakLinkId = 0x5D820664u;
+inline constexpr uint32_t kAvStreakDetached = 0x1;
+HStreak AvStreakCreate(uint32_t kind, HModel source, float duration, uint32_t flags);
+// Drops the holder's reference; a null handle, or one that AvStreakShutdown
+// already ended (map leave), does nothing.
+void AvStreakClose(HStreak streak);
 void AvProjClearAll();
 void AvProjDrawAll(CArray<HGrModel> *list, float elapsed);
-void AvProjLaunch(const char16_t *model, const Vec3 &from, const Vec3 &to, float time, uint32_t flags);
+// A projectile flying from one point to another in the time (flags 0x1:
+// it faces back along its path); null when it cannot fly (no time, no
+// model, ends not finite, closer than 12 or farther than 5000 units
+// horizontally, or no arc fits). REQUIRES (SetStreak): kind below 12.
+struct AvProjectile;
+AvProjectile *AvProjLaunch(const char16_t *model, const Vec3 &from, const Vec3 &to, float time, uint32_t flags);
+void AvProjSetStreak(AvProjectile *projectile, uint32_t kind);
 void AvLinkScratchClear();
-// 1 and the position of the model's link location.
+// 1 and the position of the model's first link location of the id; else 0
+// and (0, 0, 0).
 uint32_t AvUtilGetLinkPosition(HModel model, uint32_t linkId, Vec3 *out);
+// 1 and the first count positions when the model has at least count link
+// locations of the id; else 0 (out untouched).
+uint32_t AvUtilGetLinkPositions(HModel model, uint32_t linkId, uint32_t count, Vec3 *out);
 void CharQueueTemplateCast(uint32_t code, uint32_t a, uint32_t b);
 void CharTemplateCastDone(uint32_t a);
 void MannequinShutdown();

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "Avatar/AvInt.h"
+#include "Avatar/AvFxInt.h"
 
 namespace avtest {
 
@@ -121,6 +121,8 @@ class AvFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         WorldInstall();
+        // No preferences are loaded here: the shadows read a fixed quality.
+        g_avFx.shadowQuality = []() -> uint32_t { return 3; };
         AvMapEnter();
         const float rect[4] = {-12288.0f, -12288.0f, 12288.0f, 12288.0f};
         AvManagerBuildPartition(rect);
@@ -131,6 +133,7 @@ protected:
         if (g_av.manager)
             AvMapLeave();
         AvWorldQueriesReset();
+        AvFxQueriesReset();
     }
     // A test avatar at (x, y) facing along +x.
     TestAvatar *Add(AgentId id, float x, float y, uint32_t category = kAvCategoryChar, float r = 20.0f,

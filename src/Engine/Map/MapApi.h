@@ -324,6 +324,25 @@ void MapEnvStopFireworks();
 // environment's. REQUIRES: which <= 1.
 void MapGetLightParams(uint32_t which, EnvLightParams *out);
 float MapGetWaterAltitude();
+// The current map's environment records for the avatars' shadows: which 0
+// fills a MapEnvLightRecord (colours as bytes blue, green, red, alpha; the
+// intensity on the 0..255 scale), which 1 a MapEnvSunRecord (the sun's unit
+// direction and its elevation in radians). Without a map or an environment:
+// a white light over a black shade, and the sun straight overhead.
+// REQUIRES: which <= 1.
+struct MapEnvLightRecord {
+    uint8_t shadowColor[4];
+    float shadowBias;
+    uint8_t lightColor[4];
+    float intensity;
+};
+struct MapEnvSunRecord {
+    float direction[3];
+    float intensity;
+    float elevation;
+};
+static_assert(sizeof(MapEnvSunRecord) == 20, "the sun record is five words");
+void MapGetEnvRecord(uint32_t which, void *out);
 // The environment's current fog colour, three bytes blue, green, red (0
 // without a map or an environment), for the avatars.
 uint32_t MapGetEnvironmentValue();
