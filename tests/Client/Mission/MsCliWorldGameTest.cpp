@@ -3,6 +3,7 @@
 // enters the map, names the players and creatures and spawns and walks the
 // agents. The mission state, the records and every agent's place at the
 // server clock are checked against the plan the script was made from.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -124,16 +125,25 @@ TEST_F(WorldGameLoop, TravelEntersTheWorldsMapAndItsAgentsWalkThePlan) {
     ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
     InContext([] { MsCliRequestEnter(0); });
     // Frames step the agents by the time that passed while the script
-    // plays, as the game view's frames do.
+    // plays, as the game view's frames do. A display copy starts a move at
+    // the first frame after its order arrives, so a loaded host's longer
+    // frames let it trail the plan by up to a frame's walk.
     const auto ended = [&] { return game.SessionsPast(uint32_t(script.size()) - 1) >= 1; };
     auto last = std::chrono::steady_clock::now();
+    int64_t longestFrameMs = 0;
     WaitFor(
         [&] {
             const auto now = std::chrono::steady_clock::now();
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
             if (ms >= 16) {
-                InContext([&] { AgTick(int32_t(ms)); });
+                uint32_t serverTime = 0;
+                InContext([&] {
+                    AgTick(int32_t(ms));
+                    serverTime = AgGetTime();
+                });
                 last += std::chrono::milliseconds(ms);
+                if (serverTime >= WorldGamePlanGet().spawnTime)  // the frames that start moves
+                    longestFrameMs = std::max<int64_t>(longestFrameMs, ms);
             }
             return ended();
         },
@@ -176,8 +186,10 @@ TEST_F(WorldGameLoop, TravelEntersTheWorldsMapAndItsAgentsWalkThePlan) {
             AgGetAgentPoint(xy, a.agentId);
             float x, y, facing, dir[2];
             PlanPoint(a, now, &x, &y, &facing);
-            EXPECT_NEAR(xy[0], x, 1.0f);
-            EXPECT_NEAR(xy[1], y, 1.0f);
+            // Within a unit, and a frame's walk more on a slow host.
+            const float bound = 1.0f + a.speed * float(longestFrameMs) / 1000.0f;
+            EXPECT_NEAR(xy[0], x, bound) << "longest frame " << longestFrameMs << " ms";
+            EXPECT_NEAR(xy[1], y, bound) << "longest frame " << longestFrameMs << " ms";
             AgGetAgentDirection(dir, a.agentId);
             const float turn = std::remainder(std::atan2(dir[1], dir[0]) - facing, 2.0f * 3.14159265f);
             EXPECT_NEAR(turn, 0.0f, 3.14159265f / 180.0f) << "facing within 1 degree";
