@@ -85,12 +85,13 @@ const ItBenchMix &ItBenchSession() {
         }
         // Items 1..60 fill bags 1..3; bag 4 is free room.
         std::mt19937 random(41);
+        const auto draw = [&random](uint32_t n) { return uint32_t(random() % n); };
         uint32_t loot = kItBenchLootFirst;
         while (m.records.size() + 4 <= kItBenchMessages) {
-            const uint32_t id = 1 + random() % kItBenchItems;
+            const uint32_t id = 1 + draw(kItBenchItems);
             const uint32_t bag = 1 + (id - 1) / kItBenchSlots, slot = (id - 1) % kItBenchSlots;
-            const uint32_t free = random() % kItBenchSlots;
-            switch (random() % 8) {
+            const uint32_t free = draw(kItBenchSlots);
+            switch (draw(8)) {
             case 0:
             case 1:  // moved to the free bag and back
                 add(ItBenchScalars(0x14e, {kItBenchOwner, id, 4, free}));
@@ -106,19 +107,19 @@ const ItBenchMix &ItBenchSession() {
                 }
                 break;
             case 3:  // a weapon set filled and cleared
-                add(ItBenchScalars(0x14a, {kItBenchOwner, 1 + random() % 3, 3 * (1 + random() % 20), 0}));
+                add(ItBenchScalars(0x14a, {kItBenchOwner, 1 + draw(3), 3 * (1 + draw(20)), 0}));
                 add(ItBenchScalars(0x14b, {kItBenchOwner, 1}));
                 add(ItBenchScalars(0x14b, {kItBenchOwner, 0}));
                 break;
             case 4: {  // gold in and out
-                const uint32_t amount = 1 + random() % 1000;
+                const uint32_t amount = 1 + draw(1000);
                 add(ItBenchScalars(0x143, {kItBenchOwner, amount}));
                 add(ItBenchScalars(0x152, {kItBenchOwner, amount}));
                 break;
             }
             case 5:  // a stack and a price
-                add(ItBenchScalars(0x13c, {id, 1 + random() % 250}));
-                add(ItBenchScalars(0x159, {id, random() % 10000}));
+                add(ItBenchScalars(0x13c, {id, 1 + draw(250)}));
+                add(ItBenchScalars(0x159, {id, draw(10000)}));
                 break;
             default:  // loot: made, placed, taken out, destroyed
                 add(ItBenchItem(loot, 11, 1));
