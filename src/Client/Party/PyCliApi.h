@@ -1,8 +1,151 @@
-// The party client, in its least form until it is built: its reset, the step of the
-// leave-game reset that reaches it, has nothing to clear yet.
+// The party client: the client's copy of the parties the server tells it
+// about (the own party and those in join requests or lists), each with its
+// players, heroes, henchmen and minions; the party state word; the battle
+// list; the queries the game windows ask and the party actions they send.
+//
+// Party id 0 names the own party everywhere; an unknown party, or an id
+// beyond the table, gives 0 or null.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+
+struct PartyPlayer {
+    uint32_t playerNumber;
+    uint32_t calledTarget;  // agent id, 0 = none
+    uint32_t flags;         // bit 1: the player's own toggle
+};
+
+struct PartyHero {
+    uint32_t agentId;
+    char16_t name[20];
+    uint32_t value1;
+    uint32_t value2;
+};
+
+struct PartyHenchman {
+    uint32_t agentId;
+    uint32_t ownerPlayer;
+    uint32_t value;
+    uint32_t reserved[2];  // always 0
+    uint32_t extra;
+};
+
+// One entry of a party's flat member list: players with the henchmen they
+// own after each, then heroes, then minions.
+struct PartyMember {
+    uint32_t position;  // its own index in the list
+    uint32_t kind;      // 0 player, 1 agent
+    uint32_t id;        // player number or agent id
+};
+
+struct PartyIndexPair {
+    uint32_t key;
+    uint32_t position;
+};
+
+struct PyCliBattle {
+    uint32_t index;
+    uint32_t battleType;  // 0..8
+    char16_t name[32];
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t tournamentId;  // 0 = none
+};
+
+// A called target as PyCliGetCalledTarget gives it.
+struct PyCliCalledTarget {
+    uint32_t playerNumber;
+    uint32_t target;
+};
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+uint32_t PyCliGetOwnPartyId();
+uint32_t PyCliPartyGetPlayerCount(uint32_t partyId);
+uint32_t PyCliPartyGetHeroCount(uint32_t partyId);
+uint32_t PyCliPartyGetHenchmanCount(uint32_t partyId);
+uint32_t PyCliPartyGetMinionCount(uint32_t partyId);
+const PartyPlayer *PyCliPartyGetPlayer(uint32_t partyId, uint32_t index);
+const PartyHero *PyCliPartyGetHero(uint32_t partyId, uint32_t index);
+const PartyHenchman *PyCliPartyGetHenchman(uint32_t partyId, uint32_t index);
+const uint32_t *PyCliPartyGetMinion(uint32_t partyId, uint32_t index);
+// 1 and the position (owner for a henchman) when found, else 0 and 0.
+uint32_t PyCliPartyFindPlayer(uint32_t partyId, uint32_t playerNumber, uint32_t *position = nullptr);
+uint32_t PyCliPartyFindHero(uint32_t partyId, uint32_t agentId, uint32_t *position = nullptr);
+uint32_t PyCliPartyFindHenchman(uint32_t partyId, uint32_t agentId, uint32_t *owner = nullptr);
+// The flat member list, rebuilt when a member list changed.
+const PartyMember *PyCliPartyGetMember(uint32_t partyId, uint32_t index);
+const PartyMember *PyCliPartyFindAgentMember(uint32_t partyId, uint32_t agentId);
+const PartyMember *PyCliPartyFindPlayerMember(uint32_t partyId, uint32_t playerNumber);
+uint32_t PyCliPartyGetValue(uint32_t partyId);
+// Flag bit 1 of a listed player; 1 when the party is unknown.
+uint32_t PyCliPartyGetPlayerToggle(uint32_t partyId, uint32_t playerNumber);
+// i = 0 the newest standing call; null out of range.
+const PyCliCalledTarget *PyCliGetCalledTarget(uint32_t i);
+uint32_t PyCliGetOwnPartyFlag();
+uint32_t PyCliGetStateBit4();
+uint32_t PyCliGetStateBit6();
+uint32_t PyCliGetStateBit8();
+uint32_t PyCliIsPartyLocked();
+uint32_t PyCliIsMatchActive();
+uint32_t PyCliTestMatchHold();
+void PyCliGetIncomingRequests(CArray<uint32_t> *ids);
+void PyCliGetOutgoingRequests(CArray<uint32_t> *ids);
+uint32_t PyCliIsPlayerInOutgoingRequest(uint32_t playerNumber);
+const PyCliBattle *PyCliBattleGet(uint32_t index);
+// The next present battle at or after *cursor that passes the battle
+// filter; *cursor moves past it. Null at the end.
+const PyCliBattle *PyCliBattleNext(uint32_t *cursor);
+void PyCliRequestFormationLists();
+
+// The own party's entry of a hero or henchman agent / of a player (party
+// id 0 only), null when none.
+const void *PyCliPartyHasAgent(uint32_t partyId, uint32_t agentId);
+const PartyPlayer *PyCliPartyHasPlayer(uint32_t partyId, uint32_t playerNumber);
+
+// ---------------------------------------------------------------------------
+// Actions
+// ---------------------------------------------------------------------------
+void PyCliSendLaunch();
+void PyCliSendLaunchCancel();
+void PyCliSetStateBit4(uint32_t value);
+void PyCliAcceptJoinRequest(uint32_t partyId);
+void PyCliCancelJoinRequest(uint32_t partyId);
+void PyCliDeclineJoinRequest(uint32_t partyId);
+void PyCliInviteParty(uint32_t id);
+void PyCliInvitePlayer(uint32_t playerNumber);
+void PyCliInviteByName(const char16_t *name);
+void PyCliLeaveParty();
+void PyCliRequest170();
+void PyCliBattleEnter(uint32_t battleIndex, const char16_t *text);
+void PyCliBattleEnterByTournament(uint32_t tournamentId);
+void PyCliRequestMission(uint32_t mapId, uint32_t value, uint32_t flag);
+void PyCliRequestFlagOnly(uint32_t flag);
+void PyCliRequest174();
+void PyCliSend175(uint32_t id);
+void PyCliSend176(uint32_t id);
+void PyCliSendPlayerToggle(uint32_t value);
+void PyCliTravelByBlob(const uint8_t block[16], uint32_t byte);
+void PyCliTravel(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+void PyCliTravelSimple(uint32_t byte);
+
+// ---------------------------------------------------------------------------
+// Entry points of other client modules
+// ---------------------------------------------------------------------------
+// Character message 0x35: a player's called target.
+void PyCliPartySetCalledTarget(uint32_t playerNumber, uint32_t target);
+void PyCliOnCharMessage35(uint32_t number, uint32_t value);
+void PyCliPartyAddMinion(uint32_t partyId, uint32_t agentId);
+void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
+// The character client's team entries: entry is a party of this client
+// (PartyClient::Party); the agent joins or leaves its minions.
+void PyCliTeamAddAgent(void *entry, uint32_t agentId);
+void PyCliTeamRemoveAgent(void *entry, uint32_t agentId);
 
 // Frees and empties what the module keeps of the game that was left.
 void PyCliReset();
