@@ -4,12 +4,15 @@
 // minimises before it opens the browser; the composites' questions to the
 // client state. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
+#include "Avatar/AvatarApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -120,6 +123,10 @@ void MainRegisterNetworkHooks() {
     // Composite models refresh the items they wear when an item changes,
     // and list a composite item's files when it is placed.
     ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);
+    // The communication texts' unit joins the game protocol; the party
+    // client refreshes the avatars' party flags a floor above it.
+    CommCliMsgRegisterChannel();
+    PyCliInstallAvatarHooks(AvCharPartyChanged, AvCharAllPartyChanged);
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

@@ -207,10 +207,6 @@ void *MsCliTeamFindEntry(uint32_t, uint32_t) {
     return nullptr;
 }
 
-void PyCliTeamAddAgent(void *, AgentId) {}
-
-void PyCliTeamRemoveAgent(void *, AgentId) {}
-
 const ChCliTeamIo &ChCliTeamRealIo() {
     static const ChCliTeamIo io = {
         .instanceType = MsCliGetInstanceType,

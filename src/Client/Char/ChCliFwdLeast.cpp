@@ -110,10 +110,6 @@ uint32_t ChCliScoreGetCurrent() {
     return 0;
 }
 
-void PyCliOnCharMessage35(uint32_t number, uint32_t value) {
-    ChCliLeastRecord("PyCliOnCharMessage35", ChCliLeastArgs().Put({number, value}));
-}
-
 #if VD_TEST_BUILD
 const ChCliLeastCallForTest *ChCliLeastCallsForTest(uint32_t *count) {
     *count = ChCliLeastCalls().count;

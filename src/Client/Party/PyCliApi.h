@@ -147,5 +147,9 @@ void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
 void PyCliTeamAddAgent(void *entry, uint32_t agentId);
 void PyCliTeamRemoveAgent(void *entry, uint32_t agentId);
 
+// The avatar module's refresh of one character avatar's party flag by
+// agent id, and of all of them (installed by the program at start-up).
+void PyCliInstallAvatarHooks(void (*partyChanged)(uint32_t agentId), void (*allPartyChanged)());
+
 // Frees and empties what the module keeps of the game that was left.
 void PyCliReset();

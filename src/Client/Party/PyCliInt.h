@@ -141,6 +141,7 @@ struct PyCliPartyTable {
 // The party search list (its owner's records; the context holds it by
 // pointer and calls its owner's hooks).
 struct PyCliSearch;
+struct PyCliContext;
 
 // Everything the party client reaches outside its own records; tests put
 // their own table in the context.
@@ -159,6 +160,8 @@ struct PyCliWorld {
     void (*tournamentNoticeChanged)();
     // A chat line (CommCliPostText).
     void (*postText)(uint32_t channel, const char16_t *encoded);
+    // The agent of a player number, 0 when none.
+    uint32_t (*playerAgentId)(uint32_t playerNumber);
 };
 const PyCliWorld &PyCliRealWorld();
 
@@ -169,6 +172,8 @@ struct PyCliSearchHooks {
     void (*destroy)(PyCliSearch *search);
 };
 void PyCliSetSearchHooks(const PyCliSearchHooks *hooks);
+// Frees the context's search entries through the hooks (nothing without).
+void PyCliSearchResetEntries(PyCliContext *context);
 
 // ---------------------------------------------------------------------------
 // The context in slot 19
@@ -259,7 +264,7 @@ void PyCliPostResult(uint32_t uiMsg, uint32_t code);
 void PyCliPartyTableClear(PyCliPartyTable *table);
 
 // ---------------------------------------------------------------------------
-// Client messages 159-185 (PyCliActionSend.cpp): scalar fields are words
+// Client messages 159-185 (the message table): scalar fields are words
 // (int8/int16 send their low bytes), strings are cut to their room less one
 // character.
 // ---------------------------------------------------------------------------

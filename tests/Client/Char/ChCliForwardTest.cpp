@@ -114,7 +114,6 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
     const uint32_t second[5] = {21, 22, 23, 24, 25};
     const uint32_t zeros[5] = {};
     const std::vector<FwdRow> rows = {
-        {"0x35", [] { ChCliOnMsg35(3, 9); }, {"PyCliOnCharMessage35(3,9)"}},
         {"0x62", [] { ChCliOnMsg62(kFwdOther, 2); }, {"ChCliHeroSetMode(20,2)"}},
         {"0x63", [] { ChCliOnMsg63(kFwdOther, 21); }, {"ChCliHeroSetTarget(20,21)"}},
         {"0x66", [&] { ChCliOnMsg66(kFwdOther, &point); },
