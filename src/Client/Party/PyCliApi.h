@@ -153,3 +153,72 @@ void PyCliInstallAvatarHooks(void (*partyChanged)(uint32_t agentId), void (*allP
 
 // Frees and empties what the module keeps of the game that was left.
 void PyCliReset();
+
+// ---------------------------------------------------------------------------
+// Registration and the party search list
+// ---------------------------------------------------------------------------
+// Registers the party client's slot (19) of every property context and its
+// search list; call at start-up before the first context is made. Further
+// calls do nothing.
+void PyCliModuleRegister();
+// Adds the party unit's send and receive tables to the game protocol (again
+// after the protocol lost its tables, otherwise once).
+void PyCliMsgRegisterChannel();
+
+// UI messages of the search list; payloads are arrays of pointer-wide
+// words, an entry pointer valid only during the broadcast.
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_ADDED = 0x10000130;            // {entry}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_OWN_SET = 0x10000131;          // {id}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_REMOVED = 0x10000132;          // {id}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_CHANGED = 0x10000133;          // {entry, change mask}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_INCOMING_ADDED = 0x10000134;   // {id}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_LINK_REMOVED = 0x10000135;     // {id}
+inline constexpr uint32_t UI_MSG_PARTY_SEARCH_OUTGOING_ADDED = 0x10000136;   // {id}
+
+// Change masks of UI_MSG_PARTY_SEARCH_CHANGED (4 and 2 may combine).
+inline constexpr uint32_t kPySearchChangedAll = 0;
+inline constexpr uint32_t kPySearchChangedBytes = 1;
+inline constexpr uint32_t kPySearchChangedValueB = 2;
+inline constexpr uint32_t kPySearchChangedValueA = 4;
+
+inline constexpr uint32_t kPySearchDescriptionChars = 32;  // terminator included
+inline constexpr uint32_t kPySearchNameChars = 20;         // terminator included
+
+// One listing as the server published it; the fields are stored and passed
+// on as received.
+struct PyCliSearchEntry {
+    uint32_t id;
+    uint32_t valueA;
+    uint32_t valueB;
+    uint32_t number;
+    uint32_t byte1;
+    uint32_t byte2;
+    uint32_t byte3;
+    char16_t description[kPySearchDescriptionChars];
+    char16_t name[kPySearchNameChars];
+    uint32_t byte4;
+    uint32_t byte5;
+    uint32_t byte6;
+    uint32_t value;
+};
+
+// The listing of an id; null when the id is beyond the list or its slot is
+// empty.
+const PyCliSearchEntry *PyCliSearchGetEntry(uint32_t id);
+// The next listing at or after *cursor, the cursor moved past it; null at
+// the end. Empty slots are passed over.
+const PyCliSearchEntry *PyCliSearchNext(uint32_t *cursor);
+// The own listing's id, 0 when none.
+uint32_t PyCliSearchGetOwnId();
+// 1 when the listing is linked to the own one (incoming) or the own one to
+// it (outgoing).
+uint32_t PyCliSearchIsIncoming(uint32_t id);
+uint32_t PyCliSearchIsOutgoing(uint32_t id);
+// Leader only: publishes the own listing (177; an id no listing has goes
+// as 0) or withdraws it (178).
+void PyCliSearchAdvertise(uint32_t value, const char16_t *description, uint32_t id);
+void PyCliSearchWithdraw();
+// 179 and 180 only for a listing present; 181 only with an own listing.
+void PyCliSearchSend179(uint32_t id);
+void PyCliSearchSend180(uint32_t id);
+void PyCliSearchSend181(uint32_t value);

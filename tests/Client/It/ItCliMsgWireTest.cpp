@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Client/It/ItCliApi.h"
+#include "GamePeerBoundary.h"
 #include "ItCliMsgScope.h"
 
 namespace {
@@ -30,56 +31,6 @@ void ItProbe(const void *handler, const uint32_t *words, uint32_t count) {
     g_itCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
 }
 
-// Every field at a boundary: strings at N - 1 characters, word arrays and
-// groups at their maximum, scalars at their width's top with a per-field
-// tag (a swap shows). Beside the record, what the handler gets flattened as
-// the probe flattens it.
-void ItBoundary(uint32_t code, const std::vector<std::string> &fields, size_t first, GamePeerRecord *record,
-                std::vector<uint32_t> *flat) {
-    for (size_t i = first; i < fields.size(); ++i) {
-        const std::string &f = fields[i];
-        const uint32_t tag = uint32_t(i + 1);
-        uint32_t word = 0;
-        if (f == "int32")
-            word = 0x80000000u | tag << 12 | code;
-        else if (f == "int16")
-            word = 0x8000u | tag;
-        else if (f == "int8")
-            word = 0x80u | tag;
-        if (word) {
-            record->U32(word);
-            flat->push_back(word);
-        } else if (f.rfind("wstr<", 0) == 0) {
-            std::u16string text;
-            for (uint32_t c = 0; c + 1 < GamePeerFieldMax(f); ++c)
-                text.push_back(char16_t(u'a' + (c + tag) % 26));
-            record->Wstr(text, GamePeerFieldMax(f));
-            flat->insert(flat->end(), text.begin(), text.end());
-            flat->push_back(0);
-        } else if (f.rfind("count<=", 0) == 0) {
-            std::vector<uint32_t> elements;
-            for (uint32_t e = 0; e < GamePeerFieldMax(f); ++e)
-                elements.push_back(0xA0000000u | e);
-            record->Array4(elements, GamePeerFieldMax(f));
-            flat->push_back(uint32_t(elements.size()));
-            flat->insert(flat->end(), elements.begin(), elements.end());
-            ++i;  // the data
-        } else if (f.rfind("group<=", 0) == 0) {
-            const uint32_t max = GamePeerFieldMax(f);
-            record->U32(max);
-            flat->push_back(max);
-            for (uint32_t r = 0; r < max; ++r) {
-                GamePeerRecord row(0);
-                ItBoundary(code + r, fields, i + 1, &row, flat);
-                record->Bytes({row.bytes.begin() + 4, row.bytes.end()});
-            }
-            return;
-        } else {
-            ADD_FAILURE() << "a field the item layouts do not have: " << f;
-        }
-    }
-}
-
 TEST(ItCliMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
     Scope scope;
     uint32_t count = 0;
@@ -92,7 +43,7 @@ TEST(ItCliMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
         EXPECT_TRUE(e.code >= 0x138 && e.code <= 0x171 && e.code != 0x14d && e.code != 0x156);
         GamePeerRecord record(e.code);
         std::vector<uint32_t> flat;
-        ItBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
+        GamePeerBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
         std::string why;
         const std::vector<uint8_t> wire = GamePeerItemLayout(false, e.code)->Encode(record.bytes, &why);
         ASSERT_FALSE(wire.empty()) << why;

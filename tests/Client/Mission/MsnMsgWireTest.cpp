@@ -14,6 +14,7 @@
 #include "Client/Char/CharMsg.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnApi.h"
+#include "GamePeerBoundary.h"
 #include "GamePeerMsnTable.h"
 #include "MsCliFlowScope.h"
 #include "MsCliScope.h"
@@ -21,12 +22,6 @@
 #include "TestSupport/TestSupport.h"
 
 namespace {
-
-std::vector<uint32_t> MsnWords(const std::vector<uint8_t> &bytes) {
-    std::vector<uint32_t> w(bytes.size() / 4);
-    std::memcpy(w.data(), bytes.data(), w.size() * 4);
-    return w;
-}
 
 struct MsnCall {
     const void *handler;
@@ -36,76 +31,6 @@ std::vector<MsnCall> g_msnCalls;
 
 void MsnProbe(const void *handler, const uint32_t *words, uint32_t count) {
     g_msnCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
-}
-
-// Fields from first on, each at a boundary: strings at N - 1 characters
-// (the last 0xFFFF), arrays at their maximum, scalars with their top bit
-// set and distinct per field (a swap shows), blobs of distinct bytes with
-// the top bit set. Beside the record, what the handler gets flattened as
-// the probe flattens it. A group is repeated at its maximum; its rows go
-// to the handler as their record words.
-void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t first, GamePeerRecord *record,
-                 std::vector<uint32_t> *flat) {
-    for (size_t i = first; i < fields.size(); ++i) {
-        const std::string &f = fields[i];
-        const uint32_t tag = uint32_t(i + 1);
-        if (f == "u32" || f == "int32") {
-            record->U32(0x80000000u | tag << 12 | code);
-            flat->push_back(0x80000000u | tag << 12 | code);
-        } else if (f == "int16") {
-            record->U32(0x8000u | tag);
-            flat->push_back(0x8000u | tag);
-        } else if (f == "int8") {
-            record->U32(0x80u | tag);
-            flat->push_back(0x80u | tag);
-        } else if (f == "2x32") {
-            ASSERT_EQ(fields.at(i + 1), "int16") << "a map point";
-            record->F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
-            flat->insert(flat->end(), {GamePeerBits(1.5f + float(tag)), GamePeerBits(-2.25f), 0xFFFFu, 0});
-            ++i;
-        } else if (f.rfind("wstr<", 0) == 0) {
-            const uint32_t room = GamePeerFieldMax(f);
-            std::u16string text;
-            for (uint32_t c = 0; c + 1 < room; ++c)
-                text.push_back(char16_t(c + 2 == room ? 0xFFFF : u'a' + (c + tag) % 26));
-            record->Wstr(text, room);
-            flat->insert(flat->end(), text.begin(), text.end());
-            flat->push_back(0);
-        } else if (f.rfind("blob", 0) == 0) {
-            std::vector<uint8_t> raw;
-            for (uint32_t b = 0; b < GamePeerFieldMax(f); ++b) {
-                raw.push_back(uint8_t(0x80 | (tag * 16 + b)));
-                flat->push_back(raw.back());
-            }
-            record->Bytes(raw);
-        } else if (f.rfind("count<=", 0) == 0) {
-            ASSERT_NE(f.find("(x1)"), std::string::npos) << "byte arrays only";
-            const uint32_t max = GamePeerFieldMax(f);
-            std::vector<uint8_t> raw;
-            for (uint32_t e = 0; e < max; ++e)
-                raw.push_back(uint8_t(0x80 + e));
-            record->U32(max).Bytes(raw);
-            flat->push_back(max);
-            flat->insert(flat->end(), raw.begin(), raw.end());
-            ++i;  // the data
-        } else if (f.rfind("group<=", 0) == 0) {
-            const uint32_t max = GamePeerFieldMax(f);
-            record->U32(max);
-            flat->push_back(max);
-            for (uint32_t r = 0; r < max; ++r) {
-                GamePeerRecord row(0);
-                std::vector<uint32_t> rowFlat;
-                MsnBoundary(code + r, fields, i + 1, &row, &rowFlat);
-                const std::vector<uint8_t> rowBytes(row.bytes.begin() + 4, row.bytes.end());
-                record->Bytes(rowBytes);
-                const std::vector<uint32_t> words = MsnWords(rowBytes);
-                flat->insert(flat->end(), words.begin(), words.end());
-            }
-            return;
-        } else {
-            ADD_FAILURE() << "a field the stub does not take: " << f;
-        }
-    }
 }
 
 // The codes whose handlers are built (the context's, the manifest's and
@@ -138,7 +63,7 @@ TEST_F(MsnMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
         EXPECT_TRUE(codes.insert(e.code).second) << "listed twice";
         GamePeerRecord record(e.code);
         std::vector<uint32_t> flat;
-        MsnBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
+        GamePeerBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
         std::string why;
         const std::vector<uint8_t> wire = GamePeerMsnLayout(false, e.code)->Encode(record.bytes, &why);
         ASSERT_FALSE(wire.empty()) << why;
