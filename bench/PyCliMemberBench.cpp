@@ -84,29 +84,22 @@ struct BenchParty {
     }
 };
 
-void BM_PyCliFindAgentMember(benchmark::State &state) {
+// Every key of one kind looked up in random order.
+template <bool Agents>
+void BM_PyCliFindMember(benchmark::State &state) {
     BenchParty b;
+    const std::vector<uint32_t> &keys = Agents ? b.agents : b.players;
     for (auto _ : state) {
         uint64_t sum = 0;
-        for (uint32_t a : b.agents)
-            sum += PyCliPartyFindAgentMember(kBenchPartyId, a)->position;
+        for (uint32_t k : keys)
+            sum += (Agents ? PyCliPartyFindAgentMember(kBenchPartyId, k)
+                           : PyCliPartyFindPlayerMember(kBenchPartyId, k))->position;
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(b.agents.size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
 }
-BENCHMARK(BM_PyCliFindAgentMember);
-
-void BM_PyCliFindPlayerMember(benchmark::State &state) {
-    BenchParty b;
-    for (auto _ : state) {
-        uint64_t sum = 0;
-        for (uint32_t p : b.players)
-            sum += PyCliPartyFindPlayerMember(kBenchPartyId, p)->position;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(b.players.size()));
-}
-BENCHMARK(BM_PyCliFindPlayerMember);
+BENCHMARK(BM_PyCliFindMember<true>)->Name("BM_PyCliFindAgentMember");
+BENCHMARK(BM_PyCliFindMember<false>)->Name("BM_PyCliFindPlayerMember");
 
 void BM_UnorderedMapFind(benchmark::State &state) {
     BenchParty b;
