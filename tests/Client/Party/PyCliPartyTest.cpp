@@ -12,6 +12,7 @@
 
 #include "Client/Party/PyCliInt.h"
 #include "PyCliScope.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
