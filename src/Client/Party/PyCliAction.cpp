@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "Base/rtl/Log.h"
-#include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliInt.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
@@ -46,15 +45,17 @@ bool PyOwnLeader(const char *action) {
     return PyOwnParty(action) && PyHas(kPyStateLeader);
 }
 
-// The mission record of the current map, null when the map has none.
-const MissionDef *PyCurrentMission() {
-    const uint32_t map = MsCliGetMapId();
-    return map < kConstMissionCount ? ConstGetMission(map) : nullptr;
+// The mission record of the current map; all zero when the map has none.
+MissionDef PyCurrentMission() {
+    const PyCliWorld *world = PyCliGetContext()->world;
+    const uint32_t map = world->mapId ? world->mapId() : kConstMissionCount;
+    const MissionDef *mission = map < kConstMissionCount ? ConstGetMission(map) : nullptr;
+    return mission ? *mission : MissionDef{};
 }
 
 bool PyIsRequestListed(const CList<PyCliParty> &list, uint32_t partyId) {
     const PyCliParty *party = PyCliPartyFind(partyId);
-    return party && ListIsLinked(&list, party);
+    return party && PyCliInRequestList(&list, party);
 }
 
 void PyBattleRefused(uint32_t code) {
@@ -69,15 +70,16 @@ const char16_t *PyCliResultText(uint32_t code) {
     uint32_t id = kPyResultTexts[code];
     if (id == kPyCliNoTextId)
         id = kPyTextForNoText;
-    const MissionDef *mission = PyCurrentMission();
-    const MissionDef none{};
-    const MissionDef &m = mission ? *mission : none;
     switch (code) {
     case 46:
-    case 47:
+    case 47: {
+        const MissionDef m = PyCurrentMission();
         return TextEncodeIdParams(id, {{1, m.levelMin}, {2, m.levelMax}});
-    case 68:
+    }
+    case 68: {
+        const MissionDef m = PyCurrentMission();
         return TextEncodeIdParams(id, {{1, m.partySize - m.partyExtra}});
+    }
     case 70:
         return TextEncodeIdParams(id, {{10, TextEncodeId(kPyTextTournament)}});
     default:

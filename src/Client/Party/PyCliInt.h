@@ -138,6 +138,15 @@ struct PyCliPartyTable {
     CArray<uint32_t> callOrder{4};  // own-party player positions, oldest first
 };
 
+// Whether the party is on that request list (a linked party is on one of
+// the two; the link alone does not say which).
+inline bool PyCliInRequestList(const CList<PyCliParty> *list, const PyCliParty *party) {
+    for (PyCliParty *p = ListFirst(list); p; p = ListNext(list, p))
+        if (p == party)
+            return true;
+    return false;
+}
+
 // The party search list (its owner's records; the context holds it by
 // pointer and calls its owner's hooks).
 struct PyCliSearch;
@@ -162,6 +171,9 @@ struct PyCliWorld {
     void (*postText)(uint32_t channel, const char16_t *encoded);
     // The agent of a player number, 0 when none.
     uint32_t (*playerAgentId)(uint32_t playerNumber);
+    // The mission client's current map (the result texts that carry the
+    // map's numbers); null reads as no map.
+    uint32_t (*mapId)();
 };
 const PyCliWorld &PyCliRealWorld();
 

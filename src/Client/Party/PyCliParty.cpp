@@ -12,6 +12,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliInt.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -43,6 +44,7 @@ PyCliWorld g_pyRealWorld = {
     .tournamentNoticeChanged = PyNoNotice,
     .postText = CommCliPostText,
     .playerAgentId = ChCliPlayerGetAgentId,
+    .mapId = MsCliGetMapId,
 };
 
 const PyCliSearchHooks *g_pySearchHooks = nullptr;
@@ -69,10 +71,10 @@ const PyCliWorld *PyWorld() {
 }
 
 void PyUnlink(PyCliPartyTable *table, PyCliParty *party) {
-    if (ListIsLinked(&table->incomingRequests, party)) {
+    if (PyCliInRequestList(&table->incomingRequests, party)) {
         ListUnlink(&table->incomingRequests, party);
         --table->incomingCount;
-    } else if (ListIsLinked(&table->outgoingRequests, party)) {
+    } else if (PyCliInRequestList(&table->outgoingRequests, party)) {
         ListUnlink(&table->outgoingRequests, party);
         --table->outgoingCount;
     }
@@ -445,7 +447,11 @@ void PyMinionRemove(PyCliParty *party, uint32_t agentId) {
 
 }  // namespace
 
+// The entry points of other client modules do nothing in a context
+// without the party client (a tool's or test's).
 void PyCliPartyAddMinion(uint32_t partyId, uint32_t agentId) {
+    if (!PyCliFindContext())
+        return;
     PyCliPartyTable &t = PyCliGetContext()->parties;
     PyCliParty *party = PyCliPartyFind(partyId);
     if (!party) {
@@ -461,20 +467,24 @@ void PyCliPartyAddMinion(uint32_t partyId, uint32_t agentId) {
 }
 
 void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId) {
+    if (!PyCliFindContext())
+        return;
     PyMinionRemove(PyCliPartyFind(partyId), agentId);
 }
 
 void PyCliTeamAddAgent(void *entry, uint32_t agentId) {
-    if (entry)
+    if (entry && PyCliFindContext())
         PyMinionAdd(static_cast<PyCliParty *>(entry), agentId);
 }
 
 void PyCliTeamRemoveAgent(void *entry, uint32_t agentId) {
-    if (entry)
+    if (entry && PyCliFindContext())
         PyMinionRemove(static_cast<PyCliParty *>(entry), agentId);
 }
 
 void PyCliPartySetCalledTarget(uint32_t playerNumber, uint32_t target) {
+    if (!PyCliFindContext())
+        return;
     PyCliPartyTable &t = PyCliGetContext()->parties;
     if (!t.own)
         return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
@@ -36,6 +37,9 @@ const CommCliWorldForTest kCommFake = {
 class CommScope {
 public:
     CommScope() {
+        m_previous = PropGetContext();
+        m_context = PropContextCreate(0);
+        PropSetContext(m_context);
         g_comm = &record;
         CommCliSetWorldForTest(&kCommFake);
         CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *r) {
@@ -49,6 +53,8 @@ public:
         CharMsgSetSendProbeForTest(nullptr);
         CommCliSetWorldForTest(nullptr);
         g_comm = nullptr;
+        PropSetContext(m_previous);
+        PropContextDestroy(m_context);
     }
     // The text field of a sent record 106.
     static std::u16string SentText(const std::vector<uint8_t> &r) {
@@ -57,6 +63,10 @@ public:
         return text.substr(0, text.find(u'\0'));
     }
     CommRecord record;
+
+private:
+    CPropContext *m_previous = nullptr;
+    CPropContext *m_context = nullptr;
 };
 
 std::u16string Numbered(uint32_t i) {

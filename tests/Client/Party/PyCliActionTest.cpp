@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Client/Party/PyCliInt.h"
+#include "Const/ConstApi.h"
 #include "PyCliScope.h"
 #include "Text/TextApi.h"
 
@@ -129,11 +130,18 @@ TEST(PyCliActions, RequestGatesSendOrRefuseWithCodeAndText) {
 TEST(PyCliActions, ResultTexts) {
     PyCliScope s;
     EXPECT_EQ(std::u16string(PyCliResultText(2)), std::u16string(TextEncodeId(2599)));
-    EXPECT_EQ(std::u16string(PyCliResultText(55)), std::u16string(TextEncodeId(2609)));
+    EXPECT_EQ(std::u16string(PyCliResultText(55)), std::u16string(TextEncodeId(2610)));
     EXPECT_EQ(std::u16string(PyCliResultText(80)), std::u16string(TextEncodeId(33746)));
     EXPECT_EQ(std::u16string(PyCliResultSubText(7)), std::u16string(TextEncodeId(51804)));
     EXPECT_EQ(std::u16string(PyCliResultText(70)),
-              std::u16string(TextEncodeIdParams(83575, {{10, TextEncodeId(82779)}})));
+              std::u16string(TextEncodeIdParams(82876, {{10, TextEncodeId(82779)}})));
+    // The level range and party room of the current map's record.
+    s.fake.mapId = 10;
+    const MissionDef &m = *ConstGetMission(10);
+    EXPECT_EQ(std::u16string(PyCliResultText(46)),
+              std::u16string(TextEncodeIdParams(2601, {{1, m.levelMin}, {2, m.levelMax}})));
+    EXPECT_EQ(std::u16string(PyCliResultText(68)),
+              std::u16string(TextEncodeIdParams(57809, {{1, m.partySize - m.partyExtra}})));
     EXPECT_EQ(PyCliResultText(88), nullptr);
     EXPECT_EQ(PyCliResultSubText(8), nullptr);
 }

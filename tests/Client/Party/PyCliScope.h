@@ -31,6 +31,7 @@ struct PyFakeWorld {
     std::vector<uint32_t> chatChannels;
     std::map<uint32_t, uint32_t> tournaments;  // id -> state value
     uint32_t noticeRebuilds = 0;
+    uint32_t mapId = 877;  // no map
 
     std::vector<uint32_t> UiCodes() const {
         std::vector<uint32_t> codes;
@@ -69,6 +70,7 @@ inline const PyCliWorld &PyFakeTable() {
         .tournamentNoticeChanged = [] { ++g_pyFake->noticeRebuilds; },
         .postText = [](uint32_t channel, const char16_t *) { g_pyFake->chatChannels.push_back(channel); },
         .playerAgentId = [](uint32_t playerNumber) { return playerNumber + 1000; },
+        .mapId = [] { return g_pyFake->mapId; },
     };
     return table;
 }
