@@ -120,6 +120,10 @@ void MainRegisterNetworkHooks() {
     // (16), whose contexts register the item agent type.
     ItCliMsgRegisterChannel();
     ItCliModuleRegister();
+    // The party client: its unit's send and receive tables, then its slot
+    // (19) with the party search list.
+    PyCliMsgRegisterChannel();
+    PyCliModuleRegister();
     // Composite models refresh the items they wear when an item changes,
     // and list a composite item's files when it is placed.
     ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);

@@ -17,6 +17,7 @@
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
 #include "Client/It/ItemTimer.h"
+#include "GamePeerBoundary.h"
 #include "GamePeerItemTable.h"
 #include "ItCliScope.h"
 #include "TestSupport/TestSupport.h"
@@ -158,14 +159,7 @@ public:
 inline int Deliver(const std::vector<uint8_t> &record) {
     uint32_t code;
     std::memcpy(&code, record.data(), 4);
-    const GamePeerLayout *layout = GamePeerItemLayout(false, code);
-    EXPECT_NE(layout, nullptr) << std::hex << code;
-    if (!layout)
-        return 0;
-    std::string why;
-    const std::vector<uint8_t> wire = layout->Encode(record, &why);
-    EXPECT_FALSE(wire.empty()) << why;
-    return GamePeerDeliver(wire);
+    return GamePeerDeliverRecord(GamePeerItemLayout(false, code), record);
 }
 
 // A message of scalar fields only.

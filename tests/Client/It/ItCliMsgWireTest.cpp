@@ -21,46 +21,17 @@ using itmsg::Scope;
 using itmsg::Send;
 using itmsg::UiMsg;
 
-struct ItCall {
-    const void *handler;
-    std::vector<uint32_t> words;
-};
-std::vector<ItCall> g_itCalls;
-
-void ItProbe(const void *handler, const uint32_t *words, uint32_t count) {
-    g_itCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
-}
-
 TEST(ItCliMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
     Scope scope;
     uint32_t count = 0;
     const GamePeerCharEntry *table = GamePeerItemTable(false, &count);
     ASSERT_EQ(count, 56u);
-    std::set<const void *> handlers;
-    for (uint32_t i = 0; i < count; ++i) {
-        const GamePeerCharEntry &e = table[i];
-        SCOPED_TRACE(testing::Message() << "server message 0x" << std::hex << e.code << " (" << e.notation << ")");
-        EXPECT_TRUE(e.code >= 0x138 && e.code <= 0x171 && e.code != 0x14d && e.code != 0x156);
-        GamePeerRecord record(e.code);
-        std::vector<uint32_t> flat;
-        GamePeerBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
-        std::string why;
-        const std::vector<uint8_t> wire = GamePeerItemLayout(false, e.code)->Encode(record.bytes, &why);
-        ASSERT_FALSE(wire.empty()) << why;
-
-        ItCliMsgSetProbeForTest(ItProbe);
-        g_itCalls.clear();
-        EXPECT_EQ(GamePeerDeliver(wire), 1) << "the unit's layout reads what the server wrote";
-        ItCliMsgSetProbeForTest(nullptr);
-        ASSERT_EQ(g_itCalls.size(), 1u);
-        EXPECT_EQ(g_itCalls[0].words, flat);
-        handlers.insert(g_itCalls[0].handler);
-
-        // The handler itself with every field at its top: names nothing that
-        // exists, so it only logs, forwards or drops; the connection stays.
-        EXPECT_EQ(GamePeerDeliver(wire), 1);
-    }
-    EXPECT_EQ(handlers.size(), 56u) << "each code reaches its own handler";
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_TRUE(table[i].code >= 0x138 && table[i].code <= 0x171 && table[i].code != 0x14d && table[i].code != 0x156);
+    // Every handler with every field at its top names nothing that exists,
+    // so it only logs, forwards or drops.
+    GamePeerExpectEachMessageReachesItsHandler(
+        table, count, [](uint32_t code) { return GamePeerItemLayout(false, code); }, ItCliMsgSetProbeForTest);
 }
 
 TEST(ItCliMsgWire, CountsPastTheLayoutStopReceiving) {
@@ -71,8 +42,8 @@ TEST(ItCliMsgWire, CountsPastTheLayoutStopReceiving) {
     details.U32(5).U32(1).U32(1).Wstr(u"", 64).U32(65);
     for (uint32_t w = 0; w < 65; ++w)
         details.U32(w);
-    ItCliMsgSetProbeForTest(ItProbe);
-    g_itCalls.clear();
+    ItCliMsgSetProbeForTest(GamePeerProbe);
+    g_gamePeerProbeCalls.clear();
     for (const GamePeerRecord *r : {&salvage, &details}) {
         uint32_t code;
         std::memcpy(&code, r->bytes.data(), 4);
@@ -81,7 +52,7 @@ TEST(ItCliMsgWire, CountsPastTheLayoutStopReceiving) {
         EXPECT_EQ(GamePeerDeliver(wire), 0) << std::hex << code;
     }
     ItCliMsgSetProbeForTest(nullptr);
-    EXPECT_TRUE(g_itCalls.empty());
+    EXPECT_TRUE(g_gamePeerProbeCalls.empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
 
 // Fields from first on, each at a boundary: strings at N - 1 characters
@@ -60,11 +63,12 @@ inline void GamePeerBoundary(uint32_t code, const std::vector<std::string> &fiel
                                    : f.find("(x2)") != std::string::npos ? 2
                                                                           : 1;
             const uint32_t top = width == 4 ? 0xA0000000u : width == 2 ? 0xA000u : 0x80u;
+            const uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
             std::vector<uint8_t> raw(size_t(max) * width);
             record->U32(max);
             flat->push_back(max);
             for (uint32_t e = 0; e < max; ++e) {
-                const uint32_t element = top | e;
+                const uint32_t element = (top + e) & mask;
                 std::memcpy(&raw[size_t(e) * width], &element, width);
                 flat->push_back(element);
             }
@@ -89,4 +93,60 @@ inline void GamePeerBoundary(uint32_t code, const std::vector<std::string> &fiel
             ADD_FAILURE() << "a field the stubs do not take: " << f;
         }
     }
+}
+
+// What a unit's test probe took: the handler a stub would call and its
+// fields flattened.
+struct GamePeerProbeCall {
+    const void *handler;
+    std::vector<uint32_t> words;
+};
+using GamePeerProbeFn = void (*)(const void *handler, const uint32_t *words, uint32_t count);
+inline std::vector<GamePeerProbeCall> g_gamePeerProbeCalls;
+inline void GamePeerProbe(const void *handler, const uint32_t *words, uint32_t count) {
+    g_gamePeerProbeCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
+}
+
+// Every server message of a unit's table at its boundary: with the unit's
+// probe set (setProbe), each must reach one handler with its fields as
+// GamePeerBoundary flattens them, a handler of its own; then, the probe
+// off, the handler itself runs and the connection stays.
+inline void GamePeerExpectEachMessageReachesItsHandler(const GamePeerCharEntry *table, uint32_t count,
+                                                        const std::function<const GamePeerLayout *(uint32_t)> &layout,
+                                                        void (*setProbe)(GamePeerProbeFn)) {
+    std::set<const void *> handlers;
+    for (uint32_t i = 0; i < count; ++i) {
+        const GamePeerCharEntry &e = table[i];
+        SCOPED_TRACE(testing::Message() << "server message 0x" << std::hex << e.code << " (" << e.notation << ")");
+        GamePeerRecord record(e.code);
+        std::vector<uint32_t> flat;
+        GamePeerBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
+        std::string why;
+        const std::vector<uint8_t> wire = layout(e.code)->Encode(record.bytes, &why);
+        ASSERT_FALSE(wire.empty()) << why;
+
+        setProbe(GamePeerProbe);
+        g_gamePeerProbeCalls.clear();
+        EXPECT_EQ(GamePeerDeliver(wire), 1) << "the unit's layout reads what the server wrote";
+        setProbe(nullptr);
+        ASSERT_EQ(g_gamePeerProbeCalls.size(), 1u);
+        EXPECT_EQ(g_gamePeerProbeCalls[0].words, flat);
+        handlers.insert(g_gamePeerProbeCalls[0].handler);
+
+        EXPECT_EQ(GamePeerDeliver(wire), 1);
+    }
+    EXPECT_EQ(handlers.size(), count) << "each code reaches its own handler";
+}
+
+// A server message in record form, encoded by the peer's codec from the
+// layout given and delivered through the game connection's decoder; 1
+// while the connection stays.
+inline int GamePeerDeliverRecord(const GamePeerLayout *layout, const std::vector<uint8_t> &record) {
+    EXPECT_NE(layout, nullptr);
+    if (!layout)
+        return 0;
+    std::string why;
+    const std::vector<uint8_t> wire = layout->Encode(record, &why);
+    EXPECT_FALSE(wire.empty()) << why;
+    return GamePeerDeliver(wire);
 }
