@@ -311,6 +311,14 @@ TEST(PyCliParty, CalledTargetsReportTheNewestStandingCall) {
     EXPECT_EQ(PyCliGetCalledTarget(0)->playerNumber, 11u);
     EXPECT_EQ(PyCliGetCalledTarget(0)->target, 601u);
     EXPECT_EQ(PyCliGetCalledTarget(1)->playerNumber, 12u);
+
+    // A new description of the own party replaces its player list: the
+    // calls named places in the old one and go with it.
+    PyCliDescribeBegin(1);
+    PyCliPlayerAdd(1, 20, 0);
+    PyCliDescribeEnd(1);
+    EXPECT_EQ(PyCliGetCalledTarget(0), nullptr);
+    EXPECT_EQ(PyCliPartyGetPlayer(0, 0)->calledTarget, 0u);
 }
 
 TEST(PyCliParty, LockCountAndMatchMode) {
