@@ -503,6 +503,12 @@ TEST(PyCliMsgWire, EveryRequestIsTheRecordTheServerReads) {
     const uint8_t block[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF};
     std::vector<uint8_t> blockBytes(block, block + 16);
     const std::u16string longName(30, u'v');
+    // The server's answers that end the outstanding requests.
+    const auto answered = [] {
+        Send(0x1ba, {80});
+        Send(0x1d8, {80});
+        Send(0x1e5, {80});
+    };
     const struct {
         const char *what;
         std::function<void()> request;
@@ -534,6 +540,18 @@ TEST(PyCliMsgWire, EveryRequestIsTheRecordTheServerReads) {
         {"181 with an own listing", [] { PyCliSearchSend181(0x1AB); }, rec(181).U32(0xAB).bytes},
         {"launch", [] { PyCliSendLaunch(); }, rec(159).bytes},
         {"a second launch while one is outstanding", [] { PyCliSendLaunch(); }, {}},
+        {"a mission", [&] { answered(); PyCliRequestMission(0x10005, 0x12345678, 0x101); },
+         rec(173).U32(5).U32(0x12345678).U32(1).bytes},
+        {"a second while it is outstanding", [] { PyCliRequestMission(6, 0, 0); }, {}},
+        {"map 877 goes as the flag alone", [&] { answered(); PyCliRequestFlagOnly(1); }, rec(172).U32(1).bytes},
+        {"170", [&] { answered(); PyCliRequest170(); }, rec(170).bytes},
+        {"a battle entered once launched", [&] {
+             answered();
+             Send(0x1bb, {});
+             pymsg::Deliver(GamePeerRecord(0x1b5).U32(1).U32(0).Wstr(u"", 32).U32(0).U32(0).U32(0).bytes);
+             PyCliBattleEnter(1, longName.c_str());
+         },
+         rec(171).U32(1).Wstr(longName, 64).bytes},
         {"not the leader: nothing", [] { Send(0x1cc, {0}); PyCliInvitePlayer(1); PyCliSearchWithdraw(); }, {}},
     };
     CharMsgSetSendProbeForTest(nullptr);
