@@ -10,6 +10,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -120,6 +121,9 @@ void MainRegisterNetworkHooks() {
     // Composite models refresh the items they wear when an item changes,
     // and list a composite item's files when it is placed.
     ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);
+    // The trade client: its unit's tables, then its slot (22).
+    TrdCliMsgRegisterChannel();
+    TrdCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.
