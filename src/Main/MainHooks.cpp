@@ -121,11 +121,11 @@ void MainRegisterNetworkHooks() {
     // Composite models refresh the items they wear when an item changes,
     // and list a composite item's files when it is placed.
     ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);
-    // The trade client: its unit's tables, then its slot (22).
-    TrdCliMsgRegisterChannel();
-    TrdCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.
     CpsSetCubeMapQuery(MapGetCubeMap);
+    // The trade client: its unit's tables, then its slot (22).
+    TrdCliMsgRegisterChannel();
+    TrdCliModuleRegister();
 }
