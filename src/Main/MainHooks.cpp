@@ -13,6 +13,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -135,4 +136,7 @@ void MainRegisterNetworkHooks() {
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.
     CpsSetCubeMapQuery(MapGetCubeMap);
+    // The trade client: its unit's tables, then its slot (22).
+    TrdCliMsgRegisterChannel();
+    TrdCliModuleRegister();
 }

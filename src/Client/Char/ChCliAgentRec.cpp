@@ -148,7 +148,7 @@ void StatReaction(ChCliContext *context, uint32_t code, AgentId agentId, AgentId
         AvCharSetLevelNow(agentId, value);
         break;
     case 37:
-        // The hero module's share of the level waits for the hero client.
+        ChCliHeroSetLevelByAgent(agentId, value);
         AgentTouch(context, agentId)->levelValue = value;
         AvCharSetLevel(agentId, value);
         break;

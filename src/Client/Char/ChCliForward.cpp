@@ -129,12 +129,6 @@ void ChCliOnMsgc3(uint32_t value1, uint32_t value2) {
     ArrayTruncate(&context->scoreStaging, 0);
 }
 
-void ChCliHeroRemoveAgent(uint32_t agentId) {
-    ChCliContext *context = ChCliGetContext();
-    if (ChCliSortedRemove(&context->heroesActive, agentId))
-        context->world->postUi(UI_MSG_HERO_DEACTIVATED, agentId);
-}
-
 // The agent is gone: every module that keeps a record of it lets it go, in
 // this order, and so does the agent value list.
 void ChCliOnMsgf9(uint32_t agentId) {

@@ -2,8 +2,8 @@
 // through which both reach modules outside the character client (the
 // content downloader, preferences, the mission's instance type, the map
 // rectangle and pathing, the agents' resync, item quantities), and the
-// least forms of the hero, observer, score and team modules the messages
-// are forwarded to until those modules exist. Only the character client
+// least forms of the observer, score and team modules the messages are
+// forwarded to until those modules exist. Only the character client
 // and its tests include this header.
 //
 // Thread rules: the game's event context's thread only.
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
@@ -46,10 +47,6 @@ inline constexpr uint32_t UI_MSG_DECK_RESET = 0x10000061;      // the value itse
 inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = UI_MSG_SKILLBAR_CHANGED;  // {value}
 inline constexpr uint32_t UI_MSG_SCORE_SET = 0x10000158;       // none
 inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the score's current value}
-inline constexpr uint32_t UI_MSG_HERO_DEACTIVATED = 0x1000003b;  // the agent id itself
-
-// The agent's activated hero record, when it has one, leaves the hero table.
-void ChCliHeroRemoveAgent(uint32_t agentId);
 
 // The preferences a deck reset writes.
 inline constexpr uint32_t kChCliPrefDeckEnum = 34;
@@ -76,6 +73,9 @@ inline constexpr auto &ChCliAttribSetPoints2 = ChCliOnMsg3a;
 inline constexpr auto &ChCliAttribSetOne = ChCliOnMsg3c;
 inline constexpr auto &ChCliAttribOnProfession = ChCliAttribOnProfessions;
 inline constexpr auto &ChCliPetSetMode = ChCliPetSetAiMode;
+inline constexpr auto &ChCliHeroSetMode = ChCliHeroSetAiMode;
+inline constexpr auto &ChCliHeroSetTarget = ChCliHeroSetValue;
+inline constexpr auto &HeroSetValue = ChCliHeroSetPoolValue;
 inline constexpr auto &ChCliPetSetTarget = ChCliPetSetValue;
 inline constexpr auto &ChCliProfessionRemoveAgent = ChCliProfessionRemove;
 inline constexpr auto &ChCliSkillRemoveAgent = ChCliSkillBarRemove;
@@ -104,21 +104,9 @@ inline constexpr auto &ChCliSkillOnE8 = ChCliOnMsge8;
 inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 
 // ---------------------------------------------------------------------------
-// Least forms (the hero messages that fill the hero tables, observer,
-// score, the team client's message 0x35): they keep nothing and post
+// Least forms (observer, score, the team client's message 0x35): they keep nothing and post
 // nothing; test builds record every call.
 // ---------------------------------------------------------------------------
-void ChCliHeroSetMode(uint32_t agentId, uint32_t value);
-void ChCliHeroSetTarget(uint32_t agentId, uint32_t second);
-void CommandMoveToPoint(uint32_t agentId, const AgentPosition *position);
-void HeroActivate(uint32_t hero, uint32_t agentId, uint32_t inventoryId, uint32_t mode);
-// values: the seven values; first and second: five words each; name null
-// when none.
-void HeroDataAdd(uint32_t hero, const uint32_t *values, uint32_t value, const uint32_t *first,
-                 const uint32_t *second, const char16_t *name);
-void HeroDeactivate(uint32_t agentId);
-void HeroEnable(uint32_t hero);
-void HeroSetValue(uint32_t hero, uint32_t value);
 void ChCliObserverFollow(uint32_t agentId);
 void ChCliObserverFollowValue(uint32_t value);
 void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);

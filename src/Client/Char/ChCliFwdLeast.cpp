@@ -1,4 +1,4 @@
-// Least forms of the hero, observer, score and team modules and of the item
+// Least forms of the observer, score and team modules and of the item
 // quantities, as the forwarded character messages and the commands call
 // them: nothing is kept or posted until those modules are built; test builds
 // record every call.
@@ -36,12 +36,6 @@ struct ChCliLeastArgs {
             Put(w ? w[i] : 0u);
         return *this;
     }
-    ChCliLeastArgs &Position(const AgentPosition *p) {
-        uint32_t x, y;
-        std::memcpy(&x, &p->x, 4);
-        std::memcpy(&y, &p->y, 4);
-        return Put({x, y, p->plane});
-    }
 };
 
 void ChCliLeastRecord([[maybe_unused]] const char *op, [[maybe_unused]] const ChCliLeastArgs &args) {
@@ -53,42 +47,6 @@ void ChCliLeastRecord([[maybe_unused]] const char *op, [[maybe_unused]] const Ch
 }
 
 }  // namespace
-
-void ChCliHeroSetMode(uint32_t agentId, uint32_t value) {
-    ChCliLeastRecord("ChCliHeroSetMode", ChCliLeastArgs().Put({agentId, value}));
-}
-
-void ChCliHeroSetTarget(uint32_t agentId, uint32_t second) {
-    ChCliLeastRecord("ChCliHeroSetTarget", ChCliLeastArgs().Put({agentId, second}));
-}
-
-void CommandMoveToPoint(uint32_t agentId, const AgentPosition *position) {
-    ChCliLeastRecord("CommandMoveToPoint", ChCliLeastArgs().Put(agentId).Position(position));
-}
-
-void HeroActivate(uint32_t hero, uint32_t agentId, uint32_t inventoryId, uint32_t mode) {
-    ChCliLeastRecord("HeroActivate", ChCliLeastArgs().Put({hero, agentId, inventoryId, mode}));
-}
-
-void HeroDataAdd(uint32_t hero, const uint32_t *values, uint32_t value, const uint32_t *first,
-                 const uint32_t *second, const char16_t *name) {
-    ChCliLeastArgs args;
-    args.Put(hero).Words(values, 7).Put(value).Words(first, 5).Words(second, 5);
-    args.Put(name ? uint32_t(name[0]) : 0xFFFFFFFFu);
-    ChCliLeastRecord("HeroDataAdd", args);
-}
-
-void HeroDeactivate(uint32_t agentId) {
-    ChCliLeastRecord("HeroDeactivate", ChCliLeastArgs().Put(agentId));
-}
-
-void HeroEnable(uint32_t hero) {
-    ChCliLeastRecord("HeroEnable", ChCliLeastArgs().Put(hero));
-}
-
-void HeroSetValue(uint32_t hero, uint32_t value) {
-    ChCliLeastRecord("HeroSetValue", ChCliLeastArgs().Put({hero, value}));
-}
 
 void ChCliObserverFollow(uint32_t agentId) {
     ChCliLeastRecord("ChCliObserverFollow", ChCliLeastArgs().Put(agentId));

@@ -482,8 +482,8 @@ struct ChCliContext {
 
     // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
     // pool by hero id.
-    CArray<HeroActiveRecord> heroesActive{kChHeroTableStep};
-    CArray<HeroPoolRecord> heroPool{kChHeroTableStep};
+    CArray<ActiveHero> heroesActive{kChHeroActiveStep};
+    CArray<HeroRecord> heroPool{kChHeroPoolStep};
 
     // Forwarded messages and commands: the seam to the downloader,
     // preferences, instance type, map and items; the plane of the last sent

@@ -25,7 +25,7 @@ uint32_t QueryPartyNone(uint32_t) {
 // The hero table's name of the agent's activated hero. The hero id comes
 // from the server: one that names no hero gives no name.
 const char16_t *QueryHeroName(uint32_t agentId) {
-    const HeroActiveRecord *hero = ChCliHeroGetByAgent(agentId);
+    const ActiveHero *hero = ChCliHeroGetByAgent(agentId);
     if (!hero || hero->heroId == 0 || hero->heroId >= kConstHeroCount)
         return nullptr;
     return TextEncodeId(ConstGetHero(hero->heroId)->nameId);

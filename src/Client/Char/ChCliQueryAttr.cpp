@@ -45,7 +45,7 @@ uint32_t ChCliHeroKick(uint32_t heroId) {
 
 void ChCliMercenaryRelease(uint32_t heroId) {
     HeroDisable(heroId);
-    ChCliHeroStoreAppearance(heroId, 0);
+    ChCliHeroCopyOwnLook(heroId, 0);
     ChCliHeroKick(heroId);
     const uint32_t fields[2] = {heroId, 0};
     QueryAttrSend(92, fields);
@@ -54,7 +54,7 @@ void ChCliMercenaryRelease(uint32_t heroId) {
 void ChCliMercenaryHire(uint32_t heroId, uint32_t slot) {
     uint32_t equipment[17];
     CpsGetEquipment(nullptr, equipment);
-    ChCliHeroStoreAppearance(heroId, equipment[0]);
+    ChCliHeroCopyOwnLook(heroId, equipment[0]);
     ChCliHeroKick(heroId);
     const uint32_t fields[2] = {heroId, slot + 1};
     QueryAttrSend(92, fields);

@@ -42,7 +42,7 @@ void ChCliReset() {
     ChCliListClear(&context->objectives);
     ArrayDestroy(&context->availableAgents);
 
-    ChCliHeroReleaseAll(context);
+    ChCliHeroRelease(context);
     ArrayDestroy(&context->agentValues);
 
     ChCliMoraleTableClear(context);

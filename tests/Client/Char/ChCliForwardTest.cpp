@@ -37,7 +37,10 @@ void FwdRecordUi(uint32_t code, uintptr_t data) {
     case UI_MSG_SKILL_BIT: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2]})); break;
     case UI_MSG_SKILLS_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(FwdCall(hex, {w[0]})); break;
     case UI_MSG_SKILL_PENDING_CHANGED: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2], w[3]})); break;
-    case UI_MSG_DECK_RESET: case UI_MSG_HERO_DEACTIVATED: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
+    case UI_MSG_DECK_RESET: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
+    case UI_MSG_HERO_DEACTIVATED:
+        g_fwdSeen->push_back(FwdCall(hex, {reinterpret_cast<const ActiveHero *>(data)->agentId}));
+        break;
     case UI_MSG_SKILL_CAPTURE: case UI_MSG_SCORE_SET:
         EXPECT_EQ(data, 0u);
         g_fwdSeen->push_back(hex);
@@ -108,24 +111,7 @@ struct FwdRow {
 };
 
 TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
-    const AgentPosition point{1.5f, -2.0f, 3, 0};
-    const uint32_t hero[8] = {7, 1, 2, 3, 4, 5, 6, 7};
-    const uint32_t first[5] = {11, 12, 13, 14, 15};
-    const uint32_t second[5] = {21, 22, 23, 24, 25};
-    const uint32_t zeros[5] = {};
     const std::vector<FwdRow> rows = {
-        {"0x62", [] { ChCliOnMsg62(kFwdOther, 2); }, {"ChCliHeroSetMode(20,2)"}},
-        {"0x63", [] { ChCliOnMsg63(kFwdOther, 21); }, {"ChCliHeroSetTarget(20,21)"}},
-        {"0x66", [&] { ChCliOnMsg66(kFwdOther, &point); },
-         {FwdCall("CommandMoveToPoint", {kFwdOther, ChBits(1.5f), ChBits(-2.0f), 3})}},
-        {"0x72", [] { ChCliOnMsg72(5, kFwdOther, 33, 2); }, {"HeroActivate(5,20,33,2)"}},
-        {"0x73 (short form: zeros, no name)", [&] { ChCliOnMsg73(hero, 0, zeros, zeros, nullptr); },
-         {"HeroDataAdd(7,1,2,3,4,5,6,7,0,0,0,0,0,0,0,0,0,0,0,4294967295)"}},
-        {"0x74", [&] { ChCliOnMsg73(hero, 9, first, second, u"Vendral"); },
-         {"HeroDataAdd(7,1,2,3,4,5,6,7,9,11,12,13,14,15,21,22,23,24,25,86)"}},
-        {"0x75", [] { ChCliOnMsg75(kFwdOther); }, {"HeroDeactivate(20)"}},
-        {"0x77", [] { ChCliOnMsg77(5); }, {"HeroEnable(5)"}},
-        {"0x79", [] { ChCliOnMsg79(5, 8); }, {"HeroSetValue(5,8)"}},
         {"0xad with the flag", [] { ChCliOnMsgad(kFwdOther, 1); }, {"ChCliObserverFollow(20)", "AvSetTarget(20)"}},
         {"0xad without", [] { ChCliOnMsgad(kFwdOther, 0); }, {"ChCliObserverFollow(20)"}},
         {"0xae", [] { ChCliOnMsgae(9, 1); }, {"ChCliObserverFollowValue(9)", "AvSetTarget(0)"}},

@@ -23,7 +23,7 @@ constexpr uint32_t kQaAgent = 30;
 // id and flag word; the rest as the table scope records them.
 void QueryAttrRecordUi(uint32_t code, uintptr_t data) {
     if (code == UI_MSG_HERO_DISABLED) {
-        const auto *hero = reinterpret_cast<const HeroPoolRecord *>(data);
+        const auto *hero = reinterpret_cast<const HeroRecord *>(data);
         g_chTableFake->ui.push_back({code, {hero->heroId, hero->flags}});
         return;
     }
@@ -41,8 +41,8 @@ public:
         m_world.postUi = QueryAttrRecordUi;
         context->world = &m_world;
     }
-    HeroPoolRecord *AddPoolHero(uint32_t heroId, uint32_t flags) {
-        HeroPoolRecord *hero = ChCliSortedFindOrInsert(&context->heroPool, heroId);
+    HeroRecord *AddPoolHero(uint32_t heroId, uint32_t flags) {
+        HeroRecord *hero = ChCliSortedFindOrInsert(&context->heroPool, heroId);
         hero->flags = flags;
         return hero;
     }
@@ -160,10 +160,10 @@ TEST(ChCliQueryAttr, HeroTablesAreReadByTheirKeys) {
     EXPECT_EQ(ChCliHeroGetActiveCount(), 2u);
     std::vector<uint32_t> pool, active;
     uint32_t cursor = 0;
-    while (const HeroPoolRecord *hero = ChCliHeroEnumPool(&cursor))
+    while (const HeroRecord *hero = ChCliHeroEnumPool(&cursor))
         pool.push_back(hero->heroId);
     cursor = 0;
-    while (const HeroActiveRecord *hero = ChCliHeroEnumActive(&cursor))
+    while (const ActiveHero *hero = ChCliHeroEnumActive(&cursor))
         active.push_back(hero->agentId);
     EXPECT_EQ(pool, (std::vector<uint32_t>{4, 9}));
     EXPECT_EQ(active, (std::vector<uint32_t>{150, 200}));
@@ -229,8 +229,8 @@ TEST(ChCliQueryAttr, CommandsSendTheirMessagesOnlyWhereAllowed) {
     for (const QueryAttrCommand &c : cases) {
         SCOPED_TRACE(c.what);
         QueryAttrScope scope;
-        HeroPoolRecord *hero = scope.AddPoolHero(9, 0);
-        hero->appearanceComposite = 0x55;
+        HeroRecord *hero = scope.AddPoolHero(9, 0);
+        hero->lookSource = 0x55;
         scope.table.instanceType = c.instanceType;
         EXPECT_EQ(c.act(), c.result);
         EXPECT_EQ(scope.table.sent, c.sent);
@@ -240,15 +240,15 @@ TEST(ChCliQueryAttr, CommandsSendTheirMessagesOnlyWhereAllowed) {
 
 TEST(ChCliQueryAttr, MercenariesKeepTheirAppearanceSource) {
     QueryAttrScope scope;
-    HeroPoolRecord *hero = scope.AddPoolHero(9, 0);
-    hero->appearanceComposite = 0x55;
+    HeroRecord *hero = scope.AddPoolHero(9, 0);
+    hero->lookSource = 0x55;
     // Hired without a current composite: its id reads 0.
     ChCliMercenaryHire(9, 0);
-    EXPECT_EQ(hero->appearanceComposite, 0u);
+    EXPECT_EQ(hero->lookSource, 0u);
     EXPECT_EQ(hero->flags, 0u);
-    hero->appearanceComposite = 0x55;
+    hero->lookSource = 0x55;
     ChCliMercenaryRelease(9);
-    EXPECT_EQ(hero->appearanceComposite, 0u);
+    EXPECT_EQ(hero->lookSource, 0u);
     EXPECT_EQ(ChCliHeroTestFlag(9), 1u);
 
     // A hero not in the pool: logged, nothing posted, the server still told.

@@ -189,7 +189,7 @@ void ResetFillMapState(ChResetScope &s) {
     ASSERT_NE(ChCliVitalsTouch(c, 30), nullptr);
     ArrayPush(&c->minions, ChCliMinionRecord{30, 4, 5});
     ChCliSortedFindOrInsert(&c->heroesActive, 30)->heroId = 5;
-    ChCliTextAssign(&ChCliSortedFindOrInsert(&c->heroPool, 5)->name, u"Tolvaric");
+    StrCopyW(ChCliSortedFindOrInsert(&c->heroPool, 5)->name, u"Tolvaric", kChHeroNameChars);
     c->mapViewPosition[0] = 10.0f;
     c->mapViewPosition[1] = 20.0f;
     c->mapViewPlane = 3;
