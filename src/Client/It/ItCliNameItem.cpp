@@ -22,8 +22,8 @@ ItCliItem *Detailed(uint32_t itemId) {
 }
 
 // The name text came from the server: the builder needs a valid encoded
-// text, so an item without one gets empty texts (logged when its stored
-// texts are built, not at every query).
+// text, so an item without one gets empty texts (a name text that is not
+// encoded is logged when the stored texts are built, not at every query).
 bool HasBaseName(const ItCliItem *item) {
     return item->nameText && TextIsEncoded(item->nameText);
 }
@@ -84,7 +84,7 @@ void ItCliItemRebuildTexts(ItCliItem *item) {
     TextString fullName = nullptr, shortName = nullptr, description = nullptr;
     if (HasBaseName(item))
         Build(item, item->quantity, 0, kAllParts, &fullName, &shortName, &description);
-    else
+    else if (item->nameText)
         LogPrintf(2, "ItCliItemRebuildTexts: item %u has no valid name text; its names stay empty", item->id);
     StoreText(&item->fullName, fullName);
     StoreText(&item->shortName, shortName);
