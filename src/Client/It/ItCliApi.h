@@ -251,3 +251,9 @@ const char16_t *ItemNameBuild(const char16_t *baseName, uint32_t quantity, uint3
 const char16_t *ItCliItemGetDescription(uint32_t itemId, uint32_t flags, uint32_t level);
 // The text id of an item kind's name, 100298 for kinds without one.
 uint32_t ItemKindGetText(uint32_t kind);
+// The type-match test: 1 when a code-603 value admits item type itemType
+// (the type itself, or a group of types by the type's upgrade-target bits).
+uint32_t ItemTypeCanTake(uint32_t value, uint32_t itemType);
+// The kind test of an upgrade's flags against a target's type and flags (the
+// strict word is taken and read by no rule).
+uint32_t ItemUpgradeKindTest(uint32_t upgradeFlags, uint32_t targetType, uint32_t targetFlags, uint32_t strict);
