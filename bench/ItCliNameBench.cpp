@@ -86,39 +86,40 @@ private:
     CPropContext *m_context = nullptr;
 };
 
-void BM_ItemNameBuild(benchmark::State &state) {
+// Runs one item of the list (in turn) an iteration, then gives back the
+// text buffers it took.
+template <typename PerItem>
+void RunOverItems(benchmark::State &state, PerItem perItem) {
     BenchTextContext context;
     const std::vector<BenchItem> items = MakeItems();
     uint32_t i = 0;
     for (auto _ : state) {
-        const BenchItem &item = items[i];
+        perItem(context.baseName, items[i]);
         i = i + 1 == kBenchItems ? 0 : i + 1;
-        const char16_t *full = nullptr, *shortName = nullptr, *description = nullptr;
-        ItemNameBuild(context.baseName, item.quantity, item.type, 0, 0x1, item.flags, 0, 0, kBenchWords, item.codes,
-                      &full, &shortName, &description);
-        benchmark::DoNotOptimize(full);
-        benchmark::DoNotOptimize(description);
         TextBufferReleaseAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
+void BM_ItemNameBuild(benchmark::State &state) {
+    RunOverItems(state, [](const char16_t *baseName, const BenchItem &item) {
+        const char16_t *full = nullptr, *shortName = nullptr, *description = nullptr;
+        ItemNameBuild(baseName, item.quantity, item.type, 0, 0x1, item.flags, 0, 0, kBenchWords, item.codes, &full,
+                      &shortName, &description);
+        benchmark::DoNotOptimize(full);
+        benchmark::DoNotOptimize(description);
+    });
+}
 BENCHMARK(BM_ItemNameBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_ItemNameEncodeReference(benchmark::State &state) {
-    BenchTextContext context;
-    const std::vector<BenchItem> items = MakeItems();
-    uint32_t i = 0;
-    for (auto _ : state) {
-        const BenchItem &item = items[i];
-        i = i + 1 == kBenchItems ? 0 : i + 1;
-        const char16_t *full = TextEncodeIdParams(2357, {{1, item.quantity}, {10, context.baseName}});
-        const char16_t *shortName = TextEncodeIdParams(2365, {{10, context.baseName}});
+    RunOverItems(state, [](const char16_t *baseName, const BenchItem &item) {
+        const char16_t *full = TextEncodeIdParams(2357, {{1, item.quantity}, {10, baseName}});
+        const char16_t *shortName = TextEncodeIdParams(2365, {{10, baseName}});
         for (uint32_t w = 0; w < kBenchWords; ++w)
             benchmark::DoNotOptimize(TextEncodeIdParams(2436, {{10, shortName}, {1, item.codes[w] & 0xff}}));
         benchmark::DoNotOptimize(full);
-        TextBufferReleaseAll();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    });
 }
 BENCHMARK(BM_ItemNameEncodeReference)->Unit(benchmark::kMicrosecond);
 

@@ -475,16 +475,9 @@ constexpr ThresholdRow kThresholdRows[] = {
     {552, 2491, 2437, 2380}, {560, 2492, 2436, 2383}, {561, 2491, 2436, 2383},
 };
 
-// Signed lines: 2436 ± 2430 (or 2437 ± 2431) with label and sA.
-struct SignedRow {
-    uint16_t code;
-    uint16_t pos;
-    uint16_t neg;
-    uint16_t label;
-};
-constexpr SignedRow kSignedRows[] = {
-    {527, 2436, 2430, 2372}, {558, 2436, 2430, 2072}, {563, 2436, 2430, 2069},
-    {565, 2436, 2430, 2070}, {613, 2436, 2430, 2071}, {619, 2436, 2430, 56143},
+// Signed lines 2436 ± 2430 with a label and sA, by code.
+constexpr uint16_t kSignedRows[][2] = {
+    {527, 2372}, {558, 2072}, {563, 2069}, {565, 2070}, {613, 2071}, {619, 56143},
 };
 
 // Clause 2439 ([2376], A) first.
@@ -509,9 +502,9 @@ void MainCode(NameBuilder &b, uint32_t word, uint32_t code, uint32_t at, uint32_
             Line(b, r.format, {{10, Id(r.label)}, {1, v}});
             return;
         }
-    for (const SignedRow &r : kSignedRows)
-        if (r.code == code) {
-            SignedLine(b, r.pos, r.neg, r.label, SignedA(word));
+    for (const auto &r : kSignedRows)
+        if (r[0] == code) {
+            SignedLine(b, 2436, 2430, r[1], SignedA(word));
             return;
         }
     uint32_t id = 0, id2 = 0;
