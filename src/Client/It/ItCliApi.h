@@ -92,8 +92,8 @@ uint32_t ItCliItemGetBookPage(uint32_t itemId, uint32_t page, const char16_t *te
 uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
 // 1 when upgrade item upgradeId may be applied to item targetId.
 uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId);
-// The item's name, and its name with its description: empty encoded texts
-// until the name builder is built.
+// The item's name, and its name with its description (see the names block
+// below); empty texts for an item whose details are not known.
 const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count);
 const char16_t *ItCliItemGetTextEx(uint32_t itemId, uint32_t flags, uint32_t count, uint32_t level,
                                    const char16_t **name, const char16_t **description);
@@ -281,3 +281,28 @@ void ItCliPvpUnlockGetName(uint32_t index, uint32_t flags, uint32_t codeCount, c
 // a requirement word (code 633) decided; 0 with the last attribute word
 // (code 1), or attribute 51 and value 0, otherwise.
 uint32_t ItCliPvpItemGetRequirement(uint32_t pvpIndex, uint32_t *attribute, uint32_t *value);
+
+// ---------------------------------------------------------------------------
+// Item names and descriptions. Texts are encoded texts in the calling
+// thread's text buffer (or the builder's own array), valid until the next
+// text operation: copy them to keep them.
+// ---------------------------------------------------------------------------
+// Builds the full name (with count), the short name and the description of
+// an item from its base name (an encoded text; required), quantity, item
+// type, level (interpolates ranges), caller flags, item flags, unit value,
+// price and code words. Caller flags: 0x1 colour markup, 0x4 inscription,
+// 0x8 price line and mark, 0x10 marked-item line, 0x20 item-kind texts,
+// 0x40 item-type header, 0x80 value line, 0x100 leave out name-part words,
+// 0x200 marked requirement clauses, 0x400 always show the count. Writes the
+// outputs that are not null; returns the last one written. Code words that
+// name an index past a constant table are left out (logged once a build).
+const char16_t *ItemNameBuild(const char16_t *baseName, uint32_t quantity, uint32_t itemType, uint32_t level,
+                              uint32_t callerFlags, uint32_t itemFlags, uint32_t unitValue, uint32_t price,
+                              uint32_t wordCount, const uint32_t *codes, const char16_t **fullName,
+                              const char16_t **shortName, const char16_t **description);
+// The item's description: built again when level != 0 or flags lack any of
+// 0xe5, else the stored one; then the inscription (flags 0x4) and the
+// marked-item line (flags 0x10).
+const char16_t *ItCliItemGetDescription(uint32_t itemId, uint32_t flags, uint32_t level);
+// The text id of an item kind's name, 100298 for kinds without one.
+uint32_t ItemKindGetText(uint32_t kind);

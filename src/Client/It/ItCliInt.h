@@ -305,8 +305,8 @@ ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *name
 // it); rebuilds the texts, sets the details bit, queues a book's files.
 void ItCliItemSetDetails(ItCliItem *item, uint32_t key, uint32_t quantity, const char16_t *nameText,
                          const uint32_t *codes, uint32_t count);
-// Rebuilds the full and short names and the description (the names stay
-// empty until the name builder lands).
+// Rebuilds the stored full and short names and the description (all parts,
+// level 0); an item without a valid name text keeps none (logged).
 void ItCliItemRebuildTexts(ItCliItem *item);
 // The item-changed notification: avatar rebuild, UI_MSG_ITEM_CHANGED,
 // composite refresh.

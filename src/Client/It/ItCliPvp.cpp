@@ -4,6 +4,7 @@
 #include "Client/It/ItCliInt.h"
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
 
@@ -34,12 +35,21 @@ struct ItPvpNameInput {
     const uint32_t *codes;
 };
 
-// Until the item name builder is linked here: the row's name text alone,
-// and an empty description.
-void ItPvpNameBuild(const ItPvpNameInput &, const TextWords &baseName, TextWords *name, TextWords *description) {
-    ArrayAssign(name, &baseName);
-    ArrayTruncate(description, 0);
-    ArrayPush(description, char16_t(0));
+void ItPvpKeep(const char16_t *text, TextWords *out) {
+    const uint32_t words = StrLenW(text) + 1;
+    ArrayResize(out, words, words);
+    ArrayCopy(out->data, text, words);
+}
+
+// The builder's texts outlive only the next build or buffer release: the
+// PvP windows keep theirs in this client's arrays.
+void ItPvpNameBuild(const ItPvpNameInput &in, const TextWords &baseName, TextWords *name, TextWords *description) {
+    const char16_t *fullName = nullptr;
+    const char16_t *text = nullptr;
+    ItemNameBuild(baseName.data, 1, in.itemType, 0, in.callerFlags, in.itemFlags, 0, 0, in.codeCount, in.codes,
+                  &fullName, nullptr, &text);
+    ItPvpKeep(fullName, name);
+    ItPvpKeep(text, description);
 }
 
 void ItPvpBuild(const ItPvpNameInput &in, const char16_t **name, const char16_t **description) {
