@@ -1,6 +1,6 @@
 // The item name builder: an item's base name, quantity, type, flags, values
 // and code words become three encoded texts (full name with count, short
-// name, description in three sections). Every piece is a text id with
+// name, description in three sections). Every text is made of text ids with
 // arguments; the text system turns them into words of the current language.
 //
 // Code words come from the server. A word whose value indexes past one of
