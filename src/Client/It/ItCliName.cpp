@@ -15,6 +15,7 @@
 #include "Text/TextApi.h"
 
 namespace {
+namespace itname {
 
 constexpr uint32_t kNone = kConstTextNone;
 constexpr uint32_t kNoAttrib = kConstAttribCount;  // 51
@@ -961,12 +962,14 @@ TextString Description(NameBuilder &b) {
     return b.description.count ? b.description.data : u"";
 }
 
+}  // namespace itname
 }  // namespace
 
 TextString ItemNameBuild(TextString baseName, uint32_t quantity, uint32_t itemType, uint32_t level,
                          uint32_t callerFlags, uint32_t itemFlags, uint32_t unitValue, uint32_t price,
                          uint32_t wordCount, const uint32_t *codes, TextString *fullName, TextString *shortName,
                          TextString *description) {
+    using namespace itname;
     NameBuilder &b = g_itName;
     Reset(b, baseName, itemType, level, itemFlags);
     b.codes = codes;
@@ -1002,6 +1005,7 @@ TextString ItemNameBuild(TextString baseName, uint32_t quantity, uint32_t itemTy
 }
 
 uint32_t ItemKindGetText(uint32_t kind) {
+    using namespace itname;
     static constexpr uint32_t kKinds[30] = {kNone, 34036, 931,   956,   948,   946,   950,   936,   940,   32224,
                                             960,   32222, 952,   kNone, 911,   944,   942,   kNone, kNone, 923,
                                             938,   958,   kNone, 32219, 32220, 954,   38863, 36382, 18450, 51773};

@@ -8,6 +8,7 @@
 #include "Text/TextApi.h"
 
 namespace {
+namespace itnameitem {
 
 constexpr uint32_t kAllParts = 255;
 constexpr uint32_t kLineBreak = 2;
@@ -78,9 +79,11 @@ TextString DescriptionAdditions(const ItCliItem *item, uint32_t flags, TextStrin
     return description;
 }
 
+}  // namespace itnameitem
 }  // namespace
 
 void ItCliItemRebuildTexts(ItCliItem *item) {
+    using namespace itnameitem;
     TextString fullName = nullptr, shortName = nullptr, description = nullptr;
     if (HasBaseName(item))
         Build(item, item->quantity, 0, kAllParts, &fullName, &shortName, &description);
@@ -92,6 +95,7 @@ void ItCliItemRebuildTexts(ItCliItem *item) {
 }
 
 const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count) {
+    using namespace itnameitem;
     const ItCliItem *item = Detailed(itemId);
     if (!item)
         return u"";
@@ -106,6 +110,7 @@ const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count
 
 const char16_t *ItCliItemGetTextEx(uint32_t itemId, uint32_t flags, uint32_t count, uint32_t level,
                                    const char16_t **name, const char16_t **description) {
+    using namespace itnameitem;
     ASSERTMSG(name && description, "ItCliApi: ItCliItemGetTextEx without its out arguments");
     *name = u"";
     *description = u"";
@@ -130,6 +135,7 @@ const char16_t *ItCliItemGetText(uint32_t itemId, uint32_t flags, uint32_t count
 }
 
 const char16_t *ItCliItemGetDescription(uint32_t itemId, uint32_t flags, uint32_t level) {
+    using namespace itnameitem;
     const ItCliItem *item = Detailed(itemId);
     if (!item)
         return u"";

@@ -13,6 +13,7 @@
 #include "TestSupport/TestSupport.h"
 
 namespace {
+namespace itnametest {
 
 constexpr uint32_t kBaseName = 9001;
 constexpr uint32_t kGroupEnd = 1u << 19;
@@ -321,4 +322,5 @@ TEST(ItCliItemName, StoredTextsAndQueriesWithTheirAdditions) {
     EXPECT_NE(log.Take().find("no valid name text"), std::string::npos);
 }
 
+}  // namespace itnametest
 }  // namespace
