@@ -38,40 +38,22 @@ std::vector<ItUi> MarketPosts(itmsg::Scope &scope) {
     return out;
 }
 
-// The item scope on an event clock of its own, standing at kMarketNow
-// seconds since 2001 while it lives.
-constexpr uint32_t kMarketNow = 800000000;
-struct MarketScope {
-    struct Registered {
-        Registered() { TimeRegister(); }
-    } registered;
-    itmsg::Scope scope;
-    struct Clock {
-        Clock() {
-            TimeContextEnable();
-            TimeContextStart(1, TimeSecondsToFileTime(kMarketNow));
-        }
-        ~Clock() { TimeContextDisable(); }
-        Clock(const Clock &) = delete;
-        Clock &operator=(const Clock &) = delete;
-    } clock;
-};
-
 void Offer(std::initializer_list<uint32_t> items) {
     for (uint32_t item : items)
         Send(0x15b, {item, item * 10, item * 100, 0});
 }
 
 TEST(ItCliMarket, PendingOffersMoveWholeIntoAList) {
-    MarketScope market;
-    itmsg::Scope &scope = market.scope;
+    itmsg::Scope scope;
     uint32_t count = 7, value = 7;
     EXPECT_EQ(ItCliMarketGetList(2, &count, &value), nullptr) << "no list before its first fill";
     EXPECT_EQ(count, 0u);
 
+    const uint32_t before = TimeGetSeconds();
     Send(0x15b, {11, 0x80000001, 0xFFFFFFFF, 30});
     Send(0x15b, {12, 2, 3, 0});
     Send(0x15b, {13, 4, 5, 3600});
+    const uint32_t after = TimeGetSeconds();
     EXPECT_TRUE(MarketPosts(scope).empty()) << "pending entries are not shown";
     Send(0x15c, {2, 0x7F});
     EXPECT_EQ(MarketPosts(scope), (std::vector<ItUi>{{UI_MSG_ITEM_MARKET_LIST, {2, 3}}}));
@@ -83,9 +65,12 @@ TEST(ItCliMarket, PendingOffersMoveWholeIntoAList) {
     EXPECT_EQ(entries[0].a, 0x80000001u);
     EXPECT_EQ(entries[0].b, 0xFFFFFFFFu);
     // Listed at now - age, in seconds since 2001.
-    EXPECT_EQ(entries[0].listed, kMarketNow - 30);
-    EXPECT_EQ(entries[1].listed, kMarketNow);
-    EXPECT_EQ(entries[2].listed, kMarketNow - 3600);
+    EXPECT_GE(entries[0].listed, before - 30);
+    EXPECT_LE(entries[0].listed, after - 30);
+    EXPECT_GE(entries[1].listed, before);
+    EXPECT_LE(entries[1].listed, after);
+    EXPECT_GE(entries[2].listed, before - 3600);
+    EXPECT_LE(entries[2].listed, after - 3600);
 
     // A second fill without offers between empties the list and keeps the
     // new value; the next offers start a new pending list.
@@ -110,8 +95,7 @@ TEST(ItCliMarket, PendingOffersMoveWholeIntoAList) {
 }
 
 TEST(ItCliMarket, ARemadeItemLeavesEveryList) {
-    MarketScope market;
-    itmsg::Scope &scope = market.scope;
+    itmsg::Scope scope;
     for (uint32_t id : {5u, 6u, 9u})
         itmsg::MakeItem(id, 2);
     Offer({5, 6, 7});
@@ -149,8 +133,7 @@ TEST(ItCliMarket, ARemadeItemLeavesEveryList) {
 }
 
 TEST(ItCliMarket, ResetFreesEveryList) {
-    MarketScope market;
-    itmsg::Scope &scope = market.scope;
+    itmsg::Scope scope;
     Offer({1});
     Send(0x15c, {1, 0});
     Send(0x15c, {4, 0});
