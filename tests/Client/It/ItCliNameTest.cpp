@@ -281,6 +281,32 @@ TEST(ItemName, WordsPastTheirTablesAreLeftOutAndLoggedOnce) {
     EXPECT_EQ(count, 3u) << lines;  // one line a build
 }
 
+TEST(ItemName, AnyWordsTheServerSendsGiveValidTexts) {
+    ItCliScope scope;
+    LogCapture log;
+    uint32_t seed = 0x9e3779b9u;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::vector<uint32_t> codes(6);
+    for (uint32_t round = 0; round < 20000; ++round) {
+        for (uint32_t &w : codes) {
+            // Mostly known codes (1..20, 513..649) with any values and bits.
+            const uint32_t pick = next() % 4;
+            const uint32_t code = pick == 0 ? 1 + next() % 20 : pick == 3 ? next() % 1024 : 513 + next() % 137;
+            w = (next() & 0xc00fffffu) | (code << 20);
+        }
+        const Item item = {next() % 48, next() % 5, next(), next() % 3000, next() % 3, next() % 25};
+        const Built got = Build(item, next() & 0x7ff, codes);
+        ASSERT_FALSE(got.full.empty()) << round;
+        ASSERT_FALSE(got.shortName.empty()) << round;
+        TextBufferReleaseAll();
+    }
+}
+
 TEST(ItCliItemName, StoredTextsAndQueriesWithTheirAdditions) {
     ItCliScope scope;
     LogCapture log;
