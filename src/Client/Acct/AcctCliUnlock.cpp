@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctCliInt.h"
 #include "Client/It/ItCliApi.h"
@@ -221,7 +222,8 @@ void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **tex
         count = def->modifierCount;
         values = reinterpret_cast<const int32_t *>(def->modifiers);
     }
-    ItCliPvpItemGetText(itemId, flags, count, reinterpret_cast<const uint32_t *>(values), text, length);
+    ItCliPvpUnlockGetName(itemId, flags, count, reinterpret_cast<const uint32_t *>(values), text, nullptr);
+    *length = StrLenW(*text);
 }
 
 void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values, uint32_t quiet) {

@@ -10,17 +10,6 @@
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
 
-// The display text of PvP item itemId (REQUIRES: below the PvP item table's
-// 390 rows) built from its table record, the caller's text flags and the
-// given values: an encoded text string and its length in 16-bit words
-// (terminator not counted). The text lives in this module's buffer until
-// the next call.
-//
-// This form names the item by its record's name text; the flags and values
-// are kept for the test build only.
-void ItCliPvpItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const uint32_t *values,
-                         const char16_t **text, uint32_t *length);
-
 // Turns the item file table's notify switch on (off at start, and again
 // after each reset): from then on each item whose files are queued is
 // announced (UI_MSG_ITEM_FILES_READY) once the downloader has them.
@@ -28,7 +17,8 @@ void ItCliEnableFileNotify();
 uint32_t ItCliFileNotifyEnabled();
 
 #if VD_TEST_BUILD
-// The last call's arguments.
+// The last ItCliPvpUnlockGetName call's arguments (itemId: its index,
+// count and values: its code words).
 struct ItCliPvpTextCallForTest {
     uint32_t itemId;
     uint32_t flags;
@@ -102,8 +92,8 @@ uint32_t ItCliItemGetBookPage(uint32_t itemId, uint32_t page, const char16_t *te
 uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
 // 1 when upgrade item upgradeId may be applied to item targetId.
 uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId);
-// The item's name, and its name with its description: empty encoded texts
-// until the name builder is built.
+// The item's name, and its name with its description (see the names block
+// below); empty texts for an item whose details are not known.
 const char16_t *ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t count);
 const char16_t *ItCliItemGetTextEx(uint32_t itemId, uint32_t flags, uint32_t count, uint32_t level,
                                    const char16_t **name, const char16_t **description);
@@ -226,3 +216,99 @@ inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_OPEN = 0x10000106;       // {a, b}
 inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_CLOSE = 0x10000107;      // none
 inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_DONE = 0x10000108;       // none
 inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_RESULT = 0x10000109;     // {value}
+
+// ---------------------------------------------------------------------------
+// Market lists: the server sends offers one by one into a pending list,
+// then moves the pending list whole into one of six lists.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kItCliMarketLists = 6;
+struct ItCliMarketEntry {
+    uint32_t item;  // may name an item the client does not hold
+    uint32_t a;
+    uint32_t b;
+    uint32_t listed;  // seconds since 2001-01-01 UTC
+};
+// {list, entries moved} after a fill; {list} after a removal or the reset.
+inline constexpr uint32_t UI_MSG_ITEM_MARKET_LIST = 0x100000f2;
+// The entries of list 0..5 with their count and the list's value; null
+// (count and value 0) while the list does not exist.
+const ItCliMarketEntry *ItCliMarketGetList(uint32_t list, uint32_t *count, uint32_t *value);
+
+// ---------------------------------------------------------------------------
+// Equipment templates of an owner and PvP items
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kItCliTemplateEntries = 7;
+inline constexpr uint32_t kItCliTemplateUpgrades = 3;
+// One entry as the server sends it, each field widened to 32 bits; of the
+// upgrade values the first upgradeCount are meaningful.
+struct ItCliTemplateEntry {
+    uint32_t first;  // 8-bit
+    uint32_t second;  // 16-bit
+    uint32_t upgradeCount;  // 0..3
+    uint32_t upgrades[kItCliTemplateUpgrades];  // 16-bit
+    uint32_t last;  // 16-bit
+};
+struct ItCliTemplates {
+    uint32_t count;
+    ItCliTemplateEntry entries[kItCliTemplateEntries];
+};
+inline constexpr uint32_t UI_MSG_ITEM_TEMPLATES = 0x100000f7;  // {owner}
+
+// Asks the server for the owner's template entries (REQUIRES: the owner has
+// an inventory). Until the answer arrives the templates read as absent;
+// the entries stored before stay until it replaces them.
+void ItCliRequestTemplates(uint32_t owner);
+// REQUIRES: the owner has an inventory. 1 and the entries once an answer to
+// the last request arrived; else 0 and a zeroed out.
+uint32_t ItCliGetTemplates(uint32_t owner, ItCliTemplates *out);
+// The same test without the entries; never stops on a missing inventory.
+uint32_t ItCliHasTemplates(uint32_t owner);
+// Asks the server to make a PvP item for the owner. REQUIRES: the owner has
+// an inventory, pvpIndex <= 339, upgradeCount <= 3, a <= 9, every upgrade
+// value <= 389. c, a and b go as they are.
+void ItCliRequestTemplateItem(uint32_t owner, uint32_t pvpIndex, uint32_t upgradeCount, const uint32_t *upgrades,
+                              uint32_t c, uint32_t a, uint32_t b);
+
+// The full name and the description (either out may be null) of a PvP
+// table entry, built by the item name builder: of PvP upgrade row
+// pvpIndex (< 340) with its own code words, or of PvP item row index
+// (< 390) with the caller's code words. The texts live in the item
+// client's buffers until the next call of either.
+void ItCliPvpItemGetName(uint32_t pvpIndex, uint32_t flags, const char16_t **name, const char16_t **description);
+void ItCliPvpUnlockGetName(uint32_t index, uint32_t flags, uint32_t codeCount, const uint32_t *codes,
+                           const char16_t **name, const char16_t **description);
+// The attribute and value PvP upgrade row pvpIndex (< 340) requires: 1 when
+// a requirement word (code 633) decided; 0 with the last attribute word
+// (code 1), or attribute 51 and value 0, otherwise.
+uint32_t ItCliPvpItemGetRequirement(uint32_t pvpIndex, uint32_t *attribute, uint32_t *value);
+
+// ---------------------------------------------------------------------------
+// Item names and descriptions. Texts are encoded texts in the calling
+// thread's text buffer (or the builder's own array), valid until the next
+// text operation: copy them to keep them.
+// ---------------------------------------------------------------------------
+// Builds the full name (with count), the short name and the description of
+// an item from its base name (an encoded text; required), quantity, item
+// type, level (interpolates ranges), caller flags, item flags, unit value,
+// price and code words. Caller flags: 0x1 colour markup, 0x4 inscription,
+// 0x8 price line and mark, 0x10 marked-item line, 0x20 item-kind texts,
+// 0x40 item-type header, 0x80 value line, 0x100 leave out name-part words,
+// 0x200 marked requirement clauses, 0x400 always show the count. Writes the
+// outputs that are not null; returns the last one written. Code words that
+// name an index past a constant table are left out (logged once a build).
+const char16_t *ItemNameBuild(const char16_t *baseName, uint32_t quantity, uint32_t itemType, uint32_t level,
+                              uint32_t callerFlags, uint32_t itemFlags, uint32_t unitValue, uint32_t price,
+                              uint32_t wordCount, const uint32_t *codes, const char16_t **fullName,
+                              const char16_t **shortName, const char16_t **description);
+// The item's description: built again when level != 0 or flags lack any of
+// 0xe5, else the stored one; then the inscription (flags 0x4) and the
+// marked-item line (flags 0x10).
+const char16_t *ItCliItemGetDescription(uint32_t itemId, uint32_t flags, uint32_t level);
+// The text id of an item kind's name, 100298 for kinds without one.
+uint32_t ItemKindGetText(uint32_t kind);
+// The type-match test: 1 when a code-603 value admits item type itemType
+// (the type itself, or a group of types by the type's upgrade-target bits).
+uint32_t ItemTypeCanTake(uint32_t value, uint32_t itemType);
+// The kind test of an upgrade's flags against a target's type and flags (the
+// strict word is taken and read by no rule).
+uint32_t ItemUpgradeKindTest(uint32_t upgradeFlags, uint32_t targetType, uint32_t targetFlags, uint32_t strict);

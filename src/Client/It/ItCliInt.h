@@ -211,6 +211,26 @@ struct ItCliWorld {
 };
 const ItCliWorld &ItCliRealWorld();
 
+// The market lists (ItCliMarket.cpp): the pending list of 0x15b and the
+// six lists 0x15c fills, each made at its first fill.
+struct ItCliMarketList {
+    CArray<ItCliMarketEntry> entries{16};
+    uint32_t value = 0;
+};
+struct ItCliMarket {
+    CArray<ItCliMarketEntry> pending{16};
+    ItCliMarketList *lists[kItCliMarketLists] = {};
+};
+
+// An inventory's template record (ItCliTemplate.cpp), made zero-filled at
+// its first request and freed with the inventory.
+inline constexpr uint32_t kItCliTemplatesRequested = 0;
+inline constexpr uint32_t kItCliTemplatesReceived = 1;
+struct ItCliTemplateRecord {
+    ItCliTemplates templates;
+    uint32_t state;
+};
+
 // ---------------------------------------------------------------------------
 // The context in slot 16
 // ---------------------------------------------------------------------------
@@ -231,6 +251,7 @@ struct ItCliContext {
     CNodePool itemPool;  // "CItem"
     CHashTable<ItCliInventory> inventories{offsetof(ItCliInventory, link), 8};
     ItCliInventory *player = nullptr;
+    ItCliMarket market;
 };
 
 // Posts a UI message whose payload is the given words.
@@ -284,8 +305,8 @@ ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *name
 // it); rebuilds the texts, sets the details bit, queues a book's files.
 void ItCliItemSetDetails(ItCliItem *item, uint32_t key, uint32_t quantity, const char16_t *nameText,
                          const uint32_t *codes, uint32_t count);
-// Rebuilds the full and short names and the description (the names stay
-// empty until the name builder lands).
+// Rebuilds the stored full and short names and the description (all parts,
+// level 0); an item without a valid name text keeps none (logged).
 void ItCliItemRebuildTexts(ItCliItem *item);
 // The item-changed notification: avatar rebuild, UI_MSG_ITEM_CHANGED,
 // composite refresh.
@@ -382,6 +403,22 @@ void ItCliInvForgetPlace(ItCliItem *item);
 void ItCliInvForgetItem(ItCliContext *context, ItCliItem *item);
 // Frees every inventory and bag (the context's reset).
 void ItCliInvReleaseAll(ItCliContext *context);
+
+// ---------------------------------------------------------------------------
+// Market lists (ItCliMarket.cpp) and templates (ItCliTemplate.cpp)
+// ---------------------------------------------------------------------------
+// 0x15b: appends {item, a, b, now - age}.
+void ItCliMarketAddPending(uint32_t item, uint32_t a, uint32_t b, uint32_t age);
+// 0x15c: moves the pending entries into list 0..5 (1), or logs and drops
+// the message for a list past 5 (0).
+uint32_t ItCliMarketFill(uint32_t list, uint32_t value);
+// Takes a remade item off every list it stands in.
+void ItCliMarketRemoveItem(uint32_t itemId);
+// Frees every list (each reported) and empties the pending list.
+void ItCliMarketClear(ItCliContext *context);
+// 0x160: stores the owner's entries when a request made its record (1);
+// else drops the answer (0).
+uint32_t ItCliTemplatesReceive(uint32_t owner, uint32_t count, const uint32_t *rows, uint32_t rowWords);
 
 #if VD_TEST_BUILD
 // Replaces the context's world (null: the real one).

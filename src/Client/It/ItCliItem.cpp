@@ -241,14 +241,6 @@ void ItCliItemSetDetails(ItCliItem *item, uint32_t key, uint32_t quantity, const
         QueueBookFiles(item);
 }
 
-void ItCliItemRebuildTexts(ItCliItem *item) {
-    // The name builder is not part of this client yet: its results are
-    // empty, and an empty result frees the stored text.
-    FreeText(&item->fullName);
-    FreeText(&item->shortName);
-    FreeText(&item->description);
-}
-
 void ItCliItemChanged(ItCliItem *item) {
     const ItCliContext *context = ItCliGetContext();
     if (item->agent)

@@ -71,6 +71,15 @@ TextWords g_itCliNameText;
 
 }  // namespace
 
+uint32_t ItemTypeCanTake(uint32_t value, uint32_t itemType) {
+    return TypeMatches(value, itemType);
+}
+
+uint32_t ItemUpgradeKindTest(uint32_t upgradeFlags, uint32_t targetType, uint32_t targetFlags, uint32_t) {
+    const int32_t bit = UpgradeTestBit(upgradeFlags, targetType, targetFlags);
+    return bit >= 0 ? (ItemTypeTable(targetType).upgradeBits >> bit) & 1 : 0;
+}
+
 uint32_t ItCliItemExists(uint32_t itemId) {
     return ItCliItemFind(itemId) ? 1 : 0;
 }
@@ -232,11 +241,10 @@ uint32_t ItCliItemCanUpgrade(uint32_t targetId, uint32_t upgradeId) {
     if (upgrade->pairing != kItCliPairingAny && upgrade->pairing != target->pairing)
         return 0;
     const uint32_t targetType = target->data.holdKind;
-    const int32_t bit = UpgradeTestBit(upgrade->data.flags, targetType, target->data.flags);
-    if (bit < 0 || !((ItemTypeTable(targetType).upgradeBits >> bit) & 1))
+    if (!ItemUpgradeKindTest(upgrade->data.flags, targetType, target->data.flags, 0))
         return 0;
     for (const uint32_t *w = upgrade->codes; (*w & kItCliCodeEnd) != kItCliCodeEnd; ++w)
-        if (((*w >> 20) & 0x3ff) == 603 && TypeMatches((*w >> 8) & 0x3ff, targetType))
+        if (((*w >> 20) & 0x3ff) == 603 && ItemTypeCanTake((*w >> 8) & 0x3ff, targetType))
             return 1;
     return 0;
 }

@@ -44,6 +44,7 @@ void ItMsgDestroyExisting(uint32_t itemId) {
     if (item->location)
         ItCliInvTakeOutItem(item);
     ItCliItemDestroy(item);
+    ItCliMarketRemoveItem(itemId);
 }
 
 // The general part, then the details when given; the notification only
@@ -226,11 +227,17 @@ void ItCliOnMsg15a(uint32_t item) {
     ItMsgSetPrice("ItCliOnMsg15a", item, 0);
 }
 
-// The market's pending entries and lists and the owners' templates come
-// with the market and the templates; until then these are read and let go.
-void ItCliOnMsg15b(uint32_t, uint32_t, uint32_t, uint32_t) {}
-void ItCliOnMsg15c(uint32_t, uint32_t) {}
-void ItCliOnMsg160(uint32_t, const ItMsgGroup *) {}
+void ItCliOnMsg15b(uint32_t item, uint32_t a, uint32_t b, uint32_t age) {
+    ItCliMarketAddPending(item, a, b, age);
+}
+
+void ItCliOnMsg15c(uint32_t list, uint32_t value) {
+    ItCliMarketFill(list, value);
+}
+
+void ItCliOnMsg160(uint32_t owner, const ItMsgGroup *rows) {
+    ItCliTemplatesReceive(owner, rows->count, rows->rows, rows->rowWords);
+}
 
 void ItCliOnMsg15d(uint32_t itemId, uint32_t carrier) {
     ItCliItem *item = ItMsgItem("ItCliOnMsg15d", itemId);

@@ -92,6 +92,7 @@ void ItCliContextClear(ItCliContext *context) {
     ItCliItemReleaseAll(context);
     ItCliFileTableClear(&context->files, context->world);
     ItCliBookPagesRelease(context);
+    ItCliMarketClear(context);
 }
 
 void ItCliReset() {

@@ -9,6 +9,7 @@
 
 #include "Client/Mission/MsCliFlowApi.h"     // the game flow
 #include "Client/Mission/MsnManifestApi.h"  // the map manifest; kMsnKnownMapsBytes
+#include "Client/Mission/MsCliSummaryApi.h"  // the character summary record
 
 // ---------------------------------------------------------------------------
 // The mission context (slot 17)

@@ -1,11 +1,13 @@
 // An item client context, current for one scope, whose world is a fake:
-// the UI messages, queued files and downloader callbacks are recorded.
+// the UI messages, queued files and downloader callbacks are recorded. Its
+// event time record starts at the live clocks (PlainContext.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "TestSupport/PlainContext.h"
 #include "Client/It/ItCliInt.h"
 
 struct ItUi {
@@ -82,7 +84,7 @@ public:
         ItCliModuleRegister();
         g_itFake = &fake;
         m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
+        m_context = PlainContextCreate();
         PropSetContext(m_context);
         context = ItCliGetContext();
         context->world = &ItFakeTable();
