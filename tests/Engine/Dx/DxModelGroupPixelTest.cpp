@@ -1,0 +1,103 @@
+// Model groups on the software device: models draw under the camera of the
+// group they were given, whatever the transform stacks hold at render time;
+// a model given a group of its own follows the camera current then.
+#include <vector>
+
+#include "DxTestSupport.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/GrTransInt.h"
+
+namespace {
+
+constexpr uint32_t kSize = 32;
+constexpr uint32_t kClear = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+
+// Camera A sees the unit square; camera B is A moved so that the world
+// shows half a target further right.
+void CameraA() {
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
+    GrTransOrtho(GR_TRANS_PROJECTION, RectF{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f);
+    GrTransLoadIdentity(GR_TRANS_VIEW);
+}
+void CameraB() {
+    CameraA();
+    GrTransTranslate(GR_TRANS_VIEW, Vec3{0.5f, 0.0f, 0.0f});
+}
+
+class DxModelGroupPixel : public DxTest {
+  protected:
+    void SetUp() override {
+        DxTest::SetUp();
+        d = Make(kGrModeWindowed, false);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kSize);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kSize);
+        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+    }
+    void TearDown() override {
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        DxTest::TearDown();
+    }
+    // The RGB of the pixel over world point (x, y) seen by camera A shifted
+    // right by shift (y grows upwards on the target).
+    static uint32_t At(const std::vector<uint32_t> &pixels, float x, float y, float shift = 0.0f) {
+        const uint32_t col = uint32_t((x + shift) * kSize), row = uint32_t((1.0f - y) * kSize);
+        return pixels[row * kSize + col] & 0xFFFFFF;
+    }
+
+    // Two quads grouped under camera A, rendered after camera B was set;
+    // with ungroupSecond the second is given its own group under B first.
+    std::vector<uint32_t> Draw(bool ungroupSecond) {
+        const HGrMaterial red = GrBuildColorMaterial(kRed, 0, 0), green = GrBuildColorMaterial(kGreen, 0, 0);
+        HGrModel models[2] = {GrBuildQuadModel(RectF{0.0625f, 0.0625f, 0.3125f, 0.3125f}, 1, {0.5f, red}),
+                              GrBuildQuadModel(RectF{0.0625f, 0.6875f, 0.3125f, 0.9375f}, 1, {0.5f, green})};
+        std::vector<uint32_t> pixels(kSize * kSize, 0xDEADBEEF);
+        for (int frame = 0; frame < 2; ++frame) {
+            GrDeviceClear(d, 3, &kClear);
+            GrTransLoadIdentity(GR_TRANS_MODEL);
+            for (HGrModel m : models)
+                GrModelSetTransform(m, 0);
+            CameraA();
+            GrModelGroup(2, models);
+            CameraB();
+            if (ungroupSecond)
+                GrModelUngroup(models[1]);
+            GrDeviceRenderModels(d, 2, models, 0);
+            if (frame == 1) {
+                const DdiReadBackSize size{kSize, kSize};
+                GrDeviceReadBack(d, kImgFmtArgb8888, &size, pixels.data());
+            }
+            GrDeviceEndFrame(d);
+        }
+        for (HGrModel m : models)
+            HandleClose(HandleOf(m));
+        HandleClose(HandleOf(red));
+        HandleClose(HandleOf(green));
+        return pixels;
+    }
+
+    HGrDevice d = nullptr;
+};
+
+TEST_F(DxModelGroupPixel, GroupedModelsDrawUnderTheirGroupsCamera) {
+    const std::vector<uint32_t> grouped = Draw(false);
+    EXPECT_EQ(At(grouped, 0.1875f, 0.1875f), kRed & 0xFFFFFF);
+    EXPECT_EQ(At(grouped, 0.1875f, 0.8125f), kGreen & 0xFFFFFF);
+    EXPECT_EQ(At(grouped, 0.1875f, 0.1875f, 0.5f), 0u) << "nothing where camera B would put them";
+    EXPECT_EQ(At(grouped, 0.1875f, 0.8125f, 0.5f), 0u);
+
+    const std::vector<uint32_t> ungrouped = Draw(true);
+    EXPECT_EQ(At(ungrouped, 0.1875f, 0.1875f), kRed & 0xFFFFFF) << "the first keeps camera A";
+    EXPECT_EQ(At(ungrouped, 0.1875f, 0.8125f), 0u);
+    EXPECT_EQ(At(ungrouped, 0.1875f, 0.8125f, 0.5f), kGreen & 0xFFFFFF) << "its own group has camera B";
+    // Edges: one pixel inside and outside the red quad's right side.
+    EXPECT_EQ(At(ungrouped, 0.3125f - 0.5f / kSize, 0.1875f), kRed & 0xFFFFFF);
+    EXPECT_EQ(At(ungrouped, 0.3125f + 0.5f / kSize, 0.1875f), 0u);
+}
+
+}  // namespace
