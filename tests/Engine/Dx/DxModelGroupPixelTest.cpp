@@ -3,12 +3,9 @@
 // a model given a group of its own follows the camera current then.
 #include <vector>
 
-#include "DxTestSupport.h"
+#include "DxModelFixture.h"
 #include "Engine/Gr/GrBuild.h"
-#include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrTrans.h"
-#include "Engine/Gr/GrTransInt.h"
 
 namespace {
 
@@ -28,21 +25,10 @@ void GroupCameraB() {
     GrTransTranslate(GR_TRANS_VIEW, Vec3{0.5f, 0.0f, 0.0f});
 }
 
-class DxModelGroupPixel : public DxTest {
+class DxModelGroupPixel : public DxModelTest {
   protected:
-    void SetUp() override {
-        DxTest::SetUp();
-        d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kGroupTarget);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kGroupTarget);
-        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-    }
-    void TearDown() override {
-        GrLightResetForTest();
-        GrTransResetForTest();
-        GrTransFlushFrustums();
-        DxTest::TearDown();
-    }
+    DxModelGroupPixel() : DxModelTest(kGroupTarget, kGroupTarget) {}
+
     // The RGB of the pixel over world point (x, y) seen by camera A shifted
     // right by shift (y grows upwards on the target).
     static uint32_t At(const std::vector<uint32_t> &pixels, float x, float y, float shift = 0.0f) {
@@ -81,7 +67,6 @@ class DxModelGroupPixel : public DxTest {
         return pixels;
     }
 
-    HGrDevice d = nullptr;
 };
 
 TEST_F(DxModelGroupPixel, GroupedModelsDrawUnderTheirGroupsCamera) {
