@@ -35,7 +35,8 @@ void OverlayAlpha(HMapOverlay overlay, uint8_t alpha) {
 void OverlayClose(HMapOverlay overlay) {
     HandleCloseSafe(HandleOf(overlay));
 }
-constexpr AvDecalOverlayPort kMapOverlays = {OverlayShow, OverlayHide, OverlayAlpha, OverlayClose};
+constexpr AvDecalOverlayPort kMapOverlays = {OverlayShow, OverlayHide, OverlayAlpha, OverlayClose,
+                                             MapOverlaySetTextureScale};
 
 struct DecalState {
     CArray<AvDecal> list{16};
@@ -68,11 +69,11 @@ uint32_t AgeDecal(AvDecal *d, float elapsed) {
     const float age = d->age;
     if (d->phases & kAvDecalGrow) {
         if (age > k.growTo) {
-            g_avTrail.overlayFraction(d->overlay, k.sizeTo);
+            port.fraction(d->overlay, k.sizeTo);
             d->phases &= ~kAvDecalGrow;
         } else if (age > k.growFrom) {
-            g_avTrail.overlayFraction(d->overlay,
-                                      k.sizeFrom + Fraction(age, k.growFrom, k.growTo) * (k.sizeTo - k.sizeFrom));
+            port.fraction(d->overlay,
+                          k.sizeFrom + Fraction(age, k.growFrom, k.growTo) * (k.sizeTo - k.sizeFrom));
         }
     }
     if (d->phases & kAvDecalFadeIn) {

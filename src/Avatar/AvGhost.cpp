@@ -263,8 +263,9 @@ void UpdateGhost(AvGhost *ghost, float elapsed, CArray<HGrModel> *list) {
         const float length = std::sqrt(dx * dx + dy * dy);
         ModelSetPosition(ghost->model, ghost->position, Vec3{dx / length, dy / length, 0.0f});
     }
-    // The model module has no finishing mode yet: a finishing model plays on.
-    ModelUpdate(ghost->model, list, elapsed, 0);
+    // A finishing model shows only the particles its effects still have in
+    // flight.
+    ModelUpdate(ghost->model, list, elapsed, (ghost->flags & kAvGhostFinishing) ? kModelUpdateHideGeosets : 0);
     ghost->flags &= ~kAvGhostMoved;
 }
 

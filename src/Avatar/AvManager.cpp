@@ -305,12 +305,16 @@ void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out) {
     }
     AvWalkGuard guard;
     if (!ListIsEmpty(&m->chars)) {
+        const uint32_t first = m->linkModels.count;
         GrTransPush(1);
         GrTransPush(0);
         AvAnimateList(m, &m->chars, elapsed);
         AvShadowRestoreTarget();
         GrTransPop(1, 1);
         GrTransPop(0, 1);
+        // The silhouettes moved the cameras meanwhile: the characters' models
+        // take the restored view.
+        GrModelGroup(m->linkModels.count - first, m->linkModels.data + first);
     }
     AvAnimateList(m, &m->others, elapsed);
     MannequinCollect(&m->linkModels, elapsed);

@@ -326,6 +326,9 @@ void ShadowRender(AvShadowObject *s, HModel model, uint32_t plane, float advance
         const uint32_t black = 0xFF000000u;
         const float viewport[4] = {kShadowViewportEdge, kShadowViewportEdge, 1.0f - kShadowViewportEdge,
                                    1.0f - kShadowViewportEdge};
+        // The silhouette draws under the sun's camera, whatever group the
+        // models had in the main view.
+        GrModelGroup(st.drawList.count, st.drawList.data);
         GrDeviceSetRenderTarget(nullptr, st.scratch, 0);
         GrDeviceClear(nullptr, 1, &black);
         GrDeviceSetViewport(nullptr, viewport);
@@ -380,6 +383,7 @@ void AvShadowCreateTargets() {
     GrTransLoadIdentity(0);
     GrTransLoadIdentity(1);
     GrModelSetTransform(st.quad, 0);
+    GrModelUngroup(st.quad);
     GrTransPop(1, 1);
     GrTransPop(0, 1);
 }

@@ -90,15 +90,17 @@ AvStreak::~AvStreak() {
     HandleCloseClear(&dynaset);
 }
 
-float DefaultFinishTime(HModel) {
-    return 0.0f;
+float DefaultFinishTime(HModel model) {
+    return ModelGetFinishTime(model, 1);
 }
-void DefaultSetEndPoint(HModel, uint32_t, const Vec3 &) {}
+void DefaultSetEndPoint(HModel model, uint32_t end, const Vec3 &point) {
+    const float value[4] = {point.x, point.y, point.z, 0.0f};
+    ModelSetEndPoint(model, end, value);
+}
 // The one the character avatars' water states compare with.
 float DefaultReferenceHeight() {
     return g_avCharWorld.referenceHeight();
 }
-void DefaultOverlayFraction(HMapOverlay, float) {}
 
 void ExtendBounds(AvStreak *s, const Vec3 &p) {
     s->boundsMin = {std::fmin(s->boundsMin.x, p.x), std::fmin(s->boundsMin.y, p.y), std::fmin(s->boundsMin.z, p.z)};
@@ -275,12 +277,10 @@ OpenStreak *FindOpen(HStreak handle) {
 
 }  // namespace
 
-AvTrailQueries g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
-                            DefaultOverlayFraction};
+AvTrailQueries g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight};
 
 void AvTrailQueriesReset() {
-    g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight,
-                 DefaultOverlayFraction};
+    g_avTrail = {AvUtilGetLinkPositions, DefaultFinishTime, DefaultSetEndPoint, DefaultReferenceHeight};
 }
 
 HStreak AvStreakCreate(uint32_t kind, HModel source, float duration, uint32_t flags) {
@@ -325,6 +325,7 @@ void AvStreakClose(HStreak streak) {
 
 void AvStreakUpdateAll(CArray<HGrModel> *list, float elapsed) {
     StreakState &state = Streaks();
+    const uint32_t first = list->count;
     for (AvStreak *s = ListFirst(&state.list); s;) {
         AvStreak *next = ListNext(&state.list, s);
         if (StreakUpdate(s, elapsed)) {
@@ -335,6 +336,7 @@ void AvStreakUpdateAll(CArray<HGrModel> *list, float elapsed) {
         }
         s = next;
     }
+    GrModelGroup(list->count - first, list->data + first);
 }
 
 void AvStreakShutdown() {

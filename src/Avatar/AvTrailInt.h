@@ -13,12 +13,10 @@
 #include "Engine/Map/MapApi.h"
 
 // ---------------------------------------------------------------------------
-// What the traces ask of the model and map modules beyond their public
-// faces. The defaults: link points by AvUtilGetLinkPositions, the reference
-// height the character avatars ask (g_avCharWorld); what the model and map
-// modules do not offer yet answers its least form (a model finishes at
-// once, a stretched model's end points and an overlay's size fraction are
-// not kept). Tests replace single entries.
+// What the traces ask of the model and map modules. The defaults: link
+// points by AvUtilGetLinkPositions, the model's finish time (mode 1) and end
+// points, the reference height the character avatars ask (g_avCharWorld).
+// Tests replace single entries.
 // ---------------------------------------------------------------------------
 struct AvTrailQueries {
     // 1 and the first count positions of the model's link locations of the
@@ -30,8 +28,6 @@ struct AvTrailQueries {
     void (*setEndPoint)(HModel model, uint32_t end, const Vec3 &point);
     // The map's reference height (keyed ghosts stand 0.5 above it).
     float (*referenceHeight)();
-    // The overlay's size fraction (at most 1).
-    void (*overlayFraction)(HMapOverlay overlay, float fraction);
 };
 extern AvTrailQueries g_avTrail;
 void AvTrailQueriesReset();
@@ -178,6 +174,8 @@ struct AvDecalOverlayPort {
     void (*hide)(HMapOverlay overlay);
     void (*alpha)(HMapOverlay overlay, uint8_t alpha);
     void (*close)(HMapOverlay overlay);
+    // The size fraction (at most 1): the overlay's texture scale.
+    void (*fraction)(HMapOverlay overlay, float fraction);
 };
 // null restores the map's overlays.
 void AvDecalSetOverlayPort(const AvDecalOverlayPort *port);

@@ -11,9 +11,9 @@
 namespace {
 
 struct OverlayCall {
-    char op;  // 's' show, 'h' hide, 'a' alpha, 'c' close
+    char op;  // 's' show, 'h' hide, 'a' alpha, 'c' close, 'f' size fraction
     uintptr_t overlay;
-    uint32_t alpha;
+    uint32_t alpha;  // the alpha, or the fraction in thousandths
 };
 std::vector<OverlayCall> g_calls;
 
@@ -30,6 +30,7 @@ protected:
             [](HMapOverlay o) { g_calls.push_back({'h', uintptr_t(o), 0}); },
             [](HMapOverlay o, uint8_t a) { g_calls.push_back({'a', uintptr_t(o), a}); },
             [](HMapOverlay o) { g_calls.push_back({'c', uintptr_t(o), 0}); },
+            [](HMapOverlay o, float f) { g_calls.push_back({'f', uintptr_t(o), uint32_t(f * 1000.0f)}); },
         };
         AvDecalSetOverlayPort(&port);
         AvDecalInit();
@@ -86,7 +87,10 @@ TEST_F(AvDecals, BothKindsFadeInHoldFadeOutAndGo) {
         EXPECT_EQ(Count('s', o), 1u) << "shown once";
         EXPECT_EQ(Count('h', o), 1u) << "hidden at the fade's end";
         EXPECT_EQ(Count('c', o), 1u) << "closed when removed";
+        EXPECT_EQ(Count('f', o), 1u) << "grown to its full size at the first tick";
     }
+    EXPECT_EQ(g_calls[0].op, 'f');
+    EXPECT_EQ(g_calls[0].alpha, 1000u);
 }
 
 TEST_F(AvDecals, RemovalMovesTheLastRecordInAndAgesIt) {

@@ -207,6 +207,43 @@ TEST_F(AvGhosts, BeamFollowsTwoMovingAgentsAndKeepsItsPlacementWhileTheOwnerIsAw
     EXPECT_FLOAT_EQ(beam->position.x, 70.0f);
 }
 
+TEST_F(AvGhosts, TheModelsOwnHooksStretchTheBeamAndLetAFinishingModelsParticlesRunOut) {
+    const auto links = g_avTrail.linkPoints;
+    AvTrailQueriesReset();
+    g_avTrail.linkPoints = links;
+    AddModelled(1, 0.0f, 0.0f);
+    AddModelled(2, 500.0f, -30.0f);
+    HModel beamModel = Model("child");
+    AvGhost *beam = AvGhostCreateFromModel(beamModel, 0, INFINITY, Vec3{}, 0);
+    AvGhostSetOwner(beam, 1);
+    AvGhostSetBeamTarget(beam, 2);
+    AvTick(0.016f);
+    HangLinks(1);
+    HangLinks(2);
+    Draw(0.016f);
+    const MdlInstance *I = MdlInstanceOf(beamModel);
+    const float z1 = AvManagerGet(1)->position.z - 50.0f, z2 = AvManagerGet(2)->position.z - 50.0f;
+    const float owner[4] = {0.0f, 0.0f, z1, 0.0f}, target[4] = {500.0f, -30.0f, z2, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(I->constants[1][i], owner[i]) << i;
+        EXPECT_FLOAT_EQ(I->constants[2][i], target[i]) << i;
+    }
+    AvGhostKill(beam);
+
+    // The holder's sequence hangs children with particle clouds: past its
+    // end the geometry goes while the particles in flight run out.
+    HModel holder = Model("holder");
+    const double start = AvClockGet();
+    AvGhost *ghost = AvGhostCreateFromModel(holder, 0, 0.25f, Vec3{}, 0);
+    RunTo(float(start) + 0.3f);
+    ASSERT_EQ(Active(), 1u) << "lingers while its particles live";
+    EXPECT_TRUE(ghost->flags & kAvGhostFinishing);
+    EXPECT_TRUE(MdlInstanceOf(holder)->state & kMdlStateGeosetsHidden);
+    for (int frame = 0; frame < 3000 && Active(); ++frame)
+        RunTo(float(AvClockGet()) + 0.01f);
+    EXPECT_EQ(Active(), 0u);
+}
+
 TEST_F(AvGhosts, QueuedSequencesPlayWhenTheirTriggerFires) {
     AvGhost *ghost = AvGhostCreateFromModel(Model("sequenced"), 10, INFINITY, Vec3{}, 0);
     IAgentView::CTrigger *t = AvGhostQueueSequences(ghost, 0.05f);

@@ -452,10 +452,14 @@ void GrModelSetDefaultLightZone(uint32_t count, const HGrModel *models) {
 
 namespace {
 
-GrFrustum *BindView(CGrModel *m) {
+// Takes one reference on f for the model (unless given).
+GrFrustum *BindView(CGrModel *m, GrFrustum *given = nullptr) {
     AssertNotQueued(m);
-    GrFrustum *f = GrTransGetFrustum();
-    f->AddRef();
+    GrFrustum *f = given;
+    if (!f) {
+        f = GrTransGetFrustum();
+        f->AddRef();
+    }
     if (m->view)
         GrTransReleaseFrustum(m->view);
     m->view = f;
@@ -475,6 +479,19 @@ GrFrustum *GrModelsSetView(uint32_t count, const HGrModel *models) {
         if (CGrModel *m = Resolve(models[i]))
             f = BindView(m);
     return f ? f : GrTransGetFrustum();
+}
+
+void GrModelGroup(uint32_t count, const HGrModel *models) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (CGrModel *m = Resolve(models[i]))
+            BindView(m);
+}
+
+void GrModelUngroup(HGrModel model) {
+    CGrModel *m = Resolve(model);
+    if (!m)
+        return;
+    BindView(m, GrTransNewFrustum());
 }
 
 void GrModelSetTransform(HGrModel model, uint32_t index) {

@@ -56,6 +56,14 @@ void GrModelSetDefaultLightZone(uint32_t count, const HGrModel *models);
 uint32_t GrModelSetView(HGrModel model);
 class GrFrustum;
 GrFrustum *GrModelsSetView(uint32_t count, const HGrModel *models);
+// A group is the view record a set of models shares: the projection and
+// camera transforms (stacks 0 and 1) current when it was made. The models
+// draw under it whatever the stacks hold later; each model's previous group
+// is released, the last holder's release returns the record. Models grouped
+// under unchanged transforms share one record.
+void GrModelGroup(uint32_t count, const HGrModel *models);
+// A group of the model's own, of the current transforms, shared with none.
+void GrModelUngroup(HGrModel model);
 // transform[index] := the model stack's top; non-finite or far transforms
 // (|t| >= 1,000,000) become the identity (the first 8 of a run are logged).
 void GrModelSetTransform(HGrModel model, uint32_t index);

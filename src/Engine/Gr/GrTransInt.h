@@ -50,6 +50,9 @@ struct GrTransModule {
 GrTransModule &GrTransState();
 // Every operation on stack 0 or 1 first drops the cached record.
 void GrTransDropFrustum();
+// A record of the current transforms apart from the cached one (which stays
+// as it is, occluders and all); the caller holds its one reference.
+GrFrustum *GrTransNewFrustum();
 // The exit checks: no cached record, an empty pool. Runs in the graphics
 // core's shutdown after the last device has gone.
 void GrTransShutdown();

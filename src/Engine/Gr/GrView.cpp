@@ -98,6 +98,15 @@ GrFrustum *GrTransGetFrustum() {
     return f;
 }
 
+GrFrustum *GrTransNewFrustum() {
+    GrTransModule &state = GrTransState();
+    GrFrustum *kept = state.cache;
+    state.cache = nullptr;
+    GrFrustum *f = GrTransGetFrustum();
+    state.cache = kept;
+    return f;
+}
+
 void GrTransGetFrustumPlanes(const GrFrustum *frustum, const Plane **planes, const Vec3 **corners) {
     *planes = frustum->planes;
     *corners = frustum->corners;

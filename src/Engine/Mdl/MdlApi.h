@@ -262,6 +262,12 @@ void ModelSetAlpha(HModel model, uint32_t alpha);
 // next update on while their particles live on. Returns the longest
 // remaining particle life in seconds (0 when none).
 float ModelStopEffects(HModel model, uint32_t hide);
+// Mode 1 (the only one): the model starts finishing what it shows, its
+// particle emitters stopping while the particles in flight live on; the
+// answer is the seconds until those particles and a clamped current sequence
+// have run out (0: at once; a looping sequence never ends on its own, so it
+// adds nothing).
+float ModelGetFinishTime(HModel model, uint32_t mode);
 
 // ---------------------------------------------------------------------------
 // Sequences: named stretches of the skeleton's animation, played with a
@@ -378,6 +384,12 @@ void ModelRefreshOverlay(HModel model);
 // Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
 // lightning end points in the world, 3 the part colour {red, green, blue}.
 void ModelSetConstant(HModel model, uint32_t index, const float *value);
+// The effects' name for the same store: index 0 the colour of material
+// effect 10 ({red, green, blue, 1}), 1 and 2 the ends of a stretched model
+// ({x, y, z, 0}, which its bolts run between).
+inline void ModelSetEndPoint(HModel model, uint32_t index, const float value[4]) {
+    ModelSetConstant(model, index, value);
+}
 
 // ---------------------------------------------------------------------------
 // UI impostor images: the two pictures a type-5 model file carries for the

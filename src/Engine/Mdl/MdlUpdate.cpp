@@ -5,6 +5,7 @@
 // of its effects.
 //
 // Thread rules: the game's event context's thread only.
+#include <algorithm>
 #include <vector>
 
 #include "Base/rtl/ExeBase.h"
@@ -300,4 +301,14 @@ float MdlStopEffects(MdlInstance *I, bool hide) {
 
 float ModelStopEffects(HModel model, uint32_t hide) {
     return MdlStopEffects(MdlInstanceOf(model), hide != 0);
+}
+
+float ModelGetFinishTime(HModel model, uint32_t mode) {
+    ASSERTMSG(mode == 1, "ModelGetFinishTime: mode other than 1");
+    MdlInstance *I = MdlInstanceOf(model);
+    float finish = MdlStopEffects(I, false);
+    const MdlSequenceState &s = I->current;
+    if (s.sequence && (s.flags & kModelSeqClamp) && !(s.flags & kModelSeqPaused) && s.time < s.sequence->end)
+        finish = std::max(finish, float(int64_t(s.sequence->end) - s.time) * 0.00001f);
+    return finish;
 }

@@ -2,6 +2,7 @@
 // back end's transform reads and the extent of a set of models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -497,4 +498,35 @@ TEST_F(GrModelTest, ReadsMatricesInTheDeviceForm) {
     EXPECT_FLOAT_EQ(depthRows[0][0] * 1 + depthRows[0][1] * 2 + depthRows[0][2] * 3 + depthRows[0][3], 10.0f / 1024)
         << "(1, 2, 3) moved by (5 + 0.5 * 2, 6, 7) lies at z = 10";
     EXPECT_EQ(DdiModelGetUserValue(o->id), 0u);
+}
+
+TEST_F(GrModelTest, GroupsShareOneRecordUntilTheirLastModelGoes) {
+    const HGrModel a = Model({Cube({0, 0, 100}, 1)}, {Color(0xFFFFFFFF)});
+    const HGrModel b = Model({Cube({0, 0, 100}, 1)}, {Color(0xFFFFFFFF)});
+    const HGrModel c = Model({Cube({0, 0, 100}, 1)}, {Color(0xFFFFFFFF)});
+    const HGrModel ab[2] = {a, b};
+    GrModelGroup(2, ab);
+    GrFrustum *group = GrModelFromHandle(a)->view;
+    ASSERT_TRUE(group);
+    EXPECT_EQ(GrModelFromHandle(b)->view, group);
+    EXPECT_EQ(group->RefCount(), 3) << "two models and the cache";
+    // Ungrouped under the same transforms: a record of its own, held only
+    // by the model; the shared one is untouched.
+    GrModelUngroup(c);
+    GrFrustum *own = GrModelFromHandle(c)->view;
+    EXPECT_NE(own, group);
+    EXPECT_EQ(own->RefCount(), 1);
+    EXPECT_EQ(group->RefCount(), 3);
+    // A new camera: the group stays with its models, the cache lets it go.
+    GrTransTranslate(GR_TRANS_VIEW, Vec3{5, 0, 0});
+    EXPECT_EQ(group->RefCount(), 2);
+    GrTransFlushFrustums();
+    GrModelGroup(1, &c);
+    EXPECT_EQ(GrTransPoolCountForTest(), 1u) << "c's own record returned";
+    GrModelUngroup(a);
+    EXPECT_EQ(group->RefCount(), 1) << "only b holds the first group";
+    const uint32_t pooled = GrTransPoolCountForTest();
+    HandleClose(HandleOf(b));
+    handles.erase(std::find(handles.begin(), handles.end(), HandleOf(b)));
+    EXPECT_EQ(GrTransPoolCountForTest(), pooled + 1) << "the last model of the group gone";
 }

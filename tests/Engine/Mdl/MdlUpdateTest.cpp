@@ -270,6 +270,38 @@ TEST_F(MdlUpdateTest, StoppingEffectsReachesTheChildrenAndAnswersTheLongestParti
     HandleClose(HandleOf(holder));
 }
 
+TEST_F(MdlUpdateTest, FinishTimeIsWhatAClampedSequenceAndTheParticlesInFlightStillNeed) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelSequenceInfo info{};
+    ModelGetSequenceInfo(model, 0, &info);
+    ASSERT_GT(info.duration, 0.2f);
+    ModelPlaySequence(model, 0, kModelSeqNoFade | kModelSeqClamp);
+    Frame(model, 0.1f);
+    const int64_t left = int64_t(I->current.sequence->end) - I->current.time;
+    ASSERT_GT(left, 0);
+    EXPECT_FLOAT_EQ(ModelGetFinishTime(model, 1), float(left) * 0.00001f);
+    EXPECT_FALSE(I->flags & kMdlInstStopped) << "the geometry stays until the caller hides it";
+    Frame(model, info.duration);
+    EXPECT_EQ(ModelGetFinishTime(model, 1), 0.0f) << "clamped at its end";
+    ModelPlaySequence(model, 0, kModelSeqNoFade);
+    Frame(model, 0.1f);
+    EXPECT_EQ(ModelGetFinishTime(model, 1), 0.0f) << "a loop never ends on its own";
+    HandleClose(HandleOf(model));
+
+    // Particles: the longest life in flight over the linked children.
+    HModel holder = Create("holder"), child = Create("child");
+    ModelLink(holder, 7, child, 0);
+    for (int k = 0; k < 5; ++k)
+        Frame(holder, 0.05f);
+    ModelPlaySequence(holder, 0, kModelSeqNoFade);
+    const float life = ModelStopEffects(holder, 0);
+    ASSERT_GT(life, 0.0f);
+    EXPECT_EQ(ModelGetFinishTime(holder, 1), life);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(holder));
+}
+
 TEST_F(MdlUpdateTest, AlphaBelow255SwitchesTheGeosetPartsToTheTranslucentSetAndBack) {
     HModel model = Create("sequenced");
     MdlInstance *I = MdlInstanceOf(model);
