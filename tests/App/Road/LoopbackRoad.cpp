@@ -13,12 +13,14 @@
 // setup copy started again asks whether to run the installation.
 //
 // Usage: vd_loopback_road VD_PATH [FOLDER] [--peer PEER] [--canvases DIR]
-//        [--pending].
+//        [--pending] [--all-stages].
 // Prints each stage; exit 0 when every check held, 1 on a failure, 77 when
 // it cannot run here (too little free space for the folder check, the
 // port taken). The stages are a list (Road.h): other source files of the
 // driver add theirs. --canvases keeps every start's dialog canvases
-// (VD_CANVAS_DIR) in DIR/NN-STAGE.
+// (VD_CANVAS_DIR) in DIR/NN-STAGE. In a sanitizer build the stages that
+// only the release road runs are skipped (Road.h: RoadRuns) unless
+// --all-stages.
 #include "Road.h"
 
 #include <algorithm>
@@ -66,12 +68,19 @@ constexpr uint16_t kClientPort = 6112;
 struct Stage {
     std::string name, title;
     RoadStageFn fn;
+    RoadRuns runs = RoadRuns::Everywhere;
 };
 
 struct AddedStage {
     std::string after, title;
     RoadStageFn fn;
+    RoadRuns runs;
 };
+
+// The sanitizer builds (Test, Tsan) define it to 1 (tests/CMakeLists.txt).
+#ifndef VD_ROAD_SANITIZED
+#define VD_ROAD_SANITIZED 0
+#endif
 
 std::vector<AddedStage> &Added() {
     static std::vector<AddedStage> added;
@@ -517,14 +526,15 @@ RoadRun RoadFinish(RoadProcess process, int seconds) {
     return run;
 }
 
-RoadStageAdd::RoadStageAdd(const char *after, const char *title, RoadStageFn fn) {
-    Added().push_back({after, title, std::move(fn)});
+RoadStageAdd::RoadStageAdd(const char *after, const char *title, RoadStageFn fn, RoadRuns runs) {
+    Added().push_back({after, title, std::move(fn), runs});
 }
 
 int main(int argc, char **argv) {
     std::vector<std::string> positional;
     RoadContext road;
     bool pending = false;
+    bool allStages = false;
 #ifdef VD_TEST_PEER_PATH
     road.peer = VD_TEST_PEER_PATH;
 #endif
@@ -532,13 +542,15 @@ int main(int argc, char **argv) {
         const std::string arg = argv[n];
         if (arg == "--pending")
             pending = true;
+        else if (arg == "--all-stages")
+            allStages = true;
         else if ((arg == "--peer" || arg == "--canvases") && n + 1 < argc)
             (arg == "--peer" ? road.peer : road.canvasDir) = fs::absolute(argv[++n]).string();
         else
             positional.push_back(arg);
     }
     if (positional.empty() || positional.size() > 2 || road.peer.empty()) {
-        fprintf(stderr, "usage: %s VD_PATH [FOLDER] [--peer PEER] [--canvases DIR] [--pending]\n", argv[0]);
+        fprintf(stderr, "usage: %s VD_PATH [FOLDER] [--peer PEER] [--canvases DIR] [--pending] [--all-stages]\n", argv[0]);
         return 2;
     }
     OsCmdLineInit(argc, argv);
@@ -611,18 +623,26 @@ int main(int argc, char **argv) {
                 ++it;
                 continue;
             }
-            stages.insert(at + 1, {NameOf(it->title), it->title, it->fn});
+            stages.insert(at + 1, {NameOf(it->title), it->title, it->fn, it->runs});
             it = waiting.erase(it);
             placed = true;
         }
     }
     for (const AddedStage &added : waiting)
-        stages.push_back({NameOf(added.title), added.title, added.fn});
+        stages.push_back({NameOf(added.title), added.title, added.fn, added.runs});
+    const bool releaseStages = allStages || !VD_ROAD_SANITIZED;
     for (const Stage &stage : stages) {
         printf("== %s\n", stage.title.c_str());
+        if (stage.runs == RoadRuns::ReleaseOnly && !releaseStages) {
+            printf("   not run in the sanitizer build: the release road runs it (--all-stages runs it here)\n");
+            continue;
+        }
         fflush(stdout);
         road.stage = stage.name;
+        const auto stageBegan = std::chrono::steady_clock::now();
         stage.fn(road);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stageBegan);
+        printf("   -- stage %s: %.1f s\n", stage.name.c_str(), double(took.count()) / 1000.0);
     }
     StopPeer(road);
 

@@ -7,7 +7,12 @@
 //
 // A stage's name is its title up to the first ':'. The driver's own stages,
 // in order: "environment", "install", "fill", "connect", "login", "image"
-// (with --pending then "prompt"), "offline". A stage that finds the road unusable (say, nothing installed)
+// (with --pending then "prompt"), "offline". A stage that only the release
+// road runs says so (RoadRuns below):
+//
+//   static RoadStageAdd s_capture("fill", "capture: ...", Capture, RoadRuns::ReleaseOnly);
+//
+// A stage that finds the road unusable (say, nothing installed)
 // records a failed check and returns; later stages still run.
 #pragma once
 
@@ -126,8 +131,21 @@ private:
 
 using RoadStageFn = std::function<void(RoadContext &)>;
 
+// Which roads run a stage. The sanitizer build's road (ctest
+// WholeProgram.LoopbackRoad in the Test build) runs the stages whose worth
+// is the sanitizers: the file protocol and serving, install and hand-off,
+// the archive, login and the auth server, the connection failure. The
+// stages that take and check pictures (a frame costs the sanitised software
+// device seconds; the pictures are the release build's to match) run in
+// the release road only (scripts/run without options, after the tests in
+// CI). --all-stages runs every stage in either build.
+enum class RoadRuns {
+    Everywhere,
+    ReleaseOnly,
+};
+
 // Adds a stage after the stage named after (at the end when no stage has
 // that name); title is printed when it starts. Meant for static objects of the driver's source files.
 struct RoadStageAdd {
-    RoadStageAdd(const char *after, const char *title, RoadStageFn fn);
+    RoadStageAdd(const char *after, const char *title, RoadStageFn fn, RoadRuns runs = RoadRuns::Everywhere);
 };

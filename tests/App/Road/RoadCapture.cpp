@@ -355,7 +355,7 @@ void Capture(RoadContext &road) {
 }
 
 RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up screen; frame 30 as PNG",
-                       Capture);
+                       Capture, RoadRuns::ReleaseOnly);
 
 // The screen's log line of control places, once it is there (within the
 // run's time); empty when it never came.
@@ -453,6 +453,6 @@ void Screen(RoadContext &road) {
 }
 
 RoadStageAdd s_screen("capture", "screen: the start-up screen under the pointer and the keyboard on a virtual X server",
-                      Screen);
+                      Screen, RoadRuns::ReleaseOnly);
 
 }  // namespace

@@ -120,6 +120,6 @@ void Map(RoadContext &road) {
 
 RoadStageAdd s_map("capture", "map: Vd -windowed -nosound -map=900001 shows the synthetic world's props; frames 60 "
                               "and 90 as PNG",
-                   Map);
+                   Map, RoadRuns::ReleaseOnly);
 
 }  // namespace

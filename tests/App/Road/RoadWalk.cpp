@@ -106,6 +106,7 @@ void Walk(RoadContext &road) {
     StopXvfb(x);
 }
 
-RoadStageAdd s_walk("map", "walk: Vd -windowed -map=900001 walks round a wall with sound; frame 90 as PNG", Walk);
+RoadStageAdd s_walk("map", "walk: Vd -windowed -map=900001 walks round a wall with sound; frame 90 as PNG", Walk,
+                    RoadRuns::ReleaseOnly);
 
 }  // namespace
