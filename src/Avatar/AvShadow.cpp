@@ -323,6 +323,10 @@ void ShadowRender(AvShadowObject *s, HModel model, uint32_t plane, float advance
         const Vec3 target{s->position.x, s->position.y, s->position.z - h / 2.0f};
         const Vec3 eye{target.x - kShadowEyeDistance * st.cosE, target.y, target.z - kShadowEyeDistance * st.sinE};
         GrTransLookAt(1, eye, target, Vec3{0.0f, 1.0f, 0.0f});
+        // The model's parts are seen from the sun's view just set, not the
+        // scene's (the scene's list binds its own view later in the frame).
+        if (st.drawList.count)
+            GrModelsSetView(st.drawList.count, st.drawList.data);
         const uint32_t black = 0xFF000000u;
         const float viewport[4] = {kShadowViewportEdge, kShadowViewportEdge, 1.0f - kShadowViewportEdge,
                                    1.0f - kShadowViewportEdge};
@@ -380,6 +384,7 @@ void AvShadowCreateTargets() {
     GrTransLoadIdentity(0);
     GrTransLoadIdentity(1);
     GrModelSetTransform(st.quad, 0);
+    GrModelSetView(st.quad);  // the quad fills the target under identity transforms
     GrTransPop(1, 1);
     GrTransPop(0, 1);
 }
