@@ -8,12 +8,11 @@
 // lines against the script's plan and the pictures against the map-only
 // ones.
 //
-// The stage runs only with VD_ROAD_AVATARS=1 for now: the display copies of
-// walking agents react to the server's orders once a frame, so their
-// places are within a unit of the script only while frames take well under
-// 50 ms (the walkers' 20 units a second), and the software device takes
-// from a tenth of a second (release, busy host) to seconds (sanitised) a
-// frame.
+// The stage runs only with VD_ROAD_AVATARS=1 for now, and then in the
+// release road only (scripts/run, the last step of
+// scripts/test): the sanitised software device takes seconds a frame, so
+// its six starts of Vd would add many minutes to the sanitised road, whose
+// map and walk stages already draw the same map.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +27,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The driver is built as Vd is: a sanitised driver means a sanitised Vd.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitisedRoad = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitisedRoad = true;
+#else
+constexpr bool kSanitisedRoad = false;
+#endif
+#else
+constexpr bool kSanitisedRoad = false;
+#endif
 constexpr int kAvatarRunSeconds = 180;
 const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
                                             "-character=Hero"};
@@ -44,6 +55,10 @@ void Avatars(RoadContext &road) {
     const char *wanted = std::getenv("VD_ROAD_AVATARS");
     if (!wanted || std::string(wanted) != "1") {
         std::printf("avatars: not run (VD_ROAD_AVATARS=1 runs it)\n");
+        return;
+    }
+    if (kSanitisedRoad) {
+        std::printf("avatars: not run in a sanitised build (the release road runs it)\n");
         return;
     }
     if (!fs::exists(road.installed)) {
