@@ -383,7 +383,7 @@ void AvShadowCreateTargets() {
     GrTransLoadIdentity(0);
     GrTransLoadIdentity(1);
     GrModelSetTransform(st.quad, 0);
-    GrModelUngroup(st.quad);
+    GrModelUngroup(st.quad);  // the quad fills the target under identity transforms
     GrTransPop(1, 1);
     GrTransPop(0, 1);
 }

@@ -6,10 +6,11 @@
 // view until they exist, and lives here, above the avatars, because the
 // interface's map view sits below them (UiSetGameScene).
 //
-// With VD_CAPTURE set, the captured frame also logs the mission state and
-// one line an avatar ("Game: state ..." and "Game: avatar ..."); with
+// With VD_CAPTURE set, the captured frame also logs the mission state (with
+// the longest step since the avatars came) and one line an avatar ("Game: state ..." and "Game: avatar ..."); with
 // VD_CAPTURE_MAP_ONLY set as well the avatars' models stay out of the
 // picture, for one of the map alone to compare with.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,10 @@ struct Game {
     uint32_t models = 0;  // the avatars' models of the last frame
     uint32_t lastTick = 0;  // PlatTickMs at the last avatar step; 0 before the first
     bool mapOnly = false;   // VD_CAPTURE_MAP_ONLY: the avatars' models stay out of the draw list
+    // The longest step since character avatars were there: a display copy
+    // starts a move at the first step after its order arrives, so it may
+    // trail the server's plan by up to this long.
+    uint32_t longestStepMs = 0;
 };
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
@@ -151,7 +156,14 @@ float AgentStep(float seconds) {
     const uint32_t now = PlatTickMs();
     const uint32_t last = g_game.lastTick;
     g_game.lastTick = now ? now : 1;
-    return last ? float(now - last) * 0.001f : seconds;
+    if (!last)
+        return seconds;
+    CArray<uint32_t> agents{};
+    AvFindAgents(kGameCharacterFilter, &agents);
+    if (agents.count)
+        g_game.longestStepMs = std::max(g_game.longestStepMs, now - last);
+    ArrayDestroy(&agents);
+    return float(now - last) * 0.001f;
 }
 
 uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
@@ -182,9 +194,10 @@ void GameDraw(CArray<void *> *list, float seconds) {
 // avatar (its place and facing as the avatar shows them, its model's
 // bounding radius and height as drawn, and its current action).
 void GameNote(uint32_t frame) {
-    LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u",
+    LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u "
+              "longest step %u ms",
               frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
-              AgGetTime(), AgGetDisplayTime(), g_game.models);
+              AgGetTime(), AgGetDisplayTime(), g_game.models, g_game.longestStepMs);
     CArray<uint32_t> agents{};
     AvFindAgents(kGameCharacterFilter, &agents);
     for (uint32_t id : agents) {

@@ -158,6 +158,33 @@ TEST(ConstColorTables, SetThreeHoldsTwoRecordsOfProfessionOne) {
     EXPECT_ASSERTS(ConstSkinColorGet(4, 0, 1, &count));
 }
 
+// A player's composite asks the colour tables by race (set 0..2): each
+// profession there has as many records as its appearance choices, packed
+// set by set up to set 3's records.
+TEST(ConstColorTables, DirectoryHoldsEachProfessionsChoicesPackedBeforeSetThree) {
+    struct Kind {
+        const DyeRecord *(*get)(uint32_t, uint32_t, uint32_t, uint32_t *);
+        uint32_t feature;
+        uint32_t setThree;
+    };
+    for (const Kind &kind : {Kind{ConstSkinColorGet, 7, 159}, Kind{ConstHairColorGet, 1, 241}}) {
+        uint32_t count = 0, next = 0;
+        const DyeRecord *base = kind.get(0, 0, 0, &count);  // no choices: record 0
+        for (uint32_t set = 0; set <= 2; ++set)
+            for (uint32_t profession = 1; profession <= 10; ++profession)
+                for (uint32_t variant = 0; variant <= 1; ++variant) {
+                    const DyeRecord *first = kind.get(set, variant, profession, &count);
+                    EXPECT_EQ(count, ConstCharGetStyleCount(kind.feature, set, profession, variant))
+                        << "feature " << kind.feature << " set " << set << " profession " << profession;
+                    if (count && variant == 0) {
+                        EXPECT_EQ(first - base, next) << "set " << set << " profession " << profession;
+                        next += count;
+                    }
+                }
+        EXPECT_EQ(next, kind.setThree);
+    }
+}
+
 TEST(ConstColorTables, EveryColourRecordIsSupplied) {
     if (IConstColorSkin::Status().supplied < IConstColorSkin::Status().total ||
         IConstColorHair::Status().supplied < IConstColorHair::Status().total)

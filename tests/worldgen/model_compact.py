@@ -308,6 +308,14 @@ def cube_geometry(half):
     return positions, normals, pairs, indices
 
 
+# The world's cube: its half side, and its extent record, whose radius
+# bounds the corners (half the side times the square root of 2), so a
+# bounding cylinder from it holds the whole cube whichever way it turns.
+WORLD_CUBE_HALF = 16.0
+WORLD_CUBE_EXTENTS = [(0, r32(math.ceil(math.hypot(WORLD_CUBE_HALF, WORLD_CUBE_HALF) * 1000.0) / 1000.0),
+                       2 * WORLD_CUBE_HALF, -WORLD_CUBE_HALF)]
+
+
 def world_models(out_dir, cube_id, strip_id, texture_ids):
     """The world's cube and skinned strip (compact, type 2) and their TGA
     textures, each a file named by its decimal id; descriptions go to
@@ -320,14 +328,15 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
             f.write(tga(4, 4, bgr))
 
     # The cube: 24 vertices on one bone, a still sequence.
-    positions, normals, pairs, indices = cube_geometry(16.0)
+    half = WORLD_CUBE_HALF
+    positions, normals, pairs, indices = cube_geometry(half)
     cube_mesh = compact_mesh(0, [compact_geoset(0, indices, positions, normals, pairs, [24], [1], [0])])
-    cube_skel = compact_skeleton([(0, 16.0, 32.0, -16.0)], [bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
+    cube_skel = compact_skeleton(WORLD_CUBE_EXTENTS, [bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
     chunks = [(3000, cube_mesh), (3001, cube_skel), (3003, compact_name_list([file_name(texture_ids[0])]))]
     with open(os.path.join(out_dir, str(cube_id)), "wb") as f:
         f.write(riff(2, chunks))
     cube_desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,
-                 "sequence.0.id": 1, "sequence.0.end": 100000, "extent.0": [16.0, 32.0, -16.0],
+                 "sequence.0.id": 1, "sequence.0.end": 100000, "extent.0": list(WORLD_CUBE_EXTENTS[0][1:]), "half": half,
                  "texture": texture_ids[0], "blend": "add"}
 
     # The strip: two quads, one group per bone, the second bone turning
@@ -747,9 +756,9 @@ def compact_pairs(out_dir, cube_id, strip_id, texture_ids):
     and strip (their compact bytes must equal the world files), a model with
     every section of both chunks, and the edge cases of the small chunks."""
     # The world cube.
-    positions, normals, pairs, indices = cube_geometry(16.0)
+    positions, normals, pairs, indices = cube_geometry(WORLD_CUBE_HALF)
     cube = mesh_pair([lambda p: geoset_pair(p, 0, indices, positions, normals, [pairs], [24], [1], [0])])
-    cube_extents = [(0, 16.0, 32.0, -16.0)]
+    cube_extents = WORLD_CUBE_EXTENTS
     cube_skel = skeleton_pair(extents=cube_extents, tracks=[((0, 0, 0, 0), [], [], [])],
                               sequences=[(1, 0, 100000, 0, 0, 0, -1)])
     tex0 = compact_name_list([file_name(texture_ids[0])])

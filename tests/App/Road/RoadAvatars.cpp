@@ -8,12 +8,11 @@
 // lines against the script's plan and the pictures against the map-only
 // ones.
 //
-// The stage runs only with VD_ROAD_AVATARS=1 for now: the display copies of
-// walking agents react to the server's orders once a frame, so their
-// places are within a unit of the script only while frames take well under
-// 50 ms (the walkers' 20 units a second), and the software device takes
-// from a tenth of a second (release, busy host) to seconds (sanitised) a
-// frame.
+// The stage runs only with VD_ROAD_AVATARS=1 for now, and then in the
+// release road only (scripts/run, the last step of
+// scripts/test): the sanitised software device takes seconds a frame, so
+// its six starts of Vd would add many minutes to the sanitised road, whose
+// map and walk stages already draw the same map.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +80,6 @@ void Avatars(RoadContext &road) {
 
 RoadStageAdd s_avatars("walk", "avatars: Vd -email=Tester -password=secret7 -character=Hero enters the world's game; "
                                "frames 90 and 150 as PNG, with and without the avatars",
-                       Avatars);
+                       Avatars, RoadRuns::ReleaseOnly);
 
 }  // namespace

@@ -11,8 +11,11 @@ were captured with their logs, and the same frames with the avatars hidden
   equals the plan's.
 - Every agent of the plan is logged once; its position equals the plan's
   position at the logged display time within 1 unit (straight lines at the
-  agent's speed from where it stood when each order came), its facing the
-  plan's (the spawn facing, or the direction of the last leg) within 1 deg.
+  agent's speed from where it stood when each order took effect), its
+  facing the plan's (the spawn facing, or the direction of the last leg)
+  within 1 deg; an order takes effect at its time or up to the logged
+  longest step later (a display copy starts a move at the first step after
+  the order arrives).
 - Pictures, once the avatars draw models: each agent's bounding cylinder
   (from its logged position and its model's logged radius and height,
   projected with the scene's camera) holds pixels that differ from the
@@ -38,6 +41,7 @@ sys.path.insert(0, HERE)
 import map_check  # noqa: E402
 
 POSITION_UNITS = 1.0
+LATE_STEPS = 20  # the grid of a move's lateness
 FACING_DEGREES = 1.0
 GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
@@ -54,11 +58,12 @@ def check(ok, what):
     return ok
 
 
-def plan_point(agent, t):
-    """The agent's (x, y) and facing angle at server time t."""
+def plan_point(agent, t, delays=None):
+    """The agent's (x, y) and facing angle at server time t; each order k
+    takes effect delays[k] ms after its time (none: on time)."""
     x, y = agent["at"]
     facing = agent["facing"]
-    orders = agent["orders"]
+    orders = sorted((time + (delays[k] if delays else 0), gx, gy) for k, (time, gx, gy) in enumerate(agent["orders"]))
     for k, (time, gx, gy) in enumerate(orders):
         if time > t:
             break
@@ -73,9 +78,28 @@ def plan_point(agent, t):
     return x, y, facing
 
 
+def late_points(agent, t, late_ms):
+    """The places (x, y, facing) the agent may show at t when each move
+    starts up to late_ms after its order: a display copy starts a move at
+    the first step after the order arrives. The last two orders given by
+    then take delays on a grid of [0, late_ms] each, the earlier ones the
+    second last's (they ended their legs, or trail as it does)."""
+    given = [k for k, (time, _, _) in enumerate(agent["orders"]) if time <= t]
+    if not given or late_ms <= 0:
+        return [plan_point(agent, t)]
+    grid = [late_ms * i / LATE_STEPS for i in range(LATE_STEPS + 1)]
+    points = []
+    for last in grid:
+        for before in (grid if len(given) > 1 else [0]):
+            delays = [before] * len(agent["orders"])
+            delays[given[-1]] = last
+            points.append(plan_point(agent, t, delays))
+    return points
+
+
 def parse(log):
     state = re.search(r"Game: state frame (\d+) map (\d+) instance (\d+) district (-?\d+) own (\d+) agent time (\d+) "
-                      r"display time (\d+) models (\d+)", log)
+                      r"display time (\d+) models (\d+) longest step (\d+) ms", log)
     avatars = {}
     for m in re.finditer(r"Game: avatar (\d+) at (\S+) (\S+) (\S+) facing (\S+) (\S+) radius (\S+) height (\S+) "
                          r"action (-?\d+)", log):
@@ -125,6 +149,7 @@ def check_log(plan, name, log):
     want = (plan["map"], plan["instanceType"], plan["district"], plan["ownPlayer"])
     check(got == want, "%s: map, instance type, district and own player %s equal the script's %s" % (name, got, want))
     display = int(state.group(7))
+    late = int(state.group(9))
     places = {}
     for agent in plan["agents"]:
         lines = avatars.get(agent["id"], [])
@@ -132,12 +157,19 @@ def check_log(plan, name, log):
                                                                                      len(lines))):
             continue
         x, y, z, fx, fy, radius, height, _ = lines[0]
-        wx, wy, wf = plan_point(agent, display)
-        check(math.hypot(x - wx, y - wy) <= POSITION_UNITS,
-              "%s: %s at (%.2f, %.2f), the script's (%.2f, %.2f) at %d ms" % (name, agent["name"], x, y, wx, wy,
-                                                                              display))
-        turn = abs((math.degrees(math.atan2(fy, fx) - wf) + 180) % 360 - 180)
-        check(turn <= FACING_DEGREES, "%s: %s faces %.2f deg from the script's direction" % (name, agent["name"], turn))
+        # Within a unit of where the script has it when its moves start on
+        # time or up to the longest logged step late.
+        points = late_points(agent, display, late)
+        off = [math.hypot(x - wx, y - wy) for wx, wy, _ in points]
+        best = min(range(len(points)), key=off.__getitem__)
+        wx, wy, _ = points[best]
+        check(off[best] <= POSITION_UNITS,
+              "%s: %s at (%.2f, %.2f), %.2f from the script's (%.2f, %.2f) at %d ms, moves up to %d ms late" % (
+                  name, agent["name"], x, y, off[best], wx, wy, display, late))
+        turns = [abs((math.degrees(math.atan2(fy, fx) - wf) + 180) % 360 - 180)
+                 for (_, _, wf), d in zip(points, off) if d <= POSITION_UNITS] or [180.0]
+        check(min(turns) <= FACING_DEGREES, "%s: %s faces %.2f deg from the script's direction" % (
+            name, agent["name"], min(turns)))
         check(radius > 0 and height > 0, "%s: %s's model has a radius (%.2f) and a height (%.2f)" % (
             name, agent["name"], radius, height))
         places[agent["id"]] = ((x, y, z), radius, height)

@@ -523,7 +523,7 @@ def main(argv):
             bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region, upper.astype(np.int32),
                            np.zeros_like(upper)))
         else:
-            faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
+            faces = cube_faces(prop, desc.get("half", desc["extent.0"][0]), view, proj, size, eye)
             body = np.zeros_like(everything)
             # Its faces drawn on both sides: a ray through the cube crosses
             # two of them, each adding its texel when the material is

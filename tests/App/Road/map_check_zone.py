@@ -136,7 +136,7 @@ def shape_masks(ctx, instances):
     world, _, clusters, _ = modules()
     verts, indices = clusters.tuft_geometry()
     tuft = np.array([v[:3] for v in verts], dtype=np.float64)
-    half = 16.0  # the cube's half side (world_900010.json extent.0)
+    half = 16.0  # the cube's half side (world_900010.json "half")
     corners = np.array([(x, y, z) for x in (-half, half) for y in (-half, half) for z in (-half, half)])
     faces = [(0, 1, 3, 2), (4, 5, 7, 6), (0, 1, 5, 4), (2, 3, 7, 6), (0, 2, 6, 4), (1, 3, 7, 5)]
     height, width = ctx.size[1], ctx.size[0]

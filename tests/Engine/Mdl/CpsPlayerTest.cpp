@@ -371,4 +371,27 @@ TEST_F(CpsPlayerTest, TheWorldsPlayerCompositeStandsUprightInItsCylinder) {
     HandleClose(HandleOf(h));
 }
 
+// The program's own colour tables hold colours for the races the composite
+// data has (race 0 of the world's file) and the professions with choices
+// there: the world's players (race 0, sex 0, professions 1 and 2 and the
+// others with choices) build their bodies without a substitute or the
+// placeholder.
+TEST_F(CpsPlayerTest, TheBuiltInColourTablesServeTheWorldsPlayers) {
+    PutWorld();
+    CpsSetColorTablesForTest(nullptr, nullptr);
+    for (uint32_t profession = 1; profession <= 6; ++profession) {
+        SCOPED_TRACE(profession);
+        LogCapture log;
+        HModel model = nullptr;
+        float scale = 0;
+        HComposite h = CpsPlayerCreate(0, 0, CharAppearanceEncodeField(3, profession), Vec3{}, &model, &scale);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(log.Take(), "") << "no missing asset, no substitute";
+        Build(h);
+        EXPECT_TRUE(ModelIsLoaded(model)) << "the parts were combined, not the placeholder kept";
+        HandleClose(HandleOf(model));
+        HandleClose(HandleOf(h));
+    }
+}
+
 }  // namespace
