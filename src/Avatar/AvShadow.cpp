@@ -378,14 +378,16 @@ void AvShadowCreateTargets() {
     st.quadMaterial = GrMaterialCreate(1, &st.scratch, &op, nullptr, nullptr, nullptr, 256, 0);
     const float half = 1.0f / 1024.0f;
     st.quad = GrBuildQuadModel(RectF{-half, -half, half, half}, 1, GrBuildQuadArgs{0.0f, st.quadMaterial});
-    GrTransPush(0);
-    GrTransPush(1);
-    GrTransLoadIdentity(0);
-    GrTransLoadIdentity(1);
+    // Every stack at identity, the model's own too: whatever placement the
+    // caller left on it would carry the quad off the target.
+    for (uint32_t stack = 0; stack < 3; ++stack) {
+        GrTransPush(stack);
+        GrTransLoadIdentity(stack);
+    }
     GrModelSetTransform(st.quad, 0);
     GrModelUngroup(st.quad);  // the quad fills the target under identity transforms
-    GrTransPop(1, 1);
-    GrTransPop(0, 1);
+    for (uint32_t stack = 3; stack-- > 0;)
+        GrTransPop(stack, 1);
 }
 
 void AvShadowSetTarget(uint32_t rowCount, const AvShadowRow *rows) {
