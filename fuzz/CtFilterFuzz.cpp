@@ -51,8 +51,8 @@ uint32_t FuzzMotdReady() {
     return 0;
 }
 
-// The next length-prefixed piece of the input.
-const uint8_t *TakePiece(const uint8_t **data, size_t *size, uint32_t *pieceSize) {
+// The next length-prefixed field of the input.
+const uint8_t *TakeField(const uint8_t **data, size_t *size, uint32_t *fieldSize) {
     size_t length = 0;
     if (*size >= 2) {
         length = (*data)[0] | (*data)[1] << 8;
@@ -64,11 +64,11 @@ const uint8_t *TakePiece(const uint8_t **data, size_t *size, uint32_t *pieceSize
     }
     if (length > *size)
         length = *size;
-    const uint8_t *piece = *data;
+    const uint8_t *field = *data;
     *data += length;
     *size -= length;
-    *pieceSize = static_cast<uint32_t>(length);
-    return piece;
+    *fieldSize = static_cast<uint32_t>(length);
+    return field;
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint32_t level = data[0] % 5;
     ++data;
     --size;
-    g_ctFuzzFiles.user = TakePiece(&data, &size, &g_ctFuzzFiles.userSize);
-    g_ctFuzzFiles.motd = TakePiece(&data, &size, &g_ctFuzzFiles.motdSize);
+    g_ctFuzzFiles.user = TakeField(&data, &size, &g_ctFuzzFiles.userSize);
+    g_ctFuzzFiles.motd = TakeField(&data, &size, &g_ctFuzzFiles.motdSize);
     const size_t n = size / 2;
     std::vector<char16_t> line(n + 1, 0);
     for (size_t i = 0; i < n; ++i) {
