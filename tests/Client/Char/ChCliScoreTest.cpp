@@ -45,7 +45,7 @@ std::vector<uint32_t> ScoreShown() {
     return out;
 }
 
-std::vector<uint32_t> ReadWords(std::istringstream &in) {
+std::vector<uint32_t> ScoreReadWords(std::istringstream &in) {
     std::vector<uint32_t> words;
     uint32_t w;
     while (in >> w)
@@ -75,7 +75,7 @@ TEST(ChCliScore, StreamsFillTheTableLikeTheModel) {
             std::string kind;
             uint32_t a = 0, mask = 0, n = 0;
             in >> kind >> a >> mask >> n;
-            const std::vector<uint32_t> words = ReadWords(in);
+            const std::vector<uint32_t> words = ScoreReadWords(in);
             ASSERT_EQ(words.size(), n);
             // From a heap block of exactly n words, so a read past the stream
             // shows under the address sanitizer.
@@ -89,7 +89,7 @@ TEST(ChCliScore, StreamsFillTheTableLikeTheModel) {
             SCOPED_TRACE(lastOp);
             EXPECT_EQ(ret, wantRet);
             EXPECT_EQ(ChCliScoreGetRowCount(), wantRows);
-            EXPECT_EQ(ScoreShown(), ReadWords(in));
+            EXPECT_EQ(ScoreShown(), ScoreReadWords(in));
             ++steps;
             dropped += wantRet == 0;
         }

@@ -66,13 +66,13 @@ private:
     MsCliWorld m_world;
 };
 
-uint32_t Bits(float f) {
+uint32_t ClockBits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
 }
 
-std::string ModelRun(const std::string &args) {
+std::string ClockModelRun(const std::string &args) {
     const CommandRun run =
         RunCommand("/usr/bin/python3 " + VdSourcePath("/tests/Client/Mission/clock_model.py") + " " + args);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -85,7 +85,7 @@ TEST(MsCliClock, CountdownFollowsTheModelOnTheTick) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         MsCliOnMsg184();
         scope.Take();
-        const std::string out = ModelRun("clock " + std::to_string(seed) + " 300 " + std::to_string(TimeGetMs()));
+        const std::string out = ClockModelRun("clock " + std::to_string(seed) + " 300 " + std::to_string(TimeGetMs()));
         std::istringstream lines(out);
         std::string line;
         while (std::getline(lines, line)) {
@@ -151,7 +151,7 @@ TEST(MsCliClock, CountdownEdges) {
 
 TEST(MsCliProgress, TicksFollowTheNumpyModel) {
     ClockScope scope;
-    const std::string out = ModelRun("bars 7 32 40");
+    const std::string out = ClockModelRun("bars 7 32 40");
     std::istringstream lines(out);
     std::string line;
     uint32_t bars = 0, ticks = 0;
@@ -177,7 +177,7 @@ TEST(MsCliProgress, TicksFollowTheNumpyModel) {
             in >> want;
             MsCliProgressInfo info;
             ASSERT_EQ(MsCliProgressGet(i, &info), 1u);
-            EXPECT_EQ(Bits(info.level), want) << "bar " << i << " tick " << ticks;
+            EXPECT_EQ(ClockBits(info.level), want) << "bar " << i << " tick " << ticks;
         }
     }
     EXPECT_EQ(bars, 32u);
@@ -194,7 +194,7 @@ TEST(MsCliProgress, TicksFollowTheNumpyModel) {
 // posted, nothing is indexed past the table.
 TEST(MsCliProgress, MessagesThatBreakTheBarsAreDropped) {
     ClockScope scope;
-    MsCliOnMsg1a2(3, u"A", u"B", 5, Bits(0.0f), Bits(0.5f), 7, 8);
+    MsCliOnMsg1a2(3, u"A", u"B", 5, ClockBits(0.0f), ClockBits(0.5f), 7, 8);
     EXPECT_EQ(scope.Take(), (std::vector<ClockUi>{{UI_MSG_PROGRESS_ADDED, {3}}}));
     struct Case {
         const char *name;
@@ -225,7 +225,7 @@ TEST(MsCliProgress, MessagesThatBreakTheBarsAreDropped) {
     // The bar's own changes still go through, and its removal is posted
     // while it can still be read.
     MsCliOnMsg1a5(3, u"", u"C");
-    MsCliOnMsg1a4(3, 0x80, Bits(1.0f), Bits(0.25f), 9, 10);
+    MsCliOnMsg1a4(3, 0x80, ClockBits(1.0f), ClockBits(0.25f), 9, 10);
     MsCliOnMsg1a2(0, u"Z", u"", 0, 0, 0, 0, 0);
     MsCliOnMsg1a3(3);
     EXPECT_EQ(scope.Take(), (std::vector<ClockUi>{{UI_MSG_PROGRESS_CHANGED, {3}},
