@@ -19,6 +19,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Char/ChCliScore.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Char/CharData.h"

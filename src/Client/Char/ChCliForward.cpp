@@ -114,18 +114,23 @@ void ChCliOnMsgc0(uint32_t count, const uint32_t *elements) {
         std::memcpy(staging.data + at, elements, size_t(count) * sizeof(uint32_t));
 }
 
-void ChCliOnMsgc2(uint32_t value1, uint32_t value2) {
+// The staged words are used up either way: a dropped table or row must not
+// leave them to the next one.
+void ChCliOnMsgc2(uint32_t rowCount, uint32_t columnMask) {
     ChCliContext *context = ChCliGetContext();
-    ChCliScoreSet(value1, value2, context->scoreStaging.count, context->scoreStaging.data);
-    ChCliFwdPost(context, UI_MSG_SCORE_SET, nullptr);
+    if (ChCliScoreSetAll(rowCount, columnMask, context->scoreStaging.count, context->scoreStaging.data))
+        ChCliFwdPost(context, UI_MSG_SCORE_SET, nullptr);
     ArrayDestroy(&context->scoreStaging);
 }
 
-void ChCliOnMsgc3(uint32_t value1, uint32_t value2) {
+void ChCliOnMsgc3(uint32_t row, uint32_t columnMask) {
     ChCliContext *context = ChCliGetContext();
-    ChCliScoreUpdate(value1, value2, context->scoreStaging.count, context->scoreStaging.data);
-    const uint32_t payload[1] = {ChCliScoreGetCurrent()};
-    ChCliFwdPost(context, UI_MSG_SCORE_UPDATE, payload);
+    const uint32_t rowCount =
+        ChCliScoreSetRow(row, columnMask, context->scoreStaging.count, context->scoreStaging.data);
+    if (rowCount) {
+        const uint32_t payload[1] = {rowCount};
+        ChCliFwdPost(context, UI_MSG_SCORE_UPDATE, payload);
+    }
     ArrayTruncate(&context->scoreStaging, 0);
 }
 

@@ -46,7 +46,7 @@ inline constexpr uint32_t UI_MSG_SKILL_BAR_D7 = UI_MSG_SKILL_REPLACED;  // the f
 inline constexpr uint32_t UI_MSG_DECK_RESET = 0x10000061;      // the value itself
 inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = UI_MSG_SKILLBAR_CHANGED;  // {value}
 inline constexpr uint32_t UI_MSG_SCORE_SET = 0x10000158;       // none
-inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the score's current value}
+inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the new row count}
 
 // The preferences a deck reset writes.
 inline constexpr uint32_t kChCliPrefDeckEnum = 34;
@@ -109,10 +109,6 @@ inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 // ---------------------------------------------------------------------------
 void ChCliObserverFollow(uint32_t agentId);
 void ChCliObserverFollowValue(uint32_t value);
-void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);
-void ChCliScoreUpdate(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);
-// 0 in the least form.
-uint32_t ChCliScoreGetCurrent();
 void PyCliOnCharMessage35(uint32_t number, uint32_t value);
 
 #if VD_TEST_BUILD

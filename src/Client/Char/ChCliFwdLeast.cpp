@@ -56,18 +56,6 @@ void ChCliObserverFollowValue(uint32_t value) {
     ChCliLeastRecord("ChCliObserverFollowValue", ChCliLeastArgs().Put(value));
 }
 
-void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words) {
-    ChCliLeastRecord("ChCliScoreSet", ChCliLeastArgs().Put({value1, value2, count}).Words(words, count));
-}
-
-void ChCliScoreUpdate(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words) {
-    ChCliLeastRecord("ChCliScoreUpdate", ChCliLeastArgs().Put({value1, value2, count}).Words(words, count));
-}
-
-uint32_t ChCliScoreGetCurrent() {
-    return 0;
-}
-
 #if VD_TEST_BUILD
 const ChCliLeastCallForTest *ChCliLeastCallsForTest(uint32_t *count) {
     *count = ChCliLeastCalls().count;

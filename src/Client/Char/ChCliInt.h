@@ -23,6 +23,7 @@
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuest.h"
+#include "Client/Char/ChCliScore.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
@@ -448,6 +449,7 @@ struct ChCliContext {
     CArray<uint32_t> offersB{4};
     CArray<ChCliLocationEntry> locationEntries{8};
     CArray<uint32_t> scoreStaging{64};
+    ChCliScoreTable scores;
     CArray<ChCliDamageEntry> damage{32};
     CArray<uint32_t> requestedFiles{4};       // sorted file ids
     CArray<ChCliObjectiveRecord> objectives{4};  // sorted by id

@@ -80,15 +80,6 @@ uint32_t ChCliDamageEnum(uint32_t *cursor, ChCliDamageInfo *entry) {
     return 1;
 }
 
-uint32_t ChCliScoreEnum(uint32_t *) {
-    return 0;
-}
-
-void ChCliScoreGet(uint32_t, uint32_t, uint32_t values[kChCliScoreCellWords]) {
-    for (uint32_t i = 0; i < kChCliScoreCellWords; ++i)
-        values[i] = 0;
-}
-
 uint32_t ChCliObserverGetGroups() {
     return 0;
 }

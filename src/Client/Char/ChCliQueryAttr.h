@@ -67,12 +67,8 @@ struct ChCliDamageInfo {
 };
 uint32_t ChCliDamageEnum(uint32_t *cursor, ChCliDamageInfo *entry);
 
-// Scores and observed groups. The score and observer modules join with the
-// observer client; until then no row is in use, a cell reads as zeros and
-// there are no groups.
-inline constexpr uint32_t kChCliScoreCellWords = 4;
-uint32_t ChCliScoreEnum(uint32_t *cursor);
-void ChCliScoreGet(uint32_t row, uint32_t column, uint32_t values[kChCliScoreCellWords]);
+// Observed groups. The observer module joins with the observer client;
+// until then there are no groups.
 uint32_t ChCliObserverGetGroups();
 
 // Client messages 37 {value}, 91 {value}, 102 {value, value}.

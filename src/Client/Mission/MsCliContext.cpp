@@ -68,7 +68,7 @@ const MissionDef *MsCliCurrentMission() {
 }
 
 void MsCliResetContext(MsCliContext *context) {
-    context->countdown = nullptr;
+    MsCliClockReset(context);
     context->mapId = kMsCliMapNone;
     context->manifest.mapId = kMsnMapCount;
     context->manifest.phase = kMsnPhaseNone;
@@ -85,7 +85,6 @@ void MsCliResetContext(MsCliContext *context) {
     context->tournaments = {};
     context->feats = {};
     context->teams = {};
-    context->progress = {};
     context->scores = {};
 }
 
@@ -131,7 +130,9 @@ MsCliContext::MsCliContext() : world(&MsCliRealWorld()) {
     MsCliResetContext(this);
 }
 
-MsCliContext::~MsCliContext() = default;
+MsCliContext::~MsCliContext() {
+    MsCliClockReset(this);
+}
 
 void MsCliModuleRegister() {
     // Start-up runs on one thread, before the first context is made.

@@ -126,6 +126,10 @@ struct MsCliWorld {
 };
 const MsCliWorld &MsCliRealWorld();
 
+// The clock's records (MsCliClock.cpp).
+struct MsCliCountdown;
+struct MsCliProgressBar;
+
 // ---------------------------------------------------------------------------
 // The context (slot 17), in record order
 // ---------------------------------------------------------------------------
@@ -145,9 +149,8 @@ struct MsCliContext {
                                kMsCliChapterUnknown};
     uint8_t characterKey[kMsCliKeyBytes] = {};
     char16_t characterName[kMsCliNameChars] = {};
-    // The countdown record of the clock module, not built yet: null, and
-    // nothing to free.
-    void *countdown = nullptr;
+    // The mission clock: null when none.
+    MsCliCountdown *countdown = nullptr;
     uint32_t eventNumber = 0;  // the last 0x189
     // The manifest's phase buffers, request state, skill files, kind in
     // flight and cache.
@@ -177,10 +180,12 @@ struct MsCliContext {
     } observer;
     uint32_t missionState = 0;
     uint32_t ownPlayerNumber = 0;
-    // The progress bars (clock module) and score table (team module): not
-    // built yet.
+    // The progress bars: by index (null when free) and in creation order.
     struct Progress {
+        MsCliProgressBar *slots[kMsCliProgressBars] = {};
+        CArray<MsCliProgressBar *> order{4};
     } progress;
+    // The score table (team module): not built yet.
     struct Scores {
     } scores;
     int64_t serverClockOffset = 0;  // server FILETIME minus local FILETIME
@@ -202,6 +207,9 @@ void *MsCliContextCreate();
 void MsCliContextDestroy(void *context);
 // The reset between maps (run by the constructor and the leave-game reset).
 void MsCliContextReset();
+// Frees the clock and every progress bar, posting nothing.
+void MsCliClockReset(MsCliContext *context);
+void MsCliProgressReset(MsCliContext *context);
 
 // A server map id the client's tables hold (0..876).
 inline bool MsCliMapIdOk(uint32_t mapId) {

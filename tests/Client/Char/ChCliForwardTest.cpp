@@ -172,22 +172,24 @@ TEST(ChCliForward, SkillBitTestsTheSkillBarSecondSet) {
     }
 }
 
-TEST(ChCliForward, ScoreStagingGoesWholeToTheScoreModule) {
+TEST(ChCliForward, ScoreStagingFeedsTheTableAndIsUsedUp) {
     FwdScope scope;
     const uint32_t a[2] = {1, 2}, b[1] = {3};
     ChCliOnMsgc0(2, a);
     ChCliOnMsgc0(1, b);
     ChCliOnMsgc0(0, nullptr);
-    ChCliOnMsgc3(7, 8);
-    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreUpdate(7,8,3,1,2,3)", "ui10000159(0)"}));
+    ChCliOnMsgc3(0, 0x4);  // row 0 of column 2
+    EXPECT_EQ(scope.Take(), (FwdCalls{"ui10000159(1)"}));
     EXPECT_EQ(scope.context->scoreStaging.count, 0u);
-    EXPECT_NE(scope.context->scoreStaging.capacity, 0u) << "an update keeps the storage";
+    EXPECT_NE(scope.context->scoreStaging.capacity, 0u) << "a row keeps the storage";
     ChCliOnMsgc0(1, b);
-    ChCliOnMsgc2(4, 5);
-    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreSet(4,5,1,3)", "ui10000158"}));
-    EXPECT_EQ(scope.context->scoreStaging.capacity, 0u) << "a set frees the list";
-    ChCliOnMsgc2(6, 6);
-    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreSet(6,6,0)", "ui10000158"}));
+    ChCliOnMsgc2(1, 0x1);  // one word for a three-word cell: dropped
+    EXPECT_EQ(scope.Take(), FwdCalls{});
+    EXPECT_EQ(scope.context->scoreStaging.capacity, 0u) << "a dropped table still frees the list";
+    EXPECT_EQ(ChCliScoreGetRowCount(), 1u);
+    ChCliOnMsgc2(0, 0);
+    EXPECT_EQ(scope.Take(), (FwdCalls{"ui10000158"}));
+    EXPECT_EQ(ChCliScoreGetRowCount(), 0u);
 }
 
 TEST(ChCliForward, ScoreStagingStopsAtItsBound) {

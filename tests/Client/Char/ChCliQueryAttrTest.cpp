@@ -72,7 +72,6 @@ TEST(ChCliQueryAttr, MissesAnswerElevenNullOrZero) {
     EXPECT_EQ(ChCliBuffEnum(kQaAgent, &cursor), nullptr);
     EXPECT_EQ(ChCliEffectEnum(kQaAgent, &cursor), nullptr);
     EXPECT_EQ(ChCliAgentGetMorale(kQaAgent), 0u);
-    EXPECT_EQ(ChCliScoreEnum(&cursor), 0u);
     EXPECT_EQ(ChCliObserverGetGroups(), 0u);
     EXPECT_EQ(ChCliGetStatSixtyFourAgent(), 0u);
     EXPECT_EQ(cursor, 0u);
@@ -80,9 +79,6 @@ TEST(ChCliQueryAttr, MissesAnswerElevenNullOrZero) {
     ChCliControlledGetPair(pair);
     EXPECT_EQ(pair[0], 0.0f);
     EXPECT_EQ(pair[1], 0.0f);
-    uint32_t cell[kChCliScoreCellWords] = {9, 9, 9, 9};
-    ChCliScoreGet(1, 2, cell);
-    EXPECT_EQ(std::vector<uint32_t>(cell, cell + kChCliScoreCellWords), std::vector<uint32_t>(4, 0));
 }
 
 TEST(ChCliQueryAttr, HitsReadTheModulesRecords) {
