@@ -47,6 +47,8 @@ void CtChatLogOnNotify(uint32_t code, const void *data, uint32_t size);
 
 #if VD_TEST_BUILD
 struct CtChatLogWorldForTest {
+    // Registers (1) or unregisters (0) the handler of posted notifications.
+    void (*listen)(uint32_t on);
     void (*userFolder)(char16_t *out, uint32_t outChars);
     uint32_t (*nowMs)();
     uint64_t (*fileTime)();

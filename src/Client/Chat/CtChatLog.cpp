@@ -60,6 +60,7 @@ ChatLog *g_log = nullptr;
 // ---- the outside world ----------------------------------------------------
 
 struct LogWorld {
+    void (*listen)(uint32_t on);
     void (*userFolder)(char16_t *out, uint32_t outChars);
     uint32_t (*nowMs)();
     uint64_t (*fileTime)();
@@ -71,6 +72,15 @@ struct LogWorld {
     void (*rememberName)(const char16_t *name);
     void (*decode)(const char16_t *encoded, void (*done)(void *param, const char16_t *text), void *param);
 };
+
+void NotifyHandler(EvtInfo *info, const void *payload);
+
+void RealListen(uint32_t on) {
+    if (on)
+        EvtRegister(kEvtNotify, NotifyHandler, 0);
+    else
+        EvtUnregister(kEvtNotify, NotifyHandler);
+}
 
 uint32_t RealFilter(char16_t *, uint32_t) {
     return 0;
@@ -87,7 +97,7 @@ void RealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *),
 }
 
 const LogWorld kRealWorld = {
-    InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
+    RealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
     RealFilter,      CommCliPostText, RealPlayWhisperSound, RealRememberName, RealDecode,
 };
 const LogWorld *g_world = &kRealWorld;
@@ -351,13 +361,13 @@ void CtShutdown() {
 void CtChatLogCreate() {
     CtChatLogDestroy();
     g_log = new ChatLog;
-    EvtRegister(kEvtNotify, NotifyHandler, 0);
+    W().listen(1);
 }
 
 void CtChatLogDestroy() {
     if (!g_log)
         return;
-    EvtUnregister(kEvtNotify, NotifyHandler);
+    W().listen(0);
     for (LogLine *&line : g_log->lines)
         FreeLine(line);
     for (Whisper &w : g_log->queue)
@@ -496,7 +506,7 @@ void CtChatLogSetWorldForTest(const CtChatLogWorldForTest *world) {
         g_world = &kRealWorld;
         return;
     }
-    g_testWorld = {world->userFolder, world->nowMs,    world->fileTime,         world->flag,
+    g_testWorld = {world->listen, world->userFolder, world->nowMs,    world->fileTime,         world->flag,
                    world->filterLevel, world->filter,  world->postText,         world->playWhisperSound,
                    world->rememberName, world->decode};
     g_world = &g_testWorld;
