@@ -82,10 +82,6 @@ void RealListen(uint32_t on) {
         EvtUnregister(kEvtNotify, NotifyHandler);
 }
 
-uint32_t RealFilter(char16_t *, uint32_t) {
-    return 0;
-}
-
 void RealPlayWhisperSound() {
     SndPlay(FileIdName(kWhisperSoundFileId).name, kSoundOneShot);
 }
@@ -98,7 +94,7 @@ void RealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *),
 
 const LogWorld kRealWorld = {
     RealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
-    RealFilter,      CommCliPostText, RealPlayWhisperSound, RealRememberName, RealDecode,
+    CtFilterText,    CommCliPostText, RealPlayWhisperSound, RealRememberName, RealDecode,
 };
 const LogWorld *g_world = &kRealWorld;
 #if VD_TEST_BUILD
