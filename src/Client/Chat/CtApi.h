@@ -65,8 +65,8 @@ void CtChatLogSetReady(uint32_t value);
 // codes the chat log does not handle are ignored.
 void CtChatLogOnNotify(uint32_t code, const void *data, uint32_t size);
 
-#if VD_TEST_BUILD
-struct CtChatLogWorldForTest {
+// The chat log's outside calls, which tests replace.
+struct CtChatLogWorld {
     // Registers (1) or unregisters (0) the handler of posted notifications.
     void (*listen)(uint32_t on);
     void (*userFolder)(char16_t *out, uint32_t outChars);
@@ -82,6 +82,8 @@ struct CtChatLogWorldForTest {
     // Gives the plain text of an encoded one to done (at once or later).
     void (*decode)(const char16_t *encoded, void (*done)(void *param, const char16_t *text), void *param);
 };
-// Replaces the chat log's outside calls (null: the real ones).
-void CtChatLogSetWorldForTest(const CtChatLogWorldForTest *world);
+#if VD_TEST_BUILD
+// Replaces the chat log's outside calls (null: the real ones); the caller
+// keeps the table alive.
+void CtChatLogSetWorldForTest(const CtChatLogWorld *world);
 #endif

@@ -22,92 +22,76 @@
 
 namespace {
 
-constexpr uint32_t kNameChars = kGcNameChars;
-constexpr uint32_t kWhisperSoundFileId = 152357;
-constexpr uint32_t kSoundOneShot = 0x40;
-constexpr uint32_t kPrefWhisperFromKnownOnly = 85;
-constexpr uint32_t kUiMsgAccountNotice = 0x10000145;
+constexpr uint32_t kChatNameChars = kGcNameChars;
+constexpr uint32_t kChatWhisperSoundId = 152357;
+constexpr uint32_t kChatSoundOneShot = 0x40;
+constexpr uint32_t kChatPrefKnownSendersOnly = 85;
+constexpr uint32_t kChatUiMsgAccountNotice = 0x10000145;
 
-struct LogLine {
+struct ChatLogLine {
     uint32_t channel;
     uint64_t time;
     char16_t *text;
 };
 
-struct Whisper {
+struct ChatWhisper {
     uint32_t value;
-    char16_t name[kNameChars];
+    char16_t name[kChatNameChars];
     char16_t *text;
 };
 
-struct Sender {
-    char16_t name[kNameChars];
+struct ChatSender {
+    char16_t name[kChatNameChars];
     uint32_t lastMs;
 };
 
-struct ChatLog {
-    LogLine *lines[kCtLogLines] = {};
+struct ChatLogState {
+    ChatLogLine *lines[kCtLogLines] = {};
     uint32_t next = 0;
     uint32_t ready = 0;
-    CArray<Whisper> queue;
+    CArray<ChatWhisper> queue;
     // Ordered by the time of the last whisper, oldest first; entries older
     // than kCtSenderQuietMs are dropped before each look-up, so it stays short.
-    CArray<Sender> senders;
+    CArray<ChatSender> senders;
 };
 
-ChatLog *g_log = nullptr;
+ChatLogState *g_chatLog = nullptr;
 
 // ---- the outside world ----------------------------------------------------
 
-struct LogWorld {
-    void (*listen)(uint32_t on);
-    void (*userFolder)(char16_t *out, uint32_t outChars);
-    uint32_t (*nowMs)();
-    uint64_t (*fileTime)();
-    uint32_t (*flag)(uint32_t index);
-    uint32_t (*filterLevel)();
-    uint32_t (*filter)(char16_t *text, uint32_t level);
-    void (*postText)(uint32_t channel, const char16_t *encoded);
-    void (*playWhisperSound)();
-    void (*rememberName)(const char16_t *name);
-    void (*decode)(const char16_t *encoded, void (*done)(void *param, const char16_t *text), void *param);
-};
 
-void NotifyHandler(EvtInfo *info, const void *payload);
+void ChatLogNotifyHandler(EvtInfo *info, const void *payload);
 
-void RealListen(uint32_t on) {
+void ChatRealListen(uint32_t on) {
     if (on)
-        EvtRegister(kEvtNotify, NotifyHandler, 0);
+        EvtRegister(kEvtNotify, ChatLogNotifyHandler, 0);
     else
-        EvtUnregister(kEvtNotify, NotifyHandler);
+        EvtUnregister(kEvtNotify, ChatLogNotifyHandler);
 }
 
-void RealPlayWhisperSound() {
-    SndPlay(FileIdName(kWhisperSoundFileId).name, kSoundOneShot);
+void ChatRealWhisperSound() {
+    SndPlay(FileIdName(kChatWhisperSoundId).name, kChatSoundOneShot);
 }
 
-void RealRememberName(const char16_t *) {}
+void ChatRealRememberName(const char16_t *) {}
 
-void RealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
+void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
     TextDecodeRequest(encoded, done, param);
 }
 
-const LogWorld kRealWorld = {
-    RealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
-    CtFilterText,    CommCliPostText, RealPlayWhisperSound, RealRememberName, RealDecode,
+const CtChatLogWorld kChatLogRealWorld = {
+    ChatRealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
+    CtFilterText,    CommCliPostText, ChatRealWhisperSound, ChatRealRememberName, ChatRealDecode,
 };
-const LogWorld *g_world = &kRealWorld;
-#if VD_TEST_BUILD
-LogWorld g_testWorld;
-#endif
+const CtChatLogWorld *g_chatLogWorld = &kChatLogRealWorld;
 
-const LogWorld &W() {
-    return *g_world;
+const CtChatLogWorld &ChatWorld() {
+    return *g_chatLogWorld;
 }
 
 // ---- lines ----------------------------------------------------------------
 
-void FreeLine(LogLine *line) {
+void ChatFreeLine(ChatLogLine *line) {
     if (!line)
         return;
     MemFree(line->text);
@@ -118,7 +102,7 @@ void FreeLine(LogLine *line) {
 
 // The decimal number of three digits right before ".txt", or kCtDumpMaxNumber
 // + 1 when the name is not of that form.
-uint32_t DumpNumberOf(const char16_t *path) {
+uint32_t ChatDumpNumberOf(const char16_t *path) {
     const uint32_t n = StrLenW(path);
     if (n < 7)
         return kCtDumpMaxNumber + 1;
@@ -134,7 +118,7 @@ uint32_t DumpNumberOf(const char16_t *path) {
 
 // The number of the next dump in folder: one past the highest used, else
 // the lowest free; 0 when 1..999 are all used.
-uint32_t DumpNextNumber(const char16_t *folder) {
+uint32_t ChatDumpNextNumber(const char16_t *folder) {
     bool used[kCtDumpMaxNumber + 1] = {};
     used[0] = true;
     char16_t pattern[kOsMaxPath];
@@ -143,7 +127,7 @@ uint32_t DumpNextNumber(const char16_t *folder) {
     PathFindFiles(&found, pattern, kPathFindFiles);
     uint32_t highest = 0;
     for (const PathFindEntry &entry : found) {
-        const uint32_t number = DumpNumberOf(entry.path);
+        const uint32_t number = ChatDumpNumberOf(entry.path);
         if (number <= kCtDumpMaxNumber) {
             used[number] = true;
             highest = number > highest ? number : highest;
@@ -159,7 +143,7 @@ uint32_t DumpNextNumber(const char16_t *folder) {
 
 // The file's bytes: 16-bit little-endian characters, each line feed as
 // carriage return and line feed, one final 0 character.
-void DumpEncode(const char16_t *text, CArray<uint8_t> *out) {
+void ChatDumpEncode(const char16_t *text, CArray<uint8_t> *out) {
     auto put = [out](char16_t c) {
         const uint8_t bytes[2] = {uint8_t(c & 0xff), uint8_t(c >> 8)};
         ArrayAppendBytes(out, bytes, 2);
@@ -174,17 +158,17 @@ void DumpEncode(const char16_t *text, CArray<uint8_t> *out) {
 
 // The path holds only the user folder and the number: nothing a server or a
 // player sent reaches it.
-void DumpWrite(const char16_t *text) {
+void ChatDumpWrite(const char16_t *text) {
     char16_t folder[kOsMaxPath];
-    W().userFolder(folder, kOsMaxPath);
+    ChatWorld().userFolder(folder, kOsMaxPath);
     if (!folder[0])
         return;
     StrAppendW(folder, u"\\ChatDumps", kOsMaxPath);
     if (PathCreateDirectory(folder, kPathCreateChain) != kPathCreateOk)
         return;
-    const uint32_t number = DumpNextNumber(folder);
+    const uint32_t number = ChatDumpNextNumber(folder);
     if (!number) {
-        W().postText(kCommChannelNotice, TextEncodeIdParams(37651, {{7, folder}}));
+        ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(37651, {{7, folder}}));
         return;
     }
     char16_t path[kOsMaxPath];
@@ -195,21 +179,21 @@ void DumpWrite(const char16_t *text) {
     if (!file)
         return;
     CArray<uint8_t> bytes;
-    DumpEncode(text, &bytes);
+    ChatDumpEncode(text, &bytes);
     const bool ok = FileWrite(file, bytes.data, bytes.count);
     HandleClose(HandleOf(file));
     if (ok)
-        W().postText(kCommChannelNotice, TextEncodeIdParams(37650, {{7, path}}));
+        ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(37650, {{7, path}}));
 }
 
-void DumpDecoded(void *, const char16_t *text) {
+void ChatDumpDecoded(void *, const char16_t *text) {
     if (text)
-        DumpWrite(text);
+        ChatDumpWrite(text);
 }
 
 // ---- whispers -------------------------------------------------------------
 
-bool SenderPasses(const char16_t *) {
+bool ChatSenderPasses(const char16_t *) {
     // Only whispers from the party, friends and the trade partner when the
     // preference asks for it; the lists it needs answer nothing yet, so every
     // sender passes.
@@ -217,70 +201,70 @@ bool SenderPasses(const char16_t *) {
 }
 
 // Sounds the whisper tone for a sender not heard from in three minutes.
-void NoteSender(const char16_t *name) {
-    ChatLog &log = *g_log;
-    const uint32_t now = W().nowMs();
+void ChatNoteSender(const char16_t *name) {
+    ChatLogState &log = *g_chatLog;
+    const uint32_t now = ChatWorld().nowMs();
     uint32_t quiet = 0;
     while (quiet < log.senders.count && now - log.senders[quiet].lastMs >= kCtSenderQuietMs)
         ++quiet;
     ArrayMoveElements(&log.senders, 0, quiet, log.senders.count - quiet);
     ArrayTruncate(&log.senders, log.senders.count - quiet);
     uint32_t at = 0;
-    while (at < log.senders.count && StrCompareW(log.senders[at].name, name, kNameChars) != 0)
+    while (at < log.senders.count && StrCompareW(log.senders[at].name, name, kChatNameChars) != 0)
         ++at;
     if (at == log.senders.count) {
-        Sender fresh = {};
-        StrCopyW(fresh.name, name, kNameChars);
+        ChatSender fresh = {};
+        StrCopyW(fresh.name, name, kChatNameChars);
         ArrayPush(&log.senders, fresh);
-        W().playWhisperSound();
+        ChatWorld().playWhisperSound();
     }
-    Sender entry = log.senders[at];
+    ChatSender entry = log.senders[at];
     entry.lastMs = now;
     ArrayMoveElements(&log.senders, at, at + 1, log.senders.count - at - 1);
     log.senders[log.senders.count - 1] = entry;
 }
 
-void Deliver(const Whisper &w) {
-    if (W().flag(kPrefWhisperFromKnownOnly) && !SenderPasses(w.name))
+void ChatDeliver(const ChatWhisper &w) {
+    if (ChatWorld().flag(kChatPrefKnownSendersOnly) && !ChatSenderPasses(w.name))
         return;
-    NoteSender(w.name);
-    W().rememberName(w.name);
-    W().postText(kCommChannelWhisper, TextEncodeIdParams(1645, {{7, w.name}, {8, w.text}}));
+    ChatNoteSender(w.name);
+    ChatWorld().rememberName(w.name);
+    ChatWorld().postText(kCommChannelWhisper, TextEncodeIdParams(1645, {{7, w.name}, {8, w.text}}));
 }
 
-// Whisper record: u32, the name's 20 characters, the text up to its end.
-void OnWhisper(const uint8_t *data, uint32_t size) {
-    constexpr uint32_t kHead = 4 + kNameChars * 2;
+// ChatWhisper record: u32, the name's 20 characters, the text up to its end.
+void ChatOnWhisper(const uint8_t *data, uint32_t size) {
+    constexpr uint32_t kHead = 4 + kChatNameChars * 2;
     if (size < kHead)
         return;
-    Whisper w = {};
+    ChatWhisper w = {};
     memcpy(&w.value, data, 4);
     memcpy(w.name, data + 4, sizeof w.name);
-    w.name[kNameChars - 1] = 0;
+    w.name[kChatNameChars - 1] = 0;
     const uint32_t textChars = (size - kHead) / 2;
     w.text = static_cast<char16_t *>(MemAlloc((textChars + 1) * 2, 0, "CtChatLog", __LINE__));
     memcpy(w.text, data + kHead, textChars * 2);
     w.text[textChars] = 0;
-    const uint32_t level = W().filterLevel();
-    char16_t filteredName[kNameChars];
-    StrCopyW(filteredName, w.name, kNameChars);
-    W().filter(filteredName, level);
-    W().filter(w.text, level);
+    const uint32_t level = ChatWorld().filterLevel();
+    char16_t filteredName[kChatNameChars];
+    StrCopyW(filteredName, w.name, kChatNameChars);
+    ChatWorld().filter(filteredName, level);
+    ChatWorld().filter(w.text, level);
     if (!filteredName[0] || !w.text[0]) {
         MemFree(w.text);
         return;
     }
-    if (!g_log->ready) {
-        ArrayPush(&g_log->queue, w);
+    if (!g_chatLog->ready) {
+        ArrayPush(&g_chatLog->queue, w);
         return;
     }
-    Deliver(w);
+    ChatDeliver(w);
     MemFree(w.text);
 }
 
 // A string field of room chars inside a record, cut at the record's end and
 // always terminated.
-void CopyField(char16_t *out, uint32_t room, const uint8_t *data, uint32_t size, uint32_t offset) {
+void ChatCopyField(char16_t *out, uint32_t room, const uint8_t *data, uint32_t size, uint32_t offset) {
     out[0] = 0;
     if (offset >= size)
         return;
@@ -290,7 +274,7 @@ void CopyField(char16_t *out, uint32_t room, const uint8_t *data, uint32_t size,
     out[chars] = 0;
 }
 
-void OnChannelNotice(const uint8_t *data, uint32_t size) {
+void ChatOnChannelNotice(const uint8_t *data, uint32_t size) {
     constexpr uint32_t kRoom = 512;
     if (size < 8)
         return;
@@ -301,31 +285,31 @@ void OnChannelNotice(const uint8_t *data, uint32_t size) {
     if (!textId)
         return;
     static char16_t name[kRoom], text[kRoom];
-    CopyField(name, kRoom, data, size, 8);
-    CopyField(text, kRoom, data, size, 8 + kRoom * 2);
+    ChatCopyField(name, kRoom, data, size, 8);
+    ChatCopyField(text, kRoom, data, size, 8 + kRoom * 2);
     switch (code) {
     case 2:
-        W().rememberName(name);
+        ChatWorld().rememberName(name);
         break;
     case 118:
-        W().postText(kCommChannelNotice, TextEncodeIdParams(1917, {{7, name}}));
-        W().rememberName(name);
+        ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(1917, {{7, name}}));
+        ChatWorld().rememberName(name);
         break;
     case 123:
         GcPortalLogin(nullptr, nullptr, nullptr, nullptr);
         return;
     case 231: {
         static const uint32_t kNotice[3] = {0, 0, 1};
-        FrSendUiMsg(kUiMsgAccountNotice, reinterpret_cast<uintptr_t>(kNotice), nullptr);
+        FrSendUiMsg(kChatUiMsgAccountNotice, reinterpret_cast<uintptr_t>(kNotice), nullptr);
         break;
     }
     default:
         break;
     }
-    W().postText(kCommChannelNotice, TextEncodeIdParams(textId, {{1, number}, {7, name}, {8, text}}));
+    ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(textId, {{1, number}, {7, name}, {8, text}}));
 }
 
-uint32_t ReadU32(const uint8_t *data, uint32_t size, bool *ok) {
+uint32_t ChatReadU32(const uint8_t *data, uint32_t size, bool *ok) {
     uint32_t value = 0;
     *ok = size >= 4;
     if (*ok)
@@ -333,7 +317,7 @@ uint32_t ReadU32(const uint8_t *data, uint32_t size, bool *ok) {
     return value;
 }
 
-void NotifyHandler(EvtInfo *info, const void *payload) {
+void ChatLogNotifyHandler(EvtInfo *info, const void *payload) {
     if (!payload || info->size < sizeof(EvtNotifyHead))
         return;
     EvtNotifyHead head;
@@ -356,44 +340,44 @@ void CtShutdown() {
 
 void CtChatLogCreate() {
     CtChatLogDestroy();
-    g_log = new ChatLog;
-    W().listen(1);
+    g_chatLog = new ChatLogState;
+    ChatWorld().listen(1);
 }
 
 void CtChatLogDestroy() {
-    if (!g_log)
+    if (!g_chatLog)
         return;
-    W().listen(0);
-    for (LogLine *&line : g_log->lines)
-        FreeLine(line);
-    for (Whisper &w : g_log->queue)
+    ChatWorld().listen(0);
+    for (ChatLogLine *&line : g_chatLog->lines)
+        ChatFreeLine(line);
+    for (ChatWhisper &w : g_chatLog->queue)
         MemFree(w.text);
-    delete g_log;
-    g_log = nullptr;
+    delete g_chatLog;
+    g_chatLog = nullptr;
 }
 
 void CtChatLogAddLine(const char16_t *text, uint32_t channel) {
     ASSERT(text);
-    if (!g_log || channel == kCtChannelUnstored)
+    if (!g_chatLog || channel == kCtChannelUnstored)
         return;
-    auto *line = static_cast<LogLine *>(MemAlloc(sizeof(LogLine), 0, "CtChatLog", __LINE__));
+    auto *line = static_cast<ChatLogLine *>(MemAlloc(sizeof(ChatLogLine), 0, "CtChatLog", __LINE__));
     line->channel = channel;
-    line->time = W().fileTime();
+    line->time = ChatWorld().fileTime();
     line->text = StrDupW(text);
-    FreeLine(g_log->lines[g_log->next]);
-    g_log->lines[g_log->next] = line;
-    g_log->next = (g_log->next + 1) % kCtLogLines;
+    ChatFreeLine(g_chatLog->lines[g_chatLog->next]);
+    g_chatLog->lines[g_chatLog->next] = line;
+    g_chatLog->next = (g_chatLog->next + 1) % kCtLogLines;
 }
 
 const char16_t *CtChatLogGetLine(uint32_t *iterator, uint32_t *channel, uint64_t *time) {
     ASSERT(iterator && channel && time);
     *channel = kCtChannelEnd;
     *time = 0;
-    if (!g_log)
+    if (!g_chatLog)
         return nullptr;
     // The oldest line sits in the next slot to write (or the first used one).
     while (*iterator < kCtLogLines) {
-        const LogLine *line = g_log->lines[(g_log->next + *iterator) % kCtLogLines];
+        const ChatLogLine *line = g_chatLog->lines[(g_chatLog->next + *iterator) % kCtLogLines];
         ++*iterator;
         if (line) {
             *channel = line->channel;
@@ -420,11 +404,11 @@ uint32_t CtChatChannelPref(uint32_t type) {
 
 uint32_t CtChatChannelIsHidden(uint32_t type) {
     const uint32_t pref = CtChatChannelPref(type);
-    return pref == kCtPrefNone ? 0 : W().flag(pref);
+    return pref == kCtPrefNone ? 0 : ChatWorld().flag(pref);
 }
 
 void CtChatLogDump() {
-    if (!g_log)
+    if (!g_chatLog)
         return;
     TextWords all;
     uint32_t it = 0, channel = 0;
@@ -437,58 +421,58 @@ void CtChatLogDump() {
         TextArrayAppendId(&all, 2);
     }
     if (all.count)
-        W().decode(all.data, DumpDecoded, nullptr);
+        ChatWorld().decode(all.data, ChatDumpDecoded, nullptr);
 }
 
 void CtChatLogSetReady(uint32_t value) {
-    if (!g_log)
+    if (!g_chatLog)
         return;
-    g_log->ready = value;
+    g_chatLog->ready = value;
     if (!value)
         return;
     // A delivery may queue nothing (ready is set), so the queue is taken whole.
-    CArray<Whisper> waiting = static_cast<CArray<Whisper> &&>(g_log->queue);
-    for (Whisper &w : waiting) {
-        if (g_log)
-            Deliver(w);
+    CArray<ChatWhisper> waiting = static_cast<CArray<ChatWhisper> &&>(g_chatLog->queue);
+    for (ChatWhisper &w : waiting) {
+        if (g_chatLog)
+            ChatDeliver(w);
         MemFree(w.text);
     }
 }
 
 void CtChatLogOnNotify(uint32_t code, const void *data, uint32_t size) {
-    if (!g_log || (!data && size))
+    if (!g_chatLog || (!data && size))
         return;
     const auto *bytes = static_cast<const uint8_t *>(data);
     bool ok = false;
     switch (code) {
     case 45:
-        OnWhisper(bytes, size);
+        ChatOnWhisper(bytes, size);
         break;
     case 46:
-        OnChannelNotice(bytes, size);
+        ChatOnChannelNotice(bytes, size);
         break;
     case 47:
-        if (ReadU32(bytes, size, &ok) && ok)
-            W().postText(kCommChannelSystem, TextEncodeId(1925));
+        if (ChatReadU32(bytes, size, &ok) && ok)
+            ChatWorld().postText(kCommChannelSystem, TextEncodeId(1925));
         break;
     case 49: {
         constexpr uint32_t kNameAt = 4 * 11;
-        const uint32_t channelCode = ReadU32(bytes, size, &ok);
+        const uint32_t channelCode = ChatReadU32(bytes, size, &ok);
         const uint32_t textId = channelCode == 0 ? 1890 : CommChannelGetTextId(channelCode);
         if (!ok || !textId)
             break;
-        char16_t name[kNameChars];
-        CopyField(name, kNameChars, bytes, size, kNameAt);
-        W().postText(kCommChannelNotice, TextEncodeIdParams(textId, {{7, name}}));
+        char16_t name[kChatNameChars];
+        ChatCopyField(name, kChatNameChars, bytes, size, kNameAt);
+        ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(textId, {{7, name}}));
         break;
     }
     case 50: {
-        const uint32_t count = ReadU32(bytes, size, &ok);
+        const uint32_t count = ChatReadU32(bytes, size, &ok);
         if (!ok)
             break;
-        W().postText(kCommChannelNotice, TextEncodeIdParams(1892, {{1, count}}));
+        ChatWorld().postText(kCommChannelNotice, TextEncodeIdParams(1892, {{1, count}}));
         if (count >= 30)
-            W().postText(kCommChannelNotice, TextEncodeId(1926));
+            ChatWorld().postText(kCommChannelNotice, TextEncodeId(1926));
         break;
     }
     default:
@@ -497,14 +481,7 @@ void CtChatLogOnNotify(uint32_t code, const void *data, uint32_t size) {
 }
 
 #if VD_TEST_BUILD
-void CtChatLogSetWorldForTest(const CtChatLogWorldForTest *world) {
-    if (!world) {
-        g_world = &kRealWorld;
-        return;
-    }
-    g_testWorld = {world->listen, world->userFolder, world->nowMs,    world->fileTime,         world->flag,
-                   world->filterLevel, world->filter,  world->postText,         world->playWhisperSound,
-                   world->rememberName, world->decode};
-    g_world = &g_testWorld;
+void CtChatLogSetWorldForTest(const CtChatLogWorld *world) {
+    g_chatLogWorld = world ? world : &kChatLogRealWorld;
 }
 #endif

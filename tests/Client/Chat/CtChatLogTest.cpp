@@ -20,7 +20,7 @@
 
 namespace {
 
-struct ChatRecord {
+struct ChatLogRecord {
     std::u16string folder;
     uint32_t now = 0;
     uint64_t fileTime = 1000;
@@ -33,35 +33,35 @@ struct ChatRecord {
     uint32_t sounds = 0;
     uint32_t listening = 0;
 };
-ChatRecord *g_chat = nullptr;
+ChatLogRecord *g_chatLogRec = nullptr;
 
-const CtChatLogWorldForTest kChatFake = {
-    .listen = [](uint32_t on) { g_chat->listening = on; },
+const CtChatLogWorld kChatLogFake = {
+    .listen = [](uint32_t on) { g_chatLogRec->listening = on; },
     .userFolder =
         [](char16_t *out, uint32_t outChars) {
-            std::u16string f = g_chat->folder.substr(0, outChars - 1);
+            std::u16string f = g_chatLogRec->folder.substr(0, outChars - 1);
             std::memcpy(out, f.c_str(), (f.size() + 1) * 2);
         },
-    .nowMs = [] { return g_chat->now; },
-    .fileTime = [] { return g_chat->fileTime++; },
-    .flag = [](uint32_t index) { return index < 128 ? g_chat->flags[index] : 0u; },
+    .nowMs = [] { return g_chatLogRec->now; },
+    .fileTime = [] { return g_chatLogRec->fileTime++; },
+    .flag = [](uint32_t index) { return index < 128 ? g_chatLogRec->flags[index] : 0u; },
     .filterLevel = [] { return 1u; },
     .filter =
         [](char16_t *text, uint32_t) -> uint32_t {
-            for (const std::u16string &s : g_chat->suppressed)
+            for (const std::u16string &s : g_chatLogRec->suppressed)
                 if (s == text) {
                     text[0] = 0;
                     return 1;
                 }
             return 0;
         },
-    .postText = [](uint32_t channel, const char16_t *encoded) { g_chat->posted.push_back({channel, encoded}); },
-    .playWhisperSound = [] { ++g_chat->sounds; },
-    .rememberName = [](const char16_t *name) { g_chat->remembered.push_back(name); },
+    .postText = [](uint32_t channel, const char16_t *encoded) { g_chatLogRec->posted.push_back({channel, encoded}); },
+    .playWhisperSound = [] { ++g_chatLogRec->sounds; },
+    .rememberName = [](const char16_t *name) { g_chatLogRec->remembered.push_back(name); },
     .decode =
         [](const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
-            g_chat->decoded.push_back(encoded);
-            done(param, g_chat->plain.c_str());
+            g_chatLogRec->decoded.push_back(encoded);
+            done(param, g_chatLogRec->plain.c_str());
         },
 };
 
@@ -71,16 +71,16 @@ public:
         m_previous = PropGetContext();
         m_context = PropContextCreate(0);
         PropSetContext(m_context);
-        g_chat = &rec;
+        g_chatLogRec = &rec;
         rec.folder = ProgramPath(dir.Path());
-        CtChatLogSetWorldForTest(&kChatFake);
+        CtChatLogSetWorldForTest(&kChatLogFake);
         CtInit();
     }
     ~ChatLogScope() {
         CtShutdown();
         ExeIoStopWorkers(kPlatInfinite);
         CtChatLogSetWorldForTest(nullptr);
-        g_chat = nullptr;
+        g_chatLogRec = nullptr;
         PropSetContext(m_previous);
         PropContextDestroy(m_context);
     }
@@ -104,7 +104,7 @@ public:
         WaitForFileWork();
     }
 
-    ChatRecord rec;
+    ChatLogRecord rec;
     TempDir dir;
 
 private:
@@ -112,11 +112,11 @@ private:
     CPropContext *m_context;
 };
 
-std::u16string Numbered(uint32_t n) {
+std::u16string ChatLineNamed(uint32_t n) {
     return u"L" + WideOf(std::to_string(n));
 }
 
-void Whisper(const std::u16string &name, const std::u16string &text) {
+void SendChatWhisper(const std::u16string &name, const std::u16string &text) {
     GcWhisperRecord r = {};
     r.value = 3;
     std::memcpy(r.name, name.c_str(), std::min<size_t>(name.size(), kGcNameChars - 1) * 2);
@@ -126,7 +126,7 @@ void Whisper(const std::u16string &name, const std::u16string &text) {
     CtChatLogOnNotify(kGcNotifyWhisper, &r, size);
 }
 
-std::u16string WhisperLine(const std::u16string &name, const std::u16string &text) {
+std::u16string ChatWhisperLine(const std::u16string &name, const std::u16string &text) {
     return TextEncodeIdParams(1645, {{7, name.c_str()}, {8, text.c_str()}});
 }
 
@@ -139,7 +139,7 @@ TEST(CtChatLog, RingKeepsTheNewest512LinesOldestFirst) {
     ChatLogScope scope;
     CtChatLogAddLine(u"unstored", kCtChannelUnstored);
     for (uint32_t i = 0; i <= kCtLogLines; ++i)  // 513 lines: L0 falls out
-        CtChatLogAddLine(Numbered(i).c_str(), i % 5);
+        CtChatLogAddLine(ChatLineNamed(i).c_str(), i % 5);
     std::vector<std::u16string> got;
     it = 0;
     uint64_t lastTime = 0;
@@ -245,8 +245,8 @@ TEST(CtChatLog, AllNumbersTakenWritesNothingAndSaysSo) {
 TEST(CtChatLog, SenderNamesNeverReachTheDumpPath) {
     ChatLogScope scope;
     CtChatLogSetReady(1);
-    Whisper(u"../../evil", u"hi");
-    Whisper(u"a/b\\c", u"there");
+    SendChatWhisper(u"../../evil", u"hi");
+    SendChatWhisper(u"a/b\\c", u"there");
     scope.rec.plain = u"../../evil: hi\n";
     scope.Dump();
     EXPECT_EQ(scope.DumpNames(), std::vector<std::string>{"vd001.txt"});
@@ -256,23 +256,23 @@ TEST(CtChatLog, SenderNamesNeverReachTheDumpPath) {
 TEST(CtChatLog, WhispersWaitUntilReadyAndPassTheFilter) {
     ChatLogScope scope;
     scope.rec.suppressed = {u"bad words", u"Rude"};
-    Whisper(u"Anna", u"first");
-    Whisper(u"Anna", u"bad words");  // text emptied: dropped
-    Whisper(u"Rude", u"hello");      // name emptied: dropped
-    Whisper(u"Bea", u"second");
+    SendChatWhisper(u"Anna", u"first");
+    SendChatWhisper(u"Anna", u"bad words");  // text emptied: dropped
+    SendChatWhisper(u"Rude", u"hello");      // name emptied: dropped
+    SendChatWhisper(u"Bea", u"second");
     EXPECT_TRUE(scope.rec.posted.empty()) << "held while not ready";
     CtChatLogSetReady(1);
     const std::vector<std::pair<uint32_t, std::u16string>> want = {
-        {kCommChannelWhisper, WhisperLine(u"Anna", u"first")},
-        {kCommChannelWhisper, WhisperLine(u"Bea", u"second")},
+        {kCommChannelWhisper, ChatWhisperLine(u"Anna", u"first")},
+        {kCommChannelWhisper, ChatWhisperLine(u"Bea", u"second")},
     };
     EXPECT_EQ(scope.rec.posted, want);
     EXPECT_EQ(scope.rec.remembered, (std::vector<std::u16string>{u"Anna", u"Bea"}));
     CtChatLogSetReady(0);
-    Whisper(u"Cid", u"later");
+    SendChatWhisper(u"Cid", u"later");
     EXPECT_EQ(scope.rec.posted.size(), 2u) << "held again";
     CtChatLogSetReady(1);
-    EXPECT_EQ(scope.rec.posted.back().second, WhisperLine(u"Cid", u"later"));
+    EXPECT_EQ(scope.rec.posted.back().second, ChatWhisperLine(u"Cid", u"later"));
 }
 
 TEST(CtChatLog, NewSenderSoundPlaysOncePerThreeQuietMinutes) {
@@ -287,11 +287,11 @@ TEST(CtChatLog, NewSenderSoundPlaysOncePerThreeQuietMinutes) {
     for (const Row &row : rows) {
         scope.rec.now += row.gap;
         const uint32_t before = scope.rec.sounds;
-        Whisper(u"Anna", u"hi");
+        SendChatWhisper(u"Anna", u"hi");
         EXPECT_EQ(scope.rec.sounds - before, row.sounds) << row.gap;
     }
     const uint32_t before = scope.rec.sounds;
-    Whisper(u"Bea", u"hi");  // another new sender sounds at once
+    SendChatWhisper(u"Bea", u"hi");  // another new sender sounds at once
     EXPECT_EQ(scope.rec.sounds - before, 1u);
 }
 
