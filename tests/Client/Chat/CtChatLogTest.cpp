@@ -119,7 +119,7 @@ std::u16string ChatLineNamed(uint32_t n) {
 void SendChatWhisper(const std::u16string &name, const std::u16string &text) {
     GcWhisperRecord r = {};
     r.value = 3;
-    std::memcpy(r.name, name.c_str(), std::min<size_t>(name.size(), kGcNameChars - 1) * 2);
+    std::memcpy(r.name, name.c_str(), std::min<size_t>(name.size(), kGcNameChars) * 2);
     std::memcpy(r.text, text.c_str(), text.size() * 2);
     // Cut after the text's terminator, as the auth server layer posts it.
     const uint32_t size = uint32_t(offsetof(GcWhisperRecord, text) + (text.size() + 1) * 2);
@@ -329,4 +329,23 @@ TEST(CtChatLog, NoticesPostTheirTexts) {
     EXPECT_EQ(scope.rec.posted, want);
     EXPECT_EQ(scope.rec.remembered, std::vector<std::u16string>{u"Eve"});
     EXPECT_EQ(scope.rec.listening, 1u);
+}
+
+TEST(CtChatLog, ShortOrUnterminatedRecordsAreCutOrDropped) {
+    ChatLogScope scope;
+    CtChatLogSetReady(1);
+    const uint8_t junk[64] = {45, 0, 0, 0, 1, 1, 1, 1};
+    CtChatLogOnNotify(45, junk, 10);  // shorter than a whisper's head
+    CtChatLogOnNotify(46, junk, 6);
+    CtChatLogOnNotify(49, junk, 3);
+    CtChatLogOnNotify(45, nullptr, 0);
+    EXPECT_TRUE(scope.rec.posted.empty());
+    // A sender name filling all 20 characters keeps 19; a notice cut inside
+    // its name keeps what arrived.
+    SendChatWhisper(u"ABCDEFGHIJKLMNOPQRST", u"hi");
+    GcServerTextRecord notice = {};
+    notice.a = 2;
+    std::memcpy(notice.text, u"Evelyn", 12);
+    CtChatLogOnNotify(46, &notice, 8 + 6);
+    EXPECT_EQ(scope.rec.remembered, (std::vector<std::u16string>{u"ABCDEFGHIJKLMNOPQRS", u"Eve"}));
 }
