@@ -13,9 +13,10 @@ were captured with their logs, and the same frames with the avatars hidden
   position at the logged display time within 1 unit (straight lines at the
   agent's speed from where it stood when each order took effect), its
   facing the plan's (the spawn facing, or the direction of the last leg)
-  within 1 deg; an order takes effect at its time or up to the logged
-  longest step later (a display copy starts a move at the first step after
-  the order arrives).
+  within 1 deg; an order takes effect from 250 ms before its time up to
+  the logged longest step after it (a display copy takes up a move of its
+  history once the move lies within 250 ms of the display time, and at the
+  latest at the first step after the order arrives).
 - Pictures, once the avatars draw models: each agent's bounding cylinder
   (from its logged position and its model's logged radius and height,
   projected with the scene's camera) holds pixels that differ from the
@@ -41,7 +42,8 @@ sys.path.insert(0, HERE)
 import map_check  # noqa: E402
 
 POSITION_UNITS = 1.0
-LATE_STEPS = 20  # the grid of a move's lateness
+EARLY_MS = 250  # the display copy's history window
+GRID_MS = 10  # the grid of a move's start within its window
 FACING_DEGREES = 1.0
 GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
@@ -80,14 +82,17 @@ def plan_point(agent, t, delays=None):
 
 def late_points(agent, t, late_ms):
     """The places (x, y, facing) the agent may show at t when each move
-    starts up to late_ms after its order: a display copy starts a move at
-    the first step after the order arrives. The last two orders given by
-    then take delays on a grid of [0, late_ms] each, the earlier ones the
-    second last's (they ended their legs, or trail as it does)."""
-    given = [k for k, (time, _, _) in enumerate(agent["orders"]) if time <= t]
-    if not given or late_ms <= 0:
+    starts from EARLY_MS before its order to late_ms after it: a display
+    copy takes up a move of its history once the move's start lies within
+    EARLY_MS of the display time, and at the latest at the first step after
+    the order arrives. The last two orders in effect by then take delays on
+    a grid of that window each, the earlier ones the second last's (they
+    ended their legs, or trail as it does)."""
+    given = [k for k, (time, _, _) in enumerate(agent["orders"]) if time - EARLY_MS <= t]
+    if not given:
         return [plan_point(agent, t)]
-    grid = [late_ms * i / LATE_STEPS for i in range(LATE_STEPS + 1)]
+    steps = max(1, math.ceil((late_ms + EARLY_MS) / GRID_MS))
+    grid = [-EARLY_MS + (late_ms + EARLY_MS) * i / steps for i in range(steps + 1)]
     points = []
     for last in grid:
         for before in (grid if len(given) > 1 else [0]):
@@ -157,17 +162,18 @@ def check_log(plan, name, log):
                                                                                      len(lines))):
             continue
         x, y, z, fx, fy, radius, height, _ = lines[0]
-        # Within a unit of where the script has it when its moves start on
-        # time or up to the longest logged step late.
+        # Within a unit of where the script has it when its moves start
+        # within their window (up to the longest logged step late).
         points = late_points(agent, display, late)
         off = [math.hypot(x - wx, y - wy) for wx, wy, _ in points]
         best = min(range(len(points)), key=off.__getitem__)
         wx, wy, _ = points[best]
         check(off[best] <= POSITION_UNITS,
-              "%s: %s at (%.2f, %.2f), %.2f from the script's (%.2f, %.2f) at %d ms, moves up to %d ms late" % (
-                  name, agent["name"], x, y, off[best], wx, wy, display, late))
+              "%s: %s at (%.2f, %.2f), %.2f from the script's (%.2f, %.2f) at %d ms, moves %d ms early to %d ms "
+              "late" % (name, agent["name"], x, y, off[best], wx, wy, display, EARLY_MS, late))
+        # Against the places within the bound, else the nearest one.
         turns = [abs((math.degrees(math.atan2(fy, fx) - wf) + 180) % 360 - 180)
-                 for (_, _, wf), d in zip(points, off) if d <= POSITION_UNITS] or [180.0]
+                 for (_, _, wf), d in zip(points, off) if d <= POSITION_UNITS or d == off[best]]
         check(min(turns) <= FACING_DEGREES, "%s: %s faces %.2f deg from the script's direction" % (
             name, agent["name"], min(turns)))
         check(radius > 0 and height > 0, "%s: %s's model has a radius (%.2f) and a height (%.2f)" % (
