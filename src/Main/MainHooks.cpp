@@ -77,6 +77,14 @@ uint32_t GuildEmblem(uint32_t guild, CpsEmblem *out) {
     return 1;
 }
 
+// The own party (party id 0) holds the player / the hero or henchman agent.
+uint32_t OwnPartyHasPlayer(uint32_t playerNumber) {
+    return PyCliPartyHasPlayer(0, playerNumber) != nullptr;
+}
+uint32_t OwnPartyHasAgent(uint32_t agentId) {
+    return PyCliPartyHasAgent(0, agentId) != nullptr;
+}
+
 }  // namespace
 
 void MainRegisterCompositeQueries() {
@@ -125,6 +133,10 @@ void MainRegisterNetworkHooks() {
     // (19) with the party search list.
     PyCliMsgRegisterChannel();
     PyCliModuleRegister();
+    // The character client's relation queries ask the party client whether
+    // a player or agent belongs to the own party.
+    static const ChCliQueryWorld partyQueries = {OwnPartyHasPlayer, OwnPartyHasAgent, ChCliHeroNameOfAgent};
+    ChCliSetQueryWorld(&partyQueries);
     // Composite models refresh the items they wear when an item changes,
     // and list a composite item's files when it is placed.
     ItCliInstallHooks(nullptr, CpsItemChanged, ItemCompositeManifest);

@@ -22,15 +22,7 @@ constexpr uint32_t kQueryEquipSlotMap[kChEquipmentSlots] = {0, 1, 2, 4, 6, 3, 5,
 uint32_t QueryPartyNone(uint32_t) {
     return 0;
 }
-// The hero table's name of the agent's activated hero. The hero id comes
-// from the server: one that names no hero gives no name.
-const char16_t *QueryHeroName(uint32_t agentId) {
-    const ActiveHero *hero = ChCliHeroGetByAgent(agentId);
-    if (!hero || hero->heroId == 0 || hero->heroId >= kConstHeroCount)
-        return nullptr;
-    return TextEncodeId(ConstGetHero(hero->heroId)->nameId);
-}
-constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, QueryHeroName};
+constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, ChCliHeroNameOfAgent};
 const ChCliQueryWorld *g_queryWorld = &kQueryLeastWorld;
 
 const uint32_t kQueryEmptyBlock[8] = {};
@@ -74,6 +66,14 @@ uint32_t QueryIsAllied(uint32_t relation) {
 }
 
 }  // namespace
+
+// The hero id comes from the server: one that names no hero gives no name.
+const char16_t *ChCliHeroNameOfAgent(uint32_t agentId) {
+    const ActiveHero *hero = ChCliHeroGetByAgent(agentId);
+    if (!hero || hero->heroId == 0 || hero->heroId >= kConstHeroCount)
+        return nullptr;
+    return TextEncodeId(ConstGetHero(hero->heroId)->nameId);
+}
 
 void ChCliSetQueryWorld(const ChCliQueryWorld *world) {
     g_queryWorld = world ? world : &kQueryLeastWorld;

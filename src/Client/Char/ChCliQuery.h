@@ -103,3 +103,6 @@ struct ChCliQueryWorld {
     const char16_t *(*heroName)(uint32_t agentId);
 };
 void ChCliSetQueryWorld(const ChCliQueryWorld *world);  // null: the least table
+// The name of the agent's activated hero from the hero table, or null: the
+// least table's answer, which a real table may keep.
+const char16_t *ChCliHeroNameOfAgent(uint32_t agentId);
