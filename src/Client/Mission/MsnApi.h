@@ -10,6 +10,7 @@
 #include "Client/Mission/MsCliFlowApi.h"     // the game flow
 #include "Client/Mission/MsnManifestApi.h"  // the map manifest; kMsnKnownMapsBytes
 #include "Client/Mission/MsCliSummaryApi.h"  // the character summary record
+#include "Client/Mission/MsCliObserveApi.h"  // observer mode
 
 // ---------------------------------------------------------------------------
 // The mission context (slot 17)
