@@ -107,8 +107,6 @@ inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 // Least forms (observer, score, the team client's message 0x35): they keep nothing and post
 // nothing; test builds record every call.
 // ---------------------------------------------------------------------------
-void ChCliObserverFollow(uint32_t agentId);
-void ChCliObserverFollowValue(uint32_t value);
 void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);
 void ChCliScoreUpdate(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);
 // 0 in the least form.

@@ -48,14 +48,6 @@ void ChCliLeastRecord([[maybe_unused]] const char *op, [[maybe_unused]] const Ch
 
 }  // namespace
 
-void ChCliObserverFollow(uint32_t agentId) {
-    ChCliLeastRecord("ChCliObserverFollow", ChCliLeastArgs().Put(agentId));
-}
-
-void ChCliObserverFollowValue(uint32_t value) {
-    ChCliLeastRecord("ChCliObserverFollowValue", ChCliLeastArgs().Put(value));
-}
-
 void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words) {
     ChCliLeastRecord("ChCliScoreSet", ChCliLeastArgs().Put({value1, value2, count}).Words(words, count));
 }
