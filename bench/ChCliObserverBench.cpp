@@ -96,3 +96,4 @@ void BM_ChCliObserverPlainSum(benchmark::State &state) {
 BENCHMARK(BM_ChCliObserverPlainSum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
