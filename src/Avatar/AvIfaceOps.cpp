@@ -128,6 +128,8 @@ const AvOps kAvInterfaceOps = {
     .itemRemove = AvItemRemove,
     .itemCarry = AvItemCarry,
     .itemPickUp = static_cast<void (*)(uint32_t, uint32_t)>(AvItemPickUp),
+    .observeMarker = AvObserveMarker,
+    .getTarget = AvGetTarget,
 };
 
 }  // namespace

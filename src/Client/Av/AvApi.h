@@ -21,6 +21,10 @@ void AvSetPlayerAgent(uint32_t agentId);
 // The agent an observer's view follows (0: none).
 void AvSetTarget(uint32_t agentId);
 uint32_t AvIsCinematicRunning();
+// An observer's view follows the map marker (0: none); the selected target
+// (0 in the least form).
+void AvSetObservedMarker(uint32_t markerIndex);
+uint32_t AvGetCurrentTarget();
 // The attack timing of a character's avatar (both non-zero).
 void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);
 // Calls function when the avatar layer's action list reaches it: at once
@@ -176,6 +180,8 @@ struct AvOps {
     void (*itemRemove)(uint32_t agentId);
     void (*itemCarry)(uint32_t agentId, uint32_t carrier);
     void (*itemPickUp)(uint32_t itemAgent, uint32_t carrier);
+    void (*observeMarker)(uint32_t markerIndex);
+    uint32_t (*getTarget)();
 };
 // Installs the table (null: back to the least forms).
 void AvInterfaceInstall(const AvOps *ops);

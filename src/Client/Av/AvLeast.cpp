@@ -112,6 +112,16 @@ void AvSetTarget(uint32_t agentId) {
     AV_FORWARD(setTarget, agentId);
 }
 
+void AvSetObservedMarker(uint32_t markerIndex) {
+    Record("AvSetObservedMarker", markerIndex);
+    AV_FORWARD(observeMarker, markerIndex);
+}
+
+uint32_t AvGetCurrentTarget() {
+    AV_FORWARD(getTarget);
+    return 0;
+}
+
 uint32_t AvIsCinematicRunning() {
     Record("AvIsCinematicRunning");
     AV_FORWARD(isCinematicRunning);

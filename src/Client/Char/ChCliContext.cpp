@@ -95,6 +95,7 @@ void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order. Sounds the server started are not stopped here:
     // the reset stops them, a context going with the program only lets go
     // of their handles.
+    ChCliObserverRelease(context);
     ChCliHeroRelease(context);
     ChCliMapKnowRelease(context);
     ChCliListClear(&context->tracks);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The player number itself as the data word.
-inline constexpr uint32_t UI_MSG_PLAYER_GROUP = 0x10000048;
+inline constexpr uint32_t UI_MSG_PLAYER_LINK_CHANGED = 0x10000048;
 // {u32 player number, u32 title value}.
 inline constexpr uint32_t UI_MSG_PLAYER_TITLE = 0x10000064;
 // {agent, item id}; the message's value is the slot (0).

@@ -55,13 +55,13 @@ void ChCliOnMsg79(uint32_t number, uint32_t value) {
 }
 
 void ChCliOnMsgad(uint32_t id, uint32_t byte) {
-    ChCliObserverFollow(id);
+    ChCliObserverWatchAgent(id);
     if (byte)
         AvSetTarget(id);
 }
 
 void ChCliOnMsgae(uint32_t value, uint32_t) {
-    ChCliObserverFollowValue(value);
+    ChCliObserverWatchMarker(value);
     AvSetTarget(0);
 }
 

@@ -104,11 +104,9 @@ inline constexpr auto &ChCliSkillOnE8 = ChCliOnMsge8;
 inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 
 // ---------------------------------------------------------------------------
-// Least forms (observer, score, the team client's message 0x35): they keep nothing and post
-// nothing; test builds record every call.
+// The party client's share of message 0x35. Least forms of modules not
+// built yet keep nothing and post nothing; test builds record every call.
 // ---------------------------------------------------------------------------
-void ChCliObserverFollow(uint32_t agentId);
-void ChCliObserverFollowValue(uint32_t value);
 void PyCliOnCharMessage35(uint32_t number, uint32_t value);
 
 #if VD_TEST_BUILD

@@ -48,14 +48,6 @@ void ChCliLeastRecord([[maybe_unused]] const char *op, [[maybe_unused]] const Ch
 
 }  // namespace
 
-void ChCliObserverFollow(uint32_t agentId) {
-    ChCliLeastRecord("ChCliObserverFollow", ChCliLeastArgs().Put(agentId));
-}
-
-void ChCliObserverFollowValue(uint32_t value) {
-    ChCliLeastRecord("ChCliObserverFollowValue", ChCliLeastArgs().Put(value));
-}
-
 #if VD_TEST_BUILD
 const ChCliLeastCallForTest *ChCliLeastCallsForTest(uint32_t *count) {
     *count = ChCliLeastCalls().count;

@@ -16,6 +16,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Client/Char/ChCliObserver.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliFwd.h"
@@ -402,6 +403,8 @@ struct ChCliContext {
     ChCliCharacter *controlled = nullptr;
     AgentPosition lastSyncPosition = kAgNoPosition;
     uint32_t ownGroupKey = 0;
+    // Observer mode's ranking of player groups (ChCliObserver.h).
+    ChCliObserver observer;
     CArray<ChCliAgentRecord> agents{4};       // by agent id
     ChCliNpcTable npcs{5};                    // by NPC number
     ChCliPlayerTable players{3};              // by player number

@@ -62,22 +62,8 @@ CArray<uint32_t> *WordList(CArray<uint32_t> **list, uint32_t step) {
     return *list;
 }
 
-// Takes the first entry equal to number out of the list: the last entry
-// moves into its place; later duplicates stay.
-void RemoveMember(CArray<uint32_t> *members, uint32_t number) {
-    if (!members)
-        return;
-    for (uint32_t i = 0; i < members->count; ++i) {
-        if (members->data[i] == number) {
-            members->data[i] = members->data[members->count - 1];
-            ArrayTruncate(members, members->count - 1);
-            return;
-        }
-    }
-}
-
 void PostPlayerGroup(ChCliContext *context, uint32_t playerNumber) {
-    context->world->postUi(UI_MSG_PLAYER_GROUP, playerNumber);
+    context->world->postUi(UI_MSG_PLAYER_LINK_CHANGED, playerNumber);
 }
 
 }  // namespace
@@ -178,7 +164,24 @@ void ChCliOnMsgb0(const char16_t *name) {
     ChCliTextAssign(&ChCliGetContext()->ownNameOverride, ChCliTextOrEmpty(name));
 }
 
+// Later duplicates stay.
+void ChCliPlayerLinkRemove(CArray<uint32_t> *members, uint32_t number) {
+    if (!members)
+        return;
+    for (uint32_t i = 0; i < members->count; ++i) {
+        if (members->data[i] == number) {
+            members->data[i] = members->data[members->count - 1];
+            ArrayTruncate(members, members->count - 1);
+            return;
+        }
+    }
+}
+
 void ChCliOnMsgb1(uint32_t playerNumber, uint32_t value) {
+    ChCliPlayerLinkSet(playerNumber, value);
+}
+
+void ChCliPlayerLinkSet(uint32_t playerNumber, uint32_t value) {
     ChCliContext *context = ChCliGetContext();
     PlayerRecord *player = TouchPlayer(context, playerNumber, "ChCliOnMsgb1");
     if (!player)
@@ -211,7 +214,7 @@ void ChCliOnMsgb2(uint32_t playerNumber, uint32_t owner) {
     if (oldOwner == owner)
         return;
     if (oldOwner != 0)
-        RemoveMember(context->players[oldOwner].members, playerNumber);
+        ChCliPlayerLinkRemove(context->players[oldOwner].members, playerNumber);
     context->players[playerNumber].groupOwner = owner;
     // Players without an owner stay out of record 0's list, so it never
     // holds stale entries; the group query answers record 0 for them.

@@ -47,7 +47,7 @@ void ChCliReset() {
 
     ChCliMoraleTableClear(context);
     context->stat10Value = 0;
-    // Not in the context yet: the observer module's state (its player groups).
+    ChCliObserverReset(context);
 
     // The stop position last sent: the steering's copy and the commands'.
     context->lastSyncPosition = kAgNoPosition;

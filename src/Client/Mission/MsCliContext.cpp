@@ -80,7 +80,7 @@ void MsCliResetContext(MsCliContext *context) {
     context->districtNumber = kMsCliDistrictNone;
     context->districtLanguage = kMsCliLanguageNone;
     context->instanceType = kMsCliInstanceNone;
-    context->observer = {};
+    MsCliObserveClear(&context->observer);
     context->serverValue = 0;
     context->tournaments = {};
     context->feats = {};

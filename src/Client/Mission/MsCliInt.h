@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Hash.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -131,6 +132,44 @@ struct MsCliCountdown;
 struct MsCliProgressBar;
 
 // ---------------------------------------------------------------------------
+// Observer mode's games (their operations are MsCliObserve*)
+// ---------------------------------------------------------------------------
+// One observable game: its id as the hash key, the public view, and the
+// buffer its side names live in one after another, each terminated.
+struct MsnObsGame {
+    uint32_t hashId;
+    MsnObsGameView view;
+    CArray<char16_t> text{128};
+    CHashLink link;
+};
+
+// What observer mode reaches outside: the clock of the refresh gate and the
+// two client messages. Tests install their own.
+struct MsCliObserveSeam {
+    uint32_t (*nowMs)();
+    void (*send148)(uint32_t gameId);
+    void (*send150)();
+};
+const MsCliObserveSeam &MsCliObserveRealSeam();
+
+struct MsCliObserverState {
+    MsCliObserverState();
+    ~MsCliObserverState();
+    MsCliObserverState(const MsCliObserverState &) = delete;
+    MsCliObserverState &operator=(const MsCliObserverState &) = delete;
+
+    const MsCliObserveSeam *seam;
+    CArray<MsnObsGame *> published{8};  // publishing order; owned
+    CHashTable<MsnObsGame> byId;        // the published games by id
+    CArray<MsnObsGame *> pending{8};    // arrival order; owned
+    uint32_t lastRefresh = 0;           // TimeGetMs of the last message 150
+    uint32_t refreshed = 0;             // 1 once a 150 went since the reset
+};
+// Frees the published and pending games and forgets the last refresh (the
+// reset between maps).
+void MsCliObserveClear(MsCliObserverState *state);
+
+// ---------------------------------------------------------------------------
 // The context (slot 17), in record order
 // ---------------------------------------------------------------------------
 struct MsCliContext {
@@ -172,12 +211,9 @@ struct MsCliContext {
     uint32_t baseMapId = kMsCliMapNone;
     uint32_t instanceType = kMsCliInstanceNone;
     uint32_t baseInstanceType = kMsCliInstanceNone;
-    // Observable games, the time of the last refresh request and the text
-    // accumulation buffer: the observer and mission texts modules', not
-    // built yet; only the refresh time is kept here.
-    struct Observer {
-        uint32_t lastRefresh = 0;
-    } observer;
+    // Observable games and the time of the last refresh request
+    // (MsCliObserve.cpp).
+    MsCliObserverState observer;
     uint32_t missionState = 0;
     uint32_t ownPlayerNumber = 0;
     // The progress bars: by index (null when free) and in creation order.
@@ -239,4 +275,6 @@ void MsCliMapLoadStep(uint32_t mapFileId, const AgentPosition &start, float head
 #if VD_TEST_BUILD
 // Installs a world table in the current context (null: the real one).
 void MsCliSetWorldForTest(const MsCliWorld *world);
+// Installs observer mode's seam in the current context (null: the real one).
+void MsCliObserveSetSeamForTest(const MsCliObserveSeam *seam);
 #endif

@@ -42,8 +42,6 @@ MS_CLI_MSG_PENDING(192, (uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(194, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char16_t *, const MsnMsgGroup *))
 MS_CLI_MSG_PENDING(195, (uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(19e, (const char16_t *))
-MS_CLI_MSG_PENDING(19f, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const MsnMsgGroup *))
-MS_CLI_MSG_PENDING(1a0, ())
 MS_CLI_MSG_PENDING(1a8, (uint32_t, uint32_t, uint32_t, const char16_t *, uint32_t, const char16_t *, uint32_t, uint32_t,
                          uint32_t))
 MS_CLI_MSG_PENDING(1a9, (uint32_t))

@@ -11,6 +11,7 @@
 #include "Client/Mission/MsnManifestApi.h"  // the map manifest; kMsnKnownMapsBytes
 #include "Client/Mission/MsCliSummaryApi.h"  // the character summary record
 #include "Client/Mission/MsCliClockApi.h"    // the mission clock and progress bars
+#include "Client/Mission/MsCliObserveApi.h"  // observer mode
 
 // ---------------------------------------------------------------------------
 // The mission context (slot 17)

@@ -185,6 +185,10 @@ void AgClientTimerDestroy(AgClientTimer *timer);
 void AgTimerArm(AgClientTimer *timer, uint32_t due);
 // Takes a waiting timer out of its queue; nothing otherwise.
 void AgClientTimerCancel(AgClientTimer *timer);
+// Arms the timer at the earliest of the times whose bit is set in mask
+// (compared by signed difference, so the clock may wrap); mask 0 takes it
+// out of its queue. REQUIRES: count <= 32.
+void AgTimerSchedule(AgClientTimer *timer, uint32_t mask, uint32_t count, const uint32_t *times);
 
 // ---------------------------------------------------------------------------
 // Queries. Each reads the display set at the display clock; the agent must

@@ -147,6 +147,23 @@ void AgClientTimerCancel(AgClientTimer *timer) {
     AgTimerCancel(timer);
 }
 
+void AgTimerSchedule(AgClientTimer *timer, uint32_t mask, uint32_t count, const uint32_t *times) {
+    ASSERTMSG(count <= 32, "more times than mask bits");
+    bool found = false;
+    uint32_t earliest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!(mask >> i & 1))
+            continue;
+        if (!found || int32_t(times[i] - earliest) < 0)
+            earliest = times[i];
+        found = true;
+    }
+    if (found)
+        AgTimerSchedule(static_cast<CAgentTimer *>(timer), earliest);
+    else
+        AgTimerCancel(timer);
+}
+
 uint32_t AgGetTime() {
     return AgGetContext()->sets[kAgSetServer].clock.clock;
 }

@@ -112,9 +112,6 @@ struct FwdRow {
 
 TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
     const std::vector<FwdRow> rows = {
-        {"0xad with the flag", [] { ChCliOnMsgad(kFwdOther, 1); }, {"ChCliObserverFollow(20)", "AvSetTarget(20)"}},
-        {"0xad without", [] { ChCliOnMsgad(kFwdOther, 0); }, {"ChCliObserverFollow(20)"}},
-        {"0xae", [] { ChCliOnMsgae(9, 1); }, {"ChCliObserverFollowValue(9)", "AvSetTarget(0)"}},
         {"0xd6", [] { ChCliOnMsgd6(); }, {"ui10000053"}},
         {"0xe0", [] { ChCliOnMsge0(3, 6); },
          {"prefSetEnum(34,6)", "prefSetEnum(35,20)", "prefSetFlag(73,1)", "prefSetFlag(74,1)", "prefSetFlag(75,1)",

@@ -34,7 +34,7 @@ inline void ChNoticeRecordUi(uint32_t code, uintptr_t data) {
     const auto *words = reinterpret_cast<const uint32_t *>(data);
     ChNoticeUi m{code, {}};
     switch (code) {
-    case UI_MSG_PLAYER_GROUP: case UI_MSG_CONTROLLED_LOOK: m.words = {uint32_t(data)}; break;
+    case UI_MSG_PLAYER_LINK_CHANGED: case UI_MSG_CONTROLLED_LOOK: m.words = {uint32_t(data)}; break;
     case UI_MSG_BUNDLE_DROPPED: m.words.assign(words, words + 1); break;
     case UI_MSG_PLAYER_TITLE: case UI_MSG_BUNDLE_TAKEN: case UI_MSG_AGENT_VALUE: m.words.assign(words, words + 2); break;
     default: m.words = {0xdeadu}; break;

@@ -129,7 +129,7 @@ TEST(ChCliPlayers, OwnerMovesUpdateBothMemberListsOnce) {
     EXPECT_EQ(Members(scope.context->players[3]), (Words{9, 8}));
     EXPECT_EQ(Members(scope.context->players[5]), Words{7});
     EXPECT_EQ(scope.context->players[7].groupOwner, 5u);
-    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_GROUP, {7}}}));
+    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_LINK_CHANGED, {7}}}));
 
     ChCliOnMsgb2(7, 5);
     EXPECT_EQ(Members(scope.context->players[5]), Words{7});
@@ -140,7 +140,7 @@ TEST(ChCliPlayers, OwnerMovesUpdateBothMemberListsOnce) {
     EXPECT_EQ(Members(scope.context->players[5]), Words{});
     EXPECT_EQ(Members(scope.context->players[0]), Words{});
     EXPECT_EQ(scope.context->players[7].groupOwner, 0u);
-    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_GROUP, {7}}}));
+    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_LINK_CHANGED, {7}}}));
 }
 
 TEST(ChCliPlayers, GroupRecordAndTitleAreAnnounced) {
@@ -151,7 +151,7 @@ TEST(ChCliPlayers, GroupRecordAndTitleAreAnnounced) {
     ChCliOnMsgb1(3, 0x2a);
     EXPECT_EQ(scope.context->players[3].groupNumber, 3u);
     EXPECT_EQ(scope.context->players[3].groupValue, 0x2au);
-    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_GROUP, {7}}, {UI_MSG_PLAYER_GROUP, {8}}}));
+    EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_PLAYER_LINK_CHANGED, {7}}, {UI_MSG_PLAYER_LINK_CHANGED, {8}}}));
     ChCliOnMsgf5(12, 0x44);
     EXPECT_EQ(scope.context->players.count, 13u);
     EXPECT_EQ(scope.context->players[12].title, 0x44u);

@@ -40,6 +40,7 @@ const std::set<uint32_t> kMsnBuiltHandlers = {
     0x198, 0x199, 0x19a, 0x1a1,                                                              // manifest
     0x18a, 0x18b, 0x18c, 0x18d, 0x18e, 0x190, 0x193, 0x196, 0x197, 0x1a7,                    // game flow
     0x184, 0x185, 0x186, 0x187, 0x188, 0x1a2, 0x1a3, 0x1a4, 0x1a5,                          // clock, progress
+    0x19f, 0x1a0,                                                                             // observer mode
 };
 
 struct MsnMsgWire : testing::Test {

@@ -248,3 +248,33 @@ TEST_F(AgTimer, ClientTimerFiresOnceAtItsLatestArmingAndReArmsFromItsCallback) {
     AgClockAdvance(server, 100);
     EXPECT_EQ(owner.dues.size(), 2u);
 }
+
+TEST_F(AgTimer, MaskedScheduleTakesTheEarliestChosenTimeAcrossTheWrap) {
+    std::vector<uint32_t> dues;
+    AgClientTimer *timer = AgClientTimerCreate(
+        [](void *o, uint32_t due) { static_cast<std::vector<uint32_t> *>(o)->push_back(due); }, &dues);
+    AgClockSet(server, 0xFFFFFF00u);
+    // The first time is numerically the largest but the earliest; the third
+    // is earlier still but its bit is clear.
+    const uint32_t times[3] = {0xFFFFFF40u, 0x100u, 0xFFFFFF10u};
+    AgTimerSchedule(timer, 0x3, 3, times);
+    AgClockAdvance(server, 0x20);
+    EXPECT_TRUE(dues.empty());
+    AgClockAdvance(server, 0x20);
+    EXPECT_EQ(dues, (std::vector<uint32_t>{0xFFFFFF40u}));
+
+    const uint32_t later[2] = {0x300u, 0x180u};
+    AgTimerSchedule(timer, 0x3, 2, later);
+    AgTimerSchedule(timer, 0x1, 2, later);  // moves the waiting timer
+    AgClockAdvance(server, 0x280);
+    EXPECT_EQ(dues.size(), 1u);
+    AgClockAdvance(server, 0x200);
+    EXPECT_EQ(dues, (std::vector<uint32_t>{0xFFFFFF40u, 0x300u}));
+
+    const uint32_t last[1] = {0x500u};
+    AgTimerSchedule(timer, 0x1, 1, last);
+    AgTimerSchedule(timer, 0, 1, last);  // mask 0: out of the queue
+    AgClockAdvance(server, 0x400);
+    EXPECT_EQ(dues.size(), 2u);
+    AgClientTimerDestroy(timer);
+}
