@@ -24,7 +24,7 @@ namespace {
 // sanitizer's.
 volatile uint32_t g_noticeFuzzSink;
 void NoticeFuzzReadUi(uint32_t code, uintptr_t data) {
-    if (code == UI_MSG_PLAYER_GROUP || code == UI_MSG_CONTROLLED_LOOK) {
+    if (code == UI_MSG_PLAYER_LINK_CHANGED || code == UI_MSG_CONTROLLED_LOOK) {
         g_noticeFuzzSink = g_noticeFuzzSink + uint32_t(data);
         return;
     }

@@ -57,7 +57,7 @@ WORLD_SUN_ANGLE = 40                # x 2 pi / 256
 # The models of map 900001 in the order of the Props chunk's dependency
 # list, with their extent records (the pathing radius is the first record's).
 WORLD_MODELS = [
-    (WORLD_CUBE_ID, [(0, 16.0, 32.0, -16.0)]),
+    (WORLD_CUBE_ID, model_compact.WORLD_CUBE_EXTENTS),
     (WORLD_STRIP_ID, [(0, 8.0, 80.0, 0.0)]),
     (WORLD_PICTURE_ID, [(0, 24.0, 48.0, -24.0)]),
 ]

@@ -103,21 +103,5 @@ inline constexpr auto &ChCliSkillOnE7 = ChCliOnMsge7;
 inline constexpr auto &ChCliSkillOnE8 = ChCliOnMsge8;
 inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 
-// ---------------------------------------------------------------------------
-// The party client's share of message 0x35. Least forms of modules not
-// built yet keep nothing and post nothing; test builds record every call.
-// ---------------------------------------------------------------------------
+// The party client's share of message 0x35.
 void PyCliOnCharMessage35(uint32_t number, uint32_t value);
-
-#if VD_TEST_BUILD
-// One recorded least-form call: the operation's name and up to eight words
-// (a position's x and y as float bits, then its plane; an array's words in
-// order; a name's first character).
-struct ChCliLeastCallForTest {
-    const char *op;
-    uint32_t count;
-    uint32_t args[20];
-};
-const ChCliLeastCallForTest *ChCliLeastCallsForTest(uint32_t *count);
-void ChCliLeastClearCallsForTest();
-#endif

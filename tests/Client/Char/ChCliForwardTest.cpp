@@ -67,29 +67,20 @@ public:
             .itemQuantity = [](uint32_t) { return 0u; },
         };
         context->cmdWorld = &m_cmd;
-        ChCliLeastClearCallsForTest();
     }
     ~FwdScope() { g_fwdSeen = nullptr; }
 
-    // Least-form calls, then avatar target calls, then the seam and UI
-    // messages: each in its own order.
+    // Avatar target calls, then the seam and UI messages: each in its own
+    // order.
     FwdCalls Take() {
         FwdCalls out;
         uint32_t n = 0;
-        const ChCliLeastCallForTest *least = ChCliLeastCallsForTest(&n);
-        for (uint32_t i = 0; i < n; ++i) {
-            std::string s = std::string(least[i].op) + "(";
-            for (uint32_t j = 0; j < least[i].count; ++j)
-                s += (j ? "," : "") + std::to_string(least[i].args[j]);
-            out.push_back(s + ")");
-        }
         const AvCallForTest *av = AvCallsForTest(&n);
         for (uint32_t i = 0; i < n; ++i)
             if (std::string(av[i].op) == "AvSetTarget")
                 out.push_back(FwdCall("AvSetTarget", {av[i].args[0]}));
         out.insert(out.end(), seen.begin(), seen.end());
         seen.clear();
-        ChCliLeastClearCallsForTest();
         AvClearCallsForTest();
         return out;
     }
