@@ -12,6 +12,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ ChCliAgentRecord *AgentTouch(ChCliContext *context, AgentId agentId) {
 }
 
 void ForEachTeamEntry(const ChCliTeamIo &team, uint32_t key, AgentId agentId,
-                      void (*action)(void *entry, AgentId agentId)) {
+                      void (*action)(uint32_t partyId, AgentId agentId)) {
     if (team.instanceType() != 1)
         return;
     for (uint32_t n = 0;; ++n) {
-        void *entry = team.findEntry(key, n);
-        if (!entry)
+        const uint32_t partyId = team.findEntry(key, n);
+        if (!partyId)
             return;
-        action(entry, agentId);
+        action(partyId, agentId);
     }
 }
 
@@ -203,16 +204,12 @@ uint32_t FloatBits(float value) {
 
 }  // namespace
 
-void *MsCliTeamFindEntry(uint32_t, uint32_t) {
-    return nullptr;
-}
-
 const ChCliTeamIo &ChCliTeamRealIo() {
     static const ChCliTeamIo io = {
         .instanceType = MsCliGetInstanceType,
         .findEntry = MsCliTeamFindEntry,
-        .addAgent = PyCliTeamAddAgent,
-        .removeAgent = PyCliTeamRemoveAgent,
+        .addAgent = PyCliPartyAddMinion,
+        .removeAgent = PyCliPartyRemoveMinion,
     };
     return io;
 }

@@ -19,19 +19,15 @@ struct ChCliMinionRecord;
 // The context's agent table: one record an agent id (ChCliInt.h).
 using ChCliAgentTable = CArray<ChCliAgentRecord>;
 
-// The party's team entries, in their least form until the party client
-// exists: no entry is filed under any key.
-void *MsCliTeamFindEntry(uint32_t key, uint32_t n);
-void PyCliTeamAddAgent(void *entry, AgentId agentId);
-void PyCliTeamRemoveAgent(void *entry, AgentId agentId);
-
 // What the minion table uses of the mission and party clients; the
-// program's table calls them, tests put their own.
+// program's table calls them, tests put their own. A minion joins every
+// party the mission team table files under its key (party ids; 0 ends the
+// list).
 struct ChCliTeamIo {
     uint32_t (*instanceType)();
-    void *(*findEntry)(uint32_t key, uint32_t n);
-    void (*addAgent)(void *entry, AgentId agentId);
-    void (*removeAgent)(void *entry, AgentId agentId);
+    uint32_t (*findEntry)(uint32_t key, uint32_t n);
+    void (*addAgent)(uint32_t partyId, AgentId agentId);
+    void (*removeAgent)(uint32_t partyId, AgentId agentId);
 };
 const ChCliTeamIo &ChCliTeamRealIo();
 

@@ -84,8 +84,7 @@ void MsCliResetContext(MsCliContext *context) {
     context->serverValue = 0;
     context->tournaments = {};
     context->feats = {};
-    context->teams = {};
-    context->scores = {};
+    MsCliTeamReset(context);
 }
 
 void MsCliLanguageChanged(uint32_t language, void (*MsCliWorld::*send)(uint32_t)) {
@@ -132,6 +131,7 @@ MsCliContext::MsCliContext() : world(&MsCliRealWorld()) {
 
 MsCliContext::~MsCliContext() {
     MsCliClockReset(this);
+    MsCliTeamReset(this);
 }
 
 void MsCliModuleRegister() {

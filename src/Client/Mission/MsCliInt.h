@@ -170,6 +170,50 @@ struct MsCliObserverState {
 void MsCliObserveClear(MsCliObserverState *state);
 
 // ---------------------------------------------------------------------------
+// The mission team table and the score boxes (MsCliTeam*.cpp)
+// ---------------------------------------------------------------------------
+struct MsCliContext;
+struct MsCliScore;  // one score box
+
+struct MsnTeamPlayer {
+    int32_t value1, value2;
+    char16_t name[kMsnTeamNameChars];
+};
+struct MsnTeamGuild {
+    int32_t value1, value2;
+    uint32_t values[kMsnTeamGuildValues];
+    char16_t name[kMsnTeamGuildNameChars];
+    char16_t tag[kMsnTeamTagChars];
+};
+struct MsnTeamEntry {
+    uint32_t key;
+    uint32_t index;  // party id
+    uint32_t flags;
+    uint32_t group;
+    uint32_t kind;
+    char16_t name[kMsnTeamNameChars];
+    MsnTeamPlayer *player;  // owned; null until 0x1ae
+    MsnTeamGuild *guild;    // owned; null until 0x1b0
+    CHashLink link;
+};
+struct MsnTeam {
+    MsnTeam();
+    ~MsnTeam();
+    MsnTeam(const MsnTeam &) = delete;
+    MsnTeam &operator=(const MsnTeam &) = delete;
+
+    uint32_t count = 0;               // entries made since the reset
+    CArray<MsnTeamEntry *> byIndex{8};  // by party id; owned
+    CHashTable<MsnTeamEntry> byKey;   // several entries a key, oldest first
+};
+// Frees the team entries and the score boxes, posting nothing.
+void MsCliTeamReset(MsCliContext *context);
+void MsCliScoreReset(MsCliContext *context);  // the score boxes only
+// The entry of a party id, or null; asks no instance type (for handlers of
+// server messages that name parties).
+const MsnTeamEntry *MsCliTeamEntryAt(uint32_t partyId);
+
+// ---------------------------------------------------------------------------
 // The context (slot 17), in record order
 // ---------------------------------------------------------------------------
 struct MsCliContext {
@@ -221,14 +265,12 @@ struct MsCliContext {
         MsCliProgressBar *slots[kMsCliProgressBars] = {};
         CArray<MsCliProgressBar *> order{4};
     } progress;
-    // The score table (team module): not built yet.
-    struct Scores {
-    } scores;
+    // The score boxes by index (null when free; MsCliTeamScore.cpp).
+    CArray<MsCliScore *> scores{4};
     int64_t serverClockOffset = 0;  // server FILETIME minus local FILETIME
     uint32_t serverValue = 0;       // the last 0x1ad
-    // The mission team table (team module): not built yet.
-    struct Teams {
-    } teams;
+    // The mission team table (MsCliTeam.cpp).
+    MsnTeam teams;
     char16_t parkedText[kMsCliParkedChars] = {};
 };
 

@@ -42,15 +42,6 @@ MS_CLI_MSG_PENDING(192, (uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(194, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char16_t *, const MsnMsgGroup *))
 MS_CLI_MSG_PENDING(195, (uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(19e, (const char16_t *))
-MS_CLI_MSG_PENDING(1a8, (uint32_t, uint32_t, uint32_t, const char16_t *, uint32_t, const char16_t *, uint32_t, uint32_t,
-                         uint32_t))
-MS_CLI_MSG_PENDING(1a9, (uint32_t))
-MS_CLI_MSG_PENDING(1aa, (uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(1ab, (uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(1ae, (uint32_t, uint32_t, uint32_t, const char16_t *))
-MS_CLI_MSG_PENDING(1af, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char16_t *))
-MS_CLI_MSG_PENDING(1b0, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                         uint32_t, const char16_t *, const char16_t *))
 MS_CLI_MSG_PENDING(1b1, (const char16_t *))
 #undef MS_CLI_MSG_PENDING
 

@@ -12,6 +12,7 @@
 #include "Client/Mission/MsCliSummaryApi.h"  // the character summary record
 #include "Client/Mission/MsCliClockApi.h"    // the mission clock and progress bars
 #include "Client/Mission/MsCliObserveApi.h"  // observer mode
+#include "Client/Mission/MsCliTeamApi.h"     // team entries and score boxes
 
 // ---------------------------------------------------------------------------
 // The mission context (slot 17)

@@ -58,7 +58,7 @@ struct RecTeam {
     std::vector<std::string> calls;
 };
 RecTeam *g_recTeam = nullptr;
-uint32_t g_recEntries[2];
+const uint32_t g_recEntries[2] = {3, 9};  // the party ids filed under key 40
 
 // Agent positions by id (others at the origin).
 AgentPosition g_recPositions[16];
@@ -86,19 +86,14 @@ public:
         context->world = &m_world;
         static const ChCliTeamIo io = {
             .instanceType = [] { return g_recTeam->instanceType; },
-            .findEntry = [](uint32_t key, uint32_t n) -> void * {
-                return key == 40 && n < 2 ? &g_recEntries[n] : nullptr;
-            },
+            .findEntry = [](uint32_t key, uint32_t n) -> uint32_t { return key == 40 && n < 2 ? g_recEntries[n] : 0; },
             .addAgent =
-                [](void *entry, AgentId id) {
-                    g_recTeam->calls.push_back("add " + std::to_string(static_cast<uint32_t *>(entry) - g_recEntries) +
-                                               " " + std::to_string(id));
+                [](uint32_t partyId, AgentId id) {
+                    g_recTeam->calls.push_back("add " + std::to_string(partyId) + " " + std::to_string(id));
                 },
             .removeAgent =
-                [](void *entry, AgentId id) {
-                    g_recTeam->calls.push_back("remove " +
-                                               std::to_string(static_cast<uint32_t *>(entry) - g_recEntries) + " " +
-                                               std::to_string(id));
+                [](uint32_t partyId, AgentId id) {
+                    g_recTeam->calls.push_back("remove " + std::to_string(partyId) + " " + std::to_string(id));
                 },
         };
         ChCliSetTeamIo(&io);
@@ -330,10 +325,10 @@ TEST(ChCliAgentRec, AMinionJoinsItsTeamsOnceAndLeavesWhenForgotten) {
     EXPECT_EQ(ChCliMinionFind(s.context, 5)->teamKey, 40u);
     EXPECT_EQ(ChCliMinionFind(s.context, 5)->value, 1u);
     EXPECT_EQ(s.context->minions[0].agentId, 3u) << "sorted by agent";
-    EXPECT_EQ(s.team.calls, (std::vector<std::string>{"add 0 5", "add 1 5"}));
+    EXPECT_EQ(s.team.calls, (std::vector<std::string>{"add 3 5", "add 9 5"}));
     s.team.calls.clear();
     ChCliOnMsg3e(5);
-    EXPECT_EQ(s.team.calls, (std::vector<std::string>{"remove 0 5", "remove 1 5"}));
+    EXPECT_EQ(s.team.calls, (std::vector<std::string>{"remove 3 5", "remove 9 5"}));
     EXPECT_EQ(ChCliMinionFind(s.context, 5), nullptr);
     // Outside instance type 1 the teams are not asked.
     s.team.instanceType = 2;
