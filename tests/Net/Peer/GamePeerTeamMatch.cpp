@@ -66,24 +66,20 @@ GamePeerTeamMatchPlan TeamMatchBuild() {
     step(0, box(1, 0, 0, u"Vendral", 0, u"points"));
     step(0, box(2, 0, 0, u"Ashen Reach", 0, u"points"));
     step(0, GamePeerRecord(0x186).Wstr(u"Gate opens", kBoxRoom).U32(0).U32(0).U32(kTeamMatchCountdownLimit));
-    step(0, GamePeerRecord(0x1a2)
-                .U32(0)
-                .Wstr(u"Shrine", kBoxRoom)
-                .Wstr(u"North", kBoxRoom)
-                .U32(0)
-                .U32(GamePeerBits(0.001f))
-                .U32(GamePeerBits(0.25f))
-                .U32(1)
-                .U32(2));
-    step(0, GamePeerRecord(0x1a2)
-                .U32(1)
-                .Wstr(u"Relic", kBoxRoom)
-                .Wstr(u"", kBoxRoom)
-                .U32(1)
-                .U32(GamePeerBits(0.0f))
-                .U32(GamePeerBits(1.0f))
-                .U32(3)
-                .U32(4));
+    auto bar = [](uint32_t index, const std::u16string &text1, const std::u16string &text2, uint32_t value,
+                  float rate, float level) {
+        return GamePeerRecord(0x1a2)
+            .U32(index)
+            .Wstr(text1, kBoxRoom)
+            .Wstr(text2, kBoxRoom)
+            .U32(value)
+            .U32(GamePeerBits(rate))
+            .U32(GamePeerBits(level))
+            .U32(2 * index + 1)
+            .U32(2 * index + 2);
+    };
+    step(0, bar(0, u"Shrine", u"North", 0, 0.001f, 0.25f));
+    step(0, bar(1, u"Relic", u"", 1, 0.0f, 1.0f));
     // A timer that counts up from its start.
     step(2000, box(3, 0x2, 0, u"Held", 0, u""));
     step(5000, box(1, 0, 0, u"Vendral", 1, u"points"));
