@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "../Char/ChCliFakeWorld.h"
+#include "../Party/PyCliScope.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliMsg.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "GamePeerCodec.h"
 #include "GamePeerTeamMatch.h"
@@ -243,6 +246,45 @@ TEST(MsCliScore, TimersCountDownUpAndPause) {
     MsCliContextReset();
     EXPECT_EQ(MsCliScoreGetTimer(0), 0u);
     EXPECT_EQ(scope.Take(), std::vector<TeamUi>{}) << "the reset posts nothing";
+}
+
+// The character client files a listed agent as a minion of every party the
+// team table has under its side key, through the real mission table and
+// party client, and takes it out again when the agent leaves.
+TEST(MsCliTeam, ListedAgentsJoinThePartiesOfTheirSide) {
+    MsCliModuleRegister();
+    PropRegisterCreate(kPyCliPropSlot, PyCliContextCreate);
+    PropRegisterDestroy(kPyCliPropSlot, PyCliContextDestroy);
+    MsCliRecord rec;
+    g_msCliRecord = &rec;
+    PyFakeWorld party;
+    g_pyFake = &party;
+    {
+        ChCliScope scope;
+        MsCliSetWorldForTest(&kMsCliRecordingWorld);
+        PyCliGetContext()->world = &PyFakeTable();
+        MsCliGetContext()->instanceType = 1;
+        MsCliOnMsg1af(3, 40, 0, 1, 0, u"North");
+        MsCliOnMsg1af(9, 40, 0, 1, 0, u"North reserve");
+        MsCliOnMsg1af(4, 41, 0, 2, 0, u"South");
+        auto minions = [](uint32_t partyId) {
+            const PyCliParty *p = PyCliPartyFind(partyId);
+            return p ? std::vector<uint32_t>(p->minions.begin(), p->minions.end()) : std::vector<uint32_t>{};
+        };
+        ChCliOnMsgab(77, 40, 1);
+        EXPECT_EQ(minions(3), std::vector<uint32_t>{77});
+        EXPECT_EQ(minions(9), std::vector<uint32_t>{77});
+        EXPECT_EQ(minions(4), std::vector<uint32_t>{});
+        ChCliOnMsg3e(77);
+        EXPECT_EQ(minions(3), std::vector<uint32_t>{});
+        EXPECT_EQ(minions(9), std::vector<uint32_t>{});
+        // Outside a team instance no party is asked.
+        MsCliGetContext()->instanceType = 0;
+        ChCliOnMsgab(78, 40, 1);
+        EXPECT_EQ(minions(3), std::vector<uint32_t>{});
+    }
+    g_pyFake = nullptr;
+    g_msCliRecord = nullptr;
 }
 
 // The loopback server's team match, step by step on the tick: the client's
