@@ -82,8 +82,8 @@ void MsCliResetContext(MsCliContext *context) {
     context->instanceType = kMsCliInstanceNone;
     MsCliObserveClear(&context->observer);
     context->serverValue = 0;
-    context->tournaments = {};
-    context->feats = {};
+    MsCliTournClear(&context->tournaments);
+    MsCliTextClear(&context->feats);
     MsCliTeamReset(context);
 }
 

@@ -213,6 +213,67 @@ void MsCliScoreReset(MsCliContext *context);  // the score boxes only
 // server messages that name parties).
 const MsnTeamEntry *MsCliTeamEntryAt(uint32_t partyId);
 
+// Mission texts, feats and tournaments (MsCliText*, MsCliFeat*, MsCliTourn*)
+// ---------------------------------------------------------------------------
+// What they reach outside: the clocks, the map's type, the two client
+// messages, the party client's own party and match state, and the team
+// table. Tests install their own.
+struct MsCliTextSeam {
+    uint32_t (*nowMs)();
+    uint32_t (*nowSeconds)();
+    uint32_t (*mapType)();  // the current map's mission type
+    void (*send147)(uint32_t a, uint32_t b);
+    void (*send157)(uint32_t tournament, uint32_t list, uint32_t value);
+    uint32_t (*ownPartyId)();
+    uint32_t (*matchHold)();
+    uint32_t (*matchActive)();
+    uint32_t (*ownPartyFlag)();
+    // The first team entry filed under key: 1 and its group, else 0.
+    uint32_t (*teamByKey)(uint32_t key, uint32_t *group);
+    // The team entry of a party id: 1 and its key, else 0.
+    uint32_t (*teamKeyOfParty)(uint32_t partyId, uint32_t *key);
+};
+const MsCliTextSeam &MsCliTextRealSeam();
+
+struct MsnFeatList;
+struct MsCliTextState {
+    MsCliTextState();
+    ~MsCliTextState();
+    MsCliTextState(const MsCliTextState &) = delete;
+    MsCliTextState &operator=(const MsCliTextState &) = delete;
+
+    const MsCliTextSeam *seam;
+    CArray<char16_t> text{128};      // the dialog text being assembled
+    CArray<MsnFeatList *> lists{8};  // owned, in creation order
+    CHashTable<MsnFeatList> byKey;   // the same lists by key
+};
+// Frees the feat lists and the text being assembled.
+void MsCliTextClear(MsCliTextState *state);
+
+struct MsnTournSlot;
+struct MsnTournMatchRec;
+struct MsnTournReg;
+struct MsCliTournTable {
+    CArray<MsnTournSlot *> slots{64};  // by tournament index; null slots
+    uint32_t count = 0;
+};
+struct MsCliTournState {
+    MsCliTournState() = default;
+    ~MsCliTournState();
+    MsCliTournState(const MsCliTournState &) = delete;
+    MsCliTournState &operator=(const MsCliTournState &) = delete;
+
+    MsCliTournTable tables[2];
+    uint32_t shown = 0;     // the table the windows read
+    uint32_t building = 0;  // the same one when no update runs
+    CArray<MsnTournReg *> registrations{64};
+    CArray<MsnTournMatchRec *> pending{64};
+    uint32_t noticeShown = 0;
+};
+// Frees both tables, the registrations and the pending matches; table A is
+// shown and built.
+void MsCliTournClear(MsCliTournState *state);
+
 // ---------------------------------------------------------------------------
 // The context (slot 17), in record order
 // ---------------------------------------------------------------------------
@@ -224,10 +285,9 @@ struct MsCliContext {
 
     const MsCliWorld *world;
 
-    // Tournament lists and the notification state: the tournament module's,
-    // not built yet; its reset clears them.
-    struct Tournaments {
-    } tournaments;
+    // Tournament tables, registrations, pending matches and the notice flag
+    // (MsCliTourn.cpp).
+    MsCliTournState tournaments;
     int32_t chapterMasks[4] = {kMsCliChapterUnknown, kMsCliChapterUnknown, kMsCliChapterUnknown,
                                kMsCliChapterUnknown};
     uint8_t characterKey[kMsCliKeyBytes] = {};
@@ -238,9 +298,9 @@ struct MsCliContext {
     // The manifest's phase buffers, request state, skill files, kind in
     // flight and cache.
     MsnManifestState manifest;
-    // The feat table of the mission texts module, not built yet.
-    struct Feats {
-    } feats;
+    // The feat table and the text accumulation buffer (MsCliText.cpp,
+    // MsCliFeat.cpp).
+    MsCliTextState feats;
 
     // The game flow.
     uint32_t gameFlags = 0;
@@ -319,4 +379,6 @@ void MsCliMapLoadStep(uint32_t mapFileId, const AgentPosition &start, float head
 void MsCliSetWorldForTest(const MsCliWorld *world);
 // Installs observer mode's seam in the current context (null: the real one).
 void MsCliObserveSetSeamForTest(const MsCliObserveSeam *seam);
+// Installs the texts' and tournaments' seam (null: the real one).
+void MsCliTextSetSeamForTest(const MsCliTextSeam *seam);
 #endif

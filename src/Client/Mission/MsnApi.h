@@ -13,6 +13,8 @@
 #include "Client/Mission/MsCliClockApi.h"    // the mission clock and progress bars
 #include "Client/Mission/MsCliObserveApi.h"  // observer mode
 #include "Client/Mission/MsCliTeamApi.h"     // team entries and score boxes
+#include "Client/Mission/MsCliTextApi.h"     // mission texts and feats
+#include "Client/Mission/MsCliTournApi.h"    // tournaments
 
 // ---------------------------------------------------------------------------
 // The mission context (slot 17)

@@ -22,13 +22,15 @@ void PyRealPostUi(uint32_t code, const uintptr_t *words, uint32_t count) {
     FrSendUiMsg(code, count ? reinterpret_cast<uintptr_t>(words) : 0, nullptr);
 }
 
-// The mission client's tournament records are not kept by this client's
-// floor yet: no tournament is known, and nothing is rebuilt.
-uint32_t PyNoTournament(uint32_t, uint32_t *state) {
+// The mission client's tournament record: its state value is the id of the
+// player's registration for it (0 when not registered).
+uint32_t PyTournamentState(uint32_t tournamentId, uint32_t *state) {
     *state = 0;
-    return 0;
+    if (!MsCliTournGet(tournamentId))
+        return 0;
+    *state = MsCliTournGetRegistrationId(tournamentId);
+    return 1;
 }
-void PyNoNotice() {}
 
 // The avatars live a floor above: the program installs their refreshes at
 // start-up (PyCliInstallAvatarHooks); until then there is nothing to refresh.
@@ -40,8 +42,8 @@ PyCliWorld g_pyRealWorld = {
     .send = CharMsgSendRecord,
     .avatarPartyChanged = PyNoAvatar,
     .avatarAllPartyChanged = PyNoAvatars,
-    .tournamentState = PyNoTournament,
-    .tournamentNoticeChanged = PyNoNotice,
+    .tournamentState = PyTournamentState,
+    .tournamentNoticeChanged = MsCliTournNotify,
     .postText = CommCliPostText,
     .playerAgentId = ChCliPlayerGetAgentId,
     .mapId = MsCliGetMapId,
