@@ -70,6 +70,10 @@ void PlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, const 
                uint32_t volume, bool attach) {
     if (!file)
         return;
+    if (file > kFileMaxId) {
+        LogPrintf(2, "Cinematic sound file %u out of range", file);
+        return;
+    }
     uint32_t agentId = 0;
     bool placed = false;
     Vec3 at{};

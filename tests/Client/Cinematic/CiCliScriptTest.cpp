@@ -455,6 +455,7 @@ TEST(CiCliScriptCommands, ActorsSoundsAndFadesFollowTheirTokens) {
                               .U8(8).U8(3).U32(10).U32(20).U32(30)
                               .Head(14, 1, 0).U32(0x10001).U8(100)
                               .Head(16, 1, 0).U32(0).U8(50)           // no file: nothing
+                              .Head(16, 1, 0).U32(0xFFFFFFFF).U8(50)  // no such file: nothing
                               .Head(15, 1, 0).U32(7).U32(0x10002).U8(50)
                               .Head(17, 1, 0).U32(3).U32(0x10003).U8(100)
                               .Head(18, 1, 0).U32(0x10004).U8(100)
@@ -508,6 +509,7 @@ TEST(CiCliScriptCommands, ActorsSoundsAndFadesFollowTheirTokens) {
     EXPECT_EQ(CiCliScriptGetFlags(s.script) & kCiScriptGroupsFaded, 0u);
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("CharacterAnimateLoopBeginOffset will choose"), std::string::npos);
+    EXPECT_NE(lines.find("Cinematic sound file 4294967295 out of range"), std::string::npos);
     EXPECT_NE(lines.find("Cinematic sound fade skipped: group 9 level 50"), std::string::npos);
     EXPECT_NE(lines.find("Cinematic sound fade skipped: group 1 level 101"), std::string::npos);
 
