@@ -141,6 +141,8 @@ bool CiCliScriptParse(CiCliScript *script, const uint8_t *bytes, uint32_t size) 
     bool ok = in.Has(1);
     if (ok) {
         const bool grouped = in.U8() != 0;
+        // The shortest command is six bytes: one allocation for all.
+        script->commands.reserve(script->commands.size() + (size - 1) / 6);
         while (in.Left()) {
             CiCliCommand command;
             if (!DecodeCommand(script, &in, grouped, &command)) {
