@@ -95,6 +95,8 @@ void CiCliScriptDestroy(CiCliScript *script);
 
 void CiCliScriptPlayScene(CiCliScript *script, uint32_t scene);
 void CiCliScriptAbort(CiCliScript *script);
+// The server's finish: the cinematic ends once no events remain.
+void CiCliScriptSetEnding(CiCliScript *script);
 void CiCliScriptBindActor(CiCliScript *script, uint32_t token, uint32_t agentId, const char16_t *name);
 void CiCliScriptSaveGameState(CiCliScript *script);
 void CiCliScriptRestoreVolumes(CiCliScript *script);

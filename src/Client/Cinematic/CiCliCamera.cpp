@@ -16,26 +16,26 @@ constexpr float kCiFovTrackLow = 0.5235988f;
 constexpr float kCiFovTrackHigh = 3.1415927f;
 constexpr float kCiFovOutHigh = 2.3561945f;
 
-float Bits(uint32_t v) {
+float CiBits(uint32_t v) {
     return std::bit_cast<float>(v);
 }
 
 // Field-of-view and look-at keys take their flags from the ease byte so.
-uint8_t EaseFlags(uint32_t e) {
+uint8_t CiEaseFlags(uint32_t e) {
     if (!(e & 0xFF))
         return 0;
     const uint32_t shape = e & 0x18;
     return uint8_t(kCiKeyInterpolate | (shape == 0x08 ? kCiKeyCubic : shape ? kCiKeyRoot : 0));
 }
 
-uint8_t OrbitFlags(uint32_t e) {
+uint8_t CiOrbitFlags(uint32_t e) {
     if (!(e & 0xFF))
         return 0;
     const uint32_t turn = e & 6;
-    return uint8_t(EaseFlags(e) | (turn == 2 ? kCiKeyTurnNegative : turn ? kCiKeyTurnPositive : 0));
+    return uint8_t(CiEaseFlags(e) | (turn == 2 ? kCiKeyTurnNegative : turn ? kCiKeyTurnPositive : 0));
 }
 
-float Progress(float t0, float t1, uint8_t nextFlags, float clock) {
+float CiProgress(float t0, float t1, uint8_t nextFlags, float clock) {
     float u = t0 != t1 ? (clock - t0) / (t1 - t0) : 1.0f;
     if (nextFlags & kCiKeyCubic)
         u = u * u * u;
@@ -44,23 +44,23 @@ float Progress(float t0, float t1, uint8_t nextFlags, float clock) {
     return u;
 }
 
-float Lerp(float a, float b, float u) {
+float CiLerp(float a, float b, float u) {
     return a + u * (b - a);
 }
 
-const CiCliActor *Actor(const CiCliScript *script, uint32_t token) {
+const CiCliActor *CiActor(const CiCliScript *script, uint32_t token) {
     const auto found = script->actors.find(token);
     return found == script->actors.end() ? nullptr : &found->second;
 }
 
-bool AvatarValid(const CiCliScript *script, uint32_t agentId) {
+bool CiAvatarValid(const CiCliScript *script, uint32_t agentId) {
     return script->avatars && script->avatars->isValid && script->avatars->isValid(agentId);
 }
 
 // An actor's point at 3/4 of its height: false when its avatar is missing
 // (the key waits).
-bool ActorPoint(const CiCliScript *script, uint32_t agentId, CiCliPoint *point) {
-    if (!AvatarValid(script, agentId) || !script->avatars->getPosition || !script->avatars->getHeight)
+bool CiActorPoint(const CiCliScript *script, uint32_t agentId, CiCliPoint *point) {
+    if (!CiAvatarValid(script, agentId) || !script->avatars->getPosition || !script->avatars->getHeight)
         return false;
     float at[3];
     script->avatars->getPosition(at, agentId);
@@ -68,15 +68,15 @@ bool ActorPoint(const CiCliScript *script, uint32_t agentId, CiCliPoint *point) 
     return true;
 }
 
-void ResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
+void CiResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
     CiCliPoint point = script->lookAt;
     switch (key->opcode) {
     case 29:
     case 33: {
-        const CiCliActor *actor = Actor(script, key->token);
+        const CiCliActor *actor = CiActor(script, key->token);
         if (!actor)
             LogPrintf(2, "Character token %d unavailable for resolution", int32_t(key->token));
-        else if (!ActorPoint(script, actor->agentId, &point))
+        else if (!CiActorPoint(script, actor->agentId, &point))
             return;
         break;
     }
@@ -89,11 +89,11 @@ void ResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
         }
         point = found->second;
         if (key->opcode == 31) {
-            const CiCliActor *actor = Actor(script, key->relative);
+            const CiCliActor *actor = CiActor(script, key->relative);
             if (!actor) {
                 LogPrintf(2, "Relative token %d unavailable for resolution", int32_t(key->relative));
             } else {
-                if (!AvatarValid(script, actor->agentId) || !script->avatars->getHeight)
+                if (!CiAvatarValid(script, actor->agentId) || !script->avatars->getHeight)
                     return;
                 point.z -= script->avatars->getHeight(actor->agentId);
             }
@@ -110,11 +110,11 @@ void ResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
     key->flags |= kCiKeyResolved;
 }
 
-bool LookAtNeedsResolving(const CiCliLookAtKey &key) {
+bool CiLookAtNeedsResolving(const CiCliLookAtKey &key) {
     return !(key.flags & kCiKeyResolved) || (key.flags & (kCiKeyStay | kCiKeyFollow)) == (kCiKeyStay | kCiKeyFollow);
 }
 
-void ResolveOrbit(CiCliScript *script, CiCliOrbitKey *key) {
+void CiResolveOrbit(CiCliScript *script, CiCliOrbitKey *key) {
     if (key->opcode == 24) {
         key->opcode = 23;
         key->orbit = script->startOrbit;
@@ -122,7 +122,7 @@ void ResolveOrbit(CiCliScript *script, CiCliOrbitKey *key) {
     key->flags |= kCiKeyResolved;
 }
 
-void ResolveFov(CiCliScript *script, CiCliFovKey *key) {
+void CiResolveFov(CiCliScript *script, CiCliFovKey *key) {
     if (key->opcode == 26) {
         key->opcode = 25;
         key->angle = script->startFov;
@@ -131,29 +131,29 @@ void ResolveFov(CiCliScript *script, CiCliFovKey *key) {
 }
 
 template <typename Key>
-void DropPassed(std::deque<Key> *keys, float clock) {
+void CiDropPassed(std::deque<Key> *keys, float clock) {
     while (keys->size() > 1 && (*keys)[1].time <= clock)
         keys->pop_front();
 }
 
-void ScheduleCommand(CiCliScript *script, const CiCliCommand &c) {
+void CiScheduleCommand(CiCliScript *script, const CiCliCommand &c) {
     const float time = script->clock + c.time;
     switch (c.opcode) {
     case 23:
     case 24:
         script->orbits.push_back(
-            CiCliOrbitKey{time, c.opcode, OrbitFlags(c.d), CiCliOrbit{Bits(c.a), Bits(c.b), Bits(c.c), c.d}});
+            CiCliOrbitKey{time, c.opcode, CiOrbitFlags(c.d), CiCliOrbit{CiBits(c.a), CiBits(c.b), CiBits(c.c), c.d}});
         break;
     case 25:
     case 26:
-        script->fovs.push_back(CiCliFovKey{time, c.opcode, EaseFlags(c.b), uint8_t(c.b), Bits(c.a)});
+        script->fovs.push_back(CiCliFovKey{time, c.opcode, CiEaseFlags(c.b), uint8_t(c.b), CiBits(c.a)});
         break;
     case 29:
     case 30:
     case 31:
     case 32:
     case 33: {
-        uint8_t flags = c.opcode == 33 ? uint8_t(kCiKeyStay | kCiKeyFollow) : EaseFlags(c.b);
+        uint8_t flags = c.opcode == 33 ? uint8_t(kCiKeyStay | kCiKeyFollow) : CiEaseFlags(c.b);
         if (c.opcode == 29)
             flags |= kCiKeyFollow;
         script->lookAts.push_back(CiCliLookAtKey{time, c.opcode, flags, uint8_t(c.b), c.a, c.c, {}});
@@ -172,17 +172,17 @@ void ScheduleCommand(CiCliScript *script, const CiCliCommand &c) {
 
 void CiCliStepOrbit(CiCliScript *script) {
     std::deque<CiCliOrbitKey> &keys = script->orbits;
-    DropPassed(&keys, script->clock);
+    CiDropPassed(&keys, script->clock);
     CiCliOrbitKey &k0 = keys.front();
     if (!(k0.flags & kCiKeyResolved))
-        ResolveOrbit(script, &k0);
+        CiResolveOrbit(script, &k0);
     if (keys.size() < 2 || !(keys[1].flags & kCiKeyInterpolate)) {
         script->orbit = k0.orbit;
         return;
     }
     CiCliOrbitKey &k1 = keys[1];
     if (!(k1.flags & kCiKeyResolved))
-        ResolveOrbit(script, &k1);
+        CiResolveOrbit(script, &k1);
     k0.orbit.yaw = CiCliWrapAngle(k0.orbit.yaw);
     k1.orbit.yaw = CiCliWrapAngle(k1.orbit.yaw);
     if (!(k1.flags & (kCiKeyTurnNegative | kCiKeyTurnPositive))) {
@@ -193,24 +193,24 @@ void CiCliStepOrbit(CiCliScript *script) {
         k1.orbit.yaw += kCiCamTwoPi;
     else if ((k1.flags & kCiKeyTurnNegative) && k1.orbit.yaw > k0.orbit.yaw)
         k1.orbit.yaw -= kCiCamTwoPi;
-    const float u = Progress(k0.time, k1.time, k1.flags, script->clock);
-    script->orbit.distance = Lerp(k0.orbit.distance, k1.orbit.distance, u);
-    script->orbit.yaw = Lerp(k0.orbit.yaw, k1.orbit.yaw, u);
-    script->orbit.pitch = Lerp(k0.orbit.pitch, k1.orbit.pitch, u);
+    const float u = CiProgress(k0.time, k1.time, k1.flags, script->clock);
+    script->orbit.distance = CiLerp(k0.orbit.distance, k1.orbit.distance, u);
+    script->orbit.yaw = CiLerp(k0.orbit.yaw, k1.orbit.yaw, u);
+    script->orbit.pitch = CiLerp(k0.orbit.pitch, k1.orbit.pitch, u);
     script->orbit.extra = k1.orbit.extra;
 }
 
 void CiCliStepFov(CiCliScript *script) {
     std::deque<CiCliFovKey> &keys = script->fovs;
-    DropPassed(&keys, script->clock);
+    CiDropPassed(&keys, script->clock);
     CiCliFovKey &k0 = keys.front();
     if (!(k0.flags & kCiKeyResolved))
-        ResolveFov(script, &k0);
+        CiResolveFov(script, &k0);
     if (keys.size() >= 2 && (keys[1].flags & kCiKeyInterpolate)) {
         CiCliFovKey &k1 = keys[1];
         if (!(k1.flags & kCiKeyResolved))
-            ResolveFov(script, &k1);
-        script->fov = Lerp(k0.angle, k1.angle, Progress(k0.time, k1.time, k1.flags, script->clock));
+            CiResolveFov(script, &k1);
+        script->fov = CiLerp(k0.angle, k1.angle, CiProgress(k0.time, k1.time, k1.flags, script->clock));
     } else {
         script->fov = k0.angle;
     }
@@ -221,10 +221,10 @@ void CiCliStepFov(CiCliScript *script) {
 
 void CiCliStepLookAt(CiCliScript *script) {
     std::deque<CiCliLookAtKey> &keys = script->lookAts;
-    DropPassed(&keys, script->clock);
+    CiDropPassed(&keys, script->clock);
     CiCliLookAtKey &k0 = keys.front();
-    if (LookAtNeedsResolving(k0))
-        ResolveLookAt(script, &k0);
+    if (CiLookAtNeedsResolving(k0))
+        CiResolveLookAt(script, &k0);
     const bool moving = keys.size() >= 2 && (keys[1].flags & kCiKeyInterpolate);
     if (moving)
         script->flags |= kCiScriptLookAtMoving;
@@ -236,10 +236,10 @@ void CiCliStepLookAt(CiCliScript *script) {
     }
     CiCliLookAtKey &k1 = keys[1];
     if (!(k1.flags & kCiKeyResolved) || (k1.flags & kCiKeyFollow))
-        ResolveLookAt(script, &k1);
-    const float u = Progress(k0.time, k1.time, k1.flags, script->clock);
-    script->lookAt = CiCliPoint{Lerp(k0.point.x, k1.point.x, u), Lerp(k0.point.y, k1.point.y, u),
-                                Lerp(k0.point.z, k1.point.z, u)};
+        CiResolveLookAt(script, &k1);
+    const float u = CiProgress(k0.time, k1.time, k1.flags, script->clock);
+    script->lookAt = CiCliPoint{CiLerp(k0.point.x, k1.point.x, u), CiLerp(k0.point.y, k1.point.y, u),
+                                CiLerp(k0.point.z, k1.point.z, u)};
 }
 
 void CiCliScriptPlayScene(CiCliScript *script, uint32_t scene) {
@@ -260,7 +260,7 @@ void CiCliScriptPlayScene(CiCliScript *script, uint32_t scene) {
     }
     const CiCliScene range = script->scenes[scene];
     for (uint32_t i = 0; i < range.count; ++i)
-        ScheduleCommand(script, script->commands[range.start + i]);
+        CiScheduleCommand(script, script->commands[range.start + i]);
 }
 
 void CiCliScriptAdvance(CiCliScript *script, float seconds) {

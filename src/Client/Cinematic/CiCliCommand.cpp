@@ -21,27 +21,26 @@ struct CiOverlayColor {
     uint8_t r, g, b, a, kind;
 };
 constexpr CiOverlayColor kCiOverlayColors[10] = {
-    {0, 0, 0, 255, 7},   {0, 24, 3, 140, 7},    {0, 0, 0, 85, 7},       {40, 140, 255, 35, 4},
-    {0, 5, 30, 70, 7},   {255, 85, 0, 20, 4},   {240, 0, 80, 90, 4},    {94, 38, 18, 255, 7},
-    {255, 255, 255, 240, 4}, {255, 255, 255, 255, 4},
+    {0, 0, 0, 255, 7},   {0, 24, 3, 140, 7},  {0, 0, 0, 85, 7},     {40, 140, 255, 35, 4},   {0, 5, 30, 70, 7},
+    {255, 85, 0, 20, 4}, {240, 0, 80, 90, 4}, {94, 38, 18, 255, 7}, {255, 255, 255, 240, 4}, {255, 255, 255, 255, 4},
 };
 // Out of the table: opaque black.
 constexpr CiOverlayColor kCiOverlayBlack = {0, 0, 0, 255, 7};
 
-const CiOverlayColor &OverlayColor(uint32_t index) {
+const CiOverlayColor &CiOverlayColorAt(uint32_t index) {
     return index < 10 ? kCiOverlayColors[index] : kCiOverlayBlack;
 }
 
-uint32_t Argb(const CiOverlayColor &c) {
+uint32_t CiArgb(const CiOverlayColor &c) {
     return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
-float Seconds(uint32_t ms) {
+float CiSeconds(uint32_t ms) {
     return float(ms) * 0.001f;
 }
 
 // The process-wide echo line (the sound scripts ask for it by event).
-TextWords &Echo() {
+TextWords &CiEcho() {
     static TextWords *echo = new TextWords(16);  // never freed: outlives every script
     return *echo;
 }
@@ -49,7 +48,7 @@ TextWords &Echo() {
 const CiCliAvatarHooks *g_ciAvatarHooks = nullptr;
 
 // The bound actor's agent when its avatar is valid.
-bool ActorAgent(const CiCliScript *script, uint32_t token, uint32_t *agentId) {
+bool CiActorAgent(const CiCliScript *script, uint32_t token, uint32_t *agentId) {
     const auto found = script->actors.find(token);
     if (found == script->actors.end())
         return false;
@@ -60,14 +59,14 @@ bool ActorAgent(const CiCliScript *script, uint32_t token, uint32_t *agentId) {
     return true;
 }
 
-const char16_t *PoolText(const CiCliScript *script, uint32_t position) {
+const char16_t *CiPoolText(const CiCliScript *script, uint32_t position) {
     return position < script->pool.size() ? script->pool.data() + position : u"";
 }
 
 // Commands 14-19: kind 1, 3 or 4, at an actor or a position token or
 // nowhere.
-void PlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, const uint32_t *position, uint32_t file,
-               uint32_t volume, bool attach) {
+void CiPlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, const uint32_t *position, uint32_t file,
+                 uint32_t volume, bool attach) {
     if (!file)
         return;
     if (file > kFileMaxId) {
@@ -77,7 +76,7 @@ void PlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, const 
     uint32_t agentId = 0;
     bool placed = false;
     Vec3 at{};
-    if (actor && ActorAgent(script, *actor, &agentId) && script->avatars->getPosition) {
+    if (actor && CiActorAgent(script, *actor, &agentId) && script->avatars->getPosition) {
         float p[3];
         script->avatars->getPosition(p, agentId);
         at = Vec3{p[0], p[1], p[2]};
@@ -106,35 +105,35 @@ void PlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, const 
     }
 }
 
-void Post(CiCliScript *script, uint32_t code, const void *record) {
+void CiPost(CiCliScript *script, uint32_t code, const void *record) {
     script->world->postUi(code, record);
 }
 
-void PostSubtitle(CiCliScript *script, const char16_t *text, uint32_t ms) {
+void CiPostSubtitle(CiCliScript *script, const char16_t *text, uint32_t ms) {
     const CiCliMsgSubtitle msg{text, ms};
-    Post(script, kUiMsgCinematicSubtitle, &msg);
+    CiPost(script, kUiMsgCinematicSubtitle, &msg);
 }
 
 // Commands 40 and 41: the actor's line as text 754.
-void Say(CiCliScript *script, const CiCliEvent &e) {
+void CiSay(CiCliScript *script, const CiCliEvent &e) {
     const auto found = script->actors.find(e.a);
     if (found == script->actors.end()) {
         LogPrintf(2, "Character token %d unavailable for resolution", int32_t(e.a));
         return;
     }
-    const char16_t *name = PoolText(script, found->second.namePos);
+    const char16_t *name = CiPoolText(script, found->second.namePos);
     ArrayTruncate(&script->subtitle, 0);
-    script->world->formatText(&script->subtitle, kCiTextSay, name, PoolText(script, e.b));
-    PostSubtitle(script, script->subtitle.data, kCiSubtitleMs);
+    script->world->formatText(&script->subtitle, kCiTextSay, name, CiPoolText(script, e.b));
+    CiPostSubtitle(script, script->subtitle.data, kCiSubtitleMs);
     if (e.opcode == 41) {
-        ArrayTruncate(&Echo(), 0);
-        script->world->formatText(&Echo(), kCiTextSay, name, PoolText(script, e.c));
+        ArrayTruncate(&CiEcho(), 0);
+        script->world->formatText(&CiEcho(), kCiTextSay, name, CiPoolText(script, e.c));
     }
 }
 
-void Animate(CiCliScript *script, const CiCliEvent &e) {
+void CiAnimate(CiCliScript *script, const CiCliEvent &e) {
     uint32_t agentId;
-    if (!ActorAgent(script, e.a, &agentId))
+    if (!CiActorAgent(script, e.a, &agentId))
         return;
     const CiCliAvatarHooks *av = script->avatars;
     switch (e.opcode) {
@@ -174,10 +173,24 @@ void Animate(CiCliScript *script, const CiCliEvent &e) {
     }
 }
 
-bool Repeatable(uint8_t opcode) {
+bool CiRepeatable(uint8_t opcode) {
     switch (opcode) {
-    case 1: case 10: case 11: case 12: case 34: case 40: case 41: case 50: case 51:
-    case 54: case 55: case 56: case 57: case 58: case 76: case 89:
+    case 1:
+    case 10:
+    case 11:
+    case 12:
+    case 34:
+    case 40:
+    case 41:
+    case 50:
+    case 51:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+    case 76:
+    case 89:
         return true;
     default:
         return false;
@@ -186,7 +199,7 @@ bool Repeatable(uint8_t opcode) {
 
 // Command 90: the group's repeatable commands once more, and the repeat
 // itself with one pass less.
-void Repeat(CiCliScript *script, const CiCliEvent &e) {
+void CiRepeat(CiCliScript *script, const CiCliEvent &e) {
     if (!(e.a & 0xFF))
         return;
     bool repeated = false;
@@ -199,7 +212,7 @@ void Repeat(CiCliScript *script, const CiCliEvent &e) {
             return;
         }
         const float time = e.time + c.time;
-        if (Repeatable(c.opcode)) {
+        if (CiRepeatable(c.opcode)) {
             CiCliInsertEvent(script, CiCliEvent{time, c.opcode, c.group, c.a, c.b, c.c});
         } else if (c.opcode == 90 && !repeated) {
             // One repeat carries the count on: several in one group would
@@ -210,7 +223,7 @@ void Repeat(CiCliScript *script, const CiCliEvent &e) {
     }
 }
 
-void GroupFade(CiCliScript *script, const CiCliEvent &e) {
+void CiGroupFade(CiCliScript *script, const CiCliEvent &e) {
     static constexpr uint32_t kGroups[4] = {0, 1, 3, 4};
     if (e.a > 3 || e.b > 100) {
         LogPrintf(2, "Cinematic sound fade skipped: group %u level %u", e.a, e.b);
@@ -227,17 +240,17 @@ void CiCliInstallAvatarHooks(const CiCliAvatarHooks *hooks) {
 }
 
 const char16_t *CiCliEchoText() {
-    return Echo().Count() ? Echo().data : u"";
+    return CiEcho().Count() ? CiEcho().data : u"";
 }
 
 void CiCliEchoClear() {
-    ArrayTruncate(&Echo(), 0);
+    ArrayTruncate(&CiEcho(), 0);
 }
 
 void CiCliEchoEvent(void *data) {
     CiCliScript *script = static_cast<CiCliScript *>(data);
-    if (Echo().Count() && Echo()[0])
-        PostSubtitle(script, Echo().data, kCiSubtitleMs);
+    if (CiEcho().Count() && CiEcho()[0])
+        CiPostSubtitle(script, CiEcho().data, kCiSubtitleMs);
 }
 
 void CiCliInsertEvent(CiCliScript *script, const CiCliEvent &event) {
@@ -251,82 +264,127 @@ void CiCliRunEvent(CiCliScript *script, const CiCliEvent &e) {
     const CiCliScriptWorld &w = *script->world;
     switch (e.opcode) {
     case 10: {
-        const float seconds = Seconds(e.a);
-        Post(script, kUiMsgCinematicOverlayClear, &seconds);
+        const float seconds = CiSeconds(e.a);
+        CiPost(script, kUiMsgCinematicOverlayClear, &seconds);
         break;
     }
     case 11:
     case 12: {
-        const CiOverlayColor &c = e.opcode == 11 ? kCiOverlayBlack : OverlayColor(e.b);
-        const CiCliMsgOverlay msg{Seconds(e.a), Argb(c), c.kind};
-        Post(script, kUiMsgCinematicOverlay, &msg);
+        const CiOverlayColor &c = e.opcode == 11 ? kCiOverlayBlack : CiOverlayColorAt(e.b);
+        const CiCliMsgOverlay msg{CiSeconds(e.a), CiArgb(c), c.kind};
+        CiPost(script, kUiMsgCinematicOverlay, &msg);
         break;
     }
-    case 13: GroupFade(script, e); break;
-    case 14: PlaySound(script, 1, nullptr, nullptr, e.a, e.b, false); break;
-    case 15: PlaySound(script, 1, &e.a, nullptr, e.b, e.c, false); break;
-    case 16: PlaySound(script, 3, nullptr, nullptr, e.a, e.b, false); break;
-    case 17: PlaySound(script, 1, nullptr, &e.a, e.b, e.c, false); break;
-    case 18: PlaySound(script, 4, nullptr, nullptr, e.a, e.b, false); break;
-    case 19: PlaySound(script, 4, &e.a, nullptr, e.b, e.c, true); break;
-    case 20: w.envFade(e.a, e.b, Seconds(e.c)); break;
+    case 13:
+        CiGroupFade(script, e);
+        break;
+    case 14:
+        CiPlaySound(script, 1, nullptr, nullptr, e.a, e.b, false);
+        break;
+    case 15:
+        CiPlaySound(script, 1, &e.a, nullptr, e.b, e.c, false);
+        break;
+    case 16:
+        CiPlaySound(script, 3, nullptr, nullptr, e.a, e.b, false);
+        break;
+    case 17:
+        CiPlaySound(script, 1, nullptr, &e.a, e.b, e.c, false);
+        break;
+    case 18:
+        CiPlaySound(script, 4, nullptr, nullptr, e.a, e.b, false);
+        break;
+    case 19:
+        CiPlaySound(script, 4, &e.a, nullptr, e.b, e.c, true);
+        break;
+    case 20:
+        w.envFade(e.a, e.b, CiSeconds(e.c));
+        break;
     case 21: {
-        const CiCliMsgViewEffectA msg{float(e.a) * 0.32f, Seconds(e.b)};
-        Post(script, kUiMsgViewEffectA, &msg);
+        const CiCliMsgViewEffectA msg{float(e.a) * 0.32f, CiSeconds(e.b)};
+        CiPost(script, kUiMsgViewEffectA, &msg);
         break;
     }
     case 22: {
-        const CiCliMsgViewEffectB msg{float(e.a), float(e.b) * 0.01f, Seconds(e.c)};
-        Post(script, kUiMsgViewEffectB, &msg);
+        const CiCliMsgViewEffectB msg{float(e.a), float(e.b) * 0.01f, CiSeconds(e.c)};
+        CiPost(script, kUiMsgViewEffectB, &msg);
         break;
     }
     case 27: {
         uint32_t agentId;
-        if (ActorAgent(script, e.a, &agentId) && script->avatars->getHeight)
+        if (CiActorAgent(script, e.a, &agentId) && script->avatars->getHeight)
             script->heightOffset = script->avatars->getHeight(agentId) - 80.0f;
         else
             LogPrintf(2, "Character token %d invalid agent", int32_t(e.a));
         break;
     }
-    case 28: script->heightOffset = 0.0f; break;
-    case 34: PostSubtitle(script, PoolText(script, e.a), e.b * 1000u); break;
+    case 28:
+        script->heightOffset = 0.0f;
+        break;
+    case 34:
+        CiPostSubtitle(script, CiPoolText(script, e.a), e.b * 1000u);
+        break;
     case 37: {
         uint32_t agentId;
-        if (ActorAgent(script, e.a, &agentId) && script->avatars->setAlpha)
+        if (CiActorAgent(script, e.a, &agentId) && script->avatars->setAlpha)
             script->avatars->setAlpha(agentId, float(e.b) / 100.0f, e.c);
         break;
     }
     case 40:
-    case 41: Say(script, e); break;
+    case 41:
+        CiSay(script, e);
+        break;
     case 44: {
         uint32_t agentId;
-        if (ActorAgent(script, e.a, &agentId) && script->avatars->refreshEquipment)
+        if (CiActorAgent(script, e.a, &agentId) && script->avatars->refreshEquipment)
             script->avatars->refreshEquipment(agentId, e.b);
         break;
     }
-    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: Animate(script, e); break;
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+        CiAnimate(script, e);
+        break;
     case 76: {
-        const CiCliMsgTitle msg{PoolText(script, e.a), PoolText(script, e.b), e.c};
-        Post(script, kUiMsgCinematicTitle, &msg);
+        const CiCliMsgTitle msg{CiPoolText(script, e.a), CiPoolText(script, e.b), e.c};
+        CiPost(script, kUiMsgCinematicTitle, &msg);
         break;
     }
-    case 82: w.postFadeIn(Seconds(e.a)); break;
-    case 83: w.postLevel(float(e.a) / 100.0f); break;
-    case 84: w.postLevelPair(float(e.a) / 100.0f, float(e.b) / 100.0f); break;
-    case 85: w.postFadeOut(Seconds(e.a)); break;
+    case 82:
+        w.postFadeIn(CiSeconds(e.a));
+        break;
+    case 83:
+        w.postLevel(float(e.a) / 100.0f);
+        break;
+    case 84:
+        w.postLevelPair(float(e.a) / 100.0f, float(e.b) / 100.0f);
+        break;
+    case 85:
+        w.postFadeOut(CiSeconds(e.a));
+        break;
     case 86: {
-        const CiOverlayColor &c = OverlayColor(e.c);
+        const CiOverlayColor &c = CiOverlayColorAt(e.c);
         w.postTint(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, float(e.a) / 100.0f, float(e.b) / 100.0f);
         break;
     }
-    case 89: w.terrainUpdate(e.a); break;
-    case 90: Repeat(script, e); break;
-    default: break;  // 1: holds the cinematic open until its time
+    case 89:
+        w.terrainUpdate(e.a);
+        break;
+    case 90:
+        CiRepeat(script, e);
+        break;
+    default:
+        break;  // 1: holds the cinematic open until its time
     }
 }
 
-CiCliScript *CiCliScriptCreateWith(const CiCliScriptWorld *world, const CiCliAvatarHooks *avatars,
-                                   const uint8_t *bytes, uint32_t size) {
+CiCliScript *CiCliScriptCreateWith(const CiCliScriptWorld *world, const CiCliAvatarHooks *avatars, const uint8_t *bytes,
+                                   uint32_t size) {
     CiCliScript *script = new CiCliScript;
     script->world = world;
     script->avatars = avatars;
@@ -354,7 +412,7 @@ void CiCliScriptDestroy(CiCliScript *script) {
     if (av && av->setAlpha)
         for (uint32_t token : script->bound) {
             uint32_t agentId;
-            if (ActorAgent(script, token, &agentId))
+            if (CiActorAgent(script, token, &agentId))
                 av->setAlpha(agentId, 1.0f, 0);
         }
     CiCliEchoClear();
@@ -392,6 +450,10 @@ void CiCliScriptRestoreVolumes(CiCliScript *script) {
         script->world->setGroupVolume(group, script->savedVolumes[group]);
         script->world->fadeGroup(group, 0, 1.0f);
     }
+}
+
+void CiCliScriptSetEnding(CiCliScript *script) {
+    script->flags |= kCiScriptEnding;
 }
 
 uint32_t CiCliScriptGetFlags(const CiCliScript *script) {

@@ -216,8 +216,8 @@ struct CiCliScript {
 bool CiCliScriptParse(CiCliScript *script, const uint8_t *bytes, uint32_t size);
 // The same object without the program's registrations (tests, fuzzing):
 // the given world, no sound-script event.
-CiCliScript *CiCliScriptCreateWith(const CiCliScriptWorld *world, const CiCliAvatarHooks *avatars,
-                                   const uint8_t *bytes, uint32_t size);
+CiCliScript *CiCliScriptCreateWith(const CiCliScriptWorld *world, const CiCliAvatarHooks *avatars, const uint8_t *bytes,
+                                   uint32_t size);
 
 // Angle conversion of signed degrees into (-pi, pi].
 float CiCliAngleFromDegrees(int32_t degrees);

@@ -14,13 +14,13 @@ constexpr float kCiDegToRad = 0.017453292f;
 constexpr float kCiTwoPi = 6.2831855f;
 constexpr float kCiPi = 3.1415927f;
 
-uint32_t FloatBits(float v) {
+uint32_t CiFloatBits(float v) {
     return std::bit_cast<uint32_t>(v);
 }
 
 // One operand in its wire encoding; strings go to the pool and yield their
 // position there. false when the bytes run out.
-bool ReadOperand(CiCliScript *script, ByteReader *in, uint8_t encoding, uint32_t *value) {
+bool CiReadOperand(CiCliScript *script, ByteReader *in, uint8_t encoding, uint32_t *value) {
     switch (encoding) {
     case kCiWireByte:
         if (!in->Has(1))
@@ -60,31 +60,67 @@ bool ReadOperand(CiCliScript *script, ByteReader *in, uint8_t encoding, uint32_t
     }
 }
 
-void Store(CiCliCommand *c, uint8_t destination, uint32_t v) {
-    const auto asFloat = [v] { return FloatBits(float(int32_t(v))); };
+void CiStore(CiCliCommand *c, uint8_t destination, uint32_t v) {
+    const auto asFloat = [v] { return CiFloatBits(float(int32_t(v))); };
     switch (destination) {
-    case kCiDestOpcode: c->opcode = uint8_t(v); break;
-    case kCiDestGroup: c->group = uint8_t(v); break;
-    case kCiDestScene: c->scene = uint8_t(v); break;
-    case kCiDestTime: c->time = float(v) * 0.001f; break;
-    case kCiDestAFloat: c->a = asFloat(); break;
-    case kCiDestAAngle8: c->a = FloatBits(CiCliAngleFromDegrees(int8_t(v))); break;
-    case kCiDestA: case kCiDestA2: case kCiDestA3: c->a = v; break;
-    case kCiDestBAngle16: c->b = FloatBits(CiCliAngleFromDegrees(int16_t(v))); break;
-    case kCiDestB: case kCiDestB2: case kCiDestB3: c->b = v; break;
-    case kCiDestBFloat: c->b = asFloat(); break;
-    case kCiDestCAngle8: c->c = FloatBits(CiCliAngleFromDegrees(int8_t(v))); break;
-    case kCiDestC: case kCiDestC2: c->c = v; break;
-    case kCiDestCFloat: c->c = asFloat(); break;
-    case kCiDestD: c->d = v; break;
-    case kCiDestDFloat: c->d = asFloat(); break;
-    default: break;
+    case kCiDestOpcode:
+        c->opcode = uint8_t(v);
+        break;
+    case kCiDestGroup:
+        c->group = uint8_t(v);
+        break;
+    case kCiDestScene:
+        c->scene = uint8_t(v);
+        break;
+    case kCiDestTime:
+        c->time = float(v) * 0.001f;
+        break;
+    case kCiDestAFloat:
+        c->a = asFloat();
+        break;
+    case kCiDestAAngle8:
+        c->a = CiFloatBits(CiCliAngleFromDegrees(int8_t(v)));
+        break;
+    case kCiDestA:
+    case kCiDestA2:
+    case kCiDestA3:
+        c->a = v;
+        break;
+    case kCiDestBAngle16:
+        c->b = CiFloatBits(CiCliAngleFromDegrees(int16_t(v)));
+        break;
+    case kCiDestB:
+    case kCiDestB2:
+    case kCiDestB3:
+        c->b = v;
+        break;
+    case kCiDestBFloat:
+        c->b = asFloat();
+        break;
+    case kCiDestCAngle8:
+        c->c = CiFloatBits(CiCliAngleFromDegrees(int8_t(v)));
+        break;
+    case kCiDestC:
+    case kCiDestC2:
+        c->c = v;
+        break;
+    case kCiDestCFloat:
+        c->c = asFloat();
+        break;
+    case kCiDestD:
+        c->d = v;
+        break;
+    case kCiDestDFloat:
+        c->d = asFloat();
+        break;
+    default:
+        break;
     }
 }
 
 // One command at the reader's position into *out. false: no descriptor,
 // or the bytes ran out.
-bool DecodeCommand(CiCliScript *script, ByteReader *in, bool grouped, CiCliCommand *out) {
+bool CiDecodeCommand(CiCliScript *script, ByteReader *in, bool grouped, CiCliCommand *out) {
     const uint8_t opcode = *in->cursor;
     if (opcode >= kCiCommandCount)
         return false;
@@ -96,14 +132,14 @@ bool DecodeCommand(CiCliScript *script, ByteReader *in, bool grouped, CiCliComma
         if (operand->destination == kCiDestGroup && !grouped)
             continue;
         uint32_t value = 0;
-        if (!ReadOperand(script, in, operand->encoding, &value))
+        if (!CiReadOperand(script, in, operand->encoding, &value))
             return false;
-        Store(out, operand->destination, value);
+        CiStore(out, operand->destination, value);
     }
     return true;
 }
 
-void BuildScenes(CiCliScript *script) {
+void CiBuildScenes(CiCliScript *script) {
     std::vector<CiCliScene> &scenes = script->scenes;
     if (scenes.empty())
         return;
@@ -145,7 +181,7 @@ bool CiCliScriptParse(CiCliScript *script, const uint8_t *bytes, uint32_t size) 
         script->commands.reserve(script->commands.size() + (size - 1) / 6);
         while (in.Left()) {
             CiCliCommand command;
-            if (!DecodeCommand(script, &in, grouped, &command)) {
+            if (!CiDecodeCommand(script, &in, grouped, &command)) {
                 ok = false;
                 break;
             }
@@ -161,7 +197,7 @@ bool CiCliScriptParse(CiCliScript *script, const uint8_t *bytes, uint32_t size) 
                 script->scenes.resize(command.scene + 1u, CiCliScene{0, 0});
         }
     }
-    BuildScenes(script);
+    CiBuildScenes(script);
     if (!ok)
         LogPrintf(2, "Invalid cinematic script received");
     return ok;

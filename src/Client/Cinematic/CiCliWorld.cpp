@@ -16,17 +16,17 @@ namespace {
 constexpr uint32_t kCiWorldEchoEvent = 0x9F04894D;
 constexpr uint32_t kCiWorldSoundVariable = 0x302FD00D;
 
-void PostUi(uint32_t code, const void *record) {
+void CiPostUi(uint32_t code, const void *record) {
     FrSendUiMsg(code, reinterpret_cast<uintptr_t>(record), nullptr);
 }
 
 // The game view fills in its camera; the orbit is the camera seen from the
 // look-at point.
-bool SampleCamera(CiCliOrbit *orbit, CiCliPoint *lookAt) {
+bool CiSampleCamera(CiCliOrbit *orbit, CiCliPoint *lookAt) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float position[3] = {kInf, kInf, kInf}, target[3] = {kInf, kInf, kInf}, fov = kInf;
     const CiCliMsgCameraQuery query{position, target, &fov};
-    PostUi(kUiMsgCinematicCameraQuery, &query);
+    CiPostUi(kUiMsgCinematicCameraQuery, &query);
     const float dx = position[0] - target[0], dy = position[1] - target[1], dz = position[2] - target[2];
     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || (dx == 0.0f && dy == 0.0f)) {
         LogPrintf(2, "Cinematic: the game view gave no usable camera");
@@ -41,32 +41,32 @@ bool SampleCamera(CiCliOrbit *orbit, CiCliPoint *lookAt) {
 
 // A token may lie off the terrain: the failing query gives 0 instead of the
 // terrain query's assertion.
-float TerrainAltitude(float x, float y) {
+float CiTerrainAltitude(float x, float y) {
     return MapIsLoaded() ? MapGetAltitude(MapPoint{x, y, 0}, 0.0f) : 0.0f;
 }
 
 // The terrain's update switch and the two post-processing levels are not
 // built yet: their calls are logged.
-void TerrainUpdate(uint32_t value) {
+void CiTerrainUpdate(uint32_t value) {
     LogPrintf(0, "Cinematic: terrain update %u (no terrain switch yet)", value);
 }
-void PostLevel(float value) {
+void CiPostLevel(float value) {
     LogPrintf(0, "Cinematic: post-processing level %g (not built yet)", value);
 }
-void PostLevelPair(float a, float b) {
+void CiPostLevelPair(float a, float b) {
     LogPrintf(0, "Cinematic: post-processing levels %g %g (not built yet)", a, b);
 }
 
-HSound PlayAt(const char16_t *name, uint32_t flags, const Vec3 &at) {
+HSound CiPlayAt(const char16_t *name, uint32_t flags, const Vec3 &at) {
     return SndPlayAt(name, flags, at, 0.0f);
 }
 
-void SoundStop(HSound sound, uint32_t fadeMs) {
+void CiSoundStop(HSound sound, uint32_t fadeMs) {
     SndStop(sound, fadeMs);
     HandleCloseClear(&sound);
 }
 
-void SoundEvents(CiCliScript *script, bool on) {
+void CiSoundEvents(CiCliScript *script, bool on) {
     if (on) {
         SndRegisterEventCallback(CiCliEchoEvent, kCiWorldEchoEvent, script);
         SndSetGlobalVar(kCiWorldSoundVariable, 1);
@@ -76,20 +76,19 @@ void SoundEvents(CiCliScript *script, bool on) {
     }
 }
 
-void PostTint(uint32_t rgb, float amount, float blend) {
+void CiPostTint(uint32_t rgb, float amount, float blend) {
     PostProcSetTint(0xFF000000u | rgb, amount, blend);
 }
 
-void FormatText(TextWords *out, uint32_t id, const char16_t *p10, const char16_t *p11) {
+void CiFormatText(TextWords *out, uint32_t id, const char16_t *p10, const char16_t *p11) {
     const TextParam params[2] = {TextParam(10, p10), TextParam(11, p11)};
     TextEncodeElement(out, id, params, 2);
 }
 
 constexpr CiCliScriptWorld kCiRealWorld = {
-    PostUi,          SampleCamera,       MapGetId,          TerrainAltitude, MapEnvFade,     TerrainUpdate,
-    SndPlay,         PlayAt,             SndSetInstanceVolume, SoundStop,    SndGetVolume,   SndSetVolume,
-    SndFadeVolume,   SoundEvents,        PostProcFadeIn,    PostProcFadeOut, PostLevel,      PostLevelPair,
-    PostTint,        FormatText,
+    CiPostUi,       CiSampleCamera,       MapGetId,    CiTerrainAltitude, MapEnvFade,   CiTerrainUpdate, SndPlay,
+    CiPlayAt,       SndSetInstanceVolume, CiSoundStop, SndGetVolume,      SndSetVolume, SndFadeVolume,   CiSoundEvents,
+    PostProcFadeIn, PostProcFadeOut,      CiPostLevel, CiPostLevelPair,   CiPostTint,   CiFormatText,
 };
 
 }  // namespace

@@ -95,11 +95,21 @@ inline bool CiFakeSample(CiCliOrbit *orbit, CiCliPoint *lookAt) {
     return true;
 }
 
-inline uint32_t CiFakeMapId() { return 77; }
-inline float CiFakeAltitude(float, float) { return 7.5f; }
-inline void CiFakeEnvFade(uint32_t a, uint32_t b, float s) { CiFakeCall("env-fade %u %u %g", a, b, s); }
-inline void CiFakeTerrainUpdate(uint32_t v) { CiFakeCall("terrain-update %u", v); }
-inline HSound CiFakeNewSound() { return reinterpret_cast<HSound>(uintptr_t(++CiFake().nextSound)); }
+inline uint32_t CiFakeMapId() {
+    return 77;
+}
+inline float CiFakeAltitude(float, float) {
+    return 7.5f;
+}
+inline void CiFakeEnvFade(uint32_t a, uint32_t b, float s) {
+    CiFakeCall("env-fade %u %u %g", a, b, s);
+}
+inline void CiFakeTerrainUpdate(uint32_t v) {
+    CiFakeCall("terrain-update %u", v);
+}
+inline HSound CiFakeNewSound() {
+    return reinterpret_cast<HSound>(uintptr_t(++CiFake().nextSound));
+}
 inline HSound CiFakePlay(const char16_t *name, uint32_t flags) {
     CiFakeCall("play %s %x", CiFakeText(name).c_str(), flags);
     return CiFakeNewSound();
@@ -108,18 +118,42 @@ inline HSound CiFakePlayAt(const char16_t *name, uint32_t flags, const Vec3 &at)
     CiFakeCall("play-at %s %x %g %g %g", CiFakeText(name).c_str(), flags, at.x, at.y, at.z);
     return CiFakeNewSound();
 }
-inline uint32_t CiFakeSoundId(HSound s) { return uint32_t(reinterpret_cast<uintptr_t>(s)); }
-inline void CiFakeSoundVolume(HSound s, float v) { CiFakeCall("sound-volume %u %g", CiFakeSoundId(s), v); }
-inline void CiFakeSoundStop(HSound s, uint32_t ms) { CiFakeCall("sound-stop %u %u", CiFakeSoundId(s), ms); }
-inline float CiFakeGroupVolume(uint32_t g) { return 0.1f * float(g + 1); }
-inline void CiFakeSetGroupVolume(uint32_t g, float v) { CiFakeCall("group-volume %u %g", g, v); }
-inline void CiFakeFadeGroup(uint32_t g, uint32_t ms, float v) { CiFakeCall("group-fade %u %u %g", g, ms, v); }
-inline void CiFakeSoundEvents(CiCliScript *, bool on) { CiFakeCall("sound-events %d", on ? 1 : 0); }
-inline void CiFakeFadeIn(float s) { CiFakeCall("post-in %g", s); }
-inline void CiFakeFadeOut(float s) { CiFakeCall("post-out %g", s); }
-inline void CiFakeLevel(float v) { CiFakeCall("post-level %g", v); }
-inline void CiFakeLevelPair(float a, float b) { CiFakeCall("post-pair %g %g", a, b); }
-inline void CiFakeTint(uint32_t rgb, float a, float b) { CiFakeCall("post-tint %06x %g %g", rgb, a, b); }
+inline uint32_t CiFakeSoundId(HSound s) {
+    return uint32_t(reinterpret_cast<uintptr_t>(s));
+}
+inline void CiFakeSoundVolume(HSound s, float v) {
+    CiFakeCall("sound-volume %u %g", CiFakeSoundId(s), v);
+}
+inline void CiFakeSoundStop(HSound s, uint32_t ms) {
+    CiFakeCall("sound-stop %u %u", CiFakeSoundId(s), ms);
+}
+inline float CiFakeGroupVolume(uint32_t g) {
+    return 0.1f * float(g + 1);
+}
+inline void CiFakeSetGroupVolume(uint32_t g, float v) {
+    CiFakeCall("group-volume %u %g", g, v);
+}
+inline void CiFakeFadeGroup(uint32_t g, uint32_t ms, float v) {
+    CiFakeCall("group-fade %u %u %g", g, ms, v);
+}
+inline void CiFakeSoundEvents(CiCliScript *, bool on) {
+    CiFakeCall("sound-events %d", on ? 1 : 0);
+}
+inline void CiFakeFadeIn(float s) {
+    CiFakeCall("post-in %g", s);
+}
+inline void CiFakeFadeOut(float s) {
+    CiFakeCall("post-out %g", s);
+}
+inline void CiFakeLevel(float v) {
+    CiFakeCall("post-level %g", v);
+}
+inline void CiFakeLevelPair(float a, float b) {
+    CiFakeCall("post-pair %g %g", a, b);
+}
+inline void CiFakeTint(uint32_t rgb, float a, float b) {
+    CiFakeCall("post-tint %06x %g %g", rgb, a, b);
+}
 // The text id and its parameters, spelled out rather than encoded.
 inline void CiFakeFormat(TextWords *out, uint32_t id, const char16_t *p10, const char16_t *p11) {
     const std::string text = std::to_string(id) + ":" + CiFakeText(p10) + ":" + CiFakeText(p11);
@@ -129,31 +163,49 @@ inline void CiFakeFormat(TextWords *out, uint32_t id, const char16_t *p10, const
 }
 
 inline constexpr CiCliScriptWorld kCiFakeWorld = {
-    CiFakePostUi,      CiFakeSample,     CiFakeMapId,       CiFakeAltitude,       CiFakeEnvFade,
-    CiFakeTerrainUpdate, CiFakePlay,     CiFakePlayAt,      CiFakeSoundVolume,    CiFakeSoundStop,
-    CiFakeGroupVolume, CiFakeSetGroupVolume, CiFakeFadeGroup, CiFakeSoundEvents,  CiFakeFadeIn,
-    CiFakeFadeOut,     CiFakeLevel,      CiFakeLevelPair,   CiFakeTint,           CiFakeFormat,
+    CiFakePostUi,        CiFakeSample,         CiFakeMapId,     CiFakeAltitude,    CiFakeEnvFade,
+    CiFakeTerrainUpdate, CiFakePlay,           CiFakePlayAt,    CiFakeSoundVolume, CiFakeSoundStop,
+    CiFakeGroupVolume,   CiFakeSetGroupVolume, CiFakeFadeGroup, CiFakeSoundEvents, CiFakeFadeIn,
+    CiFakeFadeOut,       CiFakeLevel,          CiFakeLevelPair, CiFakeTint,        CiFakeFormat,
 };
 
-inline uint32_t CiFakeValid(uint32_t id) { return CiFakeFind(id) != nullptr; }
+inline uint32_t CiFakeValid(uint32_t id) {
+    return CiFakeFind(id) != nullptr;
+}
 inline void CiFakePosition(float out[3], uint32_t id) {
     const CiFakeAgent *a = CiFakeFind(id);
     for (int i = 0; i < 3; ++i)
         out[i] = a->position[i];
 }
-inline float CiFakeHeight(uint32_t id) { return CiFakeFind(id)->height; }
-inline void CiFakeAlpha(uint32_t id, float alpha, uint32_t ms) { CiFakeCall("alpha %u %g %u", id, alpha, ms); }
+inline float CiFakeHeight(uint32_t id) {
+    return CiFakeFind(id)->height;
+}
+inline void CiFakeAlpha(uint32_t id, float alpha, uint32_t ms) {
+    CiFakeCall("alpha %u %g %u", id, alpha, ms);
+}
 inline void CiFakeAnimate(uint32_t id, uint32_t anim, uint32_t once, uint32_t offset) {
     CiFakeCall("animate %u %u %u %u", id, anim, once, offset);
 }
-inline void CiFakeAnimateEnd(uint32_t id) { CiFakeCall("animate-end %u", id); }
-inline void CiFakeSeqPlay(uint32_t id, uint32_t seq, uint32_t mode) { CiFakeCall("seq-play %u %u %u", id, seq, mode); }
-inline void CiFakeSeqStop(uint32_t id, uint32_t seq) { CiFakeCall("seq-stop %u %u", id, seq); }
-inline void CiFakeSeqWeight(uint32_t id, uint32_t seq, uint32_t p) { CiFakeCall("seq-weight %u %u %u", id, seq, p); }
-inline void CiFakeAttach(uint32_t id, HSound s) { CiFakeCall("attach %u %u", id, CiFakeSoundId(s)); }
-inline void CiFakeRefresh(uint32_t id, uint32_t which) { CiFakeCall("refresh %u %u", id, which); }
+inline void CiFakeAnimateEnd(uint32_t id) {
+    CiFakeCall("animate-end %u", id);
+}
+inline void CiFakeSeqPlay(uint32_t id, uint32_t seq, uint32_t mode) {
+    CiFakeCall("seq-play %u %u %u", id, seq, mode);
+}
+inline void CiFakeSeqStop(uint32_t id, uint32_t seq) {
+    CiFakeCall("seq-stop %u %u", id, seq);
+}
+inline void CiFakeSeqWeight(uint32_t id, uint32_t seq, uint32_t p) {
+    CiFakeCall("seq-weight %u %u %u", id, seq, p);
+}
+inline void CiFakeAttach(uint32_t id, HSound s) {
+    CiFakeCall("attach %u %u", id, CiFakeSoundId(s));
+}
+inline void CiFakeRefresh(uint32_t id, uint32_t which) {
+    CiFakeCall("refresh %u %u", id, which);
+}
 
 inline constexpr CiCliAvatarHooks kCiFakeAvatars = {
-    CiFakeValid,    CiFakePosition, CiFakeHeight,  CiFakeAlpha,    CiFakeAnimate, CiFakeAnimateEnd,
-    CiFakeSeqPlay,  CiFakeSeqStop,  CiFakeSeqWeight, CiFakeAttach, CiFakeRefresh,
+    CiFakeValid,   CiFakePosition, CiFakeHeight,    CiFakeAlpha,  CiFakeAnimate, CiFakeAnimateEnd,
+    CiFakeSeqPlay, CiFakeSeqStop,  CiFakeSeqWeight, CiFakeAttach, CiFakeRefresh,
 };
