@@ -12,6 +12,10 @@
 //     three moving camera tracks and 200 pending events, beside the orbit
 //     camera computed directly (three lerps, the position from cos and sin).
 //     Reported: nanoseconds a frame and the ratio (x_camera).
+//
+// Release, 8 shared cores at a load average of about 25: the decoder
+// 250-290 us a script (x_copy 7-9, the copy 32-34 us); a frame 54-65 ns
+// (x_camera 4.4-5.2, the bare camera 12-13 ns).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
