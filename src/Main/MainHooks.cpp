@@ -9,6 +9,7 @@
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -85,6 +86,21 @@ uint32_t OwnPartyHasAgent(uint32_t agentId) {
     return PyCliPartyHasAgent(0, agentId) != nullptr;
 }
 
+// Cinematic scripts reach the avatars through these. Model sequences have
+// only the mode-12 layer on the avatar face; equipment refreshes are not on
+// it yet.
+void CinematicAvatarPosition(float out[3], uint32_t agentId) {
+    AvGetPosition(out, agentId);
+}
+void CinematicSequencePlay(uint32_t agentId, uint32_t sequence, uint32_t mode) {
+    if (mode == 12)
+        AvCharScript2(agentId, sequence);
+}
+const CiCliAvatarHooks kCinematicAvatars = {
+    AvIsAgentValid, CinematicAvatarPosition, AvGetHeight,   AvCharSetAlpha, AvCharScript0, AvCharScript1,
+    CinematicSequencePlay, AvCharScript3,    AvCharScript4, AvCharScript5,  nullptr,
+};
+
 }  // namespace
 
 void MainRegisterCompositeQueries() {
@@ -144,6 +160,7 @@ void MainRegisterNetworkHooks() {
     // client refreshes the avatars' party flags a floor above it.
     CommCliMsgRegisterChannel();
     PyCliInstallAvatarHooks(AvCharPartyChanged, AvCharAllPartyChanged);
+    CiCliInstallAvatarHooks(&kCinematicAvatars);
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

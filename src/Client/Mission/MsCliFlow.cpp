@@ -12,7 +12,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
-#include "Client/Cine/CiCliApi.h"
+#include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"

@@ -1,4 +1,4 @@
 // The cinematic client's least form: nothing is kept, so nothing is reset.
-#include "Client/Cine/CiCliApi.h"
+#include "Client/Cinematic/CiCliApi.h"
 
 void CiCliReset() {}
