@@ -3,7 +3,8 @@
 #   Test     - -O1 -g1 with AddressSanitizer and UndefinedBehaviorSanitizer. Line
 #              tables are all the sanitizers' reports need; full debug info
 #              would push the test build of Vd past the largest file the file
-#              servers may send, and the loopback road serves that build.
+#              servers may send, and the loopback road serves that build. The
+#              undefined-behaviour checks trap (below).
 #   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
 #   Fuzz     - not a build type: Test with clang and VD_BUILD_FUZZ=ON (below).
 find_program(VD_CCACHE ccache)
@@ -39,8 +40,16 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
 
 set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
-set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
-set(CMAKE_C_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
+# Every undefined-behaviour check traps instead of calling the runtime with a
+# record of its own: the records (source place, type descriptions, a call's
+# set-up) were three fifths of the served test program, which must stay under
+# the file servers' largest file (docs/ci.md, "The served program"). Every
+# check still runs and still ends the program; the address sanitizer reports
+# the trap with its stack and line (src/Platform/PlatSanitizerOptions.cpp,
+# linked into every program of this build by vd_sanitizer_options below).
+set(VD_SAN_TRAP "-fsanitize-undefined-trap-on-error")
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN} ${VD_SAN_TRAP}")
+set(CMAKE_C_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN} ${VD_SAN_TRAP}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 
@@ -92,4 +101,27 @@ function(vd_library name)
     # A batch's files sit in one source, which gcc takes for a header.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# The sanitizers' default options, in every program of the build: Vd, the
+# test, fuzz and benchmark programs and the test helpers. Called once at the
+# end of the top-level list, when every target exists.
+function(vd_sanitizer_options)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Test")
+    return()
+  endif()
+  add_library(vd_sanitizer_options OBJECT ${PROJECT_SOURCE_DIR}/src/Platform/PlatSanitizerOptions.cpp)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_link_libraries(${t} PRIVATE vd_sanitizer_options)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
