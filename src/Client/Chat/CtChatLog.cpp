@@ -13,7 +13,11 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Friend/FriendApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Sound/SndApi.h"
@@ -73,15 +77,13 @@ void ChatRealWhisperSound() {
     SndPlay(FileIdName(kChatWhisperSoundId).name, kChatSoundOneShot);
 }
 
-void ChatRealRememberName(const char16_t *) {}
-
 void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
     TextDecodeRequest(encoded, done, param);
 }
 
 const CtChatLogWorld kChatLogRealWorld = {
     ChatRealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
-    CtFilterText,    CommCliPostText, ChatRealWhisperSound, ChatRealRememberName, ChatRealDecode,
+    CtFilterText,    CommCliPostText, ChatRealWhisperSound, CtChatRememberName, ChatRealDecode,
 };
 const CtChatLogWorld *g_chatLogWorld = &kChatLogRealWorld;
 
@@ -193,11 +195,18 @@ void ChatDumpDecoded(void *, const char16_t *text) {
 
 // ---- whispers -------------------------------------------------------------
 
-bool ChatSenderPasses(const char16_t *) {
-    // Only whispers from the party, friends and the trade partner when the
-    // preference asks for it; the lists it needs answer nothing yet, so every
-    // sender passes.
-    return true;
+// With "known senders only" set: players of the own party, friends (list
+// types 1 and 3) and, from the other local list, only the trade partner.
+bool ChatSenderPasses(const char16_t *name) {
+    const uint32_t player = ChCliPlayerFindByName(name);
+    if (player && PyCliPartyFindPlayer(0, player))
+        return true;
+    const FriendEntry *entry = FriendFindByDisplayName(name);
+    if (!entry)
+        return false;
+    if (entry->type == 1 || entry->type == 3)
+        return true;
+    return entry->type == 4 && TrdCliIsPartnerName(name);
 }
 
 // Sounds the whisper tone for a sender not heard from in three minutes.
@@ -329,14 +338,6 @@ void ChatLogNotifyHandler(EvtInfo *info, const void *payload) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-void CtInit() {
-    CtChatLogCreate();
-}
-
-void CtShutdown() {
-    CtChatLogDestroy();
-}
 
 void CtChatLogCreate() {
     CtChatLogDestroy();

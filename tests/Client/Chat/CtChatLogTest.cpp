@@ -74,10 +74,10 @@ public:
         g_chatLogRec = &rec;
         rec.folder = ProgramPath(dir.Path());
         CtChatLogSetWorldForTest(&kChatLogFake);
-        CtInit();
+        CtChatLogCreate();
     }
     ~ChatLogScope() {
-        CtShutdown();
+        CtChatLogDestroy();
         ExeIoStopWorkers(kPlatInfinite);
         CtChatLogSetWorldForTest(nullptr);
         g_chatLogRec = nullptr;
