@@ -401,4 +401,8 @@ void FriendOnNotify(uint32_t code, const void *data, uint32_t size) {
 void FriendSetWorldForTest(const FriendWorld *world) {
     g_friendWorld = world ? world : &kFriendRealWorld;
 }
+
+const FriendWorld &FriendRealWorld() {
+    return kFriendRealWorld;
+}
 #endif

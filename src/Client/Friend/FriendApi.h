@@ -95,4 +95,6 @@ struct FriendWorld {
 // Replaces the outside calls (null: the real ones); the caller keeps the
 // table alive.
 void FriendSetWorldForTest(const FriendWorld *world);
+// The real outside calls, for a test that replaces only some.
+const FriendWorld &FriendRealWorld();
 #endif
