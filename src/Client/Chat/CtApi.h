@@ -81,6 +81,10 @@ struct CtChatLogWorld {
     void (*rememberName)(const char16_t *name);
     // Gives the plain text of an encoded one to done (at once or later).
     void (*decode)(const char16_t *encoded, void (*done)(void *param, const char16_t *text), void *param);
+    // Whether a player of that name is in the own party, and whether the
+    // name is the current trade partner's.
+    uint32_t (*inOwnParty)(const char16_t *name);
+    uint32_t (*isTradePartner)(const char16_t *name);
 };
 #if VD_TEST_BUILD
 // Replaces the chat log's outside calls (null: the real ones); the caller

@@ -77,6 +77,11 @@ void ChatRealWhisperSound() {
     SndPlay(FileIdName(kChatWhisperSoundId).name, kChatSoundOneShot);
 }
 
+uint32_t ChatRealInOwnParty(const char16_t *name) {
+    const uint32_t player = ChCliPlayerFindByName(name);
+    return player && PyCliPartyFindPlayer(0, player) ? 1 : 0;
+}
+
 void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
     TextDecodeRequest(encoded, done, param);
 }
@@ -84,6 +89,7 @@ void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t
 const CtChatLogWorld kChatLogRealWorld = {
     ChatRealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
     CtFilterText,    CommCliPostText, ChatRealWhisperSound, CtChatRememberName, ChatRealDecode,
+    ChatRealInOwnParty, TrdCliIsPartnerName,
 };
 const CtChatLogWorld *g_chatLogWorld = &kChatLogRealWorld;
 
@@ -198,15 +204,14 @@ void ChatDumpDecoded(void *, const char16_t *text) {
 // With "known senders only" set: players of the own party, friends (list
 // types 1 and 3) and, from the other local list, only the trade partner.
 bool ChatSenderPasses(const char16_t *name) {
-    const uint32_t player = ChCliPlayerFindByName(name);
-    if (player && PyCliPartyFindPlayer(0, player))
+    if (ChatWorld().inOwnParty(name))
         return true;
     const FriendEntry *entry = FriendFindByDisplayName(name);
     if (!entry)
         return false;
     if (entry->type == 1 || entry->type == 3)
         return true;
-    return entry->type == 4 && TrdCliIsPartnerName(name);
+    return entry->type == 4 && ChatWorld().isTradePartner(name);
 }
 
 // Sounds the whisper tone for a sender not heard from in three minutes.
