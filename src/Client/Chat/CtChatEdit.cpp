@@ -47,11 +47,9 @@ EditState g_edit;
 // ---- the outside world ----------------------------------------------------
 
 void EditNotifyHandler(EvtInfo *info, const void *payload) {
-    if (!payload || info->size < sizeof(EvtNotifyHead))
-        return;
-    EvtNotifyHead head;
-    memcpy(&head, payload, sizeof head);
-    if (head.code == kGcNotifyFriendPending || head.code == kGcNotifyFriendRename)
+    EvtNotifyView view;
+    if (EvtNotifyRead(info, payload, &view) &&
+        (view.code == kGcNotifyFriendPending || view.code == kGcNotifyFriendRename))
         CtChatNamesRefresh();
 }
 

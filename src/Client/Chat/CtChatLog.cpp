@@ -332,12 +332,9 @@ uint32_t ChatReadU32(const uint8_t *data, uint32_t size, bool *ok) {
 }
 
 void ChatLogNotifyHandler(EvtInfo *info, const void *payload) {
-    if (!payload || info->size < sizeof(EvtNotifyHead))
-        return;
-    EvtNotifyHead head;
-    memcpy(&head, payload, sizeof head);
-    const uint32_t room = info->size - uint32_t(sizeof head);
-    CtChatLogOnNotify(head.code, static_cast<const uint8_t *>(payload) + sizeof head, head.size < room ? head.size : room);
+    EvtNotifyView view;
+    if (EvtNotifyRead(info, payload, &view))
+        CtChatLogOnNotify(view.code, view.data, view.size);
 }
 
 }  // namespace

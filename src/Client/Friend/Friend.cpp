@@ -46,12 +46,9 @@ FriendTable g_friends;
 // ---- the outside world ----------------------------------------------------
 
 void FriendNotifyHandler(EvtInfo *info, const void *payload) {
-    if (!payload || info->size < sizeof(EvtNotifyHead))
-        return;
-    EvtNotifyHead head;
-    memcpy(&head, payload, sizeof head);
-    const uint32_t room = info->size - uint32_t(sizeof head);
-    FriendOnNotify(head.code, static_cast<const uint8_t *>(payload) + sizeof head, head.size < room ? head.size : room);
+    EvtNotifyView view;
+    if (EvtNotifyRead(info, payload, &view))
+        FriendOnNotify(view.code, view.data, view.size);
 }
 
 void FriendRealListen(uint32_t on) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Text/TextApi.h"
+#include "TestSupport/PlainContext.h"
 
 namespace {
 
@@ -55,11 +55,10 @@ const CtChatEditWorld kEditFake = {
 };
 
 class EditScope {
+    PlainContextScope m_context;  // the text buffers' context, first in and last out
+
 public:
     EditScope() {
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
-        PropSetContext(m_context);
         g_editRec = &rec;
         CtChatEditSetWorldForTest(&kEditFake);
         CtChatEditInit();
@@ -71,14 +70,8 @@ public:
         FriendClear();
         CtChatEditSetWorldForTest(nullptr);
         g_editRec = nullptr;
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
     }
     EditRec rec;
-
-private:
-    CPropContext *m_previous;
-    CPropContext *m_context;
 };
 
 // The completion list split at its terminators.

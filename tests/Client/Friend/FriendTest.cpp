@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
+#include "TestSupport/PlainContext.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -71,11 +71,10 @@ const FriendWorld kFriendFake = {
 };
 
 class FriendScope {
+    PlainContextScope m_context;  // the text buffers' context, first in and last out
+
 public:
     FriendScope() {
-        m_previous = PropGetContext();
-        m_context = PropContextCreate(0);
-        PropSetContext(m_context);
         g_friendRec = &rec;
         FriendSetWorldForTest(&kFriendFake);
         FriendStart();
@@ -84,15 +83,9 @@ public:
         FriendClear();
         FriendSetWorldForTest(nullptr);
         g_friendRec = nullptr;
-        PropSetContext(m_previous);
-        PropContextDestroy(m_context);
     }
     std::vector<std::string> Take() { return std::exchange(rec.calls, {}); }
     FriendRec rec;
-
-private:
-    CPropContext *m_previous = nullptr;
-    CPropContext *m_context = nullptr;
 };
 
 void Put(char16_t *field, const std::u16string &name) {
