@@ -170,6 +170,7 @@ TEST(Friends, NotificationsChangeTheTable) {
          },
          {"ui 133 vendral", "ui 135 slot 0"},
          "| 0 0 0 0 0"},
+        {"an answer without a key name adds nothing", [] { Answer(0, 1, u"Vendral", u""); }, {}, "| 0 0 0 0 0"},
         {"an error with a channel text prints it on channel 7",
          [] { Answer(2, 1, u"", u"Vendral"); },
          {"text 7 1646(Vendral)", "ui 134"},
