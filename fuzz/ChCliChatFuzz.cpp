@@ -229,25 +229,18 @@ void ChatFuzzStep(uint8_t pick, ChatFuzzInput *in) {
     }
 }
 
-#if VD_TEST_BUILD
-const FriendEntryForTest kChatFuzzFriends[] = {{u"Vendral", kFriendKindIgnored}, {u"Tolvaric", 1}};
-#endif
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 14))
         return 0;
     const ChCliFuzzScope scope(ChatFuzzReadUi);
-#if VD_TEST_BUILD
-    FriendSetListForTest(kChatFuzzFriends, 2);
-#endif
+    FriendAddLocal(kFriendKindIgnored, kFriendStatusUnset, u"Vendral", u"Vendral");
+    FriendAddLocal(1, kFriendStatusUnset, u"Tolvaric", u"Tolvaric");
     ChatFuzzOpening();
     ChatFuzzInput in{{data, size}};
     while (in.at < in.size)
         ChatFuzzStep(in.data[in.at++], &in);
-#if VD_TEST_BUILD
-    FriendSetListForTest(nullptr, 0);
-#endif
+    FriendClear();
     return 0;
 }

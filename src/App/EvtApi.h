@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct EvtContext;
 
@@ -87,6 +88,23 @@ static_assert(sizeof(EvtNotifyHead) == 12);
 // The payload of a record is at most 65,535 bytes (a 16-bit size field).
 inline constexpr uint32_t kEvtMaxPayload = 0xFFFF;
 inline constexpr uint32_t kEvtMaxNotifyData = kEvtMaxPayload - sizeof(EvtNotifyHead);
+// A notification handler's view of its record: the code, the data and its
+// size cut to what the record holds; false (nothing set) for a record too
+// short for its head.
+struct EvtNotifyView {
+    uint32_t code;
+    const uint8_t *data;
+    uint32_t size;
+};
+inline bool EvtNotifyRead(const EvtInfo *info, const void *payload, EvtNotifyView *out) {
+    if (!payload || info->size < sizeof(EvtNotifyHead))
+        return false;
+    EvtNotifyHead head;
+    memcpy(&head, payload, sizeof head);
+    const uint32_t room = info->size - uint32_t(sizeof head);
+    *out = {head.code, static_cast<const uint8_t *>(payload) + sizeof head, head.size < room ? head.size : room};
+    return true;
+}
 
 // The record render handlers receive as extra.
 struct EvtFrameRecord {

@@ -20,6 +20,9 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Chat/CtApi.h"
+#include "Client/Comm/CommCliApi.h"
+#include "Client/Friend/FriendApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
@@ -78,6 +81,8 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.heading = msg.heading;
     g_game.mapOpen = true;
     AvMapEnter();
+    // Play has begun: whispers that waited are shown.
+    CtChatLogSetReady(1);
     // A picture of the map alone, to compare the avatars' pictures with: the
     // avatars step and animate as ever, only their models are not drawn
     // (hiding the avatars hides their name plates and markers, not models).
@@ -90,6 +95,13 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
 uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
         OnMapLoad(*reinterpret_cast<const MsCliMapLoadMsg *>(value));
+    // The chat window's share: every chat line the game posts is kept in
+    // the chat log.
+    if (msg->id == UI_MSG_CHAT_LINE && value) {
+        const auto *line = reinterpret_cast<const ChCliChatTextMsg *>(value);
+        if (line->text)
+            CtChatLogAddLine(line->text, line->channel);
+    }
     return FrDefProc(msg, value, out);
 }
 
@@ -124,7 +136,13 @@ uint32_t GameBegin() {
     StrCopyW(g_game.character, block->character, kGcNameChars);
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
+    FrRegisterMsg(g_game.frame, UI_MSG_CHAT_LINE);
     EvtRegister(kEvtNotify, OnNotify, 0);
+    // The friend table and the chat live for the game screens; the table
+    // first, so its notification handler runs before the chat's.
+    FriendStart();
+    CtInit();
+    CtChatEditEnable();
     MsCliGameAttach();
     GcPortalLogin(block->email, block->password, nullptr, u"");
     g_game.begun = true;
@@ -217,6 +235,9 @@ void GameEnd() {
     if (g_game.begun) {
         EvtUnregister(kEvtNotify, OnNotify);
         MsCliGameDetach();
+        CtChatEditDisable();
+        CtShutdown();
+        FriendStop();
     }
     if (g_game.frame)
         FrDestroy(g_game.frame);

@@ -19,3 +19,20 @@ inline CPropContext *PlainContextCreate() {
     PropSetContext(previous);
     return context;
 }
+
+// A plain context, current for the scope's life; the context that was
+// current before is current again after it.
+class PlainContextScope {
+public:
+    PlainContextScope() : m_previous(PropGetContext()), m_context(PlainContextCreate()) { PropSetContext(m_context); }
+    ~PlainContextScope() {
+        PropSetContext(m_previous);
+        PropContextDestroy(m_context);
+    }
+    PlainContextScope(const PlainContextScope &) = delete;
+    PlainContextScope &operator=(const PlainContextScope &) = delete;
+
+private:
+    CPropContext *m_previous;
+    CPropContext *m_context;
+};

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+
+struct PartyPlayer;
+
 // ---------------------------------------------------------------------------
 // The chat filter: the built-in word filter, the user's "ChatFilter.ini" in
 // the user folder (re-read when its write time changes, looked at no more
@@ -35,10 +39,6 @@ inline constexpr uint32_t kCtChannelUnstored = 7;  // lines of this channel are 
 inline constexpr uint32_t kCtPrefNone = 93;       // CtChatChannelPref for a channel without one
 inline constexpr uint32_t kCtDumpMaxNumber = 999;
 inline constexpr uint32_t kCtSenderQuietMs = 180000;  // a sender this quiet plays the sound again
-
-// The module's start-up and shutdown: they make and free the chat log.
-void CtInit();
-void CtShutdown();
 
 // The single chat log. Creating it registers the handler of the auth
 // server's posted notifications; destroying it unregisters the handler and
@@ -81,9 +81,91 @@ struct CtChatLogWorld {
     void (*rememberName)(const char16_t *name);
     // Gives the plain text of an encoded one to done (at once or later).
     void (*decode)(const char16_t *encoded, void (*done)(void *param, const char16_t *text), void *param);
+    // Whether a player of that name is in the own party, and whether the
+    // name is the current trade partner's.
+    uint32_t (*inOwnParty)(const char16_t *name);
+    uint32_t (*isTradePartner)(const char16_t *name);
 };
 #if VD_TEST_BUILD
 // Replaces the chat log's outside calls (null: the real ones); the caller
 // keeps the table alive.
 void CtChatLogSetWorldForTest(const CtChatLogWorld *world);
+#endif
+
+// ---------------------------------------------------------------------------
+// The chat edit line: two saved drafts, the history of sent lines, the
+// eight most recent whisper partners and the names offered for completion
+// (partners, the own party's players, friends and guild members online),
+// and the parser of a chat command's name.
+// ---------------------------------------------------------------------------
+
+inline constexpr uint32_t UI_MSG_CHAT_NAMES_CHANGED = 0x1000007d;  // {CArray<char16_t> *completions}
+inline constexpr uint32_t kCtPartnerCount = 8;
+inline constexpr uint32_t kCtHistoryLines = 50;
+inline constexpr uint32_t kCtNameChars = 20;
+// The text id of a completion entry: argument code 7 is the name.
+inline constexpr uint32_t kCtCompletionTextId = 8;
+
+// The module's start-up and shutdown: the chat log, then the edit line.
+void CtInit();
+void CtShutdown();
+// Forgets partners, history and drafts and listens to the auth server's
+// friend notifications (38 and 44 rebuild the completions).
+void CtChatEditInit();
+void CtChatEditShutdown();
+// The completions are built only while enabled; enabling rebuilds them.
+void CtChatEditEnable();
+void CtChatEditDisable();
+// Whispers wait again until the front end says the log is ready.
+void CtChatLogHold();
+void CtChatNamesRefresh();
+// The completion list: encoded texts, each with its terminator, one after
+// another. REQUIRES: out.
+void CtChatGetCompletions(CArray<char16_t> *out);
+// The name becomes the most recent whisper partner (while enabled).
+void CtChatRememberName(const char16_t *name);
+// The most recent partner, null when none.
+const char16_t *CtChatGetLastName();
+// REQUIRES: line not empty. A line equal to the newest is not added again.
+void CtChatHistoryAdd(const char16_t *line);
+// One line older / newer than the browse position, null when none.
+const char16_t *CtChatHistoryPrev();
+const char16_t *CtChatHistoryNext();
+// The next browse starts at the newest line.
+void CtChatHistoryReset();
+// REQUIRES: text.
+void CtChatSetDraftA(const char16_t *text, uint32_t value);
+void CtChatSetDraftB(const char16_t *text, uint32_t value);
+// Copies the draft into out and gives its value (also through *value).
+// REQUIRES: out, value.
+uint32_t CtChatGetDraftA(CArray<char16_t> *out, uint32_t *value);
+uint32_t CtChatGetDraftB(CArray<char16_t> *out, uint32_t *value);
+// Copies the line's leading words into out up to a word that starts with
+// '(' or '[' or the line's end: returns that character (0, '(' or '['), or
+// 1 when out filled (maxChars - 1 characters). White space before a word
+// is kept, not the white space before the stop. REQUIRES: out, line,
+// maxChars > 0.
+uint32_t CtParseCommandName(char16_t *out, const char16_t *line, uint32_t maxChars);
+
+// The edit line's outside calls, which tests replace.
+struct CtChatEditWorld {
+    void (*listen)(uint32_t on);
+    // The player's own name as the guild client holds it ("" when none).
+    void (*ownName)(char16_t *out, uint32_t outChars);
+    // The own party's players.
+    uint32_t (*partyPlayerCount)();
+    const PartyPlayer *(*partyPlayer)(uint32_t index);
+    uint32_t (*ownPlayerNumber)();
+    const char16_t *(*playerName)(uint32_t playerNumber);
+    // The guild member after *cursor (0 starts) with its status; null at
+    // the end.
+    const char16_t *(*guildNextMember)(uint32_t *cursor, uint32_t *status);
+    void (*postUi)(uint32_t code, uintptr_t value);
+};
+// The guild client's two answers, until it offers them itself (null: none).
+void CtChatEditSetGuildQueries(void (*ownName)(char16_t *out, uint32_t outChars),
+                               const char16_t *(*nextMember)(uint32_t *cursor, uint32_t *status));
+#if VD_TEST_BUILD
+// Replaces the edit line's outside calls (null: the real ones).
+void CtChatEditSetWorldForTest(const CtChatEditWorld *world);
 #endif

@@ -13,7 +13,11 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Friend/FriendApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Sound/SndApi.h"
@@ -73,7 +77,10 @@ void ChatRealWhisperSound() {
     SndPlay(FileIdName(kChatWhisperSoundId).name, kChatSoundOneShot);
 }
 
-void ChatRealRememberName(const char16_t *) {}
+uint32_t ChatRealInOwnParty(const char16_t *name) {
+    const uint32_t player = ChCliPlayerFindByName(name);
+    return player && PyCliPartyFindPlayer(0, player) ? 1 : 0;
+}
 
 void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t *), void *param) {
     TextDecodeRequest(encoded, done, param);
@@ -81,7 +88,8 @@ void ChatRealDecode(const char16_t *encoded, void (*done)(void *, const char16_t
 
 const CtChatLogWorld kChatLogRealWorld = {
     ChatRealListen,      InGetUserFolder, TimeGetMs,      TimeGetFileTime,      PrefGetFlag,      PrefGetChatFilterLevel,
-    CtFilterText,    CommCliPostText, ChatRealWhisperSound, ChatRealRememberName, ChatRealDecode,
+    CtFilterText,    CommCliPostText, ChatRealWhisperSound, CtChatRememberName, ChatRealDecode,
+    ChatRealInOwnParty, TrdCliIsPartnerName,
 };
 const CtChatLogWorld *g_chatLogWorld = &kChatLogRealWorld;
 
@@ -193,11 +201,17 @@ void ChatDumpDecoded(void *, const char16_t *text) {
 
 // ---- whispers -------------------------------------------------------------
 
-bool ChatSenderPasses(const char16_t *) {
-    // Only whispers from the party, friends and the trade partner when the
-    // preference asks for it; the lists it needs answer nothing yet, so every
-    // sender passes.
-    return true;
+// With "known senders only" set: players of the own party, friends (list
+// types 1 and 3) and, from the other local list, only the trade partner.
+bool ChatSenderPasses(const char16_t *name) {
+    if (ChatWorld().inOwnParty(name))
+        return true;
+    const FriendEntry *entry = FriendFindByDisplayName(name);
+    if (!entry)
+        return false;
+    if (entry->type == 1 || entry->type == 3)
+        return true;
+    return entry->type == 4 && ChatWorld().isTradePartner(name);
 }
 
 // Sounds the whisper tone for a sender not heard from in three minutes.
@@ -318,25 +332,14 @@ uint32_t ChatReadU32(const uint8_t *data, uint32_t size, bool *ok) {
 }
 
 void ChatLogNotifyHandler(EvtInfo *info, const void *payload) {
-    if (!payload || info->size < sizeof(EvtNotifyHead))
-        return;
-    EvtNotifyHead head;
-    memcpy(&head, payload, sizeof head);
-    const uint32_t room = info->size - uint32_t(sizeof head);
-    CtChatLogOnNotify(head.code, static_cast<const uint8_t *>(payload) + sizeof head, head.size < room ? head.size : room);
+    EvtNotifyView view;
+    if (EvtNotifyRead(info, payload, &view))
+        CtChatLogOnNotify(view.code, view.data, view.size);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-void CtInit() {
-    CtChatLogCreate();
-}
-
-void CtShutdown() {
-    CtChatLogDestroy();
-}
 
 void CtChatLogCreate() {
     CtChatLogDestroy();

@@ -122,7 +122,7 @@ public:
         ChCliOnMsg58(5, u"Tolvaric");
     }
     ~ChatScope() {
-        FriendSetListForTest(nullptr, 0);
+        FriendClear();
         g_chatUi = nullptr;
     }
     void SetField6(uint32_t player, uint32_t value) {
@@ -180,7 +180,6 @@ TEST(ChCliChat, FragmentsJoinAndPlayerNumbersShowAsDisplayNames) {
 }
 
 TEST(ChCliChat, ReleasesShowTheirRecordsAndDropInvalidOrIgnoredLines) {
-    const FriendEntryForTest friends[] = {{u"Vendral", kFriendKindIgnored}, {u"Tolvaric", 1}};
     std::u16string line;
     {
         ChatScope scope;  // the text module's context
@@ -209,7 +208,8 @@ TEST(ChCliChat, ReleasesShowTheirRecordsAndDropInvalidOrIgnoredLines) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ChatScope scope;
-        FriendSetListForTest(friends, 2);
+        FriendAddLocal(kFriendKindIgnored, kFriendStatusUnset, u"Vendral", u"Vendral");
+        FriendAddLocal(1, kFriendStatusUnset, u"Tolvaric", u"Tolvaric");
         LogCapture log;
         if (!c.text.empty())
             ChatScope::SendLine(c.text, 121);

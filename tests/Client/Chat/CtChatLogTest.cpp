@@ -12,6 +12,7 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Friend/FriendApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
 #include "Text/TextApi.h"
@@ -32,6 +33,8 @@ struct ChatLogRecord {
     std::u16string plain;                 // the decoding's answer
     uint32_t sounds = 0;
     uint32_t listening = 0;
+    std::u16string partyMember;   // the one name in the own party
+    std::u16string tradePartner;
 };
 ChatLogRecord *g_chatLogRec = nullptr;
 
@@ -63,6 +66,8 @@ const CtChatLogWorld kChatLogFake = {
             g_chatLogRec->decoded.push_back(encoded);
             done(param, g_chatLogRec->plain.c_str());
         },
+    .inOwnParty = [](const char16_t *name) { return uint32_t(g_chatLogRec->partyMember == name); },
+    .isTradePartner = [](const char16_t *name) { return uint32_t(g_chatLogRec->tradePartner == name); },
 };
 
 class ChatLogScope {
@@ -74,10 +79,10 @@ public:
         g_chatLogRec = &rec;
         rec.folder = ProgramPath(dir.Path());
         CtChatLogSetWorldForTest(&kChatLogFake);
-        CtInit();
+        CtChatLogCreate();
     }
     ~ChatLogScope() {
-        CtShutdown();
+        CtChatLogDestroy();
         ExeIoStopWorkers(kPlatInfinite);
         CtChatLogSetWorldForTest(nullptr);
         g_chatLogRec = nullptr;
@@ -348,4 +353,37 @@ TEST(CtChatLog, ShortOrUnterminatedRecordsAreCutOrDropped) {
     std::memcpy(notice.text, u"Evelyn", 12);
     CtChatLogOnNotify(46, &notice, 8 + 6);
     EXPECT_EQ(scope.rec.remembered, (std::vector<std::u16string>{u"ABCDEFGHIJKLMNOPQRS", u"Eve"}));
+}
+
+TEST(CtChatLog, KnownSendersOnlyLetsPartyFriendsAndTheTradePartnerThrough) {
+    ChatLogScope scope;
+    scope.rec.partyMember = u"Mate";
+    scope.rec.tradePartner = u"Trader";
+    FriendAddLocal(1, 1, u"pal", u"Pal");
+    FriendAddLocal(3, 1, u"local-pal", u"LocalPal");
+    FriendAddLocal(2, 1, u"foe", u"Foe");
+    FriendAddLocal(0, 1, u"zero", u"Zero");
+    FriendAddLocal(4, 1, u"trader", u"Trader");
+    FriendAddLocal(4, 1, u"other", u"Other");
+    FriendAddLocal(1, 1, u"bykey", u"ByDisplay");
+    struct Case {
+        const char16_t *sender;
+        bool shown;
+    } cases[] = {
+        {u"Mate", true},     {u"Pal", true},     {u"LocalPal", true}, {u"Foe", false},
+        {u"Zero", false},    {u"Trader", true},  {u"Other", false},   {u"Stranger", false},
+        {u"bykey", false},  // found by the shown name only
+    };
+    CtChatLogSetReady(1);
+    for (bool onlyKnown : {false, true}) {
+        scope.rec.flags[85] = onlyKnown;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.sender, c.sender + std::char_traits<char16_t>::length(c.sender)) +
+                         (onlyKnown ? " known only" : " anyone"));
+            scope.rec.posted.clear();
+            SendChatWhisper(c.sender, u"hi");
+            EXPECT_EQ(scope.rec.posted.size(), !onlyKnown || c.shown ? 1u : 0u);
+        }
+    }
+    FriendClear();
 }
