@@ -376,10 +376,10 @@ void AvShadowCreateTargets() {
     GrDevicePreloadTextures(nullptr, 1, &st.scratch);
     const uint32_t op = 0;
     st.quadMaterial = GrMaterialCreate(1, &st.scratch, &op, nullptr, nullptr, nullptr, 256, 0);
-    // Identity transforms read as a perspective projection (clip w = view z,
-    // the near plane at z = 1/1024): the quad of half-size 1/1024 lying on
-    // the near plane covers the target exactly; at z = 0 it would lie in the
-    // eye's own plane and draw nothing.
+    // An identity projection divides by depth (clip w = view z, the near
+    // plane at z = 1/1024): the quad of half-size 1/1024 lying on the near
+    // plane covers the target exactly; at z = 0 it would lie in the eye's
+    // own plane and draw nothing.
     const float half = 1.0f / 1024.0f;
     st.quad = GrBuildQuadModel(RectF{-half, -half, half, half}, 1, GrBuildQuadArgs{half, st.quadMaterial});
     // Every stack at identity, the model's own too: whatever placement the

@@ -1,8 +1,8 @@
 // One render target copied into another by a textured quad under identity
-// transforms, on the software device. An identity projection is read as a
-// perspective one (clip w = view z, depth 0 at z = 1/1024), so a quad of
-// half-size h at z = h covers the target exactly; one at z = 0 lies in the
-// eye's plane and draws nothing.
+// transforms, on the software device. An identity projection divides by depth
+// (clip w = view z, depth 0 at z = 1/1024), so a quad of half-size h at z = h
+// covers the target exactly; one at z = 0 lies in the eye's plane and draws
+// nothing.
 #include <vector>
 
 #include "DxModelFixture.h"
