@@ -109,6 +109,7 @@ struct AvShadowView {
     uint32_t fadingOut;
     HMapOverlay overlay;
     uint32_t listed;  // 0: a permanent blob
+    float size, height;  // the overlay's half-size and height
 };
 void AvShadowGetState(HShadow shadow, AvShadowView *out);
 uint32_t AvShadowPendingCount();

@@ -376,8 +376,12 @@ void AvShadowCreateTargets() {
     GrDevicePreloadTextures(nullptr, 1, &st.scratch);
     const uint32_t op = 0;
     st.quadMaterial = GrMaterialCreate(1, &st.scratch, &op, nullptr, nullptr, nullptr, 256, 0);
+    // An identity projection divides by depth (clip w = view z, the near
+    // plane at z = 1/1024): the quad of half-size 1/1024 lying on the near
+    // plane covers the target exactly; at z = 0 it would lie in the eye's
+    // own plane and draw nothing.
     const float half = 1.0f / 1024.0f;
-    st.quad = GrBuildQuadModel(RectF{-half, -half, half, half}, 1, GrBuildQuadArgs{0.0f, st.quadMaterial});
+    st.quad = GrBuildQuadModel(RectF{-half, -half, half, half}, 1, GrBuildQuadArgs{half, st.quadMaterial});
     // Every stack at identity, the model's own too: whatever placement the
     // caller left on it would carry the quad off the target.
     for (uint32_t stack = 0; stack < 3; ++stack) {
@@ -591,7 +595,8 @@ uint32_t AvShadowUpdate(HShadow shadow, HModel model, const Vec3 &position, uint
 // ---------------------------------------------------------------------------
 void AvShadowGetState(HShadow shadow, AvShadowView *out) {
     const AvShadowObject *s = ShadowKind::Get(shadow);
-    *out = AvShadowView{s->row, s->texture, s->nextRow, s->fade, s->strength, s->fadingOut, s->overlay, s->listed};
+    *out = AvShadowView{s->row,       s->texture, s->nextRow, s->fade, s->strength, s->fadingOut,
+                        s->overlay,   s->listed,  s->size,    s->height};
 }
 
 uint32_t AvShadowPendingCount() {

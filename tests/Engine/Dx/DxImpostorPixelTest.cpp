@@ -29,31 +29,6 @@ constexpr uint32_t kTextureId = 900031;  // its texture
 class DxImpostorPixel : public DxModelTest {
 protected:
     DxImpostorPixel() : DxModelTest(64, 64) {}
-    // The texture's pixels (ARGB) as the device holds them, w x h from (x, y).
-    std::vector<uint32_t> Pixels(HGrTexture texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-        std::vector<uint32_t> out;
-        DxTexture *t = DxTexFind(Dx(d), GrTexture2dResolve(texture, nullptr)->id);
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return out;
-        IDirect3DSurface8 *s = nullptr;
-        EXPECT_EQ(DxTexSurface(t, 1, &s), 0u);
-        if (!s)
-            return out;
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(s->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (uint32_t row = 0; row < h; ++row) {
-            const auto *p = static_cast<const uint8_t *>(locked.pBits) + (y + row) * uint64_t(locked.Pitch) + 4 * x;
-            for (uint32_t col = 0; col < w; ++col) {
-                uint32_t v;
-                memcpy(&v, p + 4 * col, 4);
-                out.push_back(v);
-            }
-        }
-        s->UnlockRect();
-        s->Release();
-        return out;
-    }
 };
 
 TEST_F(DxImpostorPixel, AViewsPictureEqualsTheModelDrawnByTheSameCamera) {
@@ -135,8 +110,8 @@ TEST_F(DxImpostorPixel, AViewsPictureEqualsTheModelDrawnByTheSameCamera) {
     // Viewport rectangles count from the target's bottom edge, as the quad's
     // texture transform (v from 1 - v0) reads them.
     const std::vector<uint32_t> picture =
-        Pixels(sheet, uint32_t(v.rect[0] * 256 + 0.5f), uint32_t((1.0f - v.rect[3]) * 256 + 0.5f), w, h);
-    const std::vector<uint32_t> reference = Pixels(target, 0, 0, w, h);
+        TargetPixels(sheet, uint32_t(v.rect[0] * 256 + 0.5f), uint32_t((1.0f - v.rect[3]) * 256 + 0.5f), w, h);
+    const std::vector<uint32_t> reference = TargetPixels(target, 0, 0, w, h);
     HandleClose(HandleOf(sheet));
     ASSERT_EQ(picture.size(), size_t(w) * h);
     ASSERT_EQ(reference.size(), picture.size());
@@ -167,7 +142,7 @@ TEST_F(DxImpostorPixel, AViewsPictureEqualsTheModelDrawnByTheSameCamera) {
     GrDeviceEndFrame(d);
     sheet = GrTextureSheetGetTexture(u.sheet);
     const std::vector<uint32_t> drawn =
-        Pixels(sheet, uint32_t(u.rect[0] * 256 + 0.5f), uint32_t((1.0f - u.rect[3]) * 256 + 0.5f), w, h);
+        TargetPixels(sheet, uint32_t(u.rect[0] * 256 + 0.5f), uint32_t((1.0f - u.rect[3]) * 256 + 0.5f), w, h);
     HandleClose(HandleOf(sheet));
     EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](uint32_t p) { return p != 0; }), long(w * h / 20));
     ImpostorDestroy(upright);
