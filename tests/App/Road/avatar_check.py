@@ -5,7 +5,11 @@ the road) spawns four characters and walks two of them; frames 90 and 150
 were captured with their logs, and the same frames with the avatars hidden
 (VD_CAPTURE_MAP_ONLY).
 
-  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150]
+  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
+
+The first two triples are one display's frames 90 and 150; each further
+triple (another display's frame, whose map-only picture may be the first
+display's of the same frame) is checked on its own.
 
 - Each log's mission state (map, instance type, district, own player)
   equals the plan's.
@@ -91,6 +95,8 @@ def late_points(agent, t, late_ms):
     given = [k for k, (time, _, _) in enumerate(agent["orders"]) if time - EARLY_MS <= t]
     if not given:
         return [plan_point(agent, t)]
+    # The later orders cannot take effect by t: leave them out of the walk.
+    agent = dict(agent, orders=agent["orders"][:given[-1] + 1])
     steps = max(1, math.ceil((late_ms + EARLY_MS) / GRID_MS))
     grid = [-EARLY_MS + (late_ms + EARLY_MS) * i / steps for i in range(steps + 1)]
     points = []
@@ -123,11 +129,18 @@ def cylinder_mask(position, radius, height, view, proj, shape):
                  position[2] - lift] for a in angles]
     pts = map_check.project(np.array(rim), view, proj, w, h)[0]
     hull = convex_hull(pts)
-    ys, xs = np.mgrid[0:h, 0:w]
+    # Only the pixels of the hull's bounding box can lie inside it.
+    inside = np.zeros(shape, dtype=bool)
+    x0, y0 = (max(int(np.floor(v)), 0) for v in hull.min(axis=0))
+    x1, y1 = min(int(np.ceil(hull[:, 0].max())) + 1, w), min(int(np.ceil(hull[:, 1].max())) + 1, h)
+    if x0 >= x1 or y0 >= y1:
+        return inside
+    ys, xs = np.mgrid[y0:y1, x0:x1]
     px, py = xs + 0.5, ys + 0.5
-    inside = np.ones(shape, dtype=bool)
+    box = np.ones(px.shape, dtype=bool)
     for (ax, ay), (bx, by) in zip(hull, np.roll(hull, -1, axis=0)):
-        inside &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
+        box &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
+    inside[y0:y1, x0:x1] = box
     return inside
 
 
@@ -244,7 +257,7 @@ def check_motion(plan, first, second):
 
 
 def main(argv):
-    if len(argv) not in (5, 8):
+    if len(argv) < 5 or (len(argv) - 2) % 3:
         print(__doc__)
         return 2
     plan = json.load(open(argv[1]))
@@ -254,7 +267,7 @@ def main(argv):
         logged = check_log(plan, name, open(log, errors="replace").read())
         centres = check_pictures(plan, name, png, log, still, logged) if logged else None
         runs.append(centres)
-    if len(runs) == 2 and runs[0] is not None and runs[1] is not None:
+    if len(runs) >= 2 and runs[0] is not None and runs[1] is not None:
         check_motion(plan, runs[0], runs[1])
     return 1 if failures else 0
 
