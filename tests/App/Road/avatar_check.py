@@ -30,6 +30,11 @@ display's of the same frame) is checked on its own.
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
   are checked above).
+- The script's walks stay in view: at no place along an agent's legs
+  (every 2 units) does more than half its cylinder lie behind a nearer
+  prop (a standing cylinder from its model's extents) as the first
+  picture's camera sees it; a place hidden there would fail "holds pixels"
+  for the script's sake.
 
 Each check prints "ok   ..." or "FAIL ..."; other lines are notes. Exit 1
 when one failed."""
@@ -52,6 +57,7 @@ FACING_DEGREES = 1.0
 GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
 STILL_PIXELS = 2.0
+BEHIND_SHARE = 0.5
 
 failures = 0
 
@@ -233,6 +239,64 @@ def check_pictures(plan, name, png, log, still, logged):
         agent_id: place[0][2] for agent_id, place in logged["places"].items()}}
 
 
+def prop_cylinders():
+    """The world map's props as standing cylinders from their models' extent
+    records (radius, height, bottom), scaled: (base, radius, height)."""
+    world = map_check.world_gen
+    records, _ = world.props.expand(world.WORLD_PROPS)
+    out = []
+    for r in records:
+        _, radius, height, bottom = world.WORLD_MODELS[r["name"]][1][0]
+        scale = float(r["scale"])
+        x, y, z = (float(v) for v in r["position"])
+        out.append(((x, y, z - bottom * scale), radius * scale, height * scale))
+    return out
+
+
+def walk_places(agent, step=2.0):
+    """The places along the agent's legs, every step units or closer."""
+    corners = [tuple(agent["at"])] + [(gx, gy) for _, gx, gy in agent["orders"]]
+    places = {corners[0]}
+    for (ax, ay), (bx, by) in zip(corners, corners[1:]):
+        n = max(1, int(math.ceil(math.hypot(bx - ax, by - ay) / step)))
+        places.update((ax + (bx - ax) * i / n, ay + (by - ay) * i / n) for i in range(n + 1))
+    return sorted(places)
+
+
+def check_walks(plan, logged, cam, shape):
+    """No place of an agent's walk puts more than BEHIND_SHARE of its
+    cylinder behind a nearer prop as the camera sees it: a frame there
+    could show nothing of the agent, and "holds pixels" would fail for the
+    script's sake, not the program's."""
+    view, proj = cam[1], cam[2]
+
+    def depth(p):
+        return float(view[2, :3] @ np.asarray(p, dtype=np.float64) + view[2, 3])
+    props = [(depth(base), cylinder_mask(base, radius, height, view, proj, shape))
+             for base, radius, height in prop_cylinders()]
+    for agent in plan["agents"]:
+        if agent["id"] not in logged["places"]:
+            continue
+        (_, _, z), radius, height = logged["places"][agent["id"]]
+        worst, where = 0.0, tuple(agent["at"])
+        for x, y in walk_places(agent):
+            mask = cylinder_mask((x, y, z), radius, height, view, proj, shape)
+            total = int(mask.sum())
+            if not total:
+                continue
+            near = depth((x, y, z))
+            hidden = np.zeros(shape, dtype=bool)
+            for d, m in props:
+                if d < near:
+                    hidden |= m
+            share = int((mask & hidden).sum()) / total
+            if share > worst:
+                worst, where = share, (x, y)
+        check(worst <= BEHIND_SHARE, "%s's walk stays in the camera's view: at most %.0f%% of its cylinder behind a "
+                                     "prop (%.0f%% at (%.0f, %.0f))" % (agent["name"], 100 * BEHIND_SHARE, 100 * worst,
+                                                                         where[0], where[1]))
+
+
 def check_motion(plan, first, second):
     """Each agent the plan walks between the two logged times: its region
     moves the way its plan positions project (same direction, at least
@@ -266,6 +330,8 @@ def main(argv):
         name = os.path.basename(png)
         logged = check_log(plan, name, open(log, errors="replace").read())
         centres = check_pictures(plan, name, png, log, still, logged) if logged else None
+        if centres is not None and len(runs) == 0:
+            check_walks(plan, logged, centres["camera"], centres["size"])
         runs.append(centres)
     if len(runs) >= 2 and runs[0] is not None and runs[1] is not None:
         check_motion(plan, runs[0], runs[1])
