@@ -13,14 +13,16 @@
 // setup copy started again asks whether to run the installation.
 //
 // Usage: vd_loopback_road VD_PATH [FOLDER] [--peer PEER] [--canvases DIR]
-//        [--pending] [--all-stages].
+//        [--pending] [--all-stages] [--stages NAME,NAME...].
 // Prints each stage; exit 0 when every check held, 1 on a failure, 77 when
 // it cannot run here (too little free space for the folder check, the
 // port taken). The stages are a list (Road.h): other source files of the
 // driver add theirs. --canvases keeps every start's dialog canvases
 // (VD_CANVAS_DIR) in DIR/NN-STAGE. In a sanitizer build the stages that
 // only the release road runs are skipped (Road.h: RoadRuns) unless
-// --all-stages.
+// --all-stages. --stages runs only the named stages (a later stage may need
+// the earlier ones it builds on, as every start needs "environment",
+// "install" and "fill"), to repeat one stage without the whole road.
 #include "Road.h"
 
 #include <algorithm>
@@ -535,6 +537,7 @@ int main(int argc, char **argv) {
     RoadContext road;
     bool pending = false;
     bool allStages = false;
+    std::string onlyStages;  // --stages: ",a,b," when given
 #ifdef VD_TEST_PEER_PATH
     road.peer = VD_TEST_PEER_PATH;
 #endif
@@ -544,13 +547,16 @@ int main(int argc, char **argv) {
             pending = true;
         else if (arg == "--all-stages")
             allStages = true;
+        else if (arg == "--stages" && n + 1 < argc)
+            onlyStages = "," + std::string(argv[++n]) + ",";
         else if ((arg == "--peer" || arg == "--canvases") && n + 1 < argc)
             (arg == "--peer" ? road.peer : road.canvasDir) = fs::absolute(argv[++n]).string();
         else
             positional.push_back(arg);
     }
     if (positional.empty() || positional.size() > 2 || road.peer.empty()) {
-        fprintf(stderr, "usage: %s VD_PATH [FOLDER] [--peer PEER] [--canvases DIR] [--pending] [--all-stages]\n", argv[0]);
+        fprintf(stderr, "usage: %s VD_PATH [FOLDER] [--peer PEER] [--canvases DIR] [--pending] [--all-stages] "
+                        "[--stages NAME,...]\n", argv[0]);
         return 2;
     }
     OsCmdLineInit(argc, argv);
@@ -635,6 +641,10 @@ int main(int argc, char **argv) {
         printf("== %s\n", stage.title.c_str());
         if (stage.runs == RoadRuns::ReleaseOnly && !releaseStages) {
             printf("   not run in the sanitizer build: the release road runs it (--all-stages runs it here)\n");
+            continue;
+        }
+        if (!onlyStages.empty() && onlyStages.find("," + stage.name + ",") == std::string::npos) {
+            printf("   not run: not among --stages\n");
             continue;
         }
         fflush(stdout);

@@ -5,7 +5,11 @@ the road) spawns four characters and walks two of them; frames 90 and 150
 were captured with their logs, and the same frames with the avatars hidden
 (VD_CAPTURE_MAP_ONLY).
 
-  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150]
+  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
+
+The first two triples are one display's frames 90 and 150; each further
+triple (another display's frame, whose map-only picture may be the first
+display's of the same frame) is checked on its own.
 
 - Each log's mission state (map, instance type, district, own player)
   equals the plan's.
@@ -26,6 +30,11 @@ were captured with their logs, and the same frames with the avatars hidden
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
   are checked above).
+- The script's walks stay in view: at no place along an agent's legs
+  (every 2 units) does more than half its cylinder lie behind a nearer
+  prop (a standing cylinder from its model's extents) as the first
+  picture's camera sees it; a place hidden there would fail "holds pixels"
+  for the script's sake.
 
 Each check prints "ok   ..." or "FAIL ..."; other lines are notes. Exit 1
 when one failed."""
@@ -48,6 +57,7 @@ FACING_DEGREES = 1.0
 GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
 STILL_PIXELS = 2.0
+BEHIND_SHARE = 0.5
 
 failures = 0
 
@@ -91,6 +101,8 @@ def late_points(agent, t, late_ms):
     given = [k for k, (time, _, _) in enumerate(agent["orders"]) if time - EARLY_MS <= t]
     if not given:
         return [plan_point(agent, t)]
+    # The later orders cannot take effect by t: leave them out of the walk.
+    agent = dict(agent, orders=agent["orders"][:given[-1] + 1])
     steps = max(1, math.ceil((late_ms + EARLY_MS) / GRID_MS))
     grid = [-EARLY_MS + (late_ms + EARLY_MS) * i / steps for i in range(steps + 1)]
     points = []
@@ -123,11 +135,18 @@ def cylinder_mask(position, radius, height, view, proj, shape):
                  position[2] - lift] for a in angles]
     pts = map_check.project(np.array(rim), view, proj, w, h)[0]
     hull = convex_hull(pts)
-    ys, xs = np.mgrid[0:h, 0:w]
+    # Only the pixels of the hull's bounding box can lie inside it.
+    inside = np.zeros(shape, dtype=bool)
+    x0, y0 = (max(int(np.floor(v)), 0) for v in hull.min(axis=0))
+    x1, y1 = min(int(np.ceil(hull[:, 0].max())) + 1, w), min(int(np.ceil(hull[:, 1].max())) + 1, h)
+    if x0 >= x1 or y0 >= y1:
+        return inside
+    ys, xs = np.mgrid[y0:y1, x0:x1]
     px, py = xs + 0.5, ys + 0.5
-    inside = np.ones(shape, dtype=bool)
+    box = np.ones(px.shape, dtype=bool)
     for (ax, ay), (bx, by) in zip(hull, np.roll(hull, -1, axis=0)):
-        inside &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
+        box &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
+    inside[y0:y1, x0:x1] = box
     return inside
 
 
@@ -220,6 +239,64 @@ def check_pictures(plan, name, png, log, still, logged):
         agent_id: place[0][2] for agent_id, place in logged["places"].items()}}
 
 
+def prop_cylinders():
+    """The world map's props as standing cylinders from their models' extent
+    records (radius, height, bottom), scaled: (base, radius, height)."""
+    world = map_check.world_gen
+    records, _ = world.props.expand(world.WORLD_PROPS)
+    out = []
+    for r in records:
+        _, radius, height, bottom = world.WORLD_MODELS[r["name"]][1][0]
+        scale = float(r["scale"])
+        x, y, z = (float(v) for v in r["position"])
+        out.append(((x, y, z - bottom * scale), radius * scale, height * scale))
+    return out
+
+
+def walk_places(agent, step=2.0):
+    """The places along the agent's legs, every step units or closer."""
+    corners = [tuple(agent["at"])] + [(gx, gy) for _, gx, gy in agent["orders"]]
+    places = {corners[0]}
+    for (ax, ay), (bx, by) in zip(corners, corners[1:]):
+        n = max(1, int(math.ceil(math.hypot(bx - ax, by - ay) / step)))
+        places.update((ax + (bx - ax) * i / n, ay + (by - ay) * i / n) for i in range(n + 1))
+    return sorted(places)
+
+
+def check_walks(plan, logged, cam, shape):
+    """No place of an agent's walk puts more than BEHIND_SHARE of its
+    cylinder behind a nearer prop as the camera sees it: a frame there
+    could show nothing of the agent, and "holds pixels" would fail for the
+    script's sake, not the program's."""
+    view, proj = cam[1], cam[2]
+
+    def depth(p):
+        return float(view[2, :3] @ np.asarray(p, dtype=np.float64) + view[2, 3])
+    props = [(depth(base), cylinder_mask(base, radius, height, view, proj, shape))
+             for base, radius, height in prop_cylinders()]
+    for agent in plan["agents"]:
+        if agent["id"] not in logged["places"]:
+            continue
+        (_, _, z), radius, height = logged["places"][agent["id"]]
+        worst, where = 0.0, tuple(agent["at"])
+        for x, y in walk_places(agent):
+            mask = cylinder_mask((x, y, z), radius, height, view, proj, shape)
+            total = int(mask.sum())
+            if not total:
+                continue
+            near = depth((x, y, z))
+            hidden = np.zeros(shape, dtype=bool)
+            for d, m in props:
+                if d < near:
+                    hidden |= m
+            share = int((mask & hidden).sum()) / total
+            if share > worst:
+                worst, where = share, (x, y)
+        check(worst <= BEHIND_SHARE, "%s's walk stays in the camera's view: at most %.0f%% of its cylinder behind a "
+                                     "prop (%.0f%% at (%.0f, %.0f))" % (agent["name"], 100 * BEHIND_SHARE, 100 * worst,
+                                                                         where[0], where[1]))
+
+
 def check_motion(plan, first, second):
     """Each agent the plan walks between the two logged times: its region
     moves the way its plan positions project (same direction, at least
@@ -244,7 +321,7 @@ def check_motion(plan, first, second):
 
 
 def main(argv):
-    if len(argv) not in (5, 8):
+    if len(argv) < 5 or (len(argv) - 2) % 3:
         print(__doc__)
         return 2
     plan = json.load(open(argv[1]))
@@ -253,8 +330,10 @@ def main(argv):
         name = os.path.basename(png)
         logged = check_log(plan, name, open(log, errors="replace").read())
         centres = check_pictures(plan, name, png, log, still, logged) if logged else None
+        if centres is not None and len(runs) == 0:
+            check_walks(plan, logged, centres["camera"], centres["size"])
         runs.append(centres)
-    if len(runs) == 2 and runs[0] is not None and runs[1] is not None:
+    if len(runs) >= 2 and runs[0] is not None and runs[1] is not None:
         check_motion(plan, runs[0], runs[1])
     return 1 if failures else 0
 
