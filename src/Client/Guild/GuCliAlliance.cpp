@@ -40,8 +40,7 @@ void GuAllyPostOwnAdded(const GuCliAllianceState *state) {
 }
 
 GuildAllianceEntry *GuAllyFindListed(const GuCliAllianceState *state, const GuildKey &key) {
-    return HashFind(&state->hash, GuildKeyHash(key),
-                    [&](const GuildAllianceEntry *e) { return e->key == key; });
+    return HashFind(&state->hash, GuildKeyHash(key), [&](const GuildAllianceEntry *e) { return e->key == key; });
 }
 
 GuildAllianceEntry *GuAllyMake(uint32_t guildIndex, const GuildKey &key, uint32_t value, uint32_t kind) {
@@ -185,7 +184,7 @@ uint32_t AllianceLeaderIdIn(const GuCliAllianceState *state) {
 }
 
 const GuildAllianceEntry *AllianceFindIndex(const GuCliAllianceState *state, uint32_t guildIndex,
-                                           uint32_t ownGuildIndex) {
+                                            uint32_t ownGuildIndex) {
     if (guildIndex == 0)
         guildIndex = ownGuildIndex;
     // Unbound entries (index 0) answer for no guild.

@@ -86,7 +86,7 @@ void AllianceZeroIndexes(GuCliAllianceState *state);
 const GuildAllianceEntry *AllianceNextIn(const GuCliAllianceState *state, const GuildAllianceEntry *previous);
 uint32_t AllianceLeaderIdIn(const GuCliAllianceState *state);
 const GuildAllianceEntry *AllianceFindIndex(const GuCliAllianceState *state, uint32_t guildIndex,
-                                           uint32_t ownGuildIndex);
+                                            uint32_t ownGuildIndex);
 void AllianceAllegianceIn(const GuCliAllianceState *state, uint32_t *allegiance, uint32_t *factionTotal);
 
 // ---------------------------------------------------------------------------

@@ -22,7 +22,7 @@ inline constexpr uint32_t kGuildAllianceMember = 2;
 inline constexpr uint32_t kGuildInviteKinds = 3;
 inline constexpr uint32_t kGuildRanks = 6;
 
-inline constexpr uint32_t kGuildNameChars = 32;  // terminator included
+inline constexpr uint32_t kGuildNameChars = 32;      // terminator included
 inline constexpr uint32_t kGuildInviteTagChars = 5;  // at most 4 characters
 inline constexpr uint32_t kGuildPlayerNameChars = 20;
 inline constexpr uint32_t kGuildNoteChars = 64;

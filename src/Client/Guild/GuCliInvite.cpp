@@ -41,7 +41,7 @@ GuCliInviteTable::~GuCliInviteTable() {
 }
 
 void InviteAdd(GuCliInviteTable *table, const GuildKey *key, uint32_t kind, uint32_t valueA, uint32_t ageMinutes,
-                   uint32_t now, const char16_t *inviterName, const char16_t *name, const char16_t *tag) {
+               uint32_t now, const char16_t *inviterName, const char16_t *name, const char16_t *tag) {
     const uint32_t slot = GuCliSlotTake(&table->slots, &table->freeSlots);
     auto *record = new GuildInviteRecord{};
     StrCopyW(record->name, name, kGuildNameChars);
@@ -57,7 +57,6 @@ void InviteAdd(GuCliInviteTable *table, const GuildKey *key, uint32_t kind, uint
     GuInviteCount(table, kind, +1);
     const uintptr_t word = reinterpret_cast<uintptr_t>(record);
     table->host->postUi(UI_MSG_GUILD_INVITE_ADD, &word, 1);
-
 }
 
 uint32_t InviteFind(const GuCliInviteTable *table, const GuildKey *key, uint32_t kind) {

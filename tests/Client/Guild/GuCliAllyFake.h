@@ -57,8 +57,7 @@ inline std::string GuAllyRender(uint32_t code, const uintptr_t *w, uint32_t coun
     case UI_MSG_GUILD_MEMBER_REMOVE:
         return "MR " + n(0);
     case UI_MSG_GUILD_MEMBER_UPDATE:
-        return "MU " + std::to_string(reinterpret_cast<const GuildMemberView *>(w[0])->slot) + " " + n(1) + " " +
-               n(2);
+        return "MU " + std::to_string(reinterpret_cast<const GuildMemberView *>(w[0])->slot) + " " + n(1) + " " + n(2);
     default:
         return "? " + std::to_string(code);
     }

@@ -68,8 +68,8 @@ std::string AllianceState(const GuAllyScope &s) {
         const GuildAllianceEntry *e = AllianceFindIndex(&s.alliance, i, s.fake.ownIndex);
         kinds += (i ? " " : "") + std::to_string(e ? e->kind : 0);
     }
-    return "a " + walk + " | " + std::to_string(AllianceLeaderIdIn(&s.alliance)) + " | " +
-           std::to_string(allegiance) + " " + std::to_string(total) + " | " + kinds;
+    return "a " + walk + " | " + std::to_string(AllianceLeaderIdIn(&s.alliance)) + " | " + std::to_string(allegiance) +
+           " " + std::to_string(total) + " | " + kinds;
 }
 
 std::string ApplyInvite(GuAllyScope &s, std::istringstream &in) {
@@ -108,8 +108,8 @@ std::string InviteState(const GuAllyScope &s) {
     uint32_t cursor = 0;
     while (const GuildInviteRecord *r = InviteNextIn(&s.invites, &cursor)) {
         EXPECT_EQ(InviteAt(&s.invites, r->slot), r);
-        listed += (listed.empty() ? "" : " ") + std::to_string(r->slot) + ":" + std::to_string(r->key.words[0]) +
-                  ":" + std::to_string(r->kind);
+        listed += (listed.empty() ? "" : " ") + std::to_string(r->slot) + ":" + std::to_string(r->key.words[0]) + ":" +
+                  std::to_string(r->kind);
     }
     EXPECT_EQ(InviteAt(&s.invites, 0), nullptr);
     std::string counts;
@@ -196,7 +196,7 @@ TEST(GuCliCollections, RandomScriptsFollowThePythonModel) {
             ASSERT_EQ(got, expected) << previous;
         } else if (head == "=") {
             const std::string expected = line.substr(2);
-            const std::string got = expected[0] == 'a' ? AllianceState(*s)
+            const std::string got = expected[0] == 'a'   ? AllianceState(*s)
                                     : expected[0] == 'i' ? InviteState(*s)
                                                          : MemberState(*s);
             ASSERT_EQ(got, expected) << previous;
