@@ -174,3 +174,5 @@ void GuCliRequest196(const char16_t *name, uint32_t requestId);
 void GuCliRequestSetAnnouncement(const char16_t *text, uint32_t requestId);
 void GuCliRequest198Kind0(const char16_t *name, uint32_t requestId);
 void GuCliRequest198Kind2(const char16_t *name, uint32_t requestId);
+
+#include "Client/Guild/GuCliAllyApi.h"  // the records the alliance, invitation, event and member queries hand out

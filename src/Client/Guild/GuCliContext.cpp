@@ -35,7 +35,9 @@ const GuCliWorld &GuCliRealWorld() {
     return kGuRealWorld;
 }
 
-GuCliContext::GuCliContext() : world(&kGuRealWorld) {}
+GuCliContext::GuCliContext() : world(&kGuRealWorld) {
+    GuCliAllyAttach(this);
+}
 
 GuCliContext::~GuCliContext() {
     GuildTableEmpty(&guilds);

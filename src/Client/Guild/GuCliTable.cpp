@@ -13,10 +13,6 @@ namespace {
 constexpr uint32_t kGuNameChars = 32;  // 31 characters and the terminator
 constexpr uint32_t kGuTagChars = 5;    // 4 characters and the terminator
 
-uint32_t GuKeyHash(const GuildKey &key) {
-    return HashBytes(key.words, sizeof key.words);
-}
-
 GuCliGuildTable &GuTable() {
     return GuCliGetContext()->guilds;
 }
@@ -55,7 +51,7 @@ void GuApplyServerFlags(GuCliGuildTable &t, GuCliGuild *g, uint32_t serverFlags)
         t.featuredIndex = g->index;
     }
     HashRemove(&t.byKey, g);
-    HashInsert(&t.byKey, g, GuKeyHash(g->key));
+    HashInsert(&t.byKey, g, GuildKeyHash(g->key));
 }
 
 void GuSetCommon(GuCliGuild *g, uint32_t index, const GuildKey &key, const char16_t *name, const char16_t *tag,
@@ -85,7 +81,7 @@ GuCliGuild *GuCliGuildFind(uint32_t guildIndex) {
 }
 
 GuCliGuild *GuildTableFindByKey(const GuildKey &key) {
-    return HashFind(&GuTable().byKey, GuKeyHash(key), [&](const GuCliGuild *g) { return g->key == key; });
+    return HashFind(&GuTable().byKey, GuildKeyHash(key), [&](const GuCliGuild *g) { return g->key == key; });
 }
 
 GuCliGuild *GuildTablePutSummary(uint32_t index, const GuildKey &key, const char16_t *name, const char16_t *tag,
