@@ -312,6 +312,137 @@ TEST(GuCliWire, GuildLifeScriptedByTheServer) {
     EXPECT_EQ(GuCliGuildGetName(6), nullptr);
 }
 
+int GwInvite(uint8_t keySeed, const std::u16string &name, uint32_t kind) {
+    GamePeerRecord r(0x126);
+    r.Bytes(GwKey(keySeed)).Wstr(name, 32).Wstr(u"TAGX", 6).Wstr(u"Tolvaric", 20).U32(1).U32(30).U32(kind);
+    return GwDeliver(r);
+}
+
+int GwMember(const std::u16string &name, const std::u16string &displayName, uint32_t rank) {
+    GamePeerRecord r(0x12a);
+    r.Wstr(name, 20).Wstr(displayName, 20).Wstr(u"", 20).Wstr(u"note", 64).U32(0).U32(0).U32(9).U32(1).U32(rank);
+    return GwDeliver(r);
+}
+
+TEST(GuCliWire, AllianceInvitationsRosterAndRebindingScriptedByTheServer) {
+    GwScope scope;
+    ASSERT_EQ(GwSummary(3, 0x10, u"Vendral Wardens", u"VD", 40, 1, 100, 0), 1);
+    ASSERT_EQ(GwSummary(4, 0x20, u"Second", u"SE", 30, 1, 200, 0), 1);
+    ASSERT_EQ(GwSummary(5, 0x30, u"Tolvaric Hold", u"TH", 30, 1, 400, 0), 1);
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x11b).U32(3).Bytes(GwKey(0x10)).U32(5)), 1);
+    EXPECT_EQ(GuCliGetAllianceLeaderId(), 3u) << "alone, the own guild leads";
+    EXPECT_EQ(GuCliIsAllianceLeader(), 1u);
+    scope.TakeUi();
+    GuCliRequestLeaveAlliance(1);
+    EXPECT_TRUE(scope.world.sent.empty() && scope.TakeUi().empty()) << "the leader cannot leave: nothing at all";
+
+    // Invitations take slots 1, 2, 3; a freed slot is taken again.
+    ASSERT_EQ(GwInvite(0x60, u"A", 0), 1);
+    ASSERT_EQ(GwInvite(0x61, u"B", 0), 1);
+    ASSERT_EQ(GwInvite(0x62, u"C", 1), 1);
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x127).Bytes(GwKey(0x61)).U32(0)), 1);
+    ASSERT_EQ(GwInvite(0x63, u"D", 0), 1);
+    ASSERT_NE(GuCliGetInvite(2), nullptr);
+    EXPECT_EQ(std::u16string(GuCliGetInvite(2)->name), u"D");
+    EXPECT_EQ(GuCliGetInvite(2)->receivedMs, scope.world.now);
+    EXPECT_EQ(std::u16string(GuCliGetInvite(3)->tag), u"TAGX");
+    std::vector<GwUi> ui = scope.TakeUi();
+    EXPECT_EQ(GwCodes(ui), (std::vector<uint32_t>{UI_MSG_GUILD_INVITE_ADD, UI_MSG_GUILD_INVITE_ADD,
+                                                  UI_MSG_GUILD_INVITE_ADD, UI_MSG_GUILD_INVITE_REMOVE,
+                                                  UI_MSG_GUILD_INVITE_ADD}));
+    EXPECT_EQ(ui[3].words, std::vector<uintptr_t>{2});
+    // Answering an invitation sends its key and kind.
+    GuCliRequest190(3, 77);
+    ASSERT_EQ(scope.world.sent.size(), 1u);
+    std::vector<uint8_t> expected190 = {190, 0, 0, 0, 77, 0, 0, 0};
+    const std::vector<uint8_t> key62 = GwKey(0x62);
+    expected190.insert(expected190.end(), key62.begin(), key62.end());
+    expected190.insert(expected190.end(), {1, 0, 0, 0});
+    EXPECT_EQ(scope.world.sent[0], expected190);
+    scope.world.sent.clear();
+
+    // A member joins the alliance (kind 2 first drops every kind-0
+    // invitation), then a leader, which goes in front and takes the lead
+    // from the own guild.
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x119).U32(4).Bytes(GwKey(0x20)).U32(2).U32(7)), 1);
+    EXPECT_EQ(GuCliGetInviteCount(0), 0u);
+    EXPECT_EQ(GuCliGetInviteCount(1), 1u);
+    EXPECT_EQ(GuCliGuildIsAllied(4), 1u);
+    scope.TakeUi();
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x119).U32(5).Bytes(GwKey(0x30)).U32(3).U32(8)), 1);
+    ui = scope.TakeUi();
+    ASSERT_EQ(GwCodes(ui), (std::vector<uint32_t>{UI_MSG_GUILD_ALLIANCE_REMOVE, UI_MSG_GUILD_ALLIANCE_ADD}));
+    EXPECT_EQ(ui[0].words, std::vector<uintptr_t>{3});
+    EXPECT_EQ(GuCliGetAllianceLeaderId(), 5u);
+    EXPECT_EQ(GuCliIsAllianceLeader(), 0u);
+    EXPECT_EQ(GuCliAllianceNext(nullptr)->guildIndex, 5u);
+    uint32_t allegiance = 0, total = 0;
+    GuCliGetAllianceAllegiance(&allegiance, &total);
+    EXPECT_EQ(allegiance, 1u);
+    EXPECT_EQ(total, 600u) << "leader and member, both of allegiance 1";
+    GuCliRequestLeaveAlliance(2);
+    ASSERT_EQ(scope.world.sent.size(), 1u);
+    EXPECT_EQ(scope.world.sent[0], (std::vector<uint8_t>{195, 0, 0, 0, 2, 0, 0, 0}));
+    scope.world.sent.clear();
+
+    // History events.
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x122).U32(1000).Wstr(u"founded", 64)), 1);
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x122).U32(2000).Wstr(u"hall bought", 64)), 1);
+    ASSERT_NE(GuCliGetEvent(1), nullptr);
+    EXPECT_EQ(std::u16string(GuCliGetEvent(1)->text), u"hall bought");
+
+    // The roster: an empty display name takes the name; an update waits
+    // for its apply; a rank of 3 makes a full member.
+    scope.TakeUi();
+    ASSERT_EQ(GwMember(u"Vendral", u"", 2), 1);
+    ASSERT_EQ(GwMember(u"Tolvaric", u"Tol", 4), 1);
+    EXPECT_EQ(GuCliGetMemberCount(), 1u);
+    uint32_t cursor = 0;
+    const char16_t *first = GuCliNextMember(&cursor);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::u16string(GuildMemberViewOf(first)->displayName), u"Vendral");
+    ASSERT_EQ(GwSend(0x130, {3}), 1);
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x12c).Wstr(u"Ven", 20)), 1);
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x12d).Wstr(u"Nobody", 20)), 1);
+    EXPECT_EQ(GuCliGetMemberCount(), 1u) << "no such member: the update waits";
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x12d).Wstr(u"Vendral", 20)), 1);
+    EXPECT_EQ(GuCliGetMemberCount(), 2u);
+    EXPECT_EQ(std::u16string(GuildMemberViewOf(first)->displayName), u"Ven");
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x12b).Wstr(u"Tolvaric", 20)), 1);
+    EXPECT_EQ(GuCliGetMemberCount(), 1u);
+    EXPECT_EQ(GwCodes(scope.TakeUi()), (std::vector<uint32_t>{UI_MSG_GUILD_MEMBER_ADD, UI_MSG_GUILD_MEMBER_ADD,
+                                                              UI_MSG_GUILD_MEMBER_UPDATE,
+                                                              UI_MSG_GUILD_MEMBER_REMOVE}));
+
+    // A map change: the entries stay, unbound, until the guilds come again
+    // under new indexes; the key binds them back.
+    GuCliClearGuildTable();
+    EXPECT_EQ(GuCliAllianceGetKind(5), 0u);
+    EXPECT_EQ(GuCliGetAllianceLeaderId(), 0u);
+    ASSERT_EQ(GwSummary(9, 0x30, u"Tolvaric Hold", u"TH", 30, 1, 400, 0), 1);
+    ASSERT_EQ(GwSummary(11, 0x10, u"Vendral Wardens", u"VD", 40, 1, 100, 0), 1);
+    EXPECT_EQ(GuCliGuildIsAllied(9), 1u);
+    EXPECT_EQ(GuCliGuildIsAllied(11), 1u) << "the own entry bound back by key";
+    EXPECT_EQ(GuCliGetAllianceLeaderId(), 9u);
+    EXPECT_EQ(GuCliAllianceGetKind(9), 3u);
+    EXPECT_TRUE(*GuCliAllianceGetGuildKey(9) == GwKeyWords(0x30));
+
+    // The leader leaves: the own entry is announced again.
+    scope.TakeUi();
+    ASSERT_EQ(GwDeliver(GamePeerRecord(0x11a).Bytes(GwKey(0x30))), 1);
+    ui = scope.TakeUi();
+    ASSERT_EQ(GwCodes(ui), (std::vector<uint32_t>{UI_MSG_GUILD_ALLIANCE_REMOVE, UI_MSG_GUILD_ALLIANCE_ADD}));
+    EXPECT_EQ(ui[0].words, std::vector<uintptr_t>{9});
+    EXPECT_EQ(GuCliGuildIsAllied(9), 0u);
+
+    // Leaving the guild by 0x11c keeps the invitations, clears the rest.
+    ASSERT_EQ(GwSend(0x11c, {}), 1);
+    EXPECT_EQ(GuCliGetInviteCount(1), 1u);
+    EXPECT_EQ(GuCliGetEvent(0), nullptr);
+    EXPECT_EQ(GuCliGetMemberCount(), 0u);
+    EXPECT_EQ(GuCliAllianceNext(nullptr), nullptr);
+}
+
 // Messages that name a guild index with no record, or one no 16-bit field
 // can carry into the table, change nothing and broadcast nothing; the
 // connection stays.
