@@ -5,30 +5,8 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Client/Guild/GuCliAllianceInt.h"
-#include "Engine/Frame/FrApi.h"
 
 namespace {
-
-void GuAllyFramePost(uint32_t code, const uintptr_t *words, uint32_t count) {
-    FrSendUiMsg(code, count ? reinterpret_cast<uintptr_t>(words) : 0, nullptr);
-}
-
-uint32_t GuAllyNoGuild(uint32_t, GuCliGuildFacts *) {
-    return 0;
-}
-
-void GuAllyNoUnally(const GuildKey *) {}
-
-uint32_t GuAllyNoOwnGuild() {
-    return 0;
-}
-
-const GuCliHost g_guAllyDefaultHost = {
-    .postUi = GuAllyFramePost,
-    .guildAt = GuAllyNoGuild,
-    .guildUnally = GuAllyNoUnally,
-    .ownGuildIndex = GuAllyNoOwnGuild,
-};
 
 void GuAllyPost(const GuCliAllianceState *state, uint32_t code, uintptr_t word) {
     state->host->postUi(code, &word, 1);
@@ -73,10 +51,6 @@ void GuAllyDropListed(GuCliAllianceState *state, GuildAllianceEntry *entry) {
 }
 
 }  // namespace
-
-const GuCliHost *GuCliDefaultHost() {
-    return &g_guAllyDefaultHost;
-}
 
 uint32_t GuildKeyHash(const GuildKey &key) {
     uint8_t bytes[16];

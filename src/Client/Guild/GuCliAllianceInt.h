@@ -36,12 +36,10 @@ struct GuCliHost {
     uint32_t (*ownGuildIndex)();
 };
 
-// Posts through the frame's UI messages and knows no guild records: what a
-// collection uses until its context attaches it.
+// The current context's: its world's UI messages, its guild table and own
+// guild. Every collection starts with it; tests give their own.
 const GuCliHost *GuCliDefaultHost();
-// The current context's world and guild table; GuCliAllyAttach gives it to
-// the context's four collections.
-const GuCliHost *GuCliContextHost();
+// Points the context's four collections at the default host again.
 struct GuCliContext;
 void GuCliAllyAttach(GuCliContext *context);
 

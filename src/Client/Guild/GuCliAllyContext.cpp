@@ -41,7 +41,7 @@ GuCliContext *GuCtx() {
 
 }  // namespace
 
-const GuCliHost *GuCliContextHost() {
+const GuCliHost *GuCliDefaultHost() {
     return &g_guCtxHost;
 }
 
