@@ -35,9 +35,7 @@ const GuCliWorld &GuCliRealWorld() {
     return kGuRealWorld;
 }
 
-GuCliContext::GuCliContext() : world(&kGuRealWorld) {
-    GuCliAllyAttach(this);
-}
+GuCliContext::GuCliContext() : world(&kGuRealWorld) {}
 
 GuCliContext::~GuCliContext() {
     GuildTableEmpty(&guilds);
