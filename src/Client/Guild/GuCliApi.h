@@ -16,15 +16,9 @@
 
 #include <cstdint>
 
-// A guild's lasting identity; compared word by word.
-struct GuildKey {
-    uint32_t words[4];
-};
-
-inline bool operator==(const GuildKey &a, const GuildKey &b) {
-    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2] &&
-           a.words[3] == b.words[3];
-}
+#include "Client/Guild/GuCliKey.h"
+// The records the alliance, invitation, event and member queries hand out.
+#include "Client/Guild/GuCliAllyApi.h"
 
 // The seven emblem values in wire order; the composite painter takes them
 // unchanged.
@@ -174,5 +168,3 @@ void GuCliRequest196(const char16_t *name, uint32_t requestId);
 void GuCliRequestSetAnnouncement(const char16_t *text, uint32_t requestId);
 void GuCliRequest198Kind0(const char16_t *name, uint32_t requestId);
 void GuCliRequest198Kind2(const char16_t *name, uint32_t requestId);
-
-#include "Client/Guild/GuCliAllyApi.h"  // the records the alliance, invitation, event and member queries hand out
