@@ -3,8 +3,8 @@
 // run on them. Only the guild client and its tests include this header.
 //
 // Each collection reaches the rest of the guild client through a GuCliHost
-// (UI messages, the guild table, the own guild index), which the context
-// sets when it is made; tests give a recording one.
+// (UI messages, the guild table, the own guild index): the current
+// context's from the start; tests give a recording one.
 //
 // Thread rules: the game's event context's thread only; nothing is locked.
 #pragma once
@@ -16,6 +16,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Client/Guild/GuCliAllyApi.h"
+#include "Client/Guild/GuCliApi.h"
 
 // What a collection needs of a guild record.
 struct GuCliGuildFacts {
@@ -39,9 +40,6 @@ struct GuCliHost {
 // The current context's: its world's UI messages, its guild table and own
 // guild. Every collection starts with it; tests give their own.
 const GuCliHost *GuCliDefaultHost();
-// Points the context's four collections at the default host again.
-struct GuCliContext;
-void GuCliAllyAttach(GuCliContext *context);
 
 // HashBytes over the key's 16 bytes, words lowest byte first.
 uint32_t GuildKeyHash(const GuildKey &key);

@@ -10,7 +10,7 @@
 
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
-#include "Client/Guild/GuCliApi.h"
+#include "Client/Guild/GuCliKey.h"
 
 // Alliance entry kinds.
 inline constexpr uint32_t kGuildAllianceLeader = 3;

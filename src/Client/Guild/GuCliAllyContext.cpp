@@ -45,13 +45,6 @@ const GuCliHost *GuCliDefaultHost() {
     return &g_guCtxHost;
 }
 
-void GuCliAllyAttach(GuCliContext *context) {
-    context->alliance.host = &g_guCtxHost;
-    context->invites.host = &g_guCtxHost;
-    context->events.host = &g_guCtxHost;
-    context->members.host = &g_guCtxHost;
-}
-
 // ---- Operations of the guild messages
 
 void AllianceAdd(uint32_t guildIndex, const GuildKey &key, uint32_t value, uint32_t kind) {
