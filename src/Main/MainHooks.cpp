@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -69,12 +70,11 @@ uint32_t ItemData(uint32_t itemId, CpsItemData *out) {
     return 1;
 }
 
-uint32_t GuildEmblem(uint32_t guild, CpsEmblem *out) {
-    const GuCliEmblem *e = GuCliGuildGetEmblem(guild);
+uint32_t GuildEmblemQuery(uint32_t guild, CpsEmblem *out) {
+    const GuildEmblem *e = GuCliGuildGetEmblem(guild);
     if (!e)
         return 0;
-    const uint32_t *w = e->words;
-    *out = CpsEmblem{w[0], w[1], w[2], w[3], w[4], w[5], w[6]};
+    *out = CpsEmblem{e->backgroundColor, e->patternColor, e->emblemColor, e->shape, e->pattern, e->picture, e->trim};
     return 1;
 }
 
@@ -112,7 +112,7 @@ void MainRegisterCompositeQueries() {
         .appearanceDecodeField = CharAppearanceDecodeField,
         .itemGetData = ItemData,
         .getInstanceType = MsCliGetInstanceType,
-        .guildGetEmblem = GuildEmblem,
+        .guildGetEmblem = GuildEmblemQuery,
     });
 }
 
@@ -168,4 +168,7 @@ void MainRegisterNetworkHooks() {
     // The trade client: its unit's tables, then its slot (22).
     TrdCliMsgRegisterChannel();
     TrdCliModuleRegister();
+    // The guild client: its unit's tables, then its slot (15).
+    GuCliMsgRegisterChannel();
+    GuCliModuleRegister();
 }

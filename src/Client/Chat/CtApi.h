@@ -162,9 +162,6 @@ struct CtChatEditWorld {
     const char16_t *(*guildNextMember)(uint32_t *cursor, uint32_t *status);
     void (*postUi)(uint32_t code, uintptr_t value);
 };
-// The guild client's two answers, until it offers them itself (null: none).
-void CtChatEditSetGuildQueries(void (*ownName)(char16_t *out, uint32_t outChars),
-                               const char16_t *(*nextMember)(uint32_t *cursor, uint32_t *status));
 #if VD_TEST_BUILD
 // Replaces the edit line's outside calls (null: the real ones).
 void CtChatEditSetWorldForTest(const CtChatEditWorld *world);

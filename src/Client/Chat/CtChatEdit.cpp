@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Guild/GuCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Frame/FrApi.h"
@@ -64,21 +65,19 @@ void EditRealListen(uint32_t on) {
         EvtUnregister(kEvtNotify, EditNotifyHandler);
 }
 
-void EditNoOwnName(char16_t *out, uint32_t outChars) {
-    if (outChars)
-        out[0] = 0;
-}
-const char16_t *EditNoGuildMember(uint32_t *, uint32_t *) {
-    return nullptr;
-}
-void (*g_editOwnName)(char16_t *, uint32_t) = EditNoOwnName;
-const char16_t *(*g_editGuildNext)(uint32_t *, uint32_t *) = EditNoGuildMember;
-
 void EditRealOwnName(char16_t *out, uint32_t outChars) {
-    g_editOwnName(out, outChars);
+    if (!outChars)
+        return;
+    const char16_t *name = GuCliGetPlayerName();
+    StrCopyW(out, name ? name : u"", outChars);
 }
 const char16_t *EditRealGuildNext(uint32_t *cursor, uint32_t *status) {
-    return g_editGuildNext(cursor, status);
+    const char16_t *name = GuCliNextMember(cursor);
+    if (!name)
+        return nullptr;
+    const GuildMemberView *member = GuildMemberViewOf(name);
+    *status = member->status;
+    return member->displayName;
 }
 uint32_t EditRealPartyCount() {
     return PyCliPartyGetPlayerCount(0);
@@ -329,12 +328,6 @@ uint32_t CtParseCommandName(char16_t *out, const char16_t *line, uint32_t maxCha
             return 1;
         }
     }
-}
-
-void CtChatEditSetGuildQueries(void (*ownName)(char16_t *out, uint32_t outChars),
-                               const char16_t *(*nextMember)(uint32_t *cursor, uint32_t *status)) {
-    g_editOwnName = ownName ? ownName : EditNoOwnName;
-    g_editGuildNext = nextMember ? nextMember : EditNoGuildMember;
 }
 
 #if VD_TEST_BUILD

@@ -230,7 +230,7 @@ void AgReleaseControl(uint32_t agentId);
 void AgResyncAll();
 
 // ---------------------------------------------------------------------------
-// Character, item and guild queries of the client state. Until
+// Character and item queries of the client state. Until
 // the client state is built they answer "none" (0, null, end of list) for
 // everything the tests' tables do not hold.
 // ---------------------------------------------------------------------------
@@ -245,10 +245,6 @@ struct ItCliItemData {
     uint32_t word2;
     uint32_t flags;
 };
-// Colour ids, background, symbol, second symbol and border kind.
-struct GuCliEmblem {
-    uint32_t words[7];
-};
 // 1 and the next composite id of the agent's definition; 0 at the end.
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
 // The item client's data block of an item (null for an unknown one); the
@@ -256,7 +252,6 @@ uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, u
 // until then every item is unknown.
 const ItCliItemData *ItCliItemGetData(uint32_t itemId);
 void AgCliSetItemDataSource(const ItCliItemData *(*source)(uint32_t itemId));
-const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
 #if VD_TEST_BUILD
 // The instance type of the tests' tables: 1 and the type while tables are
 // installed, else 0 (the mission client answers from its context then).

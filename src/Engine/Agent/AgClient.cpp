@@ -79,17 +79,6 @@ uint32_t AgCliInstanceTypeForTest(uint32_t *instanceType) {
 }
 #endif
 
-const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild) {
-#if VD_TEST_BUILD
-    for (uint32_t i = 0; g_tables && i < g_tables->guildCount; ++i)
-        if (g_tables->guilds[i].guild == guild)
-            return &g_tables->guilds[i].emblem;
-#else
-    (void)guild;
-#endif
-    return nullptr;
-}
-
 #if VD_TEST_BUILD
 void AgCliSetTablesForTest(const AgCliTablesForTest *tables) {
     g_tables = tables;

@@ -370,10 +370,6 @@ struct AgCliItemForTest {
     uint32_t itemId;
     ItCliItemData data;
 };
-struct AgCliGuildForTest {
-    uint32_t guild;
-    GuCliEmblem emblem;
-};
 struct AgCliTablesForTest {
     const AgCliAgentForTest *agents;
     uint32_t agentCount;
@@ -381,8 +377,6 @@ struct AgCliTablesForTest {
     uint32_t definitionCount;
     const AgCliItemForTest *items;
     uint32_t itemCount;
-    const AgCliGuildForTest *guilds;
-    uint32_t guildCount;
     uint32_t instanceType;
 };
 void AgCliSetTablesForTest(const AgCliTablesForTest *tables);

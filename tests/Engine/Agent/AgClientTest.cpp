@@ -22,13 +22,11 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     uint32_t instanceType = 7;
     EXPECT_EQ(AgCliInstanceTypeForTest(&instanceType), 0u);
     EXPECT_EQ(instanceType, 7u);
-    EXPECT_EQ(GuCliGuildGetEmblem(1), nullptr);
 
     static const uint32_t ids[] = {30, 31};
     static const AgCliAgentForTest agents[] = {{4, 0x64000000, nullptr, ids, 2}};
     static const AgCliItemForTest items[] = {{9, {77, 5, 2, 300, 0, 4}}};
-    static const AgCliGuildForTest guilds[] = {{3, {{1, 2, 3, 4, 5, 6, 7}}}};
-    const AgCliTablesForTest tables{agents, 1, nullptr, 0, items, 1, guilds, 1, 2};
+    const AgCliTablesForTest tables{agents, 1, nullptr, 0, items, 1, 2};
     AgCliSetTablesForTest(&tables);
     std::vector<uint32_t> listed;
     cursor = 0;
@@ -42,8 +40,6 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     EXPECT_EQ(ItCliItemGetData(10), nullptr);
     EXPECT_EQ(AgCliInstanceTypeForTest(&instanceType), 1u);
     EXPECT_EQ(instanceType, 2u);
-    ASSERT_NE(GuCliGuildGetEmblem(3), nullptr);
-    EXPECT_EQ(GuCliGuildGetEmblem(3)->words[6], 7u);
     AgCliSetTablesForTest(nullptr);
 }
 

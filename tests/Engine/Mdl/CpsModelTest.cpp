@@ -291,7 +291,7 @@ TEST_F(CpsModelTest, NonPlayerCharactersTakeHueAndScaleFromTheClientState) {
         {15, 100u << 24, composite, nineIds, 9},            // more ids than fit
     };
     static const AgCliDefinitionForTest definitions[] = {{7, {kTwinId, 0}}};
-    static const AgCliTablesForTest tables{agents, 5, definitions, 1, nullptr, 0, nullptr, 0, 0};
+    static const AgCliTablesForTest tables{agents, 5, definitions, 1, nullptr, 0, 0};
     AgCliSetTablesForTest(&tables);
     CpsSetClientQueries(kAgentQueries);
 
@@ -361,7 +361,7 @@ TEST_F(CpsModelTest, AgentsBuiltFromCompositesGiveTheirGeometry) {
     static const uint32_t composite[8] = {0, 0, 0, 0, 0x4};
     static const uint32_t ids[2] = {kSwordId, kSkeletonId};
     static const AgCliAgentForTest agents[] = {{21, 0, plain, ids, 2}, {22, 0, composite, ids, 2}};
-    static const AgCliTablesForTest tables{agents, 2, nullptr, 0, nullptr, 0, nullptr, 0, 0};
+    static const AgCliTablesForTest tables{agents, 2, nullptr, 0, nullptr, 0, 0};
     AgCliSetTablesForTest(&tables);
     CpsSetClientQueries(kAgentQueries);
     HModel model = nullptr;
