@@ -23,6 +23,10 @@ std::string ReadWholeFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteWholeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string &path, size_t maxSize) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -57,6 +57,8 @@ private:
 // The whole content of a file named by a system path ("" when unreadable),
 // as text, or as bytes up to maxSize (empty when unreadable).
 std::string ReadWholeFile(const std::string &path);
+// Writes bytes as the whole file (made or replaced).
+void WriteWholeFile(const std::string &path, const std::string &bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string &path, size_t maxSize = SIZE_MAX);
 
 // Starts a program with exactly this environment and standard error thrown

@@ -25,10 +25,6 @@
 
 namespace {
 
-void WriteNative(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Every request issued so far has completed when this returns.
 std::string TextPattern(size_t n, uint32_t seed) {
     std::string s(n, 0);
@@ -113,7 +109,7 @@ std::string DiskContent(CExeDiskFile *f) {
 }  // namespace
 
 TEST_F(ExeFileTest, OnePathIsOneObjectReadOnce) {
-    WriteNative(Native("a"), "contents of a");
+    WriteWholeFile(Native("a"), "contents of a");
     uint32_t code = 99;
     CExeDiskFile *f = ExeFileOpen(Path("a").c_str(), kExeFileRead, &code);
     ASSERT_NE(f, nullptr);
@@ -143,7 +139,7 @@ TEST_F(ExeFileTest, OnePathIsOneObjectReadOnce) {
     EXPECT_EQ(ExeFileDelete(Path("a").c_str(), &code), 1u);
 
     // An empty file opens without a read.
-    WriteNative(Native("empty"), "");
+    WriteWholeFile(Native("empty"), "");
     CExeDiskFile *e = ExeFileOpen(Path("empty").c_str(), kExeFileRead, &code);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(DiskContent(e), "");
@@ -159,7 +155,7 @@ TEST_F(ExeFileTest, OpenRefusesTheOtherKindAndWritingAReadOnlyObject) {
     EXPECT_EQ(code, kExeFileInUse);
     ExeFileRelease(a);
 
-    WriteNative(Native("ro"), "x");
+    WriteWholeFile(Native("ro"), "x");
     CExeDiskFile *ro = ExeFileOpen(Path("ro").c_str(), kExeFileRead | kExeFileSharedRead, &code);
     ASSERT_NE(ro, nullptr);
     EXPECT_EQ(ExeFileOpen(Path("ro").c_str(), kExeFileRead | kExeFileWrite, &code), nullptr);
@@ -168,7 +164,7 @@ TEST_F(ExeFileTest, OpenRefusesTheOtherKindAndWritingAReadOnlyObject) {
 
     EXPECT_EQ(ExeFileArchiveOpen(Path("missing").c_str(), kExeFileRead, &code, nullptr), nullptr);
     EXPECT_EQ(code, kExeNotFound);
-    WriteNative(Native("junk"), std::string(100, 'j'));
+    WriteWholeFile(Native("junk"), std::string(100, 'j'));
     EXPECT_EQ(ExeFileArchiveOpen(Path("junk").c_str(), kExeFileRead, &code, nullptr), nullptr);
     EXPECT_EQ(code, kExeFileNoArchive);
 }
@@ -656,7 +652,7 @@ TEST_F(ExeFileTest, ArchiveCopyStopsWhenProgressSaysSo) {
 // Neither a file too large for one buffer nor a FIFO nobody writes is read:
 // each is refused at the open, logged, and nothing waits or ends the program.
 TEST_F(ExeFileTest, OpenRefusesFilesTooLargeToHoldAndFilesThatAreNotRegular) {
-    WriteNative(Native("huge"), "");
+    WriteWholeFile(Native("huge"), "");
     ASSERT_EQ(truncate(Native("huge").c_str(), 3ll << 30), 0);  // sparse: takes no disk space
     ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
     struct Row {

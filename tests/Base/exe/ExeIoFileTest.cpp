@@ -19,10 +19,6 @@
 
 namespace {
 
-void WriteNative(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Completions as the callback saw them.
 struct Seen {
     uint32_t kind;
@@ -31,19 +27,19 @@ struct Seen {
     uintptr_t callerData;
 };
 
-std::mutex g_mutex;
+std::mutex g_seenMutex;
 std::condition_variable g_cv;
 std::vector<Seen> g_seen;
 
 void Record(ExeIoFile *, uint32_t kind, const ExeIoCompletion *r, uintptr_t *owner) {
     EXPECT_EQ(*owner, 0xABCDu);
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_seenMutex);
     g_seen.push_back(Seen{kind, r->sequenceId, r->result, r->callerData});
     g_cv.notify_all();
 }
 
 std::vector<Seen> WaitFor(size_t n) {
-    std::unique_lock<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_seenMutex);
     EXPECT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_seen.size() >= n; }));
     return g_seen;
 }
@@ -68,7 +64,7 @@ void FailNext(PlatSite site, int err, int times = 1) {
 class ExeIoFileFixture : public testing::Test {
 protected:
     void SetUp() override {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_seenMutex);
         g_seen.clear();
         for (auto &c : g_failCount)
             c = 0;
@@ -173,14 +169,14 @@ TEST_F(ExeIoFileFixture, PathsMustBeFullAndAreComparedExactly) {
     EXPECT_ASSERTS(ExeIoFileOpen(u"\\tmp\\x", nullptr, &code, 0, 0, nullptr, nullptr));
     EXPECT_ASSERTS(ExeIoFileOpen(u"\\tmp\\x", Record, nullptr, 0, 0, nullptr, nullptr));
     // Case matters: "File" and "file" are two files.
-    WriteNative(Native("file"), "lower");
+    WriteWholeFile(Native("file"), "lower");
     EXPECT_EQ(Open("FILE", 0, &code), nullptr);
     EXPECT_EQ(code, kExeNotFound);
 }
 
 TEST_F(ExeIoFileFixture, AReadPastTheEndYieldsTheBytesThenZeros) {
     std::string content(1000, 'q');
-    WriteNative(Native("r"), content);
+    WriteWholeFile(Native("r"), content);
     uint32_t code;
     uint64_t size;
     ExeIoFile *f = Open("r", 0, &code, &size);
@@ -335,7 +331,7 @@ TEST_F(ExeIoFileFixture, ADiskFullWriteEndsTheProgramWithExitCodeOne) {
 }
 
 TEST_F(ExeIoFileFixture, DeleteRemovesTheFile) {
-    WriteNative(Native("gone"), "x");
+    WriteWholeFile(Native("gone"), "x");
     std::u16string p = ProgramPath(Native("gone"));
     EXPECT_NE(ExeIoFileDelete(p.c_str()), 0u);
     EXPECT_EQ(ExeIoFileDelete(p.c_str()), 0u);

@@ -21,10 +21,6 @@ std::u16string Prog(const std::string &native) {
     return std::u16string(out, n);
 }
 
-void WriteFile(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 constexpr uint32_t R = kOsGenericRead;
 constexpr uint32_t W = kOsGenericWrite;
 constexpr uint32_t SR = kOsShareRead;
@@ -115,7 +111,7 @@ TEST(OsFolder, CreateRemoveAndAttributes) {
     EXPECT_EQ(PlatGetLastError(), 183u);
     EXPECT_FALSE(OsDirCreate((base + u"\\missing\\d").c_str(), nullptr));
     EXPECT_EQ(PlatGetLastError(), 3u);
-    WriteFile(dir.Path() + "/d/f", "x");
+    WriteWholeFile(dir.Path() + "/d/f", "x");
     EXPECT_FALSE(OsDirRemove((base + u"\\d").c_str()));
     EXPECT_EQ(PlatGetLastError(), 145u);
 
@@ -138,7 +134,7 @@ TEST(OsFolder, CreateRemoveAndAttributes) {
 TEST(OsFolder, FindListsMatchingEntries) {
     TempDir dir;
     for (const char *name : {"a.txt", "b.txt", "c.dat", "noext", "A.TXT"})
-        WriteFile(dir.Path() + "/" + name, "12345");
+        WriteWholeFile(dir.Path() + "/" + name, "12345");
     mkdir((dir.Path() + "/sub.txt").c_str(), 0777);
     std::u16string base = Prog(dir.Path());
     auto list = [&](const char16_t *pattern) {
@@ -218,7 +214,7 @@ TEST(OsFile, DispositionsAndTheirErrors) {
 TEST(OsFile, ShareModesFollowTheWin32Rules) {
     TempDir dir;
     std::u16string f = Prog(dir.Path()) + u"\\shared.bin";
-    WriteFile(dir.Path() + "/shared.bin", "data");
+    WriteWholeFile(dir.Path() + "/shared.bin", "data");
     // {first access, first share, second access, second share, second opens};
     // an open without data access takes no part in sharing.
     struct {
@@ -250,7 +246,7 @@ TEST(OsFile, ShareModesFollowTheWin32Rules) {
 TEST(OsFile, ARefusedOpenLeavesTheFileAloneAcrossProcesses) {
     TempDir dir;
     std::u16string f = Prog(dir.Path()) + u"\\locked.bin";
-    WriteFile(dir.Path() + "/locked.bin", "keep me");
+    WriteWholeFile(dir.Path() + "/locked.bin", "keep me");
     OsFileHandle owner = OsFileCreate(f.c_str(), R | W, 0, nullptr, kOsOpenExisting, 0, nullptr);
     ASSERT_NE(owner, kOsInvalidFile);
     pid_t child = fork();
@@ -268,8 +264,8 @@ TEST(OsFile, ARefusedOpenLeavesTheFileAloneAcrossProcesses) {
 TEST(OsFile, MoveNeverReplaces) {
     TempDir dir;
     std::u16string base = Prog(dir.Path());
-    WriteFile(dir.Path() + "/a", "A");
-    WriteFile(dir.Path() + "/b", "B");
+    WriteWholeFile(dir.Path() + "/a", "A");
+    WriteWholeFile(dir.Path() + "/b", "B");
     EXPECT_FALSE(OsFileMove((base + u"\\a").c_str(), (base + u"\\b").c_str()));
     EXPECT_EQ(PlatGetLastError(), 183u);
     EXPECT_EQ(ReadWholeFile(dir.Path() + "/b"), "B");

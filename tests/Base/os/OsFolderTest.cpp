@@ -42,10 +42,6 @@ private:
     fs::path m_cwd;
 };
 
-void WriteFile(const std::string &path, const std::string &content) {
-    std::ofstream(path) << content;
-}
-
 }  // namespace
 
 TEST(OsFolders, ProgramFolderIsTheProgramFilesFolderUnlessTheEnvironmentNamesOne) {
@@ -154,7 +150,7 @@ TEST(OsFolders, FullPathsResolveDotsAsText) {
 TEST(OsFolders, FullPathInResolvesAgainstTheBaseAndNeverMovesTheCurrentFolder) {
     TempDir dir;
     fs::create_directories(dir.Path() + "/base/sub");
-    WriteFile(dir.Path() + "/file", "x");
+    WriteWholeFile(dir.Path() + "/file", "x");
     const std::u16string base = P(dir.Path() + "/base");
     const fs::path before = fs::current_path();
 
@@ -189,7 +185,7 @@ TEST(OsFolders, CreateDirectoryReturnsItsResultCodes) {
     TempDir dir;
     const std::string d = dir.Path();
     fs::create_directory(d + "/exists");
-    WriteFile(d + "/file", "x");
+    WriteWholeFile(d + "/file", "x");
     struct Case {
         std::string path;
         uint32_t flags;
@@ -234,11 +230,11 @@ struct Tree {
     std::string top;
     Tree() : top(dir.Path() + "/top") {
         fs::create_directories(top + "/sub/deeper");
-        WriteFile(top + "/a.txt", "12345");
-        WriteFile(top + "/b.dat", "");
-        WriteFile(top + "/.dot.txt", "");
-        WriteFile(top + "/sub/c.txt", "");
-        WriteFile(top + "/sub/deeper/d.txt", "");
+        WriteWholeFile(top + "/a.txt", "12345");
+        WriteWholeFile(top + "/b.dat", "");
+        WriteWholeFile(top + "/.dot.txt", "");
+        WriteWholeFile(top + "/sub/c.txt", "");
+        WriteWholeFile(top + "/sub/deeper/d.txt", "");
         fs::create_symlink(top + "/a.txt", top + "/filelink");
         fs::create_directory_symlink(top, top + "/loop");
     }
@@ -310,7 +306,7 @@ TEST(OsFolders, FindFilesWithDoubleStarWalksTheTreeWithoutFollowingFolderLinks) 
 TEST(OsFolders, RemoveDirectoryClimbsWhileParentsEmptyAndStopsAtLinksAndFiles) {
     TempDir dir;
     const std::string d = dir.Path();
-    WriteFile(d + "/keep.txt", "");
+    WriteWholeFile(d + "/keep.txt", "");
     fs::create_directories(d + "/r1/r2/r3");
     EXPECT_TRUE(PathRemoveDirectory(P(d + "/r1/r2/r3").c_str(), kPathRemoveParents));
     EXPECT_FALSE(fs::exists(d + "/r1"));
@@ -335,7 +331,7 @@ TEST(OsFolders, RemoveDirectoryClimbsWhileParentsEmptyAndStopsAtLinksAndFiles) {
 
 TEST(OsFolders, IsFileAndDeleteFile) {
     TempDir dir;
-    WriteFile(dir.Path() + "/f", "x");
+    WriteWholeFile(dir.Path() + "/f", "x");
     EXPECT_EQ(PathIsFile(P(dir.Path() + "/f").c_str()), 1u);
     EXPECT_EQ(PathIsFile(P(dir.Path()).c_str()), 0u);
     EXPECT_EQ(PathIsFile(P(dir.Path() + "/missing").c_str()), 0u);
