@@ -75,6 +75,9 @@ void FntBandSetup(FntBand *band, const uint32_t window[4]) {
     }
     ArrayResize(&band->buffer, total, total);
     band->pitch = band->width;
+    memset(band->buffer.data, 0, size_t(band->width) * band->height);
+    band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
+    band->inkPitch = band->width;
 }
 
 uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t *end, uint32_t *reported) {
@@ -94,21 +97,86 @@ uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t
 
 namespace {
 
-// The glyph's levels, width x height from its run-length reader r (just
-// started on it), decoded into the range's cells on first use.
-const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, FntRle *r) {
+// A decoded glyph in the range's cells: its ink box (the rows and columns
+// holding levels other than 0; all 0 without ink), then its levels, width x
+// height from its run-length reader.
+struct GlyphCellInk {
+    uint32_t top, bottom, left, right;
+};
+
+// The glyph's cell from its run-length reader r (just started on it),
+// decoded into the range's cells on first use.
+const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, FntRle *r, GlyphCellInk *ink) {
     if (!glyph->cell) {
         const uint32_t at = range->cells.count, n = r->width * r->height;
-        ArrayGrow(&range->cells, at + n, at + n);
-        uint8_t *cell = range->cells.data + at;
+        ArrayGrow(&range->cells, at + sizeof(GlyphCellInk) + n, at + sizeof(GlyphCellInk) + n);
+        uint8_t *cell = range->cells.data + at + sizeof(GlyphCellInk);
+        GlyphCellInk box{r->height, 0, r->width, 0};
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t v = 0;
             r->NextPixel(&v);
             cell[i] = uint8_t(v);
+            if (cell[i]) {
+                const uint32_t y = i / r->width, x = i % r->width;
+                box.top = y < box.top ? y : box.top;
+                box.bottom = y + 1;
+                box.left = x < box.left ? x : box.left;
+                box.right = x + 1 > box.right ? x + 1 : box.right;
+            }
         }
+        if (!box.bottom)
+            box = {0, 0, 0, 0};
+        memcpy(range->cells.data + at, &box, sizeof box);
         glyph->cell = at + 1;
     }
-    return range->cells.data + glyph->cell - 1;
+    const uint8_t *stored = range->cells.data + glyph->cell - 1;
+    memcpy(ink, stored, sizeof *ink);
+    return stored + sizeof(GlyphCellInk);
+}
+
+// Widens the band's ink rectangle by rows [top, bottom) and columns
+// [left, right).
+void WidenBandInk(FntBand *band, uint32_t top, uint32_t bottom, uint32_t left, uint32_t right) {
+    if (band->inkTop == band->inkBottom) {
+        band->inkTop = top, band->inkBottom = bottom, band->inkLeft = left, band->inkRight = right;
+        return;
+    }
+    band->inkTop = top < band->inkTop ? top : band->inkTop;
+    band->inkBottom = bottom > band->inkBottom ? bottom : band->inkBottom;
+    band->inkLeft = left < band->inkLeft ? left : band->inkLeft;
+    band->inkRight = right > band->inkRight ? right : band->inkRight;
+}
+
+typedef uint8_t FntLevels16 __attribute__((vector_size(16)));
+typedef uint8_t FntLevels8 __attribute__((vector_size(8)));
+typedef uint8_t FntLevels4 __attribute__((vector_size(4)));
+
+template <typename Lanes>
+void MaxLanes(uint8_t *d, const uint8_t *s) {
+    Lanes a, b;
+    memcpy(&a, d, sizeof a);
+    memcpy(&b, s, sizeof b);
+    a = a > b ? a : b;
+    memcpy(d, &a, sizeof a);
+}
+
+// d[i] = max(d[i], s[i]) for n levels, in whole lanes: the last lane may
+// overlap the one before, which the maximum leaves as it is.
+void MaxLevels(uint8_t *d, const uint8_t *s, uint32_t n) {
+    if (n >= 16) {
+        for (uint32_t c = 0; c + 16 <= n; c += 16)
+            MaxLanes<FntLevels16>(d + c, s + c);
+        MaxLanes<FntLevels16>(d + n - 16, s + n - 16);
+    } else if (n >= 8) {
+        MaxLanes<FntLevels8>(d, s);
+        MaxLanes<FntLevels8>(d + n - 8, s + n - 8);
+    } else if (n >= 4) {
+        MaxLanes<FntLevels4>(d, s);
+        MaxLanes<FntLevels4>(d + n - 4, s + n - 4);
+    } else {
+        for (uint32_t c = 0; c < n; ++c)
+            d[c] = s[c] > d[c] ? s[c] : d[c];
+    }
 }
 
 // Draws a glyph into level 0 at band column `at` with the glyph clip.
@@ -117,25 +185,34 @@ void DrawGlyph(FntBand *band, CIGrFontRange *range, const FntGlyph *glyph, uint3
     FntRle r;
     const uint8_t *block = range->block.data;
     r.Start(block + glyph->offset, block + range->block.count);
-    const uint32_t rowFirst = r.top > band->y0 ? r.top : band->y0;
-    const uint32_t rowEnd = r.top + r.height < clipBottom ? r.top + r.height : clipBottom;
+    uint32_t rowFirst = r.top > band->y0 ? r.top : band->y0;
+    uint32_t rowEnd = r.top + r.height < clipBottom ? r.top + r.height : clipBottom;
     const uint32_t colEnd = clipRight < r.width ? clipRight : r.width;
     if (rowFirst >= rowEnd || clipLeft >= colEnd)
         return;
-    const uint8_t *cell = GlyphCell(range, glyph, &r);
-    uint8_t *level0 = band->buffer.data;
-    for (uint32_t row = rowFirst; row < rowEnd; ++row) {
-        uint8_t *d = level0 + (row - band->y0) * band->pitch + at;
-        const uint8_t *s = cell + (row - r.top) * r.width + clipLeft;
-        for (uint32_t c = 0; c < colEnd - clipLeft; ++c)
-            d[c] = s[c] > d[c] ? s[c] : d[c];
-    }
+    GlyphCellInk ink;
+    const uint8_t *cell = GlyphCell(range, glyph, &r, &ink);
+    // Levels of 0 leave the band as it is: only the ink box is drawn.
+    rowFirst = r.top + ink.top > rowFirst ? r.top + ink.top : rowFirst;
+    rowEnd = r.top + ink.bottom < rowEnd ? r.top + ink.bottom : rowEnd;
+    const uint32_t colFirst = ink.left > clipLeft ? ink.left : clipLeft;
+    const uint32_t colLast = ink.right < colEnd ? ink.right : colEnd;
+    if (rowFirst >= rowEnd || colFirst >= colLast)
+        return;
+    const uint32_t x = at + colFirst - clipLeft, cols = colLast - colFirst;
+    WidenBandInk(band, rowFirst - band->y0, rowEnd - band->y0, x, x + cols);
+    for (uint32_t row = rowFirst; row < rowEnd; ++row)
+        MaxLevels(band->buffer.data + (row - band->y0) * band->pitch + x, cell + (row - r.top) * r.width + colFirst,
+                  cols);
 }
 
 void FillRow(FntBand *band, uint32_t row, uint32_t from, uint32_t count) {
     if (row >= band->height || from >= band->pitch)
         return;
     count = count < band->pitch - from ? count : band->pitch - from;
+    if (!count)
+        return;
+    WidenBandInk(band, row, row + 1, from, from + count);
     memset(band->buffer.data + row * band->pitch + from, 255, count);
 }
 
@@ -147,8 +224,11 @@ uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *text
     uint32_t reported = 0;
     if (!FntBandSpan(band, index, &a, &right, &reported))
         return 0;
-    band->pitch = reported;
-    memset(band->buffer.data, 0, size_t(band->width) * band->height);
+    // Only the last render's ink needs clearing: the rest of level 0 is 0.
+    for (uint32_t row = band->inkTop; row < band->inkBottom; ++row)
+        memset(band->buffer.data + size_t(row) * band->inkPitch + band->inkLeft, 0, band->inkRight - band->inkLeft);
+    band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
+    band->pitch = band->inkPitch = reported;
     FntLayout layout = restart->layout;
     CIGrFont *font = layout.font;
     const uint32_t d = band->y1 < font->cell.height ? band->y1 : font->cell.height;

@@ -50,6 +50,39 @@ void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch,
     }
 }
 
+// n pixels of one entry, 32 bytes at a time.
+template <uint32_t Bytes>
+void FillEntry(uint8_t *d, uint32_t n, uint32_t entry) {
+    constexpr uint32_t kBlock = 32 / Bytes;
+    uint8_t block[32];
+    for (uint32_t i = 0; i < kBlock; ++i)
+        Put<Bytes>(block, i, entry);
+    uint32_t x = 0;
+    for (; x + kBlock <= n; x += kBlock)
+        memcpy(d + size_t(x) * Bytes, block, sizeof block);
+    memcpy(d + size_t(x) * Bytes, block, size_t(n - x) * Bytes);
+}
+
+// Plain conversion of a source whose levels other than 0 lie inside ink:
+// the rest is level 0's entry.
+template <uint32_t Bytes>
+void PlainInk(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const ImgRect &ink,
+              const FntColorTable *t) {
+    const uint32_t blank = t->rows[0][0];
+    const uint32_t right = ink.right < w ? ink.right : w, bottom = ink.bottom < h ? ink.bottom : h;
+    const bool some = ink.left < right && ink.top < bottom;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t *dst = d + size_t(y) * pitch * Bytes;
+        if (!some || y < ink.top || y >= bottom) {
+            FillEntry<Bytes>(dst, w, blank);
+            continue;
+        }
+        FillEntry<Bytes>(dst, ink.left, blank);
+        Plain<Bytes>(s + size_t(y) * w + ink.left, right - ink.left, 1, dst + size_t(ink.left) * Bytes, pitch, t);
+        FillEntry<Bytes>(dst + size_t(right) * Bytes, w - right, blank);
+    }
+}
+
 template <uint32_t Bytes>
 void Inverse(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
     Convert<Bytes>(s, w, h, d, pitch,
@@ -153,4 +186,15 @@ void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch,
         uint8_t *at = destination[i] + (size_t((position.y >> i)) * p + (position.x >> i)) * bytesPerPixel;
         convert(source[i], w, h, at, p, table);
     }
+}
+
+void FontConvertBand(uint8_t *destination, ImgPoint position, uint32_t pitch, const uint8_t *source, ImgSize size,
+                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, uint32_t bytesPerPixel) {
+    ASSERTMSG(pitch >= size.width, "a destination pitch below the source width");
+    uint8_t *at = destination + (size_t(position.y) * pitch + position.x) * bytesPerPixel;
+    if (!(effects & 0x7D) && bytesPerPixel == 2)
+        return PlainInk<2>(source, size.width, size.height, at, pitch, ink, table);
+    uint8_t *const levels[1] = {destination};
+    const uint8_t *const sources[1] = {source};
+    FontConvert(levels, position, pitch, sources, size, 1, effects, table, bytesPerPixel);
 }

@@ -9,6 +9,9 @@
 namespace {
 
 constexpr float kInset = 1.0f / 512.0f;
+#if VD_TEST_BUILD
+uint32_t g_convertWholeBands = 0;
+#endif
 
 struct PagePlan {
     uint32_t count;     // pages
@@ -78,6 +81,12 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
     restart.layout.Begin(font, flags);
     uint32_t top = 0xFFFFFFFFu, bottom = 0;
     for (uint32_t i = 0;; ++i) {
+#if VD_TEST_BUILD
+        if (g_convertWholeBands) {
+            memset(band.buffer.data, 0, size_t(band.width) * band.height);
+            band.inkTop = band.inkBottom = 0;
+        }
+#endif
         if (!FntBandRender(&band, text, text + length, i, &restart, flags, &top, &bottom))
             break;
         int32_t left = 0, end = 0;
@@ -89,8 +98,18 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
             break;
         const ImgPoint at{0, band.height * (i % plan.perPage)};
         const ImgSize pageSize = page + 1 == plan.count ? plan.last : ImgSize{256, 256};
-        const uint8_t *source[1] = {band.buffer.data};
-        FontConvert(images.data[page], at, pageSize.width, source, {reported, band.height}, 1, flags, table, 2);
+        const ImgSize bandSize{reported, band.height};
+#if VD_TEST_BUILD
+        if (g_convertWholeBands) {
+            const uint8_t *source[1] = {band.buffer.data};
+            FontConvert(images.data[page], at, pageSize.width, source, bandSize, 1, flags, table, 2);
+        } else
+#endif
+        {
+            const ImgRect ink{band.inkLeft, band.inkTop, band.inkRight, band.inkBottom};
+            FontConvertBand(images.data[page][0], at, pageSize.width, band.buffer.data, bandSize, ink, flags, table,
+                            2);
+        }
         ArrayPush(&quads, BandQuad{left, end, page, at});
     }
     out->bandCount = quads.count;
@@ -148,3 +167,9 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
         out->pages.data[page].vertexCount = out->vertices.count - pageFirst;
     }
 }
+
+#if VD_TEST_BUILD
+void FntTextConvertWholeBandsForTest(uint32_t on) {
+    g_convertWholeBands = on;
+}
+#endif

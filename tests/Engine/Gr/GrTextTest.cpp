@@ -388,6 +388,73 @@ TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
     EXPECT_EQ(ink, 30u * 16u);
 }
 
+// Clearing and converting only each band's ink gives the sheets the same
+// bytes as clearing and converting every band whole: real glyphs that tuck
+// under each other, lines, clipping into glyphs, several bands and pages,
+// effects, and glyphs drawn again from their cached cells.
+TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
+    HGrFont builtIn = GrFontCreateBuiltIn();
+    CIGrFont *b = GrFontResolve(builtIn);
+    std::u16string longLine;
+    for (int i = 0; i < 12; ++i)
+        longLine += u"Tolvaric WAVy jumps; ";
+    struct Case {
+        CIGrFont *font;
+        std::u16string text;
+        float height, x, y;
+        FntRectF clip;
+        uint32_t color, flags;
+    };
+    const Case cases[] = {
+        {b, u"Vendral: frames in the last second: 60Hz", 16, 8, 8, kNoClip, 0xFFFFFFFFu, 0},
+        {b, u"AVA WAV Tolvaric jj .,;", 21, 0, 0, kNoClip, 0x80FF4020u, GR_TEXT_UNDERLINE | GR_TEXT_STRIKE},
+        {b, u"_Vendral _Options", 12, 0, 0, kNoClip, 0xFF20C040u, GR_TEXT_HOTKEY},
+        {b, longLine, 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
+        // Black: level 0's entry is 0. The clip starts inside glyphs and cuts
+        // rows at both ends.
+        {b, longLine, 30, -100, 0, {0, 5, 300, 22}, 0xF0000000u, 0},
+        {b, u"Tolvaric", 16, 0, 0, kNoClip, 0xFFFFFFFFu, GR_TEXT_SHADOW},
+        {f, Digits(30) + u"a_a0", 16, 0, 0, kNoClip, 0xFF808080u, GR_TEXT_BOLD | GR_TEXT_HOTKEY},
+    };
+    for (const Case &c : cases) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const float at[3] = {c.x, c.y, 0};
+            FntText whole, ink;
+            FntTextConvertWholeBandsForTest(1);
+            FntTextBuild(c.font, c.text.data(), uint32_t(c.text.size()), c.height, at, c.clip, c.color, c.flags,
+                         &whole);
+            FntTextConvertWholeBandsForTest(0);
+            FntTextBuild(c.font, c.text.data(), uint32_t(c.text.size()), c.height, at, c.clip, c.color, c.flags, &ink);
+            const std::string where = "text of " + std::to_string(c.text.size()) + " at " +
+                                      std::to_string(c.height) + ", pass " + std::to_string(pass);
+            ASSERT_EQ(whole.bandCount, ink.bandCount) << where;
+            ASSERT_EQ(whole.pages.count, ink.pages.count) << where;
+            ASSERT_GT(ink.pages.count, 0u) << where;
+            uint32_t inked = 0;
+            for (uint32_t p = 0; p < ink.pages.count; ++p) {
+                const FntTextPage &pw = whole.pages.data[p], &pi = ink.pages.data[p];
+                const ImgRect a = pw.rect, r = pi.rect;
+                ASSERT_EQ(a.right - a.left, r.right - r.left) << where;
+                ASSERT_EQ(a.bottom - a.top, r.bottom - r.top) << where;
+                const auto *sa = reinterpret_cast<const uint16_t *>(
+                    static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pw.texture->data)->image)[0]);
+                const auto *si = reinterpret_cast<const uint16_t *>(
+                    static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pi.texture->data)->image)[0]);
+                for (uint32_t y = 0; y < a.bottom - a.top; ++y) {
+                    for (uint32_t x = 0; x < a.right - a.left; ++x) {
+                        const uint16_t want = sa[(a.top + y) * 256 + a.left + x];
+                        ASSERT_EQ(si[(r.top + y) * 256 + r.left + x], want)
+                            << where << ", page " << p << ", texel " << x << "," << y;
+                        inked += want >> 12 ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(inked, 0u) << where;
+        }
+    }
+    HandleClose(HandleOf(builtIn));
+}
+
 TEST_F(GrText, AModelHasOneTexturedPartPerPageAndGivesItsRectanglesBack) {
     const std::u16string text = Digits(60);
     const float at[3] = {0, 0, 0};
