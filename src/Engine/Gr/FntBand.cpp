@@ -151,28 +151,38 @@ typedef uint8_t FntLevels16 __attribute__((vector_size(16)));
 typedef uint8_t FntLevels8 __attribute__((vector_size(8)));
 typedef uint8_t FntLevels4 __attribute__((vector_size(4)));
 
+// The lanes at d and at d + k (which may overlap) take the maximum with s:
+// both are read before either is written, so the overlap is not read back
+// from a store in flight.
 template <typename Lanes>
-void MaxLanes(uint8_t *d, const uint8_t *s) {
-    Lanes a, b;
+void MaxLanePair(uint8_t *d, const uint8_t *s, uint32_t k) {
+    Lanes a, b, c, e;
     memcpy(&a, d, sizeof a);
-    memcpy(&b, s, sizeof b);
-    a = a > b ? a : b;
+    memcpy(&b, d + k, sizeof b);
+    memcpy(&c, s, sizeof c);
+    memcpy(&e, s + k, sizeof e);
+    a = a > c ? a : c;
+    b = b > e ? b : e;
     memcpy(d, &a, sizeof a);
+    memcpy(d + k, &b, sizeof b);
 }
 
-// d[i] = max(d[i], s[i]) for n levels, in whole lanes: the last lane may
-// overlap the one before, which the maximum leaves as it is.
+// d[i] = max(d[i], s[i]) for n levels in whole lanes.
 void MaxLevels(uint8_t *d, const uint8_t *s, uint32_t n) {
     if (n >= 16) {
-        for (uint32_t c = 0; c + 16 <= n; c += 16)
-            MaxLanes<FntLevels16>(d + c, s + c);
-        MaxLanes<FntLevels16>(d + n - 16, s + n - 16);
+        uint32_t c = 0;
+        for (; c + 32 <= n; c += 16) {
+            FntLevels16 a, b;
+            memcpy(&a, d + c, 16);
+            memcpy(&b, s + c, 16);
+            a = a > b ? a : b;
+            memcpy(d + c, &a, 16);
+        }
+        MaxLanePair<FntLevels16>(d + c, s + c, n - c - 16);
     } else if (n >= 8) {
-        MaxLanes<FntLevels8>(d, s);
-        MaxLanes<FntLevels8>(d + n - 8, s + n - 8);
+        MaxLanePair<FntLevels8>(d, s, n - 8);
     } else if (n >= 4) {
-        MaxLanes<FntLevels4>(d, s);
-        MaxLanes<FntLevels4>(d + n - 4, s + n - 4);
+        MaxLanePair<FntLevels4>(d, s, n - 4);
     } else {
         for (uint32_t c = 0; c < n; ++c)
             d[c] = s[c] > d[c] ? s[c] : d[c];
