@@ -63,6 +63,38 @@ void FillEntry(uint8_t *d, uint32_t n, uint32_t entry) {
     memcpy(d + size_t(x) * Bytes, block, size_t(n - x) * Bytes);
 }
 
+// One row of n levels: eight blank levels take level 0's entry at once,
+// others four pixels to a store.
+template <uint32_t Bytes>
+void InkRow(const uint8_t *src, uint32_t n, uint8_t *dst, const FntColorTable *t) {
+    const uint32_t *entry = t->rows[0];
+    uint8_t blank[8 * Bytes];
+    for (uint32_t i = 0; i < 8; ++i)
+        Put<Bytes>(blank, i, entry[0]);
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t eight;
+        memcpy(&eight, src + x, 8);
+        if (!eight) {
+            memcpy(dst + size_t(x) * Bytes, blank, sizeof blank);
+            continue;
+        }
+        if constexpr (Bytes == 2) {
+            for (uint32_t i = x; i < x + 8; i += 4) {
+                const uint64_t four = uint64_t(uint16_t(entry[src[i]])) | uint64_t(uint16_t(entry[src[i + 1]])) << 16 |
+                                      uint64_t(uint16_t(entry[src[i + 2]])) << 32 |
+                                      uint64_t(uint16_t(entry[src[i + 3]])) << 48;
+                memcpy(dst + size_t(i) * 2, &four, 8);
+            }
+        } else {
+            for (uint32_t i = x; i < x + 8; ++i)
+                Put<Bytes>(dst, i, entry[src[i]]);
+        }
+    }
+    for (; x < n; ++x)
+        Put<Bytes>(dst, x, entry[src[x]]);
+}
+
 // Plain conversion of a source whose levels other than 0 lie inside ink:
 // the rest is level 0's entry.
 template <uint32_t Bytes>
@@ -78,7 +110,7 @@ void PlainInk(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pit
             continue;
         }
         FillEntry<Bytes>(dst, ink.left, blank);
-        Plain<Bytes>(s + size_t(y) * w + ink.left, right - ink.left, 1, dst + size_t(ink.left) * Bytes, pitch, t);
+        InkRow<Bytes>(s + size_t(y) * w + ink.left, right - ink.left, dst + size_t(ink.left) * Bytes, t);
         FillEntry<Bytes>(dst + size_t(right) * Bytes, w - right, blank);
     }
 }

@@ -64,7 +64,11 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
     for (uint32_t p = 0; p < plan.count; ++p) {
         const ImgSize s = p + 1 == plan.count ? plan.last : ImgSize{256, 256};
         images.data[p] = ImgCreate(kImgFmtArgb4444, s, 1, nullptr);
-        memset(images.data[p][0], 0, size_t(s.width) * s.height * 2);
+#if VD_TEST_BUILD
+        // The whole-band reference starts from cleared pages; the ink path
+        // from a pattern, so a texel it leaves unwritten shows.
+        memset(images.data[p][0], g_convertWholeBands ? 0 : 0xA5, size_t(s.width) * s.height * 2);
+#endif
     }
     const FntColorKey key{kImgFmtArgb4444,         color,
                           font->style.alphaStart, font->style.alphaFull,
@@ -75,6 +79,7 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
         int32_t left, end;
         uint32_t page;
         ImgPoint at;
+        uint32_t reported;
     };
     CArray<BandQuad> quads{8};
     FntBandRestart restart{0, {}};
@@ -110,9 +115,25 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
             FontConvertBand(images.data[page][0], at, pageSize.width, band.buffer.data, bandSize, ink, flags, table,
                             2);
         }
-        ArrayPush(&quads, BandQuad{left, end, page, at});
+        ArrayPush(&quads, BandQuad{left, end, page, at, reported});
     }
     out->bandCount = quads.count;
+    // The bands wrote every texel of their own rectangles; the rest of each
+    // page is transparent black.
+    CArray<uint32_t> pageRows{4};
+    ArraySetCount(&pageRows, plan.count, 1);
+    for (const BandQuad &q : quads) {
+        const uint32_t pageWidth = q.page + 1 == plan.count ? plan.last.width : 256;
+        for (uint32_t y = q.at.y; y < q.at.y + band.height && q.reported < pageWidth; ++y)
+            memset(images.data[q.page][0] + (size_t(y) * pageWidth + q.reported) * 2, 0,
+                   size_t(pageWidth - q.reported) * 2);
+        pageRows.data[q.page] = q.at.y + band.height;
+    }
+    for (uint32_t p = 0; p < plan.count; ++p) {
+        const ImgSize s = p + 1 == plan.count ? plan.last : ImgSize{256, 256};
+        memset(images.data[p][0] + size_t(pageRows.data[p]) * s.width * 2, 0,
+               size_t(s.height - pageRows.data[p]) * s.width * 2);
+    }
 
     for (uint32_t p = 0; p < plan.count; ++p) {
         const ImgSize pageSize = p + 1 == plan.count ? plan.last : ImgSize{256, 256};

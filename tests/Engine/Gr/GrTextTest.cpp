@@ -415,6 +415,8 @@ TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
         {b, longLine, 30, -100, 0, {0, 5, 300, 22}, 0xF0000000u, 0},
         {b, u"Tolvaric", 16, 0, 0, kNoClip, 0xFFFFFFFFu, GR_TEXT_SHADOW},
         {f, Digits(30) + u"a_a0", 16, 0, 0, kNoClip, 0xFF808080u, GR_TEXT_BOLD | GR_TEXT_HOTKEY},
+        // Three bands on a page four bands high.
+        {f, Digits(70), 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
     };
     for (const Case &c : cases) {
         for (int pass = 0; pass < 2; ++pass) {
