@@ -10,8 +10,16 @@
 // runs per draw; 17.4 us drawn from decoded glyph cells; 14.5 us with blank
 // runs converted eight pixels at a time, beside FreeType's 2.5 to 2.7 us
 // from cached bitmaps (5.4x; FreeType rendering every glyph: 69 to 117 us).
-// What is left: the colour conversion of the whole band (about 40 %), band
-// set-up and layout, and the page copy into the sheet.
+// Then (CPU time, medians of 5 rounds interleaving the two builds, load
+// average near 20; ratios the median of each round's own ratio): 11.1 us
+// against FreeType's 2.2 us (5.3x) before; 7.2 us against 2.0 us (3.8x)
+// once bands clear and convert only the rectangle their glyphs inked, glyph
+// cells keep their ink box and take their maximum sixteen levels at a time,
+// plain rows store four texels at once and pages clear only what the bands
+// leave. Where the rest goes (profile): the conversion of the inked
+// rectangle about 20 %, laying the line out twice (measuring, then banding)
+// about 19 %, drawing glyph levels into the band 16 %, allocation 10 %,
+// clearing 6 %, the page copy into the sheet 6 %, model creation the rest.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
