@@ -97,27 +97,29 @@ uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t
 
 namespace {
 
-// A decoded glyph in the range's cells: its ink box (the rows and columns
-// holding levels other than 0; all 0 without ink), then its levels, width x
-// height from its run-length reader.
+// A decoded glyph in the range's cells: its run-length reader's top row and
+// sizes, its ink box (the rows and columns holding levels other than 0; all
+// 0 without ink), then its levels, width x height.
 struct GlyphCellInk {
+    uint32_t cellTop, width, height;
     uint32_t top, bottom, left, right;
 };
 
-// The glyph's cell from its run-length reader r (just started on it),
-// decoded into the range's cells on first use.
-const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, FntRle *r, GlyphCellInk *ink) {
+// The glyph's cell, decoded into the range's cells on first use.
+const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, GlyphCellInk *ink) {
     if (!glyph->cell) {
-        const uint32_t at = range->cells.count, n = r->width * r->height;
+        FntRle r;
+        r.Start(range->block.data + glyph->offset, range->block.data + range->block.count);
+        const uint32_t at = range->cells.count, n = r.width * r.height;
         ArrayGrow(&range->cells, at + sizeof(GlyphCellInk) + n, at + sizeof(GlyphCellInk) + n);
         uint8_t *cell = range->cells.data + at + sizeof(GlyphCellInk);
-        GlyphCellInk box{r->height, 0, r->width, 0};
+        GlyphCellInk box{r.top, r.width, r.height, r.height, 0, r.width, 0};
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t v = 0;
-            r->NextPixel(&v);
+            r.NextPixel(&v);
             cell[i] = uint8_t(v);
             if (cell[i]) {
-                const uint32_t y = i / r->width, x = i % r->width;
+                const uint32_t y = i / r.width, x = i % r.width;
                 box.top = y < box.top ? y : box.top;
                 box.bottom = y + 1;
                 box.left = x < box.left ? x : box.left;
@@ -125,7 +127,7 @@ const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, FntRle *r,
             }
         }
         if (!box.bottom)
-            box = {0, 0, 0, 0};
+            box.top = box.left = box.right = 0;
         memcpy(range->cells.data + at, &box, sizeof box);
         glyph->cell = at + 1;
     }
@@ -192,28 +194,22 @@ void MaxLevels(uint8_t *d, const uint8_t *s, uint32_t n) {
 // Draws a glyph into level 0 at band column `at` with the glyph clip.
 void DrawGlyph(FntBand *band, CIGrFontRange *range, const FntGlyph *glyph, uint32_t clipLeft, uint32_t clipRight,
                uint32_t clipBottom, uint32_t at) {
-    FntRle r;
-    const uint8_t *block = range->block.data;
-    r.Start(block + glyph->offset, block + range->block.count);
-    uint32_t rowFirst = r.top > band->y0 ? r.top : band->y0;
-    uint32_t rowEnd = r.top + r.height < clipBottom ? r.top + r.height : clipBottom;
-    const uint32_t colEnd = clipRight < r.width ? clipRight : r.width;
-    if (rowFirst >= rowEnd || clipLeft >= colEnd)
-        return;
-    GlyphCellInk ink;
-    const uint8_t *cell = GlyphCell(range, glyph, &r, &ink);
+    GlyphCellInk r;
+    const uint8_t *cell = GlyphCell(range, glyph, &r);
     // Levels of 0 leave the band as it is: only the ink box is drawn.
-    rowFirst = r.top + ink.top > rowFirst ? r.top + ink.top : rowFirst;
-    rowEnd = r.top + ink.bottom < rowEnd ? r.top + ink.bottom : rowEnd;
-    const uint32_t colFirst = ink.left > clipLeft ? ink.left : clipLeft;
-    const uint32_t colLast = ink.right < colEnd ? ink.right : colEnd;
+    const uint32_t inkFirst = r.cellTop + r.top, inkEnd = r.cellTop + r.bottom;
+    const uint32_t rowFirst = inkFirst > band->y0 ? inkFirst : band->y0;
+    const uint32_t rowEnd = inkEnd < clipBottom ? inkEnd : clipBottom;
+    const uint32_t colFirst = r.left > clipLeft ? r.left : clipLeft;
+    const uint32_t colEnd = clipRight < r.width ? clipRight : r.width;
+    const uint32_t colLast = r.right < colEnd ? r.right : colEnd;
     if (rowFirst >= rowEnd || colFirst >= colLast)
         return;
     const uint32_t x = at + colFirst - clipLeft, cols = colLast - colFirst;
     WidenBandInk(band, rowFirst - band->y0, rowEnd - band->y0, x, x + cols);
     for (uint32_t row = rowFirst; row < rowEnd; ++row)
-        MaxLevels(band->buffer.data + (row - band->y0) * band->pitch + x, cell + (row - r.top) * r.width + colFirst,
-                  cols);
+        MaxLevels(band->buffer.data + (row - band->y0) * band->pitch + x,
+                  cell + (row - r.cellTop) * r.width + colFirst, cols);
 }
 
 void FillRow(FntBand *band, uint32_t row, uint32_t from, uint32_t count) {
