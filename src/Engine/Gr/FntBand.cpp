@@ -224,8 +224,13 @@ void FillRow(FntBand *band, uint32_t row, uint32_t from, uint32_t count) {
 
 }  // namespace
 
-uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
-                       FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom) {
+namespace {
+
+// Renders band i into level 0 from the characters next(&laid, right) lays
+// out one by one (0 at the end; it keeps the restart point).
+template <typename Next>
+uint32_t RenderBand(FntBand *band, CIGrFont *font, uint32_t index, uint32_t flags, uint32_t *top, uint32_t *bottom,
+                    Next &&next) {
     int32_t a = 0, right = 0;
     uint32_t reported = 0;
     if (!FntBandSpan(band, index, &a, &right, &reported))
@@ -235,17 +240,12 @@ uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *text
         memset(band->buffer.data + size_t(row) * band->inkPitch + band->inkLeft, 0, band->inkRight - band->inkLeft);
     band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
     band->pitch = band->inkPitch = reported;
-    FntLayout layout = restart->layout;
-    CIGrFont *font = layout.font;
     const uint32_t d = band->y1 < font->cell.height ? band->y1 : font->cell.height;
     const int64_t cellWidth = font->cell.width;
     int64_t hotStart = -1;
     uint32_t hotWidth = 0;
-    for (uint32_t i = restart->index; text + i < textEnd && text[i]; ++i) {
-        const FntLayout before = layout;
-        FntLaid laid;
-        if (!FntLayoutChar(&layout, text[i], &laid))
-            continue;
+    FntLaid laid;
+    while (next(&laid, right)) {
         const int64_t g = laid.position;
         if (laid.glyph && g + cellWidth > a && g < right) {
             CIGrFontRange *range = font->ranges.data[laid.glyph->rangeIndex];
@@ -257,10 +257,6 @@ uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *text
                 hotStart = g + left - a;
                 hotWidth = r.width;
             }
-        }
-        if (g <= int64_t(right) - 1) {
-            restart->index = i;
-            restart->layout = before;
         }
         if (g >= right)
             break;
@@ -278,4 +274,40 @@ uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *text
     *top = band->y0 < *top ? band->y0 : *top;
     *bottom = d > *bottom ? d : *bottom;
     return 1;
+}
+
+}  // namespace
+
+uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
+                       FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom) {
+    FntLayout layout = restart->layout;
+    uint32_t i = restart->index;
+    return RenderBand(band, layout.font, index, flags, top, bottom, [&](FntLaid *laid, int32_t right) {
+        for (; text + i < textEnd && text[i]; ++i) {
+            const FntLayout before = layout;
+            if (!FntLayoutChar(&layout, text[i], laid))
+                continue;
+            if (int64_t(laid->position) <= int64_t(right) - 1) {
+                restart->index = i;
+                restart->layout = before;
+            }
+            ++i;
+            return true;
+        }
+        return false;
+    });
+}
+
+uint32_t FntBandRenderLaid(FntBand *band, CIGrFont *font, const FntLaid *laid, uint32_t count, uint32_t index,
+                           uint32_t *restart, uint32_t flags, uint32_t *top, uint32_t *bottom) {
+    uint32_t i = *restart;
+    return RenderBand(band, font, index, flags, top, bottom, [&](FntLaid *out, int32_t right) {
+        if (i >= count)
+            return false;
+        *out = laid[i];
+        if (int64_t(out->position) <= int64_t(right) - 1)
+            *restart = i;
+        ++i;
+        return true;
+    });
 }

@@ -52,7 +52,17 @@ FntText::~FntText() {
 void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
                   const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out) {
     GrFontCountBuild();
-    const GrFontPixels size = GrFontMeasurePixels(font, text, text + length, 0xFFFFFFFFu, flags, nullptr);
+    // Laid out once, for the size and every band; a line that read a glyph
+    // range on the way is laid out again per band, as the font now stands.
+    CArray<FntLaid> laid{64};
+    GrFontPixels size{0, font->cell.height};
+    uint32_t once = FntLayoutLine(font, text, text + length, flags, &laid, &size.width);
+#if VD_TEST_BUILD
+    if (g_convertWholeBands) {
+        size = GrFontMeasurePixels(font, text, text + length, 0xFFFFFFFFu, flags, nullptr);
+        once = 0;
+    }
+#endif
     const float x = position[0], y = position[1], z = position[2];
     FntBandWindow(size.width, size.height, height, x, y, clip, out->window);
 
@@ -84,6 +94,7 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
     CArray<BandQuad> quads{8};
     FntBandRestart restart{0, {}};
     restart.layout.Begin(font, flags);
+    uint32_t laidRestart = 0;
     uint32_t top = 0xFFFFFFFFu, bottom = 0;
     for (uint32_t i = 0;; ++i) {
 #if VD_TEST_BUILD
@@ -92,7 +103,8 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
             band.inkTop = band.inkBottom = 0;
         }
 #endif
-        if (!FntBandRender(&band, text, text + length, i, &restart, flags, &top, &bottom))
+        if (once ? !FntBandRenderLaid(&band, font, laid.data, laid.count, i, &laidRestart, flags, &top, &bottom)
+                 : !FntBandRender(&band, text, text + length, i, &restart, flags, &top, &bottom))
             break;
         int32_t left = 0, end = 0;
         uint32_t reported = 0;

@@ -117,6 +117,12 @@ uint32_t FntLayoutChar(FntLayout *layout, uint32_t code, FntLaid *laid);
 struct GrFontPixels {
     uint32_t width, height;
 };
+// Lays text up to end or a 0 out once: the characters laid out (markers
+// left out) and the width GrFontMeasurePixels gives without a limit. 0 when
+// a glyph range was read on the way: the font was prepared again mid-line,
+// so laying out again from the start may place the characters otherwise.
+uint32_t FntLayoutLine(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t flags,
+                       CArray<FntLaid> *laid, uint32_t *width);
 // Measures text up to end or a 0 within limit pixels; count (optional) gets
 // the characters that fit, markers included.
 GrFontPixels GrFontMeasurePixels(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t limit,
@@ -311,6 +317,10 @@ uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t
 // band i. top and bottom collect the rows drawn.
 uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
                        FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
+// FntBandRender from characters laid out once (FntLayoutLine): restart is
+// the index of the laid character band rendering goes on from.
+uint32_t FntBandRenderLaid(FntBand *band, CIGrFont *font, const FntLaid *laid, uint32_t count, uint32_t index,
+                           uint32_t *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
 // x raised to a power of two (kept when it is one), at least 4.
 uint32_t FntPow2(uint32_t x);
 

@@ -418,42 +418,55 @@ TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
         // Three bands on a page four bands high.
         {f, Digits(70), 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
     };
-    for (const Case &c : cases) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const float at[3] = {c.x, c.y, 0};
-            FntText whole, ink;
-            FntTextConvertWholeBandsForTest(1);
+    const auto expectSameSheets = [](const Case &c, bool inkFirst, const std::string &where) {
+        const float at[3] = {c.x, c.y, 0};
+        FntText whole, ink;
+        for (int order = 0; order < 2; ++order) {
+            const bool wholeNow = (order == 0) != inkFirst;
+            FntTextConvertWholeBandsForTest(wholeNow ? 1 : 0);
             FntTextBuild(c.font, c.text.data(), uint32_t(c.text.size()), c.height, at, c.clip, c.color, c.flags,
-                         &whole);
-            FntTextConvertWholeBandsForTest(0);
-            FntTextBuild(c.font, c.text.data(), uint32_t(c.text.size()), c.height, at, c.clip, c.color, c.flags, &ink);
-            const std::string where = "text of " + std::to_string(c.text.size()) + " at " +
-                                      std::to_string(c.height) + ", pass " + std::to_string(pass);
-            ASSERT_EQ(whole.bandCount, ink.bandCount) << where;
-            ASSERT_EQ(whole.pages.count, ink.pages.count) << where;
-            ASSERT_GT(ink.pages.count, 0u) << where;
-            uint32_t inked = 0;
-            for (uint32_t p = 0; p < ink.pages.count; ++p) {
-                const FntTextPage &pw = whole.pages.data[p], &pi = ink.pages.data[p];
-                const ImgRect a = pw.rect, r = pi.rect;
-                ASSERT_EQ(a.right - a.left, r.right - r.left) << where;
-                ASSERT_EQ(a.bottom - a.top, r.bottom - r.top) << where;
-                const auto *sa = reinterpret_cast<const uint16_t *>(
-                    static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pw.texture->data)->image)[0]);
-                const auto *si = reinterpret_cast<const uint16_t *>(
-                    static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pi.texture->data)->image)[0]);
-                for (uint32_t y = 0; y < a.bottom - a.top; ++y) {
-                    for (uint32_t x = 0; x < a.right - a.left; ++x) {
-                        const uint16_t want = sa[(a.top + y) * 256 + a.left + x];
-                        ASSERT_EQ(si[(r.top + y) * 256 + r.left + x], want)
-                            << where << ", page " << p << ", texel " << x << "," << y;
-                        inked += want >> 12 ? 1 : 0;
-                    }
+                         wholeNow ? &whole : &ink);
+        }
+        FntTextConvertWholeBandsForTest(0);
+        ASSERT_EQ(whole.bandCount, ink.bandCount) << where;
+        ASSERT_EQ(whole.pages.count, ink.pages.count) << where;
+        ASSERT_GT(ink.pages.count, 0u) << where;
+        uint32_t inked = 0;
+        for (uint32_t p = 0; p < ink.pages.count; ++p) {
+            const FntTextPage &pw = whole.pages.data[p], &pi = ink.pages.data[p];
+            const ImgRect a = pw.rect, r = pi.rect;
+            ASSERT_EQ(a.right - a.left, r.right - r.left) << where;
+            ASSERT_EQ(a.bottom - a.top, r.bottom - r.top) << where;
+            const auto *sa = reinterpret_cast<const uint16_t *>(
+                static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pw.texture->data)->image)[0]);
+            const auto *si = reinterpret_cast<const uint16_t *>(
+                static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pi.texture->data)->image)[0]);
+            for (uint32_t y = 0; y < a.bottom - a.top; ++y) {
+                for (uint32_t x = 0; x < a.right - a.left; ++x) {
+                    const uint16_t want = sa[(a.top + y) * 256 + a.left + x];
+                    ASSERT_EQ(si[(r.top + y) * 256 + r.left + x], want)
+                        << where << ", page " << p << ", texel " << x << "," << y;
+                    inked += want >> 12 ? 1 : 0;
                 }
             }
-            EXPECT_GT(inked, 0u) << where;
         }
+        EXPECT_GT(inked, 0u) << where;
+    };
+    for (const Case &c : cases) {
+        for (int pass = 0; pass < 2; ++pass)
+            expectSameSheets(c, false,
+                             "text of " + std::to_string(c.text.size()) + " at " + std::to_string(c.height) +
+                                 ", pass " + std::to_string(pass));
     }
+    // A font with levels of its own reads its ranges mid-line, first on the
+    // ink path: the line is laid out again as the font then stands.
+    g_files[u"f.fnt"] = Block({Glyph(2, {"##++", "#+.+", "+..#"}), Glyph(0, {"+#", "##", "#.", "+#"})});
+    HGrFont automatic = GrFontCreate(1, {16, 16});
+    GrFontAddRange(automatic, 'x', 'z', u"f.fnt");
+    GrFontAddRange(automatic, '0', '1', u"d.fnt");
+    const Case first{GrFontResolve(automatic), u"0xy0yx", 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0};
+    expectSameSheets(first, true, "a font read mid-line");
+    HandleClose(HandleOf(automatic));
     HandleClose(HandleOf(builtIn));
 }
 
