@@ -11,15 +11,17 @@
 // runs converted eight pixels at a time, beside FreeType's 2.5 to 2.7 us
 // from cached bitmaps (5.4x; FreeType rendering every glyph: 69 to 117 us).
 // Then (CPU time, medians of 5 rounds interleaving the two builds, load
-// average near 20; ratios the median of each round's own ratio): 11.1 us
-// against FreeType's 2.2 us (5.3x) before; 7.2 us against 2.0 us (3.8x)
+// average near 20; ratios the median of each round's own ratio): 8.3 us
+// against FreeType's 1.7 us (5.3x) before; 6.6 us against 1.7 us (4.1x)
 // once bands clear and convert only the rectangle their glyphs inked, glyph
-// cells keep their ink box and take their maximum sixteen levels at a time,
-// plain rows store four texels at once and pages clear only what the bands
-// leave. Where the rest goes (profile): the conversion of the inked
-// rectangle about 20 %, laying the line out twice (measuring, then banding)
-// about 19 %, drawing glyph levels into the band 16 %, allocation 10 %,
-// clearing 6 %, the page copy into the sheet 6 %, model creation the rest.
+// cells keep their sizes and ink box and take their maximum sixteen levels
+// at a time, plain rows store four texels at once, pages clear only what
+// the bands leave, and the line is laid out once for its size and bands.
+// Where the rest goes (profile): converting the inked rectangle 22 %,
+// drawing glyph levels into the band 16 %, allocation 14 % (band, pages,
+// quads, the model's parts), layout 11 %, the page copy into the sheet 7 %,
+// clearing 7 %, model creation the rest. Beating 3x means drawing coloured
+// cells straight into the sheet: no band of levels, no page, no copy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
