@@ -23,33 +23,6 @@ void Convert(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitc
     }
 }
 
-// The common case row by row; blank runs (most of a text band) repeat the
-// table's first entry eight pixels at a time.
-template <uint32_t Bytes>
-void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
-    const uint32_t *entry = t->rows[0];
-    uint8_t blank[8 * Bytes];
-    for (uint32_t i = 0; i < 8; ++i)
-        Put<Bytes>(blank, i, entry[0]);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t *src = s + size_t(y) * w;
-        uint8_t *dst = d + size_t(y) * pitch * Bytes;
-        uint32_t x = 0;
-        for (; x + 8 <= w; x += 8) {
-            uint64_t eight;
-            memcpy(&eight, src + x, 8);
-            if (!eight) {
-                memcpy(dst + size_t(x) * Bytes, blank, sizeof blank);
-                continue;
-            }
-            for (uint32_t i = x; i < x + 8; ++i)
-                Put<Bytes>(dst, i, entry[src[i]]);
-        }
-        for (; x < w; ++x)
-            Put<Bytes>(dst, x, entry[src[x]]);
-    }
-}
-
 // n pixels of one entry, 32 bytes at a time.
 template <uint32_t Bytes>
 void FillEntry(uint8_t *d, uint32_t n, uint32_t entry) {
@@ -93,6 +66,13 @@ void InkRow(const uint8_t *src, uint32_t n, uint8_t *dst, const FntColorTable *t
     }
     for (; x < n; ++x)
         Put<Bytes>(dst, x, entry[src[x]]);
+}
+
+// The common case row by row.
+template <uint32_t Bytes>
+void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
+    for (uint32_t y = 0; y < h; ++y)
+        InkRow<Bytes>(s + size_t(y) * w, w, d + size_t(y) * pitch * Bytes, t);
 }
 
 // Plain conversion of a source whose levels other than 0 lie inside ink:

@@ -358,6 +358,33 @@ TEST_F(GrText, EveryEffectHasATwoByteConverterAndCombinationsFallBack) {
     EXPECT_EQ(o[1], 200);
 }
 
+// Plain conversion in rows of blank and inked groups of eight and a tail:
+// every texel is its level's entry, for each pixel size, and the pitch's
+// spare texels stay as they were.
+TEST_F(GrText, PlainConversionGivesEveryTexelItsLevelsEntry) {
+    FntColorTable t{};
+    for (uint32_t n = 0; n < 256; ++n)
+        t.rows[0][n] = 0x5A000000u | (n * 0x0101u + 3);  // level readable, not 0 for level 0
+    const uint32_t w = 29, h = 3, pitch = 32;
+    std::vector<uint8_t> src(w * h, 0);
+    for (uint32_t i = 8; i < w * h; i += 3)
+        src[i] = uint8_t(i * 37);  // a blank first group in the first row
+    for (uint32_t bytes : {1u, 2u, 4u}) {
+        std::vector<uint8_t> out(pitch * h * bytes, 0xEE);
+        uint8_t *dst[1] = {out.data()};
+        const uint8_t *levels[1] = {src.data()};
+        FontConvert(dst, {0, 0}, pitch, levels, {w, h}, 1, 0, &t, bytes);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < pitch; ++x) {
+                uint32_t got = 0, want = x < w ? t.rows[0][src[y * w + x]] : 0xEEEEEEEEu;
+                memcpy(&got, out.data() + (y * pitch + x) * bytes, bytes);
+                want &= bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+                ASSERT_EQ(got, want) << bytes << " bytes, texel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
     const std::u16string text = Digits(3);
     const float at[3] = {0, 0, 0};
