@@ -10,8 +10,18 @@
 // runs per draw; 17.4 us drawn from decoded glyph cells; 14.5 us with blank
 // runs converted eight pixels at a time, beside FreeType's 2.5 to 2.7 us
 // from cached bitmaps (5.4x; FreeType rendering every glyph: 69 to 117 us).
-// What is left: the colour conversion of the whole band (about 40 %), band
-// set-up and layout, and the page copy into the sheet.
+// Then (CPU time, medians of 5 rounds interleaving the two builds, load
+// average near 20; ratios the median of each round's own ratio): 8.3 us
+// against FreeType's 1.7 us (5.3x) before; 6.6 us against 1.7 us (4.1x)
+// once bands clear and convert only the rectangle their glyphs inked, glyph
+// cells keep their sizes and ink box and take their maximum sixteen levels
+// at a time, plain rows store four texels at once, pages clear only what
+// the bands leave, and the line is laid out once for its size and bands.
+// Where the rest goes (profile): converting the inked rectangle 22 %,
+// drawing glyph levels into the band 16 %, allocation 14 % (band, pages,
+// quads, the model's parts), layout 11 %, the page copy into the sheet 7 %,
+// clearing 7 %, model creation the rest. Beating 3x means drawing coloured
+// cells straight into the sheet: no band of levels, no page, no copy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -23,30 +23,75 @@ void Convert(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitc
     }
 }
 
-// The common case row by row; blank runs (most of a text band) repeat the
-// table's first entry eight pixels at a time.
+// n pixels of one entry, 32 bytes at a time.
 template <uint32_t Bytes>
-void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
+void FillEntry(uint8_t *d, uint32_t n, uint32_t entry) {
+    constexpr uint32_t kBlock = 32 / Bytes;
+    uint8_t block[32];
+    for (uint32_t i = 0; i < kBlock; ++i)
+        Put<Bytes>(block, i, entry);
+    uint32_t x = 0;
+    for (; x + kBlock <= n; x += kBlock)
+        memcpy(d + size_t(x) * Bytes, block, sizeof block);
+    memcpy(d + size_t(x) * Bytes, block, size_t(n - x) * Bytes);
+}
+
+// One row of n levels: eight blank levels take level 0's entry at once,
+// others four pixels to a store.
+template <uint32_t Bytes>
+void InkRow(const uint8_t *src, uint32_t n, uint8_t *dst, const FntColorTable *t) {
     const uint32_t *entry = t->rows[0];
     uint8_t blank[8 * Bytes];
     for (uint32_t i = 0; i < 8; ++i)
         Put<Bytes>(blank, i, entry[0]);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t *src = s + size_t(y) * w;
-        uint8_t *dst = d + size_t(y) * pitch * Bytes;
-        uint32_t x = 0;
-        for (; x + 8 <= w; x += 8) {
-            uint64_t eight;
-            memcpy(&eight, src + x, 8);
-            if (!eight) {
-                memcpy(dst + size_t(x) * Bytes, blank, sizeof blank);
-                continue;
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t eight;
+        memcpy(&eight, src + x, 8);
+        if (!eight) {
+            memcpy(dst + size_t(x) * Bytes, blank, sizeof blank);
+            continue;
+        }
+        if constexpr (Bytes == 2) {
+            for (uint32_t i = x; i < x + 8; i += 4) {
+                const uint64_t four = uint64_t(uint16_t(entry[src[i]])) | uint64_t(uint16_t(entry[src[i + 1]])) << 16 |
+                                      uint64_t(uint16_t(entry[src[i + 2]])) << 32 |
+                                      uint64_t(uint16_t(entry[src[i + 3]])) << 48;
+                memcpy(dst + size_t(i) * 2, &four, 8);
             }
+        } else {
             for (uint32_t i = x; i < x + 8; ++i)
                 Put<Bytes>(dst, i, entry[src[i]]);
         }
-        for (; x < w; ++x)
-            Put<Bytes>(dst, x, entry[src[x]]);
+    }
+    for (; x < n; ++x)
+        Put<Bytes>(dst, x, entry[src[x]]);
+}
+
+// The common case row by row.
+template <uint32_t Bytes>
+void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
+    for (uint32_t y = 0; y < h; ++y)
+        InkRow<Bytes>(s + size_t(y) * w, w, d + size_t(y) * pitch * Bytes, t);
+}
+
+// Plain conversion of a source whose levels other than 0 lie inside ink:
+// the rest is level 0's entry.
+template <uint32_t Bytes>
+void PlainInk(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const ImgRect &ink,
+              const FntColorTable *t) {
+    const uint32_t blank = t->rows[0][0];
+    const uint32_t right = ink.right < w ? ink.right : w, bottom = ink.bottom < h ? ink.bottom : h;
+    const bool some = ink.left < right && ink.top < bottom;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t *dst = d + size_t(y) * pitch * Bytes;
+        if (!some || y < ink.top || y >= bottom) {
+            FillEntry<Bytes>(dst, w, blank);
+            continue;
+        }
+        FillEntry<Bytes>(dst, ink.left, blank);
+        InkRow<Bytes>(s + size_t(y) * w + ink.left, right - ink.left, dst + size_t(ink.left) * Bytes, t);
+        FillEntry<Bytes>(dst + size_t(right) * Bytes, w - right, blank);
     }
 }
 
@@ -153,4 +198,15 @@ void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch,
         uint8_t *at = destination[i] + (size_t((position.y >> i)) * p + (position.x >> i)) * bytesPerPixel;
         convert(source[i], w, h, at, p, table);
     }
+}
+
+void FontConvertBand(uint8_t *destination, ImgPoint position, uint32_t pitch, const uint8_t *source, ImgSize size,
+                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, uint32_t bytesPerPixel) {
+    ASSERTMSG(pitch >= size.width, "a destination pitch below the source width");
+    uint8_t *at = destination + (size_t(position.y) * pitch + position.x) * bytesPerPixel;
+    if (!(effects & 0x7D) && bytesPerPixel == 2)
+        return PlainInk<2>(source, size.width, size.height, at, pitch, ink, table);
+    uint8_t *const levels[1] = {destination};
+    const uint8_t *const sources[1] = {source};
+    FontConvert(levels, position, pitch, sources, size, 1, effects, table, bytesPerPixel);
 }

@@ -9,6 +9,9 @@
 namespace {
 
 constexpr float kInset = 1.0f / 512.0f;
+#if VD_TEST_BUILD
+uint32_t g_convertWholeBands = 0;
+#endif
 
 struct PagePlan {
     uint32_t count;     // pages
@@ -49,7 +52,17 @@ FntText::~FntText() {
 void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
                   const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out) {
     GrFontCountBuild();
-    const GrFontPixels size = GrFontMeasurePixels(font, text, text + length, 0xFFFFFFFFu, flags, nullptr);
+    // Laid out once, for the size and every band; a line that read a glyph
+    // range on the way is laid out again per band, as the font now stands.
+    CArray<FntLaid> laid{64};
+    GrFontPixels size{0, font->cell.height};
+    uint32_t once = FntLayoutLine(font, text, text + length, flags, &laid, &size.width);
+#if VD_TEST_BUILD
+    if (g_convertWholeBands) {
+        size = GrFontMeasurePixels(font, text, text + length, 0xFFFFFFFFu, flags, nullptr);
+        once = 0;
+    }
+#endif
     const float x = position[0], y = position[1], z = position[2];
     FntBandWindow(size.width, size.height, height, x, y, clip, out->window);
 
@@ -61,7 +74,11 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
     for (uint32_t p = 0; p < plan.count; ++p) {
         const ImgSize s = p + 1 == plan.count ? plan.last : ImgSize{256, 256};
         images.data[p] = ImgCreate(kImgFmtArgb4444, s, 1, nullptr);
-        memset(images.data[p][0], 0, size_t(s.width) * s.height * 2);
+#if VD_TEST_BUILD
+        // The whole-band reference starts from cleared pages; the ink path
+        // from a pattern, so a texel it leaves unwritten shows.
+        memset(images.data[p][0], g_convertWholeBands ? 0 : 0xA5, size_t(s.width) * s.height * 2);
+#endif
     }
     const FntColorKey key{kImgFmtArgb4444,         color,
                           font->style.alphaStart, font->style.alphaFull,
@@ -72,13 +89,22 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
         int32_t left, end;
         uint32_t page;
         ImgPoint at;
+        uint32_t reported;
     };
     CArray<BandQuad> quads{8};
     FntBandRestart restart{0, {}};
     restart.layout.Begin(font, flags);
+    uint32_t laidRestart = 0;
     uint32_t top = 0xFFFFFFFFu, bottom = 0;
     for (uint32_t i = 0;; ++i) {
-        if (!FntBandRender(&band, text, text + length, i, &restart, flags, &top, &bottom))
+#if VD_TEST_BUILD
+        if (g_convertWholeBands) {
+            memset(band.buffer.data, 0, size_t(band.width) * band.height);
+            band.inkTop = band.inkBottom = 0;
+        }
+#endif
+        if (once ? !FntBandRenderLaid(&band, font, laid.data, laid.count, i, &laidRestart, flags, &top, &bottom)
+                 : !FntBandRender(&band, text, text + length, i, &restart, flags, &top, &bottom))
             break;
         int32_t left = 0, end = 0;
         uint32_t reported = 0;
@@ -89,11 +115,37 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
             break;
         const ImgPoint at{0, band.height * (i % plan.perPage)};
         const ImgSize pageSize = page + 1 == plan.count ? plan.last : ImgSize{256, 256};
-        const uint8_t *source[1] = {band.buffer.data};
-        FontConvert(images.data[page], at, pageSize.width, source, {reported, band.height}, 1, flags, table, 2);
-        ArrayPush(&quads, BandQuad{left, end, page, at});
+        const ImgSize bandSize{reported, band.height};
+#if VD_TEST_BUILD
+        if (g_convertWholeBands) {
+            const uint8_t *source[1] = {band.buffer.data};
+            FontConvert(images.data[page], at, pageSize.width, source, bandSize, 1, flags, table, 2);
+        } else
+#endif
+        {
+            const ImgRect ink{band.inkLeft, band.inkTop, band.inkRight, band.inkBottom};
+            FontConvertBand(images.data[page][0], at, pageSize.width, band.buffer.data, bandSize, ink, flags, table,
+                            2);
+        }
+        ArrayPush(&quads, BandQuad{left, end, page, at, reported});
     }
     out->bandCount = quads.count;
+    // The bands wrote every texel of their own rectangles; the rest of each
+    // page is transparent black.
+    CArray<uint32_t> pageRows{4};
+    ArraySetCount(&pageRows, plan.count, 1);
+    for (const BandQuad &q : quads) {
+        const uint32_t pageWidth = q.page + 1 == plan.count ? plan.last.width : 256;
+        for (uint32_t y = q.at.y; y < q.at.y + band.height && q.reported < pageWidth; ++y)
+            memset(images.data[q.page][0] + (size_t(y) * pageWidth + q.reported) * 2, 0,
+                   size_t(pageWidth - q.reported) * 2);
+        pageRows.data[q.page] = q.at.y + band.height;
+    }
+    for (uint32_t p = 0; p < plan.count; ++p) {
+        const ImgSize s = p + 1 == plan.count ? plan.last : ImgSize{256, 256};
+        memset(images.data[p][0] + size_t(pageRows.data[p]) * s.width * 2, 0,
+               size_t(s.height - pageRows.data[p]) * s.width * 2);
+    }
 
     for (uint32_t p = 0; p < plan.count; ++p) {
         const ImgSize pageSize = p + 1 == plan.count ? plan.last : ImgSize{256, 256};
@@ -148,3 +200,9 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
         out->pages.data[page].vertexCount = out->vertices.count - pageFirst;
     }
 }
+
+#if VD_TEST_BUILD
+void FntTextConvertWholeBandsForTest(uint32_t on) {
+    g_convertWholeBands = on;
+}
+#endif

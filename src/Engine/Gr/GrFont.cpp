@@ -373,6 +373,30 @@ GrFontPixels GrFontMeasurePixels(CIGrFont *font, const char16_t *text, const cha
     return {width, font->cell.height};
 }
 
+uint32_t FntLayoutLine(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t flags,
+                       CArray<FntLaid> *laid, uint32_t *width) {
+    // Ranges only ever become read while laying out.
+    const auto readRanges = [font] {
+        uint32_t n = 0;
+        for (const CIGrFontRange *range : font->ranges)
+            n += range->kind == kFntRangeRead ? 1 : 0;
+        return n;
+    };
+    const uint32_t before = readRanges();
+    FntLayout l;
+    l.Begin(font, flags);
+    ArrayTruncate(laid, 0);
+    *width = 0;
+    for (const char16_t *c = text; c < end && *c; ++c) {
+        FntLaid one;
+        if (FntLayoutChar(&l, *c, &one)) {
+            ArrayPush(laid, one);
+            *width = one.extent;
+        }
+    }
+    return readRanges() == before;
+}
+
 void GrFontMeasure(HGrFont handle, const char16_t *text, uint32_t length, float maximumWidth, float height,
                    uint32_t flags, uint32_t *characterCount, float *width) {
     CIGrFont *font = GrFontResolve(handle);

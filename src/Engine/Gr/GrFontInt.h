@@ -45,8 +45,9 @@ struct CIGrFontRange {
     CArray<uint8_t> block{4096};
     FntHash hash;
     // The glyphs drawn so far decoded to 8-bit levels, width x height each
-    // (their run-length reader's sizes): text is drawn from these cells
-    // rather than decoded again. Emptied whenever the hash is.
+    // (their run-length reader's sizes) after their ink box: text is drawn
+    // from these cells rather than decoded again. Emptied whenever the hash
+    // is.
     CArray<uint8_t> cells{4096};
 };
 
@@ -116,6 +117,12 @@ uint32_t FntLayoutChar(FntLayout *layout, uint32_t code, FntLaid *laid);
 struct GrFontPixels {
     uint32_t width, height;
 };
+// Lays text up to end or a 0 out once: the characters laid out (markers
+// left out) and the width GrFontMeasurePixels gives without a limit. 0 when
+// a glyph range was read on the way: the font was prepared again mid-line,
+// so laying out again from the start may place the characters otherwise.
+uint32_t FntLayoutLine(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t flags,
+                       CArray<FntLaid> *laid, uint32_t *width);
 // Measures text up to end or a 0 within limit pixels; count (optional) gets
 // the characters that fit, markers included.
 GrFontPixels GrFontMeasurePixels(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t limit,
@@ -261,6 +268,12 @@ FntConverter FntConverterFind(uint32_t bytesPerPixel, uint32_t effects);
 void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch, const uint8_t *const *source,
                  ImgSize size, uint32_t levelCount, uint32_t effects, const FntColorTable *table,
                  uint32_t bytesPerPixel);
+// FontConvert of one band's level 0 (size.width pixels a row) whose levels
+// other than 0 all lie inside ink: plain text of two-byte pixels fills the
+// rest with level 0's entry and converts only the ink; anything else
+// converts the whole band.
+void FontConvertBand(uint8_t *destination, ImgPoint position, uint32_t pitch, const uint8_t *source, ImgSize size,
+                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, uint32_t bytesPerPixel);
 // Counts a text model build for the frame update's rate watch.
 void GrFontCountBuild();
 
@@ -275,6 +288,10 @@ struct FntBand {
     uint32_t levelStart[9] = {};
     uint32_t levelCount = 0;
     uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // visible window in text pixels
+    // The rectangle of level 0 (at inkPitch) that may hold levels other
+    // than 0: the next render clears only it, and plain text converts only
+    // it. Empty when inkTop == inkBottom.
+    uint32_t inkTop = 0, inkBottom = 0, inkLeft = 0, inkRight = 0, inkPitch = 0;
 };
 
 // Where band rendering goes on: the character and the layout state before it.
@@ -300,6 +317,10 @@ uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t
 // band i. top and bottom collect the rows drawn.
 uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
                        FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
+// FntBandRender from characters laid out once (FntLayoutLine): restart is
+// the index of the laid character band rendering goes on from.
+uint32_t FntBandRenderLaid(FntBand *band, CIGrFont *font, const FntLaid *laid, uint32_t count, uint32_t index,
+                           uint32_t *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
 // x raised to a power of two (kept when it is one), at least 4.
 uint32_t FntPow2(uint32_t x);
 
@@ -327,3 +348,9 @@ struct FntText {
 // the page sheets and builds the quads with sheet texture coordinates.
 void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
                   const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out);
+#if VD_TEST_BUILD
+// Test seam: with on, every band is cleared whole before it is rendered and
+// converted whole through FontConvert (the reference the ink-only clearing
+// and conversion must match byte for byte).
+void FntTextConvertWholeBandsForTest(uint32_t on);
+#endif

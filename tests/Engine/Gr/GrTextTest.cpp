@@ -358,6 +358,33 @@ TEST_F(GrText, EveryEffectHasATwoByteConverterAndCombinationsFallBack) {
     EXPECT_EQ(o[1], 200);
 }
 
+// Plain conversion in rows of blank and inked groups of eight and a tail:
+// every texel is its level's entry, for each pixel size, and the pitch's
+// spare texels stay as they were.
+TEST_F(GrText, PlainConversionGivesEveryTexelItsLevelsEntry) {
+    FntColorTable t{};
+    for (uint32_t n = 0; n < 256; ++n)
+        t.rows[0][n] = 0x5A000000u | (n * 0x0101u + 3);  // level readable, not 0 for level 0
+    const uint32_t w = 29, h = 3, pitch = 32;
+    std::vector<uint8_t> src(w * h, 0);
+    for (uint32_t i = 8; i < w * h; i += 3)
+        src[i] = uint8_t(i * 37);  // a blank first group in the first row
+    for (uint32_t bytes : {1u, 2u, 4u}) {
+        std::vector<uint8_t> out(pitch * h * bytes, 0xEE);
+        uint8_t *dst[1] = {out.data()};
+        const uint8_t *levels[1] = {src.data()};
+        FontConvert(dst, {0, 0}, pitch, levels, {w, h}, 1, 0, &t, bytes);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < pitch; ++x) {
+                uint32_t got = 0, want = x < w ? t.rows[0][src[y * w + x]] : 0xEEEEEEEEu;
+                memcpy(&got, out.data() + (y * pitch + x) * bytes, bytes);
+                want &= bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+                ASSERT_EQ(got, want) << bytes << " bytes, texel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
     const std::u16string text = Digits(3);
     const float at[3] = {0, 0, 0};
@@ -386,6 +413,88 @@ TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
         }
     }
     EXPECT_EQ(ink, 30u * 16u);
+}
+
+// Clearing and converting only each band's ink gives the sheets the same
+// bytes as clearing and converting every band whole: real glyphs that tuck
+// under each other, lines, clipping into glyphs, several bands and pages,
+// effects, and glyphs drawn again from their cached cells.
+TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
+    HGrFont builtIn = GrFontCreateBuiltIn();
+    CIGrFont *b = GrFontResolve(builtIn);
+    std::u16string longLine;
+    for (int i = 0; i < 12; ++i)
+        longLine += u"Tolvaric WAVy jumps; ";
+    struct Case {
+        CIGrFont *font;
+        std::u16string text;
+        float height, x, y;
+        FntRectF clip;
+        uint32_t color, flags;
+    };
+    const Case cases[] = {
+        {b, u"Vendral: frames in the last second: 60Hz", 16, 8, 8, kNoClip, 0xFFFFFFFFu, 0},
+        {b, u"AVA WAV Tolvaric jj .,;", 21, 0, 0, kNoClip, 0x80FF4020u, GR_TEXT_UNDERLINE | GR_TEXT_STRIKE},
+        {b, u"_Vendral _Options", 12, 0, 0, kNoClip, 0xFF20C040u, GR_TEXT_HOTKEY},
+        {b, longLine, 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
+        // Black: level 0's entry is 0. The clip starts inside glyphs and cuts
+        // rows at both ends.
+        {b, longLine, 30, -100, 0, {0, 5, 300, 22}, 0xF0000000u, 0},
+        {b, u"Tolvaric", 16, 0, 0, kNoClip, 0xFFFFFFFFu, GR_TEXT_SHADOW},
+        {f, Digits(30) + u"a_a0", 16, 0, 0, kNoClip, 0xFF808080u, GR_TEXT_BOLD | GR_TEXT_HOTKEY},
+        // Three bands on a page four bands high.
+        {f, Digits(70), 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
+    };
+    const auto expectSameSheets = [](const Case &c, bool inkFirst, const std::string &where) {
+        const float at[3] = {c.x, c.y, 0};
+        FntText whole, ink;
+        for (int order = 0; order < 2; ++order) {
+            const bool wholeNow = (order == 0) != inkFirst;
+            FntTextConvertWholeBandsForTest(wholeNow ? 1 : 0);
+            FntTextBuild(c.font, c.text.data(), uint32_t(c.text.size()), c.height, at, c.clip, c.color, c.flags,
+                         wholeNow ? &whole : &ink);
+        }
+        FntTextConvertWholeBandsForTest(0);
+        ASSERT_EQ(whole.bandCount, ink.bandCount) << where;
+        ASSERT_EQ(whole.pages.count, ink.pages.count) << where;
+        ASSERT_GT(ink.pages.count, 0u) << where;
+        uint32_t inked = 0;
+        for (uint32_t p = 0; p < ink.pages.count; ++p) {
+            const FntTextPage &pw = whole.pages.data[p], &pi = ink.pages.data[p];
+            const ImgRect a = pw.rect, r = pi.rect;
+            ASSERT_EQ(a.right - a.left, r.right - r.left) << where;
+            ASSERT_EQ(a.bottom - a.top, r.bottom - r.top) << where;
+            const auto *sa = reinterpret_cast<const uint16_t *>(
+                static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pw.texture->data)->image)[0]);
+            const auto *si = reinterpret_cast<const uint16_t *>(
+                static_cast<ImgImage>(static_cast<CIGrTexture2dData *>(pi.texture->data)->image)[0]);
+            for (uint32_t y = 0; y < a.bottom - a.top; ++y) {
+                for (uint32_t x = 0; x < a.right - a.left; ++x) {
+                    const uint16_t want = sa[(a.top + y) * 256 + a.left + x];
+                    ASSERT_EQ(si[(r.top + y) * 256 + r.left + x], want)
+                        << where << ", page " << p << ", texel " << x << "," << y;
+                    inked += want >> 12 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(inked, 0u) << where;
+    };
+    for (const Case &c : cases) {
+        for (int pass = 0; pass < 2; ++pass)
+            expectSameSheets(c, false,
+                             "text of " + std::to_string(c.text.size()) + " at " + std::to_string(c.height) +
+                                 ", pass " + std::to_string(pass));
+    }
+    // A font with levels of its own reads its ranges mid-line, first on the
+    // ink path: the line is laid out again as the font then stands.
+    g_files[u"f.fnt"] = Block({Glyph(2, {"##++", "#+.+", "+..#"}), Glyph(0, {"+#", "##", "#.", "+#"})});
+    HGrFont automatic = GrFontCreate(1, {16, 16});
+    GrFontAddRange(automatic, 'x', 'z', u"f.fnt");
+    GrFontAddRange(automatic, '0', '1', u"d.fnt");
+    const Case first{GrFontResolve(automatic), u"0xy0yx", 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0};
+    expectSameSheets(first, true, "a font read mid-line");
+    HandleClose(HandleOf(automatic));
+    HandleClose(HandleOf(builtIn));
 }
 
 TEST_F(GrText, AModelHasOneTexturedPartPerPageAndGivesItsRectanglesBack) {
