@@ -10,6 +10,7 @@
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Gadget/GdCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -151,4 +152,8 @@ void MainRegisterNetworkHooks() {
     // The trade client: its unit's tables, then its slot (22).
     TrdCliMsgRegisterChannel();
     TrdCliModuleRegister();
+    // The gadget client: its unit's receive table, then its slot (14), whose
+    // contexts register the gadget agent types.
+    GdCliMsgRegisterChannel();
+    GdCliModuleRegister();
 }
