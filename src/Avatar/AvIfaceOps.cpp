@@ -79,6 +79,10 @@ void AvOpGadgetRemove(uint32_t agentId) {
     if (AvManagerGetGadget(agentId))
         AvGadgetRemove(agentId);
 }
+void AvOpGadgetLaunch(uint32_t agentId) {
+    if (IAgentView::CGadget *gadget = AvManagerGetGadget(agentId))
+        AvGadgetLaunchBegin(gadget);
+}
 template <void (*Op)(uint32_t, uint32_t)>
 void AvOpGadgetWith(uint32_t agentId, uint32_t value) {
     if (AvManagerGetGadget(agentId))
@@ -149,7 +153,7 @@ const AvOps kAvInterfaceOps = {
     .getTarget = AvGetTarget,
     .gadgetCreate = AvOpGadgetCreate,
     .gadgetRemove = AvOpGadgetRemove,
-    .gadgetLaunch = AvGadgetLaunch,
+    .gadgetLaunch = AvOpGadgetLaunch,
     .gadgetSetTeam = AvOpGadgetWith<AvGadgetSetTeam>,
     .gadgetSetFlags = AvOpGadgetWith<AvGadgetSetFlags>,
     .gadgetPlayActivate = AvOpGadgetWith<AvGadgetPlayActivate>,

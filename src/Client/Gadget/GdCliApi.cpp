@@ -156,7 +156,7 @@ void GdCliPaintTeamProp(HGrTexture texture, uint32_t teamKey, uint32_t withEmble
 }
 
 #if VD_TEST_BUILD
-void GdCliSetWorldForTest(const GdCliWorldForTest *world) {
+void GdCliSetWorldForTest(const GdCliWorld *world) {
     static GdCliWorld test;
     if (!world) {
         g_gdWorld = &kGdRealWorld;

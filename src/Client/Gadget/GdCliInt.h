@@ -42,24 +42,6 @@ GdCliContext *GdCliGetContext();
 GdCliGadget *GdCliGadgetOf(uint32_t agentId);
 
 // The world the client reaches (the test build can replace it).
-struct GdCliWorld {
-    void (*postUi)(uint32_t code, const void *payload);
-    void (*postNotice)(uint32_t a, const char16_t *text, uint32_t c, uint32_t d);
-    uint32_t (*agentType)(uint32_t agentId);
-    uint32_t (*mapLoaded)();
-    uint32_t (*isTeamKey)(uint32_t key);
-    uint32_t (*teamFindEntry)(uint32_t key, uint32_t n);
-    uint32_t (*teamEntryGroup)(uint32_t index);
-    const uint32_t *(*teamEntryExtra)(uint32_t index);
-    void (*propPlayAnimation)(uint32_t propId, uint32_t animationId, uint32_t flags);
-    void (*propSetTeamColor)(uint32_t propId, const ColorShift *record);
-    void (*propResetColor)(uint32_t propId, uint32_t channel);
-    void (*propSetPaintCallback)(uint32_t propId, uint32_t data, void (*callback)(HGrTexture, uint32_t, uint32_t));
-    void (*propSetPathFlag)(uint32_t propId, uint32_t element, uint32_t clear);
-    void (*propSetSightState)(uint32_t propId, uint32_t state);
-    void (*drawEmblem)(HGrTexture texture, const uint32_t emblem[7], uint32_t team);
-    void (*adjustColors)(HGrTexture texture, const ColorShift *record);
-};
 const GdCliWorld &GdCliGetWorld();
 
 // The gadget prop animation table: sequence ids by the message's animation

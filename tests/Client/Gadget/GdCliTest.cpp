@@ -56,7 +56,7 @@ uint32_t GdTeamOfRecord(const ColorShift *record) {
     return 0;
 }
 
-const GdCliWorldForTest kGdFakeWorld = {
+const GdCliWorld kGdFakeWorld = {
     .postUi =
         [](uint32_t code, const void *payload) {
             const auto *msg = static_cast<const GdCliTextMsg *>(payload);
