@@ -8,6 +8,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Gadget/GdCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Frame/FrApi.h"
@@ -60,9 +61,13 @@ uint32_t AvDefaultMapMarker(uint32_t index, float *x, float *y, uint32_t *plane)
     *plane = marker.plane;
     return found;
 }
-uint32_t AvDefaultGadgetDef(uint32_t, AvGadgetDef *out) {
-    *out = {};
-    return 0;
+uint32_t AvDefaultGadgetDef(uint32_t kind, AvGadgetDef *out) {
+    const GdCliGadgetDef *def = GdCliGadgetFindDef(kind);
+    *out = def ? AvGadgetDef{def->modelFileId, def->flags, def->scale} : AvGadgetDef{};
+    return def ? 1 : 0;
+}
+TextString AvDefaultGadgetName(AgentId agent) {
+    return GdCliGadgetFindName(agent);
 }
 TextString AvDefaultText(AgentId) {
     return nullptr;
@@ -102,7 +107,7 @@ constexpr AvWorldQueries kAvWorldDefaults = {
     AvDefaultAgentState,    AvDefaultAgentDirection, AvDefaultAgentVelocity, AvDefaultAgentIsValid,
     AvDefaultAgentType,     AvDefaultQueryAltitude,  AvDefaultMapId,         AvDefaultInstanceType,
     AvDefaultIsObserving,   AvDefaultOwnPlayerAgent, AvDefaultMapMarker,     AvDefaultGadgetDef,
-    AvDefaultText,          AvDefaultItemData,       AvDefaultItemText,      AvDefaultItemText,
+    AvDefaultGadgetName,          AvDefaultItemData,       AvDefaultItemText,      AvDefaultItemText,
     AvDefaultText,          AvDefaultMissionTeam,    AvDefaultVisBits,        AvDefaultTerrainHit,    AvDefaultAdvanceAgents,
     AvDefaultRemoveAllAgents,
 };

@@ -68,6 +68,27 @@ void AvOpItemCreate(uint32_t agentId, uint32_t itemId) {
     AvItemCreate(agentId, itemId);
 }
 
+// The gadget client's agents. The manager may have refused an avatar (no
+// map yet, an id beyond its table): the server's later messages about the
+// gadget then change nothing.
+void AvOpGadgetCreate(uint32_t agentId, uint32_t defIndex) {
+    if (!AvManagerGet(agentId))
+        AvGadgetCreate(agentId, defIndex);
+}
+void AvOpGadgetRemove(uint32_t agentId) {
+    if (AvManagerGetGadget(agentId))
+        AvGadgetRemove(agentId);
+}
+void AvOpGadgetLaunch(uint32_t agentId) {
+    if (IAgentView::CGadget *gadget = AvManagerGetGadget(agentId))
+        AvGadgetLaunchBegin(gadget);
+}
+template <void (*Op)(uint32_t, uint32_t)>
+void AvOpGadgetWith(uint32_t agentId, uint32_t value) {
+    if (AvManagerGetGadget(agentId))
+        Op(agentId, value);
+}
+
 const AvOps kAvInterfaceOps = {
     .charCreate = AvOpCharCreate,
     .charCreatePlayer = AvIfaceCharCreate,
@@ -130,6 +151,14 @@ const AvOps kAvInterfaceOps = {
     .itemPickUp = static_cast<void (*)(uint32_t, uint32_t)>(AvItemPickUp),
     .observeMarker = AvObserveMarker,
     .getTarget = AvGetTarget,
+    .gadgetCreate = AvOpGadgetCreate,
+    .gadgetRemove = AvOpGadgetRemove,
+    .gadgetLaunch = AvOpGadgetLaunch,
+    .gadgetSetTeam = AvOpGadgetWith<AvGadgetSetTeam>,
+    .gadgetSetFlags = AvOpGadgetWith<AvGadgetSetFlags>,
+    .gadgetPlayActivate = AvOpGadgetWith<AvGadgetPlayActivate>,
+    .gadgetPlayIdle = AvOpGadgetWith<AvGadgetPlayIdle>,
+    .gadgetSwitchOff = AvOpGadgetWith<static_cast<void (*)(uint32_t, uint32_t)>(AvGadgetSwitchOff)>,
 };
 
 }  // namespace

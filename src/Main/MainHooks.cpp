@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Gadget/GdCliApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -168,6 +169,10 @@ void MainRegisterNetworkHooks() {
     // The trade client: its unit's tables, then its slot (22).
     TrdCliMsgRegisterChannel();
     TrdCliModuleRegister();
+    // The gadget client: its unit's receive table, then its slot (14), whose
+    // contexts register the gadget agent types.
+    GdCliMsgRegisterChannel();
+    GdCliModuleRegister();
     // The guild client: its unit's tables, then its slot (15).
     GuCliMsgRegisterChannel();
     GuCliModuleRegister();

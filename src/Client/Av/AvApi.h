@@ -114,6 +114,20 @@ void AvItemAgentRemove(uint32_t agentId);
 void AvItemAgentCarry(uint32_t agentId, uint32_t carrier);
 void AvItemAgentPickUp(uint32_t itemAgent, uint32_t carrier);
 
+// Gadget avatars by agent id, for the gadget client's agents of type 2 (the
+// avatar module's AvGadget* operations under the Client floor's names):
+// create with the definition index, remove, launch, team colour, mission
+// team, the activation and idle sequences (with the gadget's state word),
+// switched off or on. Calls for an agent without gadget avatar do nothing.
+void AvGadgetAgentCreate(uint32_t agentId, uint32_t defIndex);
+void AvGadgetAgentRemove(uint32_t agentId);
+void AvGadgetAgentLaunch(uint32_t agentId);
+void AvGadgetAgentSetTeam(uint32_t agentId, uint32_t team);
+void AvGadgetAgentSetFlags(uint32_t agentId, uint32_t missionTeamKey);
+void AvGadgetAgentPlayActivate(uint32_t agentId, uint32_t flags);
+void AvGadgetAgentPlayIdle(uint32_t agentId, uint32_t flags);
+void AvGadgetAgentSwitchOff(uint32_t agentId, uint32_t on);
+
 // The avatar module's side of every entry above (null members do the least
 // form). The table must outlive its installation.
 struct AvOps {
@@ -182,6 +196,14 @@ struct AvOps {
     void (*itemPickUp)(uint32_t itemAgent, uint32_t carrier);
     void (*observeMarker)(uint32_t markerIndex);
     uint32_t (*getTarget)();
+    void (*gadgetCreate)(uint32_t agentId, uint32_t defIndex);
+    void (*gadgetRemove)(uint32_t agentId);
+    void (*gadgetLaunch)(uint32_t agentId);
+    void (*gadgetSetTeam)(uint32_t agentId, uint32_t team);
+    void (*gadgetSetFlags)(uint32_t agentId, uint32_t missionTeamKey);
+    void (*gadgetPlayActivate)(uint32_t agentId, uint32_t flags);
+    void (*gadgetPlayIdle)(uint32_t agentId, uint32_t flags);
+    void (*gadgetSwitchOff)(uint32_t agentId, uint32_t on);
 };
 // Installs the table (null: back to the least forms).
 void AvInterfaceInstall(const AvOps *ops);

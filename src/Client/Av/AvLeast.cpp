@@ -409,6 +409,46 @@ void AvItemAgentPickUp(uint32_t itemAgent, uint32_t carrier) {
     AV_FORWARD(itemPickUp, itemAgent, carrier);
 }
 
+void AvGadgetAgentCreate(uint32_t agentId, uint32_t defIndex) {
+    Record("AvGadgetCreate", agentId, defIndex);
+    AV_FORWARD(gadgetCreate, agentId, defIndex);
+}
+
+void AvGadgetAgentRemove(uint32_t agentId) {
+    Record("AvGadgetRemove", agentId);
+    AV_FORWARD(gadgetRemove, agentId);
+}
+
+void AvGadgetAgentLaunch(uint32_t agentId) {
+    Record("AvGadgetLaunch", agentId);
+    AV_FORWARD(gadgetLaunch, agentId);
+}
+
+void AvGadgetAgentSetTeam(uint32_t agentId, uint32_t team) {
+    Record("AvGadgetSetTeam", agentId, team);
+    AV_FORWARD(gadgetSetTeam, agentId, team);
+}
+
+void AvGadgetAgentSetFlags(uint32_t agentId, uint32_t missionTeamKey) {
+    Record("AvGadgetSetFlags", agentId, missionTeamKey);
+    AV_FORWARD(gadgetSetFlags, agentId, missionTeamKey);
+}
+
+void AvGadgetAgentPlayActivate(uint32_t agentId, uint32_t flags) {
+    Record("AvGadgetPlayActivate", agentId, flags);
+    AV_FORWARD(gadgetPlayActivate, agentId, flags);
+}
+
+void AvGadgetAgentPlayIdle(uint32_t agentId, uint32_t flags) {
+    Record("AvGadgetPlayIdle", agentId, flags);
+    AV_FORWARD(gadgetPlayIdle, agentId, flags);
+}
+
+void AvGadgetAgentSwitchOff(uint32_t agentId, uint32_t on) {
+    Record("AvGadgetSwitchOff", agentId, on);
+    AV_FORWARD(gadgetSwitchOff, agentId, on);
+}
+
 #if VD_TEST_BUILD
 const AvCallForTest *AvCallsForTest(uint32_t *count) {
     *count = Calls().count;

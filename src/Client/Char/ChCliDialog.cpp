@@ -221,3 +221,8 @@ void ChCliOnMsg7e(uint32_t byte, const char16_t *text, uint32_t value1, uint32_t
     const ChCliNpcTextMsg msg{byte, text, {value1, value2}};
     DialogPost(UI_MSG_NPC_TEXT, &msg);
 }
+
+// The gadget client's notices take the same post as server message 0x7e.
+void ChCliPostGadgetNotice(uint32_t a, const char16_t *text, uint32_t c, uint32_t d) {
+    ChCliOnMsg7e(a, text, c, d);
+}

@@ -82,6 +82,9 @@ struct ChCliNpcTextMsg {
     const char16_t *text;
     uint32_t values[2];
 };
+// Posts UI_MSG_NPC_TEXT {a, text, c, d} through the character client's
+// poster (the gadget client's server message 0x10d).
+void ChCliPostGadgetNotice(uint32_t a, const char16_t *text, uint32_t c, uint32_t d);
 
 // {byte value, count, entries}: list A (0x85), the hero offers (0x78).
 inline constexpr uint32_t UI_MSG_OFFER_LIST = 0x100000b5;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Color.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
@@ -185,6 +186,18 @@ void MapPropSetStyle(uint32_t propId, const uint32_t *values);
 // Draws into the prop's texture: texture, key, 1 for texture slot 2.
 using MapPropSkinProc = void (*)(HGrTexture texture, uint32_t key, uint32_t secondSlot);
 void MapPropSetSkin(uint32_t propId, uint32_t key, MapPropSkinProc proc);
+// The commands of gadgets built into the map, by prop id (an unknown id
+// changes nothing): a sequence played with prop flags; the colours of a
+// team colour record; colour channel 1 or 2 back to the model's own; the
+// paint callback (texture, data, 1 with the emblem's slot), null removing
+// it; bit 0 of the prop's path element set (clear 0) or cleared (clear 1);
+// the sight state (1 or 2) of its sight blockers.
+void MapPropPlayAnimation(uint32_t propId, uint32_t animationId, uint32_t flags);
+void MapPropSetTeamColor(uint32_t propId, const ColorShift *record);
+void MapPropResetColor(uint32_t propId, uint32_t channel);
+void MapPropSetPaintCallback(uint32_t propId, uint32_t data, MapPropSkinProc callback);
+void MapPropSetPathFlag(uint32_t propId, uint32_t element, uint32_t clear);
+void MapPropSetSightState(uint32_t propId, uint32_t state);
 // Steps the props' display mode 0 -> 6 -> 0; the previous mode.
 uint32_t MapCyclePropDisplay();
 

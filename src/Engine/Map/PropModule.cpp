@@ -472,10 +472,16 @@ void PrSetTextureCallback(PrProps *props, uint32_t ordinal, uint32_t key, PrText
         index = 1;
         while (index < props->callbacks.count && props->callbacks.data[index].key != key)
             ++index;
-        if (index == props->callbacks.count)
+        if (index == props->callbacks.count) {
+            // Keys reach here from server messages (team keys): a full table
+            // leaves the prop as it is rather than stopping the program.
+            if (index > 0xFFFF) {
+                LogPrintf(2, "Props: texture callback key 0x%x refused, the table holds 65535", key);
+                return;
+            }
             ArrayPush(&props->callbacks, PrTextureCallback{key, proc});
+        }
     }
-    ASSERTMSG(index <= 0xFFFF, "at most 65535 texture callbacks");
     prop->callbackIndex = uint16_t(index);
     if (prop->model)
         ApplyCallback(props, prop);

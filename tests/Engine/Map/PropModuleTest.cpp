@@ -499,6 +499,24 @@ TEST_F(PropModule, TextureCallbacksAreKeptByKeyAndKeyZeroRemovesAPropsCallback) 
     EXPECT_EQ(props->callbacks.count, 3u) << "entries are never removed";
 }
 
+TEST_F(PropModule, AFullTextureCallbackTableRefusesANewKeyAndKeepsThePropsCallback) {
+    PrProps *props = Make();
+    Add(props, Model("cube"), Vec3{});
+    // Keys 1..65534 as earlier team keys left them, then the last room.
+    for (uint32_t key = 1; key < 0xFFFF; ++key)
+        ArrayPush(&props->callbacks, PrTextureCallback{key, PropOtherProc});
+    PrSetTextureCallback(props, 0, 0xFFFF, PropOtherProc);
+    EXPECT_EQ(props->callbacks.count, 0x10000u);
+    EXPECT_EQ(props->props.data[0]->callbackIndex, 0xFFFF);
+    LogCapture log;
+    PrSetTextureCallback(props, 0, 0x10000, PropCountingProc);
+    EXPECT_EQ(props->callbacks.count, 0x10000u);
+    EXPECT_EQ(props->props.data[0]->callbackIndex, 0xFFFF) << "the prop keeps the callback it had";
+    EXPECT_NE(log.Take().find("refused"), std::string::npos);
+    PrSetTextureCallback(props, 0, 7, PropOtherProc);  // a known key is still taken
+    EXPECT_EQ(props->props.data[0]->callbackIndex, 7);
+}
+
 // A callback draws into a built prop's texture of slot 2, else of slot 1,
 // at once; without either it has nothing to draw into. (No generated model
 // with geometry fills slot 1 or 2 itself: the test fills them.)

@@ -1,0 +1,91 @@
+// The gadget client: the world's interactive objects that are agents of
+// their own (agent types 2 and 3), such as chests, levers and signposts.
+// It keeps the gadget definitions the server sends, a record for every
+// gadget agent of type 2, drives their avatars, forwards gadget texts to the
+// game view and passes the commands for gadgets built into the map (prop
+// animations, team colours and emblems, path and sight states) to the map.
+// Server messages 0x10a-0x118 of the game protocol; the client sends none.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Color.h"
+#include "Engine/Gr/GrApi.h"
+
+// {value, text}: a gadget's text (valid for the post only).
+inline constexpr uint32_t UI_MSG_GADGET_TEXT = 0x100000a1;
+// {value, text or null}: a text collected from chunks (valid for the post
+// only); the character client posts this code for its speech too.
+inline constexpr uint32_t UI_MSG_GADGET_LONG_TEXT = 0x100000a3;
+struct GdCliTextMsg {
+    uint32_t value;
+    const char16_t *text;
+};
+
+// Definition flags: bit 0, gadgets of the definition have no avatar; bits
+// 0x2 and 0x4 make them selectable.
+inline constexpr uint32_t kGdCliDefNoAvatar = 0x1;
+
+struct GdCliGadgetDef {
+    uint32_t modelFileId;  // archive file id of the model
+    uint32_t flags;
+    uint32_t scale;        // percent; 100 natural size
+    char16_t *name;        // owned, null = none
+};
+
+// Start-up, before the first context: the client's slot (14) and the
+// gadget messages on the game protocol (the tables go in once while they
+// stay registered).
+void GdCliModuleRegister();
+void GdCliMsgRegisterChannel();
+
+// The gadget's own name when the server gave it one, else its
+// definition's (null when that has none). REQUIRES: the agent client knows
+// the agent and it is of type 2.
+const char16_t *GdCliGadgetGetName(uint32_t agentId);
+// The same, null when there is no context or the agent is no gadget the
+// client holds.
+const char16_t *GdCliGadgetFindName(uint32_t agentId);
+// REQUIRES: defIndex below the definition count.
+const GdCliGadgetDef *GdCliGadgetGetDef(uint32_t defIndex);
+// Null when there is no context or the index is beyond the table.
+const GdCliGadgetDef *GdCliGadgetFindDef(uint32_t defIndex);
+uint32_t GdCliGadgetDefCount();
+
+// The map's paint callback of a prop that shows a mission team: the team
+// entry's emblem (withEmblem and the entry has one) or its colour. A key
+// the mission team table lacks leaves the texture as it is, with a line.
+void GdCliPaintTeamProp(HGrTexture texture, uint32_t teamKey, uint32_t withEmblem);
+
+// What the client asks of the agents, the mission teams and the map, and
+// where its UI messages go.
+struct GdCliWorld {
+    void (*postUi)(uint32_t code, const void *payload);
+    // The character client's poster of UI message 0x100000a0.
+    void (*postNotice)(uint32_t a, const char16_t *text, uint32_t c, uint32_t d);
+    // The agent's type, 0 when the agent client does not know it.
+    uint32_t (*agentType)(uint32_t agentId);
+    uint32_t (*mapLoaded)();
+    uint32_t (*isTeamKey)(uint32_t key);
+    uint32_t (*teamFindEntry)(uint32_t key, uint32_t n);
+    uint32_t (*teamEntryGroup)(uint32_t index);
+    const uint32_t *(*teamEntryExtra)(uint32_t index);
+    void (*propPlayAnimation)(uint32_t propId, uint32_t animationId, uint32_t flags);
+    void (*propSetTeamColor)(uint32_t propId, const ColorShift *record);
+    void (*propResetColor)(uint32_t propId, uint32_t channel);
+    void (*propSetPaintCallback)(uint32_t propId, uint32_t data, void (*callback)(HGrTexture, uint32_t, uint32_t));
+    void (*propSetPathFlag)(uint32_t propId, uint32_t element, uint32_t clear);
+    void (*propSetSightState)(uint32_t propId, uint32_t state);
+    void (*drawEmblem)(HGrTexture texture, const uint32_t emblem[7], uint32_t team);
+    void (*adjustColors)(HGrTexture texture, const ColorShift *record);
+};
+
+#if VD_TEST_BUILD
+// Null members keep the real one; null table: back to the real world.
+void GdCliSetWorldForTest(const GdCliWorld *world);
+// The stubs hand their fields to the probe in place of the handlers.
+using GdCliMsgProbe = void (*)(const void *handler, const uint32_t *words, uint32_t count);
+void GdCliMsgSetProbeForTest(GdCliMsgProbe probe);
+#endif
