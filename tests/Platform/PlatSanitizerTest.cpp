@@ -25,9 +25,11 @@ std::string ReportNaming(const char *function, int line) {
 TEST(SanitizerDeathTest, AFailedUndefinedBehaviourCheckEndsTheProgramNamingItsLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     volatile int big = INT_MAX;
-    EXPECT_DEATH(AddOne(big), ReportNaming("AddOne", kAddOneLine));
+    volatile int sink = 0;
+    EXPECT_DEATH(sink = AddOne(big), ReportNaming("AddOne", kAddOneLine));
     volatile int by = 40;
-    EXPECT_DEATH(Shift(1, by), ReportNaming("Shift", kShiftLine));
+    EXPECT_DEATH(sink = Shift(1, by), ReportNaming("Shift", kShiftLine));
+    EXPECT_EQ(sink, 0);
 }
 #endif
 
