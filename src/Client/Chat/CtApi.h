@@ -165,4 +165,6 @@ struct CtChatEditWorld {
 #if VD_TEST_BUILD
 // Replaces the edit line's outside calls (null: the real ones).
 void CtChatEditSetWorldForTest(const CtChatEditWorld *world);
+// The real outside calls, for tests of what they read.
+const CtChatEditWorld *CtChatEditRealWorldForTest();
 #endif

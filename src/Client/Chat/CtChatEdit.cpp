@@ -334,4 +334,8 @@ uint32_t CtParseCommandName(char16_t *out, const char16_t *line, uint32_t maxCha
 void CtChatEditSetWorldForTest(const CtChatEditWorld *world) {
     g_editWorld = world ? world : &kEditRealWorld;
 }
+
+const CtChatEditWorld *CtChatEditRealWorldForTest() {
+    return &kEditRealWorld;
+}
 #endif

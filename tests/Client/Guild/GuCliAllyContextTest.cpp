@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Str.h"
+#include "Client/Chat/CtApi.h"
 #include "Client/Guild/GuCliInt.h"
 
 namespace {
@@ -182,4 +184,27 @@ TEST(GuCliAllyContext, WithoutAContextTheQueriesGiveTheirDefaults) {
     EXPECT_EQ(GuCliNextMember(&cursor), nullptr);
     EXPECT_EQ(GuCliGetMemberCount(), 0u);
     PropSetContext(previous);
+}
+
+// The chat's name completions ask the guild client for the own name and for
+// each member's display name and status.
+TEST(GuCliAllyContext, TheChatLineReadsTheOwnNameAndTheMembersDisplayNames) {
+    const CtChatEditWorld *chat = CtChatEditRealWorldForTest();
+    GuCtxScope s;
+    char16_t own[8];
+    own[0] = u'x';
+    chat->ownName(own, 8);
+    EXPECT_EQ(std::u16string(own), u"") << "no name yet";
+    StrCopyW(s.context->playerName, u"Vendral Tolvaric", 20);
+    chat->ownName(own, 8);
+    EXPECT_EQ(std::u16string(own), u"Vendral") << "cut to the room";
+
+    MemberAdd(u"vendral", u"Vendral", u"", u"", 0, 100, 0, 3, 2);
+    MemberAdd(u"tolvaric", u"Tolvaric", u"", u"", 0, 100, 0, 1, 4);
+    uint32_t cursor = 0, status = 99;
+    std::vector<std::pair<std::u16string, uint32_t>> seen;
+    while (const char16_t *name = chat->guildNextMember(&cursor, &status))
+        seen.emplace_back(name, status);
+    const std::vector<std::pair<std::u16string, uint32_t>> expected = {{u"Vendral", 3}, {u"Tolvaric", 1}};
+    EXPECT_EQ(seen, expected);
 }
