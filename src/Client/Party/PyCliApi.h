@@ -142,10 +142,6 @@ void PyCliPartySetCalledTarget(uint32_t playerNumber, uint32_t target);
 void PyCliOnCharMessage35(uint32_t number, uint32_t value);
 void PyCliPartyAddMinion(uint32_t partyId, uint32_t agentId);
 void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
-// The character client's team entries: entry is a party of this client
-// (PartyClient::Party); the agent joins or leaves its minions.
-void PyCliTeamAddAgent(void *entry, uint32_t agentId);
-void PyCliTeamRemoveAgent(void *entry, uint32_t agentId);
 
 // The avatar module's refresh of one character avatar's party flag by
 // agent id, and of all of them (installed by the program at start-up).

@@ -474,16 +474,6 @@ void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId) {
     PyMinionRemove(PyCliPartyFind(partyId), agentId);
 }
 
-void PyCliTeamAddAgent(void *entry, uint32_t agentId) {
-    if (entry && PyCliFindContext())
-        PyMinionAdd(static_cast<PyCliParty *>(entry), agentId);
-}
-
-void PyCliTeamRemoveAgent(void *entry, uint32_t agentId) {
-    if (entry && PyCliFindContext())
-        PyMinionRemove(static_cast<PyCliParty *>(entry), agentId);
-}
-
 void PyCliPartySetCalledTarget(uint32_t playerNumber, uint32_t target) {
     if (!PyCliFindContext())
         return;

@@ -273,13 +273,6 @@ TEST(PyCliParty, MinionsJoinOnceAndCreateTheirParty) {
     EXPECT_EQ(s.fake.ui[2].words, (std::vector<uintptr_t>{9, 70}));
     EXPECT_EQ(s.fake.avatars, (std::vector<uint32_t>{70, 70, 71, 70, 70}));
     EXPECT_EQ(PyCliPartyFindAgentMember(9, 71)->position, 0u);
-
-    // The character client's team entries are parties of this client.
-    PyCliTeamAddAgent(PyCliPartyFind(9), 72);
-    EXPECT_EQ(PyCliPartyGetMinionCount(9), 2u);
-    PyCliTeamRemoveAgent(PyCliPartyFind(9), 72);
-    PyCliTeamAddAgent(nullptr, 73);
-    EXPECT_EQ(PyCliPartyGetMinionCount(9), 1u);
 }
 
 // Called targets keep the order of the calls; clearing the newest reports
