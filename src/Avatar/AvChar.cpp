@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
@@ -118,27 +119,6 @@ uint32_t AvCharWithAlpha(uint32_t color, uint32_t alpha) {
     return (color & 0x00ffffffu) | (alpha << 24);
 }
 
-void AvCharDetachAllNow(AvChar *c) {
-    while (IAgentView::LinkObject *link = ListFirst(&c->attachments)) {
-        ListUnlink(&c->attachments, link);
-        HandleCloseClear(&link->model);
-        CharLinkFree(link);
-    }
-}
-
-void AvCharDetachKind(AvChar *c, uint32_t kind) {
-    IAgentView::LinkObject *link = ListFirst(&c->attachments);
-    while (link) {
-        IAgentView::LinkObject *next = ListNext(&c->attachments, link);
-        if (link->kind == kind) {
-            ListUnlink(&c->attachments, link);
-            HandleCloseClear(&link->model);
-            CharLinkFree(link);
-        }
-        link = next;
-    }
-}
-
 void AvCharReleaseSet(IAgentView::CAnimSet **set) {
     if (*set) {
         CAnimSetRelease(*set);
@@ -202,10 +182,6 @@ uint32_t AvCharRecordFlags(const AvChar *c) {
     return record ? record[4] : 0;
 }
 
-void CharAttachmentsReleaseAll(AvChar *c) {
-    AvCharDetachAllNow(c);
-}
-
 AvChar *CharFromAgent(AgentId agentId) {
     // Test kinds share the category: only a real character avatar answers.
     return dynamic_cast<AvChar *>(AvManagerGetChar(agentId));
@@ -239,9 +215,11 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
     if (copy.stateBits & kCharStateDead)
         charFlags |= kCharFlagDead;
     if (copy.stateBits & kCharStateSpecialIdle)
-        CharPlaySpecialIdle(this);
+        CharPlaySpecialIdle(this, 1);
     else
         CharStartNatural(this, CharChooseIdleAction(this));
+    if (copy.stateBits & kCharStateStateEffect)
+        CharAttachFile(this, kCharAttachState, 0, kCharFileStateEffect, 1.0f, 3);
     CharUpdatePartyFlag(this);
 }
 
@@ -266,7 +244,7 @@ CChar::~CChar() {
     AvCharReleaseComposite(&composite);
     AvCharReleaseComposite(&transformComposite);
     HandleCloseClear(&ownModel);
-    AvCharDetachAllNow(this);
+    CharAttachmentsReleaseAll(this);
 }
 
 void CChar::MarkerColor(uint32_t selected, uint32_t out[2]) {
@@ -350,8 +328,8 @@ void CChar::Update(float elapsed) {
     // Death effects once the death sequence is over.
     if ((charFlags & (kCharFlagDeathEffects | kCharFlagDeathGhost)) && currentAction != 12 && currentAction != 13) {
         if (charFlags & kCharFlagDeathEffects) {
-            AvCharDetachKind(this, 5);
-            AvCharDetachKind(this, 1);
+            CharDetachKind(this, kCharAttachDeath);
+            CharDetachKind(this, kCharAttachAura);
         }
         charFlags &= ~(kCharFlagDeathEffects | kCharFlagDeathGhost);
     }
@@ -433,7 +411,7 @@ AvChar *CharCreate(AgentId agentId, uint32_t characterKey, uint32_t mode, uint32
 }
 
 void CharCreateModel(AvChar *c) {
-    AvCharDetachAllNow(c);
+    CharAttachmentsReleaseAll(c);
     AvCharReleaseSet(&c->animSet);
     AvCharReleaseComposite(&c->composite);
     const uint32_t own = AvCharIsOwn(c);
@@ -467,6 +445,7 @@ void CharCreateModel(AvChar *c) {
         AvCharShowModel(c, model, c->ownScale);
         if (c->model)
             c->animSet = CAnimSetGet(c->model, (AvCharRecordFlags(c) & 0x200) != 0);
+        CharAttachMapKindEffect(c);
         if (own && c->composite)
             CpsSetCurrent(c->composite);
     }
@@ -550,7 +529,7 @@ void CharSetAlpha(AvChar *c, float value, uint32_t milliseconds) {
 }
 
 void CharTransform(AvChar *c, uint32_t characterKey) {
-    AvCharDetachAllNow(c);
+    CharAttachmentsReleaseAll(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     if (c->charFlags & kCharFlagHitFlash) {
@@ -574,10 +553,11 @@ void CharTransform(AvChar *c, uint32_t characterKey) {
     }
     if (!CharStartNatural(c, 15))
         CharStartNatural(c, CharChooseIdleAction(c));
+    CharApplyWeaponEffects(c);
 }
 
 void CharTransformEnd(AvChar *c) {
-    AvCharDetachAllNow(c);
+    CharAttachmentsReleaseAll(c);
     AvCharReleaseSet(&c->overrideSet);
     AvCharReleaseComposite(&c->transformComposite);
     c->transformKey = 0;
@@ -587,10 +567,12 @@ void CharTransformEnd(AvChar *c) {
         CharCreateModel(c);
     } else {
         AvCharShowModel(c, c->ownModel, c->ownScale);
+        CharAttachMapKindEffect(c);
         if (AvCharIsOwn(c) && c->composite)
             CpsSetCurrent(c->composite);
     }
     CharStartNatural(c, CharChooseIdleAction(c));
+    CharApplyWeaponEffects(c);
 }
 
 void CharBuildPreview(const AvChar *c, HModel *model, HComposite *composite) {

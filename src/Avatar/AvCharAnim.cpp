@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvFxInt.h"
 #include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvTrailInt.h"
@@ -157,7 +158,7 @@ void AnimIdleVariant(AvChar *c) {
     case 2: {
         AvAnimSet *set = CharActiveSet(c);
         if ((AvCharRecordFlags(c) & 0x200) && set && set->specialIdles.count)
-            CharPlaySpecialIdle(c);
+            CharPlayRandomSpecialIdle(c);
         else
             CharStartNatural(c, 6);
         break;
@@ -321,7 +322,7 @@ void CharScheduleIdleVariant(AvChar *c) {
     CharAddTimer(c, delay, kCharEvtIdleVariant, 0, 0);
 }
 
-void CharPlaySpecialIdle(AvChar *c) {
+void CharPlayRandomSpecialIdle(AvChar *c) {
     AvAnimSet *set = CharActiveSet(c);
     if (!set || !c->model)
         return;
@@ -511,10 +512,13 @@ void CharRunTimerEvent(AvChar *c, CTrigger *t) {
     case kCharEvtFootstep:
         CharFootstep(c, t->key);
         break;
+    case kCharEvtDetachFaded:
+        CharDetachFaded(c, t->key, t->data);
+        break;
     default:
-        // 2 (effect model attach), 16 (gadget event), 18 (hit
-        // sound) and 21 (fading attachment) show through the equipment,
-        // vitals and effect-model modules; the others do nothing.
+        // 2 (effect model attach), 16 (gadget event) and 18 (hit sound)
+        // show through the vitals and effect-model modules; the others do
+        // nothing.
         break;
     }
 }

@@ -42,12 +42,14 @@ struct CCharData {
     uint32_t stateBits = 0;  // 0x10 dead
 };
 
-// An effect model linked to the character model.
+// Effect models linked to the character model (two for kinds 4, 5 and 7).
 struct LinkObject {
     CListLink link;
-    HModel model{};
-    uint32_t kind = 0;    // attachment kind (1 profession death, 2 map kind, 5..)
-    uint32_t linkId = 0;  // the model's attach location
+    uint32_t kind = 0;    // attachment kind (0 swing, 1 aura, 2 map kind, 3 emote, 5 death, 6 state, 7..10 weapon)
+    uint32_t key = 0;     // the aura or emote id, or 0
+    uint32_t fading = 0;  // its removal waits for timed event 21
+    HModel models[2] = {};
+    uint32_t linkIds[2] = {};  // the link location each model hangs at
 };
 
 // A death effect waiting for its ghost.
@@ -113,8 +115,8 @@ public:
     uint8_t stance = 0;  // 0..11
     uint8_t mainHandType = 46;  // 46: none
     uint8_t offHandType = 46;
-    uint16_t mainHandItem = 0;
-    uint16_t offHandItem = 0;
+    uint32_t mainHandItem = 0;  // item ids in full: the item table is not bounded by 16 bits
+    uint32_t offHandItem = 0;
     uint32_t nextIdle = 0;  // scratch of the animation: the idle variant chosen
 };
 
@@ -295,7 +297,8 @@ uint32_t CharActionPriority(uint32_t action);
 uint32_t CharChooseMovementAction(AvChar *c);
 uint32_t CharChooseIdleAction(AvChar *c);
 void CharScheduleIdleVariant(AvChar *c);
-void CharPlaySpecialIdle(AvChar *c);
+// The idle variant's special idle: a random one of the set's, as action 12.
+void CharPlayRandomSpecialIdle(AvChar *c);
 void CharVoiceUpdate(AvChar *c);
 void CharStopVoiceSound(AvChar *c);
 // Slot 6 and slot 8.
@@ -308,3 +311,10 @@ void CharStepActions(AvChar *c, float elapsed);
 void CharRunAllEffects(AvChar *c);
 void CharFlushQueues(AvChar *c);
 void CharLeaveCombat(AvChar *c);
+
+// ---------------------------------------------------------------------------
+// Vitals (the vitals' files): death and resurrection as state bit 0x10
+// shows them; they read the avatar's bits before the change.
+// ---------------------------------------------------------------------------
+void CharDeath(AvChar *c);
+void CharResurrect(AvChar *c);

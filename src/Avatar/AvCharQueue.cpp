@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Base/rtl/Random.h"
 #include "Const/ConstApi.h"
 
@@ -459,6 +460,7 @@ void QueueSkillUse(AvChar *c, ActionChar *a) {
 
 // Swing stopped (2) and skill use ended (19).
 void QueueSwingStopped(AvChar *c, uint32_t code) {
+    CharDetachKind(c, kCharAttachSwing);
     QueueOverride(c) = -1.0f;
     if (c->actionState & kCharStateSwingPending)
         CharCancelFirstTimer(c, kCharEvtSwingPhase);
@@ -536,9 +538,13 @@ bool QueueRunAction(AvChar *c, ActionChar *a) {
         QueueSkillUse(c, a);
         break;
     case 9:
-    case 15:
+        CharEquip(c, a->words[0], a->words[1]);
+        break;
     case 27:
-        // Equipment and the composite's owner: the equipment module's.
+        CharApplyWeaponEffects(c);
+        break;
+    case 15:
+        // The composite's owner: the composite module offers no binding yet.
         break;
     default:
         AvLogPrintf(2, "Action code %u of agent %u unknown: dropped", a->code, c->agentId);
@@ -744,6 +750,8 @@ void CharReleaseHeld(AvChar *c, CTrigger *event) {
         ListLinkInit(&a->eventLink);
         if (type == kCharEvtRelease6) {
             ASSERTMSG(a->code != 1 && a->code != 18, "CharReleaseHeld: code 1 or 18 held under type 6");
+            if (a->code == 0)
+                CharDetachKind(c, kCharAttachSwing);
             if (a->code == 17 || a->code == 22)
                 QueuePost(UI_MSG_SKILL_ACTIVATION_STOP, {c->agentId, c->castingSkill});
         }

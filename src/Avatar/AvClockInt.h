@@ -45,7 +45,7 @@ double AvClockGet();
 // ---------------------------------------------------------------------------
 // Timed triggers
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kAvTriggerKindCount = 21;
+inline constexpr uint32_t kAvTriggerKindCount = 22;
 // Kinds of the gadget and item avatars; the others are the character
 // avatar's.
 inline constexpr uint32_t kAvTriggerGadgetActivateEnd = 0;

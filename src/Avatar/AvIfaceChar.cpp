@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvIfaceInt.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
@@ -86,16 +87,16 @@ uint32_t AvDefaultRelation(AgentId agent) {
     return ChCliAgentGetRelation(agent);
 }
 
-uint32_t AvNoWieldedItem(AgentId, uint32_t) {
-    return 0;
+uint32_t AvDefaultWieldedItem(AgentId agent, uint32_t slot) {
+    return ChCliAgentGetWieldedItem(agent, slot);
 }
 
 }  // namespace
 
-AvIfaceQueries g_avIfaceWorld = {AvDefaultRelation, AvNoWieldedItem};
+AvIfaceQueries g_avIfaceWorld = {AvDefaultRelation, AvDefaultWieldedItem};
 
 void AvIfaceQueriesReset() {
-    g_avIfaceWorld = {AvDefaultRelation, AvNoWieldedItem};
+    g_avIfaceWorld = {AvDefaultRelation, AvDefaultWieldedItem};
 }
 
 // ---------------------------------------------------------------------------
@@ -538,17 +539,8 @@ void AvCharClearStateEffects(uint32_t agentId) {
 }
 
 void AvIfaceCharSetGlow(uint32_t agentId, uint32_t glow) {
-    AvChar *c = CharFromAgent(agentId);
-    if (!c)
-        return;
-    c->charFlags |= kCharFlagTeamGlow | kCharFlagGlowTable;
-    const GlowDef *def = glow < kConstGlowCount ? ConstGetGlow(glow) : nullptr;
-    if (!def) {
-        LogPrintf(2, "AvCharSetGlow: agent %u glow %u past the glow table", agentId, glow);
-        return;
-    }
-    const float rgba[4] = {def->red / 255.0f, def->green / 255.0f, def->blue / 255.0f, 1.0f};
-    CharAddGlowEffect(c, rgba);
+    if (AvChar *c = CharFromAgent(agentId))
+        CharSetGlow(c, glow);
 }
 
 void AvCharSetTeamColoring(uint32_t agentId, uint32_t on) {
@@ -556,10 +548,7 @@ void AvCharSetTeamColoring(uint32_t agentId, uint32_t on) {
     if (!c)
         return;
     const uint32_t old = c->charFlags;
-    if (on)
-        c->charFlags &= ~kCharFlagNoTeamColor;
-    else
-        c->charFlags |= kCharFlagNoTeamColor;
+    CharSetTeamColors(c, on);
     if (old == c->charFlags)
         return;
     AvAgentNotifyNamePlate(c, c->flags, c->flags, 1);

@@ -1,8 +1,8 @@
 // The avatar interface's inside: the avatar module's side of the entries
 // the Client floor defines (installed by AvInterfaceInit), the UI posting
 // the interface's tests read, what it asks of the character client, and the
-// steps of the later modules it reaches (AvStepSel.cpp and AvStepEquip.cpp
-// empty until their modules are built; AvFootprint.cpp, AvGhost.cpp,
+// steps of the later modules it reaches (AvStepSel.cpp empty until its
+// module is built; AvCharEquip.cpp, AvFootprint.cpp, AvGhost.cpp,
 // AvMannequin.cpp).
 //
 // Nothing outside src/Avatar includes this header.
@@ -108,13 +108,14 @@ void MannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const ui
                       const uint32_t numbers[5], const uint32_t bytes[5]);
 void MannequinShow(uint32_t index, uint32_t on);
 void MannequinPlace(uint32_t index, const float position[3], const float facing[2]);
-// Equipment, colours and effect models of the character avatars
-// (AvStepEquip.cpp).
+// Equipment, colours and emote symbols of the character avatars
+// (AvCharEquip.cpp; the rest in AvCharEquipInt.h).
 void CharApplyTeamColors(AvChar *c);
 void CharSetCompositeItem(AvChar *c, uint32_t slot, uint32_t item);
+// The emote symbol of the id (agent event 11); its removal with the name
+// plate decided again (agent event 12).
 void CharNpcModel(AvChar *c, uint32_t modelId);
 void CharClearStateEffects(AvChar *c);
-void CharAddGlowEffect(AvChar *c, const float rgba[4]);
 
 // ---------------------------------------------------------------------------
 // The shared records' operations by agent id (AvCharRecord.cpp): the

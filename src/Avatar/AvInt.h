@@ -318,6 +318,8 @@ void AvManagerClearFlags(uint32_t bits);
 uint32_t AvManagerTestFlags(uint32_t bits);
 void AvManagerFightBegin();
 void AvManagerFightEnd();
+// The name filters decided again for one avatar (its filter answer changed).
+void AvManagerApplyFilters(AvAgent *avatar);
 uint32_t AvManagerIsFighting();
 void AvManagerReleaseLater(HModel model);
 void AvManagerFlushReleases();

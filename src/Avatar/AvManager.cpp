@@ -532,6 +532,11 @@ uint32_t AvManagerIsShown() {
     return !g_av.manager || g_av.manager->hideCounter == 0;
 }
 
+void AvManagerApplyFilters(AvAgent *avatar) {
+    if (AvManagerState *m = g_av.manager)
+        AvApplyNameFilters(m, avatar);
+}
+
 void AvManagerFightBegin() {
     ++Mgr()->fightCounter;
 }

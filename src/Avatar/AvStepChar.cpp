@@ -5,6 +5,10 @@
 
 void CharRunPendingSpawns() {}
 
+void CharDeath(AvChar *) {}
+
+void CharResurrect(AvChar *) {}
+
 void CharModuleFrameStep(float elapsed) {
     CharDataRegenAll(elapsed);
 }

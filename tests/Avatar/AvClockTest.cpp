@@ -175,7 +175,7 @@ TEST_F(AvClockTest, CancelUnlinksFromTheOwnersListAndTheAttachedRecords) {
 }
 
 TEST_F(AvClockTest, KindTableSaysWhichKindsFireOnAFlush) {
-    const uint32_t fires[] = {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 18, 19};
+    const uint32_t fires[] = {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 18, 19, 21};
     uint32_t count = 0;
     for (uint32_t kind = 0; kind < kAvTriggerKindCount; ++kind)
         count += AvTriggerFiresOnFlush(kind);
@@ -184,7 +184,7 @@ TEST_F(AvClockTest, KindTableSaysWhichKindsFireOnAFlush) {
         EXPECT_EQ(AvTriggerFiresOnFlush(kind), 1u) << kind;
     EXPECT_EQ(kAvTriggerKinds[2].third, 0x40u);
     EXPECT_EQ(kAvTriggerKinds[17].second, 18u);
-    EXPECT_ASSERTS(AvTriggerFiresOnFlush(21));
+    EXPECT_ASSERTS(AvTriggerFiresOnFlush(22));
 }
 
 }  // namespace

@@ -171,6 +171,17 @@ uint32_t ChCliAgentGetEquipSlot(uint32_t agentId, uint32_t slot) {
     return QueryCharacter(agentId, "equipment of a non-character")->equipment[kQueryEquipSlotMap[slot]];
 }
 
+uint32_t ChCliAgentGetWieldedItem(uint32_t agentId, uint32_t slot) {
+    ASSERTMSG(slot < 2, "wielded item of a slot other than the two hands");
+    const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
+    if (!c) {
+        LogPrintf(2, "ChCliAgentGetWieldedItem: agent %u is no character", agentId);
+        return 0;
+    }
+    // Equipment slots 0 and 1 are the two hands.
+    return c->equipment[slot];
+}
+
 uint32_t ChCliAgentGetBundle(uint32_t agentId) {
     const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
     return c && c->heldItemType == kQueryItemTypeBundle ? c->equipment[0] : 0;

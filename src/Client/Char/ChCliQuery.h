@@ -44,6 +44,10 @@ uint32_t ChCliGetControlledAgentId();
 
 // Slot 0..8 as the windows number them (3 and 5 swap places with 4 and 3).
 uint32_t ChCliAgentGetEquipSlot(uint32_t agentId, uint32_t slot);
+// The item the character wields in slot 0 (main hand) or 1 (off hand), 0
+// for none; 0 with a line for an agent that is no character (the avatars
+// ask for agents the server may just have removed).
+uint32_t ChCliAgentGetWieldedItem(uint32_t agentId, uint32_t slot);
 // The held item when it is a bundle (item type 6), else 0.
 uint32_t ChCliAgentGetBundle(uint32_t agentId);
 // Values i (0..4) of statistics 15 and 14; 0 without a record.
