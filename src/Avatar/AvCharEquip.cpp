@@ -276,13 +276,13 @@ void CharShowEmote(AvChar *c, uint32_t emote) {
     }
     CharAttachFile(c, kCharAttachEmote, emote, file, 1.0f, 3);
     c->charFlags |= kCharFlagEmote;
-    AvManagerApplyFilters(c);
+    AvManagerReapplyFilters(c);
 }
 
 void CharHideEmote(AvChar *c) {
     CharDetachKind(c, kCharAttachEmote);
     c->charFlags &= ~kCharFlagEmote;
-    AvManagerApplyFilters(c);
+    AvManagerReapplyFilters(c);
 }
 
 void CharNpcModel(AvChar *c, uint32_t modelId) {

@@ -244,5 +244,6 @@ void CharAuraEffect(AvChar *c, uint32_t auraId, uint32_t on) {
         return;
     }
     const AuraDef *aura = ConstGetAura(auraId);
-    CharAttachFile(c, kCharAttachAura, auraId, aura->modelFile, c->radius / 14.0f, 0);
+    // One aura of an id at a time: a repeated report adds no second model.
+    CharAttachFile(c, kCharAttachAura, auraId, aura->modelFile, c->radius / 14.0f, 1);
 }

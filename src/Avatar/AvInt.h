@@ -316,10 +316,10 @@ const Vec3 *AvManagerGetFocus();
 void AvManagerSetFlags(uint32_t bits);
 void AvManagerClearFlags(uint32_t bits);
 uint32_t AvManagerTestFlags(uint32_t bits);
+// The name filter bits of the avatar decided again (its state changed).
+void AvManagerReapplyFilters(AvAgent *avatar);
 void AvManagerFightBegin();
 void AvManagerFightEnd();
-// The name filters decided again for one avatar (its filter answer changed).
-void AvManagerApplyFilters(AvAgent *avatar);
 uint32_t AvManagerIsFighting();
 void AvManagerReleaseLater(HModel model);
 void AvManagerFlushReleases();

@@ -532,11 +532,6 @@ uint32_t AvManagerIsShown() {
     return !g_av.manager || g_av.manager->hideCounter == 0;
 }
 
-void AvManagerApplyFilters(AvAgent *avatar) {
-    if (AvManagerState *m = g_av.manager)
-        AvApplyNameFilters(m, avatar);
-}
-
 void AvManagerFightBegin() {
     ++Mgr()->fightCounter;
 }
@@ -964,4 +959,9 @@ AvAgent *AvTargetScreenStep(uint32_t filter, int32_t direction) {
     ListPushBack(&c.visited, winner);
     c.current = winner;
     return winner;
+}
+
+void AvManagerReapplyFilters(AvAgent *avatar) {
+    if (g_av.manager && avatar)
+        AvApplyNameFilters(g_av.manager, avatar);
 }

@@ -601,3 +601,46 @@ TEST_F(AvCharEquip, EmoteSymbolsReplaceEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AvCharEquip, AurasAndTheMapKindEffectAttachByTheirTables) {
+    AvChar *c = Make(17);
+    ASSERT_TRUE(c);
+    c->radius = 28.0f;
+    EquipTest().links.clear();
+    CharAuraEffect(c, 1, 1);
+    CharAuraEffect(c, 1, 1);  // one aura of an id at a time
+    ASSERT_EQ(EquipAttachments(c).size(), 1u);
+    EXPECT_EQ(EquipAttachments(c)[0].kind, kCharAttachAura);
+    EXPECT_EQ(EquipAttachments(c)[0].key, 1u);
+    EXPECT_EQ(EquipAttachments(c)[0].file, ConstGetAura(1)->modelFile);
+    EXPECT_FLOAT_EQ(ModelGetScale(EquipTest().links[0].child), 2.0f);  // radius / 14
+    LogCapture log;
+    CharAuraEffect(c, kConstAuraCount, 1);
+    EXPECT_NE(log.Take().find("aura 44"), std::string::npos);
+    CharAuraEffect(c, 1, 0);
+    EXPECT_TRUE(EquipAttachments(c).empty());
+    // Players on map kinds 3 and 19 wear the map-kind effect from their
+    // model's build on; creatures and other kinds do not.
+    struct Row {
+        uint32_t mapKind, player, worn;
+    };
+    const Row rows[] = {{3, 2, 1}, {19, 2, 1}, {4, 2, 0}, {3, 0, 0}};
+    AgentId id = 30;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << r.mapKind << " player " << r.player);
+        g_av.mapKind = r.mapKind;
+        AvChar *p = Make(id++, r.player);
+        ASSERT_TRUE(p);
+        const auto seen = EquipAttachments(p);
+        EXPECT_EQ(seen.size(), r.worn);
+        if (r.worn) {
+            EXPECT_EQ(seen[0].kind, kCharAttachMapKind);
+            EXPECT_EQ(seen[0].file, 14930u);
+            EXPECT_EQ(seen[0].link0, kCharLinkGround);
+        }
+    }
+}
+
+}  // namespace

@@ -150,6 +150,11 @@ TEST(ChCliQuery, CharacterDataModelsAndEquipment) {
     npc->heldItemType = 6;
     EXPECT_EQ(ChCliAgentGetBundle(20), 1000u);
     EXPECT_EQ(ChCliAgentGetBundle(5000), 0u);
+    // The two hands are equipment slots 0 and 1; an agent that is no
+    // character (removed since the avatar asked) wields nothing.
+    EXPECT_EQ(ChCliAgentGetWieldedItem(20, 0), 1000u);
+    EXPECT_EQ(ChCliAgentGetWieldedItem(20, 1), 1001u);
+    EXPECT_EQ(ChCliAgentGetWieldedItem(5000, 0), 0u);
 }
 
 TEST(ChCliQuery, RelationsByGroupAndNpcFlags) {
