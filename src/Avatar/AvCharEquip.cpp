@@ -326,6 +326,9 @@ void CharApplyTeamColors(AvChar *c) {
         EquipModelEffect(c, kCharEffectTeamGlow, 0);
         c->charFlags &= ~kCharFlagTeamGlow;
     }
+    // A marker shown under the character takes its new colour.
+    if (c->flags & (kAvFlagPrimaryMarker | kAvFlagSecondaryMarker | kAvFlagSelected))
+        SelRefresh(c->agentId);
 }
 
 void CharSetTeamColors(AvChar *c, uint32_t on) {
