@@ -136,6 +136,11 @@ void CharSetCompositeItem(AvChar *c, uint32_t slot, uint32_t item) {
 }
 
 void CharEquip(AvChar *c, uint32_t slot, uint32_t item) {
+    // The client's unequip arrives as an equip of item 0: the slot empties.
+    if (!item) {
+        CharUnequip(c, slot);
+        return;
+    }
     ItCliItemData data{};
     if (!g_avWorld.itemData(item, &data)) {
         char name[72];

@@ -56,6 +56,7 @@ uint32_t CharAttachLinkOf(uint32_t kind, uint32_t index, uint32_t ownAttach);
 uint32_t CharAttachModelCount(uint32_t kind);
 
 void CharSetWeapons(AvChar *c, uint32_t mainItem, uint32_t offItem);
+// Item 0 empties the slot (CharUnequip).
 void CharEquip(AvChar *c, uint32_t slot, uint32_t item);
 void CharUnequip(AvChar *c, uint32_t slot);
 void CharApplyWeaponEffects(AvChar *c);

@@ -220,6 +220,8 @@ TEST_F(AvCharEquip, EquippingSetsHandsStanceSoundClassAndSlots) {
         {'E', 0, 103, 2, 24, 1, 2, {{0, 103}}},     // beside any other weapon the shield's stance
         {'E', 1, 999, 2, 24, 1, 2, {}},             // an unreported item changes nothing
         {'E', 4, 107, 2, 24, 1, 2, {{4, 107}}},     // other slots only reach the composite
+        {'E', 1, 0, 2, 46, 2, 2, {{1, 0}}},         // the client's unequip: item 0
+        {'E', 1, 102, 2, 24, 1, 2, {{1, 102}}},
         {'U', 1, 0, 2, 46, 2, 2, {{1, 0}}},
         {'E', 0, 104, 6, 46, 6, 0, {{0, 104}}},     // type 6 by the item client's test: no
         {'U', 0, 0, 46, 46, 0, 0, {{0, 0}}},
