@@ -316,6 +316,8 @@ const Vec3 *AvManagerGetFocus();
 void AvManagerSetFlags(uint32_t bits);
 void AvManagerClearFlags(uint32_t bits);
 uint32_t AvManagerTestFlags(uint32_t bits);
+// The name filter bits of the avatar decided again (its state changed).
+void AvManagerReapplyFilters(AvAgent *avatar);
 void AvManagerFightBegin();
 void AvManagerFightEnd();
 uint32_t AvManagerIsFighting();

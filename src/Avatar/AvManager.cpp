@@ -960,3 +960,8 @@ AvAgent *AvTargetScreenStep(uint32_t filter, int32_t direction) {
     c.current = winner;
     return winner;
 }
+
+void AvManagerReapplyFilters(AvAgent *avatar) {
+    if (g_av.manager && avatar)
+        AvApplyNameFilters(g_av.manager, avatar);
+}

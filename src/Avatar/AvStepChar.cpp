@@ -7,6 +7,7 @@ void CharRunPendingSpawns() {}
 
 void CharModuleFrameStep(float elapsed) {
     CharDataRegenAll(elapsed);
+    CharStatusBarAdvance(elapsed);
 }
 
 void CharModulePreDraw() {}
@@ -20,3 +21,11 @@ void CharControlledEnter(AgentId agent) {
     if (AvChar *c = CharFromAgent(agent))
         c->charFlags |= kCharFlagControlled;
 }
+
+void CharEffectById(AvChar *, const IAgentView::EffectChar *) {}
+
+void CharSpawnEffectFlags(AvChar *, uint32_t, uint32_t, uint32_t) {}
+
+void CharSpawnImpact(AvChar *, AgentId, uint32_t) {}
+
+void CharGhostLoopStop(AvChar *) {}
