@@ -74,10 +74,15 @@ void BarWriteQuads(AvCharStatusBar *b) {
     b->dirty = 0;
 }
 
+void BarSharedMake();
+
 // The bar's graphics, made with the first draw (a device is needed).
 void BarBuild(AvCharStatusBar *b) {
     BarShared &s = Bars();
-    if (b->bar || !s.material)
+    if (b->bar)
+        return;
+    BarSharedMake();
+    if (!s.material)
         return;
     b->vertices = GrDynasetCreate(kBarFormat, 0);
     GrDynasetSetIndices(b->vertices, 24, kBarIndices);
@@ -123,6 +128,27 @@ HGrModel BarMarkerModel(HGrMaterial material) {
     return model;
 }
 
+// The shared material and marker model; none without a device (they are
+// made with the first bar drawn once there is one).
+void BarSharedMake() {
+    BarShared &s = Bars();
+    if (s.material || !GrDeviceExists())
+        return;
+    HGrTexture bar = GrTextureCreateFromFile(FileIdName(kBarTextureFile).name, 0);
+    const HGrTexture textures[2] = {bar, bar};
+    const uint32_t ops[2] = {4, 4};
+    const int32_t sets[2] = {0, 1};
+    s.material = GrMaterialCreate(2, textures, ops, nullptr, sets, nullptr, kGrMatNoDepthWrite, 0);
+    HandleCloseSafe(HandleOf(bar));
+    HGrTexture dot = GrTextureCreateFromFile(FileIdName(kBarMarkerTextureFile).name, 0);
+    const uint32_t op = 4;
+    HGrMaterial markerMaterial = GrMaterialCreate(1, &dot, &op, nullptr, nullptr, nullptr, kGrMatNoDepthWrite, 0);
+    HandleCloseSafe(HandleOf(dot));
+    if (markerMaterial)
+        s.marker = BarMarkerModel(markerMaterial);
+    HandleCloseSafe(HandleOf(markerMaterial));
+}
+
 }  // namespace
 
 void CharStatusBarBuildQuads(float f, uint32_t style, float out[kCharBarVertices][kCharBarFloats]) {
@@ -156,23 +182,8 @@ void CharStatusBarBuildQuads(float f, uint32_t style, float out[kCharBarVertices
 }
 
 void CharStatusBarInit() {
-    BarShared &s = Bars();
-    s.angle = 0.0f;
-    if (s.material || !GrDeviceExists())
-        return;
-    HGrTexture bar = GrTextureCreateFromFile(FileIdName(kBarTextureFile).name, 0);
-    const HGrTexture textures[2] = {bar, bar};
-    const uint32_t ops[2] = {4, 4};
-    const int32_t sets[2] = {0, 1};
-    s.material = GrMaterialCreate(2, textures, ops, nullptr, sets, nullptr, kGrMatNoDepthWrite, 0);
-    HandleCloseSafe(HandleOf(bar));
-    HGrTexture dot = GrTextureCreateFromFile(FileIdName(kBarMarkerTextureFile).name, 0);
-    const uint32_t op = 4;
-    HGrMaterial markerMaterial = GrMaterialCreate(1, &dot, &op, nullptr, nullptr, nullptr, kGrMatNoDepthWrite, 0);
-    HandleCloseSafe(HandleOf(dot));
-    if (markerMaterial)
-        s.marker = BarMarkerModel(markerMaterial);
-    HandleCloseSafe(HandleOf(markerMaterial));
+    Bars().angle = 0.0f;
+    BarSharedMake();
 }
 
 void CharStatusBarShutdown() {

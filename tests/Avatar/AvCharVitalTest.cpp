@@ -237,6 +237,39 @@ TEST_F(AvCharVital, ARecordChangedBeforeItsAvatarShowsWhenTheAvatarIsMade) {
     EXPECT_FLOAT_EQ(CharStatusBarGetFraction(c), 0.65f);
 }
 
+TEST_F(AvCharVital, EnergyRatesAndMaximaReachTheCopyOnlyThroughTheirEffects) {
+    AvChar *c = Make(4, 2);
+    CharSetVitalMax(4, 0, 100);
+    CharAddEnergy(4, 0, -0.3f);
+    CharSetVitalCurrentRate(4, 0, 0.5f);
+    CharSetVitalRates(4, 1, 0.8f, -0.1f);
+    CharVitalChange(4, 0, 0, -0.2f, 0, 0);
+    EXPECT_FLOAT_EQ(c->copy.energy.currentFraction, 1.0f) << "nothing before the effects run";
+    EXPECT_FLOAT_EQ(c->copy.energy.currentRate, 0.0f);
+    CharRunReadyEffects(c);
+    EXPECT_FLOAT_EQ(c->copy.energy.currentFraction, 0.5f);
+    EXPECT_FLOAT_EQ(c->copy.energy.currentRate, 0.5f);
+    EXPECT_FLOAT_EQ(c->copy.health.capFraction, 0.8f);
+    EXPECT_FLOAT_EQ(c->copy.health.capRate, -0.1f);
+    EXPECT_FLOAT_EQ(CharDataFind(4)->energy.currentFraction, 0.5f);
+    // A maximum doubling from 100 to 200 keeps the 50 points and adds the
+    // hundred new ones (a gain fills what was missing); the rate halves.
+    CharSetVitalMax(4, 0, 200);
+    CharRunReadyEffects(c);
+    EXPECT_FLOAT_EQ(c->copy.energy.currentFraction, 0.75f);
+    EXPECT_FLOAT_EQ(c->copy.energy.currentRate, 0.25f);
+    EXPECT_FLOAT_EQ(CharDataFind(4)->energy.currentFraction, 0.75f);
+    // The copy regenerates by its own rates in the update.
+    c->Update(0.4f);
+    EXPECT_NEAR(c->copy.energy.currentFraction, 0.85f, 1e-5f);
+    EXPECT_NEAR(c->copy.health.capFraction, 0.76f, 1e-5f);
+    // Energy changes of another vital come from the server: dropped.
+    LogCapture log;
+    CharAddEnergy(4, 1, 0.5f);
+    EXPECT_NE(log.Take().find("vital 1 of agent 4 is not energy, dropped"), std::string::npos);
+    EXPECT_TRUE(ListIsEmpty(&c->effects));
+}
+
 TEST_F(AvCharVital, DeathAndResurrectionFollowTheDeadBitOnceEach) {
     AvChar *c = Make(5, 2);
     AvChar *own = Make(1, 1, kVitalOwnNumber);
