@@ -228,14 +228,9 @@ void CharHealthDisplay(AvChar *c, AgentId sourceId, float display, float applied
     // Only the own character's changes, the observed agent's, and those the
     // own character caused are shown.
     AvChar *source = sourceId ? CharFromAgent(sourceId) : nullptr;
-    uint32_t observer = 0;
-    bool shown = true;
-    if (c->charFlags & kCharFlagOwnPlayer)
-        observer = 0;
-    else if ((c->charFlags & kCharFlagControlled) && AvManagerIsObserving())
-        observer = 1;
-    else if (!(source && (source->charFlags & kCharFlagOwnPlayer)))
-        shown = false;
+    const bool own = c->charFlags & kCharFlagOwnPlayer;
+    const uint32_t observer = !own && (c->charFlags & kCharFlagControlled) && AvManagerIsObserving() ? 1 : 0;
+    const bool shown = own || observer || (source && (source->charFlags & kCharFlagOwnPlayer));
     if (shown) {
         const uint32_t maximum = c->copy.health.maximum;
         const int32_t d = static_cast<int32_t>(std::lround(static_cast<double>(maximum) * double(display)));
