@@ -210,6 +210,7 @@ CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_
     copy = *data;
     CharScheduleIdleVariant(this);
     statusBarColor = CharGetColor(this, 0);
+    CharStatusBarSetColor(this, statusBarColor);
     if ((copy.stateBits & kCharStateEffect3) && model)
         ModelAddEffect(model, 3);
     if (copy.stateBits & kCharStateDead)
@@ -232,6 +233,7 @@ CChar::~CChar() {
     HandleCloseClear(&voiceSound);
     HandleCloseClear(&ambientSound);
     HandleCloseClear(&shadow);
+    CharStatusBarRelease(this);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
@@ -282,13 +284,9 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
-    // The shown vitals follow the shared record each frame (the status bar and
-    // the health queries read the copy).
+    // The copy's vitals change only as the queued effects show the server's
+    // changes (a blow's damage when it lands); they regenerate below.
     CharRunReadyEffects(this);
-    if (data) {
-        copy.energy.currentFraction = CharVitalShown(data->energy);
-        copy.health.currentFraction = CharVitalShown(data->health);
-    }
     CharStepActions(this, elapsed);
     // Following and ambient sounds: those still playing follow the avatar.
     uint32_t kept = 0;
@@ -337,6 +335,9 @@ void CChar::Update(float elapsed) {
         return;
     CharVitalAdvance(&copy.energy, elapsed);
     CharVitalAdvance(&copy.health, elapsed);
+    const float health = CharVitalShown(copy.health);
+    if ((flags & (kAvFlagSelected | kAvFlagPrimaryMarker | kAvFlagSecondaryMarker)) || health < 1.0f)
+        CharStatusBarSetFraction(this, health);
 }
 
 void CChar::Refresh() {

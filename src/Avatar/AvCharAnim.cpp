@@ -415,6 +415,7 @@ uint32_t CharAnimStep(AvChar *c, uint32_t culled, float elapsed, CArray<HGrModel
     if (!drawn)
         return 0;
     c->flags |= kAvFlagDrawn;
+    CharStatusBarStep(c, models);
     return 1;
 }
 
@@ -496,7 +497,7 @@ void CharRunTimerEvent(AvChar *c, CTrigger *t) {
         AnimIdleVariant(c);
         break;
     case kCharEvtHitFlashEnd:
-        c->charFlags &= ~kCharFlagHitFlash;
+        CharHitFlash(c, 0);
         break;
     case kCharEvtKnockDown:
         if ((c->actionState & kCharStateKnockDown) && CharActionPriority(c->currentAction) <= 513) {

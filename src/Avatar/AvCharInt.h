@@ -16,6 +16,7 @@
 namespace IAgentView {
 
 class CAnimSet;
+struct CharStatusBar;
 
 // A regenerating vital of a character (energy or health). The shown value
 // is the smaller of the current and the cap fraction.
@@ -97,6 +98,7 @@ public:
     float alphaTarget = 1.0f;
     float alphaRate = 0.0f;     // per second
     uint32_t statusBarColor = 0;
+    CharStatusBar *statusBar = nullptr;  // made the first time it is drawn
     CList<LinkObject> attachments;  // through link
     HSound voiceSound{};
     uint32_t playerNumber = 0;  // 0 for non-player characters
@@ -123,6 +125,7 @@ public:
 }  // namespace IAgentView
 
 using AvChar = IAgentView::CChar;
+using AvCharStatusBar = IAgentView::CharStatusBar;
 
 // The character avatar's flag word.
 enum AvCharFlags : uint32_t {
@@ -313,8 +316,58 @@ void CharFlushQueues(AvChar *c);
 void CharLeaveCombat(AvChar *c);
 
 // ---------------------------------------------------------------------------
-// Vitals (the vitals' files): death and resurrection as state bit 0x10
-// shows them; they read the avatar's bits before the change.
+// Vitals, damage, death and the status bar (AvCharVital.cpp,
+// AvCharVitalEffect.cpp).
 // ---------------------------------------------------------------------------
+// What the queued effects show when they run (the queue's default seam):
+// vitals, numbers, level-ups, attack results, and the other modules' codes.
+void CharShowEffect(AvChar *c, const IAgentView::EffectChar *effect);
+// The health change display: who sees it, the floating number, the damage
+// monitor message or the screen flash, then the copy's health unless dead.
+void CharHealthDisplay(AvChar *c, AgentId source, float display, float applied, uint32_t value, uint32_t heal);
+// State bit 0x10 set or cleared; both read the copy's bits from before the
+// change (a report that does not change the bit is logged and ignored).
 void CharDeath(AvChar *c);
 void CharResurrect(AvChar *c);
+void CharHitFlash(AvChar *c, uint32_t on);
+// The status bar: the shared bar material and marker model (module init and
+// shutdown), the bobbing angle, one bar per avatar.
+void CharStatusBarInit();
+void CharStatusBarShutdown();
+void CharStatusBarAdvance(float elapsed);
+void CharStatusBarRelease(AvChar *c);
+void CharStatusBarSetFraction(AvChar *c, float fraction);
+void CharStatusBarSetStyle(AvChar *c, uint32_t style);
+void CharStatusBarSetColor(AvChar *c, uint32_t color);
+// The fraction the quads were last built for (1.0 before any).
+float CharStatusBarGetFraction(const AvChar *c);
+// The animation step's part: the bar (and marker) join the draw list when
+// the avatar shows one. 1 when it drew.
+uint32_t CharStatusBarStep(AvChar *c, CArray<HGrModel> *models);
+// The quads of a bar: 16 vertices of (x, y, z, u0, v0, u1, v1).
+inline constexpr uint32_t kCharBarVertices = 16;
+inline constexpr uint32_t kCharBarFloats = 7;
+void CharStatusBarBuildQuads(float fraction, uint32_t style, float out[kCharBarVertices][kCharBarFloats]);
+// 1 when the avatar draws its bar this frame (health, markers, distance).
+uint32_t CharStatusBarWanted(const AvChar *c);
+#if VD_TEST_BUILD
+// The floating health numbers shown, oldest first (the test clears them).
+struct CharFloatForTest {
+    AgentId agent;
+    int32_t number;
+    uint32_t value;
+    AgentId source;
+    uint32_t color;
+};
+CArray<CharFloatForTest> *CharFloatsForTest();
+#endif
+
+// ---------------------------------------------------------------------------
+// Names of the effect-model module the vitals reach (the equipment's are in
+// AvCharEquipInt.h).
+// ---------------------------------------------------------------------------
+void CharEffectById(AvChar *c, const IAgentView::EffectChar *effect);
+void CharSpawnEffectFlags(AvChar *owner, uint32_t fileId, uint32_t spawnFlags, uint32_t ghostFlags);
+void CharSpawnImpact(AvChar *victim, AgentId attacker, uint32_t kind);
+// The agent's looping (water ripple) ghost ends.
+void CharGhostLoopStop(AvChar *c);

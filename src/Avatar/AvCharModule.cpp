@@ -146,11 +146,13 @@ void CharModuleInit() {
     g_avChar.lastActionFlag = 0;
     if (!g_avChar.templateAvatar)
         g_avChar.templateAvatar = new AvChar(0, kAvCategoryChar, 0, 1, 0);
+    CharStatusBarInit();
     AvMusicSetSources(&kAvCharMusicSources);
 }
 
 void CharModuleShutdown() {
     AvMusicSetSources(nullptr);
+    CharStatusBarShutdown();
     delete g_avChar.templateAvatar;
     g_avChar.templateAvatar = nullptr;
     // The avatars leave after this step: they give their attachments back

@@ -25,11 +25,9 @@ constexpr double kQueueForceStep = 0.05;
 constexpr uint32_t kQueueSkillCount = 3422;
 constexpr uint32_t kQueueNoEffect = 2077;
 
-void QueueNoSeam(AvChar *, const EffectChar *) {}
-
 struct QueueState {
     CList<ActionChar> all{offsetof(ActionChar, secondLink)};  // every queued action, oldest first
-    CharEffectSeam seam = QueueNoSeam;
+    CharEffectSeam seam = CharShowEffect;
     CArray<float> overrides;  // code 24's activation time by agent id; below 0 none
 };
 
@@ -141,7 +139,7 @@ void QueueRunEffect(AvChar *c, EffectChar *e) {
         break;
     case 2: {
         // The health change itself shows through the vitals (seam).
-        c->charFlags |= kCharFlagHitFlash;
+        CharHitFlash(c, 1);
         CharEnterCombat(c);
         AvChar *attacker = e->action ? QueueAvatarOf(e->action->agent) : (w[0] ? CharFromAgent(w[0]) : nullptr);
         if (attacker && attacker != c)
@@ -598,7 +596,7 @@ void QueueFireAll(AvChar *c, bool flushing) {
 }  // namespace
 
 void CharSetEffectSeam(CharEffectSeam seam) {
-    Queue().seam = seam ? seam : QueueNoSeam;
+    Queue().seam = seam ? seam : CharShowEffect;
 }
 
 ActionChar *CharQueueAction(AvChar *c, uint32_t code, const uint32_t *args, uint32_t count) {
@@ -781,6 +779,7 @@ void CharStepActions(AvChar *c, float) {
         c->charFlags &= ~kCharFlagDying;
         CharLeaveCombat(c);
         c->charFlags |= kCharFlagDead;
+        AvManagerReapplyFilters(c);
         CharFlushQueues(c);
         CharStartNatural(c, 62);
         SelRefresh(c->agentId);

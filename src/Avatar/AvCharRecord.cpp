@@ -13,8 +13,16 @@
 namespace {
 
 IAgentView::CharVital &RecVital(IAgentView::CCharData *d, uint32_t vital) {
-    ASSERTMSG(vital <= 1, "AvChar: vital past 1");
     return vital == 0 ? d->energy : d->health;
+}
+
+// The vital index comes from server messages: only energy (0) and health
+// (1) exist; another is logged and its report dropped.
+bool RecVitalValid(uint32_t vital, const char *what) {
+    if (vital <= 1)
+        return true;
+    LogPrintf(2, "%s: vital %u is neither energy nor health, dropped", what, vital);
+    return false;
 }
 
 void RecEffect(AvChar *c, uint32_t code, std::initializer_list<uint32_t> args) {
@@ -76,7 +84,7 @@ void CharVitalRescale(IAgentView::CharVital *vital, uint32_t maximum) {
 }
 
 void CharSetVitalRates(AgentId agentId, uint32_t vital, float capFraction, float capRate) {
-    if (!RecValid(agentId, "CharSetVitalRates"))
+    if (!RecValid(agentId, "CharSetVitalRates") || !RecVitalValid(vital, "CharSetVitalRates"))
         return;
     IAgentView::CharVital &v = RecVital(CharDataGet(agentId), vital);
     v.capFraction = capFraction;
@@ -85,14 +93,14 @@ void CharSetVitalRates(AgentId agentId, uint32_t vital, float capFraction, float
 }
 
 void CharSetVitalCurrentRate(AgentId agentId, uint32_t vital, float rate) {
-    if (!RecValid(agentId, "CharSetVitalCurrentRate"))
+    if (!RecValid(agentId, "CharSetVitalCurrentRate") || !RecVitalValid(vital, "CharSetVitalCurrentRate"))
         return;
     RecVital(CharDataGet(agentId), vital).currentRate = rate;
     RecEffect(CharFromAgent(agentId), 15, {vital, AvBitsOfFloat(rate)});
 }
 
 void CharSetVitalMax(AgentId agentId, uint32_t vital, uint32_t maximum) {
-    if (!RecValid(agentId, "CharSetVitalMax"))
+    if (!RecValid(agentId, "CharSetVitalMax") || !RecVitalValid(vital, "CharSetVitalMax"))
         return;
     IAgentView::CCharData *d = CharDataGet(agentId);
     IAgentView::CharVital &v = RecVital(d, vital);
@@ -115,14 +123,17 @@ void CharSetVitalMax(AgentId agentId, uint32_t vital, uint32_t maximum) {
 void CharAddEnergy(AgentId agentId, uint32_t vital, float change) {
     if (!RecValid(agentId, "CharAddEnergy"))
         return;
-    ASSERTMSG(vital == 0, "AvChar: only energy takes an energy change");
+    if (vital != 0) {
+        LogPrintf(2, "CharAddEnergy: vital %u of agent %u is not energy, dropped", vital, agentId);
+        return;
+    }
     RecVitalAdd(CharDataGet(agentId)->energy, change);
     RecEffect(CharFromAgent(agentId), 16, {vital, AvBitsOfFloat(change)});
 }
 
 float CharVitalChange(AgentId agentId, uint32_t source, uint32_t vital, float change, uint32_t value,
                       uint32_t flags) {
-    if (!RecValid(agentId, "CharVitalChange"))
+    if (!RecValid(agentId, "CharVitalChange") || !RecVitalValid(vital, "CharVitalChange"))
         return 0.0f;
     IAgentView::CCharData *d = CharDataGet(agentId);
     AvChar *c = CharFromAgent(agentId);
@@ -137,6 +148,11 @@ float CharDamage(AgentId agentId, uint32_t source, float change, uint32_t value,
     if (!RecValid(agentId, "CharDamage"))
         return 0.0f;
     IAgentView::CCharData *d = CharDataGet(agentId);
+    if (change > 0.0f && !(flags & 0x2)) {
+        // Damage never heals: a gain from the server counts as no change.
+        LogPrintf(2, "CharDamage: agent %u reported a damage gain of %g, applied as 0", agentId, double(change));
+        change = 0.0f;
+    }
     const float applied = (flags & 0x2) ? 0.0f : RecVitalAdd(d->health, change);
     RecEffect(CharFromAgent(agentId), 2, {source, AvBitsOfFloat(change), AvBitsOfFloat(applied), value, flags});
     return applied;
@@ -240,7 +256,10 @@ void CharSetStateBits(AgentId agentId, uint32_t bits, uint32_t firstForm) {
         return;
     }
     if (firstForm) {
-        AvAgentSetFlags(c, 0x8, (bits & kCharStateDead) ? 1 : 0);
+        if (bits & kCharStateDead)
+            c->charFlags |= kCharFlagDead;
+        else
+            c->charFlags &= ~kCharFlagDead;
         RecEffect(c, 17, {bits});
     } else {
         RecEffect(c, 18, {bits});

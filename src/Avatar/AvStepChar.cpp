@@ -11,6 +11,7 @@ void CharResurrect(AvChar *) {}
 
 void CharModuleFrameStep(float elapsed) {
     CharDataRegenAll(elapsed);
+    CharStatusBarAdvance(elapsed);
 }
 
 void CharModulePreDraw() {}
@@ -24,3 +25,11 @@ void CharControlledEnter(AgentId agent) {
     if (AvChar *c = CharFromAgent(agent))
         c->charFlags |= kCharFlagControlled;
 }
+
+void CharEffectById(AvChar *, const IAgentView::EffectChar *) {}
+
+void CharSpawnEffectFlags(AvChar *, uint32_t, uint32_t, uint32_t) {}
+
+void CharSpawnImpact(AvChar *, AgentId, uint32_t) {}
+
+void CharGhostLoopStop(AvChar *) {}

@@ -142,10 +142,11 @@ TEST_F(AvChars, SharedRecordComesBeforeTheAvatarAndOutlivesIt) {
     EXPECT_EQ(CharDataGetLevel(7), 17u) << "the record takes the level too";
     EXPECT_EQ(known->copy.level, 30u);
     EXPECT_EQ(creature->data, early);
-    // The copy follows the record's shown value (the smaller of the two).
+    // The copy changes only as the queued effects show the record's changes
+    // (a blow's damage when it lands): a change on the record alone stays there.
     early->health.capFraction = 0.1f;
     creature->Update(0.1f);
-    EXPECT_FLOAT_EQ(creature->copy.health.currentFraction, 0.1f);
+    EXPECT_FLOAT_EQ(creature->copy.health.currentFraction, 0.4f);
     early->health.capFraction = 1.0f;
 
     // Removal keeps the record; a stranger's goes back to its start values
