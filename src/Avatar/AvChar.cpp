@@ -257,10 +257,13 @@ CChar::~CChar() {
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
+    CharSpawnsForget(this);
     if (playerNumber && (actionState & kCharStateCombatMusic))
         CharAnimGetPort().combatMusic(this, 0, 0);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
+    if (charFlags & kCharFlagDeathGhost)
+        CharGhostArrayRemove(agentId);
     AvCharReleaseSet(&animSet);
     AvCharReleaseSet(&overrideSet);
     AvCharReleaseComposite(&composite);
@@ -296,6 +299,7 @@ void CChar::Update(float elapsed) {
     // Water: the map's reference height against the avatar's depth (z grows
     // downwards).
     const float h = g_avCharWorld.referenceHeight();
+    const uint32_t wasInWater = charFlags & kCharFlagInWater;
     if (h + 24.0f < position.z)
         charFlags |= kCharFlagDeepWater;
     else
@@ -304,6 +308,10 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
+    if (!wasInWater && (charFlags & kCharFlagInWater))
+        CharWaterEnter(this);
+    else if (wasInWater && !(charFlags & kCharFlagInWater))
+        CharGhostLoopStop(this);
     // The shown vitals follow the shared record each frame (the status bar and
     // the health queries read the copy).
     CharRunReadyEffects(this);
@@ -330,10 +338,12 @@ void CChar::Update(float elapsed) {
             if (playerNumber)
                 CharScheduleIdleVariant(this);
             CharStartNatural(this, CharChooseIdleAction(this));
+            CharGhostLoopMoving(this, 0);
         }
     } else if (moving != currentAction &&
                (currentAction == 63 || CharActionPriority(moving) >= CharActionPriority(currentAction))) {
         CharStartNatural(this, moving);
+        CharGhostLoopMoving(this, 1);
     }
     if (moving != 63 && (charFlags & kCharFlagOwnPlayer) && !AvManagerIsObserving())
         AvFootprintTrailMark(position.x, position.y);
@@ -353,6 +363,8 @@ void CChar::Update(float elapsed) {
             AvCharDetachKind(this, 5);
             AvCharDetachKind(this, 1);
         }
+        if (charFlags & kCharFlagDeathGhost)
+            CharGhostArrayRemove(agentId);
         charFlags &= ~(kCharFlagDeathEffects | kCharFlagDeathGhost);
     }
     if (charFlags & kCharFlagDead)

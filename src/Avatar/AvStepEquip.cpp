@@ -11,3 +11,9 @@ void CharNpcModel(AvChar *, uint32_t) {}
 void CharClearStateEffects(AvChar *) {}
 
 void CharAddGlowEffect(AvChar *, const float *) {}
+
+uint32_t CharAttach(AvChar *, uint32_t, uint32_t, const char16_t *, float, uint32_t) {
+    return 0;
+}
+
+void CharDetach(AvChar *, uint32_t, uint32_t) {}
