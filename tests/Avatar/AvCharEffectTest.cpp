@@ -564,4 +564,57 @@ TEST_F(AvCharEffects, ControlledCharacterEnteringWaterSplashesAndKeepsARippleLoo
     EXPECT_EQ(CharSpawnPendingCount(c), 0u);
 }
 
+TEST_F(AvCharEffects, EmoteActionsSpawnTheirEntryOfTheEmoteList) {
+    AvChar *c = Make(5, 100.0f, 0.0f);
+    AvTick(0.01f);
+    const struct {
+        uint32_t code, a, b, file;
+    } rows[] = {
+        {6, 0, 1, 352171},           {6, 0, 2, 352174},          {6, 0, 0xFFFFFFFFu, 352171}, {6, 0, 0, 0},
+        {7, 10, 9, 151825},          {7, 10, 0, 143808},         {7, 10, 100, 345363},
+        {8, 10, 0, 0},               {8, 10, 5, 344804},         {8, 10, 99, 344825},
+        {8, 10, 0xFFFFFFFCu, 344776},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "code " << row.code << " value " << int32_t(row.b));
+        Fx().arrived.insert(row.file);
+        const size_t before = Fx().made.size();
+        const uint32_t args[2] = {row.a, row.b};
+        CharQueueAction(c, row.code, args, 2);
+        AvTick(0.01f);
+        ASSERT_EQ(Fx().made.size(), before + (row.file ? 1 : 0));
+        if (row.file) {
+            EXPECT_EQ(Fx().made.back().file, row.file);
+        }
+    }
+}
+
+TEST_F(AvCharEffects, WeaponStreakNeedsADrawnAvatarAndALengthTheStreaksTake) {
+    const StreakDef *def = ConstGetStreak(1);
+    if (def->length == 0 || !(def->width > 0.0f)) {
+        GTEST_SKIP() << "style 1 makes no streak in this table";
+    }
+    AvChar *c = Make(5, 100.0f, 0.0f);
+    avtest::Trail().LinksOf(c->model) = {Vec3{100.0f, 0.0f, -50.0f}, Vec3{100.0f, 0.0f, -90.0f}};
+    const struct {
+        const char *what;
+        uint32_t drawn, style;
+        float duration;
+        uint32_t streaks;
+    } rows[] = {
+        {"a drawn avatar without weapon streaks its own model", 1, 1, 0.3f, 1},
+        {"not positioned yet: none", 0, 1, 0.3f, 0},
+        {"no time: none", 1, 1, 0.0f, 0},
+        {"a minute or more (server timing): none", 1, 1, 75.0f, 0},
+        {"a style past the table: none", 1, 12, 0.3f, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        c->flags = row.drawn ? (c->flags | kAvFlagDrawn) : (c->flags & ~uint32_t(kAvFlagDrawn));
+        const uint32_t before = AvStreakCountForTest();
+        CharDrawStreak(c, row.style, row.duration);
+        EXPECT_EQ(AvStreakCountForTest() - before, row.streaks);
+    }
+}
+
 }  // namespace
