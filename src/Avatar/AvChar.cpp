@@ -237,10 +237,13 @@ CChar::~CChar() {
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
+    CharSpawnsForget(this);
     if (playerNumber && (actionState & kCharStateCombatMusic))
         CharAnimGetPort().combatMusic(this, 0, 0);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
+    if (charFlags & kCharFlagDeathGhost)
+        CharGhostArrayRemove(agentId);
     AvCharReleaseSet(&animSet);
     AvCharReleaseSet(&overrideSet);
     AvCharReleaseComposite(&composite);
@@ -276,6 +279,7 @@ void CChar::Update(float elapsed) {
     // Water: the map's reference height against the avatar's depth (z grows
     // downwards).
     const float h = g_avCharWorld.referenceHeight();
+    const uint32_t wasInWater = charFlags & kCharFlagInWater;
     if (h + 24.0f < position.z)
         charFlags |= kCharFlagDeepWater;
     else
@@ -284,6 +288,10 @@ void CChar::Update(float elapsed) {
         charFlags |= kCharFlagInWater;
     else
         charFlags &= ~kCharFlagInWater;
+    if (!wasInWater && (charFlags & kCharFlagInWater))
+        CharWaterEnter(this);
+    else if (wasInWater && !(charFlags & kCharFlagInWater))
+        CharGhostLoopStop(this);
     // The copy's vitals change only as the queued effects show the server's
     // changes (a blow's damage when it lands); they regenerate below.
     CharRunReadyEffects(this);
@@ -306,10 +314,12 @@ void CChar::Update(float elapsed) {
             if (playerNumber)
                 CharScheduleIdleVariant(this);
             CharStartNatural(this, CharChooseIdleAction(this));
+            CharGhostLoopMoving(this, 0);
         }
     } else if (moving != currentAction &&
                (currentAction == 63 || CharActionPriority(moving) >= CharActionPriority(currentAction))) {
         CharStartNatural(this, moving);
+        CharGhostLoopMoving(this, 1);
     }
     if (moving != 63 && (charFlags & kCharFlagOwnPlayer) && !AvManagerIsObserving())
         AvFootprintTrailMark(position.x, position.y);
@@ -329,6 +339,8 @@ void CChar::Update(float elapsed) {
             CharDetachKind(this, kCharAttachDeath);
             CharDetachKind(this, kCharAttachAura);
         }
+        if (charFlags & kCharFlagDeathGhost)
+            CharGhostArrayRemove(agentId);
         charFlags &= ~(kCharFlagDeathEffects | kCharFlagDeathGhost);
     }
     if (charFlags & kCharFlagDead)

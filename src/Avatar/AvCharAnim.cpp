@@ -481,9 +481,15 @@ void CharRunTimerEvent(AvChar *c, CTrigger *t) {
     case kCharEvtSeqEnd:
         AnimSequenceEnded(c, t->key);
         break;
-    case kCharEvtSwingPhase:
+    case kCharEvtSwingPhase: {
         AnimSecondPhase(c, t->key, t->data & 0xFFFF, t->data >> 24, (t->data >> 23) & 1);
+        // The swing's streak lasts until its impact (the type-6 event).
+        const CTrigger *impact = CharFindTimer(c, kCharEvtRelease6);
+        const float left = impact ? impact->fireTime - float(AvClockGet()) : 0.0f;
+        if (left > 0.0f && c->alpha)
+            CharDrawStreak(c, (t->data >> 16) & 0x7F, left);
         break;
+    }
     case kCharEvtSkillPhase:
         AnimSecondPhase(c, t->key, t->data & 0xFFFF, (t->data >> 16) & 0xFF, (t->data >> 24) & 1);
         break;

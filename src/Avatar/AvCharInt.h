@@ -53,11 +53,24 @@ struct LinkObject {
     uint32_t linkIds[2] = {};  // the link location each model hangs at
 };
 
-// A death effect waiting for its ghost.
+class CChar;
+
+// An effect model spawn of a character avatar, made at once when its model
+// file is loaded and otherwise kept in the module's pending list until the
+// preload cache has the file (AvCharEffect.cpp).
 struct PendingGhost {
+    CChar *owner = nullptr;
+    float ownerArgument = 0.0f;  // the ghost's duration; +infinity for sequence spawns
+    uint32_t fileId = 0;         // archive file id, 0 for a plain path
+    const char16_t *name = nullptr;  // borrowed while submitted; null while waiting
     CListLink link;
-    AgentId agent = 0;
-    HModel model{};
+    uint32_t spawnFlags = 0;     // kCharSpawn...
+    uint32_t sequenceId = 0;     // the ghost's sequence, 0 its first
+    uint32_t secondValue = 0;    // a team colour given to the ghost when not 0
+    uint32_t ghostFlags = 0;     // AvGhostFlags; 2 is always added
+    uint32_t buildFlags = 0;     // model build flags; 2 is always added
+    Vec3 position = {};
+    AgentId target = 0;
 };
 
 class CChar : public CAgent {
@@ -363,11 +376,96 @@ CArray<CharFloatForTest> *CharFloatsForTest();
 #endif
 
 // ---------------------------------------------------------------------------
-// Names of the effect-model module the vitals reach (the equipment's are in
-// AvCharEquipInt.h).
+// Effect models (AvCharEffect.cpp, AvCharEffectFx.cpp): the short-lived
+// models a character shows (level-up bursts, heal glows, impacts, skill and
+// death effects, splashes, missiles), linked to its model or standing as
+// ghosts. A spawn whose model file is not loaded yet waits in one module
+// list until the preload cache has it (CharRunPendingSpawns, each frame).
 // ---------------------------------------------------------------------------
-void CharEffectById(AvChar *c, const IAgentView::EffectChar *effect);
+struct AvGhost;
+
+enum CharSpawnFlags : uint32_t {
+    kCharSpawnAttach = 0x1,  // linked to the owner's model when the model names an attach location
+    kCharSpawnScale = 0x2,   // the ghost scales by the owner's radius / 14
+    kCharSpawnFollow = 0x4,  // the ghost follows the owner
+    kCharSpawnFixed = 0x8,   // the ghost stands at the record's position
+};
+// Waiting spawns kept per owner; the oldest goes (with a line) beyond.
+inline constexpr uint32_t kCharSpawnPendingCap = 64;
+// The ripple loop's sequences in water: moving and standing.
+inline constexpr uint32_t kCharRippleMoving = 0x58ef8db8u;
+inline constexpr uint32_t kCharRippleStanding = 0xc45a93e0u;
+
+// What the effect models ask of the model, map and mission modules. The
+// defaults ask those modules (the map offers no water kind yet: 0, none);
+// tests replace single entries.
+struct AvCharEffectQueries {
+    // Nonzero when the model is ready; starts its load otherwise.
+    uint32_t (*preload)(const char16_t *name);
+    HModel (*createModel)(const char16_t *name, const Vec3 &position, uint32_t buildFlags);
+    uint32_t (*attachLocation)(HModel model);
+    uint32_t (*fileFlags)(HModel model);
+    uint32_t (*modelFlags)(HModel model);
+    void (*link)(HModel parent, uint32_t linkId, HModel child, uint32_t options);
+    // 1 while the mission client reports an isolated region (alternate art).
+    uint32_t (*isolatedRegion)();
+    // The effect table's record {index, file, alternate file, -} of an id
+    // below 2077.
+    const struct EffectDef *(*effect)(uint32_t effectId);
+    uint32_t (*waterKind)();  // 0..3
+    // AvProjLaunch: a missile from one point to another in the time.
+    struct AvProjectile *(*launch)(const char16_t *name, const Vec3 &from, const Vec3 &to, float time,
+                                   uint32_t flags);
+};
+extern AvCharEffectQueries g_avCharEffect;
+void AvCharEffectQueriesReset();
+
+// The archive file of an effect id (0 for none or an id past the table).
+uint32_t CharEffectFile(uint32_t effectId);
+// A spawn record of the owner at its position (to be submitted).
+IAgentView::PendingGhost *CharSpawnAlloc(AvChar *owner);
+// Spawns the record now, or keeps it until its file is loaded.
+void CharSubmitSpawn(IAgentView::PendingGhost *spawn);
+void CharSpawnEffect(AvChar *c, uint32_t fileId, AgentId target);
+void CharSpawnEffectNamed(AvChar *c, const char16_t *name, AgentId target);
+void CharSpawnSequenceEffect(AvChar *c, const char16_t *name, AgentId target, uint32_t sequenceId, float duration,
+                             uint32_t ghostFlags);
+// An archive file at the owner with the given spawn and ghost flags.
 void CharSpawnEffectFlags(AvChar *owner, uint32_t fileId, uint32_t spawnFlags, uint32_t ghostFlags);
+// The waiting spawns of an owner (null: all of them).
+uint32_t CharSpawnPendingCount(const AvChar *owner);
+// The avatar goes: its spawns and those aimed at its agent are freed.
+void CharSpawnsForget(AvChar *c);
+// The owner's waiting loop spawns (keyed ghosts) are dropped.
+void CharSpawnLoopsForget(AvChar *c);
+// Frees every waiting spawn and empties the ghost array (module shutdown).
+void CharEffectModuleShutdown();
+#if VD_TEST_BUILD
+// The ghost the last spawn made (null when none since the last call).
+AvGhost *CharSpawnLastGhostForTest();
+#endif
+// The ghost array of death effects: one ghost per agent, released on removal.
+void CharGhostArrayAdd(AgentId agent, AvGhost *ghost);
+void CharGhostArrayRemove(AgentId agent);
+AvGhost *CharGhostArrayFind(AgentId agent);
+// Effect codes 9 (for an owner agent) and 10 (at a ground position, on the
+// template avatar).
+void CharEffectById(AvChar *c, const IAgentView::EffectChar *e);
+void CharPreloadSkillEffects(uint32_t skillId);
+// A skill's activation or use: preloads and spawns its effects.
+void CharSpawnSkillEffects(AvChar *c, uint32_t skillId, AgentId target);
+// Entry 1..20 of the emote effect list (other entries and entry 8: none).
+void CharSpawnEmoteEffect(AvChar *c, uint32_t entry, AgentId target);
+// The profession death effects of a code-5 sequence; answers the sequence
+// to play (the plain death when no death effect was made).
+uint32_t CharDeathEffects(AvChar *c, uint32_t sequenceId, uint32_t flags);
 void CharSpawnImpact(AvChar *victim, AgentId attacker, uint32_t kind);
-// The agent's looping (water ripple) ghost ends.
+// A held code-11 action's missile.
+void CharLaunchMissile(AvChar *c, const IAgentView::ActionChar *action);
+void CharDrawStreak(AvChar *c, uint32_t style, float duration);
+// Water: the splash and ripple loop on entering; the loop's sequence as
+// the character moves (1) or stands (0); the loop ends.
+void CharWaterEnter(AvChar *c);
+void CharGhostLoopMoving(AvChar *c, uint32_t moving);
 void CharGhostLoopStop(AvChar *c);
+

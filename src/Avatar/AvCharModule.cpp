@@ -170,6 +170,7 @@ void CharModuleShutdown() {
     ArrayDestroy(&g_avChar.data);
     PoolFreeAll(&g_avChar.dataPool);
     PoolFreeAll(&g_avChar.linkPool);
+    CharEffectModuleShutdown();
     PoolFreeAll(&g_avChar.ghostPool);
     g_avChar.lastActionFlag = 0;
 }

@@ -2,6 +2,7 @@
 // doing is shown one action after another, and what happens to a character
 // waits for the action that caused it, so that the damage of a blow shows
 // when the blow lands.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,7 @@ constexpr double kQueueCongestedClock = 30.0;
 constexpr double kQueueForceStep = 0.05;
 constexpr uint32_t kQueueSkillCount = 3422;
 constexpr uint32_t kQueueNoEffect = 2077;
+constexpr uint32_t kQueueSkillEndFile = 22223;  // the effect model of a skill's end or interruption
 
 struct QueueState {
     CList<ActionChar> all{offsetof(ActionChar, secondLink)};  // every queued action, oldest first
@@ -209,8 +211,9 @@ void QueueHitReaction(AvChar *attacker, AgentId victimId, uint32_t flags) {
     AvChar *victim = CharFromAgent(victimId);
     if (!victim)
         return;
-    // The hit sound and the impact effect model show through the sound and
-    // effect-model modules; the flinch is blended here.
+    CharSpawnImpact(victim, attacker->agentId, (flags & 1) * 2);
+    // The hit sound shows through the sound module; the flinch is blended
+    // here.
     if ((flags & 0x10000) || (victim->actionState & kCharStateKnockDown) || (victim->charFlags & kCharFlagDead))
         return;
     AvAnimSet *set = CharActiveSet(victim);
@@ -224,7 +227,6 @@ void QueueHitReaction(AvChar *attacker, AgentId victimId, uint32_t flags) {
     // The model counts whole units, truncated: a hair more than both fades
     // keeps the duration from rounding below their sum.
     ModelPlaySequenceOverlay(victim->model, uint32_t(index), 0.0f, x + w2 + 0.00002f, w2, x, w1);
-    (void)attacker;
 }
 
 // Holds the action under a pending event of the type (made with delay 0 when
@@ -270,6 +272,8 @@ SwingReport QueueSwingTiming(AvChar *c, uint32_t action, uint32_t id, int32_t in
         CharStartAction(c, action, id, index, k * length);
         w *= k;
         r *= k;
+        if (style && c->alpha)
+            CharDrawStreak(c, style, i);
         report.duration = k * length;
     } else {
         // The sequence's impact comes too late: a wind-up first.
@@ -335,10 +339,11 @@ void QueueSequenceById(AvChar *c, ActionChar *a) {
         if (!(f & 0x8))
             c->charFlags |= kCharFlagRestartSeq;
     }
-    if (!(f & 0x8))
+    if (!(f & 0x8) && (c->charFlags & kCharFlagDeathGhost)) {
+        CharGhostArrayRemove(c->agentId);
         c->charFlags &= ~kCharFlagDeathGhost;
-    if (s == kCharSeqDeath)
-        s = kCharSeqDeathPlain;  // the profession death ghosts and attachments come with the effect models
+    }
+    s = CharDeathEffects(c, s, f);
     const int32_t index = c->model ? AvSeqPick(c->model, s, a->words[2]) : -1;
     if (index < 0) {
         CharStartMovementOrIdle(c);
@@ -377,6 +382,8 @@ void QueueSkillActivation(AvChar *c, ActionChar *a) {
     c->castingSkill = uint16_t(skillId);
     const SkillDef *skill = QueueSkill(skillId);
     float x = 0.0f, y = 0.0f;
+    if (skill)
+        CharSpawnSkillEffects(c, skillId, a->words[0]);
     if (skill) {
         x = y = skill->activation;
         if (skill->type == 14) {
@@ -419,6 +426,8 @@ void QueueSkillUse(AvChar *c, ActionChar *a) {
         t = QueueOverride(c);
         QueueOverride(c) = -1.0f;
     }
+    if (skill)
+        CharSpawnSkillEffects(c, skillId, a->words[0]);
     if (t >= 0.1f && skill) {
         uint32_t begin, use;
         const AgentId target = a->words[0];
@@ -468,8 +477,10 @@ void QueueSwingStopped(AvChar *c, uint32_t code) {
     const uint32_t now = c->currentAction;
     if (code == 2 ? (now == 35 || (now >= 41 && now <= 44)) : now == 45)
         CharStartMovementOrIdle(c);
-    if (code == 19)
+    if (code == 19) {
+        CharSpawnEffect(c, kQueueSkillEndFile, 0);
         QueuePost(UI_MSG_SKILL_ACTIVATION_END, {c->agentId, c->castingSkill});
+    }
     QueueClearCasting(c);
 }
 
@@ -494,11 +505,18 @@ bool QueueRunAction(AvChar *c, ActionChar *a) {
         break;
     case 6: {
         QueuePlayAs12(c, QueueEmoteSequence(c));
+        if (a->words[1])
+            CharSpawnEmoteEffect(c, int32_t(a->words[1]) < 2 ? 1 : 2, a->words[0]);
         break;
     }
     case 7:
+        QueuePlayAs12(c, a->words[0]);
+        CharSpawnEmoteEffect(c, 3 + uint32_t(std::clamp((int32_t(a->words[1]) - 3) / 3, 0, 4)), 0);
+        break;
     case 8:
         QueuePlayAs12(c, a->words[0]);
+        if (a->words[1])
+            CharSpawnEmoteEffect(c, 8 + uint32_t(std::clamp(int32_t(a->words[1]), 1, 12)), 0);
         break;
     case 12:
         // A template cast: held until its cast is done, outside the global list.
@@ -526,6 +544,8 @@ bool QueueRunAction(AvChar *c, ActionChar *a) {
         CharCancelFirstTimer(c, kCharEvtRelease6);
         if (c->actionState & kCharStateCasting)
             CharStartMovementOrIdle(c);
+        CharSpawnEffect(c, kQueueSkillEndFile, 0);
+        AvSoundIndexed(0, c->position, c->charFlags & kCharFlagControlled);
         QueuePost(UI_MSG_SKILL_ACTIVATION_END, {c->agentId, c->castingSkill});
         QueueClearCasting(c);
         break;
@@ -708,8 +728,19 @@ void CharLeaveCombat(AvChar *c) {
 
 void CharReleaseHeld(AvChar *c, CTrigger *event) {
     const uint32_t type = event->kind;
-    if (type == kCharEvtMissile)
-        return;  // template casts wait for CharTemplateCastDone; the missile is the effect models'
+    if (type == kCharEvtMissile) {
+        // A character's missile has landed: the code-12 actions held under it
+        // show their effects. Template casts wait for CharTemplateCastDone.
+        if (!c->agentId)
+            return;
+        while (ActionChar *a = ListFirst(&event->attached)) {
+            ListLinkUnlink(&a->eventLink);
+            ListLinkInit(&a->eventLink);
+            QueueRunBound(a);
+            QueueDone(a);
+        }
+        return;
+    }
     bool any = false;
     if (type == kCharEvtRelease8) {
         EffectChar *damage = nullptr;
@@ -750,6 +781,8 @@ void CharReleaseHeld(AvChar *c, CTrigger *event) {
             ASSERTMSG(a->code != 1 && a->code != 18, "CharReleaseHeld: code 1 or 18 held under type 6");
             if (a->code == 0)
                 CharDetachKind(c, kCharAttachSwing);
+            if (a->code == 11)
+                CharLaunchMissile(c, a);
             if (a->code == 17 || a->code == 22)
                 QueuePost(UI_MSG_SKILL_ACTIVATION_STOP, {c->agentId, c->castingSkill});
         }

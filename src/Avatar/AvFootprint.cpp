@@ -32,8 +32,6 @@ constexpr GrFvf kPrintNormalFormat = 309;  // position, normal, two basis vector
 constexpr GrFvf kPrintPlainFormat = 257;   // position, one texture set
 constexpr uint32_t kPrintNormalFloats = 14;
 constexpr uint32_t kPrintPlainFloats = 5;
-constexpr uint32_t kPrintFootLink0 = 0x0932a411;
-constexpr uint32_t kPrintFootLink1 = 0x5f19f6f2;
 
 // {basis strength, atlas row} by surface kind / 4, kinds 0..48.
 struct SurfaceRow {
@@ -432,18 +430,6 @@ void AvFootprintAdd(const MapPoint &point, const Vec3 &foot, const AvFootprintSt
     cell->zMin = std::fmin(cell->zMin, foot.z - 7.0f);
     cell->zMax = std::fmax(cell->zMax, foot.z + 7.0f);
     StorePrint(cell, normal, side, forward, strength);
-}
-
-void CharFootstep(AvChar *c, uint32_t foot) {
-    Vec3 at = c->position;
-    if ((c->flags & kAvFlagDrawn) && c->model) {
-        Vec3 link;
-        if (g_avTrail.linkPoints(c->model, foot ? kPrintFootLink1 : kPrintFootLink0, 1, &link))
-            at = link;
-    }
-    const uint32_t pair = (c->charFlags & kCharFlagAppearance6) ? 0 : 2;
-    const AvFootprintStep step = {{c->facing[0], c->facing[1]}, c->scale, pair + (foot ? 1u : 0u)};
-    AvFootprintAdd(MapPoint{c->position.x, c->position.y, c->plane}, at, step);
 }
 
 void AvFootprintCollect(CArray<HGrModel> *list, float) {

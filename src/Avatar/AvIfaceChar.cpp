@@ -422,9 +422,11 @@ void AvCharEffect9(uint32_t agentId, uint32_t a, uint32_t b) {
 }
 
 void AvPointEffect(const MapPoint &point, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    const uint32_t args[7] = {AvBitsOfFloat(point.x), AvBitsOfFloat(point.y), point.plane, a, b, std::min(c, 255u), d};
+    // Effect id a; the radius and variant bytes share argument 4.
+    const uint32_t args[6] = {AvBitsOfFloat(point.x), AvBitsOfFloat(point.y), point.plane, a,
+                              std::min(c, 255u) | (d & 0xff) << 8, b};
     if (CharGetTemplate())
-        CharQueueGroundEffect(args, 7);
+        CharQueueGroundEffect(args, 6);
 }
 
 void AvCharVitalChange(uint32_t agentId, uint32_t source, uint32_t vital, float change, uint32_t value,

@@ -1,13 +1,6 @@
 // The character module's steps in the avatar module's frame: the shared
-// records' regeneration, the controlled character, and the steps of the
-// effect spawns that wait for their module.
+// records' regeneration and the controlled character.
 #include "Avatar/AvCharInt.h"
-
-void CharRunPendingSpawns() {}
-
-void CharDeath(AvChar *) {}
-
-void CharResurrect(AvChar *) {}
 
 void CharModuleFrameStep(float elapsed) {
     CharDataRegenAll(elapsed);

@@ -125,8 +125,10 @@ void AvFootprintAdd(const MapPoint &point, const Vec3 &foot, const AvFootprintSt
 // Records a trail mark of the player's position for the map window.
 void AvFootprintTrailMark(float x, float y);
 void AvFootprintTrailReset();
-// The character's footstep (foot 0 or 1): a print at the foot's link
-// location when the model was drawn in the last pass, else at the avatar.
+// The character's footstep (foot 0 or 1; AvCharEffectFx.cpp): the
+// controlled character's splash, the step and armour sounds, and a print at
+// the foot's link location when the model was drawn in the last pass, else
+// at the avatar.
 void CharFootstep(AvChar *c, uint32_t foot);
 
 // What the footprints ask of the map and the device; the defaults ask the
