@@ -528,7 +528,17 @@ TEST_F(AvSelFlags, ReleasedFlagsEmptyTheirSlotsAndOthersKeepTheirIndexes) {
     FlagRemove(7);  // past the array: nothing
     FlagRemove(4);  // empty: nothing
     AvGhostKill(ghosts[1]);
-    FlagRemove(1);
+
+    // Placing a flag replaces the ghost of its index.
+    AvFlagPlace(1, MapPoint{5.0f, 5.0f, 0});
+    FlagSlotsForTest(slots);
+    ASSERT_TRUE(slots[1]);
+    EXPECT_NE(slots[1], ghosts[0]);
+    AvGhostCountsForTest(&active, &dying, &free);
+    EXPECT_EQ(active, 1u) << "only the placed flag's ghost lives";
+    AvFlagRemove(1);
+    FlagSlotsForTest(slots);
+    EXPECT_FALSE(slots[1]);
 }
 
 TEST_F(AvSelFlags, TheClickMarkerIsReplacedAndReleasedOnlyAsItself) {
