@@ -173,7 +173,7 @@ void AvMarkerCreate(AvAgent *avatar, uint32_t kind) {
     uint32_t color[2] = {0, 2};
     avatar->MarkerColor(kind, color);
     AvMarkerRelease(avatar);
-    avatar->marker = SelMarkerCreate(color[1], avatar->radius);
+    avatar->marker = SelCreateMarker(color[1], avatar->radius);
     if (!avatar->marker)
         return;
     MapOverlaySetPosition(avatar->marker, MapOverlayPosition{avatar->position.x, avatar->position.y, avatar->plane, 0},

@@ -1,36 +1,17 @@
 // The avatar interface by agent id: module switches, queries about any
 // avatar, selection and targeting, flags and the click marker, gadget and
 // item avatars. The character entries are AvIfaceChar.cpp's.
-#include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvKind.h"
+#include "Avatar/AvSelInt.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Services/MsParams.h"
 
 namespace {
 
-// The selection as the interface keeps it: the target, the agent of the
-// secondary marker, the highlighted agent and the two automatic choices.
-struct AvSelection {
-    AgentId target = 0;
-    AgentId hover = 0;
-    AgentId highlight = 0;
-    uint32_t autoNearest = 0;
-    uint32_t autoSecond = 0;
-};
-AvSelection g_avSel;
-
 // Archive file ids of the flag models by flag index.
 constexpr uint32_t kAvFlagModels[8] = {254690, 254695, 254696, 254697, 254695, 254695, 254695, 254695};
 constexpr uint32_t kAvClickMarkerModel = 9097;
 constexpr float kAvForever = __builtin_huge_valf();
-
-AvGhost *g_avClickMarker = nullptr;
-
-void AvClickMarkerEnded(AvGhost *ghost) {
-    if (ghost == g_avClickMarker)
-        g_avClickMarker = nullptr;
-    SelClickMarkerReleased(ghost);
-}
 
 AvAgent *AvRequire(uint32_t agentId, const char *what) {
     AvAgent *avatar = AvManagerGet(agentId);
@@ -47,17 +28,8 @@ IAgentView::CGadget *AvRequireGadget(uint32_t agentId) {
 // The result of a targeting step becomes the target.
 uint32_t AvTargetResult(AvAgent *avatar) {
     const AgentId agent = avatar ? avatar->agentId : 0;
-    g_avSel.target = agent;
+    SelSetTarget(agent);
     return agent;
-}
-
-// An automatic choice switched: a change chooses the secondary marker again.
-uint32_t AvSetAutoSwitch(uint32_t *stored, uint32_t on) {
-    const uint32_t previous = *stored;
-    *stored = on ? 1 : 0;
-    if (previous != *stored)
-        SelChooseSecondary();
-    return previous;
 }
 
 uint32_t AvTargetStepOf(AvAgent *(*step)(uint32_t), uint32_t filter) {
@@ -82,7 +54,7 @@ CArray<AvUiPostForTest> *AvUiPostsForTest() {
 void AvIfacePostUi(uint32_t code, uintptr_t value, const uint32_t *words, uint32_t count) {
 #if VD_TEST_BUILD
     AvUiPostForTest post{code, value, {}, count};
-    for (uint32_t i = 0; i < count && i < 5; ++i)
+    for (uint32_t i = 0; i < count && i < 6; ++i)
         post.words[i] = words[i];
     ArrayPush(&AvUiPosts(), post);
 #else
@@ -241,13 +213,18 @@ void AvFlagRemove(uint32_t index) {
 }
 
 void AvMarkPoint(const MapPoint &point) {
-    AvGhostKill(g_avClickMarker);
-    g_avClickMarker = nullptr;
+    AvGhostKill(SelGetClickMarker());
+    SelSetClickMarker(nullptr);
     if (!g_av.manager || !AvManagerIsShown())
         return;
     Vec3 ground;
     AvMapGroundPoint(&ground, Vec2{point.x, point.y}, point.plane);
-    g_avClickMarker = AvGhostCreateFromFile(kAvClickMarkerModel, 0, 0.0f, ground, 2, AvClickMarkerEnded);
+    AvGhost *ghost = AvGhostCreateFromFile(kAvClickMarkerModel, 0, 0.0f, ground, 2, SelClickMarkerReleased);
+    // The model is downloaded data: while it is missing the click shows no
+    // marker.
+    if (!ghost)
+        LogPrintf(2, "AvSelect: no click marker (model %u not ready)", kAvClickMarkerModel);
+    SelSetClickMarker(ghost);
 }
 
 void AvSetCameraPosition(const Vec3 &position, const Vec3 &target) {
@@ -258,36 +235,27 @@ void AvSetCameraPosition(const Vec3 &position, const Vec3 &target) {
 // Selection and targeting
 // ---------------------------------------------------------------------------
 uint32_t AvGetSelectedAgent() {
-    return g_avSel.target ? g_avSel.target : g_avSel.hover;
+    return SelGetSelected();
 }
 
 uint32_t AvGetTarget() {
-    return g_avSel.target;
+    return SelGetTarget();
 }
 
 uint32_t AvGetHoverAgent() {
-    return g_avSel.hover;
+    return SelGetCandidate();
 }
 
 uint32_t AvGetHighlightAgent() {
-    return g_avSel.highlight;
+    return SelGetHighlight();
 }
 
 void AvIfaceSetTarget(uint32_t agentId) {
-    g_avSel.target = agentId;
-    SelTargetChanged(agentId);
+    SelSetTarget(agentId);
 }
 
 void AvSetHighlightAgent(uint32_t agentId) {
-    AvAgent *avatar = AvManagerGet(agentId);
-    ASSERTMSG(agentId == 0 || avatar, "AvApi: highlight of an agent without avatar");
-    if (!AvManagerIsShown())
-        return;
-    if (AvAgent *old = AvManagerGet(g_avSel.highlight))
-        AvAgentSetSelected(old, 0);
-    g_avSel.highlight = agentId;
-    if (avatar)
-        AvAgentSetSelected(avatar, 1);
+    SelSetHighlight(agentId);
 }
 
 uint32_t AvTargetNearestAgent(uint32_t filter) {
@@ -313,31 +281,16 @@ uint32_t AvTargetLeftAgent(uint32_t filter) {
 void AvTargetClear() {
     if (g_av.manager)
         AvTargetCycleReset(0);
-    g_avSel.target = 0;
-    SelTargetChanged(0);
-    AvSetHighlightAgent(0);
+    SelSetTarget(0);
+    SelSetHighlight(0);
 }
 
 uint32_t AvSetAutoHoverNearest(uint32_t on) {
-    return AvSetAutoSwitch(&g_avSel.autoNearest, on);
+    return SelSetScoredMode(on);
 }
 
 uint32_t AvSetAutoHoverSecond(uint32_t on) {
-    return AvSetAutoSwitch(&g_avSel.autoSecond, on);
-}
-
-void AvIfaceSelectionForget(AgentId agentId) {
-    if (g_avSel.target == agentId)
-        g_avSel.target = 0;
-    if (g_avSel.hover == agentId)
-        g_avSel.hover = 0;
-    if (g_avSel.highlight == agentId)
-        g_avSel.highlight = 0;
-}
-
-void AvIfaceSelectionReset() {
-    g_avSel = AvSelection{};
-    g_avClickMarker = nullptr;  // the ghosts end with the map
+    return SelSetNearestMode(on);
 }
 
 // ---------------------------------------------------------------------------

@@ -108,21 +108,18 @@ void AvIfaceCharCreate(uint32_t agentId, uint32_t characterKey, uint32_t playerN
         // holds one avatar an agent.
         if (AvAgent *old = AvManagerGet(agentId)) {
             LogPrintf(2, "AvCharCreate: agent %u already has an avatar of type %u, replaced", agentId, old->category);
-            AvIfaceSelectionForget(agentId);
             AvManagerRemove(old);
         }
         const uint32_t relation = g_avIfaceWorld.agentRelation(agentId);
         if (CharCreate(agentId, characterKey, relation, playerNumber))
-            SelRefresh(agentId);
+            SelOnAvatarCreated(agentId);
     }
     AvIfacePostUi(UI_MSG_CHAR_AVATAR_CREATED, agentId, &agentId, 1);
 }
 
 void AvIfaceCharRemove(uint32_t agentId) {
-    if (AvChar *c = CharFromAgent(agentId)) {
-        AvIfaceSelectionForget(agentId);
+    if (AvChar *c = CharFromAgent(agentId))
         AvManagerRemove(c);
-    }
     AvIfacePostUi(UI_MSG_CHAR_AVATAR_REMOVED, agentId, &agentId, 1);
 }
 

@@ -1,9 +1,9 @@
 // The avatar interface's inside: the avatar module's side of the entries
 // the Client floor defines (installed by AvInterfaceInit), the UI posting
 // the interface's tests read, what it asks of the character client, and the
-// steps of the later modules it reaches (AvStepSel.cpp empty until its
-// module is built; AvCharEquip.cpp, AvFootprint.cpp, AvGhost.cpp,
-// AvMannequin.cpp).
+// steps of the later modules it reaches (AvCharEquip.cpp, AvFootprint.cpp,
+// AvGhost.cpp, AvMannequin.cpp, the selection's AvSel.cpp and
+// AvSelMarker.cpp).
 //
 // Nothing outside src/Avatar includes this header.
 //
@@ -41,7 +41,7 @@ void AvIfacePostWords(uint32_t code, const uint32_t *words, uint32_t count);
 struct AvUiPostForTest {
     uint32_t code;
     uintptr_t value;
-    uint32_t words[5];
+    uint32_t words[6];
     uint32_t count;
 };
 // The interface's posts, oldest first (the test clears them).
@@ -77,9 +77,6 @@ void AvIfaceCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t sp
 void AvIfaceCharQueueAction(uint32_t agentId, uint32_t code, uint32_t a, uint32_t b, uint32_t c);
 void AvIfaceCharQueueEffect(uint32_t agentId, uint32_t code, uint32_t a, uint32_t b);
 void AvIfaceQueueCallback(void (*function)());
-// The selection forgets an agent whose avatar goes; map leave clears it.
-void AvIfaceSelectionForget(AgentId agentId);
-void AvIfaceSelectionReset();
 
 // ---------------------------------------------------------------------------
 // Later modules' steps the interface reaches (empty until they are built).
@@ -92,14 +89,13 @@ using AvGhostEnd = void (*)(AvGhost *ghost);
 AvGhost *AvGhostCreateFromFile(uint32_t fileId, uint32_t sequenceId, float duration, const Vec3 &position,
                                uint32_t flags, AvGhostEnd onEnd);
 void AvGhostKill(AvGhost *ghost);
-// Selection markers and flags (AvStepSel.cpp): the flag slots and the
-// release callbacks of the flag and click marker ghosts.
+// Selection markers and flags (AvSel.cpp, AvSelMarker.cpp; more in
+// AvSelInt.h): the flag slots and the release callbacks of the flag and
+// click marker ghosts. REQUIRES (FlagSetGhost): index <= 7.
 void FlagRemove(uint32_t index);
 void FlagSetGhost(uint32_t index, AvGhost *ghost);
 void FlagReleased(AvGhost *ghost);
 void SelClickMarkerReleased(AvGhost *ghost);
-void SelTargetChanged(AgentId agent);
-void SelChooseSecondary();
 // Footprints (AvFootprint.cpp): the trail grid, null and 0 x 0 while
 // there is none.
 const uint8_t *AvFootprintTrail(uint32_t *columns, uint32_t *rows);

@@ -407,9 +407,9 @@ void AvGadgetItemListClear();
 
 // ---------------------------------------------------------------------------
 // The later modules' steps: empty functions in their own files until their
-// modules are built (AvStepChar.cpp, AvStepSel.cpp); the built ones live in
-// AvShadow.cpp, AvFootprint.cpp, AvDecal.cpp, AvGhost.cpp, AvStreak.cpp,
-// AvProj.cpp and AvMannequin.cpp.
+// modules are built (AvStepChar.cpp); the built ones live in AvShadow.cpp,
+// AvFootprint.cpp, AvDecal.cpp, AvGhost.cpp, AvStreak.cpp, AvProj.cpp,
+// AvMannequin.cpp, AvSel.cpp and AvSelMarker.cpp.
 // ---------------------------------------------------------------------------
 void CharModuleInit();
 void CharModuleShutdown();
@@ -453,12 +453,16 @@ void AvDecalTick(float elapsed);
 void SelInit();
 void SelShutdown();
 void SelAdvance(float elapsed);
+// The agent's avatar goes (remember: a target returns with a new avatar).
 void SelForget(AgentId agent, uint32_t remember);
-void SelClearMarkers();
-void SelRestoreMarkers();
+// The outermost hide (1) and its end (0): the markers go and come back.
+void SelHide(uint32_t hide);
+// The markers involving the agent again (its look or mode changed).
 void SelRefresh(AgentId agent);
-// The marker overlay of a kind with the radius (0: none yet).
-HMapOverlay SelMarkerCreate(uint32_t kind, float radius);
+// A character avatar was made: a remembered target returns.
+void SelOnAvatarCreated(AgentId agent);
+// The marker overlay of a kind (0..2) with the radius (null: none).
+HMapOverlay SelCreateMarker(uint32_t kind, float radius);
 void FlagShutdown();
 void AvGhostShutdown();
 void AvGhostUpdateAll(CArray<HGrModel> *list, float elapsed);

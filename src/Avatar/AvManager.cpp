@@ -512,7 +512,7 @@ uint32_t AvManagerIsObserving() {
 int32_t AvManagerHideBegin() {
     AvManagerState *m = Mgr();
     if (m->hideCounter == 0) {
-        SelClearMarkers();
+        SelHide(1);
         AvSetAllHidden(m, 1);
     }
     return --m->hideCounter;
@@ -523,7 +523,7 @@ int32_t AvManagerHideEnd() {
     ASSERT(m->hideCounter < 0);
     if (++m->hideCounter == 0) {
         AvSetAllHidden(m, 0);
-        SelRestoreMarkers();
+        SelHide(0);
     }
     return m->hideCounter;
 }
