@@ -18,11 +18,3 @@ void CharControlledEnter(AgentId agent) {
     if (AvChar *c = CharFromAgent(agent))
         c->charFlags |= kCharFlagControlled;
 }
-
-void CharEffectById(AvChar *, const IAgentView::EffectChar *) {}
-
-void CharSpawnEffectFlags(AvChar *, uint32_t, uint32_t, uint32_t) {}
-
-void CharSpawnImpact(AvChar *, AgentId, uint32_t) {}
-
-void CharGhostLoopStop(AvChar *) {}
