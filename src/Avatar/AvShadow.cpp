@@ -457,6 +457,10 @@ void AvShadowRestoreTarget() {
         return;
     st.renderedThisPass = 0;
     GrDeviceSetRenderTarget(nullptr, HGrTexture{}, 1);
+    // The device keeps a viewport across a change of target: the scratch
+    // target's inset one would shrink the whole main view by its border.
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    GrDeviceSetViewport(nullptr, whole);
 }
 
 // ---------------------------------------------------------------------------

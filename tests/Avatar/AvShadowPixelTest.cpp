@@ -181,4 +181,16 @@ TEST_F(AvShadowPixel, TheSilhouetteCoversTheCubesOutlineAlongTheSun) {
     EXPECT_EQ(wrong, 0u) << "first at " << first << " of " << covered << " covered, " << inModel << " in the model";
 }
 
+TEST_F(AvShadowPixel, TheMainViewDrawsOnTheWholeBackBufferAfterTheSilhouettes) {
+    // The scratch target's inset viewport must not follow the frame back to
+    // the back buffer: the whole scene would shrink by its border.
+    ASSERT_EQ(DrawFrames(2), 2u);
+    D3DVIEWPORT8 shown{};
+    ASSERT_EQ(Dx(d)->d3dDevice->GetViewport(&shown), D3D_OK);
+    EXPECT_EQ(shown.X, 0u);
+    EXPECT_EQ(shown.Y, 0u);
+    EXPECT_EQ(shown.Width, 64u);
+    EXPECT_EQ(shown.Height, 64u);
+}
+
 }  // namespace
