@@ -42,10 +42,11 @@ display's of the same frame) is checked on its own.
   luminance times its intensity, S the ambient colour, v the strength by
   the camera's distance (1 up to 1000 units, falling to 0 at 1500, 2500
   at ShadowQuality 4); and some pixel reaches that full shadow. The
-  program cannot show its shadows yet (their silhouettes render while the
-  view's scene is open, where the device refuses the switch to the
-  scratch target): "darkens" and "reaches" are pending, printed as notes
-  ("pending ok" or "pending FAIL") unless --pending makes them count.
+  program does not show its shadows on the ground yet (the silhouettes
+  render and the overlays are laid, but no overlay pixel reaches the
+  picture, not even drawn opaque): "darkens" and "reaches" are pending,
+  printed as notes ("pending ok" or "pending FAIL") unless --pending
+  makes them count.
 - The script's walks stay in view: at no place along an agent's legs
   (every 2 units) does more than half its cylinder lie behind a nearer
   prop (a standing cylinder from its model's extents) as the first
