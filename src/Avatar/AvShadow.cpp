@@ -329,6 +329,11 @@ void ShadowRender(AvShadowObject *s, HModel model, uint32_t plane, float advance
         // The silhouette draws under the sun's camera, whatever group the
         // models had in the main view.
         GrModelGroup(st.drawList.count, st.drawList.data);
+        // The device changes targets only outside a scene, and the avatars
+        // are collected inside the view's draw, whose scene is open: what
+        // the view queued so far goes out first, or the switch is refused
+        // and the overlay copies an empty scratch target.
+        GrDeviceFlush(nullptr);
         GrDeviceSetRenderTarget(nullptr, st.scratch, 0);
         GrDeviceClear(nullptr, 1, &black);
         GrDeviceSetViewport(nullptr, viewport);
@@ -457,6 +462,10 @@ void AvShadowRestoreTarget() {
         return;
     st.renderedThisPass = 0;
     GrDeviceSetRenderTarget(nullptr, HGrTexture{}, 1);
+    // The device keeps a viewport across a change of target: the scratch
+    // target's inset one would shrink the whole main view by its border.
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    GrDeviceSetViewport(nullptr, whole);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "App/EvtApi.h"
+#include "App/PrefApi.h"
 #include "App/MainBlock.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
@@ -84,8 +85,11 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     // Play has begun: whispers that waited are shown.
     CtChatLogSetReady(1);
     // A picture of the map alone, to compare the avatars' pictures with: the
-    // avatars step and animate as ever, only their models are not drawn
-    // (hiding the avatars hides their name plates and markers, not models).
+    // avatars step and animate as ever, only their models and their shadows
+    // are not drawn (hiding the avatars hides their name plates and
+    // markers, not models). A shadow is an overlay the map draws, so leaving
+    // the models out of the list is not enough: each character's alpha limit
+    // is 0, and a character that does not show casts no shadow.
     const char *mapOnly = PlatGetEnv("VD_CAPTURE_MAP_ONLY");
     g_game.mapOnly = mapOnly && *mapOnly;
     LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
@@ -194,11 +198,21 @@ uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
     // Altitude grows towards -z.
     *eye = Vec3{at.x - facing.x * kCameraBehind, at.y - facing.y * kCameraBehind, at.z - kCameraAbove};
     *target = at;
+    // The avatars measure their distances (fades, shadow strengths) from
+    // the camera; the frame's draw that follows takes this place.
+    AvSetCameraPosition(*eye, *target);
     return 1;
 }
 
 void GameDraw(CArray<void *> *list, float seconds) {
     ArrayTruncate(&g_avatarModels, 0);
+    if (g_game.mapOnly) {
+        CArray<uint32_t> agents{};
+        AvFindAgents(kGameCharacterFilter, &agents);
+        for (uint32_t id : agents)
+            AvSetAlphaLimit(id, 0);
+        ArrayDestroy(&agents);
+    }
     uint32_t first = 0, count = 0;
     AvCollectDrawList(&g_avatarModels, &first, seconds, &count);
     g_game.models = count;
@@ -216,6 +230,8 @@ void GameNote(uint32_t frame) {
               "longest step %u ms",
               frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
               AgGetTime(), AgGetDisplayTime(), g_game.models, g_game.longestStepMs);
+    LogPrintf(1, "Game: shadows level %u quality %u", AvGetShadowLevel(nullptr),
+              PrefGetValue(kPrefValueShadowQuality));
     CArray<uint32_t> agents{};
     AvFindAgents(kGameCharacterFilter, &agents);
     for (uint32_t id : agents) {

@@ -181,4 +181,43 @@ TEST_F(AvShadowPixel, TheSilhouetteCoversTheCubesOutlineAlongTheSun) {
     EXPECT_EQ(wrong, 0u) << "first at " << first << " of " << covered << " covered, " << inModel << " in the model";
 }
 
+TEST_F(AvShadowPixel, TheSilhouetteDrawsWhileTheViewsSceneIsOpen) {
+    // The avatars are collected inside the view's draw: its clear has opened
+    // the scene when the silhouette asks for the scratch target.
+    const uint32_t grey = 0xFF808080u;
+    char16_t name[3];
+    FileIdToName(kSilCubeId, name);
+    model = ModelCreate(name, kSilAt, 0, nullptr);
+    shadow = AvShadowCreate(model, kSilAt, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        GrDeviceClear(d, 3, &grey);
+        EXPECT_EQ(AvShadowUpdate(shadow, model, kSilAt, 0, 0.05f, 1.0f, 0.0f), 1u);
+        AvShadowRestoreTarget();
+        GrDeviceEndFrame(d);
+    }
+    AvShadowView view{};
+    AvShadowGetState(shadow, &view);
+    ASSERT_TRUE(view.overlay);
+    HGrTexture target = MapOverlayGetTexture(view.overlay, 0);
+    ASSERT_TRUE(target);
+    const std::vector<uint32_t> pixels = TargetPixels(target, 0, 0, kSilSide, kSilSide);
+    HandleClose(HandleOf(target));
+    uint32_t lit = 0;
+    for (uint32_t p : pixels)
+        lit += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 3 * 127;
+    EXPECT_GT(lit, kSilSide * kSilSide / 10) << "the cube's silhouette reached the overlay's target";
+}
+
+TEST_F(AvShadowPixel, TheMainViewDrawsOnTheWholeBackBufferAfterTheSilhouettes) {
+    // The scratch target's inset viewport must not follow the frame back to
+    // the back buffer: the whole scene would shrink by its border.
+    ASSERT_EQ(DrawFrames(2), 2u);
+    D3DVIEWPORT8 shown{};
+    ASSERT_EQ(Dx(d)->d3dDevice->GetViewport(&shown), D3D_OK);
+    EXPECT_EQ(shown.X, 0u);
+    EXPECT_EQ(shown.Y, 0u);
+    EXPECT_EQ(shown.Width, 64u);
+    EXPECT_EQ(shown.Height, 64u);
+}
+
 }  // namespace

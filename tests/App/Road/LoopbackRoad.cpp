@@ -544,7 +544,7 @@ int main(int argc, char **argv) {
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
         if (arg == "--pending")
-            pending = true;
+            pending = road.pending = true;
         else if (arg == "--all-stages")
             allStages = true;
         else if (arg == "--stages" && n + 1 < argc)

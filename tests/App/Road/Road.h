@@ -52,6 +52,7 @@ struct RoadContext {
     std::vector<uint32_t> ids;     // every file id served (manifest table 0 and the table)
     std::map<uint32_t, std::string> contents;
     uint32_t failures = 0;
+    bool pending = false;  // --pending: the checks the program cannot pass yet count too
 };
 
 // The world peer's counters now (WorldPeer::Counts: "connections",

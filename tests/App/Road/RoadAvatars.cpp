@@ -53,6 +53,8 @@ void Avatars(RoadContext &road) {
     // The checker takes triples (picture, log, map-only picture): headless
     // frames 90 and 150, then the display's frame 90.
     std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan};
+    if (road.pending)
+        args.insert(args.begin() + 1, "--pending");
     std::string bareMap90;
     for (uint32_t frame : {90u, 150u}) {
         const RoadPicture shown = AvatarRun(road, "headless", frame, {});

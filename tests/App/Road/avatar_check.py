@@ -5,7 +5,7 @@ the road) spawns four characters and walks two of them; frames 90 and 150
 were captured with their logs, and the same frames with the avatars hidden
 (VD_CAPTURE_MAP_ONLY).
 
-  avatar_check.py PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
+  avatar_check.py [--pending] PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
 
 The first two triples are one display's frames 90 and 150; each further
 triple (another display's frame, whose map-only picture may be the first
@@ -25,11 +25,28 @@ display's of the same frame) is checked on its own.
   (from its logged position and its model's logged radius and height,
   projected with the scene's camera) holds pixels that differ from the
   map-only picture of the same frame, and the pixels outside every
-  cylinder grown by 8 pixels equal it within 2 a channel; between frames
+  cylinder and every shadow region (below) grown by 8 pixels equal it
+  within 2 a channel; between frames
   90 and 150 the differing pixels of each agent the plan walks in between
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
   are checked above).
+- Shadows, against a model of the logged places and the scene's sun: an
+  avatar's shadow lies on the ground inside its cylinder swept along the
+  sun's light (elevation clamped to 40..85 deg, the light travelling
+  along (cos e, 0, sin e)) onto the ground at its feet, grown by the
+  overlay's 10-unit margin. Where that region is not covered by an
+  avatar, it holds pixels darker than the map-only picture; no pixel there
+  is darker than the full shadow, the ground times 1 - c / 255 a channel,
+  c = v (255 - f S) as a byte, f = min(1 - L, 0.75), L the sun colour's
+  luminance times its intensity, S the ambient colour, v the strength by
+  the camera's distance (1 up to 1000 units, falling to 0 at 1500, 2500
+  at ShadowQuality 4); and some pixel reaches that full shadow. The
+  program does not show its shadows on the ground yet (the silhouettes
+  render and the overlays are laid, but no overlay pixel reaches the
+  picture, not even drawn opaque): "darkens" and "reaches" are pending,
+  printed as notes ("pending ok" or "pending FAIL") unless --pending
+  makes them count.
 - The script's walks stay in view: at no place along an agent's legs
   (every 2 units) does more than half its cylinder lie behind a nearer
   prop (a standing cylinder from its model's extents) as the first
@@ -58,8 +75,16 @@ GROW_PIXELS = 8
 CHANNEL_TOLERANCE = 2
 STILL_PIXELS = 2.0
 BEHIND_SHARE = 0.5
+SHADOW_MIN_ELEVATION = 0.69813174  # 40 degrees
+SHADOW_MAX_ELEVATION = 1.4835299  # 85 degrees
+SHADOW_MARGIN = 10.0  # units the shadow overlay keeps around the model
+SHADOW_NEAR = 1000.0
+SHADOW_FAR = 1500.0
+SHADOW_FAR_HIGH = 2500.0  # at ShadowQuality 4
+SHADOW_DARKENING_LIMIT = 0.75
 
 failures = 0
+counts_pending = False
 
 
 def check(ok, what):
@@ -67,6 +92,14 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     if not ok:
         failures += 1
+    return ok
+
+
+def pending_check(ok, what):
+    """A check the program cannot pass yet: a note unless --pending."""
+    if counts_pending:
+        return check(ok, what)
+    print("pending " + ("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     return ok
 
 
@@ -127,13 +160,18 @@ def parse(log):
 def cylinder_mask(position, radius, height, view, proj, shape):
     """The pixels inside the convex hull of the projected rim circles of the
     cylinder standing on position (altitude grows towards -z)."""
-    h, w = shape
     angles = np.linspace(0, 2 * np.pi, 48, endpoint=False)
     rim = []
     for lift in (0.0, height):
         rim += [[position[0] + radius * math.cos(a), position[1] + radius * math.sin(a),
                  position[2] - lift] for a in angles]
-    pts = map_check.project(np.array(rim), view, proj, w, h)[0]
+    return hull_mask(np.array(rim), view, proj, shape)
+
+
+def hull_mask(points, view, proj, shape):
+    """The pixels inside the convex hull of the world points' projections."""
+    h, w = shape
+    pts = map_check.project(points, view, proj, w, h)[0]
     hull = convex_hull(pts)
     # Only the pixels of the hull's bounding box can lie inside it.
     inside = np.zeros(shape, dtype=bool)
@@ -148,6 +186,82 @@ def cylinder_mask(position, radius, height, view, proj, shape):
         box &= (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0
     inside[y0:y1, x0:x1] = box
     return inside
+
+
+def shadow_outline(place, radius, height, stretch):
+    """The ground points around the cylinder standing on place swept along
+    the sun's light onto the ground at its feet: the light travels along
+    (cos e, 0, sin e) (altitude grows towards -z), so a point lifted by t
+    lands t cos e / sin e further along x."""
+    x, y, z = place
+    r = radius + SHADOW_MARGIN
+    reach = height * stretch
+    points = [[x + reach + r * math.cos(a), y + r * math.sin(a), z] for a in np.linspace(-np.pi / 2, np.pi / 2, 25)]
+    points += [[x + r * math.cos(a), y + r * math.sin(a), z] for a in np.linspace(np.pi / 2, 3 * np.pi / 2, 25)]
+    return np.array(points)
+
+
+def shadow_model(text, logged, view, proj, shape):
+    """Each logged avatar's shadow as the scene's light and camera have it:
+    {agent: (region mask, the full shadow's (r, g, b) factors)}, leaving out
+    avatars as far as the shadow range or farther; None without the light
+    or the shadow lines."""
+    env = map_check.environment(text)
+    quality = re.search(r"Game: shadows level (\d+) quality (\d+)", text)
+    if env is None or quality is None:
+        return None
+    angle, sun, sun_intensity, ambient, _ = env[1]
+    elevation = min(max(angle, SHADOW_MIN_ELEVATION), SHADOW_MAX_ELEVATION)
+    stretch = math.cos(elevation) / math.sin(elevation)
+    far = SHADOW_FAR_HIGH if int(quality.group(2)) == 4 else SHADOW_FAR
+    # Colour bytes are blue, green, red.
+    luminance = (0.212671 * sun[2] + 0.71516 * sun[1] + 0.072169 * sun[0]) / 255 * sun_intensity
+    darkening = min(1 - luminance, SHADOW_DARKENING_LIMIT)
+    eye = np.linalg.solve(view[:, :3], -view[:, 3])
+    out = {}
+    for agent_id, (place, radius, height) in logged["places"].items():
+        distance = float(np.linalg.norm(np.asarray(place) - eye))
+        if distance >= far:
+            continue
+        strength = 1.0 if distance <= SHADOW_NEAR else (far - distance) / (far - SHADOW_NEAR)
+        colour = np.array([int(strength * (255 - darkening * ambient[c])) for c in (2, 1, 0)], dtype=np.float64)
+        mask = hull_mask(shadow_outline(place, radius, height, stretch), view, proj, shape)
+        out[agent_id] = (mask, 1 - colour / 255, distance, strength)
+    return out
+
+
+def check_shadows(plan, name, picture, bare, shadows, covered):
+    """Where the model lays an avatar's shadow and no avatar stands (nor
+    another shadow), the ground is darker than the map's, never darker than
+    the full shadow, and the full shadow shows somewhere."""
+    names = {agent["id"]: agent["name"] for agent in plan["agents"]}
+    lower = bare - picture
+    for agent_id, (mask, factors, distance, strength) in sorted(shadows.items()):
+        others = np.zeros(mask.shape, dtype=bool)
+        for other, (m, _, _, _) in shadows.items():
+            if other != agent_id:
+                others |= m
+        ground = mask & ~map_check.grow(covered, 2) & ~others
+        who = "%s: %s's shadow (%.0f units from the camera, strength %.2f)" % (name, names.get(agent_id, agent_id),
+                                                                              distance, strength)
+        if ground.sum() < 20:
+            print("%s lies under the avatars (%d pixels of ground)" % (who, int(ground.sum())), file=sys.stderr)
+            continue
+        dark = ground & (lower.max(axis=2) > CHANNEL_TOLERANCE)
+        if not pending_check(dark.any(), "%s darkens the ground where the sun puts it (%d of %d pixels)" % (
+                who, int(dark.sum()), int(ground.sum()))):
+            continue
+        # The full shadow of each darkened pixel, compared in bytes: on this
+        # dim ground a ratio would swing by a rounding step.
+        full = bare[dark].astype(np.float64) * factors
+        shown = picture[dark].astype(np.float64)
+        below = float((full - shown).max())
+        check(below <= CHANNEL_TOLERANCE,
+              "%s is nowhere darker than the full shadow, the ground times (%.3f, %.3f, %.3f) (at most %.1f below)" %
+              ((who,) + tuple(factors) + (below,)))
+        reach = np.abs(shown - full).max(axis=1)
+        pending_check(reach.min() <= CHANNEL_TOLERANCE, "%s reaches the full shadow (%d pixels within %d a channel)" % (
+            who, int((reach <= CHANNEL_TOLERANCE).sum()), CHANNEL_TOLERANCE))
 
 
 def convex_hull(pts):
@@ -232,9 +346,15 @@ def check_pictures(plan, name, png, log, still, logged):
         if inside.any():
             ys, xs = np.nonzero(inside)
             centres[agent["id"]] = (xs.mean(), ys.mean())
+    text = open(log, errors="replace").read()
+    shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape)
+    if check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
+        check_shadows(plan, name, picture, bare, shadows, union)
+        for mask, _, _, _ in shadows.values():
+            union |= mask
     outside = differs & ~map_check.grow(union, GROW_PIXELS)
-    check(not outside.any(), "%s: outside the grown cylinders the picture equals the map's within %d (%d pixels "
-                             "differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
+    check(not outside.any(), "%s: outside the grown cylinders and shadows the picture equals the map's within %d "
+                             "(%d pixels differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
     return {"centres": centres, "camera": cam, "size": differs.shape, "time": logged["time"], "z": {
         agent_id: place[0][2] for agent_id, place in logged["places"].items()}}
 
@@ -321,6 +441,10 @@ def check_motion(plan, first, second):
 
 
 def main(argv):
+    global counts_pending
+    if len(argv) > 1 and argv[1] == "--pending":
+        counts_pending = True
+        argv = argv[:1] + argv[2:]
     if len(argv) < 5 or (len(argv) - 2) % 3:
         print(__doc__)
         return 2
