@@ -22,6 +22,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr float kCameraBehind = 600.0f;
 constexpr float kCameraAbove = 250.0f;
+// The map view's vertical field of view, told to a cinematic that asks.
+constexpr float kGameFieldOfView = 0.6f;
 // The avatars' filter of characters.
 constexpr uint32_t kGameCharacterFilter = 219;
 
@@ -54,6 +57,9 @@ struct Game {
     // starts a move at the first step after its order arrives, so it may
     // trail the server's plan by up to this long.
     uint32_t longestStepMs = 0;
+    // The game camera of the last frame, which a cinematic starts from.
+    Vec3 eye{};
+    Vec3 target{};
 };
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
@@ -106,6 +112,14 @@ uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (line->text)
             CtChatLogAddLine(line->text, line->channel);
     }
+    // A cinematic starts from the game camera.
+    if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
+        const auto *query = reinterpret_cast<const CiCliMsgCameraQuery *>(value);
+        const Vec3 &eye = g_game.eye, &target = g_game.target;
+        query->position[0] = eye.x, query->position[1] = eye.y, query->position[2] = eye.z;
+        query->lookAt[0] = target.x, query->lookAt[1] = target.y, query->lookAt[2] = target.z;
+        *query->fov = kGameFieldOfView;
+    }
     return FrDefProc(msg, value, out);
 }
 
@@ -141,6 +155,7 @@ uint32_t GameBegin() {
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
     FrRegisterMsg(g_game.frame, UI_MSG_CHAT_LINE);
+    FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
     EvtRegister(kEvtNotify, OnNotify, 0);
     // The friend table and the chat live for the game screens; the table
     // first, so its notification handler runs before the chat's.
@@ -198,6 +213,17 @@ uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
     // Altitude grows towards -z.
     *eye = Vec3{at.x - facing.x * kCameraBehind, at.y - facing.y * kCameraBehind, at.z - kCameraAbove};
     *target = at;
+    g_game.eye = *eye;
+    g_game.target = *target;
+    // While a cinematic runs the camera is its script's.
+    if (CiCliIsCinematicActive()) {
+        float position[3] = {eye->x, eye->y, eye->z}, lookAt[3] = {at.x, at.y, at.z};
+        float fov = kGameFieldOfView;
+        uint32_t flags = 0;
+        CiCliUpdateCamera(position, lookAt, seconds, &fov, &flags);
+        *eye = Vec3{position[0], position[1], position[2]};
+        *target = Vec3{lookAt[0], lookAt[1], lookAt[2]};
+    }
     // The avatars measure their distances (fades, shadow strengths) from
     // the camera; the frame's draw that follows takes this place.
     AvSetCameraPosition(*eye, *target);

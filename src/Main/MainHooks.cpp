@@ -173,6 +173,12 @@ void MainRegisterNetworkHooks() {
     // contexts register the gadget agent types.
     GdCliMsgRegisterChannel();
     GdCliModuleRegister();
+    // The cinematic client: its unit's tables, then its slot (12), whose
+    // contexts register the cinematic agent type; the avatars' cinematic
+    // mode a floor above it.
+    CiCliMsgRegisterChannel();
+    CiCliModuleRegister();
+    CiCliInstallCinematicAvatars(AvCinematicBegin, AvCinematicEnd);
     // The guild client: its unit's tables, then its slot (15).
     GuCliMsgRegisterChannel();
     GuCliModuleRegister();

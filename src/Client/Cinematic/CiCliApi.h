@@ -10,13 +10,61 @@
 
 #include "Engine/Sound/SndApi.h"
 
-// Frees and empties what the module keeps of the game that was left.
+// ---------------------------------------------------------------------------
+// The client: slot 12 of the current context. The server sends a script in
+// chunks (0x106, an empty chunk completes it), binds its actor tokens
+// (0x104), begins it (0x105) or starts an empty one at once (0x103), plays
+// its scenes (0x102) and ends it (0x107 after the last event, 0x100 at
+// once); agents of type 5 are the cinematic's own agent.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCiCliPropSlot = 12;
+inline constexpr uint32_t kCiCliAgentType = 5;
+
+// Start-up, before the first context: the client's slot (12), whose
+// contexts register agent type 5.
+void CiCliModuleRegister();
+// The cinematic messages on the game protocol (server codes 0x100-0x107,
+// client code 105); again after the protocol lost its tables, otherwise
+// once.
+void CiCliMsgRegisterChannel();
+
+// 1 while a cinematic runs (a script is loaded, begun or not), else 0.
+uint32_t CiCliIsCinematicActive();
+// Once a frame while a cinematic runs: advances the script by seconds and
+// writes its camera over the game camera the view passes in. flags bit 0
+// (1): the cinematic ended in this call; bit 1 (2): the look-at point is
+// moving between two keys. Without a running cinematic (a server may end
+// it between the view's test and its call) only flags is written (0).
+void CiCliUpdateCamera(float cameraPos[3], float lookAt[3], float seconds, float *fov, uint32_t *flags);
+// The player asks to skip the running cinematic (client message 105);
+// nothing without one.
+void CiCliRequestSkip();
+// Ends a running cinematic without UI_MSG_CINEMATIC_END, frees the script
+// collected so far and forgets the cinematic agent (map changes).
 void CiCliReset();
+// The agent of type 5 the agent client made last (0: none).
+uint32_t CiCliGetCinematicAgent();
+
+// The avatars' cinematic mode (hidden avatars, shadows off), installed from
+// the floor above; null entries do nothing.
+void CiCliInstallCinematicAvatars(void (*begin)(), void (*end)());
+
+// UI messages of the client. UI_MSG_CINEMATIC_START's data word is the
+// start value itself (1 after 0x105, 0 after 0x103); END and QUICK_START
+// carry none; SIGNAL points to a CiCliMsgSignal.
+inline constexpr uint32_t UI_MSG_CINEMATIC_SIGNAL = 0x10000074;
+inline constexpr uint32_t UI_MSG_CINEMATIC_START = 0x10000075;
+inline constexpr uint32_t UI_MSG_CINEMATIC_END = 0x10000079;
+inline constexpr uint32_t UI_MSG_CINEMATIC_QUICK_START = 0x1000007a;
+struct CiCliMsgSignal {
+    uint32_t a;
+    uint32_t b;
+};
 
 // ---------------------------------------------------------------------------
 // UI messages of the script's commands (data word: a pointer to the record)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kUiMsgCinematicCameraQuery = 0x1000006e;
+inline constexpr uint32_t UI_MSG_CINEMATIC_CAMERA_QUERY = 0x1000006e;
 inline constexpr uint32_t kUiMsgViewEffectA = 0x10000070;
 inline constexpr uint32_t kUiMsgViewEffectB = 0x10000071;
 inline constexpr uint32_t kUiMsgCinematicSubtitle = 0x10000076;

@@ -26,7 +26,7 @@ bool CiSampleCamera(CiCliOrbit *orbit, CiCliPoint *lookAt) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float position[3] = {kInf, kInf, kInf}, target[3] = {kInf, kInf, kInf}, fov = kInf;
     const CiCliMsgCameraQuery query{position, target, &fov};
-    CiPostUi(kUiMsgCinematicCameraQuery, &query);
+    CiPostUi(UI_MSG_CINEMATIC_CAMERA_QUERY, &query);
     const float dx = position[0] - target[0], dy = position[1] - target[1], dz = position[2] - target[2];
     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || (dx == 0.0f && dy == 0.0f)) {
         LogPrintf(2, "Cinematic: the game view gave no usable camera");

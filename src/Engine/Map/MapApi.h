@@ -292,6 +292,9 @@ void MapRenderSnapshot(const Vec3 &eye, const Vec3 &target, const Vec3 &up, HGrT
 void MapSetCamera(uint32_t mode, const Vec3 &eye, const Vec3 &target, const Vec3 &up, float waterAltitude);
 void MapFreeze();
 void MapThaw();
+// A cinematic runs (on = 1): the map freezes its ambient updates as
+// MapFreeze does; on = 0 thaws it as MapThaw does. Without a map, nothing.
+void MapSetCinematicMode(uint32_t on);
 // Preferences: 0 the debug display, 1 reflection detail 0..3, 2 terrain
 // detail, 3 high detail (set only). REQUIRES: type <= 2 to read, <= 3 to set.
 uint32_t MapGetPref(uint32_t type);

@@ -675,6 +675,16 @@ void MapThaw() {
         ops.soundEnable(map, 1, 1);
 }
 
+void MapSetCinematicMode(uint32_t on) {
+    // A cinematic may begin before the map has loaded or after it went.
+    if (!MapGetCurrent())
+        return;
+    if (on)
+        MapFreeze();
+    else
+        MapThaw();
+}
+
 uint32_t MapGetTerrainDetail() {
     const CMap *map = MapGetCurrent();
     return map && map->terrain ? TrnGetDetail(map->terrain) : 0;

@@ -69,6 +69,10 @@ void DnCancelAll();
 void DnSuspend();
 void DnResume();
 uint32_t DnIsSuspended();
+// The cinematic client's switch: on = 1 suspends (DnSuspend) unless the
+// queue is suspended already, on = 0 resumes (DnResume) only a suspended
+// queue, so no request is submitted twice.
+void DnSetCinematicMode(uint32_t on);
 uint32_t DnHasPending();
 
 // ---------------------------------------------------------------------------

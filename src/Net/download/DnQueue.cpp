@@ -351,6 +351,13 @@ void DnResume() {
             r->batchId = Submit(r->ids.Count(), r->ids.data, r->flags);
 }
 
+void DnSetCinematicMode(uint32_t on) {
+    if (on && !Q().suspended)
+        DnSuspend();
+    else if (!on && Q().suspended)
+        DnResume();
+}
+
 uint32_t DnIsSuspended() {
     return Q().suspended;
 }

@@ -18,7 +18,7 @@ std::u16string Wide(const std::string &text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::string Narrow(const char16_t *text) {
+std::string GuAllyNarrow(const char16_t *text) {
     std::string out;
     for (; *text; ++text)
         out += char(*text);
@@ -155,8 +155,8 @@ std::string MemberState(const GuAllyScope &s) {
     while (const GuildMemberRecord *m = GuCliSlotNext(&s.members.slots, &cursor)) {
         const GuildMemberView &v = m->view;
         EXPECT_EQ(MemberFind(&s.members, v.name), m);
-        listed += (listed.empty() ? "" : " ") + std::to_string(v.slot) + ":" + Narrow(v.name) + ":" +
-                  Narrow(v.displayName) + ":" + std::to_string(v.rank) + ":" + std::to_string(v.status) + ":" +
+        listed += (listed.empty() ? "" : " ") + std::to_string(v.slot) + ":" + GuAllyNarrow(v.name) + ":" +
+                  GuAllyNarrow(v.displayName) + ":" + std::to_string(v.rank) + ":" + std::to_string(v.status) + ":" +
                   std::to_string(v.statusReceivedMs);
     }
     std::string ranks;

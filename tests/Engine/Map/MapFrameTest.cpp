@@ -385,8 +385,17 @@ TEST_F(MapFrame, FreezeAndThawSwitchTheTerrainAndTheModules) {
     EXPECT_EQ(TrnGetUpdateMode(map->terrain), 0u);
     EXPECT_EQ(TrnGetUpdate(map->terrain), 1u);
     EXPECT_EQ(Take(), (Calls{"propsSetFade 1", "zonesSetActive 1", "soundEnable 11"}));
+    // A cinematic freezes and thaws the same way.
+    MapSetCinematicMode(1);
+    EXPECT_EQ(map->frozen, 1u);
+    EXPECT_EQ(Take(), (Calls{"propsSetFade 0", "zonesSetActive 0", "soundEnable 01"}));
+    MapSetCinematicMode(0);
+    EXPECT_EQ(map->frozen, 0u);
+    EXPECT_EQ(Take(), (Calls{"propsSetFade 1", "zonesSetActive 1", "soundEnable 11"}));
     MapSetCurrent(nullptr);
     MapThaw();  // nothing without a map
+    MapSetCinematicMode(1);  // a cinematic may begin before a map loads
+    MapSetCinematicMode(0);
     EXPECT_EQ(Take(), Calls{});
 }
 

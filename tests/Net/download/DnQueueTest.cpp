@@ -217,6 +217,21 @@ TEST_F(DnQueue, SuspendKeepsUnfinishedRequestsAndResumeSubmitsThemInOrder) {
     EXPECT_FALSE(DnIsSuspended());
 }
 
+TEST_F(DnQueue, CinematicModeSwitchesOnlyFromTheOtherStateSoNothingIsSubmittedTwice) {
+    const uint32_t first = 1;
+    DnQueueFiles(1, &first, kDnQueueListB);  // batch 1, unfinished
+    DnSetCinematicMode(0);                   // not suspended: nothing to resume
+    EXPECT_EQ(g_fc.queued.size(), 1u);
+    DnSetCinematicMode(1);
+    DnSetCinematicMode(1);
+    EXPECT_EQ(g_fc.cancelled, (std::vector<uint32_t>{1})) << "cancelled once";
+    DnSetCinematicMode(0);
+    DnSetCinematicMode(0);
+    ASSERT_EQ(g_fc.queued.size(), 2u) << "submitted again once";
+    EXPECT_EQ(g_fc.queued[1].ids[0], 1u);
+    EXPECT_FALSE(DnIsSuspended());
+}
+
 TEST_F(DnQueue, CallbacksRunAtOnceWhenIdleElseOnceEachFromTheHighestAddress) {
     EXPECT_EQ(DnAddCallback(CallA, 1), 11u) << "nothing pending: called now";
     EXPECT_EQ(g_calls, (std::vector<int>{1}));
