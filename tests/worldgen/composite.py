@@ -150,10 +150,14 @@ def world_data():
 
 # ---------------------------------------------------------------------------
 # The parts' model files (compact, as the file servers deliver them): every
-# part is made for one two-bone skeleton. The four body parts are stacked
-# 20-unit quads whose shared edges carry seam records with one key per edge
-# vertex and the same texture coordinates, so combining merges them; the
-# face, hair, emblem and armour parts are single quads.
+# part is made for one two-bone skeleton. Each part is a cross of two
+# 20-unit quads standing on one vertical axis, one across the figure's
+# forward (model y) and one along it, so that the figure has depth: a single
+# quad seen side on, as a figure walking across the view straight ahead of
+# the camera is, covers no pixel. The four body parts' crosses are stacked,
+# and their shared edges carry seam records with one key per edge vertex and
+# the same texture coordinates, so combining merges them; the face, hair,
+# emblem and armour parts are single crosses.
 # ---------------------------------------------------------------------------
 SEAM_KEY_BASE = 0x5EA0
 # The skeleton's model and visibility signatures: combining takes only the
@@ -169,17 +173,26 @@ def part_skeleton():
 
 
 def quad(z_low, z_high, x=10.0, y=0.0, seams_low=None, seams_high=None):
-    """Vertices bottom-left, bottom-right, top-left, top-right (altitude
-    grows towards negative z): the bottom pair on bone 0, the top pair on
-    bone 1; texture v runs 1 at the bottom to 0 at the top."""
-    positions = [(-x, y, z_low), (x, y, z_low), (-x, y, z_high), (x, y, z_high)]
-    uvs = [(0.0, 1.0), (1.0, 1.0), (0.0, 0.0), (1.0, 0.0)]
+    """Two crossed quads about the axis through (0, y): the one across the
+    forward spans model x from -x to x, the one along it spans model y from
+    y - x to y + x. Vertices: the bottom pair of the first quad, the bottom
+    pair of the second, then their top pairs in the same order (altitude
+    grows towards negative z): the bottoms on bone 0, the tops on bone 1;
+    texture v runs 1 at the bottom to 0 at the top. The second quad's edge
+    vertices take the seam keys' high words 2 and 3."""
+    positions = [(-x, y, z_low), (x, y, z_low), (0.0, y - x, z_low), (0.0, y + x, z_low),
+                 (-x, y, z_high), (x, y, z_high), (0.0, y - x, z_high), (0.0, y + x, z_high)]
+    uvs = [(0.0, 1.0), (1.0, 1.0)] * 2 + [(0.0, 0.0), (1.0, 0.0)] * 2
     seams = []
     if seams_low is not None:
-        seams += [(0, SEAM_KEY_BASE + seams_low, 0), (1, SEAM_KEY_BASE + seams_low, 1)]
+        seams += [(v, SEAM_KEY_BASE + seams_low, v) for v in range(4)]
     if seams_high is not None:
-        seams += [(2, SEAM_KEY_BASE + seams_high, 0), (3, SEAM_KEY_BASE + seams_high, 1)]
+        seams += [(4 + v, SEAM_KEY_BASE + seams_high, v) for v in range(4)]
     return positions, uvs, seams
+
+
+QUAD_NORMALS = [(0.0, -1.0, 0.0), (0.0, -1.0, 0.0), (1.0, 0.0, 0.0), (1.0, 0.0, 0.0)] * 2
+QUAD_INDICES = [0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6]
 
 
 def part_file(index, geometry):
@@ -199,10 +212,8 @@ def part_file(index, geometry):
              "chest": (-20.0, -40.0), "helm": (-72.0, -84.0), "hood": (-73.0, -83.0),
              "mask": (-70.0, -76.0)}[name]
         positions, uvs, seams = quad(*z, y=0.0 if name in ("face", "hair") else 1.0)
-    normals = [(0.0, -1.0, 0.0)] * 4
-    indices = [0, 1, 3, 0, 3, 2]
-    mesh = mc.mesh_pair([lambda p: mc.geoset_pair(p, 0, indices, positions, normals, [uvs], [2, 2], [1, 1], [0, 1],
-                                                  seams=seams)],
+    mesh = mc.mesh_pair([lambda p: mc.geoset_pair(p, 0, QUAD_INDICES, positions, QUAD_NORMALS, [uvs], [4, 4], [1, 1],
+                                                  [0, 1], seams=seams)],
                         signature=PART_SIGNATURE)
     return riff(2, [(3000, bytes(mesh.c)), (3001, bytes(skel.c)), (3003, names)])
 

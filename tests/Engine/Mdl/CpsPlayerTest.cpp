@@ -364,7 +364,7 @@ TEST_F(CpsPlayerTest, TheWorldsPlayerCompositeStandsUprightInItsCylinder) {
             highest = std::min(highest, w[2]);
             lowest = std::max(lowest, w[2]);
         }
-    EXPECT_EQ(vertices, 24u) << "face, hair and four body parts, four corners each";
+    EXPECT_EQ(vertices, 48u) << "face, hair and four body parts, a cross of two quads each";
     EXPECT_NEAR(lowest, at.z, 0.01f) << "the feet on the position";
     EXPECT_NEAR(highest, at.z + bottom * scale, 3.0f * scale) << "the head at the skeleton's top, the hair above it";
     HandleClose(HandleOf(model));

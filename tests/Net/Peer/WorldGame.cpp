@@ -55,10 +55,10 @@ WorldGamePlan BuildPlan() {
     const float north = kWorldGamePi / 2;
     p.agents = {
         {kHeroAgent, 0x30000000 + 1, "Hero", 0.0f, -300.0f, north, kWalkSpeed, {}},
-        // Beyond the props' row, east of the big cube and the picture cube:
-        // from x = -40 to 60 the start view sees Mirel's figure across both
-        // (the big cube before its feet, the picture cube behind it).
-        {12, 0x30000000 + 2, "Mirel", 80.0f, 200.0f, 0.0f, kWalkSpeed, ToAndFro(80.0f, 200.0f, 300.0f, 200.0f, 1000)},
+        // Beyond the props' row, from straight ahead of the camera eastwards:
+        // at x = 0 the start view sees Mirel side on, in front of the picture
+        // cube and over the big cube (which hides a little of its feet).
+        {12, 0x30000000 + 2, "Mirel", 0.0f, 200.0f, 0.0f, kWalkSpeed, ToAndFro(0.0f, 200.0f, 300.0f, 200.0f, 1000)},
         {13, 0x20000000 + 1, "Wolf", 200.0f, -250.0f, kWorldGamePi, kWalkSpeed, {}},
         {14, 0x20000000 + 2, "Boar", -150.0f, -250.0f, north, kWalkSpeed,
          ToAndFro(-150.0f, -250.0f, -150.0f, 150.0f, 1500)},
