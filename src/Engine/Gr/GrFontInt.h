@@ -400,8 +400,9 @@ struct FntText {
 void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
                   const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out);
 #if VD_TEST_BUILD
-// Test seam: with on, every band is cleared whole before it is rendered and
-// converted whole through FontConvert (the reference the ink-only clearing
-// and conversion must match byte for byte).
+// Test seam: with on, every band is cleared whole before it is rendered,
+// converted whole through FontConvert into a page image, and the page is
+// copied into its sheet (the reference the pages written in place must
+// match byte for byte).
 void FntTextConvertWholeBandsForTest(uint32_t on);
 #endif
