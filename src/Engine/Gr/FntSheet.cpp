@@ -86,8 +86,8 @@ void FillTexels(uint16_t *d, uint32_t n, uint16_t v) {
         memcpy(d + n - 16, block, sizeof block);  // overlaps the last whole block
 }
 
-// n texels from s to d: glyph rows are short, so two overlapping moves of
-// one size cover a row instead of a call per row.
+// n bytes (Bytes to 2 x Bytes) from s to d in two moves that may overlap:
+// glyph rows are short, and a call per row would cost more than the row.
 template <uint32_t Bytes>
 void MovePair(uint8_t *d, const uint8_t *s, size_t n) {
     uint8_t a[Bytes], b[Bytes];
@@ -97,21 +97,30 @@ void MovePair(uint8_t *d, const uint8_t *s, size_t n) {
     memcpy(d + n - Bytes, b, Bytes);
 }
 
-void CopyTexels(uint16_t *dst, const uint16_t *src, uint32_t n) {
+template <uint32_t Bytes>
+void MoveRows(uint8_t *d, size_t dPitch, const uint8_t *s, size_t sPitch, size_t n, uint32_t rows) {
+    for (uint32_t y = 0; y < rows; ++y)
+        MovePair<Bytes>(d + y * dPitch, s + y * sPitch, n);
+}
+
+// rows x cols texels from src (pitch srcPitch) to dst (pitch dstPitch), the
+// move size picked once for all rows.
+void CopyRect(uint16_t *dst, uint32_t dstPitch, const uint16_t *src, uint32_t srcPitch, uint32_t cols,
+              uint32_t rows) {
     auto *d = reinterpret_cast<uint8_t *>(dst);
     const auto *s = reinterpret_cast<const uint8_t *>(src);
-    const size_t bytes = size_t(n) * 2;
-    if (bytes >= 16) {
-        size_t i = 0;
-        for (; i + 32 <= bytes; i += 16)
-            memcpy(d + i, s + i, 16);
-        MovePair<16>(d + i, s + i, bytes - i);
-    } else if (bytes >= 8) {
-        MovePair<8>(d, s, bytes);
-    } else if (bytes >= 4) {
-        MovePair<4>(d, s, bytes);
-    } else if (bytes) {
-        memcpy(d, s, 2);
+    const size_t n = size_t(cols) * 2, dp = size_t(dstPitch) * 2, sp = size_t(srcPitch) * 2;
+    if (n > 32) {
+        for (uint32_t y = 0; y < rows; ++y)
+            memcpy(d + y * dp, s + y * sp, n);
+    } else if (n >= 16) {
+        MoveRows<16>(d, dp, s, sp, n, rows);
+    } else if (n >= 8) {
+        MoveRows<8>(d, dp, s, sp, n, rows);
+    } else if (n >= 4) {
+        MoveRows<4>(d, dp, s, sp, n, rows);
+    } else if (n) {
+        MoveRows<2>(d, dp, s, sp, n, rows);
     }
 }
 
@@ -202,9 +211,8 @@ void FntDrawsCompose(const FntBandDraws &draws, const FntColorTable *table, uint
         }
         const uint16_t *cell = ColouredCell(slot, g, entry);
         const uint32_t n = g.rows < rows - g.row ? g.rows : rows - g.row;
-        for (uint32_t y = 0; y < n; ++y)
-            CopyTexels(dst + size_t(g.row + y) * pitch + g.col, cell + size_t(g.srcRow + y) * g.cellWidth + g.srcCol,
-                       g.cols);
+        CopyRect(dst + size_t(g.row) * pitch + g.col, pitch, cell + size_t(g.srcRow) * g.cellWidth + g.srcCol,
+                 g.cellWidth, g.cols, n);
         if (g.col < reach)
             CombineOverlaps(glyphs, j, rows, entry, dst, pitch);
         reach = g.col + g.cols > reach ? g.col + g.cols : reach;
