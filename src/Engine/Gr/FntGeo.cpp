@@ -148,9 +148,9 @@ void BuildPagesThroughImages(CIGrFont *font, const char16_t *text, uint32_t leng
 }
 #endif
 
-// Writes every texel of a sheet rectangle rows x width at dst (pitch in
-// texels) that the bands leave: the right of each band and the rows below
-// the last.
+// Clears the texels of a page's sheet rectangle (at dst, pitch in texels)
+// that its bands leave: right of each band and the rows below the last.
+// Rectangles come back from earlier lines, so nothing there is 0 already.
 void ClearPageRest(uint16_t *dst, uint32_t pitch, ImgSize asked, const CArray<BandQuad> &quads, uint32_t page,
                    uint32_t bandHeight) {
     uint32_t below = 0;
