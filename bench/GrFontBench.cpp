@@ -22,6 +22,15 @@
 // quads, the model's parts), layout 11 %, the page copy into the sheet 7 %,
 // clearing 7 %, model creation the rest. Beating 3x means drawing coloured
 // cells straight into the sheet: no band of levels, no page, no copy.
+// Then (CPU time, 5 rounds each running the previous build, this one and
+// FreeType's cached line, 3 repetitions' median apiece, load average 20 to
+// 35): 9.2 us (6.9 to 10.6) before, 5.0 us (4.3 to 6.1) with pages written
+// in place in their sheets from glyph cells coloured once per colour and
+// the per-line buffers kept, against FreeType's 1.85 us; ratios of each
+// round 4.33x (3.71 to 5.58) before, 2.47x (2.38 to 2.88) now. Where the
+// rest goes: composing into the sheet 23 % (its level 0 fill 9 %), layout
+// 16 %, recording the glyphs of each band 9 %, model creation and closing
+// about 20 %, allocation 10 %.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -58,6 +58,18 @@ void FntBandWindow(uint32_t wp, uint32_t hp, float height, float x, float y, con
 }
 
 void FntBandSetup(FntBand *band, const uint32_t window[4]) {
+    FntBandSetupSizes(band, window);
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < band->levelCount; ++i) {
+        band->levelStart[i] = total;
+        const uint32_t w = band->width >> i ? band->width >> i : 1, h = band->height >> i ? band->height >> i : 1;
+        total += w * h;
+    }
+    ArrayResize(&band->buffer, total, total);
+    memset(band->buffer.data, 0, size_t(band->width) * band->height);
+}
+
+void FntBandSetupSizes(FntBand *band, const uint32_t window[4]) {
     band->x0 = window[0];
     band->y0 = window[1];
     band->x1 = window[2];
@@ -67,15 +79,7 @@ void FntBandSetup(FntBand *band, const uint32_t window[4]) {
     band->height = FntPow2(vh < 256 ? vh : 256);
     const uint32_t ew = Log2(band->width), eh = Log2(band->height);
     band->levelCount = (ew > eh ? ew : eh) + 1;
-    uint32_t total = 0;
-    for (uint32_t i = 0; i < band->levelCount; ++i) {
-        band->levelStart[i] = total;
-        const uint32_t w = band->width >> i ? band->width >> i : 1, h = band->height >> i ? band->height >> i : 1;
-        total += w * h;
-    }
-    ArrayResize(&band->buffer, total, total);
     band->pitch = band->width;
-    memset(band->buffer.data, 0, size_t(band->width) * band->height);
     band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
     band->inkPitch = band->width;
 }
@@ -206,6 +210,13 @@ void DrawGlyph(FntBand *band, CIGrFontRange *range, const FntGlyph *glyph, uint3
     if (rowFirst >= rowEnd || colFirst >= colLast)
         return;
     const uint32_t x = at + colFirst - clipLeft, cols = colLast - colFirst;
+    if (band->record) {
+        const uint32_t head = glyph->cell - 1;
+        ArrayPush(&band->record->glyphs,
+                  FntDraw{range, head, head + uint32_t(sizeof(GlyphCellInk)), r.width, r.height, rowFirst - r.cellTop,
+                          colFirst, rowFirst - band->y0, x, rowEnd - rowFirst, cols});
+        return;
+    }
     WidenBandInk(band, rowFirst - band->y0, rowEnd - band->y0, x, x + cols);
     for (uint32_t row = rowFirst; row < rowEnd; ++row)
         MaxLevels(band->buffer.data + (row - band->y0) * band->pitch + x,
@@ -218,6 +229,10 @@ void FillRow(FntBand *band, uint32_t row, uint32_t from, uint32_t count) {
     count = count < band->pitch - from ? count : band->pitch - from;
     if (!count)
         return;
+    if (band->record) {
+        ArrayPush(&band->record->lines, FntDrawLine{row, from, count});
+        return;
+    }
     WidenBandInk(band, row, row + 1, from, from + count);
     memset(band->buffer.data + row * band->pitch + from, 255, count);
 }
@@ -235,11 +250,18 @@ uint32_t RenderBand(FntBand *band, CIGrFont *font, uint32_t index, uint32_t flag
     uint32_t reported = 0;
     if (!FntBandSpan(band, index, &a, &right, &reported))
         return 0;
-    // Only the last render's ink needs clearing: the rest of level 0 is 0.
-    for (uint32_t row = band->inkTop; row < band->inkBottom; ++row)
-        memset(band->buffer.data + size_t(row) * band->inkPitch + band->inkLeft, 0, band->inkRight - band->inkLeft);
-    band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
-    band->pitch = band->inkPitch = reported;
+    if (band->record) {
+        ArrayTruncate(&band->record->glyphs, 0);
+        ArrayTruncate(&band->record->lines, 0);
+    } else {
+        // Only the last render's ink needs clearing: the rest of level 0 is 0.
+        for (uint32_t row = band->inkTop; row < band->inkBottom; ++row)
+            memset(band->buffer.data + size_t(row) * band->inkPitch + band->inkLeft, 0,
+                   band->inkRight - band->inkLeft);
+        band->inkTop = band->inkBottom = band->inkLeft = band->inkRight = 0;
+        band->inkPitch = reported;
+    }
+    band->pitch = reported;
     const uint32_t d = band->y1 < font->cell.height ? band->y1 : font->cell.height;
     const int64_t cellWidth = font->cell.width;
     int64_t hotStart = -1;

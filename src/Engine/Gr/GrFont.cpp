@@ -99,6 +99,7 @@ uint32_t LoadRange(CIGrFont *font, CIGrFontRange *range) {
     }
     range->hash.Clear();
     ArrayTruncate(&range->cells, 0);
+    FntRangeDropColoured(range);
     InsertGlyphs(range, IndexOf(font, range), glyphs);
     range->kind = kFntRangeRead;
     font->needsPrepare = 1;
@@ -423,6 +424,7 @@ void GrFontFlushIdleRanges() {
                 range->hash.Clear();
                 ArrayDestroy(&range->block);
                 ArrayDestroy(&range->cells);
+                FntRangeDropColoured(range);
                 range->kind = kFntRangeDropped;
             }
         }

@@ -49,7 +49,20 @@ struct CIGrFontRange {
     // from these cells rather than decoded again. Emptied whenever the hash
     // is.
     CArray<uint8_t> cells{4096};
+    // The same cells coloured through the last few colour tables used, one
+    // texel per level at the level's own offset in cells; the texel under a
+    // cell's first header byte is 1 once that cell is coloured. Emptied
+    // with the cells.
+    struct Coloured {
+        uint32_t inUse = 0, lastUse = 0;
+        uint32_t key[3] = {};  // the colour table's key, packed
+        CArray<uint16_t> texels{4096};
+    };
+    static constexpr uint32_t kColouredSlots = 4;
+    Coloured coloured[kColouredSlots];
 };
+// Forgets every coloured cell of a range (its cells were emptied).
+void FntRangeDropColoured(CIGrFontRange *range);
 
 class CIGrFont : public CHandleObject {
 public:
@@ -154,6 +167,10 @@ CIGrTextureSheet *GrFontPagesSheet(uint32_t index);
 // Copies a page image into a free rectangle of some sheet (a new sheet when
 // none has room): the rectangle's texture reference with one extra count.
 CIGrTexture *GrFontPagesAlloc(ImgSize size, const uint8_t *const *image, ImgSize imageSize, ImgRect *rectangle);
+// A free rectangle of some sheet for the caller to fill in place:
+// *texels points at its top left texel of the sheet's copy, pitch in
+// texels; the caller writes every texel before the next frame.
+CIGrTexture *GrFontPagesAllocDirect(ImgSize size, ImgRect *rectangle, uint16_t **texels, uint32_t *pitch);
 
 // Colour tables: ages every table by one frame end (freeing those unused for
 // 6,000), or with destroyAll frees them all.
@@ -215,6 +232,11 @@ public:
     // carries one extra count. REQUIRES: image at least w by h.
     CIGrTexture *AllocBlit(ImgSize dimensions, const uint8_t *const *image, ImgFormat imageFormat, ImgSize imageSize,
                            uint32_t imageLevels, ImgRect *rectangle);
+    // A new rectangle whose texels the caller writes straight into the
+    // sheet's copy of level 0 (made, cleared, when missing), already marked
+    // for upload: *texels is its top left, *pitch the sheet row in bytes.
+    // The reference carries one extra count. REQUIRES: a one-level sheet.
+    CIGrTexture *AllocDirect(ImgSize dimensions, ImgRect *rectangle, uint8_t **texels, uint32_t *pitch);
     // The sheet's own reference, created on first need.
     CIGrTexture *Texture();
 
@@ -292,7 +314,34 @@ struct FntBand {
     // than 0: the next render clears only it, and plain text converts only
     // it. Empty when inkTop == inkBottom.
     uint32_t inkTop = 0, inkBottom = 0, inkLeft = 0, inkRight = 0, inkPitch = 0;
+    // When set, rendering records what it would draw here instead of
+    // drawing into level 0 (which it then leaves alone).
+    struct FntBandDraws *record = nullptr;
 };
+
+// One glyph's part of a band as rendering would draw it: rows x cols
+// levels from the range's cell whose levels start at cellAt (cellWidth x
+// cellHeight, their header at headAt), from cell row and column {srcRow,
+// srcCol}, to band row and column {row, col}. Offsets, not pointers: the
+// cells may move while later glyphs are decoded.
+struct FntDraw {
+    CIGrFontRange *range;
+    uint32_t headAt, cellAt, cellWidth, cellHeight;
+    uint32_t srcRow, srcCol, row, col, rows, cols;
+};
+// A line of level 255: count columns from col in band row row.
+struct FntDrawLine {
+    uint32_t row, col, count;
+};
+struct FntBandDraws {
+    CArray<FntDraw> glyphs{64};
+    CArray<FntDrawLine> lines{4};
+};
+// Writes a recorded band in plain colours (two-byte texels) to dst (pitch
+// in texels): rows x width texels, level 0's entry where nothing is drawn,
+// and where glyphs overlap the entry of their largest level.
+void FntDrawsCompose(const FntBandDraws &draws, const FntColorTable *table, uint16_t *dst, uint32_t pitch,
+                     uint32_t width, uint32_t rows);
 
 // Where band rendering goes on: the character and the layout state before it.
 struct FntBandRestart {
@@ -310,6 +359,8 @@ void FntBandWindow(uint32_t wp, uint32_t hp, float height, float x, float y, con
                    uint32_t window[4]);
 // Band sizes and the buffer for a window.
 void FntBandSetup(FntBand *band, const uint32_t window[4]);
+// FntBandSetup without the buffer: the sizes alone, for recording bands.
+void FntBandSetupSizes(FntBand *band, const uint32_t window[4]);
 // Band i's first column, end column (exclusive) and reported width; 0 when
 // there is no band i.
 uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t *end, uint32_t *reported);
@@ -349,8 +400,9 @@ struct FntText {
 void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
                   const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out);
 #if VD_TEST_BUILD
-// Test seam: with on, every band is cleared whole before it is rendered and
-// converted whole through FontConvert (the reference the ink-only clearing
-// and conversion must match byte for byte).
+// Test seam: with on, every band is cleared whole before it is rendered,
+// converted whole through FontConvert into a page image, and the page is
+// copied into its sheet (the reference the pages written in place must
+// match byte for byte).
 void FntTextConvertWholeBandsForTest(uint32_t on);
 #endif

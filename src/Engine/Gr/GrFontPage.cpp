@@ -60,6 +60,30 @@ CIGrTexture *GrFontPagesAlloc(ImgSize size, const uint8_t *const *image, ImgSize
     return sheet->AllocBlit(size, image, kImgFmtArgb4444, imageSize, 1, rectangle);
 }
 
+CIGrTexture *GrFontPagesAllocDirect(ImgSize size, ImgRect *rectangle, uint16_t **texels, uint32_t *pitch) {
+    ASSERTMSG(g_pages, "text pages without a font");
+    if (!g_pages)
+        return nullptr;
+    uint8_t *at = nullptr;
+    uint32_t rowBytes = 0;
+    CIGrTexture *r = nullptr;
+    for (CIGrTextureSheet *sheet : g_pages->sheets) {
+        if ((r = sheet->AllocDirect(size, rectangle, &at, &rowBytes)))
+            break;
+    }
+    if (!r) {
+        auto *sheet = new CIGrTextureSheet(kSheetSize, kImgFmtArgb4444, GR_TEX_NO_MIPS);
+        sheet->AddRef();
+        ArrayPush(&g_pages->sheets, sheet);
+        r = sheet->AllocDirect(size, rectangle, &at, &rowBytes);
+    }
+    if (r) {
+        *texels = reinterpret_cast<uint16_t *>(at);
+        *pitch = rowBytes / 2;
+    }
+    return r;
+}
+
 void GrFontCountBuild() {
     ++g_buildsThisFrame;
 }

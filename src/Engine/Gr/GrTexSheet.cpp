@@ -232,6 +232,35 @@ CIGrTexture *CIGrTextureSheet::AllocBlit(ImgSize dimensions, const uint8_t *cons
     return reference;
 }
 
+CIGrTexture *CIGrTextureSheet::AllocDirect(ImgSize dimensions, ImgRect *rectangle, uint8_t **texels,
+                                           uint32_t *pitch) {
+    ASSERTMSG(flags & GR_TEX_NO_MIPS, "a direct rectangle in a sheet of several levels");
+    Node *node = tree.Alloc(dimensions.width, dimensions.height);
+    if (!node)
+        return nullptr;
+    auto *d = static_cast<CIGrTexture2dData *>(Texture()->data);
+    ASSERTMSG(d->loaded, "a sheet texture that is not loaded");
+    const bool hadCopy = d->image != nullptr;
+    if (!hadCopy) {
+        ImgImage fresh = ImgCreate(d->format, d->size, d->levelCount, nullptr);
+        for (uint32_t i = 0; i < d->levelCount; ++i)
+            memset(fresh[i], 0, ImgCalcLevelSize(d->format, d->size, i));
+        d->image = fresh;
+    }
+    // One level: its rows are the level's bytes split evenly.
+    const uint32_t rowBytes = uint32_t(ImgCalcLevelSize(d->format, d->size, 0) / (d->size.height ? d->size.height : 1));
+    *pitch = rowBytes;
+    *texels = static_cast<ImgImage>(d->image)[0] + size_t(node->y0) * rowBytes +
+              size_t(node->x0) * (rowBytes / (d->size.width ? d->size.width : 1));
+    if (hadCopy)
+        d->AddDirtyRect(node->x0, node->y0, node->x0 + dimensions.width, node->y0 + dimensions.height);
+    else
+        d->MarkChanged();
+    CIGrTexture *reference = HandOut(node, rectangle);
+    reference->AddRef();
+    return reference;
+}
+
 HGrTextureSheet GrTextureSheetCreate(ImgSize dimensions) {
     ASSERT(PropIsInteractive());
     return SheetKind::Create(new CIGrTextureSheet(dimensions, kImgFmtArgb8888, 0x10110u), "HGrTextureSheet");

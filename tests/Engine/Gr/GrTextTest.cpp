@@ -415,10 +415,12 @@ TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
     EXPECT_EQ(ink, 30u * 16u);
 }
 
-// Clearing and converting only each band's ink gives the sheets the same
-// bytes as clearing and converting every band whole: real glyphs that tuck
-// under each other, lines, clipping into glyphs, several bands and pages,
-// effects, and glyphs drawn again from their cached cells.
+// Pages written in place in their sheets (plain text from coloured glyph
+// cells, effects from levels) give the sheets the same bytes as clearing
+// and converting every band whole into a page image and copying it in:
+// real glyphs that tuck under each other, lines, clipping into glyphs,
+// several bands and pages, effects, glyphs drawn again from their cached
+// cells in several colours, and a range read again with other glyphs.
 TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
     HGrFont builtIn = GrFontCreateBuiltIn();
     CIGrFont *b = GrFontResolve(builtIn);
@@ -493,8 +495,91 @@ TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
     GrFontAddRange(automatic, '0', '1', u"d.fnt");
     const Case first{GrFontResolve(automatic), u"0xy0yx", 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0};
     expectSameSheets(first, true, "a font read mid-line");
+    // Glyphs are kept coloured per colour: more colours than are kept, then
+    // the first again, must each give their own texels.
+    const uint32_t colours[] = {0xFFFFFFFFu, 0xFF2040A0u, 0x80FF4020u, 0xFF00FF00u, 0xC0808080u, 0xFF123456u,
+                                0xFFFFFFFFu, 0xFF2040A0u};
+    for (uint32_t c : colours)
+        expectSameSheets({b, u"AVA Tolvaric WAVy", 16, 0, 0, kNoClip, c, 0}, false,
+                         "colour " + std::to_string(c));
+    // A range dropped while idle and read again with other glyphs: the
+    // coloured cells of the old glyphs must not be drawn for the new.
+    expectSameSheets(first, false, "before the range is dropped");
+    GrFontSetClock(1000);
+    expectSameSheets(first, false, "the range in use");
+    g_files[u"f.fnt"] = Block({Glyph(2, {"#+#+", "+#+#", "#..#"}), Glyph(0, {"##", "++", "#+", "##"})});
+    GrFontSetClock(1000 + 300001);
+    GrFontFlushIdleRanges();
+    expectSameSheets(first, true, "the range read again");
     HandleClose(HandleOf(automatic));
     HandleClose(HandleOf(builtIn));
+}
+
+// Glyphs composed straight into a sheet: every texel is the entry of the
+// largest level any glyph draws there (three glyphs over one texel, a
+// glyph cut by the last row), lines are level 255, the rest level 0's
+// entry; colours and refilled cells never mix.
+TEST_F(GrText, ComposedGlyphsTakeTheEntryOfTheirLargestLevel) {
+    CIGrFontRange range;
+    // Three 6x5 cells, each after its 28-byte header, levels differing by
+    // glyph and place.
+    constexpr uint32_t kHead = 28, kW = 6, kH = 5;
+    const auto fill = [&](uint32_t salt) {
+        ArrayTruncate(&range.cells, 0);
+        FntRangeDropColoured(&range);
+        for (uint32_t g = 0; g < 3; ++g) {
+            for (uint32_t i = 0; i < kHead; ++i)
+                ArrayPush(&range.cells, uint8_t(0));
+            for (uint32_t i = 0; i < kW * kH; ++i)
+                ArrayPush(&range.cells, uint8_t((i * 37 + g * 91 + salt) % 7 == 0 ? 0 : (i * 53 + g * 29 + salt) & 255));
+        }
+    };
+    const auto draw = [&](uint32_t g, uint32_t srcRow, uint32_t srcCol, uint32_t row, uint32_t col, uint32_t rows,
+                          uint32_t cols) {
+        const uint32_t head = g * (kHead + kW * kH);
+        return FntDraw{&range, head, head + kHead, kW, kH, srcRow, srcCol, row, col, rows, cols};
+    };
+    FntBandDraws draws;
+    // Glyph 0 at columns 2..7, glyph 1 over its right part, glyph 2 over
+    // both (three on columns 5..7), and a glyph again far right reaching
+    // past the last row.
+    ArrayPush(&draws.glyphs, draw(0, 0, 0, 0, 2, 5, 6));
+    ArrayPush(&draws.glyphs, draw(1, 1, 0, 1, 5, 4, 6));
+    ArrayPush(&draws.glyphs, draw(2, 0, 1, 0, 4, 5, 4));
+    ArrayPush(&draws.glyphs, draw(1, 0, 2, 3, 14, 5, 4));
+    ArrayPush(&draws.lines, FntDrawLine{2, 10, 3});
+    constexpr uint32_t kWidth = 20, kRows = 6, kPitch = 24;
+    for (uint32_t salt : {0u, 5u}) {
+        fill(salt);
+        for (uint32_t colour : {0xFFFFFFFFu, 0xFF3060C0u, 0x00000000u, 0xFFFFFFFFu}) {
+            const FntColorTable *t = FntColorTableGet({kImgFmtArgb4444, colour, 0, 128, 200, 255});
+            std::vector<uint16_t> out(kPitch * (kRows + 1), 0xBEEF);
+            FntDrawsCompose(draws, t, out.data(), kPitch, kWidth, kRows);
+            // The reference: every glyph's levels combined by maximum into
+            // a dense band, then coloured.
+            std::vector<uint32_t> levels(kWidth * kRows, 0);
+            for (const FntDraw &d : draws.glyphs) {
+                for (uint32_t r = 0; r < d.rows && d.row + r < kRows; ++r) {
+                    for (uint32_t c = 0; c < d.cols; ++c) {
+                        const uint32_t v = range.cells.data[d.cellAt + (d.srcRow + r) * kW + d.srcCol + c];
+                        uint32_t &l = levels[(d.row + r) * kWidth + d.col + c];
+                        l = v > l ? v : l;
+                    }
+                }
+            }
+            for (uint32_t c = 10; c < 13; ++c)
+                levels[2 * kWidth + c] = 255;
+            for (uint32_t y = 0; y < kRows + 1; ++y) {
+                for (uint32_t x = 0; x < kPitch; ++x) {
+                    const uint16_t want =
+                        y < kRows && x < kWidth ? uint16_t(t->rows[0][levels[y * kWidth + x]]) : uint16_t(0xBEEF);
+                    ASSERT_EQ(out[y * kPitch + x], want) << "salt " << salt << ", colour " << colour << ", texel "
+                                                         << x << "," << y;
+                }
+            }
+        }
+    }
+    FntColorTableAge(1);
 }
 
 TEST_F(GrText, AModelHasOneTexturedPartPerPageAndGivesItsRectanglesBack) {

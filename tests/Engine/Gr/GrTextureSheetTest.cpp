@@ -208,4 +208,45 @@ TEST_F(GrTextureSheet, PagesAreCopiedIntoSharedSheets) {
     EXPECT_EQ(GrFontPagesCount(), 0u);
 }
 
+// A page written in place gets the sheet's own texels at its rectangle
+// and a texture of the sheet already queued for upload, and a full sheet
+// opens another whose copy starts cleared.
+TEST_F(GrTextureSheet, PagesWrittenInPlacePointIntoTheSheetCopy) {
+    GrFontPagesAddRef();
+    std::vector<uint16_t> pixels(64 * 32, 0xF00F);
+    const uint8_t *image[1] = {reinterpret_cast<const uint8_t *>(pixels.data())};
+    ImgRect r1{}, r2{};
+    CIGrTexture *p1 = GrFontPagesAlloc({64, 32}, image, {64, 32}, &r1);
+    uint16_t *texels = nullptr;
+    uint32_t pitch = 0;
+    CIGrTexture *p2 = GrFontPagesAllocDirect({32, 8}, &r2, &texels, &pitch);
+    ASSERT_TRUE(p1 && p2 && texels);
+    EXPECT_EQ(p1->data, p2->data);
+    EXPECT_EQ(p2->RefCount(), 1u);
+    EXPECT_EQ(pitch, 256u);
+    EXPECT_EQ(r2.right - r2.left, 32u);
+    EXPECT_EQ(r2.bottom - r2.top, 8u);
+    auto *d = static_cast<CIGrTexture2dData *>(p1->data);
+    auto *sheet = reinterpret_cast<uint16_t *>(static_cast<ImgImage>(d->image)[0]);
+    EXPECT_EQ(texels, sheet + r2.top * 256 + r2.left);
+    // The first page queued the whole texture, which holds this one too.
+    EXPECT_EQ(d->queued, 1u);
+    // The first sheet has no 256x256 left: a second one, cleared.
+    ImgRect r3{};
+    CIGrTexture *p3 = GrFontPagesAllocDirect({256, 256}, &r3, &texels, &pitch);
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(GrFontPagesCount(), 2u);
+    EXPECT_NE(p3->data, p1->data);
+    EXPECT_EQ(static_cast<CIGrTexture2dData *>(p3->data)->queued, 1u);
+    uint32_t nonZero = 0;
+    for (uint32_t i = 0; i < 256 * 256; ++i)
+        nonZero += texels[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    p1->Release();
+    p2->Release();
+    p3->Release();
+    GrFontPagesRelease();
+    EXPECT_EQ(GrFontPagesCount(), 0u);
+}
+
 }  // namespace
