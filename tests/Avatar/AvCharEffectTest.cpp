@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharWorldFixture.h"
 #include "Avatar/AvTrailFixture.h"
 #include "Base/files/File.h"
 #include "Const/ConstApi.h"
@@ -79,26 +80,8 @@ protected:
         Fx() = FxScript{};
         Fx().modelPath = ProgramPath(std::string(VdWorldgenDir()) + "/models/sequenced.mdl");
         AvCharQueries &q = g_avCharWorld;
-        q.characterData = [](uint32_t) -> const uint32_t * { return Fx().record; };
-        q.characterLevel = [](AgentId) -> uint32_t { return 10; };
-        q.playerAppearance = [](AgentId, uint32_t, uint32_t *) -> uint32_t { return 0; };
-        q.equipment = [](AgentId, AvCharEquipPiece *) -> uint32_t { return 0; };
-        q.ownPlayerNumber = []() -> uint32_t { return 0; };
-        q.teamCount = []() -> uint32_t { return 1; };
-        q.playerInfoWord1 = [](uint32_t) -> uint32_t { return 0; };
-        q.hideOwnTag = []() -> uint32_t { return 0; };
-        q.playerTitle = [](uint32_t) -> uint32_t { return 0; };
-        q.guildTag = [](uint32_t, const char16_t **) -> uint32_t { return 0; };
-        q.ownGuildId = []() -> uint32_t { return 0; };
-        q.guildRelationRank = [](uint32_t) -> uint32_t { return 0; };
-        q.partyHasPlayer = [](uint32_t) -> uint32_t { return 0; };
-        q.partyHasHero = [](AgentId) -> uint32_t { return 0; };
-        q.missionHasAlly = [](AgentId) -> uint32_t { return 0; };
-        q.isAlly = [](AgentId) -> uint32_t { return 0; };
-        q.preferenceFlag = [](uint32_t) -> uint32_t { return 0; };
+        avtest::AvCharNeutralWorld([](uint32_t) -> const uint32_t * { return Fx().record; });
         q.referenceHeight = []() -> float { return Fx().referenceHeight; };
-        q.teamColor = [](uint32_t, uint32_t) -> uint32_t { return 0xff808080u; };
-        q.agentName = [](AgentId) -> const char16_t * { return u"Tolvaric"; };
         q.monsterComposite = [](uint32_t, uint32_t, const Vec3 &at, HModel *model, float *scale) -> HComposite {
             *model = ModelCreate(Fx().modelPath.c_str(), at, 2, nullptr);
             *scale = 1.0f;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharWorldFixture.h"
 #include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvModelFixture.h"
 #include "TestSupport/TestPaths.h"
@@ -57,26 +58,8 @@ protected:
         ASSERT_EQ(run.status, 0) << run.output;
         VitalTest().fighter = ProgramPath(dir.Path() + "/fighter.mdl");
         AvCharQueries &q = g_avCharWorld;
-        q.characterData = [](uint32_t) -> const uint32_t * { return VitalTest().record; };
-        q.characterLevel = [](AgentId) -> uint32_t { return 10; };
-        q.playerAppearance = [](AgentId, uint32_t, uint32_t *) -> uint32_t { return 0; };
-        q.equipment = [](AgentId, AvCharEquipPiece *) -> uint32_t { return 0; };
+        avtest::AvCharNeutralWorld([](uint32_t) -> const uint32_t * { return VitalTest().record; });
         q.ownPlayerNumber = []() -> uint32_t { return kVitalOwnNumber; };
-        q.teamCount = []() -> uint32_t { return 1; };
-        q.playerInfoWord1 = [](uint32_t) -> uint32_t { return 0; };
-        q.hideOwnTag = []() -> uint32_t { return 0; };
-        q.playerTitle = [](uint32_t) -> uint32_t { return 0; };
-        q.guildTag = [](uint32_t, const char16_t **) -> uint32_t { return 0; };
-        q.ownGuildId = []() -> uint32_t { return 0; };
-        q.guildRelationRank = [](uint32_t) -> uint32_t { return 0; };
-        q.partyHasPlayer = [](uint32_t) -> uint32_t { return 0; };
-        q.partyHasHero = [](AgentId) -> uint32_t { return 0; };
-        q.missionHasAlly = [](AgentId) -> uint32_t { return 0; };
-        q.isAlly = [](AgentId) -> uint32_t { return 0; };
-        q.preferenceFlag = [](uint32_t) -> uint32_t { return 0; };
-        q.referenceHeight = []() -> float { return -1e6f; };
-        q.teamColor = [](uint32_t, uint32_t) -> uint32_t { return 0xff808080u; };
-        q.agentName = [](AgentId) -> const char16_t * { return u"Tolvaric"; };
         q.monsterComposite = [](uint32_t, uint32_t, const Vec3 &at, HModel *model, float *scale) -> HComposite {
             *model = VitalFighter(at);
             *scale = 1.0f;
