@@ -11,6 +11,7 @@
 #include <new>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvTrailInt.h"
 #include "Base/files/File.h"
 #include "Client/Char/CharData.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
+#include "Avatar/AvFxInt.h"
 #include "Avatar/AvTrailInt.h"
 #include "Base/files/File.h"
 #include "Const/ConstApi.h"

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "Avatar/AvAnimInt.h"
+#include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvIfaceInt.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
