@@ -12,6 +12,20 @@
 // forms) 86 us against 4.1 us, 21x. The frame also updates the 800
 // characters out of sight (base follow, water, queues, movement choice,
 // vitals) and runs the sight query; the plain loop does none of that.
+//
+// The same frame with every character armed through the equipment entries
+// (a blade and a shield, the blade's glow model linked to the main hand),
+// every one hurt so that the 200 visible draw their status bars, and 50
+// damage reports a second on the visible ones through the shared record and
+// the effect queue. It refuses to report when a hand, glow, bar or blow is
+// not in force. Both scenes run on the software device (the bars need one)
+// with shadows off, in one run, so their ratio is a same-run figure.
+// Figures (Release, medians of 5, random interleaving, one pinned core,
+// 2026-12-17, load average 4 to 10 on 8 cores): armed 145 us a frame against
+// 123 us for the plain scene, 1.18x (two more runs: 127 against 111 us,
+// 1.14x; 125 against 104 us, 1.20x). Of the armed frame the status bars take
+// about 10% (8% placing them facing the camera, 2% the fraction kept for
+// every hurt character), the effect queue 1%, the damage entry 0.1%.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
