@@ -4,10 +4,15 @@
 // where the texture is white, and untouched under its black border and
 // beyond it. The camera stands far from the world's origin, so coordinates
 // generated in camera space must be carried back to the ground's own.
+// Both back ends draw it.
 #include <cstring>
 #include <vector>
 
-#include "Engine/Dx/DxModelFixture.h"
+#include "Engine/Dx/Dx9DevTestSupport.h"
+#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/GrTransInt.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/MapApi.h"
@@ -29,13 +34,17 @@ constexpr uint32_t kGroundGrey = 0xFFC8C8C8;  // the ground's colour (200)
 constexpr uint32_t kGroundShadowLayer = 10;   // the shadows' stage flags
 const Vec2 kGroundAt{1500.0f, 2500.0f};
 
-class AvShadowGroundPixel : public DxModelTest {
+template <class Base>
+class AvShadowGroundOn : public Base {
 protected:
-    AvShadowGroundPixel() : DxModelTest(kGroundSide, kGroundSide) {}
     void SetUp() override {
-        DxModelTest::SetUp();
-        if (HasFatalFailure())
+        Base::SetUp();
+        if (this->HasFatalFailure())
             return;
+        d = this->Make(kGrModeWindowed, false);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kGroundSide);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kGroundSide);
+        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
         map = MakeQueryMap(0);
         // The map's terrain was made before the map had its rectangle.
         TrnDestroy(map->terrain);
@@ -55,7 +64,10 @@ protected:
             HandleClose(HandleOf(overlay));
         MapSetCurrent(nullptr);
         TrnResetForTest();
-        DxModelTest::TearDown();
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        Base::TearDown();
     }
 
     static HGrTexture BorderedWhite() {
@@ -102,9 +114,10 @@ protected:
         for (int frame = 0; frame < 2; ++frame) {
             GroundCamera();
             GrModelSetTransform(ground, 0);
+            // The map's frame lays the overlays before the terrain.
             CArray<void *> list;
-            ArrayPush(&list, static_cast<void *>(ground));
             MapOverlayListRender(map->overlays, map, 0.05f, &list);
+            ArrayPush(&list, static_cast<void *>(ground));
             EXPECT_EQ(list.count, 2u) << "the overlay was cut from the ground and drawn";
             GrModelGroup(list.count, reinterpret_cast<const HGrModel *>(list.data));
             GrDeviceClear(d, 3, &black);
@@ -123,12 +136,9 @@ protected:
         return p[row * kGroundSide + col] >> 16 & 0xFF;
     }
 
-    CMap *map = nullptr;
-    HMapOverlay overlay{};
-};
 
-TEST_F(AvShadowGroundPixel, TheShadowMultipliesTheGroundUnderItsWhiteTexels) {
     // Colour 95: the ground keeps 1 - 95 / 255 of its light (200 -> 125).
+    void ExpectShadowMultipliesTheGround() {
     const uint8_t colour[4] = {95, 95, 95, 255};
     const std::vector<uint32_t> p = Draw(colour);
     const uint32_t mid = kGroundSide / 2;
@@ -143,16 +153,36 @@ TEST_F(AvShadowGroundPixel, TheShadowMultipliesTheGroundUnderItsWhiteTexels) {
         EXPECT_EQ(Red(p, at, mid), 200u) << "column " << at;
         EXPECT_EQ(Red(p, mid, at), 200u) << "row " << at;
     }
-}
+    }
 
-TEST_F(AvShadowGroundPixel, AFadedShadowLeavesTheGroundAsItWas) {
     // Strength 0 makes the colour black: zero times the texture removes
     // nothing from the ground.
+    void ExpectFadedShadowLeavesTheGround() {
     const uint8_t colour[4] = {0, 0, 0, 255};
     const std::vector<uint32_t> p = Draw(colour);
     const uint32_t mid = kGroundSide / 2;
     EXPECT_EQ(Red(p, mid, mid), 200u);
     EXPECT_EQ(Red(p, 2, 2), 200u);
+    }
+
+    HGrDevice d = nullptr;
+    CMap *map = nullptr;
+    HMapOverlay overlay{};
+};
+using AvShadowGroundPixel = AvShadowGroundOn<DxTest>;
+using AvShadowGroundPixel9 = AvShadowGroundOn<Dx9DevTest>;
+
+TEST_F(AvShadowGroundPixel, TheShadowMultipliesTheGroundUnderItsWhiteTexels) {
+    ExpectShadowMultipliesTheGround();
+}
+TEST_F(AvShadowGroundPixel, AFadedShadowLeavesTheGroundAsItWas) {
+    ExpectFadedShadowLeavesTheGround();
+}
+TEST_F(AvShadowGroundPixel9, TheDefaultBackEndMultipliesTheGroundUnderTheShadow) {
+    this->ExpectShadowMultipliesTheGround();
+}
+TEST_F(AvShadowGroundPixel9, TheDefaultBackEndLeavesTheGroundUnderAFadedShadow) {
+    this->ExpectFadedShadowLeavesTheGround();
 }
 
 }  // namespace
