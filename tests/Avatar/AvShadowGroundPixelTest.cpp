@@ -165,6 +165,51 @@ protected:
     EXPECT_EQ(Red(p, 2, 2), 200u);
     }
 
+    // The terrain's own chunk models in place of the grey square, with and
+    // without the overlay pass before them (as the map's frame lays them):
+    // the centre keeps 1 - 95 / 255 of the bare ground, the corner all.
+    void ExpectShadowDarkensTheTerrainsChunks() {
+        const HGrTexture texture = BorderedWhite();
+        const uint32_t layer = kGroundShadowLayer;
+        overlay = MapOverlayCreateRect(MapRect{-kGroundHalf, -kGroundHalf, kGroundHalf, kGroundHalf}, 1, &texture,
+                                       &layer);
+        HandleClose(HandleOf(texture));
+        const uint8_t colour[4] = {95, 95, 95, 255};
+        MapOverlaySetColor(overlay, colour);
+        MapOverlaySetPosition(overlay, MapOverlayPosition{kGroundAt.x, kGroundAt.y, 0, 0}, Vec2{0.0f, 1.0f});
+        const std::vector<uint32_t> bare = DrawTerrain(false), shown = DrawTerrain(true);
+        const uint32_t mid = kGroundSide / 2;
+        ASSERT_GT(Red(bare, mid, mid), 100u) << "the terrain is drawn";
+        EXPECT_NEAR(double(Red(shown, mid, mid)), Red(bare, mid, mid) * (1.0 - 95.0 / 255.0), 3.0);
+        EXPECT_EQ(Red(shown, 2, 2), Red(bare, 2, 2));
+    }
+    std::vector<uint32_t> DrawTerrain(bool withOverlay) {
+        std::vector<uint32_t> pixels(kGroundSide * kGroundSide, 0xDEADBEEF);
+        const uint32_t black = 0xFF000000u;
+        uint32_t terrainModels = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            GroundCamera();
+            TrnUpdate(map->terrain, Vec3{kGroundAt.x, kGroundAt.y, kGroundZ - 1000.0f},
+                      Vec3{kGroundAt.x, kGroundAt.y, kGroundZ}, 1);
+            CArray<void *> list;
+            if (withOverlay)
+                MapOverlayListRender(map->overlays, map, 0.05f, &list);
+            const uint32_t before = list.count;
+            TrnRender(map->terrain, 0, &list);
+            terrainModels = list.count - before;
+            GrModelGroup(list.count, reinterpret_cast<const HGrModel *>(list.data));
+            GrDeviceClear(d, 3, &black);
+            GrDeviceRenderModels(d, list.count, reinterpret_cast<const HGrModel *>(list.data), 0);
+            if (frame == 2) {
+                const DdiReadBackSize size{kGroundSide, kGroundSide};
+                GrDeviceReadBack(d, kImgFmtArgb8888, &size, pixels.data());
+            }
+            GrDeviceEndFrame(d);
+        }
+        EXPECT_GT(terrainModels, 0u) << "chunk models under the camera";
+        return pixels;
+    }
+
     HGrDevice d = nullptr;
     CMap *map = nullptr;
     HMapOverlay overlay{};
@@ -177,6 +222,12 @@ TEST_F(AvShadowGroundPixel, TheShadowMultipliesTheGroundUnderItsWhiteTexels) {
 }
 TEST_F(AvShadowGroundPixel, AFadedShadowLeavesTheGroundAsItWas) {
     ExpectFadedShadowLeavesTheGround();
+}
+TEST_F(AvShadowGroundPixel, TheShadowDarkensTheTerrainsOwnChunks) {
+    ExpectShadowDarkensTheTerrainsChunks();
+}
+TEST_F(AvShadowGroundPixel9, TheDefaultBackEndDarkensTheTerrainsOwnChunks) {
+    ExpectShadowDarkensTheTerrainsChunks();
 }
 TEST_F(AvShadowGroundPixel9, TheDefaultBackEndMultipliesTheGroundUnderTheShadow) {
     this->ExpectShadowMultipliesTheGround();
