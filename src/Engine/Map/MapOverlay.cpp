@@ -261,6 +261,9 @@ uint32_t AnimateOverlayStage(const MapOverlay *o, const MapOverlayStage &s, doub
     GrTransMultiply(GR_TRANS_TEXTURE, r0, r1, r2);
     GrTransTranslate(GR_TRANS_TEXTURE, Vec3{-o->position.x - e.minX - (e.maxX - e.minX) / 2,
                                             -o->position.y - e.minY - (e.maxY - e.minY) / 2, 0.0f});
+    // The stage's coordinates are generated from camera-space positions:
+    // carry them back to the ground's own before the placement above.
+    GrTransMultiplyInverseView(GR_TRANS_TEXTURE);
     return alpha;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapFrame.h"
 #include "Engine/Map/MapInt.h"
@@ -94,6 +95,9 @@ class MapOverlays : public MdlModelFixture {
 protected:
     void SetUp() override {
         MdlModelFixture::SetUp();
+        // The stage transforms are checked in the ground's own units: under
+        // an identity camera, whatever view an earlier test left.
+        GrTransLoadIdentity(GR_TRANS_VIEW);
         g_cuts = Cuts{};
         map = MakeQueryMap(1);
         ops = Scripted();
