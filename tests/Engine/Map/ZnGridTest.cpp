@@ -476,18 +476,25 @@ TEST_F(ZnGrid, AnInstanceFadesOnlyWhenTheRayToTheTargetMeetsItsGeometry) {
             {"from high above over the cube", 600.0f, 1500.0f, 600.0f, false},
             {"along the ground through the cube", 10.0f, 1400.0f, 300.0f, true},
         };
-        // Frames looking away from it first, so that every model has its
-        // texture and draws.
+        // Frames looking away from it first, until the models draw. The
+        // first frame opens the cube's texture, whose read the archive does
+        // in the background, and the texture layer looks at a file still on
+        // its way only every few passes: however slow the read, it has ended
+        // before the next frame, and the models draw within a bounded number
+        // of frames.
         uint32_t frame = 0;
         MapVisUpdate(&recomputed, &water, 0.0f, -1500.0f, -3000.0f, -1e9f);
         ZnUpdate(z, Vec3{0.0f, -1500.0f, -3000.0f}, Vec3{0.0f, -3000.0f, 0.0f});
         CArray<void *> warm;
-        for (int step = 0; step < 8; ++step) {
+        for (int step = 0; step < 8 || (warm.count == 0 && step < 40); ++step) {
             warm.count = 0;
             GrTextureLoadPass();
             ZnRender(z, 0, 0.25f, 0.0f, ++frame, &warm);
+            WaitForFileWork();
         }
+        const uint32_t drew = warm.count;
         ArrayDestroy(&warm);
+        ASSERT_GT(drew, 0u) << "the cube's texture arrived";
         for (const auto &c : cases) {
             SCOPED_TRACE(c.what);
             // Altitude grows towards -z: the eye stands eyeHeight above the

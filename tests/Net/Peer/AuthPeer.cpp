@@ -95,8 +95,16 @@ void AuthPeer::ServePlain(Plain *plain) {
             break;
         got.insert(got.end(), buffer, buffer + n);
     }
+    // A client may drop a connection it does not need before its first
+    // byte left: its owner can shut the socket down as soon as it hears of
+    // the connect, before the socket thread sends the buffered preamble. So a
+    // connection that carried nothing is no fault; one that carried anything
+    // must carry the whole preamble.
     const MsgPeerBytes preamble = m_preamble;
-    if (got.size() < preamble.size() || !std::equal(preamble.begin(), preamble.end(), got.begin()))
+    if (!got.empty() && got.size() < preamble.size() && std::equal(got.begin(), got.end(), preamble.begin()))
+        error = "the preamble is cut short";
+    else if (!got.empty() &&
+             (got.size() < preamble.size() || !std::equal(preamble.begin(), preamble.end(), got.begin())))
         error = "the preamble differs";
     std::lock_guard<std::mutex> l(m_lock);
     plain->error = error;

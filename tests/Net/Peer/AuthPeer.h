@@ -5,7 +5,8 @@
 // script given for that connection (the n-th added script serves the n-th
 // connection). A connection beyond the scripts is only checked for its
 // preamble and held until the client closes it (the client refuses a
-// second session before keying).
+// second session before keying); one that the client closes before sending
+// any byte is no fault, since the refusal may come before the preamble left.
 //
 // Records are in the client's receive-record form (AuthRecord builds them).
 #pragma once

@@ -157,8 +157,8 @@ TEST_F(AuthSession, SecondConnectionRefused) {
     ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyHello); }));
     const uint32_t first = CurrentId();
     InContext([] { GcAuthReconnect(1); });
-    // The second socket connects, sends its preamble and is closed again
-    // without keying.
+    // The second socket connects and is closed again without keying (its
+    // preamble may or may not have left before the refusal).
     ASSERT_TRUE(WaitFor([&] { return peer.Done(1); }));
     EXPECT_EQ(CurrentId(), first);
     EXPECT_EQ(peer.Accepted(), 2u);

@@ -1,6 +1,9 @@
 // The connection layer: finding the auth server, retries, the preferred
-// address, and the two steps of a close.
+// address, the two steps of a close, and the loopback auth server's
+// connections beyond its scripts.
 #include <arpa/inet.h>
+#include <condition_variable>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -238,3 +241,106 @@ TEST_P(IdleLeave, ACloseWhileWaitingForTheHelloIsAFaultOnlyPastTheIdleSteps) {
 INSTANTIATE_TEST_SUITE_P(ServerConn, IdleLeave,
                          testing::Values(std::pair<uint32_t, bool>{3, false}, std::pair<uint32_t, bool>{2, true},
                                          std::pair<uint32_t, bool>{0, true}));
+
+// The loopback auth server's connections beyond its scripts: a client that
+// refuses a connection the moment it connects may close it before its
+// preamble left, which is no fault; bytes that do arrive must be the whole
+// preamble.
+namespace {
+
+// An owner that refuses its socket in the connected callback, as the
+// dispatcher refuses a second auth session, and waits for the close.
+struct RefusingOwner {
+    std::mutex lock;
+    std::condition_variable changed;
+    ExeSocket *socket = nullptr;
+    bool closed = false;
+    bool failed = false;
+
+    static uint32_t Proc(ExeSocket *socket, uint32_t event, void *info, uintptr_t *dataWord) {
+        if (event == kExeSockConnected || event == kExeSockConnectFailed)
+            *dataWord = static_cast<ExeSocketConnectInfo *>(info)->argument;
+        auto *self = reinterpret_cast<RefusingOwner *>(*dataWord);
+        std::lock_guard<std::mutex> l(self->lock);
+        uint32_t keep = 1;
+        if (event == kExeSockConnected) {
+            self->socket = socket;
+            keep = 0;
+        } else if (event == kExeSockConnectFailed) {
+            self->failed = true;
+        } else if (event == kExeSockClosed) {
+            self->closed = true;
+        } else if (event == kExeSockData) {
+            static_cast<ExeSocketDataInfo *>(info)->consumed = static_cast<ExeSocketDataInfo *>(info)->bytes;
+        }
+        self->changed.notify_all();
+        return keep;
+    }
+};
+
+// Connects a plain socket to the peer, sends bytes and closes.
+void SendAndCloseForPlainPeer(uint16_t port, const MsgPeerBytes &bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = Ip(1);
+    sin.sin_port = htons(port);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0);
+    if (!bytes.empty()) {
+        EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+    close(fd);
+}
+
+}  // namespace
+
+TEST(AuthPeerPlain, AConnectionRefusedAsItConnectsIsNoFault) {
+    AuthPeer peer(Ip(1));
+    peer.Start();
+    uint8_t preamble[kGcAuthPreambleBytes];
+    GcAuthPreamble(preamble);
+    const ExeNetAddr address = Addr(1, peer.Port());
+    RefusingOwner owner;
+    uint32_t id = 0;
+    ExeSocketConnect(&id, &address, RefusingOwner::Proc, reinterpret_cast<uintptr_t>(&owner), preamble,
+                     sizeof preamble, 0, 0);
+    {
+        std::unique_lock<std::mutex> l(owner.lock);
+        ASSERT_TRUE(owner.changed.wait_for(l, std::chrono::seconds(10), [&] { return owner.closed || owner.failed; }));
+        ASSERT_FALSE(owner.failed);
+    }
+    ExeSocketClose(owner.socket);
+    ASSERT_TRUE(peer.WaitDone(1));
+    EXPECT_EQ(peer.Accepted(), 1u);
+    EXPECT_EQ(peer.Errors(), "");
+}
+
+TEST(AuthPeerPlain, BytesThatArriveMustBeTheWholePreamble) {
+    const MsgPeerBytes preamble = AuthPeerPreamble();
+    MsgPeerBytes wrong = preamble;
+    wrong[4] ^= 1;  // another build number
+    MsgPeerBytes longer = preamble;
+    longer.push_back(0);  // the key record's first byte
+    const struct {
+        const char *what;
+        MsgPeerBytes bytes;
+        std::string errors;
+    } cases[] = {
+        {"nothing", {}, ""},
+        {"the preamble", preamble, ""},
+        {"the preamble and more", longer, ""},
+        {"a cut preamble", MsgPeerBytes(preamble.begin(), preamble.begin() + 5),
+         "connection 0: the preamble is cut short; "},
+        {"another build's preamble", wrong, "connection 0: the preamble differs; "},
+        {"one stray byte", {9}, "connection 0: the preamble differs; "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AuthPeer peer(Ip(1));
+        peer.Start();
+        SendAndCloseForPlainPeer(peer.Port(), c.bytes);
+        ASSERT_TRUE(peer.WaitDone(1));
+        EXPECT_EQ(peer.Errors(), c.errors);
+    }
+}
