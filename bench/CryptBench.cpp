@@ -39,7 +39,9 @@
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -132,6 +134,51 @@ void BM_Rc4_OpenSSL(benchmark::State &state) {
 }
 BENCHMARK(BM_Rc4_Vd);
 BENCHMARK(BM_Rc4_OpenSSL);
+
+// The two RC4 loops alternate on the same core within one benchmark, each
+// timed by the thread's CPU clock: a block of iterations of one side at a
+// time meets whatever the shared host does meanwhile, which made single runs
+// of the pair above disagree by 1.5x. Counters: the median of the per-round
+// time ratios Vd / OpenSSL with its 10th and 90th percentiles, and each
+// side's median nanoseconds per byte.
+double ThreadCpuNs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+void BM_Rc4_VdOverOpenSSL(benchmark::State &state) {
+    const size_t bytes = size_t(state.range(0));
+    std::vector<uint8_t> data = RandomBytes(bytes, 2), out(bytes);
+    CptRc4State rc4;
+    CptRc4Init(&rc4, 16, data.data());
+    RC4_KEY key;
+    RC4_set_key(&key, 16, data.data());
+    std::vector<double> ratios, vdNs, sslNs;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuNs();
+        CptRc4Crypt(&rc4, uint32_t(bytes), data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        const double t1 = ThreadCpuNs();
+        RC4(&key, bytes, data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        const double t2 = ThreadCpuNs();
+        vdNs.push_back((t1 - t0) / double(bytes));
+        sslNs.push_back((t2 - t1) / double(bytes));
+        ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    auto at = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[size_t(q * double(v.size() - 1))];
+    };
+    state.counters["ratio"] = at(ratios, 0.5);
+    state.counters["ratio_p10"] = at(ratios, 0.1);
+    state.counters["ratio_p90"] = at(ratios, 0.9);
+    state.counters["vd_ns_per_B"] = at(vdNs, 0.5);
+    state.counters["ssl_ns_per_B"] = at(sslNs, 0.5);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
+}
+BENCHMARK(BM_Rc4_VdOverOpenSSL)->Arg(64 << 10)->Arg(1 << 20)->MinTime(1.0);
 
 // ---------------------------------------------------------------------------
 // Modular powers: (modulus bits, exponent bits; 17 means 65537), the two
