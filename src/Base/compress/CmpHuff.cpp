@@ -253,17 +253,15 @@ void ForEachToken(const uint8_t *lengths, uint32_t n, Fn fn) {
     }
 }
 
-// Bytes readable past the n lengths that DescriptionBits is given.
-constexpr uint32_t kDescriptionSlack = 8;
+}  // namespace
 
-// The bits ForEachToken's tokens take, counted per maximal run of equal
+// The bits of ForEachToken's tokens, counted per maximal run of equal
 // lengths: a run of r is r / 8 tokens of eight and one of the rest. The run
 // ends are found eight lengths at a time (a byte of the XOR with the next
 // length is non-zero where a run ends), so the count pays one step per run
 // rather than a hard-to-predict branch per length; it runs once for every
 // depth limit the builder ranks.
-// REQUIRES: lengths readable to n + kDescriptionSlack - 1.
-uint64_t DescriptionBits(const uint8_t *lengths, uint32_t n) {
+uint64_t CmpHuffDescriptionBits(const uint8_t *lengths, uint32_t n) {
     static_assert(std::endian::native == std::endian::little, "byte k of a word is length k");
     const uint8_t *token = CmpTokenCode().length;
     uint64_t bits = 16;
@@ -293,6 +291,8 @@ uint64_t DescriptionBits(const uint8_t *lengths, uint32_t n) {
         run(lengths[n - 1], n - runStart);
     return bits;
 }
+
+namespace {
 
 // Limits the depth of a complete code given as leaves per depth: two leaves
 // of the deepest level are replaced by their parent, and the displaced one
@@ -506,7 +506,7 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
             ++shortest;
         uint64_t bestBits = ~uint64_t(0);
         uint32_t bestLimit = 0;
-        uint8_t trial[kCmpHuffMaxSymbols + kDescriptionSlack] = {};
+        uint8_t trial[kCmpHuffMaxSymbols + kCmpHuffDescriptionSlack] = {};
         auto spread = [&](const uint32_t *limited, uint32_t limit) {
             memset(trial, 0, n);
             uint32_t i = 0;
@@ -516,7 +516,7 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
                     trial[order[i]] = static_cast<uint8_t>(d);
                     bits += uint64_t(d) * frequencies[order[i]];
                 }
-            return bits + DescriptionBits(trial, n);
+            return bits + CmpHuffDescriptionBits(trial, n);
         };
         for (uint32_t limit = std::min(deepest, kCmpMaxCodeLength); limit >= shortest; --limit) {
             uint32_t limited[kCmpHuffMaxSymbols + 1];
