@@ -35,6 +35,19 @@
 // three stores, and the compiler turns the j == i + 1 correction into a
 // conditional move that sits on the index chain (a branch there gains about
 // 5 % more but needs a compiler barrier to stay a branch).
+// RC4, measured again with the pair interleaved inside one benchmark
+// (BM_Rc4_VdOverOpenSSL: the two loops alternate on the same buffer, each
+// timed by the thread's CPU clock; pinned to core 5, load 35-45 on 8 cores):
+// the old loop took 1.38 ns/B against OpenSSL's 1.51-1.58 (0.88x; the same
+// alternation in a standalone loop, four runs); the loop that gathers eight key bytes into one
+// word and applies them with one XOR takes 1.18-1.24 ns/B: 0.78x at 64 KiB
+// (10th-90th percentile of the rounds 0.65-1.24x) and 0.78x at 1 MiB
+// (0.70-0.97x). The earlier swings came from timing each side's block of
+// iterations apart on a shared host; wall time on that core ran 4-7x the
+// CPU time, the core being shared with other programs. Per byte the loop is
+// still three dependent loads and two stores of the byte permutation (kept
+// as bytes: it is the state's layout), and 32-bit entries copied in and out
+// for a call were slower (1.45 ns/B).
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
