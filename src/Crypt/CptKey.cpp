@@ -65,7 +65,7 @@ void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out) 
     // data no longer compete with the permutation's.
     static_assert(std::endian::native == std::endian::little, "key byte b is bits 8b..8b+7 of the word");
     uint32_t n = 0;
-    for (; n + 8 <= bytes; n += 8) {
+    for (; bytes - n >= 8; n += 8) {
         uint64_t keyWord = 0;
 #pragma GCC unroll 8
         for (uint32_t b = 0; b < 8; ++b)
