@@ -37,17 +37,25 @@
 // 5 % more but needs a compiler barrier to stay a branch).
 // RC4, measured again with the pair interleaved inside one benchmark
 // (BM_Rc4_VdOverOpenSSL: the two loops alternate on the same buffer, each
-// timed by the thread's CPU clock; pinned to core 5, load 35-45 on 8 cores):
-// the old loop took 1.38 ns/B against OpenSSL's 1.51-1.58 (0.88x; the same
-// alternation in a standalone loop, four runs); the loop that gathers eight key bytes into one
-// word and applies them with one XOR takes 1.18-1.24 ns/B: 0.78x at 64 KiB
-// (10th-90th percentile of the rounds 0.65-1.24x) and 0.78x at 1 MiB
-// (0.70-0.97x). The earlier swings came from timing each side's block of
-// iterations apart on a shared host; wall time on that core ran 4-7x the
-// CPU time, the core being shared with other programs. Per byte the loop is
-// still three dependent loads and two stores of the byte permutation (kept
-// as bytes: it is the state's layout), and 32-bit entries copied in and out
-// for a call were slower (1.45 ns/B).
+// timed by the thread's CPU clock; pinned to core 5, load 35-55 on 8 cores).
+// The host has two states that last minutes and favour the two loops
+// oppositely; within a process the ratio is steady, between stretches it
+// is not:
+//   stretch A (four standalone runs and three of six benchmark runs): the
+//     old loop 1.38 ns/B, OpenSSL 1.46-1.58; the loop that gathers eight
+//     key bytes into one word and applies them with one XOR 1.11-1.24:
+//     0.76-0.78x at 64 KiB and 1 MiB (10th-90th percentile of the rounds
+//     0.65-1.24x), where the old loop took 0.88x;
+//   stretch B (the other three benchmark runs, six standalone runs): OpenSSL
+//     1.13-1.27 ns/B, the new loop 1.41-1.83: 1.09-1.44x in the benchmark,
+//     1.20-1.37x standalone, where the old loop took 1.25-1.40x.
+// The goal of 1.2x holds in stretch A and not in B. No variant led in both:
+// 32-bit entries copied in and out for a call took 1.45 ns/B in A (slower
+// than bytes) and tied in B; dropping the read-ahead of s[i + 1] tied. Per
+// byte the loop is three dependent loads and two stores of the byte
+// permutation (kept as bytes: it is the state's layout). Wall time on the
+// pinned core ran 4-7x the CPU time: the core is shared with other programs,
+// which is why earlier single runs timed by blocks of iterations disagreed.
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
