@@ -28,6 +28,30 @@
 // zlib's. Before this encoder: 0.80-0.97x on licence texts, 0.69-0.85x on
 // the pictures from 16 KiB.
 //
+// Optimal code lengths (package-merge wherever a limit below Huffman's depth
+// wins) had made encoding slower on small slices. CPU time in us for all
+// slices of a kind, median of 7 alternating runs of three builds pinned to
+// core 5 (load 40-45 on 8 cores): before package-merge / with it / now,
+// with zlib -6 beside them:
+//   licence texts    1 KiB  2568 / 2660 / 2465, zlib 2892 (1.17x)
+//                    4 KiB  2180 / 2198 / 2099, zlib 2461 (1.17x)
+//                   64 KiB  2434 / 2420 / 2424, zlib 3152 (1.30x)
+//   project sources  1 KiB 20457 / 23791 / 19588, zlib 24836 (1.27x)
+//                    4 KiB 16013 / 17373 / 15932, zlib 18339 (1.15x)
+//                   64 KiB 15882 / 16091 / 15443, zlib 18494 (1.20x)
+//   program binary   1 KiB 30464 / 32867 / 27673, zlib 41937 (1.52x)
+//                    4 KiB 26977 / 32848 / 26306, zlib 30260 (1.15x)
+//                   64 KiB 30390 / 29947 / 29460, zlib 46724 (1.59x)
+//   PNG              1 KiB  2473 / 2554 / 1819;  4 KiB 676 / 925 / 584;
+//                   64 KiB   347 / 364 / 360
+//   JPEG             1 KiB  2766 / 2944 / 1981;  4 KiB 750 / 921 / 622;
+//                   64 KiB   401 / 399 / 390
+// What it took (the lengths, and so the output, are unchanged): package-merge
+// merges each level from both ends as two independent chains; description
+// bits are counted per run of equal lengths; the used symbols are sorted by a
+// byte-wise radix sort instead of std::sort (4 % of 1 KiB encoding alone).
+// The 64 KiB PNG's 4 % is 13 us over a few slices, within the runs' spread.
+//
 // The archive stores one block per stream, so what matters is blocks of
 // 1-256 KiB: the slice benchmarks cut a fixed corpus of real files into
 // archive-sized slices (1, 4, 16, 64, 256 KiB; 0 = each file whole), a slice

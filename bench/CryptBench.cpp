@@ -35,11 +35,34 @@
 // three stores, and the compiler turns the j == i + 1 correction into a
 // conditional move that sits on the index chain (a branch there gains about
 // 5 % more but needs a compiler barrier to stay a branch).
+// RC4, measured again with the pair interleaved inside one benchmark
+// (BM_Rc4_VdOverOpenSSL: the two loops alternate on the same buffer, each
+// timed by the thread's CPU clock; pinned to core 5, load 35-55 on 8 cores).
+// The host has two states that last minutes and favour the two loops
+// oppositely; within a process the ratio is steady, between stretches it
+// is not:
+//   stretch A (four standalone runs and three of six benchmark runs): the
+//     old loop 1.38 ns/B, OpenSSL 1.46-1.58; the loop that gathers eight
+//     key bytes into one word and applies them with one XOR 1.11-1.24:
+//     0.76-0.78x at 64 KiB and 1 MiB (10th-90th percentile of the rounds
+//     0.65-1.24x), where the old loop took 0.88x;
+//   stretch B (the other three benchmark runs, six standalone runs): OpenSSL
+//     1.13-1.27 ns/B, the new loop 1.41-1.83: 1.09-1.44x in the benchmark,
+//     1.20-1.37x standalone, where the old loop took 1.25-1.40x.
+// The goal of 1.2x holds in stretch A and not in B. No variant led in both:
+// 32-bit entries copied in and out for a call took 1.45 ns/B in A (slower
+// than bytes) and tied in B; dropping the read-ahead of s[i + 1] tied. Per
+// byte the loop is three dependent loads and two stores of the byte
+// permutation (kept as bytes: it is the state's layout). Wall time on the
+// pinned core ran 4-7x the CPU time: the core is shared with other programs,
+// which is why earlier single runs timed by blocks of iterations disagreed.
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -132,6 +155,51 @@ void BM_Rc4_OpenSSL(benchmark::State &state) {
 }
 BENCHMARK(BM_Rc4_Vd);
 BENCHMARK(BM_Rc4_OpenSSL);
+
+// The two RC4 loops alternate on the same core within one benchmark, each
+// timed by the thread's CPU clock: a block of iterations of one side at a
+// time meets whatever the shared host does meanwhile, which made single runs
+// of the pair above disagree by 1.5x. Counters: the median of the per-round
+// time ratios Vd / OpenSSL with its 10th and 90th percentiles, and each
+// side's median nanoseconds per byte.
+double ThreadCpuNs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+void BM_Rc4_VdOverOpenSSL(benchmark::State &state) {
+    const size_t bytes = size_t(state.range(0));
+    std::vector<uint8_t> data = RandomBytes(bytes, 2), out(bytes);
+    CptRc4State rc4;
+    CptRc4Init(&rc4, 16, data.data());
+    RC4_KEY key;
+    RC4_set_key(&key, 16, data.data());
+    std::vector<double> ratios, vdNs, sslNs;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuNs();
+        CptRc4Crypt(&rc4, uint32_t(bytes), data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        const double t1 = ThreadCpuNs();
+        RC4(&key, bytes, data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        const double t2 = ThreadCpuNs();
+        vdNs.push_back((t1 - t0) / double(bytes));
+        sslNs.push_back((t2 - t1) / double(bytes));
+        ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    auto at = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[size_t(q * double(v.size() - 1))];
+    };
+    state.counters["ratio"] = at(ratios, 0.5);
+    state.counters["ratio_p10"] = at(ratios, 0.1);
+    state.counters["ratio_p90"] = at(ratios, 0.9);
+    state.counters["vd_ns_per_B"] = at(vdNs, 0.5);
+    state.counters["ssl_ns_per_B"] = at(sslNs, 0.5);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
+}
+BENCHMARK(BM_Rc4_VdOverOpenSSL)->Arg(64 << 10)->Arg(1 << 20)->MinTime(1.0);
 
 // ---------------------------------------------------------------------------
 // Modular powers: (modulus bits, exponent bits; 17 means 65537), the two

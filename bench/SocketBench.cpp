@@ -31,6 +31,24 @@
 //   ten alternating runs of the two builds at load 4 (median of the runs'
 //     ratios): before 43.2 us against 31.8 us = 1.36x, now 38.3 us against
 //     31.5 us = 1.18x. A spin limit of 100 us instead of 50 gained nothing.
+//   pinned to one core (taskset -c 5, all three threads on it; six
+//     alternating runs of each build, 0.3 s each, load 45 on 8 cores): the
+//     owner woken through a condition variable 23.6 us against 12.9 us =
+//     1.81x (spread 1.76-2.75x); woken through one futex word 21.8 us
+//     against 12.8 us = 1.67x (1.64-1.73x). On all of cores 2-7 at that
+//     load the runs scatter from 0.84x to 2.85x and say nothing.
+//   Per round trip (strace -c -f): the blocking pair makes 4 system calls
+//     (send and recv on each side) and 2 wake-ups. The socket thread makes 7
+//     and 3: the caller's send and futex wait, the peer's recv and send, the
+//     socket thread's epoll_wait, recv and the owner's futex wake; the
+//     condition variable made an 8th (glibc takes the mutex back from a wait
+//     as contended, and the unlock then enters the kernel to wake nobody).
+//     Those 3 calls and 1 wake-up are the socket thread's one hop and the
+//     floor of this design: on this virtual host a call costs 1-2 us and a
+//     switch of threads about 3 us, so on one core the hop costs two thirds
+//     of a blocking round trip and the 1.5x goal stays out of reach there.
+//     Spinning awake (IdleSpin) changes nothing on one core (22.9 against
+//     23.0 us without it): a spinner can only hear what ran while it yielded.
 //   receive 3.99 GB/s against 2.30 = 1.73x (before 0.95x); send stream
 //     1.07x; send burst 0.22x (unchanged: every byte beyond the system's
 //     buffer is copied into the send buffer, and on a busy host its pages
@@ -44,7 +62,9 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/futex.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -180,7 +200,19 @@ struct Owner {
     bool closed = false;
     std::atomic<uint64_t> received{0};
     std::atomic<uint64_t> wanted{~0ull};  // a waiter wants a wake-up at this count
+    std::atomic<uint32_t> dataSeq{0};     // futex word of data wake-ups
 };
+
+// Data wake-ups go through one futex word, as the blocking reference's
+// sleep in recv is one kernel wait: a condition variable costs a third call
+// per message, since glibc takes the mutex back from a wait as contended
+// and its unlock then enters the kernel to wake nobody.
+void FutexWait(std::atomic<uint32_t> *word, uint32_t seen) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+void FutexWakeAll(std::atomic<uint32_t> *word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+}
 
 uint32_t OwnerCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t *dataWord) {
     if (event == kExeSockConnected || event == kExeSockConnectFailed)
@@ -198,7 +230,9 @@ uint32_t OwnerCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t 
         di->consumed = di->bytes;
         if (owner->received.fetch_add(di->bytes) + di->bytes < owner->wanted.load())
             return 1;  // nobody waits for this yet: no wake-up
-        break;
+        owner->dataSeq.fetch_add(1);
+        FutexWakeAll(&owner->dataSeq);
+        return 1;
     }
     }
     if (!l.owns_lock())
@@ -212,9 +246,13 @@ uint32_t OwnerCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t 
 
 // Waits until the owner has received target bytes.
 void WaitReceived(Owner &owner, uint64_t target) {
-    std::unique_lock<std::mutex> l(owner.lock);
-    owner.wanted.store(target);
-    owner.changed.wait(l, [&] { return owner.received.load() >= target; });
+    for (;;) {
+        const uint32_t seen = owner.dataSeq.load();
+        owner.wanted.store(target);
+        if (owner.received.load() >= target)
+            break;
+        FutexWait(&owner.dataSeq, seen);
+    }
     owner.wanted.store(~0ull);
 }
 

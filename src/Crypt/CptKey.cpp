@@ -39,26 +39,44 @@ void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out) 
     if (bytes == 0)
         return;
     uint8_t *s = state->s;
-    uint8_t i = static_cast<uint8_t>(state->i);
-    uint8_t j = static_cast<uint8_t>(state->j);
+    // Indices live in 32-bit registers, masked where they index, so no
+    // byte-register merges sit on the j chain.
+    uint32_t i = state->i & 0xFF;
+    uint32_t j = state->j & 0xFF;
     // Each byte reads the next byte's s[i + 1] before its own swap stores,
     // so the next j does not wait on this byte's store addresses; when the
     // swap wrote that entry (j == i + 1) the early read is replaced.
-    uint8_t next = static_cast<uint8_t>(i + 1);
-    uint8_t si = s[next];
-    for (uint32_t n = 0; n < bytes; ++n) {
-        i = next;
-        j = static_cast<uint8_t>(j + si);
-        uint8_t sj = s[j];
-        next = static_cast<uint8_t>(i + 1);
-        uint8_t nextSi = s[next];
-        s[i] = sj;
-        s[j] = si;
-        dst[n] = src[n] ^ s[static_cast<uint8_t>(si + sj)];
-        if (next == j) [[unlikely]]
-            nextSi = si;
+    uint32_t si = s[(i + 1) & 0xFF];
+    auto step = [&]() -> uint32_t {
+        i = (i + 1) & 0xFF;
+        j = (j + si) & 0xFF;
+        const uint32_t sj = s[j];
+        const uint32_t next = (i + 1) & 0xFF;
+        uint32_t nextSi = s[next];
+        s[i] = static_cast<uint8_t>(sj);
+        s[j] = static_cast<uint8_t>(si);
+        const uint32_t k = s[(si + sj) & 0xFF];
+        nextSi = next == j ? si : nextSi;
         si = nextSi;
+        return k;
+    };
+    // Eight key bytes are gathered into one word and applied with one load,
+    // one XOR and one store: the byte loop's own loads and stores of the
+    // data no longer compete with the permutation's.
+    static_assert(std::endian::native == std::endian::little, "key byte b is bits 8b..8b+7 of the word");
+    uint32_t n = 0;
+    for (; bytes - n >= 8; n += 8) {
+        uint64_t keyWord = 0;
+#pragma GCC unroll 8
+        for (uint32_t b = 0; b < 8; ++b)
+            keyWord |= uint64_t(step()) << (8 * b);
+        uint64_t word;
+        memcpy(&word, src + n, 8);
+        word ^= keyWord;
+        memcpy(dst + n, &word, 8);
     }
+    for (; n < bytes; ++n)
+        dst[n] = static_cast<uint8_t>(src[n] ^ step());
     state->i = i;
     state->j = j;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,31 @@ TEST(CptKey, Rfc6229KeyStreamsFor5_16And32ByteKeys) {
         std::vector<uint8_t> key = FromHex(row.key);
         std::vector<uint8_t> stream = KeyStream(key, row.offset + 16);
         EXPECT_EQ(ToHex(stream.data() + row.offset, 16), row.stream) << row.key << " at " << row.offset;
+    }
+}
+
+TEST(CptKey, Rfc6229KeyStreamsHoldWhenCutIntoCallsOfEveryLengthUpToSeventeen) {
+    // The loop takes eight bytes at a time and the rest one by one: calls of
+    // 1 to 17 bytes, in place and out of place, put every cut at every
+    // position of the eight-byte steps.
+    for (const Rc4Row &row : kRc4Rows) {
+        const std::vector<uint8_t> key = FromHex(row.key);
+        const uint32_t length = row.offset + 16;
+        CptRc4State s;
+        CptRc4Init(&s, static_cast<uint32_t>(key.size()), key.data());
+        std::vector<uint8_t> stream(length, 0);
+        std::vector<uint8_t> zeros(17, 0);
+        uint32_t at = 0;
+        for (uint32_t cut = 1; at < length; cut = cut % 17 + 1) {
+            const uint32_t part = std::min(cut, length - at);
+            if (cut % 2)
+                CptRc4Crypt(&s, part, stream.data() + at, stream.data() + at);
+            else
+                CptRc4Crypt(&s, part, zeros.data(), stream.data() + at);
+            at += part;
+        }
+        EXPECT_EQ(ToHex(stream.data() + row.offset, 16), row.stream) << row.key << " at " << row.offset;
+        EXPECT_EQ(s.i, length % 256) << row.key;
     }
 }
 

@@ -1,6 +1,7 @@
 // Canonical Huffman codes: code descriptions, decoding tables and the
 // length-limited code builder of the encoder.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -252,12 +253,46 @@ void ForEachToken(const uint8_t *lengths, uint32_t n, Fn fn) {
     }
 }
 
-uint64_t DescriptionBits(const uint8_t *lengths, uint32_t n) {
-    const CmpHuffCode &tokens = CmpTokenCode();
+}  // namespace
+
+// The bits of ForEachToken's tokens, counted per maximal run of equal
+// lengths: a run of r is r / 8 tokens of eight and one of the rest. The run
+// ends are found eight lengths at a time (a byte of the XOR with the next
+// length is non-zero where a run ends), so the count pays one step per run
+// rather than a hard-to-predict branch per length; it runs once for every
+// depth limit the builder ranks.
+uint64_t CmpHuffDescriptionBits(const uint8_t *lengths, uint32_t n) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is length k");
+    const uint8_t *token = CmpTokenCode().length;
     uint64_t bits = 16;
-    ForEachToken(lengths, n, [&](uint32_t token) { bits += tokens.length[token]; });
+    auto run = [&](uint32_t len, uint32_t r) {
+        bits += uint64_t(r >> 3) * token[(7u << 5) | len];
+        if (r & 7)
+            bits += token[(((r & 7) - 1) << 5) | len];
+    };
+    uint32_t runStart = 0;
+    for (uint32_t base = 0; base + 1 < n; base += 8) {
+        uint64_t here, next;
+        memcpy(&here, lengths + base, 8);
+        memcpy(&next, lengths + base + 1, 8);
+        uint64_t ends = here ^ next;
+        const uint32_t valid = n - 1 - base;  // run ends can lie at base .. n - 2
+        if (valid < 8)
+            ends &= (uint64_t(1) << (8 * valid)) - 1;
+        while (ends) {
+            const uint32_t k = static_cast<uint32_t>(std::countr_zero(ends)) >> 3;
+            const uint32_t end = base + k;
+            run(lengths[end], end + 1 - runStart);
+            runStart = end + 1;
+            ends &= ~(uint64_t(0xFF) << (8 * k));
+        }
+    }
+    if (n > 0)
+        run(lengths[n - 1], n - runStart);
     return bits;
 }
+
+namespace {
 
 // Limits the depth of a complete code given as leaves per depth: two leaves
 // of the deepest level are replaced by their parent, and the displaced one
@@ -282,21 +317,36 @@ void LimitDepth(uint32_t *perDepth, uint32_t deepest, uint32_t limit) {
 // Optimal code lengths of at most limit bits (package-merge, in its
 // coin-collector form) for used >= 2 leaves of ascending frequency, as leaves
 // per depth. Level `limit` lists the leaves; each level above merges them
-// with the pairs of the level below, and only the 2 x used - 2 cheapest
-// items of a level can ever be chosen, so each list stops there. The chosen
-// items of level 1 are its first 2 x used - 2; the packages among a level's
-// chosen items call twice their number from the level below. A leaf is one
-// bit longer for every level whose chosen items include it, and the chosen
-// leaves of a level are always its cheapest ones.
+// with the pairs of the level below (a leaf first on equal weights), and
+// only the 2 x used - 2 cheapest items of a level can ever be chosen, so
+// each list stops there. The chosen items of level 1 are its first
+// 2 x used - 2; the packages among a level's chosen items call twice their
+// number from the level below. A leaf is one bit longer for every level
+// whose chosen items include it, and the chosen leaves of a level are always
+// its cheapest ones.
+//
+// Speed: a level's merge is one chain of dependent loads, each step's
+// indices waiting on the last comparison. The kept part of a level is split
+// first (a binary search finds how many leaves it holds), then merged from
+// both ends at once, two independent chains. Each level records how many
+// leaves precede every position, so the chosen leaves are read, not counted.
 // REQUIRES: 2^limit >= used, limit <= kCmpMaxCodeLength.
 void PackageMerge(const uint64_t *freq, uint32_t used, uint32_t limit, uint32_t *perDepth) {
     constexpr uint32_t kMaxItems = 2 * kCmpHuffMaxSymbols;
     constexpr uint64_t kNone = ~uint64_t(0);
     const uint32_t keep = 2 * used - 2;
-    // Leaves and pairs end in a sentinel that never wins, so the merge needs
-    // no bounds test: it is branch-free, as its choices are unpredictable.
-    uint64_t leaves[kCmpHuffMaxSymbols + 1], below[kMaxItems + 1], pairs[kCmpHuffMaxSymbols + 1];
-    uint8_t isLeaf[kCmpMaxCodeLength + 1][kMaxItems];
+    // Leaves and pairs sit between a 0 below (every weight is at least 1)
+    // and a sentinel above that never wins, so neither end of the merge
+    // needs a bounds test: it is branch-free, as its choices are
+    // unpredictable.
+    uint64_t leafStore[kCmpHuffMaxSymbols + 2], pairStore[kCmpHuffMaxSymbols + 2], below[kMaxItems];
+    uint64_t *const leaves = leafStore + 1;
+    uint64_t *const pairs = pairStore + 1;
+    // leavesBefore[l][i]: the leaves among the first i items of level l.
+    uint16_t leavesBefore[kCmpMaxCodeLength + 1][kMaxItems + 1];
+    uint32_t levelCount[kCmpMaxCodeLength + 1];
+    leaves[-1] = 0;
+    pairs[-1] = 0;
     memcpy(leaves, freq, used * sizeof(uint64_t));
     leaves[used] = kNone;
     memcpy(below, freq, used * sizeof(uint64_t));
@@ -307,16 +357,43 @@ void PackageMerge(const uint64_t *freq, uint32_t used, uint32_t limit, uint32_t 
             pairs[p] = below[2 * p] + below[2 * p + 1];
         pairs[pairCount] = kNone;
         const uint32_t count = std::min(keep, used + pairCount);
-        uint8_t *flags = isLeaf[l];
-        uint32_t leaf = 0, pair = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint64_t a = leaves[leaf], b = pairs[pair];
-            const uint32_t takeLeaf = a <= b;
-            below[i] = takeLeaf ? a : b;
-            flags[i] = static_cast<uint8_t>(takeLeaf);
-            leaf += takeLeaf;
-            pair += takeLeaf ^ 1;
+        // The leaves among the first count items: the smallest a whose
+        // last pair taken, pairs[count - a - 1], comes before leaves[a].
+        uint32_t lo = count > pairCount ? count - pairCount : 0, hi = std::min(count, used);
+        while (lo < hi) {
+            const uint32_t mid = (lo + hi) / 2;
+            if (pairs[count - mid - 1] >= leaves[mid])
+                lo = mid + 1;
+            else
+                hi = mid;
         }
+        uint16_t *before = leavesBefore[l];
+        // The front takes the smaller (a leaf on a tie), the back the larger
+        // (a pair on a tie), each into its own half.
+        int32_t frontLeaf = 0, frontPair = 0;
+        int32_t backLeaf = int32_t(lo) - 1, backPair = int32_t(count - lo) - 1;
+        const uint32_t half = count / 2;
+        auto back = [&](uint32_t at) {
+            const uint64_t a = leaves[backLeaf], b = pairs[backPair];
+            const int32_t takePair = b >= a;
+            below[at] = takePair ? b : a;
+            backLeaf -= takePair ^ 1;
+            backPair -= takePair;
+            before[at] = static_cast<uint16_t>(backLeaf + 1);
+        };
+        for (uint32_t i = 0; i < half; ++i) {
+            before[i] = static_cast<uint16_t>(frontLeaf);
+            const uint64_t a = leaves[frontLeaf], b = pairs[frontPair];
+            const int32_t takeLeaf = a <= b;
+            below[i] = takeLeaf ? a : b;
+            frontLeaf += takeLeaf;
+            frontPair += takeLeaf ^ 1;
+            back(count - 1 - i);
+        }
+        if (count - half > half)
+            back(half);
+        before[count] = static_cast<uint16_t>(lo);
+        levelCount[l] = count;
         belowCount = count;
     }
     // Chosen items top down: c leaves and k - c packages of a level, the
@@ -324,9 +401,8 @@ void PackageMerge(const uint64_t *freq, uint32_t used, uint32_t limit, uint32_t 
     uint32_t chosenLeaves[kCmpMaxCodeLength + 1];
     uint32_t k = keep;
     for (uint32_t l = 1; l < limit; ++l) {
-        uint32_t c = 0;
-        for (uint32_t i = 0; i < k; ++i)
-            c += isLeaf[l][i];
+        ASSERT(k <= levelCount[l]);
+        const uint32_t c = leavesBefore[l][k];
         chosenLeaves[l] = c;
         k = 2 * (k - c);
     }
@@ -355,17 +431,32 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
     memset(code->code, 0, sizeof code->code);
 
     // Used symbols by frequency, highest first, ties by ascending symbol:
-    // sorted as keys of frequency and complemented symbol, which compare
-    // without looking anything up.
-    uint64_t keys[kCmpHuffMaxSymbols];
+    // keys of frequency and symbol, gathered in ascending symbol order and
+    // sorted stably by frequency a byte at a time (only as many passes as
+    // the highest frequency has bytes), which beats a comparison sort's
+    // unpredictable branches on a few hundred keys.
+    uint64_t keys[kCmpHuffMaxSymbols], spare[kCmpHuffMaxSymbols];
     uint32_t used = 0;
+    uint32_t highest = 0;
     for (uint32_t s = 0; s < n; ++s)
-        if (frequencies[s] != 0)
-            keys[used++] = (uint64_t(frequencies[s]) << 16) | (0xFFFFu - s);
-    std::sort(keys, keys + used, [](uint64_t a, uint64_t b) { return a > b; });
+        if (frequencies[s] != 0) {
+            keys[used++] = (uint64_t(frequencies[s]) << 16) | s;
+            highest = std::max(highest, frequencies[s]);
+        }
+    uint64_t *sorted = keys, *into = spare;
+    for (uint32_t shift = 16; shift < 48 && (uint64_t(highest) << 16) >> shift; shift += 8) {
+        uint32_t start[257] = {};
+        for (uint32_t i = 0; i < used; ++i)
+            ++start[256 - ((sorted[i] >> shift) & 0xFF)];  // descending digits
+        for (uint32_t b = 1; b < 257; ++b)
+            start[b] += start[b - 1];
+        for (uint32_t i = 0; i < used; ++i)
+            into[start[255 - ((sorted[i] >> shift) & 0xFF)]++] = sorted[i];
+        std::swap(sorted, into);
+    }
     uint16_t order[kCmpHuffMaxSymbols];
     for (uint32_t i = 0; i < used; ++i)
-        order[i] = static_cast<uint16_t>(0xFFFFu - (keys[i] & 0xFFFFu));
+        order[i] = static_cast<uint16_t>(sorted[i] & 0xFFFFu);
 
     if (used >= 2) {
         // Huffman's algorithm with two queues: the leaves in ascending
@@ -415,7 +506,7 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
             ++shortest;
         uint64_t bestBits = ~uint64_t(0);
         uint32_t bestLimit = 0;
-        uint8_t trial[kCmpHuffMaxSymbols];
+        uint8_t trial[kCmpHuffMaxSymbols + kCmpHuffDescriptionSlack] = {};
         auto spread = [&](const uint32_t *limited, uint32_t limit) {
             memset(trial, 0, n);
             uint32_t i = 0;
@@ -425,7 +516,7 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
                     trial[order[i]] = static_cast<uint8_t>(d);
                     bits += uint64_t(d) * frequencies[order[i]];
                 }
-            return bits + DescriptionBits(trial, n);
+            return bits + CmpHuffDescriptionBits(trial, n);
         };
         for (uint32_t limit = std::min(deepest, kCmpMaxCodeLength); limit >= shortest; --limit) {
             uint32_t limited[kCmpHuffMaxSymbols + 1];

@@ -134,6 +134,12 @@ struct CmpHuffCode {
 // REQUIRES: alphabetSize <= kCmpHuffMaxSymbols.
 void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *frequencies, CmpIoWriter *writer);
 
+// The bits of the description CmpHuffBuild writes for n lengths (the 16-bit
+// count and the tokens), which the builder weighs against the symbols' bits.
+// REQUIRES: lengths readable to n + kCmpHuffDescriptionSlack - 1.
+inline constexpr uint32_t kCmpHuffDescriptionSlack = 8;
+uint64_t CmpHuffDescriptionBits(const uint8_t *lengths, uint32_t n);
+
 // Writes a symbol's code.
 inline void CmpHuffPut(const CmpHuffCode &code, CmpIoWriter &writer, uint32_t symbol) {
     CmpIoPut(writer, code.code[symbol], code.length[symbol]);

@@ -335,6 +335,30 @@ uint64_t DescriptionBitsOf(const std::vector<uint8_t> &lengths) {
     return bits;
 }
 
+TEST(CmpHuffCodes, DescriptionBitCountsAgreeWithTheTokensOfRunsOfUpToEight) {
+    // The builder weighs every candidate code by this count, so a miscount
+    // only shows as worse choices. Shapes: runs of every length around the
+    // eight-length steps, single lengths, long runs of absent symbols, and
+    // counts from 0 to the largest alphabet, each ending in a used symbol.
+    std::mt19937 rng(33);
+    const uint32_t changeOneIn[] = {1, 2, 5, 9, 17, 64};
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t n = round < 40 ? uint32_t(round) : rng() % (kCmpHuffMaxSymbols + 1);
+        std::vector<uint8_t> lengths(n + kCmpHuffDescriptionSlack, 0xEE);  // slack holds junk
+        uint8_t len = static_cast<uint8_t>(rng() % 16);
+        const uint32_t change = changeOneIn[round % 6];
+        for (uint32_t sym = 0; sym < n; ++sym) {
+            if (rng() % change == 0)
+                len = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : 1 + rng() % 31);
+            lengths[sym] = len;
+        }
+        if (n > 0 && lengths[n - 1] == 0)
+            lengths[n - 1] = 9;
+        const std::vector<uint8_t> exact(lengths.begin(), lengths.begin() + n);
+        ASSERT_EQ(CmpHuffDescriptionBits(lengths.data(), n), DescriptionBitsOf(exact)) << "round " << round;
+    }
+}
+
 TEST(CmpHuffCodes, CodesCostNoMoreThanAnIndependentOptimumAtTheirLongestLength) {
     // Frequency tables of the shapes blocks have: steep (geometric) ones
     // whose Huffman tree runs deeper than the description's cheap lengths,
