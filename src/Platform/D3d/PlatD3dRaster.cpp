@@ -1059,8 +1059,11 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
 // device calls and vertex work).
 std::atomic<bool> g_skipPixels{false};
 
-// The eight-wide quad loop's levels of detail (with the texturing below).
+// The eight-wide quad loop's levels of detail and lane-by-lane samples
+// (with the texturing below).
 void PickQuadMips(const void *context, const float u[2][8], const float v[2][8], FastMipPick out[4]);
+void SampleQuadLanes(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                     float out[4][8]);
 
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     if (g_skipPixels.load(std::memory_order_relaxed))
@@ -1186,6 +1189,7 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
         t.clipLeft = m_clipLeft;
         t.clipTop = m_clipTop;
         t.pickMips = nullptr;
+        t.sampleLanes = nullptr;
         t.pickContext = nullptr;
     };
     if (!fast) {
@@ -1202,11 +1206,12 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             for (uint32_t l = 0; l < tex.data->levels; ++l) {
                 const Image &image = tex.data->images[l];
                 levels[l] = {image.bytes.data(), image.layout.pitch, image.layout.width, image.layout.height,
-                             uint32_t(image.format->format), nullptr};
+                             uint32_t(image.format->format), nullptr, image.bytes.size() < 4};
             }
             t.levels = levels;
             t.levelCount = tex.data->levels;
             t.pickMips = &PickQuadMips;
+            t.sampleLanes = &SampleQuadLanes;
             t.pickContext = &tex;
             m_fast.quadRun8(t);
             return;
@@ -1360,6 +1365,17 @@ void PickQuadMips(const void *context, const float u[2][8], const float v[2][8],
         const float uv0[2] = {u[0][2 * j], v[0][2 * j]}, uv1[2] = {u[0][2 * j + 1], v[0][2 * j + 1]};
         const float uv2[2] = {u[1][2 * j], v[1][2 * j]};
         out[j] = QuadPick(t, uv0, uv1, uv2);
+    }
+}
+
+void SampleQuadLanes(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                     float out[4][8]) {
+    const Texture &t = *static_cast<const Texture *>(context);
+    for (int j = 0; j < 8; ++j) {
+        float texel[4];
+        SampleLevel(t.data->images[level], u[j], v[j], linear, t.addressU, t.addressV, texel);
+        for (int c = 0; c < 4; ++c)
+            out[c][j] = texel[c];
     }
 }
 
@@ -2781,15 +2797,15 @@ void CDraw::ChooseStageLoops() {
         if (ok)
             fast.run8 = PickFastRun8(texture, t.data && t.mag >= D3DTEXF_LINEAR, blend, targetFormat == D3DFMT_A8R8G8B8);
         // Mip-mapped triangles that minify somewhere: the quad loop eight
-        // wide where it reads every level the same way (each level keeps
-        // its own block cache, one a slot).
+        // wide where it can address every level (each keeps its own block
+        // cache, one a slot; levels of fewer than four bytes are sampled
+        // lane by lane).
         if (fast.magnifyOnly && !fog && t.data->levels <= kFastLevelSlots) {
             bool levelsOk = true;
             for (uint32_t l = 0; l < t.data->levels; ++l) {
                 const Image &image = t.data->images[l];
                 levelsOk = levelsOk && wide(fast.addressU, image.layout.width) &&
-                           wide(fast.addressV, image.layout.height) && image.bytes.size() >= 4 &&
-                           image.bytes.size() < (size_t(1) << 31) && image.layout.width < (1u << 24) &&
+                           wide(fast.addressV, image.layout.height) && image.bytes.size() < (size_t(1) << 31) && image.layout.width < (1u << 24) &&
                            image.layout.height < (1u << 24);
             }
             if (levelsOk)

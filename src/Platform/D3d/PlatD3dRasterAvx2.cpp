@@ -567,7 +567,7 @@ void Run(const FastTriangle8 &t) {
     };
     const bool diffuseColour = reads(t.colorOp, t.colorArg);
     const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
-    const FastLevel8 level{t.texels, t.texPitch, t.texWidth, t.texHeight, 0, t.blocks};
+    const FastLevel8 level{t.texels, t.texPitch, t.texWidth, t.texHeight, 0, t.blocks, false};
     for (int32_t py = t.y0; py <= t.y1; ++py) {
         const int64_t cy = int64_t(py) * 256, cx = int64_t(t.x0) * 256;
         int64_t e[3];
@@ -787,7 +787,14 @@ void RunMips(const FastTriangle8 &t) {
                     if (!row[r])
                         continue;
                     __m256 s[4];
-                    if (keyLinear[n])
+                    if (level.lanes) {
+                        alignas(32) float lu[8], lv[8], lanesOut[4][8];
+                        _mm256_store_ps(lu, u[r]);
+                        _mm256_store_ps(lv, v[r]);
+                        t.sampleLanes(t.pickContext, keyLevel[n], keyLinear[n], lu, lv, lanesOut);
+                        for (int c = 0; c < 4; ++c)
+                            s[c] = _mm256_load_ps(lanesOut[c]);
+                    } else if (keyLinear[n])
                         Sample<kTexture, true>(level, t.addressU, t.addressV, tables, u[r], v[r], s);
                     else
                         Sample<kTexture, false>(level, t.addressU, t.addressV, tables, u[r], v[r], s);

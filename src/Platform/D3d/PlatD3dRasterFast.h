@@ -56,6 +56,9 @@ struct FastLevel8 {
     uint32_t pitch, width, height;
     uint32_t format;     // the D3DFORMAT
     FastBlocks *blocks;  // block levels: the decoded blocks (null until first read)
+    // Levels too small for the loop's reads (two-byte texels, fewer than
+    // four bytes) are sampled lane by lane through sampleLanes.
+    bool lanes;
 };
 // The sampling of one 2x2 quad of a mip-mapped texture: level l0, or l0 and
 // l1 blended by f where two is set, by bilinear filtering where linear is
@@ -70,6 +73,10 @@ struct FastMipPick {
 // 2j and 2j + 1 of row 0 and 2j of row 1 give its differences), worked out
 // by the general path's own functions outside the AVX2 file.
 using FastPickMips = void (*)(const void *context, const float u[2][8], const float v[2][8], FastMipPick out[4]);
+// Samples level of the context's texture at eight coordinates, as the
+// general path samples it (out: red, green, blue, alpha of each lane).
+using FastSampleLanes = void (*)(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                                 float out[4][8]);
 
 struct FastTriangle8 {
     // Edges in 1/256 pixel as the rasteriser set them up: edge i runs from
@@ -112,7 +119,8 @@ struct FastTriangle8 {
     uint32_t levelCount;
     int32_t clipLeft, clipTop;
     FastPickMips pickMips;
-    const void *pickContext;
+    FastSampleLanes sampleLanes;
+    const void *pickContext;  // the context of both
 };
 // The caller keeps coordinates and pixel bounds within 2^23 (in 1/256
 // pixel) so edge values stay below 2^51, offsets into the level below 2^31,
