@@ -649,8 +649,8 @@ class CDraw {
         // quad works out its level of detail from its pixels' coordinates
         // as the general path does.
         void (*quadRun)(const CDraw &draw, const FastSetup &setup) = nullptr;
-        // The quad loop eight pixels wide, for mip-mapped triangles without
-        // fog (null: the processor has no AVX2, or a level it cannot read).
+        // The quad loop eight pixels wide, for textured draws (null: the
+        // processor has no AVX2, or a level it cannot address).
         FastRun8 quadRun8 = nullptr;
         // Stages: each stage's samplers (point, linear) and whether its
         // levels are blocks read through the per-level caches.
@@ -1153,6 +1153,7 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             t.rhw[i] = rhw[i];
             memcpy(t.attr[i], ov[i]->a + kDiffuse, 4 * sizeof(float));
             memcpy(t.attr[i] + 4, ov[i]->a + kTex, 2 * sizeof(float));
+            t.attr[i][6] = ov[i]->a[kFog];
         }
         t.x0 = std::max(x0, m_clipLeft), t.x1 = x1, t.y0 = std::max(y0, m_clipTop), t.y1 = y1;
         t.area = fArea;
@@ -1188,6 +1189,8 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
         t.levelCount = 0;
         t.clipLeft = m_clipLeft;
         t.clipTop = m_clipTop;
+        t.fog = false;
+        memcpy(t.fogColour, m_fogColor, sizeof t.fogColour);
         t.pickMips = nullptr;
         t.sampleLanes = nullptr;
         t.pickContext = nullptr;
@@ -1210,6 +1213,7 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             }
             t.levels = levels;
             t.levelCount = tex.data->levels;
+            t.fog = m_fast.fog;
             t.pickMips = &PickQuadMips;
             t.sampleLanes = &SampleQuadLanes;
             t.pickContext = &tex;
@@ -2796,11 +2800,11 @@ void CDraw::ChooseStageLoops() {
         }
         if (ok)
             fast.run8 = PickFastRun8(texture, t.data && t.mag >= D3DTEXF_LINEAR, blend, targetFormat == D3DFMT_A8R8G8B8);
-        // Mip-mapped triangles that minify somewhere: the quad loop eight
-        // wide where it can address every level (each keeps its own block
-        // cache, one a slot; levels of fewer than four bytes are sampled
-        // lane by lane).
-        if (fast.magnifyOnly && !fog && t.data->levels <= kFastLevelSlots) {
+        // Textured triangles the quad loop takes (mip-mapped ones that
+        // minify somewhere, fogged ones): the quad loop eight wide where it
+        // can address every level (each keeps its own block cache, one a
+        // slot; levels of fewer than four bytes are sampled lane by lane).
+        if (fast.texture && (fast.magnifyOnly || fog) && t.data->levels <= kFastLevelSlots) {
             bool levelsOk = true;
             for (uint32_t l = 0; l < t.data->levels; ++l) {
                 const Image &image = t.data->images[l];

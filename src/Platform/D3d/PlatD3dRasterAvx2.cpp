@@ -495,7 +495,7 @@ template <bool kBlend, bool kTargetAlpha>
 __attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const Tables &tables, const __m256 fac[4],
                                                  const __m256 diffuse[4], const __m256 tex[4], __m256i mask,
                                                  int32_t count, __m256 w0, __m256 w1, __m256 w2, uint8_t *depthAt,
-                                                 int *out) {
+                                                 int *out, const __m256 *fog = nullptr) {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 *src[3] = {diffuse, tex, fac};
     __m256 colour[4];
@@ -503,6 +503,11 @@ __attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const T
         colour[i] = ClampUnit(Operate(t.colorOp, src[t.colorArg[0]][i], src[t.colorArg[1]][i]));
     colour[3] = ClampUnit(t.alphaOp < 0 ? diffuse[3]
                                         : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
+    if (fog) {
+        const __m256 f = ClampUnit(*fog), g = _mm256_sub_ps(one, f);
+        for (int i = 0; i < 3; ++i)
+            colour[i] = _mm256_add_ps(_mm256_mul_ps(f, colour[i]), _mm256_mul_ps(g, _mm256_set1_ps(t.fogColour[i])));
+    }
     if (t.alphaTest) {
         __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
         mask = _mm256_and_si256(
@@ -650,8 +655,8 @@ void RunMips(const FastTriangle8 &t) {
     const __m256 r0 = _mm256_set1_ps(t.rhw[0]), r1 = _mm256_set1_ps(t.rhw[1]), r2 = _mm256_set1_ps(t.rhw[2]);
     const __m256 fac[4] = {_mm256_set1_ps(t.factor[0]), _mm256_set1_ps(t.factor[1]), _mm256_set1_ps(t.factor[2]),
                            _mm256_set1_ps(t.factor[3])};
-    __m256 va[6], vb[6], vc[6];
-    for (int i = 0; i < 6; ++i) {
+    __m256 va[7], vb[7], vc[7];
+    for (int i = 0; i < 7; ++i) {
         va[i] = _mm256_set1_ps(t.attr[0][i]);
         vb[i] = _mm256_set1_ps(t.attr[1][i]);
         vc[i] = _mm256_set1_ps(t.attr[2][i]);
@@ -699,7 +704,7 @@ void RunMips(const FastTriangle8 &t) {
         for (int64_t k = from; k <= to; k += 8) {
             const int32_t count = int32_t(width - k + 1 < 8 ? width - k + 1 : 8);
             __m256i mask[2];
-            __m256 w[2][3], u[2], v[2], diffuse[2][4];
+            __m256 w[2][3], u[2], v[2], diffuse[2][4], fog[2];
             alignas(32) float uu[2][8], vv[2][8];
             for (int r = 0; r < 2; ++r) {
                 mask[r] = _mm256_setzero_si256();
@@ -732,6 +737,7 @@ void RunMips(const FastTriangle8 &t) {
                     diffuse[r][3] = lerp(3);
                 u[r] = lerp(4);
                 v[r] = lerp(5);
+                fog[r] = t.fog ? lerp(6) : zero;
                 _mm256_store_ps(uu[r], u[r]);
                 _mm256_store_ps(vv[r], v[r]);
             }
@@ -817,7 +823,8 @@ void RunMips(const FastTriangle8 &t) {
                 const size_t y = size_t(py + r), x = size_t(t.x0) + size_t(k);
                 uint8_t *at = t.depth ? t.depth + y * t.depthPitch + x * t.depthBytes : nullptr;
                 Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse[r], tex, mask[r], count, w[r][0], w[r][1],
-                                            w[r][2], at, reinterpret_cast<int *>(t.target + y * t.targetPitch + x * 4));
+                                            w[r][2], at, reinterpret_cast<int *>(t.target + y * t.targetPitch + x * 4),
+                                            t.fog ? &fog[r] : nullptr);
             }
         }
     }

@@ -84,7 +84,7 @@ struct FastTriangle8 {
     int64_t x[3], y[3], ex[3], ey[3], bias[3];
     int32_t x0, x1, y0, y1;  // pixel bounds, inclusive, within the target
     float rhw[3], area;
-    float attr[3][6];  // per vertex: diffuse r, g, b, a, then u, v
+    float attr[3][7];  // per vertex: diffuse r, g, b, a, then u, v, then the fog value
     // Stage 0: ops 0 select arg 1, 1 select arg 2, 2 modulate; arguments
     // 0 diffuse, 1 texture, 2 factor; alphaOp -1 keeps the diffuse alpha.
     int32_t colorOp, alphaOp;
@@ -112,12 +112,16 @@ struct FastTriangle8 {
     uint32_t zFunc, zMax;
     bool zWrite;
     float z[3], zBias;
-    // Mip-mapped (levels non-null): the loop runs over 2x2 quads, two rows
-    // at a time from even x0 and y0, pixels outside clipLeft..x1 and
-    // clipTop..y1 left alone; each quad samples the levels pickMips chose.
+    // The quad loop (levels non-null): 2x2 quads, two rows at a time from
+    // even x0 and y0, pixels outside clipLeft..x1 and clipTop..y1 left
+    // alone; each quad samples the levels pickMips chose.
     FastLevel8 *levels;  // levelCount of them, from level 0; blocks filled in on first use
     uint32_t levelCount;
     int32_t clipLeft, clipTop;
+    // Vertex fog (the quad loop only): the interpolated fog value, held to
+    // 0..1, blends the stage's colour towards fogColour.
+    bool fog;
+    float fogColour[3];
     FastPickMips pickMips;
     FastSampleLanes sampleLanes;
     const void *pickContext;  // the context of both

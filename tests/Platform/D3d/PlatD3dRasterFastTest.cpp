@@ -308,8 +308,9 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
 }
 
 // A mip-mapped texture: triangles that magnify everywhere (bias included)
-// take the row loops, the others the quad loop (eight wide where the
-// processor has AVX2), and the bytes are the general path's either way. A
+// take the row loops, the others (and fogged ones) the quad loop (eight
+// wide where the processor has AVX2), and the bytes are the general path's
+// either way. A
 // 64x64 square textured by a 16x16 chain, receding where the far side's
 // 1/w is small: its quads then run from magnified to the last level.
 TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
@@ -318,6 +319,7 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         D3DFORMAT texture;
         DWORD filter, mipFilter;
         bool loops;
+        bool fog = false;
     };
     static const Case kCases[] = {
         {1.0f, 1.0f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},    // a quarter texel a pixel
@@ -337,6 +339,9 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         // The last level of two-byte texels is too small for the wide
         // loop's reads and is sampled lane by lane.
         {6.0f, 0.01f, 0.0f, D3DFMT_A4R4G4B4, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},
+        // Vertex fog: the quad loop draws every triangle, magnified or not.
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, true},
+        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_NONE, false, true},
     };
     for (const Case &c : kCases) {
         const float far = c.rhwFar;
@@ -349,6 +354,8 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         FastState state{D3DFMT_A8R8G8B8, c.texture, 16, 16, c.filter, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP,
                         D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS,
                         0, 5, c.mipFilter, c.lodBias};
+        state.fog = c.fog;
+        state.fogColour = 0xFF3060A0u;
         std::vector<uint32_t> general = DrawAll(Path::General, {state}, {square, square + 6}, 2);
         const uint64_t before = PlatD3dRasterFastTriangles(), quadsBefore = PlatD3dRasterQuadTriangles();
         const uint64_t wideBefore = PlatD3dRasterWideQuadTriangles();
