@@ -1208,8 +1208,14 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             FastLevel8 levels[kFastLevelSlots];
             for (uint32_t l = 0; l < tex.data->levels; ++l) {
                 const Image &image = tex.data->images[l];
-                levels[l] = {image.bytes.data(), image.layout.pitch, image.layout.width, image.layout.height,
-                             uint32_t(image.format->format), nullptr, image.bytes.size() < 4};
+                FastLevel8 &level = levels[l];
+                level.texels = image.bytes.data();
+                level.pitch = image.layout.pitch;
+                level.width = image.layout.width;
+                level.height = image.layout.height;
+                level.format = uint32_t(image.format->format);
+                level.blocks = nullptr;
+                level.lanes = image.bytes.size() < 4;
             }
             t.levels = levels;
             t.levelCount = tex.data->levels;
@@ -2809,8 +2815,8 @@ void CDraw::ChooseStageLoops() {
             for (uint32_t l = 0; l < t.data->levels; ++l) {
                 const Image &image = t.data->images[l];
                 levelsOk = levelsOk && wide(fast.addressU, image.layout.width) &&
-                           wide(fast.addressV, image.layout.height) && image.bytes.size() < (size_t(1) << 31) && image.layout.width < (1u << 24) &&
-                           image.layout.height < (1u << 24);
+                           wide(fast.addressV, image.layout.height) && image.bytes.size() < (size_t(1) << 31) &&
+                           image.layout.width < (1u << 24) && image.layout.height < (1u << 24);
             }
             if (levelsOk)
                 fast.quadRun8 = PickFastRunMips8(texture, blend, targetFormat == D3DFMT_A8R8G8B8);
@@ -3060,7 +3066,9 @@ bool PlatD3dSetRasterWideLoops(bool on) {
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterFastTriangles() { return g_fastTriangles.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterQuadTriangles() { return g_quadTriangles.load(std::memory_order_relaxed); }
-uint64_t PlatD3dRasterWideQuadTriangles() { return g_wideQuadTriangles.load(std::memory_order_relaxed); }
+uint64_t PlatD3dRasterWideQuadTriangles() {
+    return g_wideQuadTriangles.load(std::memory_order_relaxed);
+}
 uint64_t PlatD3dRasterStageTriangles() {
     return g_stageTriangles.load(std::memory_order_relaxed);
 }

@@ -391,11 +391,11 @@ inline void Sample(const FastLevel8 &t, int32_t addressU, int32_t addressV, cons
             return;
         }
         __m256i xa = _mm256_slli_epi32(_mm256_and_si256(Address(x0, w, addressU), finite), kShift);
-        __m256i xb = _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, addressU), finite),
-                                       kShift);
+        __m256i xb =
+            _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, addressU), finite), kShift);
         __m256i ya = _mm256_mullo_epi32(_mm256_and_si256(Address(y0, h, addressV), finite), pitch);
-        __m256i yb = _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, addressV), finite),
-                                        pitch);
+        __m256i yb =
+            _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, addressV), finite), pitch);
         __m256i g0, g1, g2, g3;
         bool pairs = false;
         if constexpr (kTexture != 3) {
@@ -501,8 +501,8 @@ __attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const T
     __m256 colour[4];
     for (int i = 0; i < 3; ++i)
         colour[i] = ClampUnit(Operate(t.colorOp, src[t.colorArg[0]][i], src[t.colorArg[1]][i]));
-    colour[3] = ClampUnit(t.alphaOp < 0 ? diffuse[3]
-                                        : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
+    colour[3] =
+        ClampUnit(t.alphaOp < 0 ? diffuse[3] : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
     if (fog) {
         const __m256 f = ClampUnit(*fog), g = _mm256_sub_ps(one, f);
         for (int i = 0; i < 3; ++i)
@@ -510,8 +510,7 @@ __attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const T
     }
     if (t.alphaTest) {
         __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
-        mask = _mm256_and_si256(
-            mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
+        mask = _mm256_and_si256(mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
         if (_mm256_testz_si256(mask, mask))
             return;
     }
@@ -524,8 +523,8 @@ __attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const T
     // groups take plain ones.
     const bool whole = _mm256_movemask_epi8(mask) == -1;
     if constexpr (kBlend) {
-        __m256i o = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out))
-                          : _mm256_maskload_epi32(out, mask);
+        __m256i o =
+            whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out)) : _mm256_maskload_epi32(out, mask);
         __m256 dst[4] = {Channel<2>(tables, o), Channel<1>(tables, o), Channel<0>(tables, o),
                          kTargetAlpha ? Channel<3>(tables, o) : one};
         __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
@@ -628,8 +627,8 @@ void Run(const FastTriangle8 &t) {
                 tex[0] = tex[1] = tex[2] = tex[3] = one;
             else
                 Sample<kTexture, kLinear>(level, t.addressU, t.addressV, tables, lerp(4), lerp(5), tex);
-            uint8_t *at = t.depth ? t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes
-                                  : nullptr;
+            uint8_t *at =
+                t.depth ? t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes : nullptr;
             Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse, tex, mask, count, w0, w1, w2, at,
                                         reinterpret_cast<int *>(row + size_t(k) * 4));
         }
@@ -663,9 +662,7 @@ void RunMips(const FastTriangle8 &t) {
     }
     const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const int64_t width = int64_t(t.x1) - t.x0;
-    auto reads = [](int32_t op, const uint8_t arg[2]) {
-        return (op != 1 && arg[0] == 0) || (op != 0 && arg[1] == 0);
-    };
+    auto reads = [](int32_t op, const uint8_t arg[2]) { return (op != 1 && arg[0] == 0) || (op != 0 && arg[1] == 0); };
     const bool diffuseColour = reads(t.colorOp, t.colorArg);
     const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
     for (int32_t py = t.y0; py <= t.y1; py += 2) {
@@ -709,9 +706,9 @@ void RunMips(const FastTriangle8 &t) {
             for (int r = 0; r < 2; ++r) {
                 mask[r] = _mm256_setzero_si256();
                 if (row[r])
-                    mask[r] = _mm256_andnot_si256(
-                        _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(first[r] - k)), lanes),
-                        _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(last[r] - k + 1)), lanes));
+                    mask[r] =
+                        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(first[r] - k)), lanes),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(last[r] - k + 1)), lanes));
                 __m256 edge[3];
                 for (int i = 0; i < 3; ++i) {
                     __m256i base = _mm256_set1_epi64x(e[r][i] - k * step[i]);
@@ -783,8 +780,8 @@ void RunMips(const FastTriangle8 &t) {
                 FastLevel8 &level = t.levels[keyLevel[n]];
                 if constexpr (kTexture == 4) {
                     if (!level.blocks)
-                        level.blocks = &FastLevelBlocksFor(keyLevel[n] % kFastLevelSlots, level.texels, level.pitch,
-                                                           level.format);
+                        level.blocks =
+                            &FastLevelBlocksFor(keyLevel[n] % kFastLevelSlots, level.texels, level.pitch, level.format);
                 }
                 const __m256i inFirst = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(keyFirst[n]), bit), bit);
                 const __m256i inSecond =
@@ -822,8 +819,8 @@ void RunMips(const FastTriangle8 &t) {
                 }
                 const size_t y = size_t(py + r), x = size_t(t.x0) + size_t(k);
                 uint8_t *at = t.depth ? t.depth + y * t.depthPitch + x * t.depthBytes : nullptr;
-                Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse[r], tex, mask[r], count, w[r][0], w[r][1],
-                                            w[r][2], at, reinterpret_cast<int *>(t.target + y * t.targetPitch + x * 4),
+                Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse[r], tex, mask[r], count, w[r][0], w[r][1], w[r][2],
+                                            at, reinterpret_cast<int *>(t.target + y * t.targetPitch + x * 4),
                                             t.fog ? &fog[r] : nullptr);
             }
         }
@@ -854,11 +851,16 @@ FastRun8 PickMips(bool blend, bool targetAlpha) {
 
 FastRun8 PickFastRunMips8(int texture, bool blend, bool targetAlpha) {
     switch (texture) {
-    case 1: return PickMips<1>(blend, targetAlpha);
-    case 2: return PickMips<2>(blend, targetAlpha);
-    case 3: return PickMips<3>(blend, targetAlpha);
-    case 4: return PickMips<4>(blend, targetAlpha);
-    default: return nullptr;
+    case 1:
+        return PickMips<1>(blend, targetAlpha);
+    case 2:
+        return PickMips<2>(blend, targetAlpha);
+    case 3:
+        return PickMips<3>(blend, targetAlpha);
+    case 4:
+        return PickMips<4>(blend, targetAlpha);
+    default:
+        return nullptr;
     }
 }
 
@@ -879,7 +881,9 @@ FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
 
 namespace IPlatD3d {
 FastRun8 PickFastRun8(int, bool, bool, bool) { return nullptr; }
-FastRun8 PickFastRunMips8(int, bool, bool) { return nullptr; }
+FastRun8 PickFastRunMips8(int, bool, bool) {
+    return nullptr;
+}
 void WideUnorm8(const int32_t in[8], float out[8]) {
     for (int i = 0; i < 8; ++i)
         out[i] = float(in[i]) / 255.0f;

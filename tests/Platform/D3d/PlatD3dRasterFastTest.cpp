@@ -365,8 +365,8 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         std::vector<uint32_t> wide = DrawAll(Path::Wide, {state}, {square, square + 6}, 2);
         const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
         const uint64_t wideQuads = PlatD3dRasterWideQuadTriangles() - wideBefore;
-        const std::string label = std::to_string(c.uvScale) + " " + std::to_string(c.rhwFar) + " " +
-                                  std::to_string(c.lodBias);
+        const std::string label =
+            std::to_string(c.uvScale) + " " + std::to_string(c.rhwFar) + " " + std::to_string(c.lodBias);
         EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops) << label;
         EXPECT_EQ(quads > 0, !c.loops) << label;
         // The four-wide run keeps the scalar quad loop; the eight-wide run
