@@ -638,8 +638,9 @@ class CDraw {
         float alphaRef = 0.0f;
         FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
         bool depth = false;       // a depth test or depth writes (never stencil)
-        // Mip-mapped: a triangle takes the row loops only where it magnifies
-        // everywhere (then the general path samples the first level too).
+        // Mip-mapped, or filters that differ: a triangle takes the row loops
+        // only where it magnifies everywhere (then the general path samples
+        // the first level by the magnification filter too).
         bool magnifyOnly = false;
         // Vertex fog (no table fog): the interpolated fog value blends the
         // colour towards the fog colour; only the quad loop does it.
@@ -2738,14 +2739,16 @@ void CDraw::ChooseStageLoops() {
         run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
         quad = PickQuad<D3DFMT_UNKNOWN>(blend, targetFormat);
     } else {
-        // One level, chosen without the level of detail: the minification
-        // and magnification filters agree, and either no mip level is
-        // chosen or each triangle is checked to magnify (Magnifies).
+        // The row loops read one level by one filter, chosen without the
+        // level of detail: where a level is chosen among several or the
+        // minification and magnification filters differ, each triangle is
+        // checked to magnify (Magnifies) and the others take the quads.
         bool linear = t.mag >= D3DTEXF_LINEAR;
         if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
-            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear)
+            t.min == D3DTEXF_ANISOTROPIC)
             return;
-        fast.magnifyOnly = !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel);
+        fast.magnifyOnly = !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel) ||
+                           (t.min >= D3DTEXF_LINEAR) != linear;
         fast.texture = &t.data->images[t.firstLevel];
         fast.addressU = t.addressU;
         fast.addressV = t.addressV;

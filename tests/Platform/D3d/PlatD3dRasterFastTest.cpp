@@ -37,6 +37,7 @@ struct FastState {
     D3DFORMAT texture1 = D3DFMT_UNKNOWN;
     UINT width1 = 1, height1 = 1, levels1 = 1;
     DWORD srcBlend = 0, destBlend = 0;
+    DWORD magFilter = 0;  // 0: filter
 };
 
 enum class Path { Wide, Narrow, General };
@@ -79,7 +80,8 @@ class D3dRasterFast : public D3dTest {
                                      s.zFunc,     s.zWrite,    s.zBias,    s.clearZ,
                                      s.fog,       s.fogColour, s.colorOp1, s.alphaOp1,
                                      s.arg1_1,    s.arg2_1,    s.texture1, s.width1,
-                                     s.height1,   s.levels1,   s.srcBlend, s.destBlend};
+                                     s.height1,   s.levels1,   s.srcBlend, s.destBlend,
+                                     s.magFilter};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -268,6 +270,14 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
         s.fog = true;
         s.fogColour = kFogColours[fogNext() % 4];
     }
+    // A quarter of the states magnify by the other filter: their triangles
+    // take the row loops only where they magnify everywhere.
+    uint32_t filterSeed = 3301;
+    for (FastState &s : setups) {
+        filterSeed = filterSeed * 1664525u + 1013904223u;
+        if ((filterSeed >> 8) % 4 == 0)
+            s.magFilter = s.filter == D3DTEXF_LINEAR ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+    }
     uint64_t before = PlatD3dRasterFastDraws(), quadsBefore = PlatD3dRasterQuadTriangles();
     const uint64_t stagesBefore = PlatD3dRasterStageTriangles(), wideQuadsBefore = PlatD3dRasterWideQuadTriangles();
     std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
@@ -320,6 +330,7 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         DWORD filter, mipFilter;
         bool loops;
         bool fog = false;
+        DWORD magFilter = 0;  // 0: filter
     };
     static const Case kCases[] = {
         {1.0f, 1.0f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},    // a quarter texel a pixel
@@ -342,6 +353,11 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         // Vertex fog: the quad loop draws every triangle, magnified or not.
         {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, true},
         {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_NONE, false, true},
+        // Minification and magnification filters that differ: each quad's
+        // level of detail picks the filter, with or without a mip filter.
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, false, D3DTEXF_POINT},
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT5, D3DTEXF_POINT, D3DTEXF_NONE, false, false, D3DTEXF_LINEAR},
+        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_POINT, D3DTEXF_NONE, true, false, D3DTEXF_LINEAR},
     };
     for (const Case &c : kCases) {
         const float far = c.rhwFar;
@@ -355,6 +371,7 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
                         D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS,
                         0, 5, c.mipFilter, c.lodBias};
         state.fog = c.fog;
+        state.magFilter = c.magFilter;
         state.fogColour = 0xFF3060A0u;
         std::vector<uint32_t> general = DrawAll(Path::General, {state}, {square, square + 6}, 2);
         const uint64_t before = PlatD3dRasterFastTriangles(), quadsBefore = PlatD3dRasterQuadTriangles();
