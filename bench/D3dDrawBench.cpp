@@ -13,6 +13,7 @@
 //   - Pixel program: the textured quad through a ps_1_1 program.
 //   - Skinned mesh: 50,000 vertices blended between two of 16 matrices by a
 //     vs_1_1 program, drawn as small triangles.
+//   - Mip ground: a trilinear DXT1 ground plane receding to the horizon.
 #include <cstring>
 #include <vector>
 
@@ -226,6 +227,68 @@ void BM_D3dBlendedUiQuads(benchmark::State &state) {
     sheet->Release();
 }
 BENCHMARK(BM_D3dBlendedUiQuads)->Apply(Counts);
+
+// A ground plane receding to the horizon: one pre-transformed quad from the
+// bottom of an 800x600 target (1/w 1) to a far edge at 1/w 0.02, textured by
+// a 256x256 DXT1 chain of nine levels, trilinear, wrapped 4 times across the
+// near edge and 200 times across the far one, so its 2x2 quads minify from
+// about one texel a pixel to the last levels. "wide:0" keeps the quad loop
+// scalar (the loops four wide), the form such triangles took before the
+// eight-wide quad loop.
+void BM_D3dMipGround(benchmark::State &state) {
+    PlatD3dSetRasterWideLoops(state.range(2) != 0);
+    Fixture f(state, 800, 600);
+    IDirect3DTexture8 *texture = nullptr;
+    f.device->CreateTexture(256, 256, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture);
+    for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(level, &locked, nullptr, 0);
+        const UINT rows = (desc.Height + 3) / 4, bytes = (desc.Width + 3) / 4 * 8;
+        for (UINT y = 0; y < rows; ++y)
+            for (UINT x = 0; x < bytes; ++x)
+                static_cast<uint8_t *>(locked.pBits)[y * locked.Pitch + x] =
+                    uint8_t(x * 7 + y * 13 + (x >> 3) + level * 29);
+        texture->UnlockRect(level);
+    }
+    f.device->SetTexture(0, texture);
+    f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    f.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    f.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    f.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    f.device->SetRenderState(D3DRS_ZENABLE, 0);
+    f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    f.device->SetVertexShader(kTlFvf);
+    // World depth z from 1 (the bottom row) to 50 (y 159); u across, v along.
+    const float kFar = 50.0f;
+    const TlVertex near0{-0.5f, 599.5f, 0.5f, 1.0f, 0xFFC0E0FF, -2.0f, 2.0f};
+    const TlVertex near1{799.5f, 599.5f, 0.5f, 1.0f, 0xFFC0E0FF, 2.0f, 2.0f};
+    const TlVertex far0{-0.5f, 159.0f, 0.5f, 1.0f / kFar, 0xFFC0E0FF, -2.0f * kFar, 2.0f * kFar};
+    const TlVertex far1{799.5f, 159.0f, 0.5f, 1.0f / kFar, 0xFFC0E0FF, 2.0f * kFar, 2.0f * kFar};
+    const std::vector<TlVertex> v = {far0, far1, near0, near0, far1, near1};
+    for (auto _ : state) {
+        f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        f.device->BeginScene();
+        f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(TlVertex));
+        f.device->EndScene();
+        f.Finish();
+    }
+    Drew(state, f, 0);
+    Rates(state, 800.0 * 441.0, 2);
+    f.device->SetTexture(0, nullptr);
+    texture->Release();
+    PlatD3dSetRasterWideLoops(true);
+}
+BENCHMARK(BM_D3dMipGround)
+    ->ArgNames({"threads", "fast", "wide"})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;

@@ -465,6 +465,9 @@ uint64_t PlatD3dRasterFastTriangles();
 // Of those, the ones the 2x2-quad loop drew (fogged draws, mip-mapped
 // triangles that minify somewhere); the row loops drew the rest.
 uint64_t PlatD3dRasterQuadTriangles();
+// Of those, the ones the quad loop drew eight pixels wide (textured ones,
+// where the processor has AVX2).
+uint64_t PlatD3dRasterWideQuadTriangles();
 // Triangles of the states those loops leave that the stage quads drew
 // (several stages, other texture formats and blending, table fog): the
 // general path's quads with each stage sampled by a loop of its format.

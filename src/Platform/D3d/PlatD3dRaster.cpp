@@ -638,8 +638,9 @@ class CDraw {
         float alphaRef = 0.0f;
         FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
         bool depth = false;       // a depth test or depth writes (never stencil)
-        // Mip-mapped: a triangle takes the row loops only where it magnifies
-        // everywhere (then the general path samples the first level too).
+        // Mip-mapped, or filters that differ: a triangle takes the row loops
+        // only where it magnifies everywhere (then the general path samples
+        // the first level by the magnification filter too).
         bool magnifyOnly = false;
         // Vertex fog (no table fog): the interpolated fog value blends the
         // colour towards the fog colour; only the quad loop does it.
@@ -649,6 +650,9 @@ class CDraw {
         // quad works out its level of detail from its pixels' coordinates
         // as the general path does.
         void (*quadRun)(const CDraw &draw, const FastSetup &setup) = nullptr;
+        // The quad loop eight pixels wide, for textured draws (null: the
+        // processor has no AVX2, or a level it cannot address).
+        FastRun8 quadRun8 = nullptr;
         // Stages: each stage's samplers (point, linear) and whether its
         // levels are blocks read through the per-level caches.
         LevelSampler sampler[kStages][2] = {};
@@ -700,6 +704,8 @@ class CDraw {
     // level of detail is worked out once a quad and stage, and each stage
     // samples through a sampler of its format; Pixel does the rest.
     void StageQuads(const FastSetup &f);
+    // The general path's 2x2 quads of a set-up triangle.
+    void RasteriseQuads(const FastSetup &f);
     // Whether stage s reads its texture (ShadeQuad samples it then).
     bool StageSamples(uint32_t s) const;
     const Fast &FastState() const { return m_fast; }
@@ -746,6 +752,7 @@ float PlaneDistance(int plane, const Vert &v) {
 
 std::atomic<uint64_t> g_fastTriangles{0};
 std::atomic<uint64_t> g_quadTriangles{0};
+std::atomic<uint64_t> g_wideQuadTriangles{0};
 std::atomic<uint64_t> g_stageTriangles{0};
 
 // Whether every 2x2 quad the general path would shade for the triangle
@@ -1053,6 +1060,12 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
 // device calls and vertex work).
 std::atomic<bool> g_skipPixels{false};
 
+// The eight-wide quad loop's levels of detail and lane-by-lane samples
+// (with the texturing below).
+void PickQuadMips(const void *context, const float u[2][8], const float v[2][8], FastMipPick out[4]);
+void SampleQuadLanes(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                     float out[4][8]);
+
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     if (g_skipPixels.load(std::memory_order_relaxed))
         return;
@@ -1124,77 +1137,122 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
         return;
     }
     const bool fast = m_fast.kind != FastKind::None && !m_fast.fog && (!m_fast.magnifyOnly || Magnifies(f));
-    if (!fast && m_fast.quadRun) {
+    if (!fast && !m_fast.quadRun) {
+        RasteriseQuads(f);
+        return;
+    }
+    // Edge values of the eight-wide loops stay below 2^51 for coordinates
+    // and bounds within 2^23 (in 1/256 pixel); the guard band keeps every
+    // triangle well inside. The quad loop reaches one row further down.
+    constexpr int64_t kBound = int64_t(1) << 23;
+    bool small = int64_t(x1 + 8) * 256 < kBound && int64_t(y1 + 1) * 256 < kBound;
+    for (int i = 0; i < 3; ++i)
+        small = small && x[i] > -kBound && x[i] < kBound && y[i] > -kBound && y[i] < kBound;
+    auto wide = [&](FastTriangle8 &t) {
+        for (int i = 0; i < 3; ++i) {
+            t.x[i] = x[i], t.y[i] = y[i], t.ex[i] = ex[i], t.ey[i] = ey[i], t.bias[i] = bias[i];
+            t.rhw[i] = rhw[i];
+            memcpy(t.attr[i], ov[i]->a + kDiffuse, 4 * sizeof(float));
+            memcpy(t.attr[i] + 4, ov[i]->a + kTex, 2 * sizeof(float));
+            t.attr[i][6] = ov[i]->a[kFog];
+        }
+        t.x0 = std::max(x0, m_clipLeft), t.x1 = x1, t.y0 = std::max(y0, m_clipTop), t.y1 = y1;
+        t.area = fArea;
+        auto op = [](DWORD o) { return o == D3DTOP_SELECTARG1 ? 0 : o == D3DTOP_SELECTARG2 ? 1 : 2; };
+        t.colorOp = op(m_fast.colorOp);
+        t.alphaOp = m_fast.alphaOp == D3DTOP_DISABLE ? -1 : op(m_fast.alphaOp);
+        memcpy(t.colorArg, m_fast.colorArg, 2);
+        memcpy(t.alphaArg, m_fast.alphaArg, 2);
+        memcpy(t.factor, m_factor, sizeof t.factor);
+        t.alphaTest = m_fast.alphaTest;
+        t.alphaFunc = m_fast.alphaFunc;
+        t.alphaRef = m_fast.alphaRef;
+        const Image *tex = m_fast.texture;
+        t.texels = tex ? tex->bytes.data() : nullptr;
+        t.texPitch = tex ? tex->layout.pitch : 0;
+        t.texWidth = tex ? tex->layout.width : 0;
+        t.texHeight = tex ? tex->layout.height : 0;
+        auto mode = [](DWORD m) { return m == D3DTADDRESS_WRAP ? 0 : m == D3DTADDRESS_MIRROR ? 1 : 2; };
+        t.addressU = mode(m_fast.addressU);
+        t.addressV = mode(m_fast.addressV);
+        t.blocks = nullptr;
+        t.target = m_target->bytes.data();
+        t.targetPitch = m_target->layout.pitch;
+        t.depth = m_fast.depth ? m_depth->bytes.data() : nullptr;
+        t.depthPitch = m_depth ? m_depth->layout.pitch : 0;
+        t.depthBytes = m_depth ? m_depth->format->bytes : 0;
+        t.zFunc = m_zFunc;
+        t.zWrite = m_zWrite;
+        t.zMax = m_zMax;
+        t.zBias = m_zBias;
+        memcpy(t.z, zs, sizeof t.z);
+        t.levels = nullptr;
+        t.levelCount = 0;
+        t.clipLeft = m_clipLeft;
+        t.clipTop = m_clipTop;
+        t.fog = false;
+        memcpy(t.fogColour, m_fogColor, sizeof t.fogColour);
+        t.pickMips = nullptr;
+        t.sampleLanes = nullptr;
+        t.pickContext = nullptr;
+    };
+    if (!fast) {
         // The quads start where the general path's do (x0 and y0 even).
         g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
         g_quadTriangles.fetch_add(1, std::memory_order_relaxed);
+        if (m_fast.quadRun8 && small) {
+            g_wideQuadTriangles.fetch_add(1, std::memory_order_relaxed);
+            FastTriangle8 t;
+            wide(t);
+            t.x0 = x0, t.y0 = y0;
+            const Texture &tex = m_tex[0];
+            FastLevel8 levels[kFastLevelSlots];
+            for (uint32_t l = 0; l < tex.data->levels; ++l) {
+                const Image &image = tex.data->images[l];
+                FastLevel8 &level = levels[l];
+                level.texels = image.bytes.data();
+                level.pitch = image.layout.pitch;
+                level.width = image.layout.width;
+                level.height = image.layout.height;
+                level.format = uint32_t(image.format->format);
+                level.blocks = nullptr;
+                level.lanes = image.bytes.size() < 4;
+            }
+            t.levels = levels;
+            t.levelCount = tex.data->levels;
+            t.fog = m_fast.fog;
+            t.pickMips = &PickQuadMips;
+            t.sampleLanes = &SampleQuadLanes;
+            t.pickContext = &tex;
+            m_fast.quadRun8(t);
+            return;
+        }
         m_fast.quadRun(*this, f);
         return;
     }
-    if (fast)
-        g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
-    if (fast && m_fast.run8) {
-        // Edge values of the eight-wide loop stay below 2^51 for coordinates
-        // and bounds within 2^23 (in 1/256 pixel); the guard band keeps
-        // every triangle well inside.
-        constexpr int64_t kBound = int64_t(1) << 23;
-        bool small = int64_t(x1 + 8) * 256 < kBound && int64_t(y1) * 256 < kBound;
-        for (int i = 0; i < 3; ++i)
-            small = small && x[i] > -kBound && x[i] < kBound && y[i] > -kBound && y[i] < kBound;
-        if (small) {
-            FastTriangle8 t;
-            for (int i = 0; i < 3; ++i) {
-                t.x[i] = x[i], t.y[i] = y[i], t.ex[i] = ex[i], t.ey[i] = ey[i], t.bias[i] = bias[i];
-                t.rhw[i] = rhw[i];
-                memcpy(t.attr[i], ov[i]->a + kDiffuse, 4 * sizeof(float));
-                memcpy(t.attr[i] + 4, ov[i]->a + kTex, 2 * sizeof(float));
-            }
-            t.x0 = std::max(x0, m_clipLeft), t.x1 = x1, t.y0 = std::max(y0, m_clipTop), t.y1 = y1;
-            t.area = fArea;
-            auto op = [](DWORD o) { return o == D3DTOP_SELECTARG1 ? 0 : o == D3DTOP_SELECTARG2 ? 1 : 2; };
-            t.colorOp = op(m_fast.colorOp);
-            t.alphaOp = m_fast.alphaOp == D3DTOP_DISABLE ? -1 : op(m_fast.alphaOp);
-            memcpy(t.colorArg, m_fast.colorArg, 2);
-            memcpy(t.alphaArg, m_fast.alphaArg, 2);
-            memcpy(t.factor, m_factor, sizeof t.factor);
-            t.alphaTest = m_fast.alphaTest;
-            t.alphaFunc = m_fast.alphaFunc;
-            t.alphaRef = m_fast.alphaRef;
-            const Image *tex = m_fast.texture;
-            t.texels = tex ? tex->bytes.data() : nullptr;
-            t.texPitch = tex ? tex->layout.pitch : 0;
-            t.texWidth = tex ? tex->layout.width : 0;
-            t.texHeight = tex ? tex->layout.height : 0;
-            auto mode = [](DWORD m) { return m == D3DTADDRESS_WRAP ? 0 : m == D3DTADDRESS_MIRROR ? 1 : 2; };
-            t.addressU = mode(m_fast.addressU);
-            t.addressV = mode(m_fast.addressV);
-            t.blocks = tex && tex->format->block
-                           ? &IPlatD3d::FastBlocksFor(tex->bytes.data(), tex->layout.pitch, tex->format->format)
-                           : nullptr;
-            t.target = m_target->bytes.data();
-            t.targetPitch = m_target->layout.pitch;
-            t.depth = m_fast.depth ? m_depth->bytes.data() : nullptr;
-            t.depthPitch = m_depth ? m_depth->layout.pitch : 0;
-            t.depthBytes = m_depth ? m_depth->format->bytes : 0;
-            t.zFunc = m_zFunc;
-            t.zWrite = m_zWrite;
-            t.zMax = m_zMax;
-            t.zBias = m_zBias;
-            memcpy(t.z, zs, sizeof t.z);
-            m_fast.run8(t);
-            return;
-        }
-    }
-    if (fast) {
-        FastSetup clipped = f;
-        clipped.x0 = std::max(x0, m_clipLeft);
-        clipped.y0 = std::max(y0, m_clipTop);
-        m_fast.run(*this, clipped);
+    g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
+    if (m_fast.run8 && small) {
+        FastTriangle8 t;
+        wide(t);
+        const Image *tex = m_fast.texture;
+        t.blocks = tex && tex->format->block
+                       ? &IPlatD3d::FastBlocksFor(tex->bytes.data(), tex->layout.pitch, tex->format->format)
+                       : nullptr;
+        m_fast.run8(t);
         return;
     }
+    FastSetup clipped = f;
+    clipped.x0 = std::max(x0, m_clipLeft);
+    clipped.y0 = std::max(y0, m_clipTop);
+    m_fast.run(*this, clipped);
+}
+
+void CDraw::RasteriseQuads(const FastSetup &f) {
+    const float *rhw = f.rhw, *zs = f.z;
+    const Vert *const *ov = f.v;
     Quad q;
-    for (int32_t py = y0; py <= y1; py += 2) {
-        for (int32_t px = x0; px <= x1; px += 2) {
+    for (int32_t py = f.y0; py <= f.y1; py += 2) {
+        for (int32_t px = f.x0; px <= f.x1; px += 2) {
             float w[4][3];
             const uint32_t covered = QuadCover(f, px, py, w);
             if (!covered)
@@ -1257,29 +1315,36 @@ float BumpLuminance(const DWORD *st, const float bump[4]) {
     return std::isfinite(l) ? std::clamp(l, 0.0f, 1.0f) : 0.0f;
 }
 
-// A sample at a level of detail: the first level unless the sample minifies
-// a mip-mapped texture, else the nearest level or the two around the level
-// blended; level(l, out) samples level l.
-template <typename LevelFn>
-inline void SampleMip(const Texture &t, uint32_t last, bool minify, float lod, LevelFn &&level, float out[4]) {
-    if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
-        level(t.firstLevel, out);
-        return;
-    }
+// The levels a sample at a level of detail reads: the first level unless
+// the sample minifies a mip-mapped texture, else the nearest level or the
+// two around the level, blended by f (linear is left to the caller).
+inline FastMipPick PickMip(const Texture &t, uint32_t last, bool minify, float lod) {
+    if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel)
+        return {t.firstLevel, t.firstLevel, 0.0f, false, false};
     // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
     const float at = std::clamp(lod, float(t.firstLevel), float(last));
     if (t.mip == D3DTEXF_POINT) {
         // Rounding can pick a level below the first one allowed.
-        level(std::max(std::min(uint32_t(std::floor(at + 0.5f)), last), t.firstLevel), out);
-        return;
+        const uint32_t l = std::max(std::min(uint32_t(std::floor(at + 0.5f)), last), t.firstLevel);
+        return {l, l, 0.0f, false, false};
     }
     const uint32_t l0 = uint32_t(std::floor(at)), l1 = std::min(l0 + 1, last);
-    const float f = at - float(l0);
+    return {l0, l1, at - float(l0), true, false};
+}
+
+// A sample at a level of detail; level(l, out) samples level l.
+template <typename LevelFn>
+inline void SampleMip(const Texture &t, uint32_t last, bool minify, float lod, LevelFn &&level, float out[4]) {
+    const FastMipPick pick = PickMip(t, last, minify, lod);
+    if (!pick.two) {
+        level(pick.l0, out);
+        return;
+    }
     float a[4], b[4];
-    level(l0, a);
-    level(l1, b);
+    level(pick.l0, a);
+    level(pick.l1, b);
     for (int i = 0; i < 4; ++i)
-        out[i] = a[i] + (b[i] - a[i]) * f;
+        out[i] = a[i] + (b[i] - a[i]) * pick.f;
 }
 
 // The level of detail of a quad's texture coordinates (x, y of pixels 0, 1
@@ -1291,6 +1356,38 @@ inline float QuadLod(const float uv0[2], const float uv1[2], const float uv2[2],
     float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
     lod += bias;
     return lod;
+}
+
+// A quad's levels and filter from its texture coordinates (pixels 0, 1 and
+// 2): SampleAt without anisotropy.
+inline FastMipPick QuadPick(const Texture &t, const float uv0[2], const float uv1[2], const float uv2[2]) {
+    const Image &top = t.data->images[0];
+    const float lod = QuadLod(uv0, uv1, uv2, float(top.layout.width), float(top.layout.height), t.bias);
+    const bool minify = lod > 0.0f;
+    FastMipPick pick = PickMip(t, t.data->levels - 1, minify, lod);
+    pick.linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
+    return pick;
+}
+
+// The eight-wide quad loop's picks (context: the stage's Texture).
+void PickQuadMips(const void *context, const float u[2][8], const float v[2][8], FastMipPick out[4]) {
+    const Texture &t = *static_cast<const Texture *>(context);
+    for (int j = 0; j < 4; ++j) {
+        const float uv0[2] = {u[0][2 * j], v[0][2 * j]}, uv1[2] = {u[0][2 * j + 1], v[0][2 * j + 1]};
+        const float uv2[2] = {u[1][2 * j], v[1][2 * j]};
+        out[j] = QuadPick(t, uv0, uv1, uv2);
+    }
+}
+
+void SampleQuadLanes(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                     float out[4][8]) {
+    const Texture &t = *static_cast<const Texture *>(context);
+    for (int j = 0; j < 8; ++j) {
+        float texel[4];
+        SampleLevel(t.data->images[level], u[j], v[j], linear, t.addressU, t.addressV, texel);
+        for (int c = 0; c < 4; ++c)
+            out[c][j] = texel[c];
+    }
 }
 
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
@@ -2349,18 +2446,9 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
     const float *fogColor = d.m_fogColor;
     // Texture levels, their block caches made ready on first use.
     const Image *levels = nullptr;
-    uint32_t first = 0, last = 0;
-    bool mipmapped = false;
-    float size[2] = {0, 0};
     FastBlocks *blocks[kFastLevelSlots] = {};
-    if constexpr (kTexture != D3DFMT_UNKNOWN) {
+    if constexpr (kTexture != D3DFMT_UNKNOWN)
         levels = t.data->images.data();
-        first = t.firstLevel;
-        last = t.data->levels - 1;
-        mipmapped = !(t.mip == D3DTEXF_NONE || last == first);
-        size[0] = float(levels[0].layout.width);
-        size[1] = float(levels[0].layout.height);
-    }
     auto sample = [&](uint32_t level, bool linear, float u, float v, float out[4]) {
         const Image &image = levels[level];
         FastBlocks *cache = nullptr;
@@ -2389,15 +2477,9 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
                     for (int i = 0; i < 2; ++i)
                         uv[k][i] = a[kTex + i] * p[k][0] + b[kTex + i] * p[k][1] + c[kTex + i] * p[k][2];
             }
-            // The quad's level and filter (SampleAt without anisotropy).
-            bool minify = false, linear = false;
-            float level = 0.0f;
-            if constexpr (kTexture != D3DFMT_UNKNOWN) {
-                const float lod = QuadLod(uv[0], uv[1], uv[2], size[0], size[1], t.bias);
-                minify = lod > 0.0f;
-                linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
-                level = std::clamp(lod, float(first), float(last));
-            }
+            FastMipPick pick{};
+            if constexpr (kTexture != D3DFMT_UNKNOWN)
+                pick = QuadPick(t, uv[0], uv[1], uv[2]);
             for (int k = 0; k < 4; ++k) {
                 if (!(covered >> k & 1))
                     continue;
@@ -2407,19 +2489,14 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
                     diffuse[i] = a[kDiffuse + i] * p[k][0] + b[kDiffuse + i] * p[k][1] + c[kDiffuse + i] * p[k][2];
                 if constexpr (kTexture != D3DFMT_UNKNOWN) {
                     const float u = uv[k][0], v = uv[k][1];
-                    if (!minify || !mipmapped) {
-                        sample(first, linear, u, v, tex);
-                    } else if (t.mip == D3DTEXF_POINT) {
-                        uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
-                        sample(std::max(l, first), linear, u, v, tex);
+                    if (!pick.two) {
+                        sample(pick.l0, pick.linear, u, v, tex);
                     } else {
-                        const uint32_t l0 = uint32_t(std::floor(level)), l1 = std::min(l0 + 1, last);
-                        const float fr = level - float(l0);
                         float s0[4], s1[4];
-                        sample(l0, linear, u, v, s0);
-                        sample(l1, linear, u, v, s1);
+                        sample(pick.l0, pick.linear, u, v, s0);
+                        sample(pick.l1, pick.linear, u, v, s1);
                         for (int i = 0; i < 4; ++i)
-                            tex[i] = s0[i] + (s1[i] - s0[i]) * fr;
+                            tex[i] = s0[i] + (s1[i] - s0[i]) * pick.f;
                     }
                 }
                 float colour[4];
@@ -2662,14 +2739,16 @@ void CDraw::ChooseStageLoops() {
         run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
         quad = PickQuad<D3DFMT_UNKNOWN>(blend, targetFormat);
     } else {
-        // One level, chosen without the level of detail: the minification
-        // and magnification filters agree, and either no mip level is
-        // chosen or each triangle is checked to magnify (Magnifies).
+        // The row loops read one level by one filter, chosen without the
+        // level of detail: where a level is chosen among several or the
+        // minification and magnification filters differ, each triangle is
+        // checked to magnify (Magnifies) and the others take the quads.
         bool linear = t.mag >= D3DTEXF_LINEAR;
         if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
-            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear)
+            t.min == D3DTEXF_ANISOTROPIC)
             return;
-        fast.magnifyOnly = !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel);
+        fast.magnifyOnly = !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel) ||
+                           (t.min >= D3DTEXF_LINEAR) != linear;
         fast.texture = &t.data->images[t.firstLevel];
         fast.addressU = t.addressU;
         fast.addressV = t.addressV;
@@ -2730,6 +2809,21 @@ void CDraw::ChooseStageLoops() {
         }
         if (ok)
             fast.run8 = PickFastRun8(texture, t.data && t.mag >= D3DTEXF_LINEAR, blend, targetFormat == D3DFMT_A8R8G8B8);
+        // Textured triangles the quad loop takes (mip-mapped ones that
+        // minify somewhere, fogged ones): the quad loop eight wide where it
+        // can address every level (each keeps its own block cache, one a
+        // slot; levels of fewer than four bytes are sampled lane by lane).
+        if (fast.texture && (fast.magnifyOnly || fog) && t.data->levels <= kFastLevelSlots) {
+            bool levelsOk = true;
+            for (uint32_t l = 0; l < t.data->levels; ++l) {
+                const Image &image = t.data->images[l];
+                levelsOk = levelsOk && wide(fast.addressU, image.layout.width) &&
+                           wide(fast.addressV, image.layout.height) && image.bytes.size() < (size_t(1) << 31) &&
+                           image.layout.width < (1u << 24) && image.layout.height < (1u << 24);
+            }
+            if (levelsOk)
+                fast.quadRun8 = PickFastRunMips8(texture, blend, targetFormat == D3DFMT_A8R8G8B8);
+        }
     }
     m_fast = fast;
     g_fastDraws.fetch_add(1, std::memory_order_relaxed);
@@ -2975,6 +3069,9 @@ bool PlatD3dSetRasterWideLoops(bool on) {
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterFastTriangles() { return g_fastTriangles.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterQuadTriangles() { return g_quadTriangles.load(std::memory_order_relaxed); }
+uint64_t PlatD3dRasterWideQuadTriangles() {
+    return g_wideQuadTriangles.load(std::memory_order_relaxed);
+}
 uint64_t PlatD3dRasterStageTriangles() {
     return g_stageTriangles.load(std::memory_order_relaxed);
 }

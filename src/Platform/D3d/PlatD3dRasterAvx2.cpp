@@ -335,18 +335,19 @@ __attribute__((always_inline)) inline bool BlockStrip(FastBlocks &b, __m256i xa,
 }
 
 template <int kTexture, bool kLinear>
-inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m256 v, __m256 out[4]) {
+inline void Sample(const FastLevel8 &t, int32_t addressU, int32_t addressV, const Tables &tables, __m256 u, __m256 v,
+                   __m256 out[4]) {
     const __m256 zero = _mm256_setzero_ps();
     // Coordinates that are not finite sample texel 0.
     __m256i finite = _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(u, u), zero, _CMP_EQ_OQ),
                                                        _mm256_cmp_ps(_mm256_sub_ps(v, v), zero, _CMP_EQ_OQ)));
-    const int32_t w = int32_t(t.texWidth), h = int32_t(t.texHeight);
-    const __m256i pitch = _mm256_set1_epi32(int32_t(t.texPitch));
+    const int32_t w = int32_t(t.width), h = int32_t(t.height);
+    const __m256i pitch = _mm256_set1_epi32(int32_t(t.pitch));
     constexpr int kShift = kTexture == 3 ? 1 : 2;
     __m256 x = _mm256_mul_ps(u, _mm256_set1_ps(float(w))), y = _mm256_mul_ps(v, _mm256_set1_ps(float(h)));
     if constexpr (!kLinear) {
-        __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
-        __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
+        __m256i ix = _mm256_and_si256(Address(Floor(x), w, addressU), finite);
+        __m256i iy = _mm256_and_si256(Address(Floor(y), h, addressV), finite);
         if constexpr (kTexture == 4) {
             __m256 texel[4][4];
             if (BlockStrip(*t.blocks, ix, ix, iy, iy, texel)) {
@@ -370,10 +371,10 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
         __m256 fy = _mm256_and_ps(_mm256_sub_ps(y, _mm256_cvtepi32_ps(y0)), keep);
         const __m256i oneI = _mm256_set1_epi32(1);
         if constexpr (kTexture == 4) {
-            __m256i xa = _mm256_and_si256(Address(x0, w, t.addressU), finite);
-            __m256i xb = _mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite);
-            __m256i ya = _mm256_and_si256(Address(y0, h, t.addressV), finite);
-            __m256i yb = _mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite);
+            __m256i xa = _mm256_and_si256(Address(x0, w, addressU), finite);
+            __m256i xb = _mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, addressU), finite);
+            __m256i ya = _mm256_and_si256(Address(y0, h, addressV), finite);
+            __m256i yb = _mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, addressV), finite);
             __m256 texel[4][4];
             if (!BlockStrip(*t.blocks, xa, xb, ya, yb, texel)) {
                 __m256i g[4];
@@ -389,12 +390,12 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
             }
             return;
         }
-        __m256i xa = _mm256_slli_epi32(_mm256_and_si256(Address(x0, w, t.addressU), finite), kShift);
-        __m256i xb = _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite),
-                                       kShift);
-        __m256i ya = _mm256_mullo_epi32(_mm256_and_si256(Address(y0, h, t.addressV), finite), pitch);
-        __m256i yb = _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite),
-                                        pitch);
+        __m256i xa = _mm256_slli_epi32(_mm256_and_si256(Address(x0, w, addressU), finite), kShift);
+        __m256i xb =
+            _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, addressU), finite), kShift);
+        __m256i ya = _mm256_mullo_epi32(_mm256_and_si256(Address(y0, h, addressV), finite), pitch);
+        __m256i yb =
+            _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, addressV), finite), pitch);
         __m256i g0, g1, g2, g3;
         bool pairs = false;
         if constexpr (kTexture != 3) {
@@ -486,6 +487,61 @@ __attribute__((always_inline)) inline __m256i DepthTest(const FastTriangle8 &t, 
     return mask;
 }
 
+// The rest of a group once sampled: stage 0, the alpha and depth tests
+// (depthAt: the group's first depth texel, null without depth), blending
+// and the store of the lanes of mask (lanes from count on lie outside the
+// row's pixels the group may touch).
+template <bool kBlend, bool kTargetAlpha>
+__attribute__((always_inline)) inline void Shade(const FastTriangle8 &t, const Tables &tables, const __m256 fac[4],
+                                                 const __m256 diffuse[4], const __m256 tex[4], __m256i mask,
+                                                 int32_t count, __m256 w0, __m256 w1, __m256 w2, uint8_t *depthAt,
+                                                 int *out, const __m256 *fog = nullptr) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 *src[3] = {diffuse, tex, fac};
+    __m256 colour[4];
+    for (int i = 0; i < 3; ++i)
+        colour[i] = ClampUnit(Operate(t.colorOp, src[t.colorArg[0]][i], src[t.colorArg[1]][i]));
+    colour[3] =
+        ClampUnit(t.alphaOp < 0 ? diffuse[3] : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
+    if (fog) {
+        const __m256 f = ClampUnit(*fog), g = _mm256_sub_ps(one, f);
+        for (int i = 0; i < 3; ++i)
+            colour[i] = _mm256_add_ps(_mm256_mul_ps(f, colour[i]), _mm256_mul_ps(g, _mm256_set1_ps(t.fogColour[i])));
+    }
+    if (t.alphaTest) {
+        __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
+        mask = _mm256_and_si256(mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
+        if (_mm256_testz_si256(mask, mask))
+            return;
+    }
+    if (depthAt) {
+        mask = DepthTest(t, depthAt, count, mask, w0, w1, w2);
+        if (_mm256_testz_si256(mask, mask))
+            return;
+    }
+    // Masked loads and stores are slow on some processors: whole
+    // groups take plain ones.
+    const bool whole = _mm256_movemask_epi8(mask) == -1;
+    if constexpr (kBlend) {
+        __m256i o =
+            whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out)) : _mm256_maskload_epi32(out, mask);
+        __m256 dst[4] = {Channel<2>(tables, o), Channel<1>(tables, o), Channel<0>(tables, o),
+                         kTargetAlpha ? Channel<3>(tables, o) : one};
+        __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
+        for (int i = 0; i < 4; ++i)
+            colour[i] = _mm256_add_ps(_mm256_mul_ps(colour[i], fs), _mm256_mul_ps(dst[i], fd));
+    }
+    __m256i value = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[3]), 24), _mm256_slli_epi32(RoundByte(colour[0]), 16)),
+        _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
+    if constexpr (!kTargetAlpha)
+        value = _mm256_or_si256(value, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), value);
+    else
+        _mm256_maskstore_epi32(out, mask, value);
+}
+
 template <int kTexture, bool kLinear, bool kBlend, bool kTargetAlpha>
 void Run(const FastTriangle8 &t) {
     const Tables tables = MakeTables();
@@ -515,6 +571,7 @@ void Run(const FastTriangle8 &t) {
     };
     const bool diffuseColour = reads(t.colorOp, t.colorArg);
     const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
+    const FastLevel8 level{t.texels, t.texPitch, t.texWidth, t.texHeight, 0, t.blocks, false};
     for (int32_t py = t.y0; py <= t.y1; ++py) {
         const int64_t cy = int64_t(py) * 256, cx = int64_t(t.x0) * 256;
         int64_t e[3];
@@ -569,48 +626,203 @@ void Run(const FastTriangle8 &t) {
             if constexpr (kTexture == 0)
                 tex[0] = tex[1] = tex[2] = tex[3] = one;
             else
-                Sample<kTexture, kLinear>(t, tables, lerp(4), lerp(5), tex);
-            const __m256 *src[3] = {diffuse, tex, fac};
-            __m256 colour[4];
-            for (int i = 0; i < 3; ++i)
-                colour[i] = ClampUnit(Operate(t.colorOp, src[t.colorArg[0]][i], src[t.colorArg[1]][i]));
-            colour[3] = ClampUnit(t.alphaOp < 0 ? diffuse[3]
-                                                : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
-            if (t.alphaTest) {
-                __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
-                mask = _mm256_and_si256(
-                    mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
-                if (_mm256_testz_si256(mask, mask))
+                Sample<kTexture, kLinear>(level, t.addressU, t.addressV, tables, lerp(4), lerp(5), tex);
+            uint8_t *at =
+                t.depth ? t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes : nullptr;
+            Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse, tex, mask, count, w0, w1, w2, at,
+                                        reinterpret_cast<int *>(row + size_t(k) * 4));
+        }
+    }
+}
+
+// Mip-mapped triangles: two rows at a time over 2x2 quads (x0 and y0 even),
+// each row's pixels as Run computes them. Every pixel of a quad gets its
+// coordinates, covered or not (they give the quad's differences); pickMips
+// chooses each quad's levels and filter; each distinct level and filter of
+// a group is sampled once for both rows and handed to the lanes that read
+// it, then blended as the general path blends two levels.
+template <int kTexture, bool kBlend, bool kTargetAlpha>
+void RunMips(const FastTriangle8 &t) {
+    const Tables tables = MakeTables();
+    const int64_t step[3] = {t.ey[0] * 256, t.ey[1] * 256, t.ey[2] * 256};
+    __m256i laneLow[3], laneHigh[3];
+    for (int i = 0; i < 3; ++i) {
+        laneLow[i] = _mm256_set_epi64x(3 * step[i], 2 * step[i], step[i], 0);
+        laneHigh[i] = _mm256_set_epi64x(7 * step[i], 6 * step[i], 5 * step[i], 4 * step[i]);
+    }
+    const __m256 area = _mm256_set1_ps(t.area), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 r0 = _mm256_set1_ps(t.rhw[0]), r1 = _mm256_set1_ps(t.rhw[1]), r2 = _mm256_set1_ps(t.rhw[2]);
+    const __m256 fac[4] = {_mm256_set1_ps(t.factor[0]), _mm256_set1_ps(t.factor[1]), _mm256_set1_ps(t.factor[2]),
+                           _mm256_set1_ps(t.factor[3])};
+    __m256 va[7], vb[7], vc[7];
+    for (int i = 0; i < 7; ++i) {
+        va[i] = _mm256_set1_ps(t.attr[0][i]);
+        vb[i] = _mm256_set1_ps(t.attr[1][i]);
+        vc[i] = _mm256_set1_ps(t.attr[2][i]);
+    }
+    const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const int64_t width = int64_t(t.x1) - t.x0;
+    auto reads = [](int32_t op, const uint8_t arg[2]) { return (op != 1 && arg[0] == 0) || (op != 0 && arg[1] == 0); };
+    const bool diffuseColour = reads(t.colorOp, t.colorArg);
+    const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
+    for (int32_t py = t.y0; py <= t.y1; py += 2) {
+        int64_t e[2][3], first[2], last[2];
+        for (int r = 0; r < 2; ++r) {
+            const int32_t y = py + r;
+            const int64_t cy = int64_t(y) * 256, cx = int64_t(t.x0) * 256;
+            // The span of k = px - x0 inside the triangle and the clip.
+            first[r] = t.clipLeft > t.x0 ? int64_t(t.clipLeft) - t.x0 : 0;
+            last[r] = y < t.clipTop || y > t.y1 ? -1 : width;
+            for (int i = 0; i < 3; ++i) {
+                e[r][i] = t.ex[i] * (cy - t.y[i]) - t.ey[i] * (cx - t.x[i]);
+                int64_t a = e[r][i] + t.bias[i], s = step[i];
+                if (s > 0) {
+                    if (a < 0)
+                        last[r] = -1;
+                    else if (a / s < last[r])
+                        last[r] = a / s;
+                } else if (s < 0) {
+                    if (a < 0) {
+                        int64_t k = (-a + -s - 1) / -s;
+                        if (k > first[r])
+                            first[r] = k;
+                    }
+                } else if (a < 0) {
+                    last[r] = -1;
+                }
+            }
+        }
+        const bool row[2] = {first[0] <= last[0], first[1] <= last[1]};
+        if (!row[0] && !row[1])
+            continue;
+        int64_t from = row[0] && row[1] ? (first[0] < first[1] ? first[0] : first[1]) : row[0] ? first[0] : first[1];
+        const int64_t to = row[0] && row[1] ? (last[0] > last[1] ? last[0] : last[1]) : row[0] ? last[0] : last[1];
+        from &= ~int64_t(1);  // a quad's left pixel
+        for (int64_t k = from; k <= to; k += 8) {
+            const int32_t count = int32_t(width - k + 1 < 8 ? width - k + 1 : 8);
+            __m256i mask[2];
+            __m256 w[2][3], u[2], v[2], diffuse[2][4], fog[2];
+            alignas(32) float uu[2][8], vv[2][8];
+            for (int r = 0; r < 2; ++r) {
+                mask[r] = _mm256_setzero_si256();
+                if (row[r])
+                    mask[r] =
+                        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(first[r] - k)), lanes),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(last[r] - k + 1)), lanes));
+                __m256 edge[3];
+                for (int i = 0; i < 3; ++i) {
+                    __m256i base = _mm256_set1_epi64x(e[r][i] - k * step[i]);
+                    edge[i] = _mm256_set_m128(ToFloat(_mm256_sub_epi64(base, laneHigh[i])),
+                                              ToFloat(_mm256_sub_epi64(base, laneLow[i])));
+                }
+                const __m256 w0 = _mm256_div_ps(edge[1], area), w1 = _mm256_div_ps(edge[2], area),
+                             w2 = _mm256_div_ps(edge[0], area);
+                w[r][0] = w0, w[r][1] = w1, w[r][2] = w2;
+                __m256 pw =
+                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, r0), _mm256_mul_ps(w1, r1)), _mm256_mul_ps(w2, r2));
+                __m256 inv = _mm256_and_ps(_mm256_div_ps(one, pw), _mm256_cmp_ps(pw, zero, _CMP_NEQ_UQ));
+                __m256 p0 = _mm256_mul_ps(_mm256_mul_ps(w0, r0), inv), p1 = _mm256_mul_ps(_mm256_mul_ps(w1, r1), inv),
+                       p2 = _mm256_mul_ps(_mm256_mul_ps(w2, r2), inv);
+                auto lerp = [&](int i) {
+                    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(va[i], p0), _mm256_mul_ps(vb[i], p1)),
+                                         _mm256_mul_ps(vc[i], p2));
+                };
+                diffuse[r][0] = diffuse[r][1] = diffuse[r][2] = diffuse[r][3] = zero;
+                if (diffuseColour)
+                    diffuse[r][0] = lerp(0), diffuse[r][1] = lerp(1), diffuse[r][2] = lerp(2);
+                if (diffuseAlpha)
+                    diffuse[r][3] = lerp(3);
+                u[r] = lerp(4);
+                v[r] = lerp(5);
+                fog[r] = t.fog ? lerp(6) : zero;
+                _mm256_store_ps(uu[r], u[r]);
+                _mm256_store_ps(vv[r], v[r]);
+            }
+            const __m256i any = _mm256_or_si256(mask[0], mask[1]);
+            if (_mm256_testz_si256(any, any))
+                continue;
+            FastMipPick pick[4];
+            t.pickMips(t.pickContext, uu, vv, pick);
+            // The quads with a pixel to draw, and per lane the blend's
+            // fraction and whether it blends.
+            const int lanesDrawn = _mm256_movemask_ps(_mm256_castsi256_ps(any));
+            alignas(32) float fraction[8];
+            alignas(32) int32_t twoLanes[8];
+            // Distinct (level, linear) keys of the group, and the lanes
+            // taking each as their first and as their second level.
+            uint32_t keyLevel[8];
+            bool keyLinear[8];
+            int32_t keyFirst[8], keySecond[8];
+            int keys = 0;
+            auto key = [&](uint32_t level, bool linear) {
+                for (int n = 0; n < keys; ++n)
+                    if (keyLevel[n] == level && keyLinear[n] == linear)
+                        return n;
+                keyLevel[keys] = level, keyLinear[keys] = linear, keyFirst[keys] = keySecond[keys] = 0;
+                return keys++;
+            };
+            for (int j = 0; j < 4; ++j) {
+                const FastMipPick &p = pick[j];
+                fraction[2 * j] = fraction[2 * j + 1] = p.f;
+                twoLanes[2 * j] = twoLanes[2 * j + 1] = p.two ? -1 : 0;
+                if (!(lanesDrawn >> (2 * j) & 3))
                     continue;
+                keyFirst[key(p.l0, p.linear)] |= 3 << (2 * j);
+                if (p.two)
+                    keySecond[key(p.l1, p.linear)] |= 3 << (2 * j);
             }
-            if (t.depth) {
-                uint8_t *at = t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes;
-                mask = DepthTest(t, at, count, mask, w0, w1, w2);
-                if (_mm256_testz_si256(mask, mask))
+            __m256 first4[2][4], second4[2][4];
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 4; ++c)
+                    first4[r][c] = second4[r][c] = zero;
+            const __m256i bit = _mm256_set_epi32(128, 64, 32, 16, 8, 4, 2, 1);
+            for (int n = 0; n < keys; ++n) {
+                FastLevel8 &level = t.levels[keyLevel[n]];
+                if constexpr (kTexture == 4) {
+                    if (!level.blocks)
+                        level.blocks =
+                            &FastLevelBlocksFor(keyLevel[n] % kFastLevelSlots, level.texels, level.pitch, level.format);
+                }
+                const __m256i inFirst = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(keyFirst[n]), bit), bit);
+                const __m256i inSecond =
+                    _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(keySecond[n]), bit), bit);
+                for (int r = 0; r < 2; ++r) {
+                    if (!row[r])
+                        continue;
+                    __m256 s[4];
+                    if (level.lanes) {
+                        alignas(32) float lu[8], lv[8], lanesOut[4][8];
+                        _mm256_store_ps(lu, u[r]);
+                        _mm256_store_ps(lv, v[r]);
+                        t.sampleLanes(t.pickContext, keyLevel[n], keyLinear[n], lu, lv, lanesOut);
+                        for (int c = 0; c < 4; ++c)
+                            s[c] = _mm256_load_ps(lanesOut[c]);
+                    } else if (keyLinear[n])
+                        Sample<kTexture, true>(level, t.addressU, t.addressV, tables, u[r], v[r], s);
+                    else
+                        Sample<kTexture, false>(level, t.addressU, t.addressV, tables, u[r], v[r], s);
+                    for (int c = 0; c < 4; ++c) {
+                        first4[r][c] = _mm256_blendv_ps(first4[r][c], s[c], _mm256_castsi256_ps(inFirst));
+                        second4[r][c] = _mm256_blendv_ps(second4[r][c], s[c], _mm256_castsi256_ps(inSecond));
+                    }
+                }
+            }
+            const __m256 f = _mm256_load_ps(fraction);
+            const __m256 two = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i *>(twoLanes)));
+            for (int r = 0; r < 2; ++r) {
+                if (_mm256_testz_si256(mask[r], mask[r]))
                     continue;
+                __m256 tex[4];
+                for (int c = 0; c < 4; ++c) {
+                    const __m256 a = first4[r][c], b = second4[r][c];
+                    tex[c] = _mm256_blendv_ps(a, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)), two);
+                }
+                const size_t y = size_t(py + r), x = size_t(t.x0) + size_t(k);
+                uint8_t *at = t.depth ? t.depth + y * t.depthPitch + x * t.depthBytes : nullptr;
+                Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse[r], tex, mask[r], count, w[r][0], w[r][1], w[r][2],
+                                            at, reinterpret_cast<int *>(t.target + y * t.targetPitch + x * 4),
+                                            t.fog ? &fog[r] : nullptr);
             }
-            int *out = reinterpret_cast<int *>(row + size_t(k) * 4);
-            // Masked loads and stores are slow on some processors: whole
-            // groups take plain ones.
-            const bool whole = _mm256_movemask_epi8(mask) == -1;
-            if constexpr (kBlend) {
-                __m256i o = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out))
-                                  : _mm256_maskload_epi32(out, mask);
-                __m256 dst[4] = {Channel<2>(tables, o), Channel<1>(tables, o), Channel<0>(tables, o),
-                                 kTargetAlpha ? Channel<3>(tables, o) : one};
-                __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
-                for (int i = 0; i < 4; ++i)
-                    colour[i] = _mm256_add_ps(_mm256_mul_ps(colour[i], fs), _mm256_mul_ps(dst[i], fd));
-            }
-            __m256i value = _mm256_or_si256(
-                _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[3]), 24), _mm256_slli_epi32(RoundByte(colour[0]), 16)),
-                _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
-            if constexpr (!kTargetAlpha)
-                value = _mm256_or_si256(value, _mm256_set1_epi32(int32_t(0xFF000000u)));
-            if (whole)
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), value);
-            else
-                _mm256_maskstore_epi32(out, mask, value);
         }
     }
 }
@@ -626,6 +838,30 @@ FastRun8 Pick(bool blend, bool targetAlpha) {
 
 void WideUnorm8(const int32_t in[8], float out[8]) {
     _mm256_storeu_ps(out, EightBits(MakeTables(), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in))));
+}
+
+namespace {
+template <int kTexture>
+FastRun8 PickMips(bool blend, bool targetAlpha) {
+    if (targetAlpha)
+        return blend ? &RunMips<kTexture, true, true> : &RunMips<kTexture, false, true>;
+    return blend ? &RunMips<kTexture, true, false> : &RunMips<kTexture, false, false>;
+}
+}  // namespace
+
+FastRun8 PickFastRunMips8(int texture, bool blend, bool targetAlpha) {
+    switch (texture) {
+    case 1:
+        return PickMips<1>(blend, targetAlpha);
+    case 2:
+        return PickMips<2>(blend, targetAlpha);
+    case 3:
+        return PickMips<3>(blend, targetAlpha);
+    case 4:
+        return PickMips<4>(blend, targetAlpha);
+    default:
+        return nullptr;
+    }
 }
 
 FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
@@ -645,6 +881,9 @@ FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
 
 namespace IPlatD3d {
 FastRun8 PickFastRun8(int, bool, bool, bool) { return nullptr; }
+FastRun8 PickFastRunMips8(int, bool, bool) {
+    return nullptr;
+}
 void WideUnorm8(const int32_t in[8], float out[8]) {
     for (int i = 0; i < 8; ++i)
         out[i] = float(in[i]) / 255.0f;

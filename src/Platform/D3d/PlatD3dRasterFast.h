@@ -50,13 +50,41 @@ FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format)
 constexpr uint32_t kFastLevelSlots = 16, kFastLevelCaches = 2 * kFastLevelSlots;
 FastBlocks &FastLevelBlocksFor(uint32_t slot, const uint8_t *level, uint32_t pitch, uint32_t format);
 
+// One level of a texture as the eight-wide loop reads it.
+struct FastLevel8 {
+    const uint8_t *texels;
+    uint32_t pitch, width, height;
+    uint32_t format;     // the D3DFORMAT
+    FastBlocks *blocks;  // block levels: the decoded blocks (null until first read)
+    // Levels too small for the loop's reads (two-byte texels, fewer than
+    // four bytes) are sampled lane by lane through sampleLanes.
+    bool lanes;
+};
+// The sampling of one 2x2 quad of a mip-mapped texture: level l0, or l0 and
+// l1 blended by f where two is set, by bilinear filtering where linear is
+// set (the minification or magnification filter the quad's level of detail
+// chose).
+struct FastMipPick {
+    uint32_t l0, l1;
+    float f;
+    bool two, linear;
+};
+// The picks of the four quads of two rows of eight pixels (quad j: pixels
+// 2j and 2j + 1 of row 0 and 2j of row 1 give its differences), worked out
+// by the general path's own functions outside the AVX2 file.
+using FastPickMips = void (*)(const void *context, const float u[2][8], const float v[2][8], FastMipPick out[4]);
+// Samples level of the context's texture at eight coordinates, as the
+// general path samples it (out: red, green, blue, alpha of each lane).
+using FastSampleLanes = void (*)(const void *context, uint32_t level, bool linear, const float u[8], const float v[8],
+                                 float out[4][8]);
+
 struct FastTriangle8 {
     // Edges in 1/256 pixel as the rasteriser set them up: edge i runs from
     // vertex i to vertex i + 1; bias is -1 on edges that are not top or left.
     int64_t x[3], y[3], ex[3], ey[3], bias[3];
     int32_t x0, x1, y0, y1;  // pixel bounds, inclusive, within the target
     float rhw[3], area;
-    float attr[3][6];  // per vertex: diffuse r, g, b, a, then u, v
+    float attr[3][7];  // per vertex: diffuse r, g, b, a, then u, v, then the fog value
     // Stage 0: ops 0 select arg 1, 1 select arg 2, 2 modulate; arguments
     // 0 diffuse, 1 texture, 2 factor; alphaOp -1 keeps the diffuse alpha.
     int32_t colorOp, alphaOp;
@@ -84,6 +112,19 @@ struct FastTriangle8 {
     uint32_t zFunc, zMax;
     bool zWrite;
     float z[3], zBias;
+    // The quad loop (levels non-null): 2x2 quads, two rows at a time from
+    // even x0 and y0, pixels outside clipLeft..x1 and clipTop..y1 left
+    // alone; each quad samples the levels pickMips chose.
+    FastLevel8 *levels;  // levelCount of them, from level 0; blocks filled in on first use
+    uint32_t levelCount;
+    int32_t clipLeft, clipTop;
+    // Vertex fog (the quad loop only): the interpolated fog value, held to
+    // 0..1, blends the stage's colour towards fogColour.
+    bool fog;
+    float fogColour[3];
+    FastPickMips pickMips;
+    FastSampleLanes sampleLanes;
+    const void *pickContext;  // the context of both
 };
 // The caller keeps coordinates and pixel bounds within 2^23 (in 1/256
 // pixel) so edge values stay below 2^51, offsets into the level below 2^31,
@@ -94,6 +135,9 @@ using FastRun8 = void (*)(const FastTriangle8 &t);
 // Null where the build has no such loop. REQUIRES: the processor has AVX2
 // (nothing in that file runs before it is asked).
 FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha);
+// The loop over 2x2 quads of mip-mapped textures (texture 1 to 4; the
+// triangle's levels, pickMips and clip set). REQUIRES: AVX2, as above.
+FastRun8 PickFastRunMips8(int texture, bool blend, bool targetAlpha);
 // The eight-wide loop's channel bytes (0..255) as floats; the tests hold it
 // to the scalar path's division for every value. REQUIRES: AVX2, as above.
 void WideUnorm8(const int32_t in[8], float out[8]);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
@@ -36,6 +37,7 @@ struct FastState {
     D3DFORMAT texture1 = D3DFMT_UNKNOWN;
     UINT width1 = 1, height1 = 1, levels1 = 1;
     DWORD srcBlend = 0, destBlend = 0;
+    DWORD magFilter = 0;  // 0: filter
 };
 
 enum class Path { Wide, Narrow, General };
@@ -78,7 +80,8 @@ class D3dRasterFast : public D3dTest {
                                      s.zFunc,     s.zWrite,    s.zBias,    s.clearZ,
                                      s.fog,       s.fogColour, s.colorOp1, s.alphaOp1,
                                      s.arg1_1,    s.arg2_1,    s.texture1, s.width1,
-                                     s.height1,   s.levels1,   s.srcBlend, s.destBlend};
+                                     s.height1,   s.levels1,   s.srcBlend, s.destBlend,
+                                     s.magFilter};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -267,13 +270,22 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
         s.fog = true;
         s.fogColour = kFogColours[fogNext() % 4];
     }
+    // A quarter of the states magnify by the other filter: their triangles
+    // take the row loops only where they magnify everywhere.
+    uint32_t filterSeed = 3301;
+    for (FastState &s : setups) {
+        filterSeed = filterSeed * 1664525u + 1013904223u;
+        if ((filterSeed >> 8) % 4 == 0)
+            s.magFilter = s.filter == D3DTEXF_LINEAR ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+    }
     uint64_t before = PlatD3dRasterFastDraws(), quadsBefore = PlatD3dRasterQuadTriangles();
-    const uint64_t stagesBefore = PlatD3dRasterStageTriangles();
+    const uint64_t stagesBefore = PlatD3dRasterStageTriangles(), wideQuadsBefore = PlatD3dRasterWideQuadTriangles();
     std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws(), before);
     EXPECT_EQ(PlatD3dRasterQuadTriangles(), quadsBefore);
     EXPECT_EQ(PlatD3dRasterStageTriangles(), stagesBefore);
     std::vector<uint32_t> narrow = DrawAll(Path::Narrow, setups, tris, perSetup);
+    EXPECT_EQ(PlatD3dRasterWideQuadTriangles(), wideQuadsBefore);
     uint64_t taken = PlatD3dRasterFastDraws() - before;
     // The stage quads drew the states the loops leave, and most of the last
     // group's triangles.
@@ -286,6 +298,12 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
     EXPECT_GT(quads, setups.size() * perSetup / 8);
     EXPECT_EQ(quads % 2, 0u);
+    // Minified and partly minified mip-mapped triangles without fog took
+    // the quad loop eight wide in the second run.
+    const uint64_t wideQuads = PlatD3dRasterWideQuadTriangles() - wideQuadsBefore;
+    if (wide) {
+        EXPECT_GT(wideQuads, quads / 16);
+    }
     ASSERT_EQ(narrow.size(), general.size());
     ASSERT_EQ(eight.size(), general.size());
     size_t narrowDiffer = 0, wideDiffer = 0;
@@ -300,21 +318,46 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
 }
 
 // A mip-mapped texture: triangles that magnify everywhere (bias included)
-// take the row loops, the others the quad loop, and the bytes are the
-// general path's either way. A 16x16 DXT5 chain over a 64x64 square.
+// take the row loops, the others (and fogged ones) the quad loop (eight
+// wide where the processor has AVX2), and the bytes are the general path's
+// either way. A
+// 64x64 square textured by a 16x16 chain, receding where the far side's
+// 1/w is small: its quads then run from magnified to the last level.
 TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
     struct Case {
         float uvScale, rhwFar, lodBias;
+        D3DFORMAT texture;
+        DWORD filter, mipFilter;
         bool loops;
+        bool fog = false;
+        DWORD magFilter = 0;  // 0: filter
     };
     static const Case kCases[] = {
-        {1.0f, 1.0f, 0.0f, true},    // a quarter texel a pixel
-        {1.0f, 0.8f, 0.0f, true},    // in perspective, still magnified
-        {8.0f, 1.0f, 0.0f, false},   // two texels a pixel
-        {1.0f, 1.0f, 3.0f, false},   // the bias minifies it
-        {3.0f, 1.0f, -2.0f, true},   // the bias magnifies it
-        {1.0f, 1e-3f, 0.0f, false},  // the far side minifies
-        {0.0f, 1.0f, 1e30f, false},  // one texel everywhere, yet biased past any level
+        {1.0f, 1.0f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},    // a quarter texel a pixel
+        {1.0f, 0.8f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},    // in perspective, still magnified
+        {8.0f, 1.0f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},   // two texels a pixel
+        {1.0f, 1.0f, 3.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},   // the bias minifies it
+        {3.0f, 1.0f, -2.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},   // the bias magnifies it
+        {1.0f, 1e-3f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},  // the far side minifies
+        {0.0f, 1.0f, 1e30f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},  // one texel, biased past any level
+        // Receding from magnified to the last level: every level and blend
+        // fraction, nearest level and two blended, each filter, biased.
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_POINT, D3DTEXF_POINT, false},
+        {6.0f, 0.05f, -0.7f, D3DFMT_A8R8G8B8, D3DTEXF_POINT, D3DTEXF_LINEAR, false},
+        {6.0f, 0.05f, 0.6f, D3DFMT_X8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_POINT, false},
+        {4.0f, 0.02f, 0.3f, D3DFMT_DXT3, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},
+        // The last level of two-byte texels is too small for the wide
+        // loop's reads and is sampled lane by lane.
+        {6.0f, 0.01f, 0.0f, D3DFMT_A4R4G4B4, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},
+        // Vertex fog: the quad loop draws every triangle, magnified or not.
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, true},
+        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_NONE, false, true},
+        // Minification and magnification filters that differ: each quad's
+        // level of detail picks the filter, with or without a mip filter.
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, false, D3DTEXF_POINT},
+        {6.0f, 0.05f, 0.0f, D3DFMT_DXT5, D3DTEXF_POINT, D3DTEXF_NONE, false, false, D3DTEXF_LINEAR},
+        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_POINT, D3DTEXF_NONE, true, false, D3DTEXF_LINEAR},
     };
     for (const Case &c : kCases) {
         const float far = c.rhwFar;
@@ -324,18 +367,38 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
                                  {68, 4, 0.5f, far, 0xFFFFFFFF, c.uvScale, 0},
                                  {68, 68, 0.5f, far, 0xFFFFFFFF, c.uvScale, c.uvScale},
                                  {4, 68, 0.5f, 1, 0xFFFFFFFF, 0, c.uvScale}};
-        FastState state{D3DFMT_A8R8G8B8, D3DFMT_DXT5, 16, 16, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP,
+        FastState state{D3DFMT_A8R8G8B8, c.texture, 16, 16, c.filter, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP,
                         D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS,
-                        0, 5, D3DTEXF_LINEAR, c.lodBias};
+                        0, 5, c.mipFilter, c.lodBias};
+        state.fog = c.fog;
+        state.magFilter = c.magFilter;
+        state.fogColour = 0xFF3060A0u;
         std::vector<uint32_t> general = DrawAll(Path::General, {state}, {square, square + 6}, 2);
         const uint64_t before = PlatD3dRasterFastTriangles(), quadsBefore = PlatD3dRasterQuadTriangles();
+        const uint64_t wideBefore = PlatD3dRasterWideQuadTriangles();
         std::vector<uint32_t> narrow = DrawAll(Path::Narrow, {state}, {square, square + 6}, 2);
+        const uint64_t narrowWide = PlatD3dRasterWideQuadTriangles() - wideBefore;
+        const bool haveWide = PlatD3dSetRasterWideLoops(true);
         std::vector<uint32_t> wide = DrawAll(Path::Wide, {state}, {square, square + 6}, 2);
         const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
-        EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops) << c.uvScale << " " << c.lodBias;
-        EXPECT_EQ(quads > 0, !c.loops) << c.uvScale << " " << c.lodBias;
-        EXPECT_EQ(narrow, general) << c.uvScale << " " << c.lodBias;
-        EXPECT_EQ(wide, general) << c.uvScale << " " << c.lodBias;
+        const uint64_t wideQuads = PlatD3dRasterWideQuadTriangles() - wideBefore;
+        const std::string label =
+            std::to_string(c.uvScale) + " " + std::to_string(c.rhwFar) + " " + std::to_string(c.lodBias);
+        EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops) << label;
+        EXPECT_EQ(quads > 0, !c.loops) << label;
+        // The four-wide run keeps the scalar quad loop; the eight-wide run
+        // takes the wide one for every quad triangle.
+        EXPECT_EQ(narrowWide, 0u) << label;
+        EXPECT_EQ(wideQuads, haveWide ? quads / 2 : 0u) << label;
+        ASSERT_EQ(narrow.size(), general.size());
+        ASSERT_EQ(wide.size(), general.size());
+        size_t narrowDiffer = 0, wideDiffer = 0;
+        for (size_t i = 0; i < general.size(); ++i) {
+            narrowDiffer += narrow[i] != general[i];
+            wideDiffer += wide[i] != general[i];
+        }
+        EXPECT_EQ(narrowDiffer, 0u) << label;
+        EXPECT_EQ(wideDiffer, 0u) << label;
     }
 }
 

@@ -177,7 +177,7 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     IDirect3DTexture8 *t = texture(s.texture, s.width, s.height, s.levels, seed);
     device->SetTexture(0, t);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.magFilter ? s.magFilter : s.filter);
     device->SetTextureStageState(0, D3DTSS_MIPFILTER, s.mipFilter);
     DWORD bias;
     memcpy(&bias, &s.lodBias, 4);

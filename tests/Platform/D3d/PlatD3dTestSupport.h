@@ -83,6 +83,8 @@ struct D3dStageDraw {
     UINT width1 = 1, height1 = 1, levels1 = 1;
     // Blend factors other than blend's (0: blend's).
     DWORD srcBlend = 0, destBlend = 0;
+    // Stage 0's magnification filter where it differs from filter (0: filter).
+    DWORD magFilter = 0;
 };
 // Draws `count` triangles of `tris` with `s` into a new w x h target cleared
 // to `clear`, the texture's bytes a pattern of `seed`, and returns the
