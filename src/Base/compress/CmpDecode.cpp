@@ -5,6 +5,7 @@
 // local distance before its start and a reference range outside the
 // reference all fail the block. A stream that runs out of words reads zero
 // bits; every symbol writes at least one byte, so decoding always ends.
+#include <bit>
 #include <cstring>
 
 #include "Base/compress/CmpInt.h"
@@ -17,6 +18,9 @@ struct BlockTables {
     CmpHuffTable main;
     CmpHuffTable distance;
     CmpHuffTable position;
+    // The plain mode's fast loop tables, derived from main and distance.
+    uint32_t fastMain[1u << kCmpHuffFastBits];
+    uint32_t fastDistance[1u << kCmpHuffFastBits];
 };
 
 class TablesHolder {
@@ -26,6 +30,7 @@ public:
     TablesHolder(const TablesHolder &) = delete;
     TablesHolder &operator=(const TablesHolder &) = delete;
     BlockTables *operator->() const { return m_tables; }
+    const BlockTables &operator*() const { return *m_tables; }
 
 private:
     BlockTables *m_tables;
@@ -76,6 +81,239 @@ inline uint32_t MatchLength(CmpIoReader &br, uint32_t k, uint32_t bias) {
     return row.base + CmpIoTake(br, row.extraBits) + bias + 1;
 }
 
+
+// ---------------------------------------------------------------------------
+// The plain mode's fast loop. Far from the ends of the stream and of the
+// destination it decodes without per-symbol bounds checks: the bits come
+// from one unaligned 8-byte load per refill, with no branch; every table
+// entry carries what its symbol needs (a literal, or a match length's base
+// with its extra bits), and consuming it is one shift; the next entry is
+// looked up before the current match is copied, so the look-ups do not wait
+// on the copies; matches are copied by whole words. Near the ends, and for
+// what the tables leave to the range scan, the careful loop takes over.
+// ---------------------------------------------------------------------------
+
+// Main entry: bits 0-7 the code length, 8-15 the length's extra bits,
+// 16-30 the literal or the length base (bias and 1 included), bit 31 set for
+// a literal. An entry with kFastSlow (a prefix of a longer code, or of no
+// code) goes to the range scan.
+constexpr uint32_t kFastLiteral = 0x80000000u;
+constexpr uint32_t kFastSlow = 0x40000000u;
+// Distance entry: bits 0-7 the code length, 8-15 the extra bits, 16-31 the
+// base plus 1; 0 goes to the range scan.
+constexpr uint32_t kFastDistanceSlow = 0;
+
+// A turn refills up to four times, each refill loading two words at `next`
+// and moving it by at most one; it writes one match of at most 255 + 15 + 1
+// bytes and up to 15 more of a word copy's tail, or up to three literals.
+constexpr size_t kFastInputMargin = 8 + 3 * 4;
+constexpr size_t kFastOutputMargin = 255 + 15 + 1 + 16;
+constexpr uint32_t kFastMaxSymbolsPerTurn = 3;
+
+void BuildFastMain(const CmpHuffTable &main, uint32_t bias, uint32_t *fast) {
+    uint32_t payload[kCmpMainPlainSymbols];
+    for (uint32_t s = 0; s < 256; ++s)
+        payload[s] = kFastLiteral | (s << 16);
+    for (uint32_t k = 0; k < kCmpLengthCodes; ++k)
+        payload[256 + k] = ((kCmpLengthRows[k].base + bias + 1) << 16) | (kCmpLengthRows[k].extraBits << 8);
+    const uint32_t n = 1u << main.fastBits;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t e = main.fast[i];
+        // The table's symbols stay inside the alphabet; others are markers.
+        fast[i] = e >= kCmpHuffEntryMarkers ? kFastSlow : payload[e & 0xFFFF] | (e >> 16);
+    }
+}
+
+void BuildFastDistance(const CmpHuffTable &distance, uint32_t *fast) {
+    uint32_t payload[kCmpDistanceCodes];
+    for (uint32_t d = 0; d < kCmpDistanceCodes; ++d)
+        payload[d] = ((kCmpDistanceRows[d].base + 1) << 16) | (kCmpDistanceRows[d].extraBits << 8);
+    const uint32_t n = 1u << distance.fastBits;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t e = distance.fast[i];
+        fast[i] = e >= kCmpHuffEntryMarkers ? kFastDistanceSlow : payload[e & 0xFFFF] | (e >> 16);
+    }
+}
+
+inline uint64_t FastLoad64(const uint8_t *p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+inline void FastStore64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+
+// Copies a match of len bytes from distance bytes back; may write up to 15
+// bytes past it. REQUIRES: 1 <= distance <= bytes written, room for
+// len + 15 bytes.
+inline void FastCopy(uint8_t *out, size_t distance, uint32_t len) {
+    const uint8_t *from = out - distance;
+    if (distance >= 16) {
+        // Each 16 bytes read lie before the 16 they become.
+        for (uint32_t i = 0; i < len; i += 16) {
+            const uint64_t a = FastLoad64(from + i);
+            const uint64_t b = FastLoad64(from + i + 8);
+            FastStore64(out + i, a);
+            FastStore64(out + i + 8, b);
+        }
+    } else if (distance >= 8) {
+        for (uint32_t i = 0; i < len; i += 8)
+            FastStore64(out + i, FastLoad64(from + i));
+    } else {
+        // A match closer than a word repeats its first distance bytes: build
+        // a word of the pattern and store it at every multiple of the period
+        // that fits a word.
+        static constexpr uint8_t kStride[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+        const uint32_t d = static_cast<uint32_t>(distance);
+        uint64_t v = FastLoad64(from) & ((uint64_t(1) << (8 * d)) - 1);
+        v |= v << (8 * d);
+        if (d < 4)
+            v |= v << (16 * d);
+        if (d < 2)
+            v |= v << 32;
+        const uint32_t stride = kStride[d];
+        for (uint32_t i = 0; i < len; i += stride)
+            FastStore64(out + i, v);
+    }
+}
+
+// The reader of the fast loop. INVARIANT: count <= 63 counted bits sit at the
+// top of bits, and below them, down to the last consume, lie the stream's
+// next bits (not zeros): after a refill all 64 bits are the stream's.
+// `next` is the word after the counted bits.
+struct FastBits {
+    const uint8_t *next;
+    uint64_t bits;
+    uint32_t count;
+
+    // Leaves count >= 32. REQUIRES: 8 bytes readable at next.
+    void Refill() {
+        bits |= std::rotl(FastLoad64(next), 32) >> count;
+        next += (~count >> 3) & 4;  // a word when count < 32
+        count |= 32;
+    }
+    void Consume(uint32_t n) {
+        bits <<= n;
+        count -= n;
+    }
+    // The next n bits (0..31) after the first skip bits.
+    uint32_t Extra(uint32_t skip, uint32_t n) const {
+        return static_cast<uint32_t>(((bits << skip) >> 1) >> (63 - n));
+    }
+    // The range scan of the careful decoder, for codes longer than the fast
+    // table. REQUIRES: count >= 31.
+    uint32_t Slow(const CmpHuffTable &table) {
+        CmpIoReader r{next, nullptr, bits, count};
+        const uint32_t sym = CmpHuffDecodeSlow(table, r, static_cast<uint32_t>(bits >> 32));
+        bits = r.bits;
+        count = r.count;
+        return sym;
+    }
+};
+
+// Decodes symbols of the current block while the stream, the destination and
+// the block's symbol count leave room for a whole turn. Returns false for a
+// corrupt block. REQUIRES: the careful reader's next word is at least
+// kFastInputMargin bytes before its end.
+bool FastPlainLoop(const BlockTables &t, uint32_t bias, CmpIoReader &reader, uint8_t *destination,
+                   uint8_t *&outRef, uint8_t *end, uint32_t &symbolsRef) {
+    FastBits b{reader.next, reader.bits, reader.count};
+    if (b.count > 32) {
+        // The last whole word counted goes back to the stream; its bits are
+        // loaded again in place.
+        b.next -= 4;
+        b.count -= 32;
+    }
+    const uint8_t *const inLimit = reader.end - kFastInputMargin;
+    uint8_t *const outLimit = end - kFastOutputMargin;
+    const uint32_t mainShift = 64 - t.main.fastBits;
+    const uint32_t distanceShift = 64 - t.distance.fastBits;
+    uint8_t *out = outRef;
+    uint32_t symbols = symbolsRef;
+    bool ok = true;
+    b.Refill();
+    uint32_t entry = t.fastMain[b.bits >> mainShift];
+    while (out < outLimit && b.next <= inLimit && symbols >= kFastMaxSymbolsPerTurn) {
+        b.Refill();
+        if (entry & kFastLiteral) {
+            // Up to three literals of at most 10 bits each per refill.
+            *out++ = static_cast<uint8_t>(entry >> 16);
+            b.Consume(entry & 0xFF);
+            --symbols;
+            entry = t.fastMain[b.bits >> mainShift];
+            if (entry & kFastLiteral) {
+                *out++ = static_cast<uint8_t>(entry >> 16);
+                b.Consume(entry & 0xFF);
+                --symbols;
+                entry = t.fastMain[b.bits >> mainShift];
+                if (entry & kFastLiteral) {
+                    *out++ = static_cast<uint8_t>(entry >> 16);
+                    b.Consume(entry & 0xFF);
+                    --symbols;
+                    entry = t.fastMain[b.bits >> mainShift];
+                }
+            }
+            continue;
+        }
+        uint32_t len;
+        if (entry & kFastSlow) {
+            const uint32_t sym = b.Slow(t.main);
+            if (sym == kCmpHuffBad) {
+                ok = false;
+                break;
+            }
+            --symbols;
+            if (sym < 256) {
+                *out++ = static_cast<uint8_t>(sym);
+                entry = t.fastMain[b.bits >> mainShift];
+                continue;
+            }
+            b.Refill();
+            const CmpCodeRow &row = kCmpLengthRows[sym - 256];
+            len = row.base + b.Extra(0, row.extraBits) + bias + 1;
+            b.Consume(row.extraBits);
+        } else {
+            const uint32_t codeBits = entry & 0xFF;
+            const uint32_t extraBits = (entry >> 8) & 0xFF;
+            len = (entry >> 16) + b.Extra(codeBits, extraBits);
+            b.Consume(codeBits + extraBits);
+            --symbols;
+        }
+        b.Refill();
+        const uint32_t de = t.fastDistance[b.bits >> distanceShift];
+        size_t distance;
+        if (de == kFastDistanceSlow) {
+            const uint32_t d = b.Slow(t.distance);
+            if (d == kCmpHuffBad) {
+                ok = false;
+                break;
+            }
+            b.Refill();
+            distance = size_t(kCmpDistanceRows[d].base) + b.Extra(0, kCmpDistanceRows[d].extraBits) + 1;
+            b.Consume(kCmpDistanceRows[d].extraBits);
+        } else {
+            const uint32_t codeBits = de & 0xFF;
+            const uint32_t extraBits = (de >> 8) & 0xFF;
+            distance = size_t(de >> 16) + b.Extra(codeBits, extraBits);
+            b.Consume(codeBits + extraBits);
+        }
+        entry = t.fastMain[b.bits >> mainShift];
+        if (distance > size_t(out - destination)) {
+            ok = false;
+            break;
+        }
+        FastCopy(out, distance, len);
+        out += len;
+    }
+    // Back to the careful reader's invariant: zeros below the counted bits.
+    reader.next = b.next;
+    reader.bits = b.count ? b.bits & ~(~uint64_t(0) >> b.count) : 0;
+    reader.count = b.count;
+    outRef = out;
+    symbolsRef = symbols;
+    return ok;
+}
+
 }  // namespace
 
 uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader) {
@@ -91,7 +329,18 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
             break;
         }
         uint32_t symbols = (CmpIoRead(br, 4) + 1) * kCmpBlockSymbolUnit;
+        BuildFastMain(t->main, bias, t->fastMain);
+        BuildFastDistance(t->distance, t->fastDistance);
         for (; symbols > 0 && out < end; --symbols) {
+            if (size_t(end - out) > kFastOutputMargin && size_t(br.end - br.next) >= kFastInputMargin &&
+                symbols >= kFastMaxSymbolsPerTurn) {
+                if (!FastPlainLoop(*t, bias, br, destination, out, end, symbols)) {
+                    ok = 0;
+                    break;
+                }
+                if (symbols == 0 || out >= end)
+                    break;
+            }
             uint32_t sym = CmpHuffDecode(t->main, br);
             if (sym < 256) {
                 *out++ = static_cast<uint8_t>(sym);
