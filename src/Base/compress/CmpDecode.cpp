@@ -104,36 +104,30 @@ constexpr uint32_t kFastSlow = 0x40000000u;
 constexpr uint32_t kFastDistanceSlow = 0;
 
 // A turn refills up to four times, each refill loading two words at `next`
-// and moving it by at most one; it writes one match of at most 255 + 15 + 1
-// bytes and up to 15 more of a word copy's tail, or up to three literals.
+// and moving it by at most one; it writes up to three literals, or one match
+// whose word copy may run up to 15 bytes past it (a match closer to the end
+// is copied byte by byte).
 constexpr size_t kFastInputMargin = 8 + 3 * 4;
-constexpr size_t kFastOutputMargin = 255 + 15 + 1 + 16;
+constexpr size_t kFastOutputMargin = 16;
+constexpr size_t kFastCopySlack = 15;
 constexpr uint32_t kFastMaxSymbolsPerTurn = 3;
 
-void BuildFastMain(const CmpHuffTable &main, uint32_t bias, uint32_t *fast) {
-    uint32_t payload[kCmpMainPlainSymbols];
+// Per main symbol, its entry without the code length.
+void FastMainPayload(uint32_t bias, uint32_t *payload) {
     for (uint32_t s = 0; s < 256; ++s)
         payload[s] = kFastLiteral | (s << 16);
     for (uint32_t k = 0; k < kCmpLengthCodes; ++k)
         payload[256 + k] = ((kCmpLengthRows[k].base + bias + 1) << 16) | (kCmpLengthRows[k].extraBits << 8);
-    const uint32_t n = 1u << main.fastBits;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t e = main.fast[i];
-        // The table's symbols stay inside the alphabet; others are markers.
-        fast[i] = e >= kCmpHuffEntryMarkers ? kFastSlow : payload[e & 0xFFFF] | (e >> 16);
-    }
 }
 
-void BuildFastDistance(const CmpHuffTable &distance, uint32_t *fast) {
-    uint32_t payload[kCmpDistanceCodes];
-    for (uint32_t d = 0; d < kCmpDistanceCodes; ++d)
-        payload[d] = ((kCmpDistanceRows[d].base + 1) << 16) | (kCmpDistanceRows[d].extraBits << 8);
-    const uint32_t n = 1u << distance.fastBits;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t e = distance.fast[i];
-        fast[i] = e >= kCmpHuffEntryMarkers ? kFastDistanceSlow : payload[e & 0xFFFF] | (e >> 16);
+struct FastDistancePayload {
+    uint32_t symbols[kCmpDistanceCodes];
+    constexpr FastDistancePayload() : symbols() {
+        for (uint32_t d = 0; d < kCmpDistanceCodes; ++d)
+            symbols[d] = ((kCmpDistanceRows[d].base + 1) << 16) | (kCmpDistanceRows[d].extraBits << 8);
     }
-}
+};
+constexpr FastDistancePayload kFastDistancePayload;
 
 inline uint64_t FastLoad64(const uint8_t *p) {
     uint64_t v;
@@ -215,8 +209,9 @@ struct FastBits {
 // the block's symbol count leave room for a whole turn. Returns false for a
 // corrupt block. REQUIRES: the careful reader's next word is at least
 // kFastInputMargin bytes before its end.
-bool FastPlainLoop(const BlockTables &t, uint32_t bias, CmpIoReader &reader, uint8_t *destination,
-                   uint8_t *&outRef, uint8_t *end, uint32_t &symbolsRef) {
+[[gnu::always_inline]] inline bool FastPlainLoop(const BlockTables &t, uint32_t bias, CmpIoReader &reader,
+                                                 uint8_t *destination, uint8_t *&outRef, uint8_t *end,
+                                                 uint32_t &symbolsRef) {
     FastBits b{reader.next, reader.bits, reader.count};
     if (b.count > 32) {
         // The last whole word counted goes back to the stream; its bits are
@@ -302,7 +297,14 @@ bool FastPlainLoop(const BlockTables &t, uint32_t bias, CmpIoReader &reader, uin
             ok = false;
             break;
         }
-        FastCopy(out, distance, len);
+        if (len + kFastCopySlack <= size_t(end - out)) {
+            FastCopy(out, distance, len);
+        } else if (len <= size_t(end - out)) {
+            CopyLocal(out, end, distance, len);
+        } else {
+            ok = false;
+            break;
+        }
         out += len;
     }
     // Back to the careful reader's invariant: zeros below the counted bits.
@@ -314,6 +316,33 @@ bool FastPlainLoop(const BlockTables &t, uint32_t bias, CmpIoReader &reader, uin
     return ok;
 }
 
+// The loop once as built for every x86-64 and once with BMI2's shifts by a
+// register (one instruction each, without the flags dependency of the older
+// form), chosen once per process.
+bool FastPlainLoopGeneric(const BlockTables &t, uint32_t bias, CmpIoReader &reader, uint8_t *destination,
+                          uint8_t *&out, uint8_t *end, uint32_t &symbols) {
+    return FastPlainLoop(t, bias, reader, destination, out, end, symbols);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) bool FastPlainLoopBmi2(const BlockTables &t, uint32_t bias, CmpIoReader &reader,
+                                                       uint8_t *destination, uint8_t *&out, uint8_t *end,
+                                                       uint32_t &symbols) {
+    return FastPlainLoop(t, bias, reader, destination, out, end, symbols);
+}
+#endif
+
+using FastPlainLoopFn = bool (*)(const BlockTables &, uint32_t, CmpIoReader &, uint8_t *, uint8_t *&, uint8_t *,
+                                 uint32_t &);
+
+FastPlainLoopFn ChooseFastPlainLoop() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("bmi2"))
+        return FastPlainLoopBmi2;
+#endif
+    return FastPlainLoopGeneric;
+}
+
 }  // namespace
 
 uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader) {
@@ -322,19 +351,23 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
     TablesHolder t;
     uint8_t *out = destination;
     uint8_t *const end = destination + size;
+    static const FastPlainLoopFn fastLoop = ChooseFastPlainLoop();
+    uint32_t mainSymbols[kCmpMainPlainSymbols];
+    FastMainPayload(bias, mainSymbols);
+    const CmpHuffPayload mainPayload{mainSymbols, kFastSlow, t->fastMain};
+    const CmpHuffPayload distancePayload{kFastDistancePayload.symbols, kFastDistanceSlow, t->fastDistance};
     uint32_t ok = 1;
     while (ok && out < end) {
-        if (!CmpHuffRead(&t->main, br, kCmpMainPlainSymbols) || !CmpHuffRead(&t->distance, br, kCmpDistanceCodes)) {
+        if (!CmpHuffRead(&t->main, br, kCmpMainPlainSymbols, &mainPayload) ||
+            !CmpHuffRead(&t->distance, br, kCmpDistanceCodes, &distancePayload)) {
             ok = 0;
             break;
         }
         uint32_t symbols = (CmpIoRead(br, 4) + 1) * kCmpBlockSymbolUnit;
-        BuildFastMain(t->main, bias, t->fastMain);
-        BuildFastDistance(t->distance, t->fastDistance);
         for (; symbols > 0 && out < end; --symbols) {
             if (size_t(end - out) > kFastOutputMargin && size_t(br.end - br.next) >= kFastInputMargin &&
                 symbols >= kFastMaxSymbolsPerTurn) {
-                if (!FastPlainLoop(*t, bias, br, destination, out, end, symbols)) {
+                if (!fastLoop(*t, bias, br, destination, out, end, symbols)) {
                     ok = 0;
                     break;
                 }

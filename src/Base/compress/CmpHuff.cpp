@@ -56,12 +56,19 @@ inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
 // (decoded without bits). Returns false when the lengths overfill the code
 // space; the table then decodes nothing.
 bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
-                int64_t singleSymbol, uint32_t alphabetSize) {
+                int64_t singleSymbol, uint32_t alphabetSize, const CmpHuffPayload *payload = nullptr) {
     const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
+    // Every fill of the table goes to the payload table too, in its form.
+    auto fill = [t, payload](uint32_t at, uint32_t n, uint32_t entry) {
+        FillEntries(t->fast + at, n, entry);
+        if (payload)
+            FillEntries(payload->fast + at, n,
+                        entry >= kCmpHuffEntryMarkers ? payload->slow : payload->symbols[entry & 0xFFFF] | (entry >> 16));
+    };
     if (singleSymbol >= 0) {
-        FillEntries(t->fast, 1u << fastBits,
-                    singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
+        fill(0, 1u << fastBits,
+             singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
         return true;
     }
 
@@ -74,7 +81,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
     for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len)
         anyOutside |= outside[len] != 0;
     if (anyOutside)
-        FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
+        fill(0, 1u << fastBits, kCmpHuffEntryInvalid);
     int64_t next[kCmpMaxCodeLength + 1] = {};
     int64_t counter = 0;
     int64_t fastRest = -1;  // codes [0, fastRest] of fastBits bits are left for longer codes
@@ -85,7 +92,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         uint32_t total = inside[len] + outside[len];
         if (total > 0) {
             if (int64_t(total) > counter + 1) {
-                FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
+                fill(0, 1u << fastBits, kCmpHuffEntryInvalid);
                 t->rangeCount = 0;
                 return false;
             }
@@ -117,7 +124,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
             continue;
         uint32_t code = static_cast<uint32_t>(next[len]--);
         if (len <= fastBits) {
-            FillEntries(t->fast + (code << (fastBits - len)), 1u << (fastBits - len), (len << 16) | s);
+            fill(code << (fastBits - len), 1u << (fastBits - len), (len << 16) | s);
         } else {
             t->longSymbols[longNext[len]++] = static_cast<uint16_t>(s);
         }
@@ -125,7 +132,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
     // The prefixes below every code of up to fastBits bits: longer codes, or
     // none (an incomplete code, an empty one).
     if (fastRest >= 0)
-        FillEntries(t->fast, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
+        fill(0, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
     return true;
 }
 
@@ -176,7 +183,7 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
     return true;
 }
 
-bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize) {
+bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize, const CmpHuffPayload *payload) {
     ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
     table->fastBits = alphabetSize <= kCmpDistanceSymbols ? kCmpHuffSmallFastBits : kCmpHuffFastBits;
     uint8_t lengths[kCmpHuffMaxSymbols] = {};
@@ -190,7 +197,7 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
         uint32_t len = token & 31;
         uint32_t repeat = token >> 5;
         if (token == kCmpHuffBad || repeat > b) {
-            BuildTable(table, 0, lengths, outside, -1, 0);
+            BuildTable(table, 0, lengths, outside, -1, 0, payload);
             return false;
         }
         if (len > 0) {
@@ -209,10 +216,10 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
     int64_t single = n > 0 && !anyLength ? int64_t(n) - 1 : -1;
     uint32_t count = n < alphabetSize ? n : alphabetSize;
     if (n == 0) {
-        BuildTable(table, 0, lengths, outside, -1, 0);
+        BuildTable(table, 0, lengths, outside, -1, 0, payload);
         return true;
     }
-    return BuildTable(table, count, lengths, outside, single, alphabetSize);
+    return BuildTable(table, count, lengths, outside, single, alphabetSize, payload);
 }
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {

@@ -102,10 +102,22 @@ struct CmpHuffTable {
     uint16_t longSymbols[kCmpHuffMaxSymbols];
 };
 
+// A second one-look-up table beside `fast`, in the caller's own entry form:
+// where `fast` holds (length << 16) | symbol, this one holds
+// symbols[symbol] | length, and `slow` where `fast` holds a marker. Filled in
+// the same pass, so a decoder's own form costs no second pass over the table.
+struct CmpHuffPayload {
+    const uint32_t *symbols;  // per symbol of the alphabet, the low 8 bits 0
+    uint32_t slow;
+    uint32_t *fast;  // 2^fastBits entries
+};
+
 // Reads one code description and builds the table for an alphabet of
-// alphabetSize symbols. Returns false for a malformed description (a repeat
-// that runs below symbol 0, or lengths that overfill the code space).
-bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize);
+// alphabetSize symbols (and the payload table, if given). Returns false for a
+// malformed description (a repeat that runs below symbol 0, or lengths that
+// overfill the code space).
+bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize,
+                 const CmpHuffPayload *payload = nullptr);
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window);
 
