@@ -55,8 +55,10 @@ inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
 // alphabet. singleSymbol >= 0 names the one symbol of a single-symbol code
 // (decoded without bits). Returns false when the lengths overfill the code
 // space; the table then decodes nothing.
+// perLength, when given, holds the count of each length among the lengths.
 bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
-                int64_t singleSymbol, uint32_t alphabetSize, const CmpHuffPayload *payload = nullptr) {
+                int64_t singleSymbol, uint32_t alphabetSize, const CmpHuffPayload *payload = nullptr,
+                const uint32_t *perLength = nullptr) {
     const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
     // Every fill of the table goes to the payload table too, in its form.
@@ -73,8 +75,11 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
     }
 
     uint32_t inside[kCmpMaxCodeLength + 1] = {};
-    for (uint32_t s = 0; s < count; ++s)
-        ++inside[lengths[s]];
+    if (perLength)
+        memcpy(inside, perLength, sizeof(inside));
+    else
+        for (uint32_t s = 0; s < count; ++s)
+            ++inside[lengths[s]];
     // Codes given to symbols beyond the alphabet stay invalid: only then do
     // the symbols' own entries leave holes above fastRest.
     bool anyOutside = false;
@@ -188,6 +193,9 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
     table->fastBits = alphabetSize <= kCmpDistanceSymbols ? kCmpHuffSmallFastBits : kCmpHuffFastBits;
     uint8_t lengths[kCmpHuffMaxSymbols] = {};
     uint32_t outside[kCmpMaxCodeLength + 1] = {};
+    // Counted per token here: counting per symbol afterwards would chain
+    // every increment of the same length through memory.
+    uint32_t inside[kCmpMaxCodeLength + 1] = {};
     const CmpHuffTable &tokens = CmpTokenTable();
     uint32_t n = CmpIoRead(reader, 16);
     bool anyLength = false;
@@ -202,7 +210,11 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
         }
         if (len > 0) {
             anyLength = true;
-            for (int64_t s = b - repeat; s <= b; ++s) {
+            const int64_t first = b - repeat;
+            const int64_t last = std::min<int64_t>(b, int64_t(alphabetSize) - 1);
+            if (last >= first)
+                inside[len] += static_cast<uint32_t>(last - first + 1);
+            for (int64_t s = first; s <= b; ++s) {
                 if (s < alphabetSize)
                     lengths[s] = static_cast<uint8_t>(len);
                 else
@@ -219,7 +231,7 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
         BuildTable(table, 0, lengths, outside, -1, 0, payload);
         return true;
     }
-    return BuildTable(table, count, lengths, outside, single, alphabetSize, payload);
+    return BuildTable(table, count, lengths, outside, single, alphabetSize, payload, inside);
 }
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
