@@ -5,6 +5,7 @@
 // local distance before its start and a reference range outside the
 // reference all fail the block. A stream that runs out of words reads zero
 // bits; every symbol writes at least one byte, so decoding always ends.
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -343,6 +344,19 @@ FastPlainLoopFn ChooseFastPlainLoop() {
     return FastPlainLoopGeneric;
 }
 
+#if VD_TEST_BUILD
+std::atomic<bool> g_genericLoopForTest{false};
+#endif
+
+FastPlainLoopFn FastLoopForThisProcessor() {
+    static const FastPlainLoopFn chosen = ChooseFastPlainLoop();
+#if VD_TEST_BUILD
+    if (g_genericLoopForTest.load(std::memory_order_relaxed))
+        return FastPlainLoopGeneric;
+#endif
+    return chosen;
+}
+
 }  // namespace
 
 uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader) {
@@ -351,7 +365,7 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
     TablesHolder t;
     uint8_t *out = destination;
     uint8_t *const end = destination + size;
-    static const FastPlainLoopFn fastLoop = ChooseFastPlainLoop();
+    const FastPlainLoopFn fastLoop = FastLoopForThisProcessor();
     uint32_t mainSymbols[kCmpMainPlainSymbols];
     FastMainPayload(bias, mainSymbols);
     const CmpHuffPayload mainPayload{mainSymbols, kFastSlow, t->fastMain};
@@ -488,3 +502,7 @@ uint32_t CmpDecodeReference(uint8_t *destination, uint32_t size, CmpIoReader &re
     reader = br;
     return ok;
 }
+
+#if VD_TEST_BUILD
+void CmpDecodeUseGenericLoopForTest(bool generic) { g_genericLoopForTest.store(generic, std::memory_order_relaxed); }
+#endif

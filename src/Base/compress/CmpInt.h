@@ -168,6 +168,11 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
 uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader);
 uint32_t CmpDecodeReference(uint8_t *destination, uint32_t size, CmpIoReader &reader, const uint8_t *reference,
                             uint32_t referenceSize);
+#if VD_TEST_BUILD
+// The plain decoder's fast loop as built for every x86-64 (true) or as
+// chosen for this processor (false, the default), so tests run both.
+void CmpDecodeUseGenericLoopForTest(bool generic);
+#endif
 void CmpEncodePlain(CmpIoWriter &writer, const uint8_t *source, uint32_t size);
 void CmpEncodeReference(CmpIoWriter &writer, const uint8_t *source, uint32_t size, const uint8_t *reference,
                         uint32_t referenceSize);

@@ -157,6 +157,15 @@ std::string CompareWithModel(const Bytes &block, uint32_t size) {
     return {};
 }
 
+// Runs the decoder's fast loop as built for every x86-64 while alive.
+class GenericLoopScope {
+public:
+    GenericLoopScope() { CmpDecodeUseGenericLoopForTest(true); }
+    ~GenericLoopScope() { CmpDecodeUseGenericLoopForTest(false); }
+    GenericLoopScope(const GenericLoopScope &) = delete;
+    GenericLoopScope &operator=(const GenericLoopScope &) = delete;
+};
+
 }  // namespace
 
 TEST(CmpFastLoop, RandomTokenStreamsWithEveryBiasDecodeToTheirTokens) {
@@ -247,4 +256,22 @@ TEST(CmpFastLoop, DamagedLargeBlocksAgreeWithTheModel) {
         }
     }
     EXPECT_GT(failures, rounds / 4) << "much of the damage is detected, so the error paths ran";
+}
+
+TEST(CmpFastLoop, TheLoopBuiltForEveryProcessorDecodesAlike) {
+    // This machine may run the other build of the loop by default.
+    GenericLoopScope generic;
+    for (uint32_t bias : {0u, 15u}) {
+        FastStream s = MakeFastStream(bias, 120 + bias, 40000, MixedToken);
+        const uint32_t size = static_cast<uint32_t>(s.expected.size());
+        ModelResult ours = ProgramDecode(s.block, size);
+        ASSERT_TRUE(ours.ok) << "bias " << bias;
+        EXPECT_TRUE(ours.data == s.expected) << "bias " << bias;
+        std::mt19937 rng(bias);
+        for (int round = 0; round < 60; ++round) {
+            Bytes bad = s.block;
+            bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            ASSERT_EQ(CompareWithModel(bad, size), "") << "bias " << bias << " round " << round;
+        }
+    }
 }
