@@ -19,7 +19,8 @@ struct BlockTables {
     CmpHuffTable main;
     CmpHuffTable distance;
     CmpHuffTable position;
-    // The plain mode's fast loop tables, derived from main and distance.
+    // The plain mode's one-look-up tables for main and distance, in the
+    // fast loop's form (their own `fast` stays unfilled in that mode).
     uint32_t fastMain[1u << kCmpHuffFastBits];
     uint32_t fastDistance[1u << kCmpHuffFastBits];
 };
@@ -95,14 +96,17 @@ inline uint32_t MatchLength(CmpIoReader &br, uint32_t k, uint32_t bias) {
 // ---------------------------------------------------------------------------
 
 // Main entry: bits 0-7 the code length, 8-15 the length's extra bits,
-// 16-30 the literal or the length base (bias and 1 included), bit 31 set for
-// a literal. An entry with kFastSlow (a prefix of a longer code, or of no
-// code) goes to the range scan.
+// 16-29 the literal or the length base (bias and 1 included), bit 31 set for
+// a literal. Bit 30 marks the prefix of a longer code (kFastSlow, for the
+// range scan) or of no code (kFastInvalid).
 constexpr uint32_t kFastLiteral = 0x80000000u;
 constexpr uint32_t kFastSlow = 0x40000000u;
+constexpr uint32_t kFastInvalid = 0x40000001u;
 // Distance entry: bits 0-7 the code length, 8-15 the extra bits, 16-31 the
-// base plus 1; 0 goes to the range scan.
+// base plus 1; below 0x10000, the prefix of a longer code (kFastDistanceSlow)
+// or of no code.
 constexpr uint32_t kFastDistanceSlow = 0;
+constexpr uint32_t kFastDistanceInvalid = 1;
 
 // A turn refills up to four times, each refill loading two words at `next`
 // and moving it by at most one; it writes up to three literals, or one match
@@ -199,7 +203,7 @@ struct FastBits {
     // table. REQUIRES: count >= 31.
     uint32_t Slow(const CmpHuffTable &table) {
         CmpIoReader r{next, nullptr, bits, count};
-        const uint32_t sym = CmpHuffDecodeSlow(table, r, static_cast<uint32_t>(bits >> 32));
+        const uint32_t sym = CmpHuffDecodeLong(table, r, static_cast<uint32_t>(bits >> 32));
         bits = r.bits;
         count = r.count;
         return sym;
@@ -253,7 +257,7 @@ struct FastBits {
         }
         uint32_t len;
         if (entry & kFastSlow) {
-            const uint32_t sym = b.Slow(t.main);
+            const uint32_t sym = entry == kFastSlow ? b.Slow(t.main) : kCmpHuffBad;
             if (sym == kCmpHuffBad) {
                 ok = false;
                 break;
@@ -278,8 +282,8 @@ struct FastBits {
         b.Refill();
         const uint32_t de = t.fastDistance[b.bits >> distanceShift];
         size_t distance;
-        if (de == kFastDistanceSlow) {
-            const uint32_t d = b.Slow(t.distance);
+        if (de < 0x10000) {
+            const uint32_t d = de == kFastDistanceSlow ? b.Slow(t.distance) : kCmpHuffBad;
             if (d == kCmpHuffBad) {
                 ok = false;
                 break;
@@ -368,8 +372,11 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
     const FastPlainLoopFn fastLoop = FastLoopForThisProcessor();
     uint32_t mainSymbols[kCmpMainPlainSymbols];
     FastMainPayload(bias, mainSymbols);
-    const CmpHuffPayload mainPayload{mainSymbols, kFastSlow, t->fastMain};
-    const CmpHuffPayload distancePayload{kFastDistancePayload.symbols, kFastDistanceSlow, t->fastDistance};
+    const CmpHuffPayload mainPayload{mainSymbols, kFastSlow, kFastInvalid, t->fastMain};
+    const CmpHuffPayload distancePayload{kFastDistancePayload.symbols, kFastDistanceSlow, kFastDistanceInvalid,
+                                         t->fastDistance};
+    const uint32_t mainShift = 32 - kCmpHuffFastBits;
+    const uint32_t distanceShift = 32 - kCmpHuffSmallFastBits;
     uint32_t ok = 1;
     while (ok && out < end) {
         if (!CmpHuffRead(&t->main, br, kCmpMainPlainSymbols, &mainPayload) ||
@@ -388,27 +395,59 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
                 if (symbols == 0 || out >= end)
                     break;
             }
-            uint32_t sym = CmpHuffDecode(t->main, br);
-            if (sym < 256) {
-                *out++ = static_cast<uint8_t>(sym);
-                if (symbols > 1 && out < end && NextLiteral(t->main, br, out)) {
-                    ++out;
-                    --symbols;
+            // The careful loop reads the fast loop's tables with the careful
+            // reader, which reads zero bits past the stream's end.
+            CmpIoRefill(br);
+            uint32_t window = CmpIoPeek32(br);
+            const uint32_t entry = t->fastMain[window >> mainShift];
+            uint32_t len;
+            if (entry & kFastLiteral) {
+                CmpIoConsume(br, entry & 0xFF);
+                *out++ = static_cast<uint8_t>(entry >> 16);
+                // A second literal without a refill, when its bits are there.
+                if (symbols > 1 && out < end && br.count >= kCmpHuffFastBits) {
+                    const uint32_t next = t->fastMain[CmpIoPeek32(br) >> mainShift];
+                    if (next & kFastLiteral) {
+                        CmpIoConsume(br, next & 0xFF);
+                        *out++ = static_cast<uint8_t>(next >> 16);
+                        --symbols;
+                    }
                 }
                 continue;
             }
-            if (sym == kCmpHuffBad) {
-                ok = 0;
-                break;
-            }
-            uint32_t len = MatchLength(br, sym - 256, bias);
-            uint32_t d = CmpHuffDecode(t->distance, br);
-            if (d == kCmpHuffBad) {
-                ok = 0;
-                break;
+            if (entry & kFastSlow) {
+                const uint32_t sym = entry == kFastSlow ? CmpHuffDecodeLong(t->main, br, window) : kCmpHuffBad;
+                if (sym == kCmpHuffBad) {
+                    ok = 0;
+                    break;
+                }
+                if (sym < 256) {
+                    *out++ = static_cast<uint8_t>(sym);
+                    continue;
+                }
+                len = MatchLength(br, sym - 256, bias);
+            } else {
+                CmpIoConsume(br, entry & 0xFF);
+                CmpIoRefill(br);
+                len = (entry >> 16) + CmpIoTake(br, (entry >> 8) & 0xFF);
             }
             CmpIoRefill(br);
-            size_t distance = size_t(kCmpDistanceRows[d].base) + CmpIoTake(br, kCmpDistanceRows[d].extraBits) + 1;
+            window = CmpIoPeek32(br);
+            const uint32_t de = t->fastDistance[window >> distanceShift];
+            size_t distance;
+            if (de < 0x10000) {
+                const uint32_t d = de == kFastDistanceSlow ? CmpHuffDecodeLong(t->distance, br, window) : kCmpHuffBad;
+                if (d == kCmpHuffBad) {
+                    ok = 0;
+                    break;
+                }
+                CmpIoRefill(br);
+                distance = size_t(kCmpDistanceRows[d].base) + CmpIoTake(br, kCmpDistanceRows[d].extraBits) + 1;
+            } else {
+                CmpIoConsume(br, de & 0xFF);
+                CmpIoRefill(br);
+                distance = size_t(de >> 16) + CmpIoTake(br, (de >> 8) & 0xFF);
+            }
             if (len > size_t(end - out) || distance > size_t(out - destination)) {
                 ok = 0;
                 break;

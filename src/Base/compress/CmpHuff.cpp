@@ -61,12 +61,15 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
                 const uint32_t *perLength = nullptr) {
     const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
-    // Every fill of the table goes to the payload table too, in its form.
+    // With a payload, its table takes every fill in its own form instead.
     auto fill = [t, payload](uint32_t at, uint32_t n, uint32_t entry) {
-        FillEntries(t->fast + at, n, entry);
-        if (payload)
+        if (!payload)
+            FillEntries(t->fast + at, n, entry);
+        else
             FillEntries(payload->fast + at, n,
-                        entry >= kCmpHuffEntryMarkers ? payload->slow : payload->symbols[entry & 0xFFFF] | (entry >> 16));
+                        entry == kCmpHuffEntryLong      ? payload->longCode
+                        : entry >= kCmpHuffEntryMarkers ? payload->invalid
+                                                        : payload->symbols[entry & 0xFFFF] | (entry >> 16));
     };
     if (singleSymbol >= 0) {
         fill(0, 1u << fastBits,
@@ -238,6 +241,10 @@ uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint3
     uint32_t entry = table.fast[window >> (32 - table.fastBits)];
     if (entry != kCmpHuffEntryLong)
         return kCmpHuffBad;
+    return CmpHuffDecodeLong(table, reader, window);
+}
+
+uint32_t CmpHuffDecodeLong(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
     for (uint32_t i = 0; i < table.rangeCount; ++i) {
         const CmpHuffRange &r = table.ranges[i];
         if (window >= r.threshold) {

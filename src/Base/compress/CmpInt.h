@@ -102,13 +102,15 @@ struct CmpHuffTable {
     uint16_t longSymbols[kCmpHuffMaxSymbols];
 };
 
-// A second one-look-up table beside `fast`, in the caller's own entry form:
-// where `fast` holds (length << 16) | symbol, this one holds
-// symbols[symbol] | length, and `slow` where `fast` holds a marker. Filled in
-// the same pass, so a decoder's own form costs no second pass over the table.
+// A one-look-up table in the caller's own entry form, in place of `fast`:
+// where `fast` would hold (length << 16) | symbol, this one holds
+// symbols[symbol] | length, and longCode or invalid where `fast` would hold
+// a marker. The table's own `fast` is then left unfilled: its reader decodes
+// long codes with CmpHuffDecodeLong.
 struct CmpHuffPayload {
     const uint32_t *symbols;  // per symbol of the alphabet, the low 8 bits 0
-    uint32_t slow;
+    uint32_t longCode;
+    uint32_t invalid;
     uint32_t *fast;  // 2^fastBits entries
 };
 
@@ -120,6 +122,9 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
                  const CmpHuffPayload *payload = nullptr);
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window);
+// The range scan of CmpHuffDecodeSlow, for a window whose first fastBits
+// bits begin a longer code. REQUIRES: reader.count >= 31.
+uint32_t CmpHuffDecodeLong(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window);
 
 // Decodes one symbol: the symbol, or kCmpHuffBad.
 inline uint32_t CmpHuffDecode(const CmpHuffTable &table, CmpIoReader &reader) {
