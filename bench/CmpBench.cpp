@@ -430,18 +430,19 @@ BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 // With the fast loop (branchless refills from 8-byte loads, entries that
 // carry the literal or the length's base and extra bits, up to three
 // literals per refill, the next entry looked up before the copy, word and
-// pattern-word copies, BMI2 shifts, code tables filled in one pass with the
-// loop's own) and the lengths counted per description token, measured the
-// same way on a shared 8-core machine (load average 35-54): licence texts
-// 1.09x / 1.17x / 1.12x / 1.10x, sources 1.18-1.23x / 1.21-1.28x / 1.15x /
-// 1.21x, the program binary 1.21x / 1.20-1.35x / 1.13x / 1.18x (ranges: two
-// runs); against zlib 0.32-0.40x of its time on the licence texts, 0.55-0.68x
-// on sources and the binary. A profile of the sources' 16 KiB slices: 70 %
-// the fast loop, 12 % filling the one-look-up tables (the code's own and the
-// loop's, both 10 bits for the main code), 7 % reading the code descriptions;
-// what remains is the table fill of small blocks and the format's word-sized
-// refills (at least 32 bits counted after a refill, where byte-wise deflate
-// keeps 56), which cost a second refill per match.
+// pattern-word copies, BMI2 shifts), one one-look-up table per code filled
+// in the fast loop's form, and the lengths counted per description token,
+// measured the same way on a shared 8-core machine (load average 35-54, so
+// runs differ by up to 0.1x), 16 / 64 / 256 KiB / whole files: licence texts
+// 1.29-1.37x / 1.16x / 1.18x / 1.16x, sources 1.22x / 1.26x / 1.20x / 1.18x,
+// the program binary 1.21-1.22x / 1.24x / 1.19x / 1.24x; against zlib
+// 0.33-0.39x of its time on the licence texts, 0.54-0.58x on the sources and
+// the binary. The licence texts' 16 KiB slices stay at the goal's edge: 5 of
+// their 11 slices are a file's short tail. A profile of them: 84 % the fast
+// loop, 5 % filling the one-look-up tables, 4 % reading the code
+// descriptions. What remains is in the loop: the format's word-sized refills
+// leave at least 32 counted bits (byte-wise deflate keeps 56), so a match
+// needs a second refill between its length and its distance.
 #ifdef VD_HAVE_LIBDEFLATE
 SliceCase MakeLibdeflateCase(benchmark::State &state, libdeflate_compressor *compressor) {
     SliceCase c;
