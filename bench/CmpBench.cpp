@@ -437,8 +437,8 @@ BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 // 1.29-1.37x / 1.16x / 1.18x / 1.16x, sources 1.22x / 1.26x / 1.20x / 1.18x,
 // the program binary 1.21-1.22x / 1.24x / 1.19x / 1.24x; against zlib
 // 0.33-0.39x of its time on the licence texts, 0.54-0.58x on the sources and
-// the binary. The licence texts' 16 KiB slices stay at the goal's edge: 5 of
-// their 11 slices are a file's short tail. A profile of them: 84 % the fast
+// the binary. The licence texts' 16 KiB slices stay at the goal's edge: 6 of
+// their 11 slices are shorter (342 bytes to 11 KiB). A profile of them: 84 % the fast
 // loop, 5 % filling the one-look-up tables, 4 % reading the code
 // descriptions. What remains is in the loop: the format's word-sized refills
 // leave at least 32 counted bits (byte-wise deflate keeps 56), so a match
