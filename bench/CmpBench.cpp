@@ -443,19 +443,30 @@ BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 // libdeflate 1.14 (Debian's libdeflate-dev, a benchmark-only package): raw
 // deflate at level 6 and its decoder, the fastest well-known deflate pair,
 // on the same slices. Goal: decode within 1.3x libdeflate's time from 16 KiB.
-// Measured on its first run (one pass each, load average 14 on 8 cores), our
-// decode against libdeflate's at 16 and 64 KiB: licence texts 2.2x and 2.5x,
-// sources 1.75x, the program binary 1.67x and 1.89x (against zlib 0.7-0.86x).
-// Again (CPU-time medians of 9 interleaved repetitions pinned to one core,
-// load 2.1-2.5 on 8 cores), 16 and 64 KiB: licence texts 378 us vs 156 =
-// 2.4x and 312 vs 143 = 2.2x, sources 1.8x and 1.9x, the program binary
-// 1.8x and 1.7x. A profile of the licence slices puts 91 % in the symbol
-// loop of CmpDecodePlain with no single hot spot (table builds 7 %): the
-// time is the chain refill, table look-up, consume per symbol. A fast loop
-// that dropped the end checks of the output and the stream (margins checked
-// once per turn) moved the decode by 0-5 %, inside the run-to-run spread,
-// and was not kept; what is left is the table itself (one symbol per
-// look-up, lengths and distances in separate look-ups).
+// Before the decoder's fast loop (CPU-time medians of 5 to 9 interleaved
+// repetitions pinned to one core), 16 / 64 / 256 KiB / whole files: licence
+// texts 2.6x / 2.6x / 2.6x / 2.5x, sources 1.8x / 1.8x / 1.9x / 1.8x, the
+// program binary 1.7x / 1.8x / 1.8x / 1.75x (0.74-0.86x zlib's time). 91 % of
+// it was the symbol loop: a refill with a branch that mispredicted, one
+// look-up per symbol, and separate look-ups of the length and distance rows.
+// A fast loop that only dropped the end checks moved it by 0-5 %; literal
+// pairs in a second table were 1.0-1.2x slower on text.
+// With the fast loop (branchless refills from 8-byte loads, entries that
+// carry the literal or the length's base and extra bits, up to three
+// literals per refill, the next entry looked up before the copy, word and
+// pattern-word copies, BMI2 shifts), one one-look-up table per code filled
+// in the fast loop's form, and the lengths counted per description token,
+// measured the same way on a shared 8-core machine (load average 35-54, so
+// runs differ by up to 0.1x), 16 / 64 / 256 KiB / whole files: licence texts
+// 1.29-1.37x / 1.16x / 1.18x / 1.16x, sources 1.22x / 1.26x / 1.20x / 1.18x,
+// the program binary 1.21-1.22x / 1.24x / 1.19x / 1.24x; against zlib
+// 0.33-0.39x of its time on the licence texts, 0.54-0.58x on the sources and
+// the binary. The licence texts' 16 KiB slices stay at the goal's edge: 6 of
+// their 11 slices are shorter (342 bytes to 11 KiB). A profile of them: 84 % the fast
+// loop, 5 % filling the one-look-up tables, 4 % reading the code
+// descriptions. What remains is in the loop: the format's word-sized refills
+// leave at least 32 counted bits (byte-wise deflate keeps 56), so a match
+// needs a second refill between its length and its distance.
 #ifdef VD_HAVE_LIBDEFLATE
 SliceCase MakeLibdeflateCase(benchmark::State &state, libdeflate_compressor *compressor) {
     SliceCase c;

@@ -56,26 +56,41 @@ inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
 // alphabet. singleSymbol >= 0 names the one symbol of a single-symbol code
 // (decoded without bits). Returns false when the lengths overfill the code
 // space; the table then decodes nothing.
+// perLength, when given, holds the count of each length among the lengths.
 bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
-                int64_t singleSymbol, uint32_t alphabetSize) {
+                int64_t singleSymbol, uint32_t alphabetSize, const CmpHuffPayload *payload = nullptr,
+                const uint32_t *perLength = nullptr) {
     const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
+    // With a payload, its table takes every fill in its own form instead.
+    auto fill = [t, payload](uint32_t at, uint32_t n, uint32_t entry) {
+        if (!payload)
+            FillEntries(t->fast + at, n, entry);
+        else
+            FillEntries(payload->fast + at, n,
+                        entry == kCmpHuffEntryLong      ? payload->longCode
+                        : entry >= kCmpHuffEntryMarkers ? payload->invalid
+                                                        : payload->symbols[entry & 0xFFFF] | (entry >> 16));
+    };
     if (singleSymbol >= 0) {
-        FillEntries(t->fast, 1u << fastBits,
-                    singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
+        fill(0, 1u << fastBits,
+             singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
         return true;
     }
 
     uint32_t inside[kCmpMaxCodeLength + 1] = {};
-    for (uint32_t s = 0; s < count; ++s)
-        ++inside[lengths[s]];
+    if (perLength)
+        memcpy(inside, perLength, sizeof(inside));
+    else
+        for (uint32_t s = 0; s < count; ++s)
+            ++inside[lengths[s]];
     // Codes given to symbols beyond the alphabet stay invalid: only then do
     // the symbols' own entries leave holes above fastRest.
     bool anyOutside = false;
     for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len)
         anyOutside |= outside[len] != 0;
     if (anyOutside)
-        FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
+        fill(0, 1u << fastBits, kCmpHuffEntryInvalid);
     int64_t next[kCmpMaxCodeLength + 1] = {};
     int64_t counter = 0;
     int64_t fastRest = -1;  // codes [0, fastRest] of fastBits bits are left for longer codes
@@ -86,7 +101,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         uint32_t total = inside[len] + outside[len];
         if (total > 0) {
             if (int64_t(total) > counter + 1) {
-                FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
+                fill(0, 1u << fastBits, kCmpHuffEntryInvalid);
                 t->rangeCount = 0;
                 return false;
             }
@@ -118,7 +133,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
             continue;
         uint32_t code = static_cast<uint32_t>(next[len]--);
         if (len <= fastBits) {
-            FillEntries(t->fast + (code << (fastBits - len)), 1u << (fastBits - len), (len << 16) | s);
+            fill(code << (fastBits - len), 1u << (fastBits - len), (len << 16) | s);
         } else {
             t->longSymbols[longNext[len]++] = static_cast<uint16_t>(s);
         }
@@ -126,7 +141,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
     // The prefixes below every code of up to fastBits bits: longer codes, or
     // none (an incomplete code, an empty one).
     if (fastRest >= 0)
-        FillEntries(t->fast, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
+        fill(0, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
     return true;
 }
 
@@ -177,11 +192,14 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
     return true;
 }
 
-bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize) {
+bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize, const CmpHuffPayload *payload) {
     ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
     table->fastBits = alphabetSize <= kCmpDistanceSymbols ? kCmpHuffSmallFastBits : kCmpHuffFastBits;
     uint8_t lengths[kCmpHuffMaxSymbols] = {};
     uint32_t outside[kCmpMaxCodeLength + 1] = {};
+    // Counted per token here: counting per symbol afterwards would chain
+    // every increment of the same length through memory.
+    uint32_t inside[kCmpMaxCodeLength + 1] = {};
     const CmpHuffTable &tokens = CmpTokenTable();
     uint32_t n = CmpIoRead(reader, 16);
     bool anyLength = false;
@@ -191,12 +209,16 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
         uint32_t len = token & 31;
         uint32_t repeat = token >> 5;
         if (token == kCmpHuffBad || repeat > b) {
-            BuildTable(table, 0, lengths, outside, -1, 0);
+            BuildTable(table, 0, lengths, outside, -1, 0, payload);
             return false;
         }
         if (len > 0) {
             anyLength = true;
-            for (int64_t s = b - repeat; s <= b; ++s) {
+            const int64_t first = b - repeat;
+            const int64_t last = std::min<int64_t>(b, int64_t(alphabetSize) - 1);
+            if (last >= first)
+                inside[len] += static_cast<uint32_t>(last - first + 1);
+            for (int64_t s = first; s <= b; ++s) {
                 if (s < alphabetSize)
                     lengths[s] = static_cast<uint8_t>(len);
                 else
@@ -210,16 +232,20 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
     int64_t single = n > 0 && !anyLength ? int64_t(n) - 1 : -1;
     uint32_t count = n < alphabetSize ? n : alphabetSize;
     if (n == 0) {
-        BuildTable(table, 0, lengths, outside, -1, 0);
+        BuildTable(table, 0, lengths, outside, -1, 0, payload);
         return true;
     }
-    return BuildTable(table, count, lengths, outside, single, alphabetSize);
+    return BuildTable(table, count, lengths, outside, single, alphabetSize, payload, inside);
 }
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
     uint32_t entry = table.fast[window >> (32 - table.fastBits)];
     if (entry != kCmpHuffEntryLong)
         return kCmpHuffBad;
+    return CmpHuffDecodeLong(table, reader, window);
+}
+
+uint32_t CmpHuffDecodeLong(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
     for (uint32_t i = 0; i < table.rangeCount; ++i) {
         const CmpHuffRange &r = table.ranges[i];
         if (window >= r.threshold) {

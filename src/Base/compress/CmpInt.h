@@ -102,12 +102,29 @@ struct CmpHuffTable {
     uint16_t longSymbols[kCmpHuffMaxSymbols];
 };
 
+// A one-look-up table in the caller's own entry form, in place of `fast`:
+// where `fast` would hold (length << 16) | symbol, this one holds
+// symbols[symbol] | length, and longCode or invalid where `fast` would hold
+// a marker. The table's own `fast` is then left unfilled: its reader decodes
+// long codes with CmpHuffDecodeLong.
+struct CmpHuffPayload {
+    const uint32_t *symbols;  // per symbol of the alphabet, the low 8 bits 0
+    uint32_t longCode;
+    uint32_t invalid;
+    uint32_t *fast;  // 2^fastBits entries
+};
+
 // Reads one code description and builds the table for an alphabet of
-// alphabetSize symbols. Returns false for a malformed description (a repeat
-// that runs below symbol 0, or lengths that overfill the code space).
-bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize);
+// alphabetSize symbols (and the payload table, if given). Returns false for a
+// malformed description (a repeat that runs below symbol 0, or lengths that
+// overfill the code space).
+bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize,
+                 const CmpHuffPayload *payload = nullptr);
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window);
+// The range scan of CmpHuffDecodeSlow, for a window whose first fastBits
+// bits begin a longer code. REQUIRES: reader.count >= 31.
+uint32_t CmpHuffDecodeLong(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window);
 
 // Decodes one symbol: the symbol, or kCmpHuffBad.
 inline uint32_t CmpHuffDecode(const CmpHuffTable &table, CmpIoReader &reader) {
@@ -162,6 +179,11 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
 uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader);
 uint32_t CmpDecodeReference(uint8_t *destination, uint32_t size, CmpIoReader &reader, const uint8_t *reference,
                             uint32_t referenceSize);
+#if VD_TEST_BUILD
+// The plain decoder's fast loop as built for every x86-64 (true) or as
+// chosen for this processor (false, the default), so tests run both.
+void CmpDecodeUseGenericLoopForTest(bool generic);
+#endif
 void CmpEncodePlain(CmpIoWriter &writer, const uint8_t *source, uint32_t size);
 void CmpEncodeReference(CmpIoWriter &writer, const uint8_t *source, uint32_t size, const uint8_t *reference,
                         uint32_t referenceSize);
