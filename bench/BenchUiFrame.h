@@ -43,13 +43,14 @@ inline void Frame(uint32_t ms) {
     Dispatch(kEvtRender, sizeof ms, &ms, &record);
 }
 
-// The current device, windowed at width x height; null when none was made.
-inline HGrDevice MakeDevice(uint32_t width, uint32_t height) {
+// The current device, windowed at width x height, drawing with that many
+// raster threads; null when none was made.
+inline HGrDevice MakeDevice(uint32_t width, uint32_t height, uint32_t rasterThreads = 1) {
     g_width = int32_t(width);
     g_height = int32_t(height);
     DxDdiRegister();
     Dx9DdiRegister();
-    PlatD3dSetRasterThreads(1);
+    PlatD3dSetRasterThreads(rasterThreads);
     HGrDevice device = GrDeviceCreate(kDdiTypeDx9, 0, nullptr);
     if (!device)
         return nullptr;

@@ -1,4 +1,5 @@
-// Vd's start-up screen headless at 1024 x 768 with one raster thread: the
+// Vd's start-up screen headless at 1024 x 768 with one and eight raster
+// threads (the argument): the
 // frame system's tick and render pass over the screen's controls, through
 // the Direct3D 9 back end and the software device, one frame an iteration
 // (layout, content, the render cache's draws, the frame end with its present
@@ -20,6 +21,13 @@
 // the per-pixel interpolation with its four divisions, the blend and the
 // floor's depth test (about 50 % over the two passes); clear and present
 // are the empty frame's.
+//
+// With eight raster threads beside one (Release, taskset -c 2-7 on a host
+// of six cores at a load average of 47, medians of 5): 23.1 ms a frame
+// both, the calling thread's share 4.1 ms beside 17.5 ms; on a host this
+// loaded the raster workers wait for cores, so no wall time is won. The
+// whole program's figures in its window are in docs/d3d.md ("The whole
+// program on a virtual X server").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,8 +42,9 @@ namespace {
 
 constexpr uint32_t kW = 1024, kH = 768;
 
+// The argument is the device's raster thread count.
 void BM_StartScreenFrame(benchmark::State &state) {
-    HGrDevice device = bench_ui::MakeDevice(kW, kH);
+    HGrDevice device = bench_ui::MakeDevice(kW, kH, uint32_t(state.range(0)));
     if (!device) {
         state.SkipWithError("no device");
         return;
@@ -69,7 +78,7 @@ void BM_EmptyFrame(benchmark::State &state) {
     bench_ui::EndDevice(device);
 }
 
-BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartScreenFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints as usual, then the screen's frame over the empty frame.
@@ -79,15 +88,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+                m_ms[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto screen = m_ms.find("BM_StartScreenFrame"), empty = m_ms.find("BM_EmptyFrame");
+        const auto screen = m_ms.find("BM_StartScreenFrame/1"), empty = m_ms.find("BM_EmptyFrame");
         if (screen != m_ms.end() && empty != m_ms.end() && empty->second > 0.0)
             printf("start-up screen frame %.2f ms, empty frame %.2f ms, ratio %.2f; %.0f %% of a 16 ms frame\n",
                    screen->second, empty->second, screen->second / empty->second, screen->second / 16.0 * 100.0);
+        const auto eight = m_ms.find("BM_StartScreenFrame/8");
+        if (screen != m_ms.end() && eight != m_ms.end() && eight->second > 0.0)
+            printf("start-up screen frame with 8 raster threads %.2f ms, %.2f times faster than with 1\n",
+                   eight->second, screen->second / eight->second);
     }
 
   private:

@@ -252,6 +252,7 @@ uint32_t EvtIsStopping();
 void EvtQuit();
 // Frames per second of paced contexts; 0 runs a frame at every pump.
 void EvtSetFrameRate(uint32_t framesPerSecond);
+uint32_t EvtGetFrameRate();
 void EvtSetMapId(uint32_t mapId);
 // Called when a normal context ends; a later call replaces the hook.
 void EvtSetDestroyHook(void (*hook)());

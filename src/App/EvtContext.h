@@ -196,4 +196,3 @@ void EvtSetPlatformForTest(const EvtPlatform *platform);
 void EvtResetForTest();
 uint32_t EvtContextCountForTest();
 #endif
-uint32_t EvtGetFrameRate();

@@ -71,6 +71,24 @@ uint32_t UiCaptureRequested();
 // The frame VD_CAPTURE asked for; 0 without a capture.
 uint32_t UiCaptureFrameAsked();
 
+// The frame-rate log (UiRateLog.cpp): when the environment names VD_FPS_LOG
+// (UiRateLogWanted), whatever draws the frames calls UiRateLogFrame at each
+// frame's end with the real time in milliseconds; every kUiRateLogMs it logs the frames per second
+// over that span beside the paced frame rate, so the rate a window really
+// reaches can be read from the log. UiRateLogStep is the rule alone: it
+// counts the frame into *meter and returns 1 with the rate in *fps when a
+// span has ended.
+inline constexpr uint32_t kUiRateLogMs = 5000;
+struct UiRateMeter {
+    uint32_t spanStart = 0;  // the real time the span began
+    uint32_t frames = 0;     // frames ended in it
+    bool started = false;
+};
+uint32_t UiRateLogStep(UiRateMeter *meter, uint32_t nowMs, float *fps);
+uint32_t UiRateLogWanted();
+void UiRateLogFrame(uint32_t nowMs);
+void UiRateLogReset();
+
 // The map view (UiMapView.cpp), shown in place of the start-up screen with
 // the option "map": Begin opens the map the option names (a decimal archive
 // file id or a path) and starts drawing it; 0 when the map does not open.

@@ -16,6 +16,7 @@
 #include "App/ParamApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -78,6 +79,7 @@ struct Screen {
     HFrame floor = 0;
     HGrMaterial clear = nullptr;
     bool quitting = false;
+    bool rateLog = false;  // VD_FPS_LOG: the frame-rate log
 };
 Screen g_screen;
 
@@ -220,6 +222,8 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         // By the fifth frame the list has laid its rows out.
         if (++g_screen.frames == kPlacesFrame)
             LogPlaces(msg->frame);
+        if (g_screen.rateLog)
+            UiRateLogFrame(TimeGetRealMs());
         // The OK button in pixels from the target's top left corner, for
         // whoever checks the picture.
         char note[160];
@@ -371,6 +375,8 @@ void UiStartScreenBegin() {
     g_screen.clear = GrBuildColorMaterial(kUiStartClearColor, 0, 0);
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
+    g_screen.rateLog = UiRateLogWanted() != 0;
+    UiRateLogReset();
     UiCaptureBegin();
     g_screen.floor = FrCreate(0, kFrStyleFillParent, 0, FloorProc, 0, nullptr);
     const HFrame s = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0, ScreenProc, 0, nullptr);

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -14,10 +15,56 @@
 
 using IPlatHost::HostWindow;
 
+bool IPlatHost::GlRunsOnProcessor(const char *glRenderer) {
+    if (!glRenderer)
+        return false;
+    for (const char *name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (strstr(glRenderer, name))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The GL renderer string of the renderer's context (current on this thread
+// once SDL made a GL renderer), null for a renderer that is not GL.
+const char *GlRendererName(SDL_Renderer *renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || strncmp(info.name, "opengl", 6) != 0 ||
+        !SDL_GL_GetCurrentContext())
+        return nullptr;
+    using GetString = const unsigned char *(*)(unsigned name);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    return getString ? reinterpret_cast<const char *>(getString(kGlRenderer)) : nullptr;
+}
+
+}  // namespace
+
 bool IPlatHost::EnsureRenderer(HostWindow *host) {
     if (host->renderer)
         return true;
-    host->renderer = SDL_CreateRenderer(host->window, -1, 0);
+    // Once seen, for the rest of the process: every GL renderer made loads
+    // the driver again.
+    static std::atomic<bool> glOnProcessor{false};
+    if (!glOnProcessor.load(std::memory_order_relaxed))
+        host->renderer = SDL_CreateRenderer(host->window, -1, 0);
+    // The frames are made on the processor already: a GL that rasterises
+    // there too (a virtual X server, a machine without a graphics driver)
+    // would upload and draw each one again, at several milliseconds a frame
+    // and its own threads and memory, where SDL's software renderer copies
+    // it to the window. A renderer the user asked for (SDL_RENDER_DRIVER)
+    // stays.
+    if (host->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        const char *gl = GlRendererName(host->renderer);
+        if (GlRunsOnProcessor(gl)) {
+            glOnProcessor.store(true, std::memory_order_relaxed);
+            IPlatHost::Log(1, "host: GL renders on the processor (%s); SDL's software renderer shows the frames", gl);
+            SDL_DestroyRenderer(host->renderer);
+            host->renderer = nullptr;
+        }
+    }
     if (!host->renderer)  // the software renderer serves where nothing else does
         host->renderer = SDL_CreateRenderer(host->window, -1, SDL_RENDERER_SOFTWARE);
     if (!host->renderer)

@@ -1,0 +1,28 @@
+// Which GL driver strings name a rasteriser on the processor: the host
+// then shows the device's frames through SDL's software renderer.
+#include <gtest/gtest.h>
+
+#include "Platform/Host/PlatHostInt.h"
+
+namespace {
+
+TEST(HostRenderer, KnowsTheGlDriversThatRasteriseOnTheProcessor) {
+    struct Case {
+        const char *renderer;
+        bool onProcessor;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa swrast", true},
+        // A hardware driver whose shader compiler is built with LLVM too.
+        {"Vd Test Accelerator (LLVM 15.0.6, DRM 3.49)", false},
+        {"Vd Test Accelerator/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IPlatHost::GlRunsOnProcessor(c.renderer), c.onProcessor) << (c.renderer ? c.renderer : "null");
+}
+
+}  // namespace
