@@ -25,6 +25,9 @@ namespace {
 // black under the silhouette's fog, as glows cast no shadow).
 constexpr uint32_t kSilCubeId = 900012;
 constexpr uint32_t kSilTextureId = 900031;  // its texture
+// The world's additive cube, 16 units a side, and its texture.
+constexpr uint32_t kSilGlowCubeId = 900010;
+constexpr uint32_t kSilGlowTextureId = 900030;
 constexpr float kSilCubeHalf = 24.0f;
 constexpr uint32_t kSilSide = 128;           // the side of level 2's targets
 constexpr float kSilElevation = 1.0471976f;  // 60 degrees
@@ -38,8 +41,8 @@ protected:
         DxModelTest::SetUp();
         if (HasFatalFailure())
             return;
-        Put(kSilCubeId);
-        Put(kSilTextureId);
+        for (uint32_t id : {kSilCubeId, kSilTextureId, kSilGlowCubeId, kSilGlowTextureId})
+            Put(id);
         map = MakeQueryMap(0);
         g_avFx.shadowCapable = []() -> uint32_t { return 1; };
         g_avFx.sunElevation = [](float *radians) -> uint32_t {
@@ -68,9 +71,9 @@ protected:
     // The cube at kSilAt with the player's shadow at shadowAt, drawn for
     // some frames (the first lays the overlay: the cube's extent is known
     // once it is drawn); the number drawn as silhouettes.
-    uint32_t DrawFrames(int frames, const Vec3 &shadowAt = kSilAt) {
+    uint32_t DrawFrames(int frames, const Vec3 &shadowAt = kSilAt, uint32_t modelId = kSilCubeId) {
         char16_t name[3];
-        FileIdToName(kSilCubeId, name);
+        FileIdToName(modelId, name);
         model = ModelCreate(name, kSilAt, 0, nullptr);
         EXPECT_EQ(ModelIsLoaded(model), 1u);
         shadow = AvShadowCreate(model, shadowAt, 1);
@@ -179,6 +182,33 @@ TEST_F(AvShadowPixel, TheSilhouetteCoversTheCubesOutlineAlongTheSun) {
     EXPECT_GT(inModel, side * side / 10) << "the cube fills a fair share of the target";
     EXPECT_GT(covered, inModel / 2);
     EXPECT_EQ(wrong, 0u) << "first at " << first << " of " << covered << " covered, " << inModel << " in the model";
+}
+
+// An additive model is a glow: its blend forces black fog over the
+// silhouette's white, so it is drawn into the scratch target yet leaves the
+// overlay's target black, and its overlay removes nothing from the ground.
+TEST_F(AvShadowPixel, AnAdditiveModelLeavesItsSilhouetteBlack) {
+    PlatD3dRecordStart();
+    const uint32_t silhouettes = DrawFrames(3, kSilAt, kSilGlowCubeId);
+    PlatD3dRecordStop();
+    EXPECT_EQ(silhouettes, 3u) << "drawn as a silhouette every frame";
+    uint32_t cubeDraws = 0;
+    for (const PlatD3dCall &c : PlatD3dRecords())
+        cubeDraws += !strcmp(c.name, "DrawIndexedPrimitive") && c.args[4] == 12;
+    PlatD3dRecordClear();
+    EXPECT_GT(cubeDraws, 0u) << "the cube was drawn into the scratch target";
+    AvShadowView view{};
+    AvShadowGetState(shadow, &view);
+    ASSERT_TRUE(view.overlay);
+    HGrTexture target = MapOverlayGetTexture(view.overlay, 0);
+    ASSERT_TRUE(target);
+    const std::vector<uint32_t> pixels = TargetPixels(target, 0, 0, kSilSide, kSilSide);
+    HandleClose(HandleOf(target));
+    ASSERT_EQ(pixels.size(), size_t(kSilSide) * kSilSide);
+    uint32_t lit = 0;
+    for (uint32_t p : pixels)
+        lit += (p & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 0u) << "no texel of the glow's target is lit";
 }
 
 TEST_F(AvShadowPixel, TheSilhouetteDrawsWhileTheViewsSceneIsOpen) {

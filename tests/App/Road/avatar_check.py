@@ -22,8 +22,10 @@ display's of the same frame) is checked on its own.
   history once the move lies within 250 ms of the display time, and at the
   latest at the first step after the order arrives).
 - Pictures, once the avatars draw models: each agent's bounding cylinder
-  (from its logged position and its model's logged radius and height,
-  projected with the scene's camera) holds pixels that differ from the
+  (from its logged position and its model's logged radius and height, a
+  creature's radius times the square root of 2 since its picture cube's
+  extent record gives the half side, projected with the scene's camera)
+  holds pixels that differ from the
   map-only picture of the same frame, and the pixels outside every
   cylinder and every shadow region (below) grown by 8 pixels equal it
   within 2 a channel; between frames
@@ -41,12 +43,14 @@ display's of the same frame) is checked on its own.
   c = v (255 - f S) as a byte, f = min(1 - L, 0.75), L the sun colour's
   luminance times its intensity, S the ambient colour, v the strength by
   the camera's distance (1 up to 1000 units, falling to 0 at 1500, 2500
-  at ShadowQuality 4); and some pixel reaches that full shadow. The
-  program does not show its shadows on the ground yet (the silhouettes
-  render and the overlays are laid, but no overlay pixel reaches the
-  picture, not even drawn opaque): "darkens" and "reaches" are pending,
-  printed as notes ("pending ok" or "pending FAIL") unless --pending
-  makes them count.
+  at ShadowQuality 4); and some pixel reaches that full shadow. Only an
+  opaque avatar casts a shadow: an additive part is a glow, which the
+  silhouette draws black (its blend forces black fog over the
+  silhouette's white), so its overlay removes nothing. The plan's
+  creatures wear the world's opaque picture cube; the players wear the
+  world's composite parts, which draw additively: where a player's region
+  is not covered by an avatar nor another shadow, the ground equals the
+  map-only picture within 2 a channel.
 - The script's walks stay in view: at no place along an agent's legs
   (every 2 units) does more than half its cylinder lie behind a nearer
   prop (a standing cylinder from its model's extents) as the first
@@ -82,6 +86,18 @@ SHADOW_NEAR = 1000.0
 SHADOW_FAR = 1500.0
 SHADOW_FAR_HIGH = 2500.0  # at ShadowQuality 4
 SHADOW_DARKENING_LIMIT = 0.75
+# The plan's agent kinds (key >> 28) whose models are opaque: the creatures
+# (the world's picture cube). The players' composite parts are additive.
+SHADOW_OPAQUE_KINDS = (2,)
+# The picture cube's extent record gives its half side as the radius; its
+# corners stand that times the square root of 2 from its axis, and the
+# overlay grows its shadow from the drawn corners.
+CUBE_CORNER_FACTOR = math.sqrt(2.0)
+
+
+def bounding_radius(agent, radius):
+    """The radius about the agent's axis that holds its whole model."""
+    return radius * CUBE_CORNER_FACTOR if agent["key"] >> 28 in SHADOW_OPAQUE_KINDS else radius
 
 failures = 0
 counts_pending = False
@@ -201,7 +217,7 @@ def shadow_outline(place, radius, height, stretch):
     return np.array(points)
 
 
-def shadow_model(text, logged, view, proj, shape):
+def shadow_model(text, logged, view, proj, shape, plan):
     """Each logged avatar's shadow as the scene's light and camera have it:
     {agent: (region mask, the full shadow's (r, g, b) factors)}, leaving out
     avatars as far as the shadow range or farther; None without the light
@@ -219,7 +235,9 @@ def shadow_model(text, logged, view, proj, shape):
     darkening = min(1 - luminance, SHADOW_DARKENING_LIMIT)
     eye = np.linalg.solve(view[:, :3], -view[:, 3])
     out = {}
+    agents = {agent["id"]: agent for agent in plan["agents"]}
     for agent_id, (place, radius, height) in logged["places"].items():
+        radius = bounding_radius(agents[agent_id], radius)
         distance = float(np.linalg.norm(np.asarray(place) - eye))
         if distance >= far:
             continue
@@ -235,6 +253,7 @@ def check_shadows(plan, name, picture, bare, shadows, covered):
     another shadow), the ground is darker than the map's, never darker than
     the full shadow, and the full shadow shows somewhere."""
     names = {agent["id"]: agent["name"] for agent in plan["agents"]}
+    opaque = {agent["id"] for agent in plan["agents"] if agent["key"] >> 28 in SHADOW_OPAQUE_KINDS}
     lower = bare - picture
     for agent_id, (mask, factors, distance, strength) in sorted(shadows.items()):
         others = np.zeros(mask.shape, dtype=bool)
@@ -248,7 +267,11 @@ def check_shadows(plan, name, picture, bare, shadows, covered):
             print("%s lies under the avatars (%d pixels of ground)" % (who, int(ground.sum())), file=sys.stderr)
             continue
         dark = ground & (lower.max(axis=2) > CHANNEL_TOLERANCE)
-        if not pending_check(dark.any(), "%s darkens the ground where the sun puts it (%d of %d pixels)" % (
+        if agent_id not in opaque:
+            check(not dark.any(), "%s, a glow's, leaves the ground as the map's (%d of %d pixels darker)" % (
+                who, int(dark.sum()), int(ground.sum())))
+            continue
+        if not check(dark.any(), "%s darkens the ground where the sun puts it (%d of %d pixels)" % (
                 who, int(dark.sum()), int(ground.sum()))):
             continue
         # The full shadow of each darkened pixel, compared in bytes: on this
@@ -260,7 +283,7 @@ def check_shadows(plan, name, picture, bare, shadows, covered):
               "%s is nowhere darker than the full shadow, the ground times (%.3f, %.3f, %.3f) (at most %.1f below)" %
               ((who,) + tuple(factors) + (below,)))
         reach = np.abs(shown - full).max(axis=1)
-        pending_check(reach.min() <= CHANNEL_TOLERANCE, "%s reaches the full shadow (%d pixels within %d a channel)" % (
+        check(reach.min() <= CHANNEL_TOLERANCE, "%s reaches the full shadow (%d pixels within %d a channel)" % (
             who, int((reach <= CHANNEL_TOLERANCE).sum()), CHANNEL_TOLERANCE))
 
 
@@ -338,7 +361,7 @@ def check_pictures(plan, name, png, log, still, logged):
         if agent["id"] not in logged["places"]:
             continue
         place, radius, height = logged["places"][agent["id"]]
-        mask = cylinder_mask(place, radius, height, cam[1], cam[2], differs.shape)
+        mask = cylinder_mask(place, bounding_radius(agent, radius), height, cam[1], cam[2], differs.shape)
         union |= mask
         inside = differs & mask
         check(inside.any(), "%s: %s's cylinder holds pixels that differ from the map (%d)" % (name, agent["name"],
@@ -347,7 +370,7 @@ def check_pictures(plan, name, png, log, still, logged):
             ys, xs = np.nonzero(inside)
             centres[agent["id"]] = (xs.mean(), ys.mean())
     text = open(log, errors="replace").read()
-    shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape)
+    shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape, plan)
     if check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
         check_shadows(plan, name, picture, bare, shadows, union)
         for mask, _, _, _ in shadows.values():

@@ -13,8 +13,11 @@ constexpr float kWorldGamePi = 3.14159265f;
 constexpr uint32_t kHeroAgent = 11;
 constexpr float kWalkSpeed = 20.0f;
 constexpr float kCollisionRadius = 20.0f;
-// The creatures' model: the synthetic world's cube (tests/worldgen).
-constexpr uint32_t kCreatureModelFile = 900010;
+// The creatures' model: the synthetic world's opaque picture cube
+// (tests/worldgen). The world's other models draw additively, and an
+// additive part is a glow: its silhouette stays black and it casts no
+// shadow, so the creatures are the ones whose shadows the road can see.
+constexpr uint32_t kCreatureModelFile = 900012;
 // A player's appearance word with a primary profession (field 3, bits 20
 // to 23), whose composite parts the world's composite data lists.
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
