@@ -10,9 +10,9 @@ flat quad seen edge-on.
 
 The bar's texture has four rows of 32 pixels in 256 x 128: the two style
 rows black, the filled part row BAR_FILL_BGR and the empty part row
-BAR_EMPTY_BGR, each one colour. The bar's material adds its second stage
-(a style row) to its first (a part row): over black style rows a drawn
-bar's pixels are the part rows' colours."""
+BAR_EMPTY_BGR, each one colour. The bar's material adds its texels (a part
+row's and a style row's) to the picture behind it: over black style rows
+a drawn bar adds the part rows' colours."""
 import os
 
 import model_compact as mc
