@@ -96,10 +96,16 @@ void BarBuild(AvCharStatusBar *b) {
 }
 
 // The camera-facing placement at p, turned about the vertical by the
-// camera heading.
+// camera heading. The quads lie in the model's plane x = 0, so the model's
+// x axis must turn towards the camera (minus the heading) and its y axis,
+// along which the bar runs from the empty side to the full one, to the
+// camera's right, (h.y, -h.x) under the view's altitude axis -z. Taken
+// with cx = h.x and cy = h.y these rows would lay the bar along the line
+// of sight, edge-on and invisible from every heading off the diagonals:
+// they face the camera with the heading's components the other way round.
 void BarPlace(HGrModel model, const Vec3 &p, float z, float scale) {
     const Vec2 *heading = AvGetViewerGroundDirection();
-    const float cx = heading->x, cy = heading->y;
+    const float cx = heading->y, cy = heading->x;
     const float row0[4] = {-cy, cx, 0.0f, p.x};
     const float row1[4] = {-cx, -cy, 0.0f, p.y};
     const float row2[4] = {0.0f, 0.0f, -1.0f, z};

@@ -342,3 +342,11 @@ void AvItemCarry(uint32_t agentId, uint32_t carrier);
 // The character avatar's current action (63: none); -1 when the agent has no
 // character avatar.
 int32_t AvCharGetCurrentAction(uint32_t agentId);
+// The character avatar's shown health (its own copy's), whether it shows
+// the character dead and its status bar's colour; 0 without a character
+// avatar.
+uint32_t AvCharGetVitals(uint32_t agentId, float *health, uint32_t *dead, uint32_t *barColor);
+// The main-hand item and the world place of the link location its model
+// hangs at on the character's model; 0 while the hand is empty or its
+// model is not linked yet.
+uint32_t AvCharGetMainHand(uint32_t agentId, uint32_t *item, float at[3]);

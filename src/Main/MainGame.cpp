@@ -250,7 +250,8 @@ void GameDraw(CArray<void *> *list, float seconds) {
 
 // The state lines of a captured frame: the mission, then each character
 // avatar (its place and facing as the avatar shows them, its model's
-// bounding radius and height as drawn, and its current action).
+// bounding radius and height as drawn, and its current action; its shown
+// health, death and status bar colour; the main-hand item's link place).
 void GameNote(uint32_t frame) {
     LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u "
               "longest step %u ms",
@@ -267,6 +268,13 @@ void GameNote(uint32_t frame) {
         LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g radius %.9g height %.9g action %d", id,
                   double(at[0]), double(at[1]), double(at[2]), double(facing[0]), double(facing[1]),
                   double(AvGetRadius(id)), double(AvGetHeight(id)), AvCharGetCurrentAction(id));
+        float health = 0.0f;
+        uint32_t dead = 0, barColor = 0, item = 0;
+        if (AvCharGetVitals(id, &health, &dead, &barColor))
+            LogPrintf(1, "Game: vitals %u health %.9g dead %u bar colour %08x", id, double(health), dead, barColor);
+        if (AvCharGetMainHand(id, &item, at))
+            LogPrintf(1, "Game: main hand %u item %u link %.9g %.9g %.9g", id, item, double(at[0]), double(at[1]),
+                      double(at[2]));
     }
     ArrayDestroy(&agents);
 }

@@ -387,6 +387,43 @@ TEST_F(AvCharVital, StatusBarShowsForMarkedCharactersAndHurtOnesOnly) {
     EXPECT_EQ(models.count, 2u);
 }
 
+// The bar's quads lie in the model's plane x = 0 and run along its y axis:
+// from any heading the bar must turn its face to the viewer and run across
+// the view, its empty end on the viewer's right (altitude grows towards -z),
+// or the camera sees it edge-on as a line of no pixels.
+TEST_F(AvCharVital, StatusBarFacesTheViewerFromEveryHeading) {
+    AvChar *c = Make(6, 2);
+    c->copy.health.currentFraction = 0.5f;
+    const Vec3 at = {1000.0f, 0.0f, -500.0f};
+    for (float degrees : {90.0f, 90.36f, 0.0f, 30.0f, 135.0f, 200.0f, 290.0f}) {
+        SCOPED_TRACE(degrees);
+        const float a = degrees * 3.14159265f / 180.0f;
+        const Vec2 h = {std::cos(a), std::sin(a)};
+        c->position = at;
+        AvSetViewer(Vec3{at.x - 600.0f * h.x, at.y - 600.0f * h.y, at.z - 250.0f}, at);
+        CArray<HGrModel> models;
+        ASSERT_EQ(CharStatusBarStep(c, &models), 1u);
+        GrTransPush(GR_TRANS_MODEL);
+        GrModelLoadTransform(models.data[0], 0);
+        Vec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+        GrTransTransformVectors(GR_TRANS_MODEL, 0, 2, axes);
+        GrTransTransformPoints(GR_TRANS_MODEL, 0, 1, axes + 2);
+        GrTransPop(GR_TRANS_MODEL, 1);
+        ArrayDestroy(&models);
+        // The viewer's ground heading is normalised by the fast inverse
+        // length, within a thousandth.
+        constexpr float kNear = 2e-3f;
+        EXPECT_NEAR(axes[0].x, -h.x, kNear) << "the face turns to the viewer";
+        EXPECT_NEAR(axes[0].y, -h.y, kNear);
+        EXPECT_NEAR(axes[1].x, h.y, kNear) << "the bar runs to the viewer's right";
+        EXPECT_NEAR(axes[1].y, -h.x, kNear);
+        EXPECT_NEAR(axes[0].z, 0.0f, kNear);
+        EXPECT_NEAR(axes[1].z, 0.0f, kNear);
+        EXPECT_NEAR(axes[2].x, at.x, 1e-3f) << "over the character";
+        EXPECT_NEAR(axes[2].y, at.y, 1e-3f);
+    }
+}
+
 TEST_F(AvCharVital, StatusBarRebuildsOnHalfPercentStepsAndAtZero) {
     AvChar *c = Make(6, 2);
     const struct {

@@ -165,10 +165,20 @@ SEAM_KEY_BASE = 0x5EA0
 PART_SIGNATURE = (0xC0C, 0x5E1)
 
 
+# The skeleton's one link location: where a one-handed weapon hangs (the
+# composite's second link slot), at the figure's right hand half way up,
+# outside its crossed quads, on the root bone (which carries its count).
+WEAPON_LINK_ID = 0x5F19EA9B
+WEAPON_LINK_OFFSET = (14.0, 0.0, -40.0)
+BONE_ONE_LINK = 1 << 8
+
+
 def part_skeleton():
     import model_compact as mc
     track = ((0, 0, 0, 0), [], [], [])
-    return mc.skeleton_pair(extents=[(0, 12.0, 0.0, -80.0)], tracks=[track, track],
+    root = ((0, 0, 0, BONE_ONE_LINK), [], [], [])
+    return mc.skeleton_pair(extents=[(0, 12.0, 0.0, -80.0)], tracks=[root, track],
+                            links=[(WEAPON_LINK_ID, WEAPON_LINK_OFFSET, 0, 0)],
                             sequences=[(1, 0, 100000, 0, 0, 0, 0)], flags28=0x1, signature=PART_SIGNATURE)
 
 

@@ -609,7 +609,13 @@ def skeleton_pair(*, extents=(), links=(), tracks=(), markers=(), sequences=(), 
     ext = b"".join(u32(k) + f32(r) + f32(t) + f32(bb) for k, r, t, bb in extents)
     p.both(ext)
     if links:
-        p.both(b"".join(u32(i) + bytes(range(20)) for i in links), u32(len(links)))
+        # A link is an id (filler after it) or (id, offset, bone, group).
+        def link_record(link):
+            if isinstance(link, tuple):
+                i, offset, bone, group = link
+                return u32(i) + b"".join(f32(c) for c in offset) + u32(bone) + u32(group)
+            return u32(link) + bytes(range(20))
+        p.both(b"".join(link_record(i) for i in links), u32(len(links)))
         struct.pack_into("<I", b, 52, len(links))
     # Sections the expansion gathers separately, in bloated order.
     tail = {}

@@ -17,6 +17,7 @@ import chunks_shore_sound
 import clusters
 import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
+import gear
 import model_compact
 import model_ui
 import props
@@ -43,6 +44,9 @@ WORLD_TUFT_TEXTURE_ID = 900035
 WORLD_WALK_LOOP_ID = 900036
 WORLD_WALK_TRACK_ID = 900037
 WORLD_WALK_SCRIPT_ID = 900038
+# The one-handed weapon the world's game gives a player, and its texture.
+WORLD_WEAPON_ID = 900014
+WORLD_WEAPON_TEXTURE_ID = 900015
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
@@ -295,13 +299,19 @@ def write_world(out_dir):
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
+    # The weapon and the status bar's texture; both come with the map, so a
+    # weapon given in the game links at once and the first bar drawn reads
+    # its art.
+    gear.write(out_dir, WORLD_WEAPON_ID, WORLD_WEAPON_TEXTURE_ID)
     walk_sound.write(out_dir, wg.write, WORLD_WALK_LOOP_ID, WORLD_WALK_TRACK_ID, WORLD_WALK_SCRIPT_ID, wg.pseudo_name)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
-        f.write("%d %s %d %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
-                                         WORLD_SUN_ID, WORLD_GROUND_ID, WORLD_TUFT_ID))
+        f.write("%d %s %d %d %d %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
+                                               WORLD_SUN_ID, WORLD_GROUND_ID, WORLD_TUFT_ID, WORLD_WEAPON_ID,
+                                               gear.BAR_TEXTURE_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID))
+        f.write("%d %d\n" % (WORLD_WEAPON_ID, WORLD_WEAPON_TEXTURE_ID))
         f.write("%d %d\n" % (WORLD_WALK_SCRIPT_ID, WORLD_WALK_LOOP_ID))
 

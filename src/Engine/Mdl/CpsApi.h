@@ -122,6 +122,9 @@ uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot);
 void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t dye);
 HModel CpsGetSlotModel(HComposite composite, uint32_t slot);
 uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot);
+// The link location id at which the slot's item model hangs on the
+// composite's model; 0 while none is linked for the slot.
+uint32_t CpsGetSlotLinkLocation(HComposite composite, uint32_t slot);
 // Re-reads item itemId (not 0) in every composite that shows it.
 void CpsItemChanged(uint32_t itemId);
 // Replaces the model's geometry with the agent's composite ids (at most 8).

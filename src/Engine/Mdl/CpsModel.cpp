@@ -710,6 +710,14 @@ HModel CpsGetSlotModel(HComposite composite, uint32_t slot) {
     return nullptr;
 }
 
+uint32_t CpsGetSlotLinkLocation(HComposite composite, uint32_t slot) {
+    const CIComposite *c = Required(composite);
+    for (uint32_t k = 0; k < kCpsLinkSlotCount; ++k)
+        if (c->linkSources[k] == slot && c->partModels[k])
+            return kCpsLinkLocations[k];
+    return 0;
+}
+
 uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot) {
     CIComposite *c = Required(composite);
     ASSERTMSG(slot < kCpsSlotCount, "slot above 8");

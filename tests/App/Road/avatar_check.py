@@ -57,6 +57,10 @@ display's of the same frame) is checked on its own.
   picture's camera sees it; a place hidden there would fail "holds pixels"
   for the script's sake.
 
+- Gear, vitals and death (avatar_check_gear.py): the weapon in a player's
+  hand, the status bars over hurt characters and none over the others,
+  the logged health after the script's blows and the death it reports.
+
 Each check prints "ok   ..." or "FAIL ..."; other lines are notes. Exit 1
 when one failed."""
 import json
@@ -69,6 +73,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import avatar_check_gear  # noqa: E402
 import map_check  # noqa: E402
 
 POSITION_UNITS = 1.0
@@ -370,6 +375,7 @@ def check_pictures(plan, name, png, log, still, logged):
             ys, xs = np.nonzero(inside)
             centres[agent["id"]] = (xs.mean(), ys.mean())
     text = open(log, errors="replace").read()
+    union |= avatar_check_gear.check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask)
     shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape, plan)
     if check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
         check_shadows(plan, name, picture, bare, shadows, union)

@@ -16,6 +16,7 @@
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
@@ -73,6 +74,7 @@ protected:
         MsCliModuleRegister();
         AcctCliModuleRegister();
         ChCliModuleRegister();
+        ItCliModuleRegister();  // the script gives a player an item
         g_worldLoad = SeenMapLoad{};
         GcFixture::SetUp();
     }
@@ -108,6 +110,7 @@ TEST_F(WorldGameLoop, TravelEntersTheWorldsMapAndItsAgentsWalkThePlan) {
         MsnMsgRegisterChannel();
         AgMsgRegister();
         CharMsgRegisterChannel();
+        ItCliMsgRegisterChannel();
     });
     auth.Start();
     game.Start();

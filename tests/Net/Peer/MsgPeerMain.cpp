@@ -31,6 +31,7 @@
 
 #include "AuthPeer.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "MsgPeer.h"
@@ -60,11 +61,12 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         return 2;
     }
     // The world's game server sends by the client's receive layouts of the
-    // game protocol: the agents', the character client's and the mission
-    // client's.
+    // game protocol: the agents', the character client's, the mission
+    // client's and the item client's.
     AgMsgRegister();
     CharMsgRegisterChannel();
     MsnMsgRegisterChannel();
+    ItCliMsgRegisterChannel();
     WorldPeer world(WorldDataBuild(program));
     if (!world.Ok()) {
         fprintf(stderr, "cannot listen on 127.0.0.2-4:6112\n");

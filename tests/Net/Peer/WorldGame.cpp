@@ -18,6 +18,17 @@ constexpr float kCollisionRadius = 20.0f;
 // additive part is a glow: its silhouette stays black and it casts no
 // shadow, so the creatures are the ones whose shadows the road can see.
 constexpr uint32_t kCreatureModelFile = 900012;
+// The creatures' definitions' flag word: 0x8 keeps a dead one among the
+// characters the avatars list (the state lines show the Wolf after its death).
+constexpr uint32_t kCreatureFlags = 0x8;
+// Mirel's weapon: the world's long box (tests/worldgen/gear.py), of an item
+// type the composite links at the hand and that sets a weapon stance.
+constexpr uint32_t kWeaponItem = 7;
+constexpr uint32_t kWeaponModelFile = 900014;
+constexpr uint32_t kWeaponItemType = 2;
+// The float statistic of a health change and the agent flags' dead bit.
+constexpr uint32_t kStatHealthChange = 16;
+constexpr uint32_t kAgentFlagDead = 0x10;
 // A player's appearance word with a primary profession (field 3, bits 20
 // to 23), whose composite parts the world's composite data lists.
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
@@ -66,6 +77,15 @@ WorldGamePlan BuildPlan() {
         {14, 0x20000000 + 2, "Boar", -150.0f, -250.0f, north, kWalkSpeed,
          ToAndFro(-150.0f, -250.0f, -150.0f, 150.0f, 1500)},
     };
+    // Mirel wields the weapon from the start of the walks; the Wolf, which
+    // stands, takes four blows and dies well before any captured frame (a
+    // frame takes the software device up to a second, so frame 90 comes
+    // some 15 to 90 s into the game); the Boar takes two and walks on
+    // hurt, its bar shown over it in every captured frame.
+    p.gear = {{1000, 12, kWeaponItem, kWeaponModelFile, kWeaponItemType}};
+    p.blows = {{2000, 13, 12, -0.25f}, {2500, 14, 12, -0.3f}, {3000, 13, 12, -0.25f}, {3500, 14, 12, -0.2f},
+               {4000, 13, 12, -0.25f}, {9000, 13, 12, -0.25f}};
+    p.deaths = {{9200, 13}};
     return p;
 }
 
@@ -113,6 +133,26 @@ std::string WorldGamePlanJson() {
         }
         out += "]}";
     }
+    out += "],\n \"gear\": [";
+    for (size_t i = 0; i < p.gear.size(); ++i) {
+        const WorldGameGear &g = p.gear[i];
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"item\": %u, \"file\": %u, \"type\": %u}",
+                 i ? ", " : "", g.time, g.agentId, g.item, g.file, g.itemType);
+        out += line;
+    }
+    out += "],\n \"blows\": [";
+    for (size_t i = 0; i < p.blows.size(); ++i) {
+        const WorldGameBlow &b = p.blows[i];
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"target\": %u, \"source\": %u, \"change\": %.9g}",
+                 i ? ", " : "", b.time, b.target, b.source, double(b.change));
+        out += line;
+    }
+    out += "],\n \"deaths\": [";
+    for (size_t i = 0; i < p.deaths.size(); ++i) {
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u}", i ? ", " : "", p.deaths[i].time,
+                 p.deaths[i].agentId);
+        out += line;
+    }
     return out + "]}\n";
 }
 
@@ -147,8 +187,10 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
                         .Blob(serverTime, 8)),
         MsgPeerAwait(151),
         MsgPeerSend(AuthRecord(0x190)),
-        MsgPeerAwait(153),
     };
+    // Only a town's entry reports the map's manifest (153).
+    if (p.instanceType == 0)
+        s.push_back(MsgPeerAwait(153));
     // The players' names and records, then the creatures' definitions.
     for (const WorldGameAgent &a : p.agents)
         if (a.key >> 28 == 3)
@@ -168,8 +210,14 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
                                         .Str(name, 32)));
         else
             s.push_back(MsgPeerSend(
-                AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Str(name, 8)));
+                AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(kCreatureFlags).Int(0).Int(0)
+                    .Str(name, 8)));
     }
+    // The items' records (file, item type and its detail, value, extra
+    // field and byte, flags, unit value), before anyone holds them.
+    for (const WorldGameGear &g : p.gear)
+        s.push_back(MsgPeerSend(AuthRecord(0x163).Int(g.item).Int(g.file).Int(g.itemType).Int(0).Int(0).Int(0).Int(0)
+                                    .Int(0).Int(0)));
     // Both agent clocks from the plan's spawn time, then the spawns.
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
@@ -185,6 +233,18 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
                 if (o.time == now)
                     s.push_back(MsgPeerSend(
                         AuthRecord(42).Int(a.agentId).Int(FloatBits(o.x)).Int(FloatBits(o.y)).Int(0).Int(0)));
+        // The main and off hands; a health change with its source; the
+        // agent flags with the dead bit.
+        for (const WorldGameGear &g : p.gear)
+            if (g.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0x6d).Int(g.agentId).Int(g.item).Int(0)));
+        for (const WorldGameBlow &b : p.blows)
+            if (b.time == now)
+                s.push_back(MsgPeerSend(
+                    AuthRecord(0xa4).Int(kStatHealthChange).Int(b.target).Int(b.source).Int(FloatBits(b.change))));
+        for (const WorldGameDeath &d : p.deaths)
+            if (d.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0xf1).Int(d.agentId).Int(kAgentFlagDead)));
         s.push_back(MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;

@@ -5,7 +5,7 @@
 // professions 1 and 2, whose composites the world's composite data makes)
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
-// lines. WorldGamePlan is the same script as data, for whoever checks what
+// lines; Mirel takes a weapon, the creatures take blows and one dies. WorldGamePlan is the same script as data, for whoever checks what
 // a client made of it.
 #pragma once
 
@@ -19,7 +19,9 @@ inline constexpr uint32_t kWorldGameMap = 40;           // a map id of the clien
 inline constexpr uint32_t kWorldGameMapFile = 900001;   // the synthetic world's map
 inline constexpr uint32_t kWorldGameServiceKind = 6;
 inline constexpr uint32_t kWorldGameWord = 0x77;        // the travel reply's word, back in the opening
-inline constexpr uint32_t kWorldGameInstanceType = 0;
+// An explorable instance (2): the characters' status bars show there, not
+// in a town's (0).
+inline constexpr uint32_t kWorldGameInstanceType = 2;
 inline constexpr uint32_t kWorldGameDistrict = 2;
 inline constexpr uint32_t kWorldGameOwnPlayer = 1;
 inline constexpr uint32_t kWorldGameStepMs = 50;
@@ -39,11 +41,36 @@ struct WorldGameAgent {
     float speed;      // units a second
     std::vector<WorldGameOrder> orders;
 };
+// An item the server puts in an agent's main hand at a time: its record
+// (model file and item type) first, then the hands message.
+struct WorldGameGear {
+    uint32_t time;
+    uint32_t agentId;
+    uint32_t item;
+    uint32_t file;
+    uint32_t itemType;
+};
+// A blow: the target's health changes by change (a fraction of its
+// maximum, below 0) by the source's hand; a death report sets the target's
+// dead bit.
+struct WorldGameBlow {
+    uint32_t time;
+    uint32_t target;
+    uint32_t source;
+    float change;
+};
+struct WorldGameDeath {
+    uint32_t time;
+    uint32_t agentId;
+};
 struct WorldGamePlan {
     uint32_t map, mapFile, instanceType, district, ownPlayer;
     float startX, startY, startHeading;
     uint32_t spawnTime;  // server clock at the spawns
     std::vector<WorldGameAgent> agents;
+    std::vector<WorldGameGear> gear;
+    std::vector<WorldGameBlow> blows;
+    std::vector<WorldGameDeath> deaths;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.

@@ -25,6 +25,9 @@ constexpr uint32_t kWorldLastId = 900099;
 // The sound category table and environment presets the generator writes.
 constexpr uint32_t kSoundCategoryFileId = 175192;
 constexpr uint32_t kSoundEnvironmentFileId = 175191;
+// The characters' status bar texture, which the generator writes
+// (tests/worldgen/gear.py).
+constexpr uint32_t kStatusBarTextureFileId = 95099;
 // A script step of the world's servers waits this long for a client that
 // sits at its front end.
 constexpr uint32_t kIdleMs = 24 * 3600 * 1000;
@@ -48,7 +51,7 @@ std::map<uint32_t, std::string> WorldFiles() {
             continue;
         const uint32_t id = static_cast<uint32_t>(std::stoul(name));
         if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId && id != kCompositeFileId &&
-            id != kSoundCategoryFileId && id != kSoundEnvironmentFileId)
+            id != kSoundCategoryFileId && id != kSoundEnvironmentFileId && id != kStatusBarTextureFileId)
             continue;
         std::ifstream f(entry.path(), std::ios::binary);
         std::ostringstream bytes;
