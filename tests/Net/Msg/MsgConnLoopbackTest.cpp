@@ -176,10 +176,12 @@ TEST_F(MsgLoopback, AfterGarbageEveryLaterDeliveryIsIgnored) {
 }
 
 // Pace steps keep one schedule: after a step that overran it, the next
-// paces that fell due pass at once (relative pauses would add up to 700 ms).
+// paces that fell due pass at once: the script ends at 2,000 ms, where
+// relative pauses would add up to 2,800 ms. The gap is wide so that a loaded
+// host's late wake-ups (300 ms and more seen) cannot pass for the wrong rule.
 TEST_F(MsgLoopback, PaceStepsKeepTheirScheduleAfterASlowStep) {
     MsgPeer peer(kMsgConnLoopbackProto);
-    peer.Run({MsgPeerPace(100), MsgPeerPause(400), MsgPeerPace(100), MsgPeerPace(100)});
+    peer.Run({MsgPeerPace(400), MsgPeerPause(1600), MsgPeerPace(400), MsgPeerPace(400)});
     MsgPeerClient client(kMsgConnLoopbackProto);
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.Connect(peer.Address()));
@@ -187,8 +189,8 @@ TEST_F(MsgLoopback, PaceStepsKeepTheirScheduleAfterASlowStep) {
     ASSERT_TRUE(peer.Ok()) << peer.Error();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_GE(ms, 500);
-    EXPECT_LT(ms, 650);
+    EXPECT_GE(ms, 2000);
+    EXPECT_LT(ms, 2700);
 }
 
 TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {
