@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -307,22 +308,32 @@ TEST(OsIdentity, UserAndComputerNamesMatchTheSystem) {
 
 TEST(OsDiskFree, MatchesShutilDiskUsage) {
     TempDir dir;
-    const uint64_t expected = std::stoull(Python("import shutil\nprint(shutil.disk_usage(\"" + dir.Path() + "\").free)"));
+    // Other programs write and delete meanwhile (a parallel test, a build):
+    // each of our readings must lie between python's readings just before
+    // and just after it, give or take a little.
+    const uint64_t slack = 64ull << 20;
+    auto python = [](const std::string &folder) {
+        return std::stoull(Python("import shutil\nprint(shutil.disk_usage(\"" + folder + "\").free)"));
+    };
+    auto expectBetween = [&](const std::string &folder, const char16_t *ours, const char *what) {
+        const uint64_t before = python(folder);
+        const uint64_t free = OsDiskFreeSpace(ours);
+        const uint64_t after = python(folder);
+        EXPECT_GE(free + slack, std::min(before, after)) << what;
+        EXPECT_LE(free, std::max(before, after) + slack) << what;
+    };
     std::u16string path(dir.Path().begin(), dir.Path().end());
-    const uint64_t slack = 64ull << 20;  // other programs write meanwhile
-    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(path.c_str())), static_cast<double>(expected), slack);
+    expectBetween(dir.Path(), path.c_str(), "the folder");
     std::u16string withSlash = path + u"/";
-    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(withSlash.c_str())), static_cast<double>(expected), slack);
+    expectBetween(dir.Path(), withSlash.c_str(), "with a slash");
     // A program path with "\" separators names the same folder.
     std::u16string programPath = path;
     for (char16_t &c : programPath) {
         if (c == u'/')
             c = u'\\';
     }
-    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(programPath.c_str())), static_cast<double>(expected), slack);
-
-    const uint64_t root = std::stoull(Python("import shutil\nprint(shutil.disk_usage(\"/\").free)"));
-    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(u"")), static_cast<double>(root), slack) << "empty is the root";
+    expectBetween(dir.Path(), programPath.c_str(), "with backslashes");
+    expectBetween("/", u"", "empty is the root");
 
     std::ofstream(dir.Path() + "/file") << "x";
     std::u16string file = path + u"/file";
