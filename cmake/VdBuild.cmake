@@ -75,6 +75,7 @@ find_package(Threads REQUIRED)
 # so a name that two files define apart shows in CI rather than in every
 # incremental build.
 option(VD_UNITY "Compile the libraries and test programs in batches of files" OFF)
+set(VD_UNITY_BATCH 8 CACHE STRING "Files in one batch of a VD_UNITY build")
 
 # A static library of whole folders: every .cpp in each TREES folder and its
 # subfolders, and in each FOLDERS folder without its subfolders (a subfolder
@@ -97,7 +98,7 @@ function(vd_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(VD_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VD_UNITY_BATCH})
     # A batch's files sit in one source, which gcc takes for a header.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
