@@ -572,8 +572,11 @@ def main(argv):
     check(ground_mask.sum() > width * height // 5, "the flat ground near the eye covers a fifth of the picture "
           "(%d pixels)" % int(ground_mask.sum()))
     first = pictures[0]
+    # The first picture's nearest ground colours, which the props' checks
+    # and the further modules compare with too (the costliest step here).
+    first_ground = nearest_on(first, ground_levels)
     for k, picture in enumerate(pictures):
-        ground_rgb = nearest_on(picture, ground_levels)
+        ground_rgb = first_ground if k == 0 else nearest_on(picture, ground_levels)
         off = ground_mask & np.any(np.abs(picture - ground_rgb) > tolerance, axis=2)
         where = [(int(r), int(c), tuple(int(v) for v in picture[r, c])) for r, c in list(zip(*np.nonzero(off)))[:4]]
         shown = ground_levels[ground_mask][0] if ground_mask.any() else None
@@ -642,7 +645,7 @@ def main(argv):
               % (name, tuple(int(round(v)) for v in want[inset][0]), tuple(int(v) for v in texel),
                  "alone" if opaque else "added to the ground once a face crossed", int(off.sum()), int(inset.sum()),
                  [(int(r), int(c), tuple(int(v) for v in first[r, c])) for r, c in list(zip(*np.nonzero(off)))[:3]]))
-        behind = np.where(ground_at[..., None], nearest_on(first, ground_levels), -1000.0)
+        behind = np.where(ground_at[..., None], first_ground, -1000.0)
         same = np.all(np.abs(first - behind) <= tolerance, axis=2) & inset
         if np.all(np.abs(want[inset] - behind[inset]) <= GROUND_TOLERANCE):
             # A prop whose colour is what lies behind it (an additive one
@@ -679,7 +682,7 @@ def main(argv):
         else:
             check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
 
-    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=nearest_on(first, ground_levels), sky_mask=sky_mask,
+    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=first_ground, sky_mask=sky_mask,
                         sky_rgb=sky_rgb, flat_ground=flat_ground)
     for module in modules:
         module.check_map(ctx)
