@@ -116,6 +116,9 @@ bool PlatHostName(char *out, size_t outBytes);
 void PlatLocaleTimePattern(char *out, size_t outBytes);
 // Processors online, and the machine's physical memory (0 when unknown).
 uint32_t PlatProcessorCount();
+// Processors this process may run on (its affinity: fewer than online under
+// taskset or a container's cpuset); at least 1. Worker pools size to it.
+uint32_t PlatUsableProcessorCount();
 uint64_t PlatPhysicalMemoryBytes();
 // Clears secrets: a store the compiler may not drop as dead.
 void PlatWipe(void *block, size_t bytes);

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "Platform/PlatApi.h"
@@ -59,6 +60,14 @@ void PlatLocaleTimePattern(char *out, size_t outBytes) {
 uint32_t PlatProcessorCount() {
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     return cpus < 1 ? 1u : static_cast<uint32_t>(cpus);
+}
+
+uint32_t PlatUsableProcessorCount() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return static_cast<uint32_t>(CPU_COUNT(&cpus));
+    return PlatProcessorCount();
 }
 
 uint64_t PlatPhysicalMemoryBytes() {

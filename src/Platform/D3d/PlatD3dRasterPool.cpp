@@ -148,7 +148,9 @@ uint32_t RasterThreadCount() {
         if (end != text && *end == '\0' && n >= 1)
             return uint32_t(std::min<long>(n, kMaxRasterThreads));
     }
-    return std::min<uint32_t>(std::max<uint32_t>(PlatProcessorCount(), 1), 8);
+    // The processors this process may use, not those online: eight workers
+    // pinned to two processors take turns at every flush.
+    return std::min<uint32_t>(std::max<uint32_t>(PlatUsableProcessorCount(), 1), 8);
 }
 
 void RasterRun(uint32_t threads, uint32_t count, RasterTask task, void *context) {
