@@ -73,9 +73,12 @@ find_package(Threads REQUIRED)
 # Batches of files (unity builds) compile the runtime's and the framework's
 # templates once a batch instead of once a file (docs/ci.md). Off by default,
 # so a name that two files define apart shows in CI rather than in every
-# incremental build.
+# incremental build. The libraries take larger batches than the test
+# programs: sixteen files cost about three quarters of the time of eight for
+# the libraries, while the test programs gain nothing past eight.
 option(VD_UNITY "Compile the libraries and test programs in batches of files" OFF)
-set(VD_UNITY_BATCH 8 CACHE STRING "Files in one batch of a VD_UNITY build")
+set(VD_UNITY_BATCH 8 CACHE STRING "Files in one batch of a test program in a VD_UNITY build")
+set(VD_UNITY_LIBRARY_BATCH 16 CACHE STRING "Files in one batch of a library in a VD_UNITY build")
 
 # A static library of whole folders: every .cpp in each TREES folder and its
 # subfolders, and in each FOLDERS folder without its subfolders (a subfolder
@@ -98,7 +101,7 @@ function(vd_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(VD_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VD_UNITY_BATCH})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VD_UNITY_LIBRARY_BATCH})
     # A batch's files sit in one source, which gcc takes for a header.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()

@@ -32,7 +32,7 @@ bool IsWritableFolder(const char16_t *path) {
     return OsPathToNative(path, native, sizeof native) && PlatPathIsWritable(native);
 }
 
-bool IsFolder(const char16_t *path) {
+bool ShellIsFolder(const char16_t *path) {
     const uint32_t attributes = OsFileGetAttributes(path);
     return attributes != kOsInvalidAttributes && (attributes & kOsAttrDirectory);
 }
@@ -106,9 +106,9 @@ uint32_t InGetShellFolder(uint32_t folder, uint32_t size, char16_t *out) {
     }
     Trim(out);
     // The desktop is the user's own: used where it exists, never made.
-    if ((folder & kInShellFolderCreate) && id != kInShellDesktop && !IsFolder(out))
+    if ((folder & kInShellFolderCreate) && id != kInShellDesktop && !ShellIsFolder(out))
         PathCreateDirectory(out, kPathCreateChain);
-    if (!IsFolder(out)) {
+    if (!ShellIsFolder(out)) {
         out[0] = 0;
         return 0;
     }

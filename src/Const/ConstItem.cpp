@@ -62,7 +62,7 @@ struct NameTables {
     std::array<uint32_t, kConstItemModifierTextCount> modifiers;
     uint32_t supplied;
 };
-constexpr NameTables kNames = [] {
+constexpr NameTables kItemNames = [] {
     NameTables t{};
     t.parts.fill(kConstTextNone);
     t.modifiers.fill(kConstTextNone);
@@ -347,12 +347,12 @@ uint32_t ConstItemGetDyeNameId(uint32_t dye) {
 
 uint32_t ConstItemGetNamePartId(uint32_t index) {
     ASSERT(index < kConstItemNamePartCount);
-    return kNames.parts[index];
+    return kItemNames.parts[index];
 }
 
 uint32_t ConstItemGetModifierTextId(uint32_t index) {
     ASSERT(index < kConstItemModifierTextCount);
-    return kNames.modifiers[index];
+    return kItemNames.modifiers[index];
 }
 
 const ItemKindDef *ConstGetItemType(uint32_t kind) {
@@ -422,7 +422,7 @@ const DyeRecord *ConstItemGetDyeRecord(uint32_t dye, uint32_t variant) {
 }
 
 IConst::TableStatus IConstItem::NamePartStatus() {
-    return {"item name texts", kNames.supplied, kConstItemNamePartCount + kConstItemModifierTextCount};
+    return {"item name texts", kItemNames.supplied, kConstItemNamePartCount + kConstItemModifierTextCount};
 }
 
 IConst::TableStatus IConstItem::KindStatus() {

@@ -17,19 +17,19 @@ struct MissionRow {
     MissionDef def;
 };
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
-constexpr MissionRow kRows[] = {
+constexpr MissionRow kMissionRows[] = {
     {kConstMissionCount, {}},
 #define MISSION(map, ...) {map, MissionDef{__VA_ARGS__}},
 #include "Const/data/Mission.inc"
 #undef MISSION
 };
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(IConst::IdsUniqueBelow<kConstMissionCount>(kRows, 1, [](const MissionRow &r) { return r.map; }),
+constexpr uint32_t kMissionRowCount = sizeof kMissionRows / sizeof kMissionRows[0];
+static_assert(IConst::IdsUniqueBelow<kConstMissionCount>(kMissionRows, 1, [](const MissionRow &r) { return r.map; }),
               "data/Mission.inc: maps 0..876, each once");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 1; i < kRowCount; ++i) {
-        const MissionDef &m = kRows[i].def;
+constexpr bool MissionRowsValid() {
+    for (uint32_t i = 1; i < kMissionRowCount; ++i) {
+        const MissionDef &m = kMissionRows[i].def;
         if (m.campaign >= kConstCampaignCount || m.world >= kWorldCount || m.region >= kRegionCount ||
             m.type >= kMapTypeCount || m.parentMap > kConstMissionCount || m.nameId > kConstTextNone ||
             m.descriptionId > kConstTextNone)
@@ -37,7 +37,7 @@ constexpr bool RowsValid() {
     }
     return true;
 }
-static_assert(RowsValid(), "data/Mission.inc: a value is out of its range");
+static_assert(MissionRowsValid(), "data/Mission.inc: a value is out of its range");
 
 constexpr std::array<MissionDef, kConstMissionCount> kMissions = [] {
     std::array<MissionDef, kConstMissionCount> t{};
@@ -45,8 +45,8 @@ constexpr std::array<MissionDef, kConstMissionCount> kMissions = [] {
         m.parentMap = kConstMissionCount;
         m.nameId = m.descriptionId = kConstTextNone;
     }
-    for (uint32_t i = 1; i < kRowCount; ++i)
-        t[kRows[i].map] = kRows[i].def;
+    for (uint32_t i = 1; i < kMissionRowCount; ++i)
+        t[kMissionRows[i].map] = kMissionRows[i].def;
     return t;
 }();
 
@@ -120,7 +120,7 @@ static_assert(MissionPagesValid(), "data/MissionPage.inc: pages 0..6, maps 0..87
 }  // namespace
 
 IConst::TableStatus IConstMission::Status() {
-    return {"maps", kRowCount - 1, kConstMissionCount};
+    return {"maps", kMissionRowCount - 1, kConstMissionCount};
 }
 
 IConst::TableStatus IConstMission::PageStatus() {

@@ -22,13 +22,13 @@ struct TxtRow {
 };
 
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
-constexpr TxtRow kRows[] = {
+constexpr TxtRow kTxtRows[] = {
     {kConstTxtEmbCount, kLangCount, nullptr},
 #define TXT(id, column, text) {id, column, text},
 #include "Const/data/TxtEmb.inc"
 #undef TXT
 };
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
+constexpr uint32_t kTxtRowCount = sizeof kTxtRows / sizeof kTxtRows[0];
 
 // The placeholders of a text in order (%% is no placeholder), as one letter
 // each, into out; false when there are more than fit.
@@ -62,15 +62,15 @@ using Table = std::array<std::array<const char *, kLangCount>, kConstTxtEmbCount
 
 constexpr Table Supplied() {
     Table t{};
-    for (uint32_t i = 1; i < kRowCount; ++i)
-        t[kRows[i].id][kRows[i].column] = kRows[i].text;
+    for (uint32_t i = 1; i < kTxtRowCount; ++i)
+        t[kTxtRows[i].id][kTxtRows[i].column] = kTxtRows[i].text;
     return t;
 }
 
-constexpr bool RowsValid() {
+constexpr bool TxtRowsValid() {
     bool seen[kConstTxtEmbCount][kLangCount] = {};
-    for (uint32_t i = 1; i < kRowCount; ++i) {
-        const TxtRow &row = kRows[i];
+    for (uint32_t i = 1; i < kTxtRowCount; ++i) {
+        const TxtRow &row = kTxtRows[i];
         if (row.id >= kConstTxtEmbCount || row.column >= kLangCount || !row.text || seen[row.id][row.column])
             return false;
         seen[row.id][row.column] = true;
@@ -80,7 +80,7 @@ constexpr bool RowsValid() {
             return false;
     return true;
 }
-static_assert(RowsValid(), "data/TxtEmb.inc: ids 0..71, columns 0..10, each cell once, English complete");
+static_assert(TxtRowsValid(), "data/TxtEmb.inc: ids 0..71, columns 0..10, each cell once, English complete");
 
 constexpr bool PlaceholdersMatch() {
     const Table t = Supplied();
@@ -142,7 +142,7 @@ uint32_t IConstTxtEmb::Column(uint32_t codePageKind, uint32_t language) {
 }
 
 IConst::TableStatus IConstTxtEmb::Status() {
-    return {"built-in message cells", kRowCount - 1, kConstTxtEmbCount * kLangCount};
+    return {"built-in message cells", kTxtRowCount - 1, kConstTxtEmbCount * kLangCount};
 }
 
 const char *IConstTxtEmb::Text(uint32_t id, uint32_t column) {

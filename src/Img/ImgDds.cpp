@@ -64,12 +64,12 @@ struct Reader {
     }
 };
 
-struct Header {
+struct DdsHeader {
     uint32_t headerSize, flags, height, width, mipCount;
     uint32_t pfSize, pfFlags, fourCc, bitCount, red, green, blue, alpha, caps2;
 };
 
-bool ReadHeader(const Reader &r, Header *h) {
+bool ReadDdsHeader(const Reader &r, DdsHeader *h) {
     return r.Get32(kOffHeaderSize, &h->headerSize) && r.Get32(kOffFlags, &h->flags) &&
            r.Get32(kOffHeight, &h->height) && r.Get32(kOffWidth, &h->width) &&
            r.Get32(kOffMipCount, &h->mipCount) && r.Get32(kOffPfSize, &h->pfSize) &&
@@ -79,7 +79,7 @@ bool ReadHeader(const Reader &r, Header *h) {
            r.Get32(kOffAlphaMask, &h->alpha) && r.Get32(kOffCaps2, &h->caps2);
 }
 
-ImgFormat FormatOf(const Header &h) {
+ImgFormat FormatOf(const DdsHeader &h) {
     if (h.fourCc) {
         for (uint32_t f = 0; f < 8; ++f)
             if (kFourCc[f] == h.fourCc)
@@ -141,8 +141,8 @@ bool ImgDdsProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *
         return false;
     const Reader r{data, bytes};
     uint32_t magic;
-    Header h;
-    if (!r.Get32(0, &magic) || magic != kMagic || !ReadHeader(r, &h))
+    DdsHeader h;
+    if (!r.Get32(0, &magic) || magic != kMagic || !ReadDdsHeader(r, &h))
         return false;
     if (h.headerSize != 120 && h.headerSize < 124)
         return false;

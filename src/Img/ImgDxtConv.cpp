@@ -161,7 +161,7 @@ uint32_t NarrowA8(uint32_t p) {
     return p >> 24;
 }
 
-uint32_t Narrow1555(uint32_t p) {
+uint32_t NarrowDxt1555(uint32_t p) {
     return (p >> 31) << 15 | IImg::Narrow555(p);
 }
 
@@ -310,7 +310,7 @@ IMG_BODY(Dxt1ToA8) {
     DecodeTo<kImgFmtDxt1, 1, NarrowA8>(dst, dstPitch, src, srcPitch, size);
 }
 IMG_BODY(Dxt1ToArgb1555) {
-    DecodeTo<kImgFmtDxt1, 2, Narrow1555>(dst, dstPitch, src, srcPitch, size);
+    DecodeTo<kImgFmtDxt1, 2, NarrowDxt1555>(dst, dstPitch, src, srcPitch, size);
 }
 IMG_BODY(Dxt2ToArgb4444) {
     DecodeTo<kImgFmtDxt2, 2, IImg::Narrow4444>(dst, dstPitch, src, srcPitch, size);

@@ -24,7 +24,7 @@ using IImg::Load64;
 using IImg::Store32;
 using IImg::Store64;
 
-CHashTable<CImgFlipper> *g_building = nullptr;
+CHashTable<CImgFlipper> *g_flippersBuilding = nullptr;
 
 
 // ---------------------------------------------------------------------------
@@ -206,9 +206,9 @@ public:
     }
 };
 
-CHashTable<CImgFlipper> *Build() {
+CHashTable<CImgFlipper> *BuildFlippers() {
     auto *table = new CHashTable<CImgFlipper>;  // never destroyed: flips may run during exit
-    g_building = table;
+    g_flippersBuilding = table;
     static const uint32_t kFlags[3][2] = {{1, 0}, {0, 1}, {1, 1}};
     for (const auto &f : kFlags) {
         new CPixelFlipper<1>(f[0], f[1]);
@@ -218,7 +218,7 @@ CHashTable<CImgFlipper> *Build() {
         for (uint32_t kind = 0; kind < 4; ++kind)
             new CBlockFlipper(kind, f[0], f[1]);
     }
-    g_building = nullptr;
+    g_flippersBuilding = nullptr;
     return table;
 }
 
@@ -249,7 +249,8 @@ const CImgFlipper &Find(ImgFlipKey key) {
 }  // namespace
 
 CImgFlipper::CImgFlipper(ImgFlipKey k) : key(k) {
-    IImg::RegistryInsert(g_building, this, &link, ImgFlipHash(k), "ImgFlip: flipper made outside the registry's build");
+    IImg::RegistryInsert(g_flippersBuilding, this, &link, ImgFlipHash(k),
+                         "ImgFlip: flipper made outside the registry's build");
 }
 
 void CImgFlipper::FlipSingleBlock(uint8_t *, ImgSize) const {
@@ -259,7 +260,7 @@ void CImgFlipper::FlipSingleBlock(uint8_t *, ImgSize) const {
 const CHashTable<CImgFlipper> *ImgFlipRegistry() {
     static std::once_flag once;
     static CHashTable<CImgFlipper> *table;
-    std::call_once(once, [] { table = Build(); });
+    std::call_once(once, [] { table = BuildFlippers(); });
     return table;
 }
 

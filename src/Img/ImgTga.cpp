@@ -17,26 +17,26 @@ using namespace IImg;
 
 namespace {
 
-constexpr size_t kHeader = 18;
+constexpr size_t kTgaHeader = 18;
 constexpr size_t kFooter = 26;
 constexpr char kSignature[] = "TRUEVISION-XFILE.";  // then a zero byte
 
-struct Header {
+struct TgaHeader {
     uint32_t idLength, mapType, imageType, mapFirst, mapLength, mapBits, width, height, depth, descriptor;
     uint32_t Kind() const { return imageType & 7; }
     bool Coded() const { return (imageType & 8) != 0; }
     bool HasMap() const { return (mapType & 1) != 0; }
     uint64_t MapBytes() const { return HasMap() ? uint64_t(mapLength) * ((mapBits + 7) / 8) : 0; }
-    uint64_t DataStart() const { return kHeader + idLength + MapBytes(); }
+    uint64_t DataStart() const { return kTgaHeader + idLength + MapBytes(); }
 };
 
-bool ReadHeader(const FileBytes &f, Header *h) {
+bool ReadTgaHeader(const FileBytes &f, TgaHeader *h) {
     return f.U8(0, &h->idLength) && f.U8(1, &h->mapType) && f.U8(2, &h->imageType) && f.U16(3, &h->mapFirst) &&
            f.U16(5, &h->mapLength) && f.U8(7, &h->mapBits) && f.U16(12, &h->width) && f.U16(14, &h->height) &&
            f.U8(16, &h->depth) && f.U8(17, &h->descriptor);
 }
 
-ImgFormat FormatOf(const Header &h) {
+ImgFormat FormatOf(const TgaHeader &h) {
     const uint32_t alpha = h.descriptor & 15;
     switch (h.Kind()) {
     case 1:
@@ -127,8 +127,8 @@ uint64_t Encode(const uint8_t *pixels, uint64_t count, uint32_t bpp, uint8_t *ou
 
 bool ImgTgaProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount) {
     const FileBytes f{data, data ? bytes : 0};
-    Header h;
-    if (f.bytes < kHeader || !ReadHeader(f, &h))
+    TgaHeader h;
+    if (f.bytes < kTgaHeader || !ReadTgaHeader(f, &h))
         return false;
     const ImgFormat fmt = FormatOf(h);
     if (fmt == kImgFmtNone)
@@ -163,9 +163,9 @@ void ImgTgaRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize siz
                 uint8_t *const *levels, uint32_t *palette) {
     ASSERTMSG(levelCount == 1, "ImgTga.cpp: level count other than 1");
     const FileBytes f{data, bytes};
-    Header h;
-    ASSERTMSG(ReadHeader(f, &h), "ImgTga.cpp: header outside the data");
-    const uint64_t mapStart = kHeader + h.idLength;
+    TgaHeader h;
+    ASSERTMSG(ReadTgaHeader(f, &h), "ImgTga.cpp: header outside the data");
+    const uint64_t mapStart = kTgaHeader + h.idLength;
     if (palette) {
         const uint32_t entryBytes = (h.mapBits + 7) / 8;
         for (uint32_t i = 0; i < kImgPaletteEntries; ++i)
@@ -287,8 +287,8 @@ bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     const uint64_t raw = uint64_t(rowBytes) * size.height;
 
     ArrayTruncate(out, 0);
-    uint8_t *head = OutAppend(out, kHeader + mapBytes + raw + kFooter);
-    memset(head, 0, kHeader);
+    uint8_t *head = OutAppend(out, kTgaHeader + mapBytes + raw + kFooter);
+    memset(head, 0, kTgaHeader);
     head[1] = mapped ? 1 : 0;
     head[2] = uint8_t(imageType);
     if (mapped) {
@@ -299,7 +299,7 @@ bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     Store16(head + 14, size.height);
     head[16] = uint8_t(bpp * 8);
     head[17] = uint8_t(descriptor);
-    uint8_t *map = head + kHeader;
+    uint8_t *map = head + kTgaHeader;
     for (uint32_t i = 0; i < 256 && mapped; ++i) {
         const uint32_t c = palette ? palette[i] : 0xFF000000u;
         map[0] = uint8_t(c), map[1] = uint8_t(c >> 8), map[2] = uint8_t(c >> 16);
@@ -326,6 +326,6 @@ bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     uint8_t *footer = pixels + written;
     memset(footer, 0, 8);
     memcpy(footer + 8, kSignature, sizeof(kSignature));
-    ArrayTruncate(out, uint32_t(kHeader + mapBytes + written + kFooter));
+    ArrayTruncate(out, uint32_t(kTgaHeader + mapBytes + written + kFooter));
     return true;
 }

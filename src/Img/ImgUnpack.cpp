@@ -12,7 +12,7 @@
 
 namespace {
 
-CHashTable<CImgUnpacker> *g_building = nullptr;
+CHashTable<CImgUnpacker> *g_unpackersBuilding = nullptr;
 
 class CArgbUnpacker final : public CImgUnpacker {
 public:
@@ -42,28 +42,28 @@ public:
     }
 };
 
-CHashTable<CImgUnpacker> *Build() {
+CHashTable<CImgUnpacker> *BuildUnpackers() {
     auto *table = new CHashTable<CImgUnpacker>;  // never destroyed
-    g_building = table;
+    g_unpackersBuilding = table;
     new CArgbUnpacker(IMG_UNPACK_LOW_HALF);
     new CArgbUnpacker(IMG_UNPACK_HIGH_HALF);
     new CDxt5Unpacker(IMG_UNPACK_LOW_HALF);
     new CDxt5Unpacker(IMG_UNPACK_HIGH_HALF);
-    g_building = nullptr;
+    g_unpackersBuilding = nullptr;
     return table;
 }
 
 }  // namespace
 
 CImgUnpacker::CImgUnpacker(ImgFormat f, uint32_t m) : format(f), mode(m) {
-    IImg::RegistryInsert(g_building, this, &link, ImgUnpackHash(f, m),
+    IImg::RegistryInsert(g_unpackersBuilding, this, &link, ImgUnpackHash(f, m),
                          "ImgUnpack: unpacker made outside the registry's build");
 }
 
 const CHashTable<CImgUnpacker> *ImgUnpackerRegistry() {
     static std::once_flag once;
     static CHashTable<CImgUnpacker> *table;
-    std::call_once(once, [] { table = Build(); });
+    std::call_once(once, [] { table = BuildUnpackers(); });
     return table;
 }
 

@@ -135,7 +135,7 @@ struct SockState {
     CFifo<SockCommand> commands;
 };
 
-SockState &State() {
+SockState &SockGlobals() {
     // Never destroyed: the socket thread may outlive static destruction.
     static SockState *state = [] {
         auto *s = new SockState;
@@ -151,7 +151,7 @@ uint64_t EventData(uint32_t message, int fd) {
 }
 
 void Post(const SockCommand &command) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.postLock);
     if (!s.poller)
         return;  // no thread: as a message to a destroyed window, it is dropped
@@ -160,7 +160,7 @@ void Post(const SockCommand &command) {
 }
 
 bool PopCommand(SockCommand *out) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.postLock);
     if (s.commands.count == 0)
         return false;
@@ -221,7 +221,7 @@ void FreeRecord(ExeSocket *socket) {
 // Unregisters and frees the socket; while its event is being dispatched the
 // freeing waits for the dispatch to end.
 void DestroySocket(ExeSocket *socket) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.registryLock);
     RemoveEntry(s, socket);
     if (s.dispatching == socket)
@@ -233,7 +233,7 @@ void DestroySocket(ExeSocket *socket) {
 // Looks a socket up for an event and marks it as dispatched; null when it is
 // gone.
 ExeSocket *BeginDispatch(int index) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     if (index < 0)
         return nullptr;
     ExeSocket *socket = s.registry[static_cast<uint32_t>(index)].socket;
@@ -243,7 +243,7 @@ ExeSocket *BeginDispatch(int index) {
 }
 
 void EndDispatch(ExeSocket *socket) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.registryLock);
     s.dispatching = nullptr;
     if (socket->destroyWhenDispatched)
@@ -401,7 +401,7 @@ void CloseSocketEvent(ExeSocket *socket) {
     if (flags & kClosed)
         return;
     RunNotifications(socket);
-    SockState &s = State();
+    SockState &s = SockGlobals();
     {
         OsCritLock lock(&s.registryLock);
         RemoveEntry(s, socket);
@@ -515,7 +515,7 @@ void Receive(ExeSocket *socket, bool drainAll) {
 }
 
 void OnSocketEvent(uint32_t message, int fd, uint32_t events) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     ExeSocket *socket;
     {
         OsCritLock lock(&s.registryLock);
@@ -536,7 +536,7 @@ void OnSocketEvent(uint32_t message, int fd, uint32_t events) {
 }
 
 void OnCommand(const SockCommand &command) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     ExeSocket *socket;
     {
         OsCritLock lock(&s.registryLock);
@@ -616,7 +616,7 @@ private:
 };
 
 uint32_t SocketThread(ExeThread *) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     PlatPoller *poller = PlatPollerCreate();
     if (!poller)
         ExeIoFatal("socket poller %#x", static_cast<unsigned>(PlatGetLastError()));
@@ -672,7 +672,7 @@ uint32_t SocketThread(ExeThread *) {
 // The socket thread's event set, which every socket's events reach: starts
 // the thread when none runs and waits until it takes events.
 void ExeSocketWindow() {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritEnter(&s.registryLock);
     if (!s.poller) {
         if (!s.thread) {
@@ -697,7 +697,7 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
                      uint32_t receiveBufferSize) {
     ASSERT(socketId && address && callback);
     ASSERT(initialSize == 0 || initialData);
-    SockState &s = State();
+    SockState &s = SockGlobals();
     ExeSocketWindow();
 
     uint32_t openError = 0;
@@ -742,7 +742,7 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
 }
 
 void SockSignal(ExeSocketProc callback, uint32_t socketId) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.registryLock);
     if (socketId) {
         Post({kCmdCompleteConnect, socketId, 0, -1});
@@ -799,7 +799,7 @@ const ExeSocketServices &ExeSocketGetServices() {
 }
 
 void ExeSocketThreadEnd() {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritEnter(&s.registryLock);
     if (s.thread) {
         HExeThread thread = s.thread;
@@ -824,7 +824,7 @@ void ExeSocketThreadEnd() {
 // Test seam: lets tests make two sockets share a message number without
 // opening 16,384 sockets.
 void ExeSocketSetMessageCounterForTest(uint32_t counter) {
-    SockState &s = State();
+    SockState &s = SockGlobals();
     OsCritLock lock(&s.registryLock);
     s.messageCounter = counter;
 }

@@ -18,10 +18,6 @@ namespace {
 
 constexpr uint32_t kAttrSystem = 0x04;
 
-bool IsSep(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
-
 }  // namespace
 
 bool OsGetFolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *out, uint32_t outChars) {
@@ -278,7 +274,7 @@ uint32_t OsGetFullPathIn(char16_t *out, const char16_t *path, uint32_t outChars,
         out[0] = 0;
         return 0;
     }
-    if (!path[0] || IsSep(path[0]))
+    if (!path[0] || OsPathIsSep(path[0]))
         return OsGetFullPath(out, path, outChars);
     char16_t joined[kOsMaxPath];
     if (!PathCombine(joined, baseDir, path, kOsMaxPath)) {
@@ -309,12 +305,12 @@ uint32_t PathCreateDirectory(const char16_t *path, uint32_t flags) {
         error = CreateOnce(full);
     } else {
         uint32_t i = 0;
-        while (IsSep(full[i]))
+        while (OsPathIsSep(full[i]))
             ++i;
-        while (full[i] && !IsSep(full[i]))
+        while (full[i] && !OsPathIsSep(full[i]))
             ++i;
         for (; full[i]; ++i) {
-            if (IsSep(full[i]) && full[i + 1]) {
+            if (OsPathIsSep(full[i]) && full[i + 1]) {
                 char16_t saved = full[i + 1];
                 full[i + 1] = 0;
                 CreateOnce(full);
@@ -355,7 +351,7 @@ bool PathRemoveDirectory(const char16_t *path, uint32_t flags) {
     bool removedFirst = false;
     for (;;) {
         uint32_t len = StrLenW(dir);
-        while (len > 1 && IsSep(dir[len - 1]))
+        while (len > 1 && OsPathIsSep(dir[len - 1]))
             dir[--len] = 0;
         uint32_t attributes = OsFileGetAttributes(dir);
         if (attributes == kOsInvalidAttributes || !(attributes & kOsAttrDirectory) || IsSymbolicLink(dir) ||
@@ -366,7 +362,7 @@ bool PathRemoveDirectory(const char16_t *path, uint32_t flags) {
             break;
         char16_t *last = nullptr;
         for (char16_t *p = dir; *p; ++p) {
-            if (IsSep(*p))
+            if (OsPathIsSep(*p))
                 last = p;
         }
         // Stop when no shorter path remains (the root is never removed).

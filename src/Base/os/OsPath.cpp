@@ -7,24 +7,20 @@
 
 namespace {
 
-bool IsSep(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
-
 bool IsLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 // Length of a UNC root ("\\server\share", also when cut short), else 0.
 uint32_t UncRootLength(const char16_t *path) {
-    if (!IsSep(path[0]) || !IsSep(path[1]))
+    if (!OsPathIsSep(path[0]) || !OsPathIsSep(path[1]))
         return 0;
     uint32_t i = 2;
-    while (path[i] && !IsSep(path[i]))
+    while (path[i] && !OsPathIsSep(path[i]))
         ++i;
-    if (IsSep(path[i])) {
+    if (OsPathIsSep(path[i])) {
         ++i;
-        while (path[i] && !IsSep(path[i]))
+        while (path[i] && !OsPathIsSep(path[i]))
             ++i;
     }
     return i;
@@ -86,7 +82,7 @@ struct Builder {
 // to the end.
 uint32_t ComponentLength(const char16_t *p) {
     uint32_t i = 0;
-    while (p[i] && !IsSep(p[i]))
+    while (p[i] && !OsPathIsSep(p[i]))
         ++i;
     return p[i] ? i + 1 : i;
 }
@@ -120,7 +116,7 @@ bool OsPathSplit(const char16_t *path, char16_t *root, char16_t *dir, char16_t *
     const char16_t *rootEnd = path + RootLength(path);
     const char16_t *nameStart = rootEnd;
     for (const char16_t *p = rootEnd; p < end; ++p) {
-        if (IsSep(*p))
+        if (OsPathIsSep(*p))
             nameStart = p + 1;
     }
     const char16_t *extStart = end;
@@ -145,17 +141,17 @@ bool OsPathJoin(char16_t *out, uint32_t outChars, const char16_t *root, const ch
         ASSERT(!part || !Overlaps(out, outChars, part, StrLenW(part) + 1));
     Builder b{out, outChars};
     if (root && root[0]) {
-        ASSERT(!IsSep(root[StrLenW(root) - 1]));
+        ASSERT(!OsPathIsSep(root[StrLenW(root) - 1]));
         b.Put(root);
     }
     if (dir && dir[0]) {
         uint32_t len = StrLenW(dir);
         b.Put(dir, len);
-        if (!IsSep(dir[len - 1]))
+        if (!OsPathIsSep(dir[len - 1]))
             b.Put(u'\\');
     }
     if (name && name[0])
-        b.Put(IsSep(name[0]) ? name + 1 : name);
+        b.Put(OsPathIsSep(name[0]) ? name + 1 : name);
     if (ext && ext[0]) {
         if (ext[0] != u'.')
             b.Put(u'.');
@@ -169,7 +165,7 @@ const char16_t *OsPathFindFileName(const char16_t *path, const char16_t **end) {
     const char16_t *p = path + UncRootLength(path);
     const char16_t *name = p;
     for (; *p; ++p) {
-        if (IsSep(*p) || *p == u':')
+        if (OsPathIsSep(*p) || *p == u':')
             name = p + 1;
     }
     if (end)
@@ -193,7 +189,7 @@ uint32_t OsPathIsRelative(const char16_t *path) {
     ASSERT(path);
     if (!path[0])
         return 1;
-    return IsSep(path[0]) || (IsLetter(path[0]) && path[1] == u':') ? 0 : 1;
+    return OsPathIsSep(path[0]) || (IsLetter(path[0]) && path[1] == u':') ? 0 : 1;
 }
 
 uint32_t OsPathMakeRelative(char16_t *out, uint32_t baseFlags, const char16_t *base, const char16_t *target,
@@ -221,7 +217,7 @@ uint32_t OsPathMakeRelative(char16_t *out, uint32_t baseFlags, const char16_t *b
     if (n >= baseLen) {
         b.Put(u'.');
     } else {
-        uint32_t i = IsSep(baseDir[n]) ? n + 1 : n;
+        uint32_t i = OsPathIsSep(baseDir[n]) ? n + 1 : n;
         bool first = true;
         while (i < baseLen) {
             if (!first)
@@ -235,8 +231,8 @@ uint32_t OsPathMakeRelative(char16_t *out, uint32_t baseFlags, const char16_t *b
     }
     if (n < targetLen) {
         uint32_t from = n;
-        if (!IsSep(target[n])) {
-            ASSERT(IsSep(target[n - 1]));
+        if (!OsPathIsSep(target[n])) {
+            ASSERT(OsPathIsSep(target[n - 1]));
             from = n - 1;
         }
         b.Put(target + from);

@@ -15,6 +15,11 @@
 
 #include <cstdint>
 
+// True for either separator, "\" or "/".
+inline bool OsPathIsSep(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
 // One part of OsPathSplit: at most 255 characters and the terminator.
 inline constexpr uint32_t kOsPathPartChars = 256;
 

@@ -32,16 +32,12 @@ float Clamp(float v, float lo, float hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-AgentSet *SetOf(const CAgent *agent) {
-    return &AgGetContext()->sets[agent->setIndex];
-}
-
 bool IsDisplay(const CAgent *agent) {
     return agent->setIndex == kAgSetDisplay;
 }
 
 void CheckInGrid(const CAgent *agent, const AgentPosition &p) {
-    ASSERTMSG(AgMapContains(&SetOf(agent)->map, p.x, p.y), "agent position outside the agent map");
+    ASSERTMSG(AgMapContains(&AgSetOf(agent)->map, p.x, p.y), "agent position outside the agent map");
 }
 
 void PostRotationEvent(CAgent *agent, uint32_t kind) {
@@ -60,10 +56,6 @@ void ClearRotation(CAgent *agent) {
 void SetHeading(CAgent *agent, float heading) {
     agent->heading = heading;
     agent->facing = {std::cos(heading), std::sin(heading)};
-}
-
-bool SamePoint(const AgentPosition &a, const AgentPosition &b) {
-    return a.x == b.x && a.y == b.y && a.plane == b.plane;
 }
 
 // Brings the start position and heading to now, so an order can change the
@@ -89,7 +81,7 @@ void CAgentPostMoveEvent(CAgent *agent, uint32_t kind) {
 }
 
 uint32_t CAgentNow(const CAgent *agent) {
-    return SetOf(agent)->clock.clock;
+    return AgSetOf(agent)->clock.clock;
 }
 
 bool CAgentIsMoving(const CAgent *agent) {
@@ -143,7 +135,7 @@ CAgent *CAgentInit(uint32_t setIndex, const AgSpawn &spawn) {
         agent->goal = spawn.goal;
         agent->followedId = spawn.followedId;
         agent->moveEnd = spawn.moveEnd;
-        if (!SamePoint(spawn.destination, spawn.goal))
+        if (!AgSamePoint(spawn.destination, spawn.goal))
             agent->flags |= kAgFlagSegment;
     }
     // A spawn names the end of a rotation but not its target: the agent

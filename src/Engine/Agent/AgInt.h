@@ -348,6 +348,16 @@ struct AgContext {
 
 // The current context's agent state. REQUIRES: the module is registered.
 AgContext *AgGetContext();
+
+// The set an agent belongs to in the current context.
+inline AgentSet *AgSetOf(const CAgent *agent) {
+    return &AgGetContext()->sets[agent->setIndex];
+}
+
+// Two positions on the same point of the same plane.
+inline bool AgSamePoint(const AgentPosition &a, const AgentPosition &b) {
+    return a.x == b.x && a.y == b.y && a.plane == b.plane;
+}
 // The agent of a set, or null when the id holds none.
 CAgent *AgSetGetAgent(AgentSet *set, uint32_t agentId);
 // Puts a new agent in its set's array at its id. REQUIRES: the slot is empty.

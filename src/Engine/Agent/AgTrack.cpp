@@ -27,10 +27,6 @@ int32_t Diff(uint32_t a, uint32_t b) {
     return static_cast<int32_t>(a - b);
 }
 
-bool SamePoint(const AgentPosition &a, const AgentPosition &b) {
-    return a.x == b.x && a.y == b.y && a.plane == b.plane;
-}
-
 bool Moving(const AgTrackNode *node) {
     return node->velocity[0] != 0.0f || node->velocity[1] != 0.0f;
 }
@@ -203,7 +199,7 @@ void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent) {
         (Diff(t, record->newest->time) < 0 || Diff(t, record->newest->time) > int32_t(kAgTrackRecycleMs)))
         record->newest = nullptr;
     const AgTrackNode *newest = record->newest;
-    if (newest && Diff(t, newest->time) <= int32_t(kAgSameMoveMs) && SamePoint(target, record->lastTarget) &&
+    if (newest && Diff(t, newest->time) <= int32_t(kAgSameMoveMs) && AgSamePoint(target, record->lastTarget) &&
         newest->velocity[0] == agent->velocity.x && newest->velocity[1] == agent->velocity.y &&
         newest->baseSpeed == agent->baseSpeed && newest->modifier == agent->speedModifier &&
         newest->facingMode == agent->facingMode) {
@@ -337,9 +333,9 @@ void AgTrackReconcile() {
             const bool hasEnd = AgPositionIsValid(found.segmentEnd);
             if (AgPath().distance(found.point, p, kAgOnPathDistance, 0) > kAgOnPathDistance) {
                 CAgentPlace(display, found.point);
-                if (hasEnd && !SamePoint(found.segmentEnd, found.point))
+                if (hasEnd && !AgSamePoint(found.segmentEnd, found.point))
                     MoveAlong(display, found.node, found.segmentEnd);
-            } else if (hasEnd && !SamePoint(found.segmentEnd, p) && !SamePoint(found.segmentEnd, display->goal)) {
+            } else if (hasEnd && !AgSamePoint(found.segmentEnd, p) && !AgSamePoint(found.segmentEnd, display->goal)) {
                 MoveAlong(display, found.node, found.segmentEnd);
             }
         }

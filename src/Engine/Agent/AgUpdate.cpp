@@ -20,10 +20,6 @@ uint32_t NonZero(uint32_t t) {
     return t ? t : 1;
 }
 
-AgentSet *SetOf(const CAgent *agent) {
-    return &AgGetContext()->sets[agent->setIndex];
-}
-
 bool HasVelocity(const CAgent *agent) {
     return agent->velocity.x != 0.0f || agent->velocity.y != 0.0f;
 }
@@ -59,7 +55,7 @@ uint32_t NextAgent(const CBitArray *bits, uint32_t from) {
 }
 
 CAgent *Candidate(CAgent *self, uint32_t id) {
-    CAgent *other = AgSetGetAgent(SetOf(self), id);
+    CAgent *other = AgSetGetAgent(AgSetOf(self), id);
     ASSERTMSG(other, "agent map names an agent that is gone");
     return other;
 }
@@ -157,7 +153,7 @@ uint32_t CAgentUpdateCells(CAgent *agent, uint32_t t, const AgentPosition &p) {
         if (!layer0Open)
             rect0 = rect1;
     }
-    AgMap *map = &SetOf(agent)->map;
+    AgMap *map = &AgSetOf(agent)->map;
     // An empty rect sits at the grid's corner so that clamping leaves it empty.
     if (!placed || layer0Open)
         rect0 = {map->grid.minX, map->grid.minY, map->grid.minX, map->grid.minY};
@@ -251,7 +247,7 @@ AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPos
         return kAgNoPosition;
     away = {away.x / awayLen, away.y / awayLen};
     const AgentPosition d = {p.x + away.x * clearance, p.y + away.y * clearance, p.plane, 0};
-    if (!AgMapContains(&SetOf(agent)->map, d.x, d.y))
+    if (!AgMapContains(&AgSetOf(agent)->map, d.x, d.y))
         return kAgNoPosition;
     if (!AgPath().isPointOpen(d) || !CAgentCanOccupy(agent, p, d))
         return kAgNoPosition;
@@ -265,7 +261,7 @@ AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPos
 }
 
 uint32_t CAgentCanOccupy(CAgent *agent, const AgentPosition &from, const AgentPosition &to) {
-    AgMap *map = &SetOf(agent)->map;
+    AgMap *map = &AgSetOf(agent)->map;
     CBitArray &near = map->occupyScratch;
     AgMapQueryRect(map, &near, 0, agent->cells[0]);
     const uint32_t now = CAgentNow(agent);
@@ -297,7 +293,7 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
         next = static_cast<uint32_t>(pending);
     }
     uint32_t changed = 0;
-    AgMap *map = &SetOf(agent)->map;
+    AgMap *map = &AgSetOf(agent)->map;
     CBitArray &near = map->scanScratch;
     bool restart = true;
     while (restart) {
@@ -354,7 +350,7 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
 void CAgentUpdateContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t full, uint32_t force) {
     if ((agent->flags & kAgFlagNotObstacle) && !full)
         return;
-    AgMap *map = &SetOf(agent)->map;
+    AgMap *map = &AgSetOf(agent)->map;
     CBitArray &near = map->scanScratch;
     AgMapQueryRect(map, &near, 1, agent->cells[0]);
     for (uint32_t id = NextAgent(&near, 0); id != kBitArrayNone; id = NextAgent(&near, id + 1)) {

@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kRowStyles = kFrStyleArrangeParent | kFrStyleSizeParent;
 constexpr uint32_t kRowsReserved = 50;
 
-struct List {
+struct FrameList {
     HFrame frame = 0;
     CtlFrameListArrangeProc arrange = nullptr;
     CtlFrameListMeasureProc measure = nullptr;
@@ -305,7 +305,7 @@ uint32_t *AnswerWord(void *out) {
     return static_cast<uint32_t *>(out);
 }
 
-void ListMessage(const FrameMsg *msg, List *l, uintptr_t value, void *out) {
+void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) {
     const HFrame list = msg->frame;
     switch (msg->id) {
     case kFrMsgNotifyChild:
@@ -526,14 +526,14 @@ uintptr_t CtlFrameListProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(*msg->procData == 0, "CtlFrameList: created twice");
         if (*msg->procData)
             return 0;
-        auto *l = new (MEM_ALLOC(sizeof(List), 0)) List();
+        auto *l = new (MEM_ALLOC(sizeof(FrameList), 0)) FrameList();
         l->frame = msg->frame;
         *msg->procData = reinterpret_cast<uintptr_t>(l);
         return 0;
     }
     case kFrMsgDetached:
-        if (List *l = Get<List>(msg)) {
-            l->~List();
+        if (FrameList *l = Get<FrameList>(msg)) {
+            l->~FrameList();
             MemFree(l);
         }
         *msg->procData = 0;
@@ -542,7 +542,7 @@ uintptr_t CtlFrameListProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     if (msg->frame && msg->procData && *msg->procData)
-        ListMessage(msg, Get<List>(msg), value, out);
+        ListMessage(msg, Get<FrameList>(msg), value, out);
     return 0;
 }
 

@@ -39,7 +39,7 @@ constexpr uint32_t kStyleScroll = 0;
 constexpr uint32_t kStyleLabel = kCtlTextSingleLine | kCtlTextBottom;
 
 // The input method's operations (list 0 is the only list).
-enum : uint32_t { kImeCloseList = 2, kImeSelect = 3, kImeSelectPage = 4 };
+enum : uint32_t { kImeCloseCandidates = 2, kImeSelect = 3, kImeSelectPage = 4 };
 
 struct Cand : CCtl {
     int32_t pageStart = 0;
@@ -47,7 +47,7 @@ struct Cand : CCtl {
     uint32_t listFlag = 0;
 };
 
-Cand *Get(const FrameMsg *msg) {
+Cand *CandGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlImeCand: no record");
     return msg->procData ? static_cast<Cand *>(reinterpret_cast<CCtl *>(*msg->procData)) : nullptr;
 }
@@ -215,7 +215,7 @@ void OnNotify(HFrame frame, const Cand *c, const FrNotifyRecord *n) {
             return;
         const uint32_t index = uint32_t(c->pageStart) + (n->childId - kChildFirstItem);
         GrDeviceSetIme(nullptr, kImeSelect, 0, index);
-        GrDeviceSetIme(nullptr, kImeCloseList, 0, 0);
+        GrDeviceSetIme(nullptr, kImeCloseCandidates, 0, 0);
         return;
     }
     if (n->childId == kChildNext || n->childId == kChildPrev) {
@@ -368,21 +368,21 @@ uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out) {
         DrawBackdrop(frame, reinterpret_cast<const FrDrawParams *>(value));
         break;
     case kFrMsgNotifyChild:
-        if (const Cand *c = Get(msg))
+        if (const Cand *c = CandGet(msg))
             OnNotify(frame, c, reinterpret_cast<const FrNotifyRecord *>(value));
         if (!FrIsValid(frame))
             return 0;
         break;
     case kFrMsgArranged:
-        if (const Cand *c = Get(msg))
+        if (const Cand *c = CandGet(msg))
             Arrange(frame, c, reinterpret_cast<const FrArrangedMsg *>(value));
         break;
     case kFrMsgMeasure:
-        if (const Cand *c = Get(msg))
+        if (const Cand *c = CandGet(msg))
             Measure(frame, c, reinterpret_cast<const FrMeasureRecord *>(value));
         break;
     case 70:
-        if (Cand *c = Get(msg); c && value)
+        if (Cand *c = CandGet(msg); c && value)
             Update(frame, c, reinterpret_cast<const ImeCandInfo *>(value));
         if (!FrIsValid(frame))
             return 0;

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr uint32_t kMaxStrings = 20;
-constexpr uint32_t kLayerHighlight = 4, kLayerText = 6;
-constexpr float kUnbounded = 100000.0f;
+constexpr uint32_t kLayerHighlight = 4, kReadingLayerText = 6;
+constexpr float kReadingUnbounded = 100000.0f;
 
 struct Reading {
     uint32_t row = 0;
@@ -60,7 +60,7 @@ void Store(HFrame frame, Reading *r, const ImeReadingInfo *m) {
 
 FrSize MeasureOne(HFrame frame, const char16_t *text, float *bounds) {
     FrSize size{0.0f, 0.0f};
-    const float rect[4] = {0.0f, 0.0f, kUnbounded, kUnbounded};
+    const float rect[4] = {0.0f, 0.0f, kReadingUnbounded, kReadingUnbounded};
     FrTextInfo info{kFrTextInfoBounds, bounds, nullptr, nullptr, nullptr};
     FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, kFrAlignSingleLine, kFrStyleOwn, 0, bounds ? &info : nullptr);
     return size;
@@ -92,7 +92,7 @@ void Measure(HFrame frame, const Reading *r, const FrMeasureRecord *m) {
 }
 
 void Draw(HFrame frame, const Reading *r, const FrDrawParams *p) {
-    if (!((p->layers >> kLayerText) & 1u))
+    if (!((p->layers >> kReadingLayerText) & 1u))
         return;
     const float w = p->width, h = p->height;
     float x = 0.0f, top = h;

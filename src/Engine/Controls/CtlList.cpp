@@ -56,7 +56,7 @@ constexpr float kSeparatorHeight = 3.0f;
 constexpr uint32_t kTextSelected = 91, kTextSelectable = 89, kTextUnselectable = 90;
 
 // Decoding requests of every list draw their slots from this counter.
-uint32_t g_nextSlot = 0;
+uint32_t g_nextListSlot = 0;
 
 CCtlList *ListGet(const FrameMsg *msg) {
     return reinterpret_cast<CCtlList *>(*msg->procData);
@@ -96,7 +96,7 @@ bool RowSelectable(const CCtlList *l, int32_t row) {
     return r->count && !((*r)[0]->value & kCtlListValueUnselectable);
 }
 
-CtlListMetrics Metrics(HFrame frame) {
+CtlListMetrics ListMetrics(HFrame frame) {
     CtlListMetrics m{};
     FrSendMsg(frame, 78, 0, &m);
     return m;
@@ -158,7 +158,7 @@ void StoreText(CtlListCell *c, const char16_t *text) {
 // The answer may arrive before FrDecodeText returns and grows the text
 // array, so the request reads a copy of the encoded text.
 void RequestDecode(HFrame frame, CtlListCell *c) {
-    c->textSlot = ++g_nextSlot;
+    c->textSlot = ++g_nextListSlot;
     CArray<char16_t> copy(c->text);
     FrDecodeText(frame, copy.data, c->textSlot);
 }
@@ -268,7 +268,7 @@ void SendBarRange(CCtlList *l, int32_t maximum) {
 }
 
 void ComputePage(CCtlList *l) {
-    const CtlListMetrics m = Metrics(l->frame);
+    const CtlListMetrics m = ListMetrics(l->frame);
     const int32_t start = DataStart(l);
     float total = 0.0f;
     if (start && RowCount(l))
@@ -325,7 +325,7 @@ void Arrange(CCtlList *l, const FrArrangedMsg *a) {
         dirty = true;
     }
     l->size = l->area = size;
-    const CtlListMetrics m = Metrics(l->frame);
+    const CtlListMetrics m = ListMetrics(l->frame);
     l->area.w -= float(ColumnCount(l)) * m.columnGap + m.lowXMargin + m.highXMargin;
     l->area.h -= m.lowYMargin + m.highYMargin;
     ComputePage(l);
@@ -354,7 +354,7 @@ void Arrange(CCtlList *l, const FrArrangedMsg *a) {
 }
 
 void MeasureList(CCtlList *l, const FrMeasureRecord *rec) {
-    const CtlListMetrics m = Metrics(l->frame);
+    const CtlListMetrics m = ListMetrics(l->frame);
     const int32_t columns = ColumnCount(l);
     const float gaps = float(columns - 1) * m.columnGap;
     const float columnArea = rec->width - m.lowXMargin - m.highXMargin - gaps;
@@ -401,7 +401,7 @@ void RowsMoved(CCtlList *l) {
 
 void Draw(CCtlList *l, const FrDrawParams *p) {
     const HFrame frame = l->frame;
-    const CtlListMetrics m = Metrics(frame);
+    const CtlListMetrics m = ListMetrics(frame);
     const float expected = l->area.h + m.lowYMargin + m.highYMargin;
     ASSERTMSG(std::abs(p->height - expected) <= kSizeSlack, "CtlList: drawn at a height it was not arranged for");
     if (std::abs(p->height - expected) > kSizeSlack)
@@ -668,7 +668,7 @@ void RowPoint(CCtlList *l, const CtlListRowPoint *in, uint32_t code) {
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
-void SizeChanged(HFrame frame) {
+void ListSizeChanged(HFrame frame) {
     // The page and the bar follow the rows only in an arrange pass.
     FrInvalidateSize(frame);
     FrInvalidateLayout(frame);
@@ -702,7 +702,7 @@ void AddRow(CCtlList *l, const CtlListCellDesc *descs) {
         if (c->text.count)
             RequestDecode(frame, c);
     }
-    SizeChanged(frame);
+    ListSizeChanged(frame);
     SendBarRange(l, count - (HasHeader(l) && count ? 1 : 0));
     if (Reversed(l))
         SendBarPosition(l);
@@ -750,7 +750,7 @@ void RemoveRow(CCtlList *l, int32_t row) {
         if (!FrIsValid(frame))
             return;
     }
-    SizeChanged(frame);
+    ListSizeChanged(frame);
     SendBarRange(l, RowCount(l) - 1 - DataStart(l));
 }
 
@@ -765,7 +765,7 @@ void RemoveAll(CCtlList *l) {
     l->visibleRows = 0;
     SetFirstRow(l, 0);
     SendBarRange(l, 0);
-    SizeChanged(l->frame);
+    ListSizeChanged(l->frame);
 }
 
 void MoveRow(CCtlList *l, const CtlListMove *mv) {
@@ -959,7 +959,7 @@ void TextDecoded(CCtlList *l, const FrTextDecodedMsg *d) {
             ArraySetCount(&c->text, c->text.count + n, 0);
             MemCopy(c->text.data + c->decodedStart, d->text, n * sizeof(char16_t));
             Dirty(c);
-            SizeChanged(l->frame);
+            ListSizeChanged(l->frame);
             return;
         }
     }
@@ -978,7 +978,7 @@ void LanguageChanged(CCtlList *l) {
             RequestDecode(l->frame, c);
         }
     }
-    SizeChanged(l->frame);
+    ListSizeChanged(l->frame);
 }
 
 void SetImageList(CCtlList *l, HFrameImageList list) {
@@ -1029,7 +1029,7 @@ void AddHeader(CCtlList *l, const CtlListCreate *create) {
     AddRow(l, descs.data);
 }
 
-void Attach(const FrameMsg *msg, uintptr_t value) {
+void ListAttach(const FrameMsg *msg, uintptr_t value) {
     const HFrame frame = msg->frame;
     ASSERTMSG(!*msg->procData, "CtlList: created twice");
     if (*msg->procData)
@@ -1053,7 +1053,7 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
     ComputePage(l);
 }
 
-void Detach(const FrameMsg *msg) {
+void ListDetach(const FrameMsg *msg) {
     if (CCtlList *l = ListGet(msg)) {
         l->~CCtlList();
         MemFree(l);
@@ -1163,7 +1163,7 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
         Draw(l, reinterpret_cast<const FrDrawParams *>(value));
         break;
     case kFrMsgInitialize: {
-        const CtlListMetrics m = Metrics(frame);
+        const CtlListMetrics m = ListMetrics(frame);
         const HFrame bar = Bar(l);
         if (m.barProc && bar)
             FrPushProc(bar, m.barProc, 0);
@@ -1334,10 +1334,10 @@ uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgClassShutdown:
         return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Attach(msg, value);
+        ListAttach(msg, value);
         return FrIsValid(msg->frame) ? FrDefProc(msg, value, out) : 0;
     case kFrMsgDetached:
-        Detach(msg);
+        ListDetach(msg);
         return FrDefProc(msg, value, out);
     default:
         break;
@@ -1353,6 +1353,6 @@ uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 #if VD_TEST_BUILD
 uint32_t CtlListLastSlotForTest() {
-    return g_nextSlot;
+    return g_nextListSlot;
 }
 #endif

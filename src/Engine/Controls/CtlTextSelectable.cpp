@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kLayerBack = 0, kLayerText = 6;
-constexpr uint32_t kMaskBack = 1u << kLayerBack, kMaskText = 1u << kLayerText;
+constexpr uint32_t kLayerBack = 0, kSelLayerText = 6;
+constexpr uint32_t kMaskBack = 1u << kLayerBack, kSelMaskText = 1u << kSelLayerText;
 constexpr uint32_t kColorDisabled = 0xFF808080;
 
 struct Item {
@@ -30,7 +30,7 @@ struct Item {
     float numberWidth = 0.0f;
 };
 
-Item *Get(const FrameMsg *msg) {
+Item *SelGet(const FrameMsg *msg) {
     return reinterpret_cast<Item *>(*msg->procData);
 }
 
@@ -38,14 +38,14 @@ const char16_t *Shown(const Item *t) {
     return CtlTextStoreShown(&t->text);
 }
 
-void Append(CArray<char16_t> *array, const char16_t *s) {
+void SelAppend(CArray<char16_t> *array, const char16_t *s) {
     const uint32_t start = array->count, n = StrLenW(s) + 1;
     ArraySetCount(array, start + n, 0);
     MemCopy(array->data + start, s, n * sizeof(char16_t));
 }
 
 void TextChanged(HFrame frame) {
-    FrInvalidateLayers(frame, kMaskText);
+    FrInvalidateLayers(frame, kSelMaskText);
     FrInvalidateSize(frame);
 }
 
@@ -55,7 +55,7 @@ bool SameStored(const Item *t, const char16_t *s, bool literal) {
 }
 
 void Draw(HFrame frame, const Item *t, const FrDrawParams *p) {
-    if (p->layers & kMaskText) {
+    if (p->layers & kSelMaskText) {
         float rect[4] = {p->local[0], p->local[1], p->local[2], p->local[3]};
         if (t->number != -1) {
             const float split = std::min(rect[0] + t->numberWidth, rect[2]);
@@ -77,7 +77,7 @@ void Draw(HFrame frame, const Item *t, const FrDrawParams *p) {
 void DrawText(HFrame frame, const FrTextParams *r) {
     const uint32_t color = FrIsEnabled(frame) ? 0 : kColorDisabled;
     FrAddText(frame, r->text, r->length, r->rect, r->align, kFrStyleOwn, r->textFlags, color, r->info, r->models,
-              kLayerText);
+              kSelLayerText);
 }
 
 void DrawBackground(HFrame frame, const Item *t, const FrDrawParams *p) {
@@ -175,7 +175,7 @@ void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         auto *array = static_cast<CArray<char16_t> *>(out);
         ArrayTruncate(array, 0);
         const char16_t *shown = Shown(t);
-        Append(array, shown ? shown : u"");
+        SelAppend(array, shown ? shown : u"");
         return;
     }
     case 76: {
@@ -237,7 +237,7 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         Draw(frame, t, reinterpret_cast<const FrDrawParams *>(value));
         return;
     case kFrMsgEnableChanged:
-        FrInvalidateLayers(frame, kMaskText);
+        FrInvalidateLayers(frame, kSelMaskText);
         if (!value && t->selected)
             FrNotifyParent(frame, kCtlSelNotifyLost, 0, nullptr);
         return;
@@ -312,7 +312,7 @@ uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out)
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached:
-        if (Item *t = Get(msg)) {
+        if (Item *t = SelGet(msg)) {
             t->~Item();
             MemFree(t);
         }
@@ -322,7 +322,7 @@ uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out)
         break;
     }
     if (msg->procData && *msg->procData) {
-        Item *t = Get(msg);
+        Item *t = SelGet(msg);
         const HFrame frame = msg->frame;
         Handle(msg, t, value, out);
         if (!FrIsValid(frame))

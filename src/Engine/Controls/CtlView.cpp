@@ -277,12 +277,12 @@ void EnsureVisible(HFrame view, const FrRectF *r) {
 }
 
 template <typename T>
-T *Out(void *out) {
+T *ViewOut(void *out) {
     ASSERTMSG(out, "CtlView: null out pointer");
     return static_cast<T *>(out);
 }
 
-void Attach(const FrameMsg *msg, uintptr_t value) {
+void ViewAttach(const FrameMsg *msg, uintptr_t value) {
     const HFrame view = msg->frame;
     ASSERTMSG(!*msg->procData, "CtlView: the data word is taken");
     ASSERTMSG(!FrTestStyle(view, kCtlViewVScrollLow) || !FrTestStyle(view, kCtlViewVScrollHigh),
@@ -336,19 +336,19 @@ bool ViewMessage(const FrameMsg *msg, CtlViewData *d, uintptr_t value, void *out
         FrInvalidateLayout(view);
         return true;
     case kMsgGetVInfo:
-        if (auto *o = Out<CtlScrollInfo>(out))
+        if (auto *o = ViewOut<CtlScrollInfo>(out))
             *o = Info(FrGetChild(view, kCtlViewVBar));
         return true;
     case kMsgGetContent:
-        if (auto *o = Out<HFrame>(out))
+        if (auto *o = ViewOut<HFrame>(out))
             *o = Content(view);
         return true;
     case kMsgGetHInfo:
-        if (auto *o = Out<CtlScrollInfo>(out))
+        if (auto *o = ViewOut<CtlScrollInfo>(out))
             *o = Info(FrGetChild(view, kCtlViewHBar));
         return true;
     case kMsgGetFooter:
-        if (auto *o = Out<HFrame>(out))
+        if (auto *o = ViewOut<HFrame>(out))
             *o = FrGetChild(view, kCtlViewFooter);
         return true;
     default:
@@ -366,7 +366,7 @@ uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgQueryBase:
         return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Attach(msg, value);
+        ViewAttach(msg, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached: {
         CtlViewData *d = ViewGet(msg);

@@ -33,17 +33,6 @@ constexpr uint32_t kChangeReduction = 0x8000;
 constexpr uint32_t kChangeTitle = 0x10000;
 constexpr uint32_t kChangePresentation = 0x2B8D;
 
-const DdiCallbacks &Core() {
-    return Dx9Global().callbacks;
-}
-
-void EndOpenScene(Dx9Device *device) {
-    if (device->inScene) {
-        Dx9CheckResult(device->d3dDevice->EndScene(), "Dx9Dev", 1905);
-        device->inScene = 0;
-    }
-}
-
 // The capability flags reported to the core (parameter 19).
 uint32_t ReportedCaps(const Dx9Device *device) {
     return device->adapter.capsFlags | (device->hasStencil ? uint32_t(kDxCapsStencil) : 0u);
@@ -205,7 +194,7 @@ Dx9WindowGlobals &Dx9WindowState() {
 }
 
 uint32_t Dx9DevGetParam(const Dx9Device *device, uint32_t param, uint32_t *value) {
-    return Core().deviceGetParam(device->deviceId, param, value);
+    return Dx9Core().deviceGetParam(device->deviceId, param, value);
 }
 
 uint32_t Dx9DevParamOr(const Dx9Device *device, uint32_t param, uint32_t fallback) {
@@ -214,7 +203,7 @@ uint32_t Dx9DevParamOr(const Dx9Device *device, uint32_t param, uint32_t fallbac
 }
 
 void Dx9DevSetParam(const Dx9Device *device, uint32_t set, uint32_t param, uint32_t value, uint32_t markChanged) {
-    Core().deviceSetParam(device->deviceId, set, param, value, markChanged);
+    Dx9Core().deviceSetParam(device->deviceId, set, param, value, markChanged);
 }
 
 uint32_t Dx9DevDialogParam(const Dx9Device *device) {
@@ -289,7 +278,7 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
         return 0;
     m |= device->pendingChanges;
     device->pendingChanges = 0;
-    EndOpenScene(device);
+    Dx9EndOpenScene(device);
     DX_ASSERT(!g.applying, "Dx9Dev", 1652, "settings applied while being applied");
     g.applying = 1;
 
@@ -297,12 +286,12 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
         --g.liveWindows;
     uint32_t mode = device->mode;
     uint32_t wanted;
-    if (Core().deviceGetMode(device->deviceId, &wanted))
+    if (Dx9Core().deviceGetMode(device->deviceId, &wanted))
         mode = wanted;
     if ((device->adapter.compatFlags & kDx9CompatNoWindowed) && mode == kDxModeWindowed)
         mode = kDxModeFullScreen;
     device->mode = mode;
-    Core().deviceSelectMode(device->deviceId, mode, 0);
+    Dx9Core().deviceSelectMode(device->deviceId, mode, 0);
     if (mode != kDxModeHidden)
         ++g.liveWindows;
 
@@ -311,7 +300,7 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
     if (m & kChangeShaders)
         Dx9ReleaseShaderState(device);
     if (m & kChangeTitle)
-        PlatSetWindowTextA(device->hwnd, Core().deviceGetTitle(device->deviceId));
+        PlatSetWindowTextA(device->hwnd, Dx9Core().deviceGetTitle(device->deviceId));
     if (m & kChangeFrameLimit) {
         const uint32_t fps = Dx9DevParamOr(device, kGrParamFrameLimit, 0);
         device->minFrameMs = fps ? 1000 / fps : 0;
@@ -405,7 +394,7 @@ uint32_t Dx9DeviceCreateOrReset(Dx9Device *device) {
     if (reset) {
         if (device->hwnd)
             OsInputWindowProc(device->hwnd, kMsgDeviceReset, 0, 0);
-        Core().deviceNotifyReset(device->deviceId);
+        Dx9Core().deviceNotifyReset(device->deviceId);
     }
     return 1;
 }
@@ -453,7 +442,7 @@ DdiResult Dx9DevReset(Dx9Device *device, const DdiCommand *) {
     DX_ASSERT(device->d3dDevice, "Dx9Dev", 2214, "reset without a Direct3D device");
     if (!device->d3dDevice)
         return kDdiNoDevice;
-    EndOpenScene(device);
+    Dx9EndOpenScene(device);
     if (!device->lost && !(device->adapter.compatFlags & kDx9CompatNoResetAtEndScene))
         Dx9DeviceCreateOrReset(device);
     return kDdiOk;

@@ -318,6 +318,9 @@ struct Dx9Globals {
     DdiCallbacks callbacks;  // the copy of the core's table
 };
 Dx9Globals &Dx9Global();
+inline const DdiCallbacks &Dx9Core() {
+    return Dx9Global().callbacks;
+}
 
 // The adapter commands, answered without a device record (Dx9Enum.cpp).
 DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd);
@@ -364,6 +367,13 @@ void Dx9BindRelease();
 void Dx9BindFree();
 // A Direct3D call whose failure the back end does not expect.
 void Dx9CheckResult(HRESULT result, const char *file, int line);
+// Ends the scene a device left open, so a reset or release finds none.
+inline void Dx9EndOpenScene(Dx9Device *device) {
+    if (device->inScene) {
+        Dx9CheckResult(device->d3dDevice->EndScene(), "Dx9Dev", 1905);
+        device->inScene = 0;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Vertex format codes (Dx9Fvf.cpp)

@@ -25,14 +25,10 @@ void SetVertexFormat(IDirect3DDevice9 *d3d, uint32_t fvf) {
     d3d->SetFVF(fvf);
 }
 
-const DdiCallbacks &Core() {
-    return Dx9Global().callbacks;
-}
-
 // Removing the graph on show when no other is left keeps its id: nothing
 // shows until Tab finds a graph or a graph of that id comes back.
 constexpr DxPerfHudBackEnd<IDirect3DDevice9, IDirect3DTexture9> kBackEnd{&Dx9PerfLabelTexture, &BackBufferSize,
-                                                                         &SetVertexFormat, &Core, 0};
+                                                                         &SetVertexFormat, &Dx9Core, 0};
 
 }  // namespace
 

@@ -18,13 +18,6 @@ bool NoDevice(const Dx9Device *device) {
     return !device->d3dDevice;
 }
 
-void EndOpenScene(Dx9Device *device) {
-    if (device->inScene) {
-        Dx9CheckResult(device->d3dDevice->EndScene(), "Dx9Dev", 1905);
-        device->inScene = 0;
-    }
-}
-
 // Bits a pixel of the display, back buffer and depth formats.
 uint32_t SurfaceBits(D3DFORMAT format) {
     switch (format) {
@@ -253,7 +246,7 @@ DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
         return kDdiNoDevice;
     if (!device->hwnd)
         return kDdiOk;
-    EndOpenScene(device);
+    Dx9EndOpenScene(device);
     const D3DDISPLAYMODE &display = device->displayMode;
     uint32_t surfaceMemory =
         (Dx9DeviceIsFormat32(display.Format) ? 4u : 2u) * display.Width * display.Height;
@@ -299,7 +292,7 @@ DdiResult Dx9DevReadBack(Dx9Device *device, const DdiCmdReadBack *cmd) {
         return kDdiNoDevice;
     if (device->lost)
         return kDdiDeviceLost;
-    EndOpenScene(device);
+    Dx9EndOpenScene(device);
     if (device->perfHud)
         Dx9PerfHudFinish(device);
     IDirect3DSurface9 *surface = nullptr;
@@ -350,7 +343,7 @@ DdiResult Dx9DevCopyToTexture(Dx9Device *device, const DdiCmdCopy *cmd) {
     // Before the first apply there is nothing to copy from.
     if (!device->d3dDevice)
         return kDdiNoDevice;
-    EndOpenScene(device);
+    Dx9EndOpenScene(device);
     DX_ASSERT(device->renderTargetId == kDx9None, "Dx9Dev", 1931, "copy while a texture is the target");
     IDirect3DDevice9 *d = device->d3dDevice;
     IDirect3DSurface9 *back = nullptr;

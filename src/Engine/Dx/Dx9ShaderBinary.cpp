@@ -263,7 +263,7 @@ class Checker {
 
     // The program kind of shader record i (0xFFFE vertex, 0xFFFF pixel).
     uint32_t Version(uint32_t i) const {
-        uint64_t record, tokens;
+        uint64_t record = 0, tokens = 0;
         c.Entry(m_shaders, i, kShaderBytes, &record);
         c.Target(record + 12, 4, 4, 0, c.size, &tokens);
         return c.U32(tokens) >> 16;
@@ -400,7 +400,7 @@ void Dx9ShaderBinary::SelectTechnique() {
     if (techniqueCount)
         c.Target(28, 4 * uint64_t(techniqueCount), &techniques);
     for (uint32_t i = 0; i < techniqueCount && chosen < 0; ++i) {
-        uint64_t t, name;
+        uint64_t t = 0, name = 0;
         c.Entry(techniques, i, kTechniqueBytes, &t);
         if (psVersion < c.U16(t + 24) || vsVersion < c.U16(t + 26))
             continue;
@@ -457,13 +457,13 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
     const uint32_t shaderCount = c.U32(16);
     const uint32_t maxAnisotropy = MaxAnisotropy();
     auto shaderAt = [&](uint32_t index) {
-        uint64_t record;
+        uint64_t record = 0;
         c.Entry(shaders, index, kShaderBytes, &record);
         return reinterpret_cast<const Dx9ShaderRecord *>(c.bytes + record);
     };
     ArrayGrow(&m_passes, passCount, 0);
     for (uint32_t i = 0; i < passCount; ++i) {
-        uint64_t p;
+        uint64_t p = 0;
         c.Entry(passes, i, kPassBytes, &p);
         DX_ASSERT(c.U32(p) == kTagPass, kBinarySource, 460, "not a pass record");
         PassEntry e{};
@@ -501,7 +501,7 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
             c.Target(p + 40, 4 * uint64_t(e.coordStages), &bindings);
         }
         auto stateAt = [&](uint32_t k) {
-            uint64_t record;
+            uint64_t record = 0;
             c.Entry(states, c.U32(indices + 4 * uint64_t(k)), kStateBytes, &record);
             return record;
         };
@@ -530,7 +530,7 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
             ArrayPush(&m_data, 0u);
         bool upgrading = maxAnisotropy != 0;
         for (uint32_t k = 0; k < e.stageCount; ++k) {
-            uint64_t block;
+            uint64_t block = 0;
             const uint64_t record = stateAt(k);
             c.Target(record + 8, 4 * (1 + uint64_t(c.U32(record + 4))), &block);
             SamplerStates s;
@@ -557,7 +557,7 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
         uint32_t masks[2] = {0, 0};
         const uint32_t *values = nullptr;
         if (renderWords) {
-            uint64_t block;
+            uint64_t block = 0;
             c.Target(p + 12, 4 * uint64_t(renderWords), &block);
             const auto *b = reinterpret_cast<const uint32_t *>(c.bytes + block);
             masks[0] = b[0];

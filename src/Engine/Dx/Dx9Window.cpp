@@ -31,20 +31,16 @@ constexpr uint32_t kChangeDisplay = 0x2005;
 // anew).
 PlatCursor *g_classCursor = nullptr;
 
-const DdiCallbacks &Core() {
-    return Dx9Global().callbacks;
-}
-
 Dx9Device *DeviceOf(PlatWindow *hwnd) {
     return reinterpret_cast<Dx9Device *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
 }
 
 PlatWindow *HostOf(const Dx9Device *device) {
-    return static_cast<PlatWindow *>(Core().deviceGetParentWindow(device->deviceId));
+    return static_cast<PlatWindow *>(Dx9Core().deviceGetParentWindow(device->deviceId));
 }
 
 void SelectSet(Dx9Device *device, uint32_t set) {
-    Core().deviceSelectMode(device->deviceId, set, 0);
+    Dx9Core().deviceSelectMode(device->deviceId, set, 0);
 }
 
 // Alt+Enter: full screen from windowed and back. A refused full screen is
@@ -58,7 +54,7 @@ void SwitchMode(Dx9Device *device) {
     uint32_t done = Dx9DeviceApply(device, kChangeModeSet);
     if (!done && next == kDxModeFullScreen) {
         uint32_t refresh = 0;
-        Core().deviceGetParam(device->deviceId, kGrParamRefresh, &refresh);
+        Dx9Core().deviceGetParam(device->deviceId, kGrParamRefresh, &refresh);
         Dx9DevSetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
         done = Dx9DeviceApply(device, kChangeModeSet);
         if (!done)
@@ -129,7 +125,7 @@ uint32_t Dx9WindowCreate(Dx9Device *device) {
         PlatDestroyCursor(transparent);  // the class keeps the cursor it was made with
     }
     char16_t title[256];
-    OsAnsiToWide(title, Core().deviceGetTitle(device->deviceId), 256);
+    OsAnsiToWide(title, Dx9Core().deviceGetTitle(device->deviceId), 256);
     const PlatRect &wa = device->workArea;
     PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top, Width(wa),
                                             Height(wa), nullptr, device);
@@ -410,7 +406,7 @@ void Dx9DeviceBuildCursor(Dx9Device *device) {
     Dx9DeviceDestroyCursor(device);
     if (device->cursorTextureId == kDx9None)
         return;
-    device->hwCursor = DxCursorFromTexture(Core(), device->cursorTextureId, device->cursorHotX, device->cursorHotY,
+    device->hwCursor = DxCursorFromTexture(Dx9Core(), device->cursorTextureId, device->cursorHotX, device->cursorHotY,
                                            Dx9DeviceIsFormat32(device->displayMode.Format), device->hwnd);
 }
 

@@ -18,12 +18,6 @@ CArray<DxDrawItem> &Items() {
 }
 int32_t g_firstItem = -1;
 
-DWORD FloatBits(float f) {
-    DWORD d;
-    memcpy(&d, &f, 4);
-    return d;
-}
-
 const D3DMATRIX *AsMatrix(const float *m) {
     return reinterpret_cast<const D3DMATRIX *>(m);
 }
@@ -154,7 +148,7 @@ void ApplyBumpMatrices(DxDevice *device, const DxDrawItem *item, const DxPassInf
                                                                   D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11};
         for (uint32_t i = 0; i < 4; ++i) {
             DX_ASSERT(bump[k][i] >= -1.0f && bump[k][i] <= 1.0f, "DxDraw", 1440, "bump matrix value out of range");
-            DxCheckResult(device->d3dDevice->SetTextureStageState(k, kStates[i], FloatBits(bump[k][i])), "DxDraw",
+            DxCheckResult(device->d3dDevice->SetTextureStageState(k, kStates[i], DxFloatBits(bump[k][i])), "DxDraw",
                           1442);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "Base/rtl/ExeFpu.h"
@@ -388,6 +389,13 @@ struct DxGlobals {
 DxGlobals &DxGlobal();
 inline const DdiCallbacks &DxCallbacks() {
     return DxGlobal().callbacks;
+}
+
+// A float's bits, as render states that take a float carry it.
+inline DWORD DxFloatBits(float f) {
+    DWORD d;
+    memcpy(&d, &f, 4);
+    return d;
 }
 
 // Parameter access through the core (slots 3 and 7).

@@ -519,12 +519,8 @@ void SetVertexFormat(IDirect3DDevice8 *d3d, uint32_t fvf) {
     d3d->SetVertexShader(fvf);
 }
 
-const DdiCallbacks &Core() {
-    return DxCallbacks();
-}
-
 constexpr DxPerfHudBackEnd<IDirect3DDevice8, IDirect3DTexture8> kBackEnd{&DxPerfHudTextTexture, &BackBufferSize,
-                                                                         &SetVertexFormat, &Core, 1};
+                                                                         &SetVertexFormat, &DxCallbacks, 1};
 
 }  // namespace
 

@@ -23,13 +23,6 @@ constexpr uint32_t kSyncOffMs = 28;
 uint64_t (*g_now)() = nullptr;
 void (*g_sleep)(uint32_t) = nullptr;
 
-
-DWORD FloatBits(float f) {
-    DWORD d;
-    memcpy(&d, &f, 4);
-    return d;
-}
-
 bool NoDevice(DxDevice *device) {
     DX_ASSERT(device->d3dDevice, "DxDev", 1790, "no Direct3D device");
     return !device->d3dDevice;
@@ -318,9 +311,9 @@ void DxDevApplyFog(DxDevice *device) {
         DxCheckResult(d->SetRenderState(D3DRS_FOGVERTEXMODE, device->fogEnabled ? D3DFOG_LINEAR : D3DFOG_NONE),
                       "DxDev", 1382);
     if (device->fogDirty & 8)
-        DxCheckResult(d->SetRenderState(D3DRS_FOGEND, FloatBits(device->fogEnd)), "DxDev", 1393);
+        DxCheckResult(d->SetRenderState(D3DRS_FOGEND, DxFloatBits(device->fogEnd)), "DxDev", 1393);
     if (device->fogDirty & 4)
-        DxCheckResult(d->SetRenderState(D3DRS_FOGSTART, FloatBits(device->fogStart)), "DxDev", 1397);
+        DxCheckResult(d->SetRenderState(D3DRS_FOGSTART, DxFloatBits(device->fogStart)), "DxDev", 1397);
     if (device->fogEnabled) {
         const float s = device->fogStart, e = device->fogEnd;
         const float range[4] = {s, e, 1.0f / (e - s), e / (e - s)};

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kHeaderWords = 4;
 constexpr uint32_t kArrays = 5;  // index values, transform flags, slots, stage flags, transform ids
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kNoDefault = 0xFFFFFFFFu;
 constexpr uint32_t kCompatNoBumpEnv = 0x400;
 constexpr uint32_t kCompatBumpValidation = 0x800000;
 constexpr uint32_t kCapsAnisotropy = kDxCapsAniso4;  // 0x2: anisotropic minification
@@ -52,7 +52,7 @@ uint32_t StageDefault(uint32_t stage, uint32_t state) {
     }
 }
 
-// Render-state defaults by state number; kNone: the state has none.
+// Render-state defaults by state number; kNoDefault: the state has none.
 uint32_t RenderDefault(uint32_t state) {
     switch (state) {
     case D3DRS_FILLMODE:
@@ -74,7 +74,7 @@ uint32_t RenderDefault(uint32_t state) {
     case D3DRS_STENCILPASS:
         return D3DSTENCILOP_KEEP;
     default:
-        return kNone;
+        return kNoDefault;
     }
 }
 
@@ -227,7 +227,7 @@ uint32_t DxShadTexTransformFlags(const GrStageRecord &r) {
                   "projected coordinates need a generated source");
         return D3DTTFF_COUNT3 | D3DTTFF_PROJECTED;
     }
-    return r.transform != kNone ? D3DTTFF_COUNT2 : 0;
+    return r.transform != kNoDefault ? D3DTTFF_COUNT2 : 0;
 }
 
 // Encodes stage k; *alpha192 follows the stage flag 0x40000 of the last
@@ -408,7 +408,7 @@ DxPixelShader *PixelShaderOf(DxDevice *device, uint32_t programId, bool create) 
 
 uint32_t DxShadApplyPixelShader(DxDevice *device, uint32_t programId) {
     uint32_t handle = 0;
-    if (programId != kNone) {
+    if (programId != kNoDefault) {
         if (!(device->record.capsFlags & kDxCapsPixelShaders))
             return 0;
         PixelShaderOf(device, programId, true);
@@ -520,8 +520,8 @@ uint32_t DxShadApplyState(DxDevice *device, const uint32_t *passData, uint32_t n
             if (!(dropped & (1u << s)))
                 continue;
             const uint32_t state = half * 32 + s, def = RenderDefault(state);
-            DX_ASSERT(def != kNone, "DxShad", 1488, "render state without a default");
-            if (def != kNone && c.rsValue[state] != def)
+            DX_ASSERT(def != kNoDefault, "DxShad", 1488, "render state without a default");
+            if (def != kNoDefault && c.rsValue[state] != def)
                 SetRender(device, state, def);
         }
     }
@@ -700,8 +700,8 @@ void DxShadApplyDefaultState(DxDevice *device) {
     // Stage 0: texture x diffuse, alpha texture x current; blended by
     // source alpha.
     static const uint32_t kDefault[] = {
-        0, kNone, kNone, 0,                    // header: op 0, no programs
-        0, 1, 0, 0, kNone, kNone, 0, 0, kNone, kNone,  // arrays of two entries
+        0, kNoDefault, kNoDefault, 0,                                      // header: op 0, no programs
+        0, 1, 0, 0, kNoDefault, kNoDefault, 0, 0, kNoDefault, kNoDefault,  // arrays of two entries
         (1u << D3DTSS_ALPHAOP) | (1u << D3DTSS_COLORARG2), D3DTOP_MODULATE, D3DTA_DIFFUSE,
         0,  // the pass end
         (1u << D3DRS_ALPHABLENDENABLE) | (1u << D3DRS_DESTBLEND) | (1u << D3DRS_SRCBLEND), 0, 1,
@@ -719,7 +719,7 @@ void DxShadSetPixelConstants(DxDevice *device, uint32_t implementationId, uint32
         return;
     uint32_t words;
     const uint32_t programId = PassData(r, pass, &words)[1];
-    const DxPixelShader *ps = programId == kNone ? nullptr : PixelShaderOf(device, programId, false);
+    const DxPixelShader *ps = programId == kNoDefault ? nullptr : PixelShaderOf(device, programId, false);
     if (!ps)
         return;
     uint32_t deviceCount = 0;

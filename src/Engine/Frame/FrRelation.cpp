@@ -120,7 +120,7 @@ CFrame *ToolTipFrame() {
 }
 
 // The cursor module's frame that follows the mouse: the root's child -2.
-CFrame *CursorFrame() {
+CFrame *RelationCursorFrame() {
     CFrame *root = FrGetRoot();
     return root ? FrRelationFindChild(&root->relation, kFrCursorId) : nullptr;
 }
@@ -143,7 +143,7 @@ void LayerActivate(FrLayer *layer) {
     if (!layer || !FrIsValid(handle))
         return;
     const CFrame *toolTip = ToolTipFrame();
-    const CFrame *cursor = CursorFrame();
+    const CFrame *cursor = RelationCursorFrame();
     uint32_t moved = 0;
     if (LayerIs(layer, toolTip)) {
         if (ListLast(list) != layer) {

@@ -26,10 +26,10 @@ constexpr uint32_t kTagLayers = GrMatTag("GRSN");
 constexpr uint32_t kHeaderPayload = 24;
 constexpr uint32_t kLayersPayload = 24;
 
-const GrTexFileOps *g_ops = nullptr;  // null: the real file layer
+const GrTexFileOps *g_matFileOps = nullptr;  // null: the real file layer
 
 const GrTexFileOps &Ops() {
-    return g_ops ? *g_ops : *GrFileLayer();
+    return g_matFileOps ? *g_matFileOps : *GrFileLayer();
 }
 
 uint32_t ReadU32(const uint8_t *p) {
@@ -115,7 +115,7 @@ CGrMatData::~CGrMatData() {
 
 #if VD_TEST_BUILD
 void GrMatSetFileOpsForTest(const GrTexFileOps *ops) {
-    g_ops = ops;
+    g_matFileOps = ops;
 }
 #endif
 

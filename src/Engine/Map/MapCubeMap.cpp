@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kGrey = 0xFF808080;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kCubeWhite = 0xFFFFFFFF;
 
 // A decoded image the graphics core can make a cube texture of.
 bool CubeUsable(ImgSize s) {
@@ -32,7 +32,7 @@ HGrTextureCube DecodeSample(uint32_t size, const uint8_t *bytes) {
     if (image)
         ImgDestroy(image);
     LogPrintf(2, "Failed to load cubeMap sample cube texture data.");
-    return CubeMapMakeSolid(kWhite);
+    return CubeMapMakeSolid(kCubeWhite);
 }
 
 bool ReadSamples(CubeMapSet *set, ByteReader *in) {

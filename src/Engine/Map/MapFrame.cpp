@@ -734,7 +734,7 @@ uint32_t MapGetEnvironmentValue() {
 // ---------------------------------------------------------------------------
 namespace {
 
-uint32_t NextPowerOfTwo(uint32_t v) {
+uint32_t FrameNextPowerOfTwo(uint32_t v) {
     uint32_t p = 1;
     while (p < v)
         p <<= 1;
@@ -745,8 +745,8 @@ uint32_t NextPowerOfTwo(uint32_t v) {
 
 void MapPathImage(uint32_t width, uint32_t height, const uint8_t *cells, uint32_t *w2, uint32_t *h2,
                   CArray<uint16_t> *pixels) {
-    const uint32_t h = std::max(NextPowerOfTwo(height), 4u);
-    const uint32_t w = std::max({h, NextPowerOfTwo(width), 4u});
+    const uint32_t h = std::max(FrameNextPowerOfTwo(height), 4u);
+    const uint32_t w = std::max({h, FrameNextPowerOfTwo(width), 4u});
     *w2 = w;
     *h2 = h;
     ArraySetCount(pixels, w * h, 0);

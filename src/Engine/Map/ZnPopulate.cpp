@@ -32,7 +32,7 @@ constexpr float kNoise[256] = {
 };
 
 // The five candidate positions in the unit cell, in the order they are tried.
-constexpr float kPattern[5][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
+constexpr float kZonePattern[5][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
 
 constexpr float kZnPopTwoPi = 6.2831855f;
 constexpr float kSample = 96.0f;  // a terrain sample cell
@@ -381,7 +381,7 @@ void RunItem(ZnZones *zones, const Zone &z, DefEntry *e, uint32_t c, uint32_t le
             oy = h + RandomNextFloat(&g) * j;
         }
         Candidate cand{};
-        cand.p = Vec2{s * float(x) + s * kPattern[k][0] + ox, s * float(y) + s * kPattern[k][1] + oy};
+        cand.p = Vec2{s * float(x) + s * kZonePattern[k][0] + ox, s * float(y) + s * kZonePattern[k][1] + oy};
         if (c != 3 && !ZnZoneContainsCircle(&pop, &z, cand.p, h))
             continue;
         if (level <= 3 && Blocked(&zones->map, cand.p, h, level, x, y))

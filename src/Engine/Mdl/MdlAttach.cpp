@@ -38,8 +38,6 @@ constexpr uint32_t kUpdateSecondaryMirrors = 0x400;
 // only make the graphics model allocate for nothing.
 constexpr uint32_t kMaxEffectBone = 1024;
 constexpr uint32_t kStaticBone = 0;
-constexpr uint32_t kClothNoReduced = 0x2;
-constexpr uint32_t kClothEveryVertexWord = 0x40;
 constexpr uint32_t kClothDoubleSided = 0x1;
 constexpr uint32_t kLightningTargetZ = 0x1;
 constexpr uint32_t kLightningConstants = 0x2;
@@ -132,11 +130,11 @@ bool ReadCloth(const uint8_t *r, ClothView *c) {
     c->mass = LeF32(r + kMdlClothMass);
     c->material = LeU32(r + kMdlClothMaterial);
     c->iterations = r[kMdlClothIterations];
-    const bool hasReduced = !(c->flags & kClothNoReduced);
+    const bool hasReduced = !(c->flags & kMdlClothNoReduced);
     if (c->locked > c->vertices || (hasReduced && (c->reduced > c->vertices || c->reduced < c->locked)))
         return false;
     const uint64_t stride = 12 + 8 * uint64_t(c->sets);
-    const uint64_t wordCount = (c->flags & kClothEveryVertexWord) ? c->vertices : c->locked;
+    const uint64_t wordCount = (c->flags & kMdlClothEveryVertexWord) ? c->vertices : c->locked;
     const uint64_t bindings = hasReduced ? c->vertices - c->reduced : 0;
     const uint8_t *p = r + 46;
     for (uint32_t i = 0; i < a0; ++i)
@@ -190,7 +188,7 @@ bool ReadCloth(const uint8_t *r, ClothView *c) {
 
 HGrCloth MakeCloth(const ClothView &c, bool reducedForm, bool *reduced) {
     const uint32_t flags = ((c.flags & kClothDoubleSided) ? uint32_t(GR_CLOTH_DOUBLE_SIDED) : 0u) |
-                           ((c.flags & kClothEveryVertexWord) ? uint32_t(GR_CLOTH_BLEND) : 0u);
+                           ((c.flags & kMdlClothEveryVertexWord) ? uint32_t(GR_CLOTH_BLEND) : 0u);
     HGrCloth cloth =
         GrClothCreate(c.sets, c.vertices, c.vertexBytes, c.indexCount, c.indices.data(), c.locked,
                       c.words.empty() ? nullptr : c.words.data(), uint32_t(c.blendCounts.size()),
@@ -200,7 +198,7 @@ HGrCloth MakeCloth(const ClothView &c, bool reducedForm, bool *reduced) {
         return nullptr;
     GrClothSetConstraints(cloth, 0, c.edges, c.edgePairs.data(), c.lengths.data());
     *reduced = false;
-    if (!(c.flags & kClothNoReduced) && c.reduced) {
+    if (!(c.flags & kMdlClothNoReduced) && c.reduced) {
         GrClothAddState(cloth, c.reduced, c.reducedIndexCount, c.reducedIndices.data(), c.bindings.data(),
                         c.mapping.data());
         GrClothSetConstraints(cloth, 1, c.reducedEdges, c.reducedPairs.data(), c.reducedLengths.data());

@@ -25,8 +25,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kClothNoReduced = 0x2;
-constexpr uint32_t kClothEveryVertexWord = 0x40;
 constexpr uint32_t kCompactHead = 31;
 constexpr float kShortestEdge = 0.001f;
 
@@ -55,7 +53,7 @@ bool ReadCompact(ByteReader *in, CompactCloth *c) {
     c->records36 = h[28];
     c->weightCount = LeU16(h + 29);
     c->stride = 12 + 8 * c->sets;
-    c->wordCount = (c->flags & kClothEveryVertexWord) ? c->vertexCount : c->lockedCount;
+    c->wordCount = (c->flags & kMdlClothEveryVertexWord) ? c->vertexCount : c->lockedCount;
     c->words0 = in->Take(4 * uint64_t(c->a0));
     c->words1 = c->words0 ? in->Take(4 * uint64_t(c->a1)) : nullptr;
     c->vertexWords = c->words1 ? in->Take(4 * uint64_t(c->wordCount)) : nullptr;
@@ -195,7 +193,7 @@ bool ExpandRecord(const CompactCloth &c, Bytes *out) {
         if (indices[i] >= V)
             return false;
     }
-    const bool reducedWanted = !(c.flags & kClothNoReduced) && V != L;
+    const bool reducedWanted = !(c.flags & kMdlClothNoReduced) && V != L;
     if (reducedWanted && L == 0)
         return false;  // nothing would hold the reduced level
     const GrFvf format = GR_FVF_POSITION | (((1u << c.sets) - 1) << 8);
@@ -281,7 +279,7 @@ bool ExpandRecord(const CompactCloth &c, Bytes *out) {
 
     const uint8_t *h = c.head;
     MdlPut(out, h, 12);
-    out->push_back(uint8_t(hasReduced ? c.flags : c.flags | kClothNoReduced));
+    out->push_back(uint8_t(hasReduced ? c.flags : c.flags | kMdlClothNoReduced));
     MdlPut(out, h + 13, 7);  // carried word and byte, bending flag, coordinate sets
     MdlPutU16(out, uint16_t(V));
     MdlPutU32(out, I);

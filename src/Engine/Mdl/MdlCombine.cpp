@@ -351,6 +351,9 @@ bool GatherPart(Combine *c, const MdlMeshRecord *P, uint32_t part, const char **
 // ---------------------------------------------------------------------------
 uint32_t FindGroup(OutputGeoset *out, const uint32_t *bones, uint32_t count) {
     GroupKey key;
+    // Groups were checked to four bones when the parts were read; the bound
+    // here keeps the key's array safe whatever a caller passes.
+    count = std::min<uint32_t>(count, uint32_t(std::size(key.bones)));
     key.count = count;
     std::copy(bones, bones + count, key.bones);
     std::sort(key.bones, key.bones + count);

@@ -26,7 +26,7 @@ constexpr uint32_t kPartCountOp = 7;
 constexpr uint32_t kPartCountStageFlags = 0x1A;
 constexpr uint32_t kMipStageFlag = 0x10000;
 
-bool PowerOfTwo(uint32_t v) {
+bool DiagPowerOfTwo(uint32_t v) {
     return v && !(v & (v - 1));
 }
 
@@ -60,7 +60,7 @@ HGrTexture LoadMipTexture(const MdlMeshRecord *mesh, const char16_t *textureName
         return nullptr;
     }
     // The texture needs sides of at least one block besides powers of two.
-    if (!PowerOfTwo(size.width) || !PowerOfTwo(size.height) || size.width < 4 || size.height < 4 || !levels) {
+    if (!DiagPowerOfTwo(size.width) || !DiagPowerOfTwo(size.height) || size.width < 4 || size.height < 4 || !levels) {
         LogPrintf(2, "MdlTex: Invalid texture dimensions for '%S'", shown.c_str());
         GrImageDestroy(image);
         return nullptr;

@@ -29,7 +29,7 @@ MdlEffectSet g_archiveSet, g_diskSet;
 // The texture of table entry i: an archive file id, or a path below the
 // art root that may not leave it.
 HGrTexture LoadTableTexture(const QmetReader &r, uint32_t flags, uint64_t table, uint64_t i) {
-    uint32_t id;
+    uint32_t id = 0;
     r.U32(table + 4 * i, &id);
     if (flags & 1) {
         if (id == 0 || id > kFileMaxId)
@@ -67,7 +67,7 @@ bool LoadTextures(MdlEffectSet *set) {
         set->textures.push_back(t);
     }
     for (uint64_t i = 0; i < colours; ++i) {
-        uint32_t colour;
+        uint32_t colour = 0;
         r.U32(colourTable + 4 * i, &colour);
         set->colours.push_back(GrBuildColorTexture(colour));
     }
@@ -83,7 +83,7 @@ int64_t FindKey(const QmetReader &r, uint32_t key) {
     uint64_t lo = 0, hi = count;
     while (lo < hi) {
         const uint64_t mid = lo + (hi - lo) / 2;
-        uint32_t v;
+        uint32_t v = 0;
         r.U32(table + 4 * mid, &v);
         if (v < key)
             lo = mid + 1;
@@ -221,7 +221,7 @@ uint32_t MdlEffectFindStages(const MdlEffectSet *set, uint32_t key, uint32_t *co
             return 0;
     }
     for (uint64_t j = 0; j < n && *count < 16; ++j) {
-        uint32_t op, source, index, flags, slot;
+        uint32_t op = 0, source = 0, index = 0, flags = 0, slot = 0;
         r.U32(arrays[0] + 4 * j, &op);
         r.U32(arrays[1] + 4 * j, &source);
         r.U32(arrays[2] + 4 * j, &index);
@@ -276,7 +276,7 @@ void MdlApplyEffectConstants(MdlInstance *I, MdlMaterialSet *set) {
             !r.Table(entry + 28, c, 4, &valueIdx))
             continue;
         for (uint64_t i = 0; i < c; ++i) {
-            uint32_t kind, ni, vi;
+            uint32_t kind = 0, ni = 0, vi = 0;
             r.U32(kinds + 4 * i, &kind);
             r.U32(nameIdx + 4 * i, &ni);
             r.U32(valueIdx + 4 * i, &vi);
@@ -286,7 +286,7 @@ void MdlApplyEffectConstants(MdlInstance *I, MdlMaterialSet *set) {
                 continue;
             float value[1][4];
             for (uint32_t e = 0; e < 4; ++e) {
-                uint32_t bits;
+                uint32_t bits = 0;
                 r.U32(values + 16 * uint64_t(vi) + 4 * e, &bits);
                 memcpy(&value[0][e], &bits, 4);
             }

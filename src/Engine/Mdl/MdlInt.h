@@ -529,6 +529,10 @@ void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uin
 void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out);
 
 // ---------------------------------------------------------------------------
+// A cloth record's flags, read by the expansion and by the attachment.
+inline constexpr uint32_t kMdlClothNoReduced = 0x2;
+inline constexpr uint32_t kMdlClothEveryVertexWord = 0x40;
+
 // Cloth expansion (MdlCloth): the cloth block of the mesh chunk.
 // ---------------------------------------------------------------------------
 // head: the block's 8 bytes {u32 byte size, u32 record count}; records: that

@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kMeshKind = 1;
 constexpr uint32_t kSkeletonKind = 0;
 constexpr uint8_t kStreamCompact = 0;
-constexpr uint8_t kStreamBloated = 2;
 // The cache starts small; the records of one run rarely pass a thousand.
 constexpr uint32_t kCacheBuckets = 8;
 
@@ -251,7 +250,7 @@ HFile MdlOpenBloated(FileName name, uint32_t flags) {
     uint8_t stream = 0;
     HFile file = nullptr;
     if (const uint32_t id = FileIdFromName(name, &stream)) {
-        file = FileOpenStream(nullptr, id, kStreamBloated, flags, &error);
+        file = FileOpenStream(nullptr, id, kMdlStreamBloated, flags, &error);
         if (!file && !(flags & kFileWrite)) {
             HFile compact = FileOpenStream(nullptr, id, kStreamCompact, kFileRead, &error);
             if (compact) {
@@ -262,7 +261,7 @@ HFile MdlOpenBloated(FileName name, uint32_t flags) {
                     FileFreeData(compact, data);
                 }
                 HandleClose(HandleOf(compact));
-                file = FileOpenStream(nullptr, id, kStreamBloated, flags, &error);
+                file = FileOpenStream(nullptr, id, kMdlStreamBloated, flags, &error);
             }
         }
     } else {

@@ -290,7 +290,7 @@ int64_t FindMaterial(const QmetReader &r, uint32_t fileFlags, const MdlMeshRecor
         uint64_t lo = 0, hi = count;
         while (lo < hi) {
             const uint64_t mid = lo + (hi - lo) / 2;
-            uint32_t v;
+            uint32_t v = 0;
             r.U32(table + 4 * mid, &v);
             if (v < id)
                 lo = mid + 1;
@@ -380,7 +380,7 @@ HGrMaterial MdlShaderMaterialBuild(MdlMeshRecord *mesh, uint32_t shader, uint32_
     int64_t k = -1;
     if (r.Table(kQmetKeyTable, keys, 4, &keyTable)) {
         for (uint64_t i = 0; i < keys && k < 0; ++i) {
-            uint32_t v;
+            uint32_t v = 0;
             r.U32(keyTable + 4 * i, &v);
             if (v == key)
                 k = int64_t(i);
@@ -410,7 +410,7 @@ HGrMaterial MdlShaderMaterialBuild(MdlMeshRecord *mesh, uint32_t shader, uint32_
     HGrTexture textures[kMaxStages] = {};
     bool ok = r.U32(at + 4, &t) && t <= kMaxStages && r.Table(at + 8, t, 4, &kinds) && r.Table(at + 12, t, 4, &indices);
     for (uint32_t i = 0; ok && i < t; ++i) {
-        uint32_t kind, index;
+        uint32_t kind = 0, index = 0;
         r.U32(kinds + 4 * i, &kind);
         r.U32(indices + 4 * i, &index);
         if (kind == 1 && index < effects->textures.size())

@@ -43,6 +43,9 @@ struct Layer {
 std::vector<uint8_t> Description(const std::vector<Layer> &layers, uint8_t sortCode, uint16_t grmtFlags) {
     const uint32_t n = uint32_t(layers.size());
     std::vector<uint8_t> out;
+    // Room up front also keeps gcc 12 from a false overflow warning on the
+    // first insert into an empty vector.
+    out.reserve(64 + 16 * size_t(n));
     ByteWriteTag(&out, "QMAT");
     ByteWriteU32(&out, 4);
     ByteWriteTag(&out, "GRMT");

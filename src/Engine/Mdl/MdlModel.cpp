@@ -26,7 +26,7 @@ using ModelKind = THandleKind<HModel, MdlInstance, kModelKey>;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr uint32_t kViewAnchorId = 0x64B0B3FA;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kModelWhite = 0xFFFFFFFFu;
 // The placeholder quad of an unbuilt instance: the default extents.
 constexpr float kPlaceholderRadius = 36.0f;
 constexpr float kPlaceholderHeight = 72.0f;
@@ -181,7 +181,7 @@ void CreateLights(MdlInstance *I) {
 
 void BuildPlaceholder(MdlInstance *I) {
     I->flags &= ~kMdlInstBuilt;
-    HGrMaterial white = GrBuildColorMaterialDefault(kWhite);
+    HGrMaterial white = GrBuildColorMaterialDefault(kModelWhite);
     const RectF rect{-kPlaceholderRadius, -kPlaceholderHeight, kPlaceholderRadius, 0.0f};
     I->model = GrBuildQuadModel(rect, 1, GrBuildQuadArgs{0.0f, white});
     if (white)

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kStreamBloated = 2;
 constexpr uint32_t kPreloadKept = 32;
 constexpr uint32_t kPreloadBuckets = 8;
 
@@ -110,10 +109,10 @@ uint32_t ModelPreload(FileName name) {
     }
     char16_t meshName[3];
     FileIdToName(id, meshName);
-    if (MdlIsLoaded(kMdlKindMesh, meshName) || !FileIdExists(nullptr, id, kStreamBloated))
+    if (MdlIsLoaded(kMdlKindMesh, meshName) || !FileIdExists(nullptr, id, kMdlStreamBloated))
         return 1;
     uint32_t error = 0;
-    HFile file = FileOpenStream(nullptr, id, kStreamBloated, kFileRead, &error);
+    HFile file = FileOpenStream(nullptr, id, kMdlStreamBloated, kFileRead, &error);
     // A stream that exists but cannot be opened would never become readable;
     // keeping its entry would only pin a slot. A later create shows the
     // placeholder, as for any file that cannot be loaded.

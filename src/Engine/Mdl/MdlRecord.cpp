@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kIdleMs = 1000;
 
-CList<MdlCacheEntry> &Idle() {
+CList<MdlCacheEntry> &IdleRecords() {
     static CList<MdlCacheEntry> idle(offsetof(MdlCacheEntry, idleLink));
     return idle;
 }
@@ -30,7 +30,7 @@ void CloseTexture(HGrTexture *t) {
 }  // namespace
 
 void MdlRecordUse(MdlCacheEntry *r) {
-    ListUnlink(&Idle(), r);
+    ListUnlink(&IdleRecords(), r);
     ++r->refCount;
 }
 
@@ -43,12 +43,12 @@ void MdlRecordRelease(MdlCacheEntry *r, bool atOnce) {
         return;
     }
     r->expiry = TimeGetMs() + kIdleMs;
-    ListPushBack(&Idle(), r);
+    ListPushBack(&IdleRecords(), r);
 }
 
 void MdlRecordSweep() {
     const uint32_t now = TimeGetMs();
-    while (MdlCacheEntry *r = ListFirst(&Idle())) {
+    while (MdlCacheEntry *r = ListFirst(&IdleRecords())) {
         if (int32_t(now - r->expiry) <= 0)
             break;
         MdlRecordDestroy(r);
@@ -56,7 +56,7 @@ void MdlRecordSweep() {
 }
 
 void MdlRecordFlushIdle() {
-    while (MdlCacheEntry *r = ListFirst(&Idle()))
+    while (MdlCacheEntry *r = ListFirst(&IdleRecords()))
         MdlRecordDestroy(r);
 }
 
@@ -80,7 +80,7 @@ void MdlMeshFreeBuilt(MdlMeshRecord *r) {
 
 void MdlRecordDestroy(MdlCacheEntry *r) {
     ASSERTMSG(r->refCount == 0, "shared record destroyed while in use");
-    ListUnlink(&Idle(), r);
+    ListUnlink(&IdleRecords(), r);
     if (r->cached)
         MdlCacheRemove(r);
     if (r->kind == kMdlKindMesh) {
@@ -160,7 +160,7 @@ MdlMeshRecord *MdlMeshCreateEmpty(const char16_t *name) {
 #if VD_TEST_BUILD
 uint32_t MdlIdleCountForTest() {
     uint32_t n = 0;
-    for (MdlCacheEntry *r = ListFirst(&Idle()); r; r = ListNext(&Idle(), r))
+    for (MdlCacheEntry *r = ListFirst(&IdleRecords()); r; r = ListNext(&IdleRecords(), r))
         ++n;
     return n;
 }

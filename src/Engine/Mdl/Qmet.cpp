@@ -58,7 +58,7 @@ bool CheckKeysAscending(const Check &c) {
         return false;
     uint32_t previous = 0;
     for (uint64_t k = 0; k < c.keys; ++k) {
-        uint32_t key;
+        uint32_t key = 0;
         c.r.U32(table + 4 * k, &key);
         if (k && key < previous)
             return false;
@@ -78,7 +78,7 @@ bool CheckNames(const Check &c, uint64_t table, uint64_t count) {
 
 // One material entry of 32 bytes at at.
 bool CheckEntry(const Check &c, uint64_t at) {
-    uint32_t file, t, n;
+    uint32_t file = 0, t = 0, n = 0;
     c.r.U32(at, &file);
     if (file == 0)
         return true;
@@ -91,7 +91,7 @@ bool CheckEntry(const Check &c, uint64_t at) {
     if (!c.r.U32(at + 4, &t) || !c.r.Table(at + 8, t, 4, &kinds) || !c.r.Table(at + 12, t, 4, &indices))
         return false;
     for (uint64_t i = 0; i < t; ++i) {
-        uint32_t kind, index;
+        uint32_t kind = 0, index = 0;
         c.r.U32(kinds + 4 * i, &kind);
         c.r.U32(indices + 4 * i, &index);
         if (kind == 1 && index >= c.textures)

@@ -53,13 +53,13 @@ struct StandIn {
     int16_t accountsResult = 0;
     std::vector<const char16_t *> listPointers;
 };
-StandIn &S() {
+StandIn &PortalStandIn() {
     static StandIn *s = new StandIn;
     return *s;
 }
 
 void Deliver(EvtInfo *, const void *) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     s.timer = false;
     if (s.queue.empty())
         return;
@@ -79,7 +79,7 @@ void Deliver(EvtInfo *, const void *) {
 }
 
 void Queue(Pending p) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     for (const std::u16string &n : p.names)
         p.pointers.push_back(n.c_str());
     s.queue.push_back(std::move(p));
@@ -95,12 +95,12 @@ void Queue(Pending p) {
 }
 
 int32_t PortalInitialize(uint32_t) {
-    S().initialized = 1;
+    PortalStandIn().initialized = 1;
     return 0;
 }
 
 int32_t PortalInitializeWithParams(uint32_t, uint32_t, const ExeNetAddr *host, uint32_t port, const char16_t *) {
-    S().initialized = 1;
+    PortalStandIn().initialized = 1;
     const uint32_t ip = host ? host->ip : 0;
     LogPrintf(1, "Portal stand-in host %u.%u.%u.%u:%u", ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24,
               port);
@@ -108,12 +108,12 @@ int32_t PortalInitializeWithParams(uint32_t, uint32_t, const ExeNetAddr *host, u
 }
 
 int32_t PortalStartCleanup() {
-    S().queue.clear();
+    PortalStandIn().queue.clear();
     return 0;
 }
 
 int32_t PortalDestroy() {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     s.queue.clear();
     if (s.timer && EvtGetContext())
         EvtTimerRemove(Deliver, 0);
@@ -127,12 +127,12 @@ int32_t PortalDestroy() {
 }
 
 int32_t PortalRegisterNotify(GcPortalNotifyProc callback, void *) {
-    S().notify = callback;
+    PortalStandIn().notify = callback;
     return 0;
 }
 
 int32_t PortalLogin(const char16_t *account, const char16_t *password, const char *) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     Pending p{};
     p.code = 0;
     if (!account || !account[0] || !password) {
@@ -152,11 +152,11 @@ int32_t PortalLoginSecondaryAuth(uint32_t, const void *) {
 }
 
 const uint8_t *PortalGetUserId() {
-    return S().userId;
+    return PortalStandIn().userId;
 }
 
 int32_t PortalListGameAccounts(const char16_t *) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     Pending p{};
     p.code = 4;
     if (s.accountsScripted) {
@@ -170,7 +170,7 @@ int32_t PortalListGameAccounts(const char16_t *) {
 }
 
 int32_t PortalRequestGameToken(const char16_t *, const char16_t *gameAccount) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     Pending p{};
     p.code = 2;
     if (!s.known || !gameAccount || !gameAccount[0])
@@ -182,12 +182,12 @@ int32_t PortalRequestGameToken(const char16_t *, const char16_t *gameAccount) {
 }
 
 int32_t PortalCancelLogin(uint32_t) {
-    S().queue.clear();
+    PortalStandIn().queue.clear();
     return 0;
 }
 
 int32_t PortalGetGameAccountList(GcPortalGameAccounts *list) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     s.listPointers.clear();
     if (s.accountsScripted) {
         for (const std::u16string &n : s.accounts)
@@ -446,7 +446,7 @@ void GcPortalScriptForTest(uint32_t code, const GcPortalNotifyRecord &record) {
 }
 
 void GcPortalSetAccountsForTest(const char16_t *const *names, uint32_t count, int16_t result) {
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     s.accountsScripted = names != nullptr || count != 0 || result != 0;
     s.accounts.clear();
     for (uint32_t i = 0; names && i < count; ++i)
@@ -459,7 +459,7 @@ void GcPortalResetForTest() {
     PortalDestroy();
     g_bind.hidden.clear();
     GcPortalSetAccountsForTest(nullptr, 0, 0);
-    StandIn &s = S();
+    StandIn &s = PortalStandIn();
     memset(s.account, 0, sizeof s.account);
 }
 #endif

@@ -15,7 +15,7 @@
 
 namespace {
 
-uint32_t Load32(const void *record, uint32_t at) {
+uint32_t StoreLoad32(const void *record, uint32_t at) {
     uint32_t v;
     memcpy(&v, static_cast<const uint8_t *>(record) + at, 4);
     return v;
@@ -141,10 +141,10 @@ public:
         const uint32_t i = record->count;
         if (i >= kGcCatalogMax)
             return kGcCatalogMax + 1;
-        record->ids[i] = Load32(item, 8);
+        record->ids[i] = StoreLoad32(item, 8);
         for (uint32_t g = 0; g < 3; ++g) {
             for (uint32_t k = 0; k < 4; ++k)
-                record->groups[g][k][i] = Load32(item, 12 + 16 * g + 4 * k);
+                record->groups[g][k][i] = StoreLoad32(item, 12 + 16 * g + 4 * k);
         }
         GcCopyText(record->texts[i], reinterpret_cast<const char16_t *>(static_cast<const uint8_t *>(item) + 60), 16);
         record->count = i + 1;
@@ -269,8 +269,8 @@ public:
     // {code, serial, value, value2, str<4, str<20, str<16}.
     void OnStorePhone(const void *reply) override {
         const auto *p = static_cast<const uint8_t *>(reply);
-        record.value = Load32(reply, 8);
-        record.value2 = Load32(reply, 12);
+        record.value = StoreLoad32(reply, 8);
+        record.value2 = StoreLoad32(reply, 12);
         GcCopyText(record.text1, reinterpret_cast<const char16_t *>(p + 16), 4);
         GcCopyText(record.text2, reinterpret_cast<const char16_t *>(p + 24), 20);
         GcCopyText(record.text3, reinterpret_cast<const char16_t *>(p + 64), 16);
