@@ -572,7 +572,7 @@ TEST(Program, FileThatFailsEveryTimeEndsAtTheFailureScreenAfterFiveAttempts) {
     const std::string text = ReadWholeFile(logPath);
     EXPECT_NE(code, -1) << "the failure screen ended the start\n" << text;
     EXPECT_NE(text.find("giving up"), std::string::npos) << text;
-    EXPECT_EQ(world.peer.SentCount(ids[0]), 5u);
+    EXPECT_EQ(world.peer.SentCount(ids[0]), 5u) << text;
     EXPECT_EQ(world.Stored(ids[0]), "") << "nothing wrong was stored";
 }
 

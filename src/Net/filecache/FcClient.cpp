@@ -825,6 +825,12 @@ void FcRequestRetry(uint32_t fileId) {
         drop = (e->flags & kEntryForceFull) != 0;
         e->flags = (e->flags | kEntryForceFull) & ~kEntryReceived;
         ResetProgress();
+        // Nothing more is asked of a server about to be dropped: a pump on
+        // another thread before the drop would send the file's request down
+        // the dying connection, and the copy the server then sends is never
+        // checked. The loss announcement that follows releases what it held.
+        if (drop)
+            R().state &= ~kStateConnected;
     }
     if (drop)
         FcServerDropCurrent();

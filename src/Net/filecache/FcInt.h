@@ -20,6 +20,9 @@ uint32_t FcNow();
 #if VD_TEST_BUILD
 // Test seam: replaces the clock (null restores the executive tick).
 void FcSetClockForTest(uint32_t (*clock)());
+// Runs hook as the current server is about to be dropped, where another
+// thread's work could fall between the decision and the drop.
+void FcSetBeforeDropForTest(void (*hook)());
 #endif
 // How long a file server may stay silent: a connection that brought no
 // information packet within it, or the current server while files are

@@ -39,6 +39,9 @@ constexpr uint32_t kAltPort = 80;
 constexpr char16_t kHostPrefix[] = u"File";
 
 std::atomic<uint32_t (*)()> g_clock{nullptr};
+#if VD_TEST_BUILD
+std::atomic<void (*)()> g_beforeDrop{nullptr};
+#endif
 
 struct Transfer {
     uint32_t id = 0;
@@ -744,6 +747,10 @@ uint32_t FcNow() {
 }
 
 #if VD_TEST_BUILD
+void FcSetBeforeDropForTest(void (*hook)()) {
+    g_beforeDrop.store(hook, std::memory_order_release);
+}
+
 void FcSetClockForTest(uint32_t (*clock)()) {
     g_clock.store(clock, std::memory_order_release);
 }
@@ -864,6 +871,10 @@ void FcServerSetWindowMode(uint32_t mode) {
 }
 
 void FcServerDropCurrent() {
+#if VD_TEST_BUILD
+    if (void (*hook)() = g_beforeDrop.load(std::memory_order_acquire))
+        hook();
+#endif
     bool wasCurrent = false;
     {
         SrvLockScope lock;

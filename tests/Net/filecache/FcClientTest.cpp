@@ -244,6 +244,27 @@ TEST(FileArchiveWriter, BadChecksumAsksFullFileThenChangesServer) {
     EXPECT_EQ(c.archive.Read(id), body);
 }
 
+// The second failure drops the server from the archive writer's thread; a
+// pump on another thread may run between that decision and the drop.
+TEST(FileArchiveWriter, ServerBeingDroppedIsNotAskedForTheFileAgain) {
+    const uint32_t id = 0x63000;
+    Connected c(id, 1);
+    FcQueueFiles(&id, 1, 0);
+    const std::string body = FileContent(id, 500);
+    ASSERT_EQ(Deliver(id, body, Checksum(body, id) ^ 1), 1u);
+    FcFlush();
+    ASSERT_EQ(c.Requested().size(), 2u);
+    ASSERT_EQ(Deliver(id, body, Checksum(body, id) ^ 1), 1u);
+    FcSetBeforeDropForTest([] { FcRequestUpdateBatches(); });
+    FcFlush();
+    FcSetBeforeDropForTest(nullptr);
+    EXPECT_EQ(FcServerCurrentForTest(), nullptr);
+    EXPECT_EQ(c.Requested().size(), 2u) << "a copy sent down the dying connection would never be checked";
+    EXPECT_EQ(FcWantedCountForTest(), 0u);
+    c.Connect(0x0200007F);
+    EXPECT_EQ(c.Requested(), (std::vector<std::pair<uint32_t, uint32_t>>{{id, 0}})) << "the next server is asked";
+}
+
 TEST(FileArchiveWriter, NewTableDeletesExactlyTheChangedFiles) {
     Connected c(0, 0, false);
     const std::string oldTable = Table({{0x100, 0x9001, {}}, {0x200, 0x9002, {}}, {0x300, 0x9003, {}}});
