@@ -34,6 +34,7 @@ struct GcConn {
     uint32_t socketId;    // while the connect is pending
     ExeSocket *socket;    // once connected
     bool closed;          // its close event arrived
+    bool abandoned;       // closed by its owner while the connect was pending
     bool undispatched;    // its connected event is posted, not yet dispatched
     int32_t retriesLeft;
     ExeNetAddr address;
@@ -130,6 +131,7 @@ void Close(GcConn *conn) {
         if (!conn->closed)
             ExeSocketShutdown(conn->socket, 1);
     } else if (conn->socketId) {
+        conn->abandoned = true;
         ExeSocketSignal(SocketProc, conn->socketId);
     }
 }
@@ -204,7 +206,9 @@ uint32_t SocketProc(ExeSocket *socket, uint32_t event, void *info, uintptr_t *da
     switch (event) {
     case kExeSockConnectFailed: {
         conn->socketId = 0;
-        if (s.context && conn->retriesLeft > 0) {
+        // An attempt its owner closed ends here: a retry would open a
+        // connection that nobody wants.
+        if (s.context && conn->retriesLeft > 0 && !conn->abandoned) {
             // The auth connection stays "being made" while it retries, so no
             // second attempt starts beside it.
             --conn->retriesLeft;

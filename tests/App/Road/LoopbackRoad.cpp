@@ -345,7 +345,8 @@ void Login(RoadContext &road) {
         {});
     client.Close();
     RoadCheck(road, ran && failed == 0, "the login road: " + std::to_string(passed) + " checks held");
-    RoadCheck(road, RoadPeerCounts(road)["game"] == game + 1, "one game connection");
+    const uint64_t games = RoadPeerCounts(road)["game"] - game;
+    RoadCheck(road, games == 1, "one game connection (" + std::to_string(games) + ")");
     RoadPrintCounts(road);
 }
 

@@ -33,6 +33,30 @@ struct ClosedPort {
     ~ClosedPort() { close(fd); }
 };
 
+// A loopback port whose accept queue is full: the kernel drops further
+// connection requests, so a connect to it stays pending.
+struct FullPort {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int filler = socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port = 0;
+    explicit FullPort(uint32_t ip) {
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = ip;
+        socklen_t len = sizeof sin;
+        bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin);
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &len);
+        port = ntohs(sin.sin_port);
+        listen(fd, 0);
+        connected = connect(filler, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0;
+    }
+    ~FullPort() {
+        close(filler);
+        close(fd);
+    }
+    bool connected = false;
+};
+
 struct Call {
     uint32_t type;
     uint32_t frame;
@@ -85,6 +109,29 @@ TEST_F(ServerConn, RetryLinesThenUnreachable) {
     ASSERT_EQ(remembered.size(), 28u);
     EXPECT_EQ(std::count(remembered.begin(), remembered.begin() + 24, 0), 24);
     EXPECT_EQ(GcAuthPreferredAddress()->ip, 0u);
+}
+
+// Closing a connection whose connect is still pending ends the attempt; the
+// game layer hears that it failed and no new connection is opened for it.
+TEST_F(ServerConn, ConnectClosedWhilePendingIsNotRetried) {
+    FullPort full(Ip(6));
+    ASSERT_TRUE(full.connected);
+    g_calls.clear();
+    LogCapture log;
+    Start(full.port);
+    GcSrvSetGameCallback(GameCallback);
+    InContext([&] {
+        const ExeNetAddr target = Addr(6, 1);
+        GcConnOpen(kGcServerGame, &target, "g", 1);
+    });
+    Settle(100);
+    ASSERT_TRUE(g_calls.empty()) << "the connect is pending";
+    InContext([] { GcConnCloseKind(kGcServerGame); });
+    ASSERT_TRUE(WaitFor([&] { return !g_calls.empty(); })) << log.Take();
+    EXPECT_EQ(g_calls[0].type, kGcConnFailed);
+    Settle(100);
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(Count(log.Take(), "Retrying game server connection"), 0u);
 }
 
 TEST_F(ServerConn, CloseGivesType2ThenType3) {

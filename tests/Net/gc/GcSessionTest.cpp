@@ -38,6 +38,7 @@ TEST_F(Session, LoginEndToEndOnLoopback) {
     EXPECT_EQ(game.Errors(), "");
     Settle(100);
     EXPECT_EQ(auth.Errors(), "");
+    EXPECT_EQ(game.Accepted(), 1u) << "one game connection";
 }
 
 TEST_F(Session, WrongPasswordFailsLogin) {
