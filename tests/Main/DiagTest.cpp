@@ -1,7 +1,9 @@
 // The network diagnostic against loopback peers: host names mapped to
 // 127.0.0.x through a hosts table, a listener for the connect test, a web
 // server for the address probe, and harmless commands in place of the
-// system tools.
+// system tools. The probed servers sit on 127.0.0.12 to 15: the whole-program
+// road's world listens on port 6112 of 127.0.0.2 to 5 and runs beside this
+// test, and a probe there would land in its servers' counts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,8 +66,8 @@ private:
 class Diag : public testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(m_dir.Path() + "/hosts") << "127.0.0.2 diag.test\n127.0.0.3 files.test\n127.0.0.4 auth.test\n"
-                                                  "127.0.0.5 gate.test\n127.0.0.6 probe.test\n127.0.0.1 echo.test\n";
+        std::ofstream(m_dir.Path() + "/hosts") << "127.0.0.12 diag.test\n127.0.0.13 files.test\n127.0.0.14 auth.test\n"
+                                                  "127.0.0.15 gate.test\n127.0.0.6 probe.test\n127.0.0.1 echo.test\n";
         m_config = DiagDefaultConfig();
         m_config.probeHost = "probe.test";
         m_config.connectHosts[0] = "diag.test";
@@ -143,10 +145,10 @@ std::string Crlf(const std::string &text) {
 
 TEST_F(Diag, ReportLayoutWithListenerAndWebProbe) {
     auto env = Env();
-    Peer listener(kListener, "127.0.0.2", 6112);
+    Peer listener(kListener, "127.0.0.12", 6112);
     Peer web(kWebServer, "127.0.0.6", 80, "<html><body>1.2.3.4</body></html>");
     if (!listener.Ready() || !web.Ready())
-        GTEST_SKIP() << "127.0.0.2:6112 or 127.0.0.6:80 cannot be bound here";
+        GTEST_SKIP() << "127.0.0.12:6112 or 127.0.0.6:80 cannot be bound here";
     uint32_t result = 9;
     std::string report = RunReport(&result);
     EXPECT_EQ(result, 0u);
@@ -159,10 +161,10 @@ TEST_F(Diag, ReportLayoutWithListenerAndWebProbe) {
         "*--> printf connections\\n <--*\nconnections\nCompleted in T seconds\n\n" +
         heading("Discovering external address") + "1.2.3.4\n\nCompleted in T seconds\n\n" +
         heading("Checking server connectivity") +
-        "diag.test\n      127.0.0.2:6112 - connect succeeded\n        127.0.0.2:80 - connect failed\n\n"
-        "files.test\n      127.0.0.3:6112 - connect failed\n        127.0.0.3:80 - connect failed\n\n"
-        "auth.test\n      127.0.0.4:6112 - connect failed\n        127.0.0.4:80 - connect failed\n\n"
-        "gate.test\n      127.0.0.5:6112 - connect failed\n        127.0.0.5:80 - connect failed\n\n"
+        "diag.test\n     127.0.0.12:6112 - connect succeeded\n       127.0.0.12:80 - connect failed\n\n"
+        "files.test\n     127.0.0.13:6112 - connect failed\n       127.0.0.13:80 - connect failed\n\n"
+        "auth.test\n     127.0.0.14:6112 - connect failed\n       127.0.0.14:80 - connect failed\n\n"
+        "gate.test\n     127.0.0.15:6112 - connect failed\n       127.0.0.15:80 - connect failed\n\n"
         "Completed in T seconds\n\n" +
         heading("Tracing network paths") + "*--> echo route 127.0.0.1 <--*\nroute 127.0.0.1\nCompleted in T seconds\n\n" +
         heading("Running DirectX diagnostic") + "system\nCompleted in T seconds\n\n" + heading("Result") +

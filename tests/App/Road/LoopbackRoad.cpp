@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
@@ -46,6 +47,7 @@
 
 #include "Base/os/OsApi.h"
 #include "Base/files/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Handle.h"
 #include "GcHarness.h"
 #include "LoginRoad.h"
@@ -323,6 +325,8 @@ void Login(RoadContext &road) {
     const std::string dir = road.root + "/login";
     fs::create_directories(dir);
     const uint64_t game = RoadPeerCounts(road)["game"];
+    // The client's own log, shown when the connections are not as expected.
+    const std::unique_ptr<LogReader, void (*)(LogReader *)> log(LogReaderCreate(0), LogReaderDestroy);
     GcHarness client;
     if (!client.Open(dir))
         return RoadCheck(road, false, "the login's scratch archive");
@@ -347,6 +351,14 @@ void Login(RoadContext &road) {
     RoadCheck(road, ran && failed == 0, "the login road: " + std::to_string(passed) + " checks held");
     const uint64_t games = RoadPeerCounts(road)["game"] - game;
     RoadCheck(road, games == 1, "one game connection (" + std::to_string(games) + ")");
+    uint32_t level = 0;
+    while (const char16_t *line = LogReaderNext(log.get(), &level)) {
+        if (games == 1 && failed == 0)
+            continue;
+        char narrow[kLogLineChars * 3];
+        OsWideToAnsi(narrow, line, sizeof narrow);
+        printf("   log (%u) %s\n", level, narrow);
+    }
     RoadPrintCounts(road);
 }
 
