@@ -352,9 +352,7 @@ void Login(RoadContext &road) {
     const uint64_t games = RoadPeerCounts(road)["game"] - game;
     RoadCheck(road, games == 1, "one game connection (" + std::to_string(games) + ")");
     uint32_t level = 0;
-    while (const char16_t *line = LogReaderNext(log.get(), &level)) {
-        if (games == 1 && failed == 0)
-            continue;
+    while (const char16_t *line = (games != 1 || failed) ? LogReaderNext(log.get(), &level) : nullptr) {
         char narrow[kLogLineChars * 3];
         OsWideToAnsi(narrow, line, sizeof narrow);
         printf("   log (%u) %s\n", level, narrow);
