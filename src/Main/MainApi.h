@@ -17,12 +17,10 @@ void MainRun();
 void MainRegisterNetworkHooks();
 // Hands the composite module the client state's queries.
 void MainRegisterCompositeQueries();
-// The game scene (MainGame.cpp): installs the avatars' interface and
-// registers the scene with the interface, which runs it with the options
-// "email", "password" and "character"; Running is 1 once it began (the
-// avatars then step the agents).
-void MainGameRegister();
-uint32_t MainGameRunning();
+// Hands the game view what it calls above it: the front end's capture
+// seam; and registers the game scene (GvGameRegister), which the front end
+// runs with the options "email", "password" and "character".
+void MainRegisterViewHooks();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

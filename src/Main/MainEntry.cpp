@@ -28,6 +28,7 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
+#include "Game/View/GvApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/gc/GcApi.h"
@@ -65,7 +66,7 @@ constexpr uint32_t kMainMaxFrameMs = 600000;
 // own frame times (it stands in for the server's clock as well) or the game
 // scene's avatars step them.
 void TickAgents(int32_t elapsedMs) {
-    if (!UiWalkRunning() && !MainGameRunning())
+    if (!GvWalkRunning() && !GvGameRunning())
         AgTick(elapsedMs);
 }
 

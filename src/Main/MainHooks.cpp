@@ -2,8 +2,10 @@
 // fetched files by kind, the frame counter behind the server's frame-time
 // question, the agents' game connection and pathing queries, and the game window an alert
 // minimises before it opens the browser; the composites' questions to the
-// client state. The network cannot name the modules above it, so the program
-// hands it their entry points, as it hands the graphics core its back ends.
+// client state; the game view's capture seam, the front end's. The network
+// cannot name the modules above it, nor the game view the front end, so the
+// program hands them their entry points, as it hands the graphics core its
+// back ends.
 #include "Avatar/AvatarApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
@@ -22,10 +24,12 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Game/View/GvApi.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnBloat.h"
 #include "Net/gc/GcApi.h"
+#include "Ui/UiApi.h"
 
 namespace {
 
@@ -102,7 +106,16 @@ const CiCliAvatarHooks kCinematicAvatars = {
     CinematicSequencePlay, AvCharScript3,    AvCharScript4, AvCharScript5,  nullptr,
 };
 
+// The game view captures its frames through the front end's seam.
+constexpr GvCaptureSeam kViewCapture = {UiCaptureBegin, UiCaptureFrame, UiCaptureRequested, UiCaptureFrameAsked,
+                                        UiCaptureEnd};
+
 }  // namespace
+
+void MainRegisterViewHooks() {
+    GvSetCaptureSeam(&kViewCapture);
+    GvGameRegister();
+}
 
 void MainRegisterCompositeQueries() {
     CpsSetClientQueries(CpsClientQueries{

@@ -120,7 +120,7 @@ void MainLogClose() {
 void MainRun() {
     MainRegisterNetworkHooks();
     MainRegisterCompositeQueries();
-    MainGameRegister();
+    MainRegisterViewHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
     // Web links open in the user's language where the site has one.

@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-#include "Base/rtl/Array.h"
-#include "Base/rtl/Math.h"
 
 struct EvtInfo;
 struct MainStartBlock;
@@ -59,28 +57,15 @@ void FrameRateCap(uint32_t requested);
 // the preference, refresh the display's rate (0 when unknown).
 uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);
 
-// 1 while the map view's walk steps the agents itself (a frame's time to
-// the agents and to their server clock at once): the tick handler then
-// leaves them alone.
-uint32_t UiWalkRunning();
-
-// ---------------------------------------------------------------------------
-// The game scene (the program registers it, from a floor above): with the
-// options "email", "password" and "character" the map view shows it in
-// place of the start-up screen. begin starts it (0: it cannot, the program
-// quits); update, each frame before the map's update, gets the frame's
-// seconds and gives the camera (eye, target): 1 once the scene has a map
-// open, 0 while it has none (nothing is drawn, the frame is not counted);
-// draw appends the scene's models to the frame's draw list; note, at the
-// captured frame, logs the scene's state; end runs at the view's end.
-// Frames count from the first one drawn with the map open.
-// ---------------------------------------------------------------------------
-struct UiGameScene {
-    uint32_t (*begin)();
-    uint32_t (*update)(float seconds, Vec3 *eye, Vec3 *target);
-    void (*draw)(CArray<void *> *list, float seconds);
-    void (*note)(uint32_t frame);
-    void (*end)();
-};
-// Before UiStart; null removes it.
-void UiSetGameScene(const UiGameScene *scene);
+// The capture seam (UiCapture.cpp): Begin reads VD_CAPTURE; Frame, called at
+// each frame's end before it is presented, writes the picture when the
+// frame (1 the first) is the asked one and returns 1 then (the caller
+// quits); note ends the log line. End forgets the request. The start-up
+// screen calls it; the program hands it to the game view (MainHooks.cpp).
+void UiCaptureBegin();
+uint32_t UiCaptureFrame(uint32_t frame, const char *note);
+void UiCaptureEnd();
+// 1 when VD_CAPTURE asked for a frame (after UiCaptureBegin).
+uint32_t UiCaptureRequested();
+// The frame VD_CAPTURE asked for; 0 without a capture.
+uint32_t UiCaptureFrameAsked();

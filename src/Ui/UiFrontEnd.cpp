@@ -12,6 +12,7 @@
 #include "Const/ConstApi.h"
 #include "Dlg/DlgApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Game/View/GvApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
@@ -36,17 +37,8 @@ struct UiState {
     MainStartBlock block;  // holds the password: wiped at the end
 };
 UiState g_ui;
-const UiGameScene *g_gameScene = nullptr;
 
 }  // namespace
-
-void UiSetGameScene(const UiGameScene *scene) {
-    g_gameScene = scene;
-}
-
-const UiGameScene *UiGetGameScene() {
-    return g_gameScene;
-}
 
 uint32_t UiStart(const MainStartBlock *startBlock) {
     ASSERT(startBlock);
@@ -79,11 +71,11 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     // them; only the password must come from the options) the registered
     // game scene logs in and enters the game in its place.
     const char16_t *map = ParamGetString(kParamMap);
-    const bool game = UiGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
+    const bool game = GvGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
     g_ui.mapView = game || (map && *map);
     if (!g_ui.mapView)
         UiStartScreenBegin();
-    else if (game ? !UiMapViewBeginGame() : !UiMapViewBegin(map))
+    else if (game ? !GvMapViewBeginGame(&g_ui.block) : !GvMapViewBegin(map))
         EvtQuit();
     HandleClose(HandleOf(device));  // the binding holds the device from here
     return 1;
@@ -92,7 +84,7 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
 void UiEnd() {
     if (g_ui.started) {
         if (g_ui.mapView)
-            UiMapViewEnd();
+            GvMapViewEnd();
         else
             UiStartScreenEnd();
         UiFramesEnd();

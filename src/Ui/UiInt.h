@@ -59,18 +59,6 @@ void UiStartScreenEnd();
 uint32_t UiStartScreenFrame();  // the screen's frame handle, 0 when none
 uint32_t UiStartScreenPage(int32_t pageId);  // a page's frame handle, 0 when none
 
-// The capture seam (UiCapture.cpp): Begin reads VD_CAPTURE; Frame, called at
-// each frame's end before it is presented, writes the picture when the
-// frame (1 the first) is the asked one and returns 1 then (the caller
-// quits); note ends the log line. End forgets the request.
-void UiCaptureBegin();
-uint32_t UiCaptureFrame(uint32_t frame, const char *note);
-void UiCaptureEnd();
-// 1 when VD_CAPTURE asked for a frame (after UiCaptureBegin).
-uint32_t UiCaptureRequested();
-// The frame VD_CAPTURE asked for; 0 without a capture.
-uint32_t UiCaptureFrameAsked();
-
 // The frame-rate log (UiRateLog.cpp): when the environment names VD_FPS_LOG
 // (UiRateLogWanted), whatever draws the frames calls UiRateLogFrame at each
 // frame's end with the real time in milliseconds; every kUiRateLogMs it logs the frames per second
@@ -88,47 +76,6 @@ uint32_t UiRateLogStep(UiRateMeter *meter, uint32_t nowMs, float *fps);
 uint32_t UiRateLogWanted();
 void UiRateLogFrame(uint32_t nowMs);
 void UiRateLogReset();
-
-// The map view (UiMapView.cpp), shown in place of the start-up screen with
-// the option "map": Begin opens the map the option names (a decimal archive
-// file id or a path) and starts drawing it; 0 when the map does not open.
-// Begin needs the frame system started; End closes the view and the map.
-inline constexpr uint32_t kUiMapClearColor = 0xFF203040;  // until the map gives its own
-inline constexpr float kUiMapFieldOfView = 0.6f;          // vertical, radians
-// Past the environment's sky domes (radius 33,941 around the map's origin),
-// which a nearer far plane would cut away.
-inline constexpr float kUiMapFarDistance = 40000.0f;
-inline constexpr uint32_t kUiMapNameUnits = 260;
-uint32_t UiMapViewBegin(const char16_t *option);
-// The map view of the registered game scene (UiSetGameScene): no map of its
-// own; the scene opens one and places the camera. 0 when no scene is
-// registered or it does not begin.
-uint32_t UiMapViewBeginGame();
-// The registered game scene, null when none.
-const UiGameScene *UiGetGameScene();
-void UiMapViewEnd();
-uint32_t UiMapViewFrames();  // frames drawn
-// The map view's walk (UiWalk.cpp). Step, each frame before the map's
-// update: the first one begins the walk when the current map has pathing
-// data and both walk locations and sound is on (UiWalkRunning); then the
-// frame's time to the agents (fixedFrames: every frame lasts 1/60 s, seconds
-// is ignored) and the walker's cube and sound moved (eye and forward: the
-// camera, where the listener stands from the start). Listen, after the map's
-// update: the listener at the camera and the sound update; Draw appends the
-// cube's models to the frame's draw list. End stops the sounds, removes the
-// agents and lets the next Step begin again.
-void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward);
-void UiWalkListen(const Vec3 &eye, const Vec3 &forward);
-void UiWalkDraw(CArray<void *> *list, float seconds);
-void UiWalkEnd();
-#if VD_TEST_BUILD
-// In place of the event context's quit (null: that quit again).
-void UiMapViewSetQuitForTest(void (*quit)());
-#endif
-// The map name of an option's value: a decimal id of 1..kFileMaxId becomes
-// the archive file's pseudo name, anything else is a path copied whole. 0
-// for an empty value or one that does not fit out's units.
-uint32_t UiMapViewName(const char16_t *option, char16_t *out, uint32_t units);
 
 // Hands the constants' font table (every language, size setting and font)
 // and text styles to the frame system; the first call only.

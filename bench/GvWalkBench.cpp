@@ -62,6 +62,7 @@
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Sound/SndApi.h"
+#include "Game/View/GvApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiInt.h"
 
@@ -144,15 +145,15 @@ void BM_WalkFrame(benchmark::State &state) {
     SndLoadCategoryFile(categories);
     SndLoadEnvironmentFile(environments);
     SndInit(0);
-    if (!UiMapViewBegin(u"900001")) {
+    if (!GvMapViewBegin(u"900001")) {
         state.SkipWithError("map 900001 does not open");
     } else {
         for (auto _ : state)
             bench_ui::Frame(16);
-        if (!UiWalkRunning())
+        if (!GvWalkRunning())
             state.SkipWithError("no walker");
     }
-    UiMapViewEnd();
+    GvMapViewEnd();
     SndShutdown();
     UiFramesEnd();
     bench_ui::EndEvents();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "App/EvtContext.h"
+#include "App/MainBlock.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
@@ -35,6 +36,8 @@
 #include "Engine/Map/MapInt.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
+#include "Game/View/GvApi.h"
+#include "Game/View/GvInt.h"
 #include "Platform/PlatWindowHost.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -44,7 +47,7 @@
 
 namespace {
 
-TEST(UiMapViewName, DecimalIdsBecomeArchiveNamesAndAnythingElseIsAPath) {
+TEST(GvMapViewName, DecimalIdsBecomeArchiveNamesAndAnythingElseIsAPath) {
     char16_t id900001[3], idMax[3], id1[3];
     FileIdToName(900001, id900001);
     FileIdToName(kFileMaxId, idMax);
@@ -71,19 +74,19 @@ TEST(UiMapViewName, DecimalIdsBecomeArchiveNamesAndAnythingElseIsAPath) {
         {u"", 0, u""},
     };
     for (const Case &c : cases) {
-        char16_t out[kUiMapNameUnits] = {};
+        char16_t out[kGvMapNameUnits] = {};
         const std::u16string option = c.option;
         SCOPED_TRACE(std::string(option.begin(), option.end()));
-        EXPECT_EQ(UiMapViewName(c.option, out, kUiMapNameUnits), c.ok);
+        EXPECT_EQ(GvMapViewName(c.option, out, kGvMapNameUnits), c.ok);
         if (c.ok) {
             EXPECT_EQ(std::u16string(out), c.name);
         }
     }
     char16_t small[4] = {};
-    EXPECT_EQ(UiMapViewName(u"abcd", small, 4), 0u) << "a path that does not fit with its terminator";
-    EXPECT_EQ(UiMapViewName(u"abc", small, 4), 1u);
-    EXPECT_EQ(UiMapViewName(u"900001", small, 4), 1u) << "an archive name takes three units";
-    EXPECT_EQ(UiMapViewName(nullptr, small, 4), 0u);
+    EXPECT_EQ(GvMapViewName(u"abcd", small, 4), 0u) << "a path that does not fit with its terminator";
+    EXPECT_EQ(GvMapViewName(u"abc", small, 4), 1u);
+    EXPECT_EQ(GvMapViewName(u"900001", small, 4), 1u) << "an archive name takes three units";
+    EXPECT_EQ(GvMapViewName(nullptr, small, 4), 0u);
 }
 
 struct Written {
@@ -106,10 +109,14 @@ bool RecordCapture(const char *path, const uint8_t *pixels, uint32_t width, uint
     return true;
 }
 
+// The front end's capture seam, as the program registers it.
+constexpr GvCaptureSeam kFrontEndCapture = {UiCaptureBegin, UiCaptureFrame, UiCaptureRequested, UiCaptureFrameAsked,
+                                            UiCaptureEnd};
+
 // The fixture over either back end's test fixture: both make a device of
 // their type on the software device and check it is left clean.
 template <typename Backend>
-class UiMapViewOn : public Backend {
+class GvMapViewOn : public Backend {
 protected:
     using Backend::Make;
     using Backend::DrainQuit;
@@ -121,7 +128,7 @@ protected:
         loop.Begin();
         g_written = Written{};
         g_quits = 0;
-        UiMapViewSetQuitForTest([] { ++g_quits; });
+        GvMapViewSetQuitForTest([] { ++g_quits; });
         uint32_t error = 0;
         archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
         ASSERT_NE(archive, nullptr);
@@ -135,12 +142,14 @@ protected:
         ASSERT_EQ(GrDeviceApplySettings(device), 1u);
         UiFramesBegin(device);
         UiSetCaptureWriter(RecordCapture);
+        GvSetCaptureSeam(&kFrontEndCapture);
     }
     void TearDown() override {
         MdlSetTexturesReadyForTest(nullptr);
         MapSetFrameOpsForTest(nullptr);
-        UiMapViewEnd();
-        UiMapViewSetQuitForTest(nullptr);
+        GvMapViewEnd();
+        GvMapViewSetQuitForTest(nullptr);
+        GvSetCaptureSeam(nullptr);
         UiSetCaptureWriter(nullptr);
         UiFramesEnd();
         FrResetForTest();
@@ -203,7 +212,7 @@ protected:
         EnvScope capture("VD_CAPTURE", std::to_string(kFrame) + ":" + png);
         PutMapWorld();
         LogCapture log;
-        ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+        ASSERT_EQ(GvMapViewBegin(u"900001"), 1u);
         if (mirrorProps)
             MapGetCurrent()->environment->defaultRegion.params.water.flags = 7;  // extra models, props and zones, terrain
         for (int i = 0; i < kFrame; ++i)
@@ -253,15 +262,15 @@ protected:
     HArchive archive = nullptr;
     UiEventLoop loop;
 };
-using UiMapView = UiMapViewOn<DxTest>;
-using UiMapViewDx9 = UiMapViewOn<Dx9DevTest>;
+using GvMapView = GvMapViewOn<DxTest>;
+using GvMapViewDx9 = GvMapViewOn<Dx9DevTest>;
 
-TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
+TEST_F(GvMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
     PutMapWorld();
     LogCapture log;
-    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    ASSERT_EQ(GvMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
     Vec3 eye{}, direction{};
     MapGetStartView(&eye, &direction);
@@ -282,11 +291,11 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     EXPECT_EQ(lights, 1u) << "the environment's sun and nothing else";
     for (int i = 0; i < 4; ++i)
         Frame();
-    EXPECT_EQ(UiMapViewFrames(), 4u);
+    EXPECT_EQ(GvMapViewFrames(), 4u);
     EXPECT_EQ(g_written.calls, 0u) << "nothing written before the asked frame";
     EXPECT_EQ(g_quits, 0u);
     Frame();
-    EXPECT_EQ(UiMapViewFrames(), 5u);
+    EXPECT_EQ(GvMapViewFrames(), 5u);
     ASSERT_EQ(g_written.calls, 1u);
     EXPECT_EQ(g_written.path, png);
     ASSERT_EQ(g_written.width, kW);
@@ -379,7 +388,7 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
         EXPECT_TRUE(FileIdExists(nullptr, id, 11)) << id;
         EXPECT_TRUE(FileIdExists(nullptr, id, 2)) << id;
     }
-    UiMapViewEnd();
+    GvMapViewEnd();
     EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
 }
 
@@ -387,15 +396,15 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
 // map's walk entry 1 to entry 2: spawned through the spawn message's handler,
 // moved corner by corner along the route the map finds round the closed
 // wall, on fixed 1/60 s frames that are also the server's clock.
-TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
+TEST_F(GvMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     const Vec3 kEye{0, -600, -250}, kForward{0, 1, 0};
     PutWalkWorld();
     SndSetDeviceType(kSndDeviceSilent);
     SndInit(0);
-    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
-    EXPECT_EQ(UiWalkRunning(), 0u) << "the walk begins with the first frame";
-    UiWalkStep(0.0f, 1, kEye, kForward);
-    ASSERT_EQ(UiWalkRunning(), 1u);
+    ASSERT_EQ(GvMapViewBegin(u"900001"), 1u);
+    EXPECT_EQ(GvWalkRunning(), 0u) << "the walk begins with the first frame";
+    GvWalkStep(0.0f, 1, kEye, kForward);
+    ASSERT_EQ(GvWalkRunning(), 1u);
     uint32_t type = 0, data = 0;
     EXPECT_EQ(AgGetAgent(1, &type, &data), 1u);
     EXPECT_EQ(type, 6u);
@@ -411,7 +420,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
         corners.push_back(Vec2{route[i].point.x, route[i].point.y});
     // A second of frames: 60 units along the first leg.
     for (int i = 1; i < 60; ++i)
-        UiWalkStep(0.0f, 1, kEye, kForward);
+        GvWalkStep(0.0f, 1, kEye, kForward);
     AgentPosition p{};
     AgGetAgentState(&p, 1);
     const float leg = std::hypot(corners[1].x - from.x, corners[1].y - from.y);
@@ -422,7 +431,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     size_t reached = 0;
     int frames = 60;
     for (; frames < 2000 && !(p.x == to.x && p.y == to.y); ++frames) {
-        UiWalkStep(0.0f, 1, kEye, kForward);
+        GvWalkStep(0.0f, 1, kEye, kForward);
         AgGetAgentState(&p, 1);
         size_t on = corners.size();
         for (size_t k = reached; k + 1 < corners.size() && on == corners.size(); ++k) {
@@ -447,8 +456,8 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     // corner.
     EXPECT_GE(frames, int(length)) << "60 units a second";
     EXPECT_LE(frames, int(length) + 2 * int(corners.size()));
-    UiMapViewEnd();
-    EXPECT_EQ(UiWalkRunning(), 0u);
+    GvMapViewEnd();
+    EXPECT_EQ(GvWalkRunning(), 0u);
     EXPECT_EQ(AgGetAgent(1, &type, &data), 0u) << "the walker removed";
     SndShutdown();
     SndResetForTest();
@@ -459,7 +468,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
 // its reference (lame --decode) times the group volume and the loop's 660 Hz
 // following the mixer's distance law from the camera to the walker, a 1/60 s
 // window at a time, within 1.5 dB.
-TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDriver) {
+TEST_F(GvMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDriver) {
     PutWalkWorld();
     const std::string raw = dir.Path() + "/walk.raw", logPath = dir.Path() + "/walk.log";
     EnvScope audio({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.c_str()}});
@@ -474,16 +483,16 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     SndLoadCategoryFile(categories);
     SndLoadEnvironmentFile(environments);
     SndInit(0);
-    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    ASSERT_EQ(GvMapViewBegin(u"900001"), 1u);
     Vec3 eye{}, direction{};
     MapGetStartView(&eye, &direction);
     // Five seconds of frames: the four-second track plays whole.
     for (int i = 0; i < 300; ++i) {
-        UiWalkStep(0.0f, 1, eye, direction);
-        UiWalkListen(eye, direction);
+        GvWalkStep(0.0f, 1, eye, direction);
+        GvWalkListen(eye, direction);
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    UiMapViewEnd();
+    GvMapViewEnd();
     SndShutdown();
     SndResetForTest();
     {
@@ -519,7 +528,7 @@ uint32_t MapViewTexturesArriveLate(MdlInstance *I) {
 // coordinates the texture stage divides by their fourth component: the
 // water shows the mirrored sky and hills, and the scene's terrain, sky,
 // props and zones stay drawn as they are without the pass.
-TEST_F(UiMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
+TEST_F(GvMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
     CheckWaterPicture(true);
 }
 
@@ -550,7 +559,7 @@ void RecordReflection(CMap *map, MapDrawList *list) {
 // late, so the props fade in; by the captured frame every prop shows its
 // full colour (an additive one its texel added to the ground, not a part
 // of it), drawn after its mirrored update as without it.
-TEST_F(UiMapView, LateTexturesAndMirroredPropsLeaveTheWaterAndThePropsShown) {
+TEST_F(GvMapView, LateTexturesAndMirroredPropsLeaveTheWaterAndThePropsShown) {
     g_reflection = ReflectionRecord{};
     g_mapOwnOps = MapGetFrameOps();
     g_recordingOps = g_mapOwnOps;
@@ -569,9 +578,23 @@ TEST_F(UiMapView, LateTexturesAndMirroredPropsLeaveTheWaterAndThePropsShown) {
             << id << " among the mirrored models";
 }
 
-TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
-    EXPECT_EQ(UiMapViewBegin(u""), 0u);
+TEST_F(GvMapView, AnEmptyMapOptionOpensNothing) {
+    EXPECT_EQ(GvMapViewBegin(u""), 0u);
     EXPECT_FALSE(MapIsLoaded());
+}
+
+// The capture seam is the front end's, a floor above: a view whose program
+// registered none draws on and captures nothing, whatever VD_CAPTURE asks.
+TEST_F(GvMapView, WithoutACaptureSeamTheViewDrawsOnAndCapturesNothing) {
+    EnvScope capture("VD_CAPTURE", "2:/nonexistent/frame.png");
+    GvSetCaptureSeam(nullptr);
+    PutMapWorld();
+    ASSERT_EQ(GvMapViewBegin(u"900001"), 1u);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(GvMapViewFrames(), 3u);
+    EXPECT_EQ(g_written.calls, 0u);
+    EXPECT_EQ(g_quits, 0u);
 }
 
 
@@ -582,11 +605,15 @@ struct SceneRecord {
     float elapsed = 0.0f, drawElapsed = 0.0f;
     std::vector<uint32_t> notes;
     bool begin = true;
+    const MainStartBlock *block = nullptr;
 };
 SceneRecord g_scene;
 
-const UiGameScene kRecordedScene = {
-    [] { return g_scene.begin ? 1u : 0u; },
+const GvGameScene kRecordedScene = {
+    [](const MainStartBlock *block) {
+        g_scene.block = block;
+        return g_scene.begin ? 1u : 0u;
+    },
     [](float elapsed, Vec3 *eye, Vec3 *target) -> uint32_t {
         g_scene.elapsed = elapsed;
         char16_t name[3];
@@ -607,19 +634,21 @@ const UiGameScene kRecordedScene = {
     [] { ++g_scene.ends; },
 };
 
-TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
+TEST_F(GvMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
     EnvScope capture("VD_CAPTURE", "2:/nonexistent/game.png");
     for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
                         900035u})
         Put(id);
     g_scene = SceneRecord{};
-    UiSetGameScene(nullptr);
-    EXPECT_EQ(UiMapViewBeginGame(), 0u) << "no scene registered";
-    UiSetGameScene(&kRecordedScene);
+    const MainStartBlock block{};
+    GvSetGameScene(nullptr);
+    EXPECT_EQ(GvMapViewBeginGame(&block), 0u) << "no scene registered";
+    GvSetGameScene(&kRecordedScene);
     g_scene.begin = false;
-    EXPECT_EQ(UiMapViewBeginGame(), 0u) << "a scene that does not begin";
+    EXPECT_EQ(GvMapViewBeginGame(&block), 0u) << "a scene that does not begin";
     g_scene.begin = true;
-    ASSERT_EQ(UiMapViewBeginGame(), 1u);
+    ASSERT_EQ(GvMapViewBeginGame(&block), 1u);
+    EXPECT_EQ(g_scene.block, &block) << "the scene begins with the front end's start block";
     for (int i = 0; i < 3; ++i)
         Frame(50);
     EXPECT_EQ(g_scene.updates, 3u);
@@ -627,14 +656,14 @@ TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
     // run on the live server's clock.
     EXPECT_NEAR(g_scene.elapsed, 0.05f, 0.01f) << "the frame's own time";
     EXPECT_EQ(g_scene.draws, 0u) << "nothing drawn without the scene's map";
-    EXPECT_EQ(UiMapViewFrames(), 0u) << "frames count from the map's first";
+    EXPECT_EQ(GvMapViewFrames(), 0u) << "frames count from the map's first";
     Frame();
     ASSERT_TRUE(MapIsLoaded());
-    EXPECT_EQ(UiMapViewFrames(), 1u);
+    EXPECT_EQ(GvMapViewFrames(), 1u);
     EXPECT_TRUE(g_scene.notes.empty());
     EXPECT_EQ(g_written.calls, 0u);
     Frame(50);
-    EXPECT_EQ(UiMapViewFrames(), 2u);
+    EXPECT_EQ(GvMapViewFrames(), 2u);
     EXPECT_EQ(g_scene.draws, 2u);
     // The map and the models keep the capture's fixed frame time, so frame N
     // shows the same water and props whatever the renderer's speed.
@@ -642,10 +671,10 @@ TEST_F(UiMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
     EXPECT_EQ(g_scene.notes, std::vector<uint32_t>{2u}) << "the scene notes the captured frame once";
     EXPECT_EQ(g_written.calls, 1u);
     EXPECT_EQ(g_quits, 1u);
-    UiMapViewEnd();
+    GvMapViewEnd();
     EXPECT_EQ(g_scene.ends, 1u);
     EXPECT_FALSE(MapIsLoaded()) << "the view closes the scene's map";
-    UiSetGameScene(nullptr);
+    GvSetGameScene(nullptr);
 }
 
 }  // namespace

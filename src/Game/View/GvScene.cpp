@@ -3,8 +3,8 @@
 // gives it and shows its map with the avatars of the agents the game server
 // spawns, the camera 600 units behind and 250 above the controlled
 // character. It stands in for the front end's automatic log-in and the game
-// view until they exist, and lives here, above the avatars, because the
-// interface's map view sits below them (UiSetGameScene).
+// screen until they exist; the map view runs it as the registered scene
+// (GvSetGameScene), so the view's tests can run a recorded one instead.
 //
 // With VD_CAPTURE set, the captured frame also logs the mission state (with
 // the longest step since the avatars came) and one line an avatar ("Game: state ..." and "Game: avatar ..."); with
@@ -29,17 +29,16 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
-#include "Main/MainApi.h"
+#include "Game/View/GvApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
-#include "Ui/UiApi.h"
 
 namespace {
 
 constexpr float kCameraBehind = 600.0f;
 constexpr float kCameraAbove = 250.0f;
 // The map view's vertical field of view, told to a cinematic that asks.
-constexpr float kGameFieldOfView = 0.6f;
+constexpr float kGameFieldOfView = kGvMapFieldOfView;
 // The avatars' filter of characters.
 constexpr uint32_t kGameCharacterFilter = 219;
 
@@ -145,10 +144,9 @@ void OnNotify(EvtInfo *, const void *payload) {
     }
 }
 
-// The log-in's names and password come from the start block, their only
-// holder.
-uint32_t GameBegin() {
-    const MainStartBlock *block = UiGetStartBlock();
+// The log-in's names and password come from the front end's start block,
+// their only holder.
+uint32_t GameBegin(const MainStartBlock *block) {
     if (!block || !block->email[0] || !block->password[0] || StrLenW(block->character) >= kGcNameChars)
         return 0;
     StrCopyW(g_game.character, block->character, kGcNameChars);
@@ -295,17 +293,17 @@ void GameEnd() {
     g_game = Game{};
 }
 
-const UiGameScene kGameScene = {GameBegin, GameUpdate, GameDraw, GameNote, GameEnd};
+const GvGameScene kGameScene = {GameBegin, GameUpdate, GameDraw, GameNote, GameEnd};
 
 }  // namespace
 
-void MainGameRegister() {
+void GvGameRegister() {
     // The character client reaches the avatars through their interface from
     // its first message on (player records come before the map).
     AvInterfaceInit();
-    UiSetGameScene(&kGameScene);
+    GvSetGameScene(&kGameScene);
 }
 
-uint32_t MainGameRunning() {
+uint32_t GvGameRunning() {
     return g_game.begun ? 1 : 0;
 }

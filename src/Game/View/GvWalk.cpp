@@ -21,7 +21,7 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Net/Msg/MsgApi.h"
-#include "Ui/UiInt.h"
+#include "Game/View/GvInt.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ bool WalkBegin() {
 
 }  // namespace
 
-void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward) {
+void GvWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward) {
     // The walk begins with the first frame: the sound system starts after
     // the view. The listener stands at the camera before the sounds start.
     if (!g_walk.tried) {
@@ -255,14 +255,14 @@ void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3
               double(g_walk.centre.y), double(g_walk.centre.z));
 }
 
-void UiWalkListen(const Vec3 &eye, const Vec3 &forward) {
+void GvWalkListen(const Vec3 &eye, const Vec3 &forward) {
     if (!g_walk.running)
         return;
     SndSetListener(eye, forward);
     SndUpdate();
 }
 
-void UiWalkDraw(CArray<void *> *list, float seconds) {
+void GvWalkDraw(CArray<void *> *list, float seconds) {
     if (!g_walk.running || !g_walk.cube)
         return;
     CArray<HGrModel> models{4};
@@ -271,7 +271,7 @@ void UiWalkDraw(CArray<void *> *list, float seconds) {
         ArrayPush(list, static_cast<void *>(models.data[i]));
 }
 
-void UiWalkEnd() {
+void GvWalkEnd() {
     if (g_walk.loop)
         SndStop(g_walk.loop, 0);
     if (g_walk.track)
@@ -283,6 +283,6 @@ void UiWalkEnd() {
     g_walk = WalkState{};
 }
 
-uint32_t UiWalkRunning() {
+uint32_t GvWalkRunning() {
     return g_walk.running ? 1 : 0;
 }

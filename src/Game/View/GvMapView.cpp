@@ -20,7 +20,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/ZnApi.h"
 #include "Engine/Mdl/MdlApi.h"
-#include "Ui/UiInt.h"
+#include "Game/View/GvInt.h"
 
 namespace {
 
@@ -31,16 +31,23 @@ struct View {
     HFrame frame = 0;
     bool fixedTime = false;
     uint32_t frames = 0;  // frames drawn
-    uint32_t clearColor = kUiMapClearColor;
+    uint32_t clearColor = kGvMapClearColor;
     Vec3 eye{}, target{};
     GrTransform view{}, projection{};  // the camera's as last drawn
     float elapsed = 0.0f;  // of the frame updated and not yet drawn
     bool updated = false;
     bool quitting = false;
-    const UiGameScene *scene = nullptr;  // the game scene's view: the scene places the camera
+    const GvGameScene *scene = nullptr;  // the game scene's view: the scene places the camera
     bool drawn = false;                  // this frame drew the scene
 };
 View g_view;
+// The capture seam the program registered; without one nothing is captured.
+const GvCaptureSeam kNoCapture = {
+    [] {}, [](uint32_t, const char *) -> uint32_t { return 0; }, []() -> uint32_t { return 0; },
+    []() -> uint32_t { return 0; }, [] {},
+};
+const GvCaptureSeam *g_capture = &kNoCapture;
+const GvGameScene *g_gameScene = nullptr;
 // The frame's draw lists, kept across frames.
 CArray<void *> g_drawList{256};
 CArray<void *> g_second{16};
@@ -88,7 +95,7 @@ void SetCamera() {
     GrTransPush(GR_TRANS_PROJECTION);
     GrTransPush(GR_TRANS_VIEW);
     GrTransLoadIdentity(GR_TRANS_PROJECTION);
-    GrTransPerspectiveForDevice(GR_TRANS_PROJECTION, GR_FOV_VERTICAL, kUiMapFieldOfView, kUiMapFarDistance);
+    GrTransPerspectiveForDevice(GR_TRANS_PROJECTION, GR_FOV_VERTICAL, kGvMapFieldOfView, kGvMapFarDistance);
     GrTransLoadIdentity(GR_TRANS_VIEW);
     GrTransLookAt(GR_TRANS_VIEW, g_view.eye, g_view.target, kUp);
     g_view.projection = *GrTransGetTop(GR_TRANS_PROJECTION);
@@ -113,13 +120,13 @@ void UpdateScene(float real) {
     } else if (!MapIsLoaded()) {
         return;
     } else {
-        UiWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
+        GvWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
     }
     SetCamera();
     Vec3 direction{};
     MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
     if (!g_view.scene)
-        UiWalkListen(g_view.eye, direction);
+        GvWalkListen(g_view.eye, direction);
     ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     ModelAdvanceTime(elapsed);
     // The mirrored scene goes into the water's reflection target now, with
@@ -165,13 +172,13 @@ void DrawScene() {
     if (g_view.scene)
         g_view.scene->draw(&g_drawList, g_view.elapsed);
     else
-        UiWalkDraw(&g_drawList, g_view.elapsed);
+        GvWalkDraw(&g_drawList, g_view.elapsed);
     g_view.drawn = true;
     uint32_t present = 0, color = 0;
     MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
     if (present)
         g_view.clearColor = color;
-    if (g_view.frames + 1 == UiCaptureFrameAsked())
+    if (g_view.frames + 1 == g_capture->frameAsked())
         LogZonesDrawn();
     GrDeviceClear(nullptr, 3, &g_view.clearColor);
     if (g_drawList.count)
@@ -199,9 +206,9 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         g_view.drawn = false;
         char note[1024];
         SceneNote(note, sizeof note);
-        if (g_view.scene && g_view.frames + 1 == UiCaptureFrameAsked())
+        if (g_view.scene && g_view.frames + 1 == g_capture->frameAsked())
             g_view.scene->note(g_view.frames + 1);
-        if (UiCaptureFrame(++g_view.frames, note))
+        if (g_capture->frame(++g_view.frames, note))
             Quit();
         break;
     }
@@ -213,7 +220,7 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 }  // namespace
 
-uint32_t UiMapViewName(const char16_t *option, char16_t *out, uint32_t units) {
+uint32_t GvMapViewName(const char16_t *option, char16_t *out, uint32_t units) {
     if (!option || !*option || units < 3)
         return 0;
     uint64_t id = 0;
@@ -235,8 +242,8 @@ namespace {
 
 // The view's capture and frame, with or without a map.
 void ViewStart() {
-    UiCaptureBegin();
-    g_view.fixedTime = UiCaptureRequested();
+    g_capture->begin();
+    g_view.fixedTime = g_capture->requested();
     // A frame that clips to its client area is asked to draw itself.
     g_view.frame = FrCreate(0, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
     FrRegisterMsg(g_view.frame, kFrMsgRender);
@@ -246,13 +253,25 @@ void ViewStart() {
 
 }  // namespace
 
-uint32_t UiMapViewBegin(const char16_t *option) {
+void GvSetGameScene(const GvGameScene *scene) {
+    g_gameScene = scene;
+}
+
+const GvGameScene *GvGetGameScene() {
+    return g_gameScene;
+}
+
+void GvSetCaptureSeam(const GvCaptureSeam *seam) {
+    g_capture = seam ? seam : &kNoCapture;
+}
+
+uint32_t GvMapViewBegin(const char16_t *option) {
     ASSERTMSG(!g_view.frame, "the map view runs once");
     g_view = View{};
     char utf8[1024] = {};
     StrToUtf8(utf8, option, sizeof utf8);
-    char16_t name[kUiMapNameUnits] = {};
-    if (!UiMapViewName(option, name, kUiMapNameUnits) || !MapOpen(name, 0, nullptr, 0)) {
+    char16_t name[kGvMapNameUnits] = {};
+    if (!GvMapViewName(option, name, kGvMapNameUnits) || !MapOpen(name, 0, nullptr, 0)) {
         LogPrintf(2, "Ui: the map \"%s\" does not open", utf8);
         return 0;
     }
@@ -267,11 +286,11 @@ uint32_t UiMapViewBegin(const char16_t *option) {
     return 1;
 }
 
-uint32_t UiMapViewBeginGame() {
+uint32_t GvMapViewBeginGame(const MainStartBlock *block) {
     ASSERTMSG(!g_view.frame, "the map view runs once");
     g_view = View{};
-    const UiGameScene *scene = UiGetGameScene();
-    if (!scene || !scene->begin()) {
+    const GvGameScene *scene = GvGetGameScene();
+    if (!scene || !scene->begin(block)) {
         LogPrintf(2, "Ui: the game scene does not begin");
         return 0;
     }
@@ -282,26 +301,26 @@ uint32_t UiMapViewBeginGame() {
     return 1;
 }
 
-void UiMapViewEnd() {
+void GvMapViewEnd() {
     if (g_view.scene)
         g_view.scene->end();
-    UiWalkEnd();
+    GvWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);
     if (MapIsLoaded())
         MapUnload();
-    UiCaptureEnd();
+    g_capture->end();
     ArrayTruncate(&g_drawList, 0);
     ArrayTruncate(&g_second, 0);
     g_view = View{};
 }
 
 #if VD_TEST_BUILD
-void UiMapViewSetQuitForTest(void (*quit)()) {
+void GvMapViewSetQuitForTest(void (*quit)()) {
     g_quit = quit ? quit : EvtQuit;
 }
 #endif
 
-uint32_t UiMapViewFrames() {
+uint32_t GvMapViewFrames() {
     return g_view.frames;
 }

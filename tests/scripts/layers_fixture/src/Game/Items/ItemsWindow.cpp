@@ -1,0 +1,2 @@
+#include "Game/Ctl/CtlShared.h"
+#include "Game/Skills/SkWindow.h"

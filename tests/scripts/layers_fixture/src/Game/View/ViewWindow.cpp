@@ -1,0 +1,1 @@
+#include "Game/Chat/ChatWindow.h"
