@@ -21,14 +21,12 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
-#include "Client/Chat/CtApi.h"
 #include "Client/Cinematic/CiCliApi.h"
-#include "Client/Comm/CommCliApi.h"
-#include "Client/Friend/FriendApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
+#include "Game/Chat/ChatWndApi.h"
 #include "Game/View/GvApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
@@ -88,7 +86,7 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.mapOpen = true;
     AvMapEnter();
     // Play has begun: whispers that waited are shown.
-    CtChatLogSetReady(1);
+    ChatWndPlayBegun();
     // A picture of the map alone, to compare the avatars' pictures with: the
     // avatars step and animate as ever, only their models and their shadows
     // are not drawn (hiding the avatars hides their name plates and
@@ -104,13 +102,6 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
 uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
         OnMapLoad(*reinterpret_cast<const MsCliMapLoadMsg *>(value));
-    // The chat window's share: every chat line the game posts is kept in
-    // the chat log.
-    if (msg->id == UI_MSG_CHAT_LINE && value) {
-        const auto *line = reinterpret_cast<const ChCliChatTextMsg *>(value);
-        if (line->text)
-            CtChatLogAddLine(line->text, line->channel);
-    }
     // A cinematic starts from the game camera.
     if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
         const auto *query = reinterpret_cast<const CiCliMsgCameraQuery *>(value);
@@ -152,14 +143,10 @@ uint32_t GameBegin(const MainStartBlock *block) {
     StrCopyW(g_game.character, block->character, kGcNameChars);
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
-    FrRegisterMsg(g_game.frame, UI_MSG_CHAT_LINE);
     FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
     EvtRegister(kEvtNotify, OnNotify, 0);
-    // The friend table and the chat live for the game screens; the table
-    // first, so its notification handler runs before the chat's.
-    FriendStart();
-    CtInit();
-    CtChatEditEnable();
+    // The friend table and the chat live for the game screens.
+    ChatWndBegin();
     MsCliGameAttach();
     GcPortalLogin(block->email, block->password, nullptr, u"");
     g_game.begun = true;
@@ -283,9 +270,7 @@ void GameEnd() {
     if (g_game.begun) {
         EvtUnregister(kEvtNotify, OnNotify);
         MsCliGameDetach();
-        CtChatEditDisable();
-        CtShutdown();
-        FriendStop();
+        ChatWndEnd();
     }
     if (g_game.frame)
         FrDestroy(g_game.frame);
