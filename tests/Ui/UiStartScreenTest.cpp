@@ -288,3 +288,33 @@ TEST_F(UiStartScreen, DraggingTheVolumeSliderPastItsEndSetsTheHighestVolume) {
     post(kWmLButtonUp, 0, r.right + 40, y);
     EXPECT_EQ(CtlSliderGetValue(slider), 10);
 }
+
+// The lines the whole-program tests read: the controls' places once the
+// list has laid its rows out, and on OK what was entered (never the
+// password) with the volume the Options page holds.
+TEST_F(UiStartScreen, LogsItsPlacesAndOnOkWhatWasEntered) {
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    const std::string places = log.Take();
+    for (const char *name : {" name ", " password ", " list ", " ok ", " quit ", " options ", " volume ", " row4 "})
+        EXPECT_NE(places.find(name), std::string::npos) << name << " in " << places;
+
+    const HFrame account = UiStartScreenPage(screen, kUiStartPageAccount);
+    const HFrame options = UiStartScreenPage(screen, kUiStartPageOptions);
+    const HFrame ok = FrGetChild(screen, kUiStartIdOk);
+    ASSERT_TRUE(account && options && ok);
+    CtlEditSetText(FrGetChild(account, kUiStartIdName), u"Vendral");
+    CtlMsg70(ok);  // a click
+    CtlEditSetText(FrGetChild(account, kUiStartIdPassword), u"hidden words");
+    CtlSliderSetValue(FrGetChild(options, kUiStartIdVolume), 7);
+    CtlMsg70(ok);
+    const std::string entries = log.Take();
+    EXPECT_NE(entries.find("Ui: start-up screen OK: name \"Vendral\", no password, row 0, volume 5\n"),
+              std::string::npos)
+        << entries;
+    EXPECT_NE(entries.find("Ui: start-up screen OK: name \"Vendral\", a password, row 0, volume 7\n"),
+              std::string::npos)
+        << entries;
+    EXPECT_EQ(entries.find("hidden"), std::string::npos) << "never the password";
+}
