@@ -1,9 +1,9 @@
 // The start-up screen: the first thing the frame system draws. A modal popup
 // control group over a backdrop holds a title, tabbed pages and the buttons
-// "OK" and "StartScreenQuit", all with plain texts. The page "Account" holds a name
+// "OK" and "Quit", all with plain texts. The page "Account" holds a name
 // edit, a password edit, a check button, a list of selectable rows in a
 // scrolling view and an animated progress bar; the page "Options" a volume
-// slider under a label that shows its value. "StartScreenQuit" (or Escape, which it
+// slider under a label that shows its value. "Quit" (or Escape, which it
 // answers) ends the program in order. Under it a frame
 // filling the root paints the clear colour (the frame system clears depth
 // only, and a colour clear from a render broadcast would open the device's
@@ -279,7 +279,7 @@ private:
         const HFrame ok = Child(frame, kCtlStyleFocusable | kCtlBtnEnter, kIdOk, CtlBtnProc);
         CtlBtnSetPlainText(ok, u"OK");
         const HFrame quit = Child(frame, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
-        CtlBtnSetPlainText(quit, u"StartScreenQuit");
+        CtlBtnSetPlainText(quit, u"Quit");
     }
 
     static void AddPage(HFrame pages, int32_t pageId, const char16_t *label) {
