@@ -52,13 +52,13 @@ void BM_StartScreenFrame(benchmark::State &state) {
     bench_ui::BeginEvents();
     UiFramesBegin(device);
     UiFontsDefine();
-    UiStartScreenBegin();
+    const uint32_t screen = UiStartScreenBegin();
     // Steady state: laid out, texts decoded, the backdrop risen.
     for (int i = 0; i < 60; ++i)
         bench_ui::Frame(16);
     for (auto _ : state)
         bench_ui::Frame(16);
-    UiStartScreenEnd();
+    UiStartScreenEnd(screen);
     UiFramesEnd();
     bench_ui::EndEvents();
     bench_ui::EndDevice(device);

@@ -33,7 +33,8 @@ constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 struct UiState {
     bool started;
     bool root;
-    bool mapView;  // the map view stands in for the start-up screen
+    bool mapView;          // the map view stands in for the start-up screen
+    uint32_t startScreen;  // its frame while it shows
     MainStartBlock block;  // holds the password: wiped at the end
 };
 UiState g_ui;
@@ -74,7 +75,7 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     const bool game = GvGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
     g_ui.mapView = game || (map && *map);
     if (!g_ui.mapView)
-        UiStartScreenBegin();
+        g_ui.startScreen = UiStartScreenBegin();
     else if (game ? !GvMapViewBeginGame(&g_ui.block) : !GvMapViewBegin(map))
         EvtQuit();
     HandleClose(HandleOf(device));  // the binding holds the device from here
@@ -86,7 +87,7 @@ void UiEnd() {
         if (g_ui.mapView)
             GvMapViewEnd();
         else
-            UiStartScreenEnd();
+            UiStartScreenEnd(g_ui.startScreen);
         UiFramesEnd();
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
         EvtUnregister(kEvtTick, UiTickHandler);
@@ -94,6 +95,7 @@ void UiEnd() {
     PlatWipe(&g_ui.block, sizeof g_ui.block);
     g_ui.started = false;
     g_ui.root = false;
+    g_ui.startScreen = 0;
 }
 
 void UiCreateRoot() {

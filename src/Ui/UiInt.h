@@ -23,7 +23,8 @@ uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord);
 
 // The start-up screen, the frame system's first content: a modal group of
 // controls over a backdrop on the clear colour (see UiStartScreen.cpp).
-// Begin needs the frame system started; End destroys the screen.
+// Begin needs the frame system started and returns the screen's frame, which
+// its caller keeps; End destroys that screen and its floor.
 inline constexpr uint32_t kUiStartClearColor = 0xFF203040;
 // The buttons' face at rest: the push button's own background.
 inline constexpr uint32_t kUiStartButtonColor = 0xFF404040;
@@ -54,10 +55,10 @@ inline constexpr int32_t kUiStartPageAccount = 0, kUiStartPageOptions = 1;
 // the frame system's header beside the preferences'.
 void UiFramesBegin(HGrDevice device);
 void UiFramesEnd();
-void UiStartScreenBegin();
-void UiStartScreenEnd();
-uint32_t UiStartScreenFrame();  // the screen's frame handle, 0 when none
-uint32_t UiStartScreenPage(int32_t pageId);  // a page's frame handle, 0 when none
+uint32_t UiStartScreenBegin();
+void UiStartScreenEnd(uint32_t screen);
+// A page's frame of the screen (kUiStartPage...), 0 when none.
+uint32_t UiStartScreenPage(uint32_t screen, int32_t pageId);
 
 // The frame-rate log (UiRateLog.cpp): when the environment names VD_FPS_LOG
 // (UiRateLogWanted), whatever draws the frames calls UiRateLogFrame at each

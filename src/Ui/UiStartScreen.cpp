@@ -1,14 +1,19 @@
 // The start-up screen: the first thing the frame system draws. A modal popup
 // control group over a backdrop holds a title, tabbed pages and the buttons
-// "OK" and "StartScreenQuit", all with plain texts. The page "Account" holds a name
+// "OK" and "Quit", all with plain texts. The page "Account" holds a name
 // edit, a password edit, a check button, a list of selectable rows in a
 // scrolling view and an animated progress bar; the page "Options" a volume
-// slider under a label that shows its value. "StartScreenQuit" (or Escape, which it
+// slider under a label that shows its value. "Quit" (or Escape, which it
 // answers) ends the program in order. Under it a frame
 // filling the root paints the clear colour (the frame system clears depth
 // only, and a colour clear from a render broadcast would open the device's
 // scene before the cursor is set). The screen offers each frame's end to
 // the capture seam.
+//
+// The screen, each page and the floor are window objects bound to their
+// frames (CtlInstance): each holds its own state and hears its messages
+// through typed handlers, and goes with its frame. The copy to start a new
+// screen or window from (src/Ui/README.md).
 #include <cstdio>
 #include <string>
 
@@ -19,6 +24,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrApi.h"
@@ -72,32 +78,6 @@ constexpr Place kPlaces[] = {
 
 const char16_t *const kRows[] = {u"Vendral", u"Tolvaric", u"Realm 2", u"Realm 10"};
 
-struct Screen {
-    HFrame frame = 0;
-    HFrame account = 0, options = 0;  // the pages
-    uint32_t frames = 0;             // frames drawn
-    HFrame floor = 0;
-    HGrMaterial clear = nullptr;
-    bool quitting = false;
-    bool rateLog = false;  // VD_FPS_LOG: the frame-rate log
-};
-Screen g_screen;
-
-// A plain quad over the frame on layer 0.
-void Face(const FrameMsg *msg, uintptr_t value, HGrMaterial material) {
-    const auto *p = reinterpret_cast<const FrDrawParams *>(value);
-    if (msg->id != kFrMsgDraw || !material || !(p->layers & 1u))
-        return;
-    const FrQuadRect rect{0.0f, 0.0f, p->width, p->height};
-    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
-    FrAddImage(msg->frame, &rect, material, &size, &origin, 0, nullptr);
-}
-
-uintptr_t FloorProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    Face(msg, value, g_screen.clear);
-    return FrDefProc(msg, value, out);
-}
-
 void Arrange(HFrame parent, On which, float width, float height) {
     for (const Place &p : kPlaces) {
         if (p.parent != which)
@@ -137,165 +117,101 @@ void AppendPixels(std::string *line, const char *name, const float *r) {
     *line += part;
 }
 
-// Where the controls and the list's rows are, for whoever drives the screen
-// from outside (the whole-program tests point and click by it). The Options
-// page's controls are laid out while their page is hidden, so their places
-// hold before it shows.
-void LogPlaces(HFrame screen) {
-    std::string line = "Ui: start-up screen controls in pixels:";
-    const HFrame pages = FrGetChild(screen, kIdPages);
-    const struct {
-        HFrame parent;
-        int32_t id;
-        const char *name;
-    } controls[] = {{g_screen.account, kIdName, "name"},         {g_screen.account, kIdPassword, "password"},
-                    {g_screen.account, kIdList, "list"},         {g_screen.account, kIdProgress, "progress"},
-                    {screen, kIdOk, "ok"},                       {screen, kIdQuit, "quit"},
-                    {pages, ~kUiStartPageAccount, "account"},    {pages, ~kUiStartPageOptions, "options"},
-                    {g_screen.options, kIdVolume, "volume"}};
-    for (const auto &c : controls) {
-        float rect[4] = {};
-        RootRect(FrGetChild(c.parent, c.id), rect);
-        AppendPixels(&line, c.name, rect);
-    }
-    if (const HFrame list = CtlViewGetContent(FrGetChild(g_screen.account, kIdList))) {
-        for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-            float rect[4] = {};
-            CtlFrameListGetRowRect(list, i + 1, rect);
-            const std::string name = "row" + std::to_string(i + 1);
-            AppendPixels(&line, name.c_str(), rect);
-        }
-    }
-    LogPrintf(1, "%s", line.c_str());
-}
-
-// OK reports what was entered: the name, whether a password was given (never
-// the password) and the chosen row.
-void LogEntries() {
-    const HFrame page = g_screen.account;
-    char16_t name[64] = {};
-    CtlEditGetText(FrGetChild(page, kIdName), name, 64);
-    char utf8[256] = {};
-    StrToUtf8(utf8, name, sizeof utf8);
-    uint32_t row = 0;
-    if (const HFrame list = CtlViewGetContent(FrGetChild(page, kIdList)))
-        CtlFrameListGetSelection(list, &row);
-    LogPrintf(1, "Ui: start-up screen OK: name \"%s\", %s, row %u, volume %d", utf8,
-              CtlEditGetLength(FrGetChild(page, kIdPassword)) ? "a password" : "no password", row,
-              CtlSliderGetValue(FrGetChild(g_screen.options, kIdVolume)));
-}
-
-// The label over the slider names the volume it shows.
-void ShowVolume(int32_t volume) {
-    char16_t text[32];
-    StrPrintfW(text, 32, u"Volume: %d", int(volume));
-    CtlTextSetPlainText(FrGetChild(g_screen.options, kIdVolumeLabel), text);
-}
-
-// The user chose a page: which one, and whether its tab shows as checked.
-void LogPageShown(HFrame pages, int32_t pageId) {
-    uint32_t checked = 0;
-    FrSendMsg(FrGetChild(pages, ~pageId), 72, 0, &checked);
-    LogPrintf(1, "Ui: start-up screen page \"%s\" shown, its tab %s",
-              pageId == kUiStartPageOptions ? "Options" : "Account", checked ? "checked" : "not checked");
-}
-
-void StartScreenQuit() {
-    if (g_screen.quitting)
-        return;
-    g_screen.quitting = true;
-    LogPrintf(1, "Ui: start-up screen quits");
-    EvtQuit();
-}
-
-uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefGroupProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgArranged: {
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
-        Arrange(msg->frame, On::kScreen, a->clientWidth, a->clientHeight);
-        break;
-    }
-    case kFrMsgRenderDone: {
-        // By the fifth frame the list has laid its rows out.
-        if (++g_screen.frames == kPlacesFrame)
-            LogPlaces(msg->frame);
-        if (g_screen.rateLog)
-            UiRateLogFrame(TimeGetRealMs());
-        // The OK button in pixels from the target's top left corner, for
-        // whoever checks the picture.
-        char note[160];
-        float w = 0.0f, h = 0.0f;
-        FrGetScreenSize(&w, &h);
-        const float px = FrGetPixelSize(), top = float(GrDeviceGetParam(nullptr, kGrParamHeight));
-        const Place &b = kPlaces[kIdOk - 1];
-        snprintf(note, sizeof note, "button at (%.0f, %.0f), %.0f x %.0f pixels", double((w / 2 + b.x) / px),
-                 double(top - (b.y + b.h) / px), double(b.w / px), double(b.h / px));
-        if (UiCaptureFrame(g_screen.frames, note))
-            StartScreenQuit();
-        break;
-    }
-    case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
-        if (n->code == kCtlNotifyClicked && n->childId == kIdQuit) {
-            StartScreenQuit();
-        } else if (n->code == kCtlNotifyClicked && n->childId == kIdOk) {
-            LogEntries();
-        } else if (n->code == kCtlNotifyClicked && n->childId == kIdPages) {
-            LogPageShown(n->sender, int32_t(n->data));
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return FrDefProc(msg, value, out);
-}
-
 // Every control clips to its own client area: a frame that does not sees
 // its parent's whole visible rectangle as its own, and the controls' plain
 // backgrounds (a push button's face, a selected row's shade) fill their
 // visible rectangle.
-HFrame Child(HFrame screen, uint32_t style, uint32_t id, FrProc proc, uintptr_t param = 0) {
-    return FrCreate(screen, style | kFrStyleClipClient, id, proc, param, nullptr);
+HFrame Child(HFrame parent, uint32_t style, uint32_t id, FrProc proc, uintptr_t param = 0) {
+    return FrCreate(parent, style | kFrStyleClipClient, id, proc, param, nullptr);
 }
 
-// A page: a control group placing its children from the table. It answers
-// its own children: a full progress bar starts again, the slider's value
-// shows in its label and its release is logged.
-uintptr_t PageProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefGroupProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgArranged: {
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
-        const On which = FrGetChildId(msg->frame) == kUiStartPageOptions ? On::kOptions : On::kAccount;
-        Arrange(msg->frame, which, a->clientWidth, a->clientHeight);
-        break;
+// The floor: a frame filling the root under the screen that paints the clear
+// colour, a plain quad on layer 0. It owns its material.
+struct Floor : CCtl {
+    Floor() : clear(GrBuildColorMaterial(kUiStartClearColor, 0, 0)) {}
+    ~Floor() {
+        if (clear)
+            HandleClose(HandleOf(clear));
     }
-    case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
-        if (n->code == kCtlNotifyClicked && n->childId == kIdProgress) {
+    void OnDraw(const FrDrawParams &p) {
+        if (!clear || !(p.layers & 1u))
+            return;
+        const FrQuadRect rect{0.0f, 0.0f, p.width, p.height};
+        const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+        FrAddImage(frame, &rect, clear, &size, &origin, 0, nullptr);
+    }
+
+    HGrMaterial clear;
+};
+
+// A page: a control group that builds its children from its page id and
+// places them from the table. It answers its own children: a full progress
+// bar starts again, the slider's value shows in its label and its release
+// is logged.
+struct StartPage : CCtl {
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize() {
+        if (Which() == On::kOptions)
+            BuildOptions();
+        else
+            BuildAccount();
+    }
+    void OnArranged(const FrArrangedMsg &a) { Arrange(frame, Which(), a.clientWidth, a.clientHeight); }
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.code == kCtlNotifyClicked && n.childId == kIdProgress) {
             // A full bar starts again from empty: the screen keeps showing
             // that it runs, however long it waits.
-            CtlMsg72(n->sender);
-            CtlProgressSetRate(n->sender, kProgressRate);
-        } else if (n->childId == kIdVolume && n->code == kCtlNotifyChecked) {
-            ShowVolume(int32_t(n->data));
-        } else if (n->childId == kIdVolume && n->code == kCtlNotifyUnchecked) {
-            ShowVolume(int32_t(n->data));
-            LogPrintf(1, "Ui: start-up screen volume %d", int(int32_t(n->data)));
+            CtlMsg72(n.sender);
+            CtlProgressSetRate(n.sender, kProgressRate);
+        } else if (n.childId == kIdVolume && n.code == kCtlNotifyChecked) {
+            ShowVolume(int32_t(n.data));
+        } else if (n.childId == kIdVolume && n.code == kCtlNotifyUnchecked) {
+            ShowVolume(int32_t(n.data));
+            LogPrintf(1, "Ui: start-up screen volume %d", int(int32_t(n.data)));
         }
-        break;
     }
-    default:
-        break;
+
+private:
+    On Which() const { return FrGetChildId(frame) == kUiStartPageOptions ? On::kOptions : On::kAccount; }
+
+    void BuildAccount() {
+        Child(frame, kCtlStyleFocusable, kIdName, CtlEditProc);
+        Child(frame, kCtlStyleFocusable | kCtlEditPassword, kIdPassword, CtlEditProc);
+        const HFrame remember = Child(frame, kCtlStyleFocusable | kCtlBtnCheck, kIdRemember, CtlBtnProc);
+        CtlBtnSetPlainText(remember, u"Remember the name");
+        const CtlViewChildDesc content{0, CtlFrameListSelProc, 0};
+        const HFrame view = Child(frame, 0, kIdList, CtlViewProc, reinterpret_cast<uintptr_t>(&content));
+        if (const HFrame list = CtlViewGetContent(view)) {
+            for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+                const HFrame row = CtlFrameListAddRow(list, kFrStyleClipClient, i + 1, CtlTextSelectableProc, 0);
+                CtlMsg79Set(row, reinterpret_cast<uintptr_t>(kRows[i]));
+            }
+        }
+        const HFrame progress = Child(frame, kCtlProgressPercent, kIdProgress, CtlProgressProc);
+        CtlProgressSetRate(progress, kProgressRate);
     }
-    return FrDefProc(msg, value, out);
-}
+
+    void BuildOptions() {
+        Child(frame, kCtlTextSingleLine | kCtlTextMiddle, kIdVolumeLabel, CtlTextProc);
+        const CtlSliderRange range{0, kVolumeMax};
+        // Not clipped to its client area: that style also hands a frame its
+        // pointer in coordinates normalised to -1 .. 1, and the slider places
+        // its thumb by the pointer in its own units. It draws only its track
+        // and thumb, never a background over its visible rectangle.
+        const HFrame slider =
+            FrCreate(frame, kCtlStyleFocusable, kIdVolume, CtlSliderProc, reinterpret_cast<uintptr_t>(&range), nullptr);
+        CtlSliderSetValue(slider, kVolumeStart);
+        ShowVolume(kVolumeStart);
+    }
+
+    // The label over the slider names the volume it shows.
+    void ShowVolume(int32_t volume) {
+        char16_t text[32];
+        StrPrintfW(text, 32, u"Volume: %d", int(volume));
+        CtlTextSetPlainText(FrGetChild(frame, kIdVolumeLabel), text);
+    }
+};
 
 // Stacked over the tabbed pages: tabs wide enough for their labels.
 uintptr_t PagesSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -307,57 +223,144 @@ uintptr_t PagesSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-HFrame AddPage(HFrame pages, int32_t pageId, const char16_t *label) {
-    const CtlPageAdd add{0, kFrStyleClipClient, pageId, PageProc, 0};
-    const HFrame page = CtlPageAddPage(pages, &add);
-    CtlBtnSetPlainText(FrGetChild(pages, ~pageId), label);
-    return page;
-}
+// The screen: a modal control group over its backdrop. Its param is the
+// floor's frame, which it keeps for UiStartScreenEnd.
+struct StartScreen : CCtl {
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-void BuildAccount(HFrame s) {
-    Child(s, kCtlStyleFocusable, kIdName, CtlEditProc);
-    Child(s, kCtlStyleFocusable | kCtlEditPassword, kIdPassword, CtlEditProc);
-    const HFrame remember = Child(s, kCtlStyleFocusable | kCtlBtnCheck, kIdRemember, CtlBtnProc);
-    CtlBtnSetPlainText(remember, u"Remember the name");
-    const CtlViewChildDesc content{0, CtlFrameListSelProc, 0};
-    const HFrame view = Child(s, 0, kIdList, CtlViewProc, reinterpret_cast<uintptr_t>(&content));
-    if (const HFrame list = CtlViewGetContent(view)) {
-        for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-            const HFrame row = CtlFrameListAddRow(list, kFrStyleClipClient, i + 1, CtlTextSelectableProc, 0);
-            CtlMsg79Set(row, reinterpret_cast<uintptr_t>(kRows[i]));
-        }
+    void OnCreate(uintptr_t param) { floor = HFrame(*reinterpret_cast<const uintptr_t *>(param)); }
+    void OnInitialize() {
+        FrRegisterMsg(frame, kFrMsgRenderDone);
+        Build();
+        FrInvalidateLayout(frame);
     }
-    const HFrame progress = Child(s, kCtlProgressPercent, kIdProgress, CtlProgressProc);
-    CtlProgressSetRate(progress, kProgressRate);
-}
+    void OnArranged(const FrArrangedMsg &a) { Arrange(frame, On::kScreen, a.clientWidth, a.clientHeight); }
+    void OnRenderDone() {
+        // By the fifth frame the list has laid its rows out.
+        if (++frames == kPlacesFrame)
+            LogPlaces();
+        if (rateLog)
+            UiRateLogFrame(TimeGetRealMs());
+        // The OK button in pixels from the target's top left corner, for
+        // whoever checks the picture.
+        char note[160];
+        float w = 0.0f, h = 0.0f;
+        FrGetScreenSize(&w, &h);
+        const float px = FrGetPixelSize(), top = float(GrDeviceGetParam(nullptr, kGrParamHeight));
+        const Place &b = kPlaces[kIdOk - 1];
+        snprintf(note, sizeof note, "button at (%.0f, %.0f), %.0f x %.0f pixels", double((w / 2 + b.x) / px),
+                 double(top - (b.y + b.h) / px), double(b.w / px), double(b.h / px));
+        if (UiCaptureFrame(frames, note))
+            Quit();
+    }
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.code != kCtlNotifyClicked)
+            return;
+        if (n.childId == kIdQuit)
+            Quit();
+        else if (n.childId == kIdOk)
+            LogEntries();
+        else if (n.childId == kIdPages)
+            LogPageShown(n.sender, int32_t(n.data));
+    }
 
-void BuildOptions(HFrame s) {
-    Child(s, kCtlTextSingleLine | kCtlTextMiddle, kIdVolumeLabel, CtlTextProc);
-    const CtlSliderRange range{0, kVolumeMax};
-    // Not clipped to its client area: that style also hands a frame its
-    // pointer in coordinates normalised to -1 .. 1, and the slider places
-    // its thumb by the pointer in its own units. It draws only its track
-    // and thumb, never a background over its visible rectangle.
-    const HFrame slider =
-        FrCreate(s, kCtlStyleFocusable, kIdVolume, CtlSliderProc, reinterpret_cast<uintptr_t>(&range), nullptr);
-    CtlSliderSetValue(slider, kVolumeStart);
-    ShowVolume(kVolumeStart);
-}
+    HFrame Page(int32_t pageId) const { return FrGetChild(FrGetChild(frame, kIdPages), pageId); }
 
-void Build(HFrame s) {
-    const HFrame title = Child(s, kCtlTextSingleLine | kCtlTextCentre | kCtlTextMiddle, kIdTitle, CtlTextProc);
-    CtlTextSetPlainText(title, u"Vendral");
-    const HFrame pages = Child(s, 0, kIdPages, CtlPageProc);
-    FrPushProc(pages, PagesSkinProc, 0);
-    g_screen.account = AddPage(pages, kUiStartPageAccount, u"Account");
-    g_screen.options = AddPage(pages, kUiStartPageOptions, u"Options");
-    BuildAccount(g_screen.account);
-    BuildOptions(g_screen.options);
-    const HFrame ok = Child(s, kCtlStyleFocusable | kCtlBtnEnter, kIdOk, CtlBtnProc);
-    CtlBtnSetPlainText(ok, u"OK");
-    const HFrame quit = Child(s, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
-    CtlBtnSetPlainText(quit, u"StartScreenQuit");
-}
+    HFrame floor = 0;
+
+private:
+    void Build() {
+        const HFrame title = Child(frame, kCtlTextSingleLine | kCtlTextCentre | kCtlTextMiddle, kIdTitle, CtlTextProc);
+        CtlTextSetPlainText(title, u"Vendral");
+        const HFrame pages = Child(frame, 0, kIdPages, CtlPageProc);
+        FrPushProc(pages, PagesSkinProc, 0);
+        AddPage(pages, kUiStartPageAccount, u"Account");
+        AddPage(pages, kUiStartPageOptions, u"Options");
+        const HFrame ok = Child(frame, kCtlStyleFocusable | kCtlBtnEnter, kIdOk, CtlBtnProc);
+        CtlBtnSetPlainText(ok, u"OK");
+        const HFrame quit = Child(frame, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
+        CtlBtnSetPlainText(quit, u"Quit");
+    }
+
+    static void AddPage(HFrame pages, int32_t pageId, const char16_t *label) {
+        const CtlPageAdd add{0, kFrStyleClipClient, pageId, CtlInstance<StartPage>::Proc, 0};
+        CtlPageAddPage(pages, &add);
+        CtlBtnSetPlainText(FrGetChild(pages, ~pageId), label);
+    }
+
+    // Where the controls and the list's rows are, for whoever drives the
+    // screen from outside (the whole-program tests point and click by it).
+    // The Options page's controls are laid out while their page is hidden, so
+    // their places hold before it shows.
+    void LogPlaces() const {
+        std::string line = "Ui: start-up screen controls in pixels:";
+        const HFrame pages = FrGetChild(frame, kIdPages);
+        const HFrame account = Page(kUiStartPageAccount), options = Page(kUiStartPageOptions);
+        const struct {
+            HFrame parent;
+            int32_t id;
+            const char *name;
+        } controls[] = {{account, kIdName, "name"},
+                        {account, kIdPassword, "password"},
+                        {account, kIdList, "list"},
+                        {account, kIdProgress, "progress"},
+                        {frame, kIdOk, "ok"},
+                        {frame, kIdQuit, "quit"},
+                        {pages, ~kUiStartPageAccount, "account"},
+                        {pages, ~kUiStartPageOptions, "options"},
+                        {options, kIdVolume, "volume"}};
+        for (const auto &c : controls) {
+            float rect[4] = {};
+            RootRect(FrGetChild(c.parent, c.id), rect);
+            AppendPixels(&line, c.name, rect);
+        }
+        if (const HFrame list = CtlViewGetContent(FrGetChild(account, kIdList))) {
+            for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+                float rect[4] = {};
+                CtlFrameListGetRowRect(list, i + 1, rect);
+                const std::string name = "row" + std::to_string(i + 1);
+                AppendPixels(&line, name.c_str(), rect);
+            }
+        }
+        LogPrintf(1, "%s", line.c_str());
+    }
+
+    // OK reports what was entered: the name, whether a password was given
+    // (never the password) and the chosen row.
+    void LogEntries() const {
+        const HFrame page = Page(kUiStartPageAccount);
+        char16_t name[64] = {};
+        CtlEditGetText(FrGetChild(page, kIdName), name, 64);
+        char utf8[256] = {};
+        StrToUtf8(utf8, name, sizeof utf8);
+        uint32_t row = 0;
+        if (const HFrame list = CtlViewGetContent(FrGetChild(page, kIdList)))
+            CtlFrameListGetSelection(list, &row);
+        LogPrintf(1, "Ui: start-up screen OK: name \"%s\", %s, row %u, volume %d", utf8,
+                  CtlEditGetLength(FrGetChild(page, kIdPassword)) ? "a password" : "no password", row,
+                  CtlSliderGetValue(FrGetChild(Page(kUiStartPageOptions), kIdVolume)));
+    }
+
+    // The user chose a page: which one, and whether its tab shows as checked.
+    static void LogPageShown(HFrame pages, int32_t pageId) {
+        uint32_t checked = 0;
+        FrSendMsg(FrGetChild(pages, ~pageId), 72, 0, &checked);
+        LogPrintf(1, "Ui: start-up screen page \"%s\" shown, its tab %s",
+                  pageId == kUiStartPageOptions ? "Options" : "Account", checked ? "checked" : "not checked");
+    }
+
+    void Quit() {
+        if (quitting)
+            return;
+        quitting = true;
+        LogPrintf(1, "Ui: start-up screen quits");
+        EvtQuit();
+    }
+
+    uint32_t frames = 0;  // frames drawn
+    bool quitting = false;
+    bool rateLog = UiRateLogWanted() != 0;  // VD_FPS_LOG: the frame-rate log
+};
 
 }  // namespace
 
@@ -369,40 +372,29 @@ void UiFramesEnd() {
     FrShutdown();
 }
 
-void UiStartScreenBegin() {
-    ASSERTMSG(!g_screen.frame, "the start-up screen runs once");
-    g_screen = Screen{};
-    g_screen.clear = GrBuildColorMaterial(kUiStartClearColor, 0, 0);
+uint32_t UiStartScreenBegin() {
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
-    g_screen.rateLog = UiRateLogWanted() != 0;
     UiRateLogReset();
     UiCaptureBegin();
-    g_screen.floor = FrCreate(0, kFrStyleFillParent, 0, FloorProc, 0, nullptr);
-    const HFrame s = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0, ScreenProc, 0, nullptr);
-    g_screen.frame = s;
-    FrRegisterMsg(s, kFrMsgRenderDone);
-    Build(s);
-    FrInvalidateLayout(s);
+    const HFrame floor = FrCreate(0, kFrStyleFillParent, 0, CtlInstance<Floor>::Proc, 0, nullptr);
+    const HFrame screen = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0,
+                                   CtlInstance<StartScreen>::Proc, floor, nullptr);
     LogPrintf(1, "Ui: start-up screen on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
               GrDeviceGetParam(nullptr, kGrParamHeight));
+    return screen;
 }
 
-void UiStartScreenEnd() {
-    if (g_screen.frame)
-        FrDestroy(g_screen.frame);
-    if (g_screen.floor)
-        FrDestroy(g_screen.floor);
-    if (g_screen.clear)
-        HandleClose(HandleOf(g_screen.clear));
+void UiStartScreenEnd(uint32_t screen) {
+    if (const StartScreen *s = CtlInstanceOf<StartScreen>(screen)) {
+        const HFrame floor = s->floor;
+        FrDestroy(screen);
+        FrDestroy(floor);
+    }
     UiCaptureEnd();
-    g_screen = Screen{};
 }
 
-uint32_t UiStartScreenFrame() {
-    return g_screen.frame;
-}
-
-uint32_t UiStartScreenPage(int32_t pageId) {
-    return pageId == kUiStartPageAccount ? g_screen.account : pageId == kUiStartPageOptions ? g_screen.options : 0;
+uint32_t UiStartScreenPage(uint32_t screen, int32_t pageId) {
+    const StartScreen *s = CtlInstanceOf<StartScreen>(screen);
+    return s ? s->Page(pageId) : 0;
 }

@@ -104,13 +104,14 @@ protected:
         ASSERT_EQ(GrDeviceApplySettings(device), 1u);
         UiFramesBegin(device);
         UiFontsDefine();
-        UiStartScreenBegin();
+        screen = UiStartScreenBegin();
+        ASSERT_TRUE(screen);
         readBack = FrCreate(0, 0, 0, ReadBackProc, 0, nullptr);
         FrRegisterMsg(readBack, kFrMsgRenderDone);
     }
     void TearDown() override {
         FrDestroy(readBack);
-        UiStartScreenEnd();
+        UiStartScreenEnd(screen);
         UiFramesEnd();
         FrResetForTest();
         loop.End();
@@ -133,7 +134,7 @@ protected:
     // Through the frame's own rectangle: tabs do not clip to it, so their
     // visible rectangle is their parent's.
     PixelRect ChildPixels(uint32_t id, HFrame parent = 0) const {
-        const HFrame from = parent ? parent : UiStartScreenFrame();
+        const HFrame from = parent ? parent : screen;
         FrPoint pos{0.0f, 0.0f}, at{0.0f, 0.0f};
         FrSize size{0.0f, 0.0f};
         FrGetRects(FrGetChild(from, int32_t(id)), &pos, &size, nullptr, nullptr);
@@ -144,6 +145,7 @@ protected:
 
     HGrDevice device = nullptr;
     HFrame readBack = 0;
+    HFrame screen = 0;
     UiEventLoop loop;
     std::vector<uint32_t> pixels;
 
@@ -185,7 +187,7 @@ TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
 }
 
 TEST_F(UiStartScreen, TheProgressBarStartsAgainOnceFull) {
-    const HFrame bar = FrGetChild(UiStartScreenPage(kUiStartPageAccount), kUiStartIdProgress);
+    const HFrame bar = FrGetChild(UiStartScreenPage(screen, kUiStartPageAccount), kUiStartIdProgress);
     ASSERT_TRUE(bar);
     const auto value = [&] {
         uint32_t v = 0;
@@ -205,8 +207,9 @@ TEST_F(UiStartScreen, TheProgressBarStartsAgainOnceFull) {
 }  // namespace
 
 TEST_F(UiStartScreen, TheOptionsTabShowsItsPageAndChecksItsTab) {
-    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
-    const HFrame account = UiStartScreenPage(kUiStartPageAccount), options = UiStartScreenPage(kUiStartPageOptions);
+    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
+    const HFrame account = UiStartScreenPage(screen, kUiStartPageAccount),
+                 options = UiStartScreenPage(screen, kUiStartPageOptions);
     ASSERT_TRUE(pages && account && options);
     const auto checked = [&](int32_t pageId) {
         uint32_t v = 0;
@@ -260,8 +263,8 @@ void Post(uint32_t message, uint32_t buttons, float x, float y) {
 }
 
 TEST_F(UiStartScreen, DraggingTheVolumeSliderPastItsEndSetsTheHighestVolume) {
-    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
-    const HFrame options = UiStartScreenPage(kUiStartPageOptions);
+    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
+    const HFrame options = UiStartScreenPage(screen, kUiStartPageOptions);
     ASSERT_TRUE(pages && options);
     for (int i = 0; i < 6; ++i)
         Frame();
@@ -284,4 +287,34 @@ TEST_F(UiStartScreen, DraggingTheVolumeSliderPastItsEndSetsTheHighestVolume) {
         post(kWmMouseMove, 1, x, y);
     post(kWmLButtonUp, 0, r.right + 40, y);
     EXPECT_EQ(CtlSliderGetValue(slider), 10);
+}
+
+// The lines the whole-program tests read: the controls' places once the
+// list has laid its rows out, and on OK what was entered (never the
+// password) with the volume the Options page holds.
+TEST_F(UiStartScreen, LogsItsPlacesAndOnOkWhatWasEntered) {
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    const std::string places = log.Take();
+    for (const char *name : {" name ", " password ", " list ", " ok ", " quit ", " options ", " volume ", " row4 "})
+        EXPECT_NE(places.find(name), std::string::npos) << name << " in " << places;
+
+    const HFrame account = UiStartScreenPage(screen, kUiStartPageAccount);
+    const HFrame options = UiStartScreenPage(screen, kUiStartPageOptions);
+    const HFrame ok = FrGetChild(screen, kUiStartIdOk);
+    ASSERT_TRUE(account && options && ok);
+    CtlEditSetText(FrGetChild(account, kUiStartIdName), u"Vendral");
+    CtlMsg70(ok);  // a click
+    CtlEditSetText(FrGetChild(account, kUiStartIdPassword), u"hidden words");
+    CtlSliderSetValue(FrGetChild(options, kUiStartIdVolume), 7);
+    CtlMsg70(ok);
+    const std::string entries = log.Take();
+    EXPECT_NE(entries.find("Ui: start-up screen OK: name \"Vendral\", no password, row 0, volume 5\n"),
+              std::string::npos)
+        << entries;
+    EXPECT_NE(entries.find("Ui: start-up screen OK: name \"Vendral\", a password, row 0, volume 7\n"),
+              std::string::npos)
+        << entries;
+    EXPECT_EQ(entries.find("hidden"), std::string::npos) << "never the password";
 }

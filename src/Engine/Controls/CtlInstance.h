@@ -2,20 +2,38 @@
 //
 // CtlInstanceProc<T> is a frame procedure that owns one object of T (a class
 // derived from CCtl) per frame: the object is created on message 9, kept in
-// the procedure entry's data word and destroyed on message 11. T supplies
-// only the handlers it needs; each is found at compile time by its name:
+// the procedure entry's data word and destroyed on message 11 (after the
+// frame's children are gone). T supplies only what it needs; each piece is
+// found at compile time by its name:
 //
+//   kBaseProc              static constexpr FrProc: the base procedure the
+//                          entry names (message 4), e.g. CtlDefGroupProc for
+//                          a frame that groups controls; none without it
 //   OnCreate(value)        after construction, with message 9's value (a
 //                          pointer to the word holding this procedure's param)
 //   InitLayout(layout)     CCtl's one virtual, once after OnCreate
-//   On<Message>(value)     one per message below, named after kFrMsg<Message>
-//   OnArranged(value)      replaces the layout's arrange (message 51)
-//   OnMeasure(value)       replaces the layout's measure (message 52)
+//   OnInitialize()         once the frame is complete (message 10): where a
+//                          window builds its children and registers for the
+//                          broadcasts and UI messages it hears; without it
+//                          message 10 reaches OnMessage
+//   On<Message>(...)       one per message below, named after kFrMsg<Message>
+//   OnArranged(...)        replaces the layout's arrange (message 51)
+//   OnMeasure(...)         replaces the layout's measure (message 52)
 //   OnMessage(msg, value, out)  everything else: control and UI messages and
 //                          the frame messages without a handler of their own
 //
+// A handler takes the message's payload typed where the message carries one
+// (the table below: OnDraw(const FrDrawParams &), OnNotifyChild(
+// FrNotifyRecord &), OnCloseQuery(uint32_t &veto), ...), nothing where it
+// carries none (OnRenderDone()), or the raw value word (OnTimer(uintptr_t))
+// for any message. A handler of a listed message whose parameter fits none
+// of these does not compile.
+//
 // Every message is passed on to the procedures below afterwards, except
 // that the layout's measure answer is final.
+//
+// CtlInstanceOf<T>(frame) finds the object of T bound to a frame, so a
+// window reaches its own pages' or its parent's objects by their frames.
 #pragma once
 
 #include <new>
@@ -24,27 +42,127 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 
+// The message CtlInstanceOf sends: far above every control's own numbers
+// and below the UI messages.
+inline constexpr uint32_t kCtlMsgInstanceOf = 0x0FFFFF00;
+struct CtlInstanceQuery {
+    FrProc proc;   // the binding asked for
+    CCtl *object;  // out: its object, null when the frame has none
+};
+
 namespace ctl_detail {
 
 // The frame messages with a handler of their own.
 // clang-format off
 #define VD_CTL_HANDLERS(X)                                                                                        \
-    X(DrawElement) X(Char) X(CloseQuery) X(Draw) X(EnableChanged) X(Insets) X(KeyDown) X(MouseDown) X(Hover)      \
-    X(DragEnd) X(DragMove) X(Drop) X(DropTarget) X(DragOver) X(MouseMove) X(MouseUp) X(NotifyChild) X(NotifyOwn) \
-    X(Moved) X(CachedDraw) X(ShowChanged) X(TextDecoded) X(Timer) X(Update) X(Tick) X(KeyMapChanged) X(Language) \
-    X(HoverFrame) X(Posted) X(Render)
+    X(DrawElement) X(Char) X(CloseQuery) X(Draw) X(EnableChanged) X(Insets) X(KeyDown) X(KeyUp) X(MouseDown)      \
+    X(Hover) X(DragEnd) X(DragMove) X(Drop) X(DropTarget) X(DragOver) X(MouseMove) X(MouseUp) X(Wheel)            \
+    X(NotifyChild) X(NotifyOwn) X(Moved) X(CachedDraw) X(ShowChanged) X(TextDecoded) X(Timer) X(Update) X(Tick)   \
+    X(KeyMapChanged) X(Language) X(HoverFrame) X(Posted) X(Render) X(RenderDone)
 // clang-format on
+
+// What a typed handler of message Id receives: a reference to Arg<Id>::type,
+// from the value word (a pointer to the payload) or, where fromOut, from
+// out; a message without an entry has no typed form. None: the message
+// carries nothing, and its handler takes no parameter.
+struct None {};
+template <uint32_t Id>
+struct Arg {
+    using type = void;
+    static constexpr bool fromOut = false;
+};
+#define VD_CTL_ARG(Name, Type, FromOut)          \
+    template <>                                  \
+    struct Arg<kFrMsg##Name> {                   \
+        using type = Type;                       \
+        static constexpr bool fromOut = FromOut; \
+    };
+VD_CTL_ARG(DrawElement, const FrElementParams, false)
+VD_CTL_ARG(CloseQuery, uint32_t, true)  // the veto word: non-zero keeps the frame
+VD_CTL_ARG(Draw, const FrDrawParams, false)
+VD_CTL_ARG(Insets, FrInsets, true)
+VD_CTL_ARG(KeyDown, const FrKeyMsg, false)
+VD_CTL_ARG(KeyUp, const FrKeyMsg, false)
+VD_CTL_ARG(MouseDown, const FrMouseMsg, false)
+VD_CTL_ARG(MouseMove, const FrMouseMsg, false)
+VD_CTL_ARG(MouseUp, const FrMouseMsg, false)
+VD_CTL_ARG(Wheel, const FrMouseMsg, false)
+VD_CTL_ARG(DragEnd, const FrDragMsg, false)
+VD_CTL_ARG(DragMove, const FrDragMsg, false)
+VD_CTL_ARG(Drop, const FrDragMsg, false)
+VD_CTL_ARG(DragOver, const FrDragMsg, false)
+VD_CTL_ARG(NotifyChild, FrNotifyRecord, false)
+VD_CTL_ARG(NotifyOwn, FrNotifyRecord, false)  // a non-zero answer consumes it
+VD_CTL_ARG(Moved, const FrMovedMsg, false)
+VD_CTL_ARG(CachedDraw, const FrCachedDrawMsg, false)
+VD_CTL_ARG(TextDecoded, const FrTextDecodedMsg, false)
+VD_CTL_ARG(Timer, const FrTimerMsg, false)
+VD_CTL_ARG(Update, const FrUpdateMsg, false)
+VD_CTL_ARG(Tick, const FrTickMsg, false)
+VD_CTL_ARG(KeyMapChanged, None, false)
+VD_CTL_ARG(Language, const FrLanguageMsg, false)
+VD_CTL_ARG(HoverFrame, const FrHoverMsg, false)
+VD_CTL_ARG(Posted, const FrPostedMsg, false)
+VD_CTL_ARG(Render, const FrRenderMsg, false)
+VD_CTL_ARG(RenderDone, None, false)
+VD_CTL_ARG(Arranged, const FrArrangedMsg, false)
+VD_CTL_ARG(Measure, const FrMeasureRecord, false)
+#undef VD_CTL_ARG
+
+// True when call (a lambda forwarding to T's handler of message Id) takes
+// the message's typed payload, takes nothing where it carries nothing, or
+// takes the raw value word.
+template <uint32_t Id, class T, class F>
+constexpr bool TakesPayload() {
+    using P = typename Arg<Id>::type;
+    if constexpr (std::is_void_v<P> || std::is_same_v<P, None>)
+        return false;
+    else
+        return std::is_invocable_v<F, T &, P &>;
+}
+template <uint32_t Id, class T, class F>
+constexpr bool TakesNothing() {
+    return std::is_same_v<typename Arg<Id>::type, None> && std::is_invocable_v<F, T &>;
+}
+template <uint32_t Id, class T, class F>
+constexpr bool Callable() {
+    return TakesPayload<Id, T, F>() || TakesNothing<Id, T, F>() || std::is_invocable_v<F, T &, uintptr_t>;
+}
+
+// Calls T's handler of message Id in the form it takes (Callable).
+template <uint32_t Id, class T, class F>
+void Call(T *self, uintptr_t value, void *out, F call) {
+    using P = typename Arg<Id>::type;
+    if constexpr (TakesNothing<Id, T, F>()) {
+        call(*self);
+    } else if constexpr (TakesPayload<Id, T, F>()) {
+        if (P *p = Arg<Id>::fromOut ? static_cast<P *>(out) : reinterpret_cast<P *>(value))
+            call(*self, *p);
+    } else if constexpr (std::is_invocable_v<F, T &, uintptr_t>) {
+        call(*self, value);
+    }
+}
+
+// A lambda forwarding to T's handler of one name, for Callable and Call,
+// and a check that a handler of that name takes a form of the message.
+#define VD_CTL_FORWARD(Name) [](auto &t, auto &&...a) -> decltype(t.On##Name(a...)) { return t.On##Name(a...); }
+#define VD_CTL_CHECK(Name, call)                                                                \
+    static_assert(                                                                              \
+        !requires { &T::On##Name; } || ctl_detail::Callable<kFrMsg##Name, T, decltype(call)>(), \
+        "On" #Name " takes a parameter that message " #Name " does not carry")
 
 // Calls T's handler for message id when T has one; false when id has no
 // handler of its own.
 template <class T>
-bool CallHandler(T *self, uint32_t id, uintptr_t value) {
+bool CallHandler(T *self, uint32_t id, uintptr_t value, void *out) {
     switch (id) {
-#define VD_CTL_CASE(Name)                                              \
-    case kFrMsg##Name:                                                 \
-        if constexpr (requires(T & t, uintptr_t v) { t.On##Name(v); }) \
-            self->On##Name(value);                                     \
-        return true;
+#define VD_CTL_CASE(Name)                           \
+    case kFrMsg##Name: {                            \
+        const auto call = VD_CTL_FORWARD(Name);     \
+        VD_CTL_CHECK(Name, call);                   \
+        Call<kFrMsg##Name>(self, value, out, call); \
+        return true;                                \
+    }
         VD_CTL_HANDLERS(VD_CTL_CASE)
 #undef VD_CTL_CASE
     default:
@@ -66,9 +184,12 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     static_assert(std::is_base_of_v<CCtl, T>, "an instance class derives from CCtl");
     switch (msg->id) {
     case kFrMsgQueryBase:
+        if constexpr (requires { T::kBaseProc; })
+            reinterpret_cast<FrProcQuery *>(value)->baseProc = T::kBaseProc;
+        return FrDefProc(msg, value, out);  // no object while the stack is built
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);  // no object while the stack is built
+        return FrDefProc(msg, value, out);
     case kFrMsgAttached: {
         ctl_detail::CheckEmptyWord(msg);
         void *block = MEM_ALLOC(sizeof(T), 0);
@@ -91,10 +212,18 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *msg->procData = 0;
         return FrDefProc(msg, value, out);
     }
+    case kFrMsgInitialize:
+        if constexpr (requires(T & t) { t.OnInitialize(); }) {
+            static_cast<T *>(CtlInstanceGet(msg))->OnInitialize();
+            return FrDefProc(msg, value, out);
+        }
+        break;
     case kFrMsgArranged: {
         T *self = static_cast<T *>(CtlInstanceGet(msg));
-        if constexpr (requires(T & t, uintptr_t v) { t.OnArranged(v); })
-            self->OnArranged(value);
+        const auto call = VD_CTL_FORWARD(Arranged);
+        VD_CTL_CHECK(Arranged, call);
+        if constexpr (ctl_detail::Callable<kFrMsgArranged, T, decltype(call)>())
+            ctl_detail::Call<kFrMsgArranged>(self, value, out, call);
         else
             ctl_detail::ArrangeLayout(self, value);
         return FrDefProc(msg, value, out);
@@ -102,11 +231,19 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgMeasure: {
         const uintptr_t r = FrDefProc(msg, value, out);
         T *self = static_cast<T *>(CtlInstanceGet(msg));
-        if constexpr (requires(T & t, uintptr_t v) { t.OnMeasure(v); })
-            self->OnMeasure(value);
+        const auto call = VD_CTL_FORWARD(Measure);
+        VD_CTL_CHECK(Measure, call);
+        if constexpr (ctl_detail::Callable<kFrMsgMeasure, T, decltype(call)>())
+            ctl_detail::Call<kFrMsgMeasure>(self, value, out, call);
         else
             ctl_detail::MeasureLayout(self, value);
         return r;
+    }
+    case kCtlMsgInstanceOf: {
+        auto *query = reinterpret_cast<CtlInstanceQuery *>(value);
+        if (query->proc == &CtlInstanceProc<T> && !query->object)
+            query->object = CtlInstanceGet(msg);
+        return FrDefProc(msg, value, out);
     }
     default:
         break;
@@ -115,7 +252,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
 #define VD_CTL_CASE(Name) case kFrMsg##Name:
         VD_CTL_HANDLERS(VD_CTL_CASE)
 #undef VD_CTL_CASE
-        ctl_detail::CallHandler(static_cast<T *>(CtlInstanceGet(msg)), msg->id, value);
+        ctl_detail::CallHandler(static_cast<T *>(CtlInstanceGet(msg)), msg->id, value, out);
         return FrDefProc(msg, value, out);
     default:
         break;
@@ -137,3 +274,14 @@ template <class T>
 struct CtlInstance {
     static constexpr FrProc Proc = &CtlInstanceProc<T>;
 };
+
+// The object of T bound to frame (the topmost when several are), null when
+// the frame has none or is no longer valid.
+template <class T>
+T *CtlInstanceOf(HFrame frame) {
+    if (!FrIsValid(frame))
+        return nullptr;
+    CtlInstanceQuery query{&CtlInstanceProc<T>, nullptr};
+    FrSendMsg(frame, kCtlMsgInstanceOf, reinterpret_cast<uintptr_t>(&query), nullptr);
+    return static_cast<T *>(query.object);
+}

@@ -125,6 +125,95 @@ TEST_F(CtlInstanceTest, LayoutMeasuresAndArrangesTheChildren) {
     EXPECT_EQ(r[3], 50.0f);
 }
 
+// A window that builds a child once it is complete and hears it, its
+// timer, its close and the end of each frame through typed handlers.
+struct TypedWindow : CCtl {
+    static constexpr FrProc kBaseProc = MeasuresTen;
+    void OnInitialize() {
+        child = FrCreate(frame, 0, 7, FrTestProc<2>, 0, nullptr);
+        FrRegisterMsg(frame, kFrMsgRenderDone);
+    }
+    void OnTimer(const FrTimerMsg &m) { g_events.push_back("timer " + std::to_string(m.id)); }
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.code < kFrNotifyFirstControl)
+            return;  // the frame system's own: created, destroyed
+        g_events.push_back("child " + std::to_string(n.childId) + " code " + std::to_string(n.code) + " data " +
+                           std::to_string(n.data));
+    }
+    void OnCloseQuery(uint32_t &veto) {
+        g_events.push_back("close");
+        veto = keep;
+    }
+    void OnRenderDone() { g_events.push_back("frame done"); }
+    HFrame child = 0;
+    uint32_t keep = 1;
+};
+
+TEST_F(CtlInstanceTest, TypedHandlersGetTheirPayloadsAndTheClassNamesItsBase) {
+    const HFrame f = Create(0, CtlInstance<TypedWindow>::Proc);
+    TypedWindow *window = CtlInstanceOf<TypedWindow>(f);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(FrIsValid(window->child) && FrGetParent(window->child) == f) << "built once the frame was complete";
+    EXPECT_TRUE(FrHasProc(f, MeasuresTen)) << "the class's base is below it";
+    FrSize size{};
+    FrMeasureUnbounded(&size, f);
+    EXPECT_EQ(size.w, 10.0f);
+
+    FrSetTimer(f, 3, 0.0f);
+    FrNotifyParent(window->child, 9, 44, nullptr);
+    Frame(16);
+    EXPECT_EQ(FrClose(f), 0u) << "the veto word came back";
+    window->keep = 0;
+    EXPECT_EQ(FrClose(f), 1u);
+    EXPECT_FALSE(FrIsValid(f));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"child 7 code 9 data 44", "timer 3", "frame done", "close", "close"}));
+}
+
+// Two kinds of window, one inside the other: each finds the other's object
+// by its frame, and nothing answers for a frame without that binding.
+struct InnerWindow;
+struct OuterWindow : CCtl {
+    void OnInitialize() { inner = FrCreate(frame, 0, 1, CtlInstance<InnerWindow>::Proc, 0, nullptr); }
+    void OnNotifyChild(FrNotifyRecord &n) { heard = n.data; }
+    HFrame inner = 0;
+    uintptr_t heard = 0;
+};
+struct InnerWindow : CCtl {
+    // Tells its parent's object directly and by notification.
+    void OnTimer(uintptr_t) {
+        CtlInstanceOf<OuterWindow>(FrGetParent(frame))->heard += 100;
+        FrNotifyParent(frame, 9, CtlInstanceOf<OuterWindow>(FrGetParent(frame))->heard + 1, nullptr);
+    }
+};
+
+TEST_F(CtlInstanceTest, AWindowFindsTheObjectsBoundToOtherFrames) {
+    const HFrame outer = Create(0, CtlInstance<OuterWindow>::Proc);
+    OuterWindow *o = CtlInstanceOf<OuterWindow>(outer);
+    ASSERT_TRUE(o);
+    const HFrame plain = Create(0, FrTestProc<1>);
+    const HFrame gone = Create(0, CtlInstance<OuterWindow>::Proc);
+    FrDestroy(gone);
+    struct Case {
+        const char *what;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the outer window's own frame", CtlInstanceOf<OuterWindow>(outer) == o},
+        {"the inner window of its child", CtlInstanceOf<InnerWindow>(o->inner) != nullptr},
+        {"no inner window on the outer frame", CtlInstanceOf<InnerWindow>(outer) == nullptr},
+        {"no outer window on the inner frame", CtlInstanceOf<OuterWindow>(o->inner) == nullptr},
+        {"nothing on a frame of a plain procedure", CtlInstanceOf<OuterWindow>(plain) == nullptr},
+        {"nothing on a destroyed frame", CtlInstanceOf<OuterWindow>(gone) == nullptr},
+        {"nothing on 0", CtlInstanceOf<OuterWindow>(0) == nullptr},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(c.found) << c.what;
+    FrSetTimer(o->inner, 1, 0.0f);
+    Frame(16);
+    EXPECT_EQ(o->heard, 101u) << "the inner window reached its parent's object, then notified it";
+}
+
 TEST_F(CtlInstanceTest, FreeOnAnEmptyWordOnlyClearsIt) {
     uintptr_t word = 0;
     const FrameMsg msg{1, kFrMsgDetached, &word, 0, 0, 0};
