@@ -22,6 +22,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "GamePeerCharTable.h"
 #include "Net/Msg/MsgPriv.h"
 

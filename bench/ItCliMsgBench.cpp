@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
+#include "Client/Msg/CharMsg.h"
 #include "GamePeerItemTable.h"
 #include "Net/Msg/MsgPriv.h"
 

@@ -20,7 +20,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctCliInt.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 namespace {
 

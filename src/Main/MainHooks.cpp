@@ -11,6 +11,7 @@
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Gadget/GdCliApi.h"
@@ -18,6 +19,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
+#include "Client/Query/CliQueryApi.h"
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -163,6 +165,8 @@ void MainRegisterNetworkHooks() {
     // (19) with the party search list.
     PyCliMsgRegisterChannel();
     PyCliModuleRegister();
+    // The client-state modules' queries of the modules a floor above them.
+    CliQueryInstall();
     // The character client's relation queries ask the party client whether
     // a player or agent belongs to the own party.
     static const ChCliQueryWorld partyQueries = {OwnPartyHasPlayer, OwnPartyHasAgent, ChCliHeroNameOfAgent};

@@ -4,6 +4,10 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Guild/GuCliInt.h"
+#include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliInt.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnBloat.h"
 #include "TestSupport/TestSupport.h"
@@ -57,4 +61,30 @@ TEST(MainHooks, ContextsMadeAfterStartUpHoldTheCharacterClient) {
     EXPECT_NE(context->slots[10], nullptr) << "the account client";
     PropContextDestroy(context);
     PropSetContext(previous);
+}
+
+// The client-state modules below the character and mission clients ask
+// those through queries the start-up installs: without them a party never
+// finds a player's agent or the current map, and the guild client never
+// knows the character's name.
+TEST(MainHooks, TheClientsLowerModulesReachTheModulesAboveThem) {
+    MainRegisterNetworkHooks();
+    const PyCliWorld &party = PyCliRealWorld();
+    const GuCliWorld &guild = GuCliRealWorld();
+    struct Case {
+        const char *what;
+        const void *installed;
+        const void *expected;
+    } cases[] = {
+        {"a party's player agents", reinterpret_cast<const void *>(party.playerAgentId),
+         reinterpret_cast<const void *>(&ChCliPlayerGetAgentId)},
+        {"a party's current map", reinterpret_cast<const void *>(party.mapId),
+         reinterpret_cast<const void *>(&MsCliGetMapId)},
+        {"the tournament notice", reinterpret_cast<const void *>(party.tournamentNoticeChanged),
+         reinterpret_cast<const void *>(&MsCliTournNotify)},
+        {"the guild's character name", reinterpret_cast<const void *>(guild.playerName),
+         reinterpret_cast<const void *>(&MsCliGetCharacterName)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.installed, c.expected) << c.what;
 }

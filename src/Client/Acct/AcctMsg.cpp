@@ -6,7 +6,7 @@
 
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctCliInt.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 namespace {
 

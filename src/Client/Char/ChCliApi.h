@@ -23,8 +23,8 @@
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Char/CharData.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Char/CharPool.h"
+#include "Client/Msg/CharMsg.h"
 
 // Registers the character client's context (slot 11) and, through the
 // context, the character agent type; call at start-up before the first

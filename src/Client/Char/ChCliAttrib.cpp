@@ -8,7 +8,8 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Client/Msg/CharMsg.h"
 #include "Const/ConstApi.h"
 
 namespace {

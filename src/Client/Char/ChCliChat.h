@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Client/Comm/CommCliApi.h"
 #include "Engine/Agent/AgApi.h"
 
 // {first text or null, second text or null, byte value, float, 32-bit value}
@@ -39,12 +40,9 @@ struct ChCliNamedTextMsg {
     uint32_t byteValue;
 };
 
-// {channel, text} (the communication client posts it too).
+// {channel, text} as ChCliChatTextMsg (Client/Comm/CommCliApi.h: the
+// communication client posts it too, a floor below).
 inline constexpr uint32_t UI_MSG_CHAT_TEXT = 0x1000007e;
-struct ChCliChatTextMsg {
-    uint32_t channel;
-    const char16_t *text;
-};
 
 // {channel, text, the message's short text, its 32-bit value, 0}
 inline constexpr uint32_t UI_MSG_CHAT_TEXT_EXTRA = 0x1000007f;

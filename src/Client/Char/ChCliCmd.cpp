@@ -10,6 +10,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Map/MapApi.h"

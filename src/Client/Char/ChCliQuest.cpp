@@ -6,7 +6,8 @@
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Client/Msg/CharMsg.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The characters' seam onto the real modules: the agent module, the map's
 // walks and paths, the game connection and the frames' UI messages.
 #include "Client/Char/ChCliInt.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Client/Msg/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Text/TextApi.h"

@@ -4,7 +4,7 @@
 // operations and the channel registration.
 #pragma once
 
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 // Server messages.
 inline constexpr MsgFieldDesc kCharRecv31[] = {0x31,          CharMsgWstr(32), kCharMsgInt32, kCharMsgInt32,

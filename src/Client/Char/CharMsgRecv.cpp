@@ -10,8 +10,8 @@
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsgLayouts.h"
-#include "Client/Char/CharMsgRead.h"
 #include "Client/Char/CharMsgTables.h"
+#include "Client/Msg/CharMsgRead.h"
 
 namespace {
 

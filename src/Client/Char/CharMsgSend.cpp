@@ -5,6 +5,7 @@
 
 #include "Client/Char/CharMsgLayouts.h"
 #include "Client/Char/CharMsgTables.h"
+#include "Client/Char/CharMsgUnit.h"
 
 namespace {
 

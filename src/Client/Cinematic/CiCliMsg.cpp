@@ -3,9 +3,9 @@
 // connection), the skip request and the channel registration.
 #include <iterator>
 
-#include "Client/Char/CharMsg.h"
-#include "Client/Char/CharMsgRead.h"
 #include "Client/Cinematic/CiCliInt.h"
+#include "Client/Msg/CharMsg.h"
+#include "Client/Msg/CharMsgRead.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
-#include "Client/Char/ChCliApi.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
@@ -29,8 +28,15 @@ struct CommWorld {
     const char16_t *(*displayName)(uint32_t playerNumber);
     void (*forwardText)(const char16_t *text);
 };
-constexpr CommWorld kCommRealWorld = {CommRealPost, ChCliPlayerGetDisplayName, CommRealForward};
-const CommWorld *g_commWorld = &kCommRealWorld;
+// The players' names live in the character client, a floor above: the
+// client's cross-module floor installs its look-up (CommCliInstallQueries);
+// until then no player has a name.
+const char16_t *CommNoDisplayName(uint32_t) {
+    return nullptr;
+}
+
+CommWorld g_commRealWorld = {CommRealPost, CommNoDisplayName, CommRealForward};
+const CommWorld *g_commWorld = &g_commRealWorld;
 
 TextString CommDisplayName(uint32_t playerNumber) {
     return g_commWorld->displayName(playerNumber);
@@ -114,6 +120,10 @@ uint32_t CommChannelGetTextId(uint32_t channel) {
     return 0;
 }
 
+void CommCliInstallQueries(const char16_t *(*displayName)(uint32_t playerNumber)) {
+    g_commRealWorld.displayName = displayName ? displayName : CommNoDisplayName;
+}
+
 void CommCliMsgRegisterChannel() {
     MsgChannel *channel = MsgChannelAcquire(kCharMsgProtocol, 0, nullptr);
     const bool present = channel && MsgChannelRecvLayout(channel, 0x109);
@@ -127,7 +137,7 @@ void CommCliMsgRegisterChannel() {
 void CommCliSetWorldForTest(const CommCliWorldForTest *world) {
     static CommWorld test;
     if (!world) {
-        g_commWorld = &kCommRealWorld;
+        g_commWorld = &g_commRealWorld;
         return;
     }
     test = {world->postUi, world->displayName, world->forwardText};

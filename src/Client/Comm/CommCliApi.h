@@ -9,8 +9,12 @@
 
 #include <cstdint>
 
-// {channel, text} as ChCliChatTextMsg (Client/Char/ChCliChat.h).
+// {channel, text} (the character client posts it as UI_MSG_CHAT_TEXT).
 inline constexpr uint32_t UI_MSG_CHAT_LINE = 0x1000007e;
+struct ChCliChatTextMsg {
+    uint32_t channel;
+    const char16_t *text;
+};
 
 // Chat channels the client states print to.
 inline constexpr uint32_t kCommChannelNotice = 10;
@@ -35,6 +39,10 @@ uint32_t CommChannelGetTextId(uint32_t channel);
 
 // Server message 0x109: the ring slot's text goes to the auth server.
 void CommCliOnMsg109(uint32_t index);
+// The display name of a player number (null for none) that texts' player
+// arguments become: the character client's, installed from the client's
+// cross-module floor at start-up (null: no names).
+void CommCliInstallQueries(const char16_t *(*displayName)(uint32_t playerNumber));
 // Adds the unit's send and receive layouts to the game protocol (again
 // after the protocol lost its tables, otherwise once).
 void CommCliMsgRegisterChannel();

@@ -3,9 +3,9 @@
 // registration. The client sends no gadget message.
 #include <iterator>
 
-#include "Client/Char/CharMsg.h"
-#include "Client/Char/CharMsgRead.h"
 #include "Client/Gadget/GdCliInt.h"
+#include "Client/Msg/CharMsg.h"
+#include "Client/Msg/CharMsgRead.h"
 
 namespace {
 

@@ -88,6 +88,10 @@ struct GuildEventRecord;
 // Registers the context of slot 15 and the guild channel (start-up, once).
 void GuCliModuleRegister();
 void GuCliMsgRegisterChannel();
+// The character's name the guild client shows as the player's: the mission
+// client's, installed from the client's cross-module floor at start-up
+// (null: no name).
+void GuCliInstallQueries(const char16_t *(*playerName)());
 
 // ---------------------------------------------------------------------------
 // Resets

@@ -5,10 +5,9 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Guild/GuCliInt.h"
-#include "Client/Mission/MsnApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 
 namespace {
@@ -17,11 +16,18 @@ void GuRealPostUi(uint32_t code, const uintptr_t *words, uint32_t count) {
     FrSendUiMsg(code, count ? reinterpret_cast<uintptr_t>(words) : 0, nullptr);
 }
 
-const GuCliWorld kGuRealWorld = {
+// The character's name lives in the mission client, a floor above: the
+// client's cross-module floor installs its query (GuCliInstallQueries);
+// until then there is no name.
+const char16_t *GuNoPlayerName() {
+    return nullptr;
+}
+
+GuCliWorld g_guRealWorld = {
     .postUi = GuRealPostUi,
     .send = CharMsgSendRecord,
     .postText = CommCliPostText,
-    .playerName = MsCliGetCharacterName,
+    .playerName = GuNoPlayerName,
     .nowMs = TimeGetMs,
 };
 
@@ -32,10 +38,14 @@ const GuCliWorld *GuWorld() {
 }  // namespace
 
 const GuCliWorld &GuCliRealWorld() {
-    return kGuRealWorld;
+    return g_guRealWorld;
 }
 
-GuCliContext::GuCliContext() : world(&kGuRealWorld) {}
+void GuCliInstallQueries(const char16_t *(*playerName)()) {
+    g_guRealWorld.playerName = playerName ? playerName : GuNoPlayerName;
+}
+
+GuCliContext::GuCliContext() : world(&g_guRealWorld) {}
 
 GuCliContext::~GuCliContext() {
     GuildTableEmpty(&guilds);
@@ -123,6 +133,6 @@ void GuCliClearGuildTable() {
 
 #if VD_TEST_BUILD
 void GuCliSetWorldForTest(const GuCliWorld *world) {
-    GuCliGetContext()->world = world ? world : &kGuRealWorld;
+    GuCliGetContext()->world = world ? world : &g_guRealWorld;
 }
 #endif

@@ -19,7 +19,7 @@
 #include "Client/Guild/GuCliMember.h"
 #include "Net/Msg/MsgApi.h"
 
-struct MsgRecord;  // Client/Char/CharMsg.h
+struct MsgRecord;  // Client/Msg/CharMsg.h
 
 inline constexpr uint32_t kGuCliPropSlot = 15;
 

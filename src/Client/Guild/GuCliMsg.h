@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Client/Char/CharMsgRead.h"
+#include "Client/Msg/CharMsgRead.h"
 
 inline constexpr uint32_t kGuMsgRecvCount = 31;
 inline constexpr uint32_t kGuMsgSendCount = 13;

@@ -4,7 +4,7 @@
 // registration.
 #pragma once
 
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 // The seven emblem fields as they come on the wire.
 #define GU_EMBLEM kCharMsgInt8, kCharMsgInt8, kCharMsgInt8, kCharMsgInt8, kCharMsgInt8, kCharMsgInt16, kCharMsgInt8

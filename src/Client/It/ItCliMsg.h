@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Client/Char/CharMsgRead.h"
+#include "Client/Msg/CharMsgRead.h"
 
 // A group's rows in record form (0x160: seven words a row; 0x164-0x166:
 // one code word a row).

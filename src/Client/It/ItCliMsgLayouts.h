@@ -4,7 +4,7 @@
 // channel registration.
 #pragma once
 
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 // An array of at most n 16-bit elements (then kCharMsgData).
 constexpr MsgFieldDesc ItMsgCount2(uint32_t n) {

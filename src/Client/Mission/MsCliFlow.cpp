@@ -11,7 +11,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Acct/AcctCliApi.h"
-#include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Guild/GuCliApi.h"
@@ -354,6 +353,15 @@ void FlowManifestSend154(int32_t mapId) {
     MsnMsgSend154(uint32_t(mapId));
 }
 
+// The character client sits a floor above the mission client: the client's
+// cross-module floor installs its reset (MsCliFlowInstallResets); until
+// then its step resets nothing.
+void FlowNoReset() {}
+void (*g_flowCharReset)() = FlowNoReset;
+void FlowCharReset() {
+    g_flowCharReset();
+}
+
 constexpr MsnManifestSender kFlowManifestSender{FlowManifestSend153, FlowManifestSend154, MsnMsgSend142};
 
 }  // namespace
@@ -378,10 +386,14 @@ const MsCliFlowWorld &MsCliFlowRealWorld() {
         .readRejoin = FlowRealReadRejoin,
         .writeRejoin = FlowRealWriteRejoin,
         .deleteRejoin = FlowRealDeleteRejoin,
-        .resets = {AcctCliGameEnd, CiCliReset, CommCliReset, PyCliReset, ChCliReset, ItCliReset, GuCliClearGuildTable,
-                   TrdCliReset},
+        .resets = {AcctCliGameEnd, CiCliReset, CommCliReset, PyCliReset, FlowCharReset, ItCliReset,
+                   GuCliClearGuildTable, TrdCliReset},
     };
     return world;
+}
+
+void MsCliFlowInstallResets(void (*charReset)()) {
+    g_flowCharReset = charReset ? charReset : FlowNoReset;
 }
 
 const MsCliFlowWorld &MsCliFlowGetWorld() {

@@ -76,6 +76,10 @@ inline constexpr uint32_t kMsCliResultNoService = 17;
 // runs the leave-game reset (only in game) and deletes the rejoin record.
 void MsCliGameAttach();
 void MsCliGameDetach();
+// The leave-game reset's step of the character client, a floor above
+// (installed from the client's cross-module floor at start-up; null:
+// nothing to reset).
+void MsCliFlowInstallResets(void (*charReset)());
 
 // Travel requests; each replaces the pending one, which MsCliRepeatTravel
 // issues again. The character key and name come from the context.

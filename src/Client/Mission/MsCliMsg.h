@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Client/Char/CharMsgRead.h"
+#include "Client/Msg/CharMsgRead.h"
 #include "Engine/Agent/AgApi.h"
 
 // A blob field: its N bytes as they came.

@@ -4,7 +4,7 @@
 // registration.
 #pragma once
 
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 // Server messages.
 inline constexpr MsgFieldDesc kMsnRecv173[] = {0x173, kCharMsgInt8};

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <type_traits>
 
-#include "Client/Char/CharMsgRead.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnMsgLayouts.h"
 #include "Client/Mission/MsnMsgTables.h"
+#include "Client/Msg/CharMsgRead.h"
 
 namespace {
 

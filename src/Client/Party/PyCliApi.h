@@ -146,6 +146,14 @@ void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
 // The avatar module's refresh of one character avatar's party flag by
 // agent id, and of all of them (installed by the program at start-up).
 void PyCliInstallAvatarHooks(void (*partyChanged)(uint32_t agentId), void (*allPartyChanged)());
+// The queries of the modules above the party client (installed from the
+// client's cross-module floor at start-up; null: none of each): a
+// tournament's record (1 and its state value when there is one), the
+// rebuild of the tournament notice, a player number's agent (0 for none)
+// and the current map.
+void PyCliInstallQueries(uint32_t (*tournamentState)(uint32_t tournamentId, uint32_t *state),
+                         void (*tournamentNoticeChanged)(), uint32_t (*playerAgentId)(uint32_t playerNumber),
+                         uint32_t (*mapId)());
 
 // Frees and empties what the module keeps of the game that was left.
 void PyCliReset();

@@ -25,7 +25,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Net/Msg/MsgApi.h"
 
-struct MsgRecord;  // Client/Char/CharMsg.h
+struct MsgRecord;  // Client/Msg/CharMsg.h
 
 inline constexpr uint32_t kPyCliPropSlot = 19;
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Client/Char/CharMsgRead.h"
+#include "Client/Msg/CharMsgRead.h"
 
 inline constexpr uint32_t kPyMsgRecvCount = 52;
 

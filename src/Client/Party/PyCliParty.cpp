@@ -9,10 +9,8 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
-#include "Client/Char/ChCliApi.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
-#include "Client/Mission/MsnApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Client/Party/PyCliInt.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -22,31 +20,33 @@ void PyRealPostUi(uint32_t code, const uintptr_t *words, uint32_t count) {
     FrSendUiMsg(code, count ? reinterpret_cast<uintptr_t>(words) : 0, nullptr);
 }
 
-// The mission client's tournament record: its state value is the id of the
-// player's registration for it (0 when not registered).
-uint32_t PyTournamentState(uint32_t tournamentId, uint32_t *state) {
-    *state = 0;
-    if (!MsCliTournGet(tournamentId))
-        return 0;
-    *state = MsCliTournGetRegistrationId(tournamentId);
-    return 1;
-}
-
 // The avatars live a floor above: the program installs their refreshes at
 // start-up (PyCliInstallAvatarHooks); until then there is nothing to refresh.
 void PyNoAvatar(uint32_t) {}
 void PyNoAvatars() {}
+
+// The mission and character clients sit a floor above too: the client's
+// cross-module floor installs their queries (PyCliInstallQueries); until
+// then there is no tournament, no player's agent and no map.
+uint32_t PyNoTournament(uint32_t, uint32_t *state) {
+    *state = 0;
+    return 0;
+}
+void PyNoTournamentNotice() {}
+uint32_t PyNoPlayerAgent(uint32_t) {
+    return 0;
+}
 
 PyCliWorld g_pyRealWorld = {
     .postUi = PyRealPostUi,
     .send = CharMsgSendRecord,
     .avatarPartyChanged = PyNoAvatar,
     .avatarAllPartyChanged = PyNoAvatars,
-    .tournamentState = PyTournamentState,
-    .tournamentNoticeChanged = MsCliTournNotify,
+    .tournamentState = PyNoTournament,
+    .tournamentNoticeChanged = PyNoTournamentNotice,
     .postText = CommCliPostText,
-    .playerAgentId = ChCliPlayerGetAgentId,
-    .mapId = MsCliGetMapId,
+    .playerAgentId = PyNoPlayerAgent,
+    .mapId = nullptr,
 };
 
 const PyCliSearchHooks *g_pySearchHooks = nullptr;
@@ -98,6 +98,15 @@ void PyCliInstallAvatarHooks(void (*partyChanged)(uint32_t agentId), void (*allP
         g_pyRealWorld.avatarPartyChanged = partyChanged;
     if (allPartyChanged)
         g_pyRealWorld.avatarAllPartyChanged = allPartyChanged;
+}
+
+void PyCliInstallQueries(uint32_t (*tournamentState)(uint32_t tournamentId, uint32_t *state),
+                         void (*tournamentNoticeChanged)(), uint32_t (*playerAgentId)(uint32_t playerNumber),
+                         uint32_t (*mapId)()) {
+    g_pyRealWorld.tournamentState = tournamentState ? tournamentState : PyNoTournament;
+    g_pyRealWorld.tournamentNoticeChanged = tournamentNoticeChanged ? tournamentNoticeChanged : PyNoTournamentNotice;
+    g_pyRealWorld.playerAgentId = playerAgentId ? playerAgentId : PyNoPlayerAgent;
+    g_pyRealWorld.mapId = mapId;
 }
 
 void PyCliSetSearchHooks(const PyCliSearchHooks *hooks) {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "Base/rtl/Log.h"
-#include "Client/Char/CharMsg.h"
-#include "Client/Char/CharMsgRead.h"
+#include "Client/Msg/CharMsg.h"
+#include "Client/Msg/CharMsgRead.h"
 #include "Client/Trade/TrdCliInt.h"
 
 namespace {

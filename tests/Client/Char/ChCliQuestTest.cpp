@@ -16,6 +16,7 @@
 #include "GamePeerCodec.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"

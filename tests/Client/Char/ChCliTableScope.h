@@ -14,7 +14,8 @@
 #include "GamePeerCodec.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Client/Msg/CharMsg.h"
 #include "Const/ConstApi.h"
 #include "Net/Msg/MsgPriv.h"
 

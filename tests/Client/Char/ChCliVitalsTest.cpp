@@ -11,6 +11,7 @@
 #include "ChCliTableScope.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "GamePeerCodec.h"
 #include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"

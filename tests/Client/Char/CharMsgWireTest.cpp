@@ -19,6 +19,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "GamePeerCharTable.h"
 #include "MsgPeer.h"
 #include "Platform/PlatApi.h"

@@ -16,8 +16,8 @@
 
 #include "Base/rtl/Prop.h"
 #include "CiCliFakeWorld.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Cinematic/CiCliInt.h"
+#include "Client/Msg/CharMsg.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerCinematicTable.h"
 #include "TestSupport/TestSupport.h"

@@ -8,8 +8,8 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Text/TextApi.h"
 
 namespace {

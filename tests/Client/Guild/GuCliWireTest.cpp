@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/Guild/GuCliInt.h"
 #include "Client/Guild/GuCliMsg.h"
+#include "Client/Msg/CharMsg.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerGuildTable.h"
 

@@ -13,10 +13,10 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
-#include "Client/Char/CharMsg.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
 #include "Client/It/ItemTimer.h"
+#include "Client/Msg/CharMsg.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerItemTable.h"
 #include "ItCliScope.h"

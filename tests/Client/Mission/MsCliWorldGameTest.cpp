@@ -16,6 +16,7 @@
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliInt.h"

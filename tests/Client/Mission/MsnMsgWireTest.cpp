@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Client/Char/CharMsg.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerMsnTable.h"
 #include "MsCliFlowScope.h"

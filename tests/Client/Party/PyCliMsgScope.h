@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 #include "GamePeerBoundary.h"

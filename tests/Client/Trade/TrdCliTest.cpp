@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 #include "Client/Trade/TrdCliInt.h"
 #include "GamePeerTradeTable.h"
 #include "TestSupport/TestSupport.h"

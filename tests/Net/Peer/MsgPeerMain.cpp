@@ -31,6 +31,7 @@
 
 #include "AuthPeer.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"

@@ -1,11 +1,7 @@
-// The character unit: the game connection its sends go to, and the channel
-// registration of its two tables (the stubs in CharMsgRecv.cpp, the send
-// operations in CharMsgSend.cpp).
-#include "Client/Char/CharMsg.h"
+// The message units' sends: the game connection every unit's records go to.
+#include "Client/Msg/CharMsg.h"
 
 #include "Base/rtl/Log.h"
-#include "Client/Char/CharMsgLayouts.h"
-#include "Client/Char/CharMsgTables.h"
 #include "Net/gc/GcApi.h"
 
 namespace {
@@ -54,15 +50,3 @@ void CharMsgSetSendProbeForTest(void (*probe)(uint32_t size, const MsgRecord *re
     g_charMsgSendProbe = probe;
 }
 #endif
-
-void CharMsgRegisterChannel() {
-    // The connection layer unregisters protocol 0 when it shuts down: the
-    // tables go in again then, and only then.
-    MsgChannel *channel = MsgChannelAcquire(kCharMsgProtocol, 0, nullptr);
-    const bool present = channel && MsgChannelRecvLayout(channel, kCharRecv31[0]);
-    if (channel)
-        MsgChannelRelease(channel);
-    if (!present)
-        MsgChannelRegister(kCharMsgProtocol, 0, CharMsgSendTable(), kCharMsgSendCount, CharMsgRecvTable(),
-                           kCharMsgRecvCount);
-}

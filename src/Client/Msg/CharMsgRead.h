@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Client/Char/CharMsg.h"
+#include "Client/Msg/CharMsg.h"
 
 // A blob field: its N bytes as they came.
 template <uint32_t N>
