@@ -104,17 +104,17 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
 
 uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
-        OnMapLoad(*reinterpret_cast<const MsCliMapLoadMsg *>(value));
+        OnMapLoad(*UiArg<UI_MSG_MAP_LOAD_BEGIN>(value));
     // The chat window's share: every chat line the game posts is kept in
     // the chat log.
-    if (msg->id == UI_MSG_CHAT_LINE && value) {
-        const auto *line = reinterpret_cast<const ChCliChatTextMsg *>(value);
+    if (msg->id == UI_MSG_CHAT_TEXT && value) {
+        const auto *line = UiArg<UI_MSG_CHAT_TEXT>(value);
         if (line->text)
             CtChatLogAddLine(line->text, line->channel);
     }
     // A cinematic starts from the game camera.
     if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
-        const auto *query = reinterpret_cast<const CiCliMsgCameraQuery *>(value);
+        const auto *query = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value);
         const Vec3 &eye = g_game.eye, &target = g_game.target;
         query->position[0] = eye.x, query->position[1] = eye.y, query->position[2] = eye.z;
         query->lookAt[0] = target.x, query->lookAt[1] = target.y, query->lookAt[2] = target.z;
@@ -154,7 +154,7 @@ uint32_t GameBegin() {
     StrCopyW(g_game.character, block->character, kGcNameChars);
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
-    FrRegisterMsg(g_game.frame, UI_MSG_CHAT_LINE);
+    FrRegisterMsg(g_game.frame, UI_MSG_CHAT_TEXT);
     FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
     EvtRegister(kEvtNotify, OnNotify, 0);
     // The friend table and the chat live for the game screens; the table

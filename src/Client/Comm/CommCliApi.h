@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-// {channel, text} as ChCliChatTextMsg (Client/Char/ChCliChat.h).
-inline constexpr uint32_t UI_MSG_CHAT_LINE = 0x1000007e;
+#include "App/UiMsgApi.h"
 
 // Chat channels the client states print to.
 inline constexpr uint32_t kCommChannelNotice = 10;
