@@ -281,11 +281,7 @@ void Broadcast(uint32_t code, uint32_t index, uint32_t value) {
 }
 
 void BroadcastWindow(uint32_t window) {
-    // Data: the window and a pointer to its stored record, as two words.
-    struct {
-        uint32_t window;
-        const PrefWindowRecord *record;
-    } data = {window, &g_store.windows[window]};
+    const PrefWindowMsg data = {window, &g_store.windows[window]};
     FrSendUiMsg(UI_MSG_PREF_WINDOW, &data, 0);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "App/PrefNeighbours.h"
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 inline constexpr uint32_t kPrefValueCount = 8;
@@ -90,12 +91,12 @@ struct PrefWindowRecord {
 };
 static_assert(sizeof(PrefWindowRecord) == 20, "a window record is 20 bytes");
 
-// UI broadcasts of changed items: data {index, new value} (a pointer to the
-// stored record for windows).
-inline constexpr uint32_t UI_MSG_PREF_VALUE = 0x1000013D;
-inline constexpr uint32_t UI_MSG_PREF_FLAG = 0x1000013E;
-inline constexpr uint32_t UI_MSG_PREF_ENUM = 0x1000013F;
-inline constexpr uint32_t UI_MSG_PREF_WINDOW = 0x10000140;
+// UI broadcasts of changed items (UI_MSG_PREF_*): data {index, new value};
+// a window's broadcast carries the window and its stored record.
+struct PrefWindowMsg {
+    uint32_t window;
+    const PrefWindowRecord *record;
+};
 
 // The first call marks the store loaded, applies the defaults and reads the
 // local file; later calls do nothing.

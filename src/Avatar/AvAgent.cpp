@@ -139,7 +139,7 @@ void AvPostNamePlateHide(const AvAgent *avatar) {
 #if VD_TEST_BUILD
     ArrayPush(&g_avPlateNotices, AvPlateNoticeForTest{UI_MSG_NAME_PLATE_HIDE, avatar->agentId, 0, 0, 0});
 #endif
-    FrSendUiMsg(UI_MSG_NAME_PLATE_HIDE, avatar->agentId, nullptr);
+    FrPostUi<UI_MSG_NAME_PLATE_HIDE>(avatar->agentId);
 }
 
 uint32_t AvPlateShown(uint32_t w) {
@@ -517,30 +517,26 @@ void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlag
     if (!name.text)
         return;
     const uint32_t emphasis = name.flags || !automatic || (newFlags & kAvFlagPrimaryMarker);
-    struct {
-        uintptr_t agent, emphasis1, emphasis2;
-        TextString nameText;
-        intptr_t style;
-        uintptr_t color, nameValue, titleFlag;
-        TextString titleText;
-        uintptr_t titleColor, titleValue;
-    } record = {avatar->agentId,
-                emphasis,
-                emphasis,
-                name.text,
-                AvPlateStyle(newFlags),
-                (automatic && !(newFlags & kAvFlagPrimaryMarker)) ? name.autoColor : name.color,
-                name.value,
-                (newFlags & kAvFlagSelected) ? 0x100u : 0u,
-                title.text,
-                title.color,
-                title.value};
-    const uint32_t code = wasShown ? UI_MSG_NAME_PLATE_UPDATE : UI_MSG_NAME_PLATE_SHOW;
+    const AvNamePlateMsg record = {avatar->agentId,
+                                   emphasis,
+                                   emphasis,
+                                   name.text,
+                                   AvPlateStyle(newFlags),
+                                   (automatic && !(newFlags & kAvFlagPrimaryMarker)) ? name.autoColor : name.color,
+                                   name.value,
+                                   (newFlags & kAvFlagSelected) ? 0x100u : 0u,
+                                   title.text,
+                                   title.color,
+                                   title.value};
 #if VD_TEST_BUILD
+    const uint32_t code = wasShown ? UI_MSG_NAME_PLATE_UPDATE : UI_MSG_NAME_PLATE_SHOW;
     ArrayPush(&g_avPlateNotices, AvPlateNoticeForTest{code, avatar->agentId, static_cast<int32_t>(record.style),
                                                       static_cast<uint32_t>(record.color), emphasis});
 #endif
-    FrSendUiMsg(code, reinterpret_cast<uintptr_t>(&record), nullptr);
+    if (wasShown)
+        FrPostUi<UI_MSG_NAME_PLATE_UPDATE>(&record);
+    else
+        FrPostUi<UI_MSG_NAME_PLATE_SHOW>(&record);
 }
 
 void AvAgentSetFlags(AvAgent *avatar, uint32_t bits, uint32_t on) {
@@ -602,14 +598,14 @@ void AvAgentFloatText(AvAgent *avatar, uint32_t a, const void *record, const uin
     if (!AvFloatAllowed(avatar))
         return;
     const uintptr_t message[6] = {avatar->agentId, a, reinterpret_cast<uintptr_t>(record), word ? *word : 0, d, e};
-    FrSendUiMsg(UI_MSG_AGENT_FLOAT_TEXT, reinterpret_cast<uintptr_t>(message), nullptr);
+    FrPostUi<UI_MSG_AGENT_FLOAT_TEXT>(message);
 }
 
 void AvAgentFloatNumber(AvAgent *avatar, uint32_t a, TextString text, uint32_t b) {
     if (!AvFloatAllowed(avatar))
         return;
     const uintptr_t message[10] = {avatar->agentId, b, 0, 0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(text), a};
-    FrSendUiMsg(UI_MSG_AGENT_FLOAT_NUMBER, reinterpret_cast<uintptr_t>(message), nullptr);
+    FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(message);
 }
 
 void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextString text, uint32_t d) {
@@ -625,12 +621,12 @@ void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextSt
                                    g_avFloatTextStyle ? 2u : 1u,
                                    reinterpret_cast<uintptr_t>(text),
                                    value};
-    FrSendUiMsg(UI_MSG_AGENT_FLOAT_NUMBER, reinterpret_cast<uintptr_t>(message), nullptr);
+    FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(message);
 }
 
 void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     if (!AvFloatAllowed(avatar))
         return;
     const uintptr_t message[10] = {avatar->agentId, d, a, b, c, 0, 0, 0, 0, 0};
-    FrSendUiMsg(UI_MSG_AGENT_FLOAT_LABEL, reinterpret_cast<uintptr_t>(message), nullptr);
+    FrPostUi<UI_MSG_AGENT_FLOAT_LABEL>(message);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "App/UiMsgApi.h"
 #include "Avatar/AvCharInt.h"
 #include "Avatar/AvInt.h"
 #include "Base/rtl/Array.h"
@@ -101,14 +102,6 @@ enum CharActionStateBits : uint32_t {
     kCharStateSkillPending = 0x200,
     kCharStateHeld = 0x400,     // an action is held: the queue waits
 };
-
-// UI messages of the animation and queues.
-inline constexpr uint32_t UI_MSG_CHAR_STATUS_DOT = 0x1000000a;
-inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_STOP = 0x10000024;
-inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_END = 0x10000026;
-inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_BEGIN = 0x10000027;
-inline constexpr uint32_t UI_MSG_CHAR_IMPACT = 0x10000072;
-inline constexpr uint32_t UI_MSG_PLAYER_DIED = 0x1000008a;
 
 // Sequence ids the animation names.
 inline constexpr uint32_t kCharSeqTalk = 0x339ec012;

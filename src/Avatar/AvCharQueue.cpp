@@ -137,7 +137,7 @@ void QueueRunEffect(AvChar *c, EffectChar *e) {
     const uint32_t *w = e->words;
     switch (e->code) {
     case 1:
-        QueuePost(UI_MSG_CHAR_IMPACT, {QueueBits(16.0f), QueueBits(0.25f), c->agentId});
+        QueuePost(UI_MSG_SERVER_TRIPLE, {QueueBits(16.0f), QueueBits(0.25f), c->agentId});
         break;
     case 2: {
         // The health change itself shows through the vitals (seam).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "App/UiMsgApi.h"
 #include "Avatar/AvAnimInt.h"
 #include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvIfaceInt.h"
@@ -18,10 +19,6 @@ namespace {
 
 using IAgentView::CharVital;
 using IAgentView::EffectChar;
-
-constexpr uint32_t UI_MSG_CHAR_HEALTH_CHANGE = 0x1000000b;  // {-d, value, maximum, d, observer}
-constexpr uint32_t UI_MSG_SCREEN_FLASH = 0x1000001f;        // {colour, 1}
-constexpr uint32_t UI_MSG_PLAYER_RESURRECTED = 0x1000008b;  // no payload
 
 constexpr uint32_t kVitalHealColor = 0xff00ffffu;
 constexpr uint32_t kVitalOwnBlowColor = 0xffffff00u;

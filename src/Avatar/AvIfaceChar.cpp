@@ -114,7 +114,7 @@ void AvIfaceCharCreate(uint32_t agentId, uint32_t characterKey, uint32_t playerN
         if (CharCreate(agentId, characterKey, relation, playerNumber))
             SelOnAvatarCreated(agentId);
     }
-    AvIfacePostUi(UI_MSG_CHAR_AVATAR_CREATED, agentId, &agentId, 1);
+    AvIfacePostUi(UI_MSG_CONTROLLED_LOOK, agentId, &agentId, 1);
 }
 
 void AvIfaceCharRemove(uint32_t agentId) {

@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "App/UiMsgApi.h"
 #include "Avatar/AvCharInt.h"
 #include "Avatar/AvInt.h"
 #include "Engine/Frame/FrApi.h"
-
-inline constexpr uint32_t UI_MSG_CHAR_STATE_BITS = 0x10000009;  // {agent id, bits, changed bits}
 inline constexpr uint32_t kAvStateBitsAnnounced = 0x80008892;
 
 inline uint32_t AvBitsOfFloat(float value) {

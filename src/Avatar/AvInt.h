@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Avatar/AvClockInt.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Array.h"
@@ -64,15 +65,6 @@ inline constexpr float kAvFadeStart = 4750.0f;
 inline constexpr float kAvCellUnits = 768.0f;  // 96 x 8
 inline constexpr uint32_t kAvCellFactor = 8;
 inline constexpr float kAvFocusDistanceSq = 2250000.0f;  // 1500 units
-
-// UI messages the avatars post.
-inline constexpr uint32_t UI_MSG_AGENT_FLOAT_TEXT = 0x1000000d;
-inline constexpr uint32_t UI_MSG_AGENT_FLOAT_NUMBER = 0x1000000f;
-inline constexpr uint32_t UI_MSG_AGENT_FLOAT_LABEL = 0x10000011;
-inline constexpr uint32_t UI_MSG_NAME_PLATE_SHOW = 0x10000019;
-inline constexpr uint32_t UI_MSG_NAME_PLATE_HIDE = 0x1000001a;
-inline constexpr uint32_t UI_MSG_NAME_PLATE_UPDATE = 0x1000001b;
-inline constexpr uint32_t UI_MSG_ITEM_PICKED_UP = 0x100000f3;
 
 
 namespace IAgentView {

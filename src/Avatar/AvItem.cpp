@@ -277,7 +277,7 @@ void AvItemCarriedDone(AgentId carrier) {
         if (carrier == AvPlayerAgent()) {
             AvPlayItemSound(item, 1);
             const uint32_t record[2] = {item->itemId, carrier};
-            FrSendUiMsg(UI_MSG_ITEM_PICKED_UP, reinterpret_cast<uintptr_t>(record), nullptr);
+            FrPostUi<UI_MSG_ITEM_PICKED_UP>(record);
         }
         item->flags &= ~kAvFlagCarried;
         AvManagerRemove(item);

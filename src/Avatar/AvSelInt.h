@@ -10,9 +10,8 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Avatar/AvIfaceInt.h"
-
-inline constexpr uint32_t UI_MSG_SELECTION_CHANGED = 0x10000020;
 
 // The filter words of the two automatic choices.
 inline constexpr uint32_t kSelScoredFilter = 0x1f808;

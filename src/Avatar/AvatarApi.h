@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
@@ -139,13 +140,16 @@ struct MapRect;
 // start-up; again does no harm).
 void AvInterfaceInit();
 
-// UI messages of the interface.
-inline constexpr uint32_t UI_MSG_CHAR_AVATAR_CREATED = 0x10000007;  // value: agent id
-inline constexpr uint32_t UI_MSG_CHAR_AVATAR_REMOVED = 0x10000008;  // value: agent id
-inline constexpr uint32_t UI_MSG_CHAR_LEVEL = 0x10000014;           // {agent id, level}
-inline constexpr uint32_t UI_MSG_CHAR_PROFESSIONS = 0x1000001d;     // {agent id, primary, secondary}
-inline constexpr uint32_t UI_MSG_PLAYER_AGENT_SET = 0x10000022;     // value: agent id
-inline constexpr uint32_t UI_MSG_OBSERVED_AGENT_SET = 0x1000006f;   // AvObservedMarkerMsg
+// A name plate shown or changed (UI_MSG_NAME_PLATE_SHOW, _UPDATE), in
+// pointer-wide fields; texts live for the broadcast only.
+struct AvNamePlateMsg {
+    uintptr_t agent, emphasis1, emphasis2;
+    TextString nameText;
+    intptr_t style;
+    uintptr_t color, nameValue, titleFlag;
+    TextString titleText;
+    uintptr_t titleColor, titleValue;
+};
 
 struct AvObservedMarkerMsg {
     uint32_t markerIndex;

@@ -279,10 +279,10 @@ TEST_F(AvIface, CreateAndRemovePostTheirMessagesWithAndWithoutAvatar) {
     AvCharCreate(21, 0);  // outside a map: no avatar, still posted
     EXPECT_EQ(AvCharQueryExists(21), nullptr);
     const std::vector<AvUiPostForTest> posts = TakePosts();
-    const std::vector<std::pair<uint32_t, uintptr_t>> want = {{UI_MSG_CHAR_AVATAR_CREATED, 20},
+    const std::vector<std::pair<uint32_t, uintptr_t>> want = {{UI_MSG_CONTROLLED_LOOK, 20},
                                                               {UI_MSG_CHAR_AVATAR_REMOVED, 20},
                                                               {UI_MSG_CHAR_AVATAR_REMOVED, 20},
-                                                              {UI_MSG_CHAR_AVATAR_CREATED, 21}};
+                                                              {UI_MSG_CONTROLLED_LOOK, 21}};
     ASSERT_EQ(posts.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(posts[i].code, want[i].first) << i;

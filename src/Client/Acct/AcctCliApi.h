@@ -9,27 +9,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Client/Acct/AcctCliTemplate.h"
-
-// UI messages (value argument 0; data a pointer to 32-bit words unless said).
-inline constexpr uint32_t UI_MSG_ACCOUNT_FEATURE = 0x10000001;  // {feature id, quantity, used}
-inline constexpr uint32_t UI_MSG_PROMOTION_ENDED = 0x10000143;  // {promotion id}
-// {promotion id, seconds, seconds to the deadline, deadline}
-inline constexpr uint32_t UI_MSG_PROMOTION = 0x10000144;
-inline constexpr uint32_t UI_MSG_CHAT_NOTICE = 0x10000145;      // {promotion id, seconds left, 0}
-inline constexpr uint32_t UI_MSG_ACCOUNT_TEXT = 0x100000C3;     // the text (char16_t *)
-inline constexpr uint32_t UI_MSG_UNLOCK_CLEARED = 0x100000A4;   // {bit}
-inline constexpr uint32_t UI_MSG_UNLOCK_SET = 0x100000BB;       // {bit, value 1, value 2, value 3}
-inline constexpr uint32_t UI_MSG_UNLOCKS = 0x100000BC;          // none
-inline constexpr uint32_t UI_MSG_PVP_ITEM_UNLOCK_REMOVED = 0x100000A5;  // {item id}
-// {item id, text (char16_t *), text length, first word of the item's table record}
-// as four pointer-sized words.
-inline constexpr uint32_t UI_MSG_PVP_ITEM_UNLOCK = 0x100000BD;
-inline constexpr uint32_t UI_MSG_PVP_ITEM_UNLOCKS = 0x100000F9;  // none
-inline constexpr uint32_t UI_MSG_SKILL_UNLOCK_CLEARED = 0x100000A6;  // {bit}
-inline constexpr uint32_t UI_MSG_SKILL_UNLOCK = 0x100000C0;          // {bit}
-inline constexpr uint32_t UI_MSG_SKILL_UNLOCKS = 0x100000C1;         // none
 
 // Registers the account client's context (slot 10); call at start-up before
 // the first context is made. Further calls do nothing.

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/PoolIdMgr.h"
 #include "Client/Acct/AcctTemplate.h"
@@ -32,12 +33,6 @@ enum : uint32_t {
     kAcctTemplateFileProblem = 2,
     kAcctTemplateSuccess = 3,
 };
-
-// UI messages; the data word is the value itself.
-inline constexpr uint32_t UI_MSG_TEMPLATE_ADDED = 0x10000002;    // template id
-inline constexpr uint32_t UI_MSG_TEMPLATE_REMOVED = 0x10000003;  // template id
-inline constexpr uint32_t UI_MSG_TEMPLATES_LOADED = 0x10000004;  // kind
-inline constexpr uint32_t UI_MSG_TEMPLATE_CHANGED = 0x10000005;  // template id
 
 // Names and paths hold this many characters with the terminator.
 inline constexpr uint32_t kAcctTemplatePathChars = 260;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -59,9 +60,6 @@ void ChCliAgentRecOnFloatStat(ChCliContext *context, uint32_t code, AgentId agen
 uint32_t ChCliAgentRecStatValid(uint32_t code, AgentId second);
 
 // UI messages of this module.
-inline constexpr uint32_t UI_MSG_MINION_NAME = 0x1000001e;
-inline constexpr uint32_t UI_MSG_AVAILABLE_ADDED = 0x10000036;
-inline constexpr uint32_t UI_MSG_AVAILABLE_REMOVED = 0x10000037;
 struct ChCliMinionNameMsg {
     AgentId agentId;
     const char16_t *name;

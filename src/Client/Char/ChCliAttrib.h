@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+
 // Attribute ids are 0..50; 51 ends an enumeration. Ranks are 0..12.
 inline constexpr uint32_t kChCliAttribCount = 51;
 inline constexpr uint32_t kChCliAttribMaxRank = 12;
@@ -23,14 +25,6 @@ struct AttribEntry {
     int32_t rankValue;        // points given back when the rank drops by one
     int32_t nextRankValue;    // points a further rank costs; -1 when the rank cannot rise
 };
-
-// UI messages (payloads below).
-inline constexpr uint32_t UI_MSG_ATTRIBUTE_REMOVED = 0x1000002d;               // uint32_t[2] {agent, attribute}
-inline constexpr uint32_t UI_MSG_ATTRIBUTE_POINTS_CHANGED = 0x1000002e;        // uint32_t[2] {agent, free points}
-inline constexpr uint32_t UI_MSG_ATTRIBUTE_SECOND_POINTS_CHANGED = 0x1000002f; // uint32_t[2] {agent, value}
-inline constexpr uint32_t UI_MSG_ATTRIBUTE_CHANGED = 0x10000030;               // ChCliAttribChangedMsg
-inline constexpr uint32_t UI_MSG_PROFESSION_BITS_CHANGED = 0x1000004d;         // uint32_t[2] {agent, bits}
-inline constexpr uint32_t UI_MSG_PROFESSIONS_CHANGED = 0x1000004e;  // uint32_t[3] {agent, primary, secondary}
 
 struct ChCliAttribChangedMsg {
     uint32_t agentId;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 struct ChCliContext;
@@ -46,11 +47,6 @@ struct ChCliBuffAddedMsg {
     uint32_t agentId;
     const void *entry;  // BuffSourceEntry or BuffTargetEntry, valid during the post
 };
-inline constexpr uint32_t UI_MSG_BUFF_TARGET_ADDED = 0x10000055;     // ChCliBuffAddedMsg
-inline constexpr uint32_t UI_MSG_BUFF_TARGET_EXTENDED = 0x10000056;  // {buff id, value, duration}
-inline constexpr uint32_t UI_MSG_BUFF_TARGET_REMOVED = 0x10000057;   // the buff id as the data word
-inline constexpr uint32_t UI_MSG_BUFF_SOURCE_ADDED = 0x10000062;     // ChCliBuffAddedMsg
-inline constexpr uint32_t UI_MSG_BUFF_SOURCE_REMOVED = 0x10000063;   // {agent, buff id}
 
 void ChCliRecordFree(BuffState *state);
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "Client/Comm/CommCliApi.h"
+#include "App/UiMsgApi.h"
 #include "Engine/Agent/AgApi.h"
 
 // {first text or null, second text or null, byte value, float, 32-bit value}
 // (other modules post it with their own float and value).
-inline constexpr uint32_t UI_MSG_SCREEN_MESSAGE = 0x10000029;
 struct ChCliScreenMessageMsg {
     const char16_t *first;
     const char16_t *second;
@@ -23,7 +23,6 @@ struct ChCliScreenMessageMsg {
 };
 
 // {agent, text, 0, 0}
-inline constexpr uint32_t UI_MSG_AGENT_MESSAGE = 0x10000017;
 struct ChCliAgentMessageMsg {
     AgentId agentId;
     const char16_t *text;
@@ -31,7 +30,6 @@ struct ChCliAgentMessageMsg {
 };
 
 // {value, name, text, 0, byte value}; the name is plain text.
-inline constexpr uint32_t UI_MSG_NAMED_TEXT = 0x1000000c;
 struct ChCliNamedTextMsg {
     uint32_t value;
     const char16_t *name;
@@ -40,12 +38,8 @@ struct ChCliNamedTextMsg {
     uint32_t byteValue;
 };
 
-// {channel, text} as ChCliChatTextMsg (Client/Comm/CommCliApi.h: the
-// communication client posts it too, a floor below).
-inline constexpr uint32_t UI_MSG_CHAT_TEXT = 0x1000007e;
 
 // {channel, text, the message's short text, its 32-bit value, 0}
-inline constexpr uint32_t UI_MSG_CHAT_TEXT_EXTRA = 0x1000007f;
 struct ChCliChatTextExtraMsg {
     uint32_t channel;
     const char16_t *text;
@@ -55,7 +49,6 @@ struct ChCliChatTextExtraMsg {
 };
 
 // {channel, text, sender name, the message's short text}
-inline constexpr uint32_t UI_MSG_CHAT_TEXT_NAMED = 0x10000080;
 struct ChCliChatTextNamedMsg {
     uint32_t channel;
     const char16_t *text;
@@ -64,7 +57,6 @@ struct ChCliChatTextNamedMsg {
 };
 
 // {channel, text, player number}
-inline constexpr uint32_t UI_MSG_CHAT_TEXT_PLAYER = 0x10000081;
 struct ChCliChatTextPlayerMsg {
     uint32_t channel;
     const char16_t *text;
@@ -73,7 +65,6 @@ struct ChCliChatTextPlayerMsg {
 
 // {kind, agent, speech text or null}; the character client's kind is 1
 // (the gadget client posts its own).
-inline constexpr uint32_t UI_MSG_AGENT_SPEECH = 0x100000a3;
 inline constexpr uint32_t kChCliSpeechKindCharacter = 1;
 struct ChCliAgentSpeechMsg {
     uint32_t kind;

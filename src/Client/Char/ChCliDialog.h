@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Engine/Agent/AgApi.h"
 
 // The agent the player talks to (message 0xc5) and whether no dialogue
@@ -22,7 +23,6 @@ const ChCliDialogAgent &ChCliDialogAgentGet();
 
 // UI_MSG_NPC_DIALOG's record: {step kind, dialogue agent, step value or 0,
 // pending flag}, then the step's own words in the records below.
-inline constexpr uint32_t UI_MSG_NPC_DIALOG = 0x100000b2;
 struct ChCliDialogRecord {
     uint32_t kind;
     AgentId agentId;
@@ -69,14 +69,10 @@ struct ChCliDialogPairStep {
 };
 
 // {byte value, value}; the pending flag is left alone.
-inline constexpr uint32_t UI_MSG_NPC_DIALOG_VALUE = 0x100000b3;
 // {byte value}
-inline constexpr uint32_t UI_MSG_NPC_DIALOG_CLOSE = 0x100000b8;
 // {15, value 1, value 2}
-inline constexpr uint32_t UI_MSG_NPC_UNLOCK = 0x100000b9;
 inline constexpr uint32_t kChCliNpcUnlockKind = 15;
 // {byte value, text, value 1, value 2} (the gadget client posts it too).
-inline constexpr uint32_t UI_MSG_NPC_TEXT = 0x100000a0;
 struct ChCliNpcTextMsg {
     uint32_t byteValue;
     const char16_t *text;
@@ -87,15 +83,12 @@ struct ChCliNpcTextMsg {
 void ChCliPostGadgetNotice(uint32_t a, const char16_t *text, uint32_t c, uint32_t d);
 
 // {byte value, count, entries}: list A (0x85), the hero offers (0x78).
-inline constexpr uint32_t UI_MSG_OFFER_LIST = 0x100000b5;
-inline constexpr uint32_t UI_MSG_HERO_OFFERS = 0x100000b4;
 struct ChCliOfferListMsg {
     uint32_t byteValue;
     uint32_t count;
     const void *entries;  // u32 entries, or 30-word hero offer rows
 };
 // {byte value, count, entries A, entries B}: lists of equal length.
-inline constexpr uint32_t UI_MSG_OFFER_PRICES = 0x100000b6;
 struct ChCliOfferPricesMsg {
     uint32_t byteValue;
     uint32_t count;
@@ -103,7 +96,6 @@ struct ChCliOfferPricesMsg {
     const uint32_t *entriesB;
 };
 // {byte value, count A, entries A, count B, entries B}
-inline constexpr uint32_t UI_MSG_OFFER_PAIRS = 0x100000b7;
 struct ChCliOfferPairsMsg {
     uint32_t byteValue;
     uint32_t countA;
@@ -112,15 +104,12 @@ struct ChCliOfferPairsMsg {
     const uint32_t *entriesB;
 };
 // {count B, entries B, count A, entries A}
-inline constexpr uint32_t UI_MSG_OFFER_LISTS = 0x10000052;
 struct ChCliOfferListsMsg {
     uint32_t countB;
     const uint32_t *entriesB;
     uint32_t countA;
     const uint32_t *entriesA;
 };
-// {first, second}
-inline constexpr uint32_t UI_MSG_OFFER_VALUES = 0x100000ba;
 
 // An offer list stops growing at this many entries: a message that would
 // pass it is logged and dropped (real vendors offer a few hundred).

@@ -8,18 +8,7 @@
 
 #include <cstdint>
 
-// The player number itself as the data word.
-inline constexpr uint32_t UI_MSG_PLAYER_LINK_CHANGED = 0x10000048;
-// {u32 player number, u32 title value}.
-inline constexpr uint32_t UI_MSG_PLAYER_TITLE = 0x10000064;
-// {agent, item id}; the message's value is the slot (0).
-inline constexpr uint32_t UI_MSG_BUNDLE_TAKEN = 0x10000031;
-// {agent}.
-inline constexpr uint32_t UI_MSG_BUNDLE_DROPPED = 0x10000032;
-// {agent, value}.
-inline constexpr uint32_t UI_MSG_AGENT_VALUE = 0x10000046;
-// The agent id itself as the data word.
-inline constexpr uint32_t UI_MSG_CONTROLLED_LOOK = 0x10000007;
+#include "App/UiMsgApi.h"
 
 // The item type of a bundle, carried in the held slot.
 inline constexpr uint32_t kChCliItemTypeBundle = 6;

@@ -99,7 +99,7 @@ void ChCliOnMsge0(uint32_t id, uint32_t value) {
         world.prefSetFlag(flag, 1);
     context->world->postUi(UI_MSG_DECK_RESET, value);
     const uint32_t payload[1] = {id};
-    ChCliFwdPost(context, UI_MSG_SKILLS_CHANGED, payload);
+    ChCliFwdPost(context, UI_MSG_SKILLBAR_CHANGED, payload);
 }
 
 void ChCliOnMsgc0(uint32_t count, const uint32_t *elements) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPet.h"
@@ -38,15 +39,6 @@ const ChCliCmdWorld &ChCliCmdRealWorld();
 // DnQueueFiles flags of a file the server names: urgent, with its
 // dependencies.
 inline constexpr uint32_t kChCliFileRequestFlags = 20;
-
-// UI messages of the forwarded messages' own handlers.
-inline constexpr uint32_t UI_MSG_SKILL_BIT = 0x100000a2;       // {skill, agent, flag}
-inline constexpr uint32_t UI_MSG_SKILL_CAPTURE = 0x10000053;   // none
-inline constexpr uint32_t UI_MSG_SKILL_BAR_D7 = UI_MSG_SKILL_REPLACED;  // the first field itself
-inline constexpr uint32_t UI_MSG_DECK_RESET = 0x10000061;      // the value itself
-inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = UI_MSG_SKILLBAR_CHANGED;  // {value}
-inline constexpr uint32_t UI_MSG_SCORE_SET = 0x10000158;       // none
-inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the new row count}
 
 // The preferences a deck reset writes.
 inline constexpr uint32_t kChCliPrefDeckEnum = 34;

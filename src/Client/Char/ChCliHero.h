@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Engine/Agent/AgApi.h"
 
 struct ChCliContext;
@@ -46,17 +47,6 @@ struct ActiveHero {
     AgentPosition commandPoint;  // x and y +infinity until commanded
     uint32_t secondAgent;        // message 0x63; 0 at activation
 };
-
-// UI messages (data: the record by reference, valid during the post).
-inline constexpr uint32_t UI_MSG_HERO_ACTIVATED = 0x10000038;           // const ActiveHero *
-inline constexpr uint32_t UI_MSG_HERO_ADDED = 0x10000039;               // const HeroRecord *
-inline constexpr uint32_t UI_MSG_HERO_AI_MODE_CHANGED = 0x1000003a;     // const ActiveHero *
-inline constexpr uint32_t UI_MSG_HERO_DEACTIVATED = 0x1000003b;         // a copy of the removed ActiveHero
-inline constexpr uint32_t UI_MSG_HERO_DISABLED = 0x1000003c;            // const HeroRecord *
-inline constexpr uint32_t UI_MSG_HERO_ENABLED = 0x1000003d;             // const HeroRecord *
-inline constexpr uint32_t UI_MSG_HERO_POOL_VALUE_CHANGED = 0x1000003e;  // const HeroRecord *
-inline constexpr uint32_t UI_MSG_HERO_VALUE_CHANGED = 0x1000003f;       // const ActiveHero *
-inline constexpr uint32_t UI_MSG_HERO_COMMAND_POINT = 0x1000009d;       // {agent, x, y, plane, word}
 
 // ---------------------------------------------------------------------------
 // Queries

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
@@ -595,8 +596,3 @@ void ChCliProfessionSet(uint32_t agentId, uint32_t primary, uint32_t secondary, 
 void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits);
 // Removes the agent's record, if any, keeping the table sorted.
 void ChCliProfessionRemove(uint32_t agentId);
-
-// UI messages of this module.
-inline constexpr uint32_t UI_MSG_AGENT_INIT_REPORTING = 0x10000013;
-inline constexpr uint32_t UI_MSG_OWN_CHARACTER_ASSIGNED = 0x10000021;
-inline constexpr uint32_t UI_MSG_CONTROLLED_MOVE_CANCELLED = 0x1000004f;

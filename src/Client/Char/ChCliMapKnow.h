@@ -18,30 +18,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
-
-// ---------------------------------------------------------------------------
-// UI messages
-// ---------------------------------------------------------------------------
-// No data.
-inline constexpr uint32_t UI_MSG_EXPLORED_CHANGED = 0x1000008d;
-// The marker index itself as the data word.
-inline constexpr uint32_t UI_MSG_MAP_MARKER = 0x1000008e;
-// ChCliCompassPoints.
-inline constexpr uint32_t UI_MSG_COMPASS_POINTS = 0x1000009b;
-// ChCliCompassPoint.
-inline constexpr uint32_t UI_MSG_COMPASS_POINT = 0x1000009c;
-// An AgentPosition {x, y, plane, 0}.
-inline constexpr uint32_t UI_MSG_MAP_VIEW_POSITION = 0x1000009e;
-// {u32 bit number, u32 byte value}.
-inline constexpr uint32_t UI_MSG_LOCATION_BIT_SET = 0x100000bf;
-// No data.
-inline constexpr uint32_t UI_MSG_LOCATION_BITS = 0x100000c4;
-// ChCliLocationList.
-inline constexpr uint32_t UI_MSG_LOCATION_LIST = 0x10000151;
-// ChCliLocationValues.
-inline constexpr uint32_t UI_MSG_LOCATION_VALUES = 0x10000152;
 
 // ---------------------------------------------------------------------------
 // Records

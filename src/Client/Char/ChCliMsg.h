@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Engine/Agent/AgApi.h"
 
 // A packed pair of server message 0x92 and 0x93: the low and the high 16
@@ -25,9 +26,7 @@ struct ChCliMsgGroupRow {
 };
 
 // Stat kind 48 of an agent, {agentId, value}; other kinds post nothing.
-inline constexpr uint32_t UI_MSG_AGENT_STAT_48 = 0x10000025;
 inline constexpr uint32_t kChCliStatPosted = 48;
-inline constexpr uint32_t UI_MSG_AGENT_MORALE = 0x10000047;
 
 // Morale of an agent: stored and announced with {agentId, value}.
 void ChCliMoraleSet(uint32_t agentId, uint32_t value);

@@ -9,10 +9,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
-
-inline constexpr uint32_t UI_MSG_OBSERVER_RANKING = 0x1000010b;  // ChCliObserverRankingMsg
 inline constexpr uint32_t kChCliObserverRefreshMs = 5000;
 inline constexpr uint32_t kChCliObserverRefreshDue = 0x1;  // mask bit: a refresh is scheduled
 // Squared distances of the scoring rings (1250 and 2000 units).

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+
 struct ChCliContext;
 
 struct PetRecord {
@@ -19,12 +21,6 @@ struct PetRecord {
 };
 
 inline constexpr uint32_t kChPetTableStep = 9;
-
-inline constexpr uint32_t UI_MSG_PET_ADDED = 0x10000049;          // {agent, AI mode}
-inline constexpr uint32_t UI_MSG_PET_REMOVED = 0x1000004a;        // the agent id as the data word
-inline constexpr uint32_t UI_MSG_PET_AI_MODE_CHANGED = 0x1000004b;  // {agent, AI mode}
-inline constexpr uint32_t UI_MSG_PET_VALUE_CHANGED = 0x1000004c;  // {agent, value}
-inline constexpr uint32_t UI_MSG_PET_NAME_CHANGED = 0x100000aa;   // the agent id as the data word
 
 void ChCliRecordFree(PetRecord *record);
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Text/TextApi.h"
 
 inline constexpr uint32_t kChCliPointKinds = 15;
@@ -64,39 +65,8 @@ struct ChCliPointsEntryList {
     const ChCliPointsEntry *entries;
 };
 
-// UI messages. Data: the record shown, unless said otherwise.
-inline constexpr uint32_t UI_MSG_SERVER_TEXT = 0x10000028;           // the text
-inline constexpr uint32_t UI_MSG_ATTRIB_PANEL_NEW = 0x1000002a;      // the panel
-inline constexpr uint32_t UI_MSG_ATTRIB_PANEL_NAME = 0x1000002b;
-inline constexpr uint32_t UI_MSG_ATTRIB_PANEL_VALUES = 0x1000002c;
-inline constexpr uint32_t UI_MSG_SERVER_SCALED = 0x10000034;         // {b, float, a, 0}
-inline constexpr uint32_t UI_MSG_FORMATION = 0x10000035;             // {value}
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_0 = 0x10000040;         // {agent, value & 1, value & 2}
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_1 = 0x10000041;         // {agent}
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_2 = 0x10000042;         // {agent, value}
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_3 = 0x10000043;         // no data
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_4 = 0x10000044;
-inline constexpr uint32_t UI_MSG_AGENT_EVENT_5 = 0x10000045;
-inline constexpr uint32_t UI_MSG_TITLE_CHANGED = 0x10000065;         // the title index itself
-inline constexpr uint32_t UI_MSG_POINTS_CHANGED = 0x10000066;        // the kind itself
-inline constexpr uint32_t UI_MSG_VALUE_1_CHANGED = 0x10000067;       // no data (four in a row)
-inline constexpr uint32_t UI_MSG_VALUE_2_CHANGED = 0x10000068;
-inline constexpr uint32_t UI_MSG_VALUE_3_CHANGED = 0x10000069;
-inline constexpr uint32_t UI_MSG_VALUE_4_CHANGED = 0x1000006a;
-inline constexpr uint32_t UI_MSG_PLAYER_FLAGS = 0x1000006b;          // {mask, flag word}
-inline constexpr uint32_t UI_MSG_VALUE_PAIR = 0x1000006c;            // {first, second}
-inline constexpr uint32_t UI_MSG_NAME_NOTICE = 0x1000006d;           // ChCliNameNotice
-inline constexpr uint32_t UI_MSG_SERVER_PAIR = 0x10000070;           // {first, second}
-inline constexpr uint32_t UI_MSG_SERVER_TRIPLE = 0x10000072;         // {first, second, third}
-inline constexpr uint32_t UI_MSG_SERVER_POSITION = 0x10000073;       // {first, second, x, y, plane, 0}
-inline constexpr uint32_t UI_MSG_TIMED_NOTICE = 0x100000de;          // ChCliTimedNotice
-inline constexpr uint32_t UI_MSG_TIMED_NOTICE_END = 0x100000df;      // {value}
-// UI_MSG_CHAT_NOTICE (AcctCliApi.h) {0, 0, 1} for message 0xb9.
-inline constexpr uint32_t UI_MSG_GAIN_VALUES = 0x10000150;           // ChCliPointsEntryList
-inline constexpr uint32_t UI_MSG_SERVER_BIT_SET = 0x10000153;        // ChCliPointsEntryList
-inline constexpr uint32_t UI_MSG_TEXT_PAIR_NOTICE = 0x10000157;      // ChCliTextPairNotice
-// The kind 9 gain line goes to the chat window on channel 10
-// (UI_MSG_CHAT_TEXT, ChCliChat.h).
+// Records of the UI messages (App/UiMsgApi.h). The kind 9 gain line goes to
+// the chat window on channel 10 (UI_MSG_CHAT_TEXT).
 
 struct ChCliNameNotice {
     uint32_t value;

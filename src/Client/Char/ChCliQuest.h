@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -27,21 +28,6 @@ inline constexpr uint32_t kChCliQuestFlagDescribed = 1u << 0;
 inline constexpr uint32_t kChCliQuestFlagMarked = 1u << 1;
 // Objective flags: completed.
 inline constexpr uint32_t kChCliObjectiveDone = 1u << 1;
-
-// UI messages of the quest log, the damage list and the objectives.
-inline constexpr uint32_t UI_MSG_DAMAGE_LINE = 0x10000146;           // ChCliDamageLineMsg
-inline constexpr uint32_t UI_MSG_DAMAGE_CLEARED = 0x10000147;        // no data
-inline constexpr uint32_t UI_MSG_QUEST_ADD = 0x10000148;             // ChCliQuestMsg, the message's flags
-inline constexpr uint32_t UI_MSG_QUEST_DETAILS = 0x10000149;         // ChCliQuestMsg
-inline constexpr uint32_t UI_MSG_QUEST_ACTIVE_CLEARED = 0x1000014a;  // no data
-inline constexpr uint32_t UI_MSG_QUEST_ACTIVE_MOVED = 0x1000014b;    // ChCliQuestMsg
-inline constexpr uint32_t UI_MSG_QUEST_REMOVED = 0x1000014c;         // ChCliIdMsg
-inline constexpr uint32_t UI_MSG_QUEST_ACTIVE_SET = 0x1000014d;      // ChCliQuestMsg
-inline constexpr uint32_t UI_MSG_QUEST_MARKER = 0x1000014e;          // ChCliQuestMsg
-inline constexpr uint32_t UI_MSG_QUEST_VALUES = 0x1000014f;          // ChCliEntryList
-inline constexpr uint32_t UI_MSG_OBJECTIVE_ADDED = 0x10000154;       // ChCliObjectiveMsg
-inline constexpr uint32_t UI_MSG_OBJECTIVE_DONE = 0x10000155;        // ChCliIdMsg
-inline constexpr uint32_t UI_MSG_OBJECTIVE_TEXT = 0x10000156;        // ChCliIdMsg
 
 // The records the UI messages point at; they live for the broadcast only.
 struct ChCliIdMsg {

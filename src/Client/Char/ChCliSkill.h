@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 struct ChCliContext;
@@ -77,19 +78,6 @@ struct ChCliSkillWorld {
     const SkillDef *(*skill)(uint32_t id);
 };
 const ChCliSkillWorld &ChCliSkillRealWorld();
-
-// UI messages (payloads are arrays of 32-bit words).
-inline constexpr uint32_t UI_MSG_SKILL_LEARNED = 0x10000051;              // {skill, copy index, -1}
-inline constexpr uint32_t UI_MSG_SKILL_REPLACED = 0x10000054;             // the new skill itself
-inline constexpr uint32_t UI_MSG_SKILL_CHARGE_GAINED = 0x10000058;        // {agent, 25.0f}
-inline constexpr uint32_t UI_MSG_SKILL_CHARGE_CHANGED = 0x10000059;       // {agent}
-inline constexpr uint32_t UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED = 0x1000005a; // {agent, slot, bit}
-inline constexpr uint32_t UI_MSG_SKILL_PENDING_CHANGED = 0x1000005b;      // {agent, skill, copy, added}
-inline constexpr uint32_t UI_MSG_SKILL_ACTIVE_CHANGED = 0x1000005c;       // {agent, skill, copy, active}
-inline constexpr uint32_t UI_MSG_SKILL_RECHARGE_CHANGED = 0x1000005d;     // {agent, skill, copy, remaining f, total f}
-inline constexpr uint32_t UI_MSG_SKILLBAR_CHANGED = 0x1000005e;           // {agent}
-inline constexpr uint32_t UI_MSG_KNOWN_SKILLS_CHANGED = 0x1000005f;       // none
-inline constexpr uint32_t UI_MSG_SKILL_FORGOTTEN = 0x10000060;            // {skill, copy}
 
 void ChCliRecordFree(SkillBarRecord *record);
 

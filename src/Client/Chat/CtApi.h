@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 struct PartyPlayer;
@@ -98,8 +99,6 @@ void CtChatLogSetWorldForTest(const CtChatLogWorld *world);
 // (partners, the own party's players, friends and guild members online),
 // and the parser of a chat command's name.
 // ---------------------------------------------------------------------------
-
-inline constexpr uint32_t UI_MSG_CHAT_NAMES_CHANGED = 0x1000007d;  // {CArray<char16_t> *completions}
 inline constexpr uint32_t kCtPartnerCount = 8;
 inline constexpr uint32_t kCtHistoryLines = 50;
 inline constexpr uint32_t kCtNameChars = 20;

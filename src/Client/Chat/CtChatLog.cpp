@@ -6,6 +6,7 @@
 #include "App/EvtApi.h"
 #include "App/InApi.h"
 #include "App/PrefApi.h"
+#include "App/UiMsgApi.h"
 #include "Base/files/File.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/Path.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kChatNameChars = kGcNameChars;
 constexpr uint32_t kChatWhisperSoundId = 152357;
 constexpr uint32_t kChatSoundOneShot = 0x40;
 constexpr uint32_t kChatPrefKnownSendersOnly = 85;
-constexpr uint32_t kChatUiMsgAccountNotice = 0x10000145;
 
 struct ChatLogLine {
     uint32_t channel;
@@ -314,7 +314,7 @@ void ChatOnChannelNotice(const uint8_t *data, uint32_t size) {
         return;
     case 231: {
         static const uint32_t kNotice[3] = {0, 0, 1};
-        FrSendUiMsg(kChatUiMsgAccountNotice, reinterpret_cast<uintptr_t>(kNotice), nullptr);
+        FrPostUi<UI_MSG_CHAT_NOTICE>(kNotice);
         break;
     }
     default:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Engine/Sound/SndApi.h"
 
 // ---------------------------------------------------------------------------
@@ -52,10 +53,6 @@ void CiCliInstallCinematicAvatars(void (*begin)(), void (*end)());
 // UI messages of the client. UI_MSG_CINEMATIC_START's data word is the
 // start value itself (1 after 0x105, 0 after 0x103); END and QUICK_START
 // carry none; SIGNAL points to a CiCliMsgSignal.
-inline constexpr uint32_t UI_MSG_CINEMATIC_SIGNAL = 0x10000074;
-inline constexpr uint32_t UI_MSG_CINEMATIC_START = 0x10000075;
-inline constexpr uint32_t UI_MSG_CINEMATIC_END = 0x10000079;
-inline constexpr uint32_t UI_MSG_CINEMATIC_QUICK_START = 0x1000007a;
 struct CiCliMsgSignal {
     uint32_t a;
     uint32_t b;
@@ -64,22 +61,10 @@ struct CiCliMsgSignal {
 // ---------------------------------------------------------------------------
 // UI messages of the script's commands (data word: a pointer to the record)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t UI_MSG_CINEMATIC_CAMERA_QUERY = 0x1000006e;
-inline constexpr uint32_t kUiMsgViewEffectA = 0x10000070;
-inline constexpr uint32_t kUiMsgViewEffectB = 0x10000071;
-inline constexpr uint32_t kUiMsgCinematicSubtitle = 0x10000076;
-inline constexpr uint32_t kUiMsgCinematicTitle = 0x10000077;
-inline constexpr uint32_t kUiMsgCinematicOverlayClear = 0x1000007b;
-inline constexpr uint32_t kUiMsgCinematicOverlay = 0x1000007c;
-
 struct CiCliMsgOverlay {
     float seconds;
     uint32_t color;  // ARGB
     uint32_t blendKind;
-};
-struct CiCliMsgViewEffectA {
-    float amount;
-    float seconds;
 };
 struct CiCliMsgViewEffectB {
     float a;

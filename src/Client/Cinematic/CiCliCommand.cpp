@@ -111,7 +111,7 @@ void CiPost(CiCliScript *script, uint32_t code, const void *record) {
 
 void CiPostSubtitle(CiCliScript *script, const char16_t *text, uint32_t ms) {
     const CiCliMsgSubtitle msg{text, ms};
-    CiPost(script, kUiMsgCinematicSubtitle, &msg);
+    CiPost(script, UI_MSG_CINEMATIC_SUBTITLE, &msg);
 }
 
 // Commands 40 and 41: the actor's line as text 754.
@@ -265,14 +265,14 @@ void CiCliRunEvent(CiCliScript *script, const CiCliEvent &e) {
     switch (e.opcode) {
     case 10: {
         const float seconds = CiSeconds(e.a);
-        CiPost(script, kUiMsgCinematicOverlayClear, &seconds);
+        CiPost(script, UI_MSG_CINEMATIC_OVERLAY_CLEAR, &seconds);
         break;
     }
     case 11:
     case 12: {
         const CiOverlayColor &c = e.opcode == 11 ? kCiOverlayBlack : CiOverlayColorAt(e.b);
         const CiCliMsgOverlay msg{CiSeconds(e.a), CiArgb(c), c.kind};
-        CiPost(script, kUiMsgCinematicOverlay, &msg);
+        CiPost(script, UI_MSG_CINEMATIC_OVERLAY, &msg);
         break;
     }
     case 13:
@@ -300,13 +300,15 @@ void CiCliRunEvent(CiCliScript *script, const CiCliEvent &e) {
         w.envFade(e.a, e.b, CiSeconds(e.c));
         break;
     case 21: {
-        const CiCliMsgViewEffectA msg{float(e.a) * 0.32f, CiSeconds(e.b)};
-        CiPost(script, kUiMsgViewEffectA, &msg);
+        // The view effect shares its code with the server's pair of values:
+        // two 32-bit words, here the float bits of the amount and the seconds.
+        const uint32_t words[2] = {std::bit_cast<uint32_t>(float(e.a) * 0.32f), std::bit_cast<uint32_t>(CiSeconds(e.b))};
+        CiPost(script, UI_MSG_SERVER_PAIR, words);
         break;
     }
     case 22: {
         const CiCliMsgViewEffectB msg{float(e.a), float(e.b) * 0.01f, CiSeconds(e.c)};
-        CiPost(script, kUiMsgViewEffectB, &msg);
+        CiPost(script, UI_MSG_VIEW_EFFECT_B, &msg);
         break;
     }
     case 27: {
@@ -352,7 +354,7 @@ void CiCliRunEvent(CiCliScript *script, const CiCliEvent &e) {
         break;
     case 76: {
         const CiCliMsgTitle msg{CiPoolText(script, e.a), CiPoolText(script, e.b), e.c};
-        CiPost(script, kUiMsgCinematicTitle, &msg);
+        CiPost(script, UI_MSG_CINEMATIC_TITLE, &msg);
         break;
     }
     case 82:

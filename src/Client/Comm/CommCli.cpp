@@ -85,7 +85,7 @@ void CommCliPostText(uint32_t channel, const char16_t *encoded) {
     ASSERTMSG(TextIsEncoded(encoded), "CommCli.cpp: a chat line that is not an encoded text");
     const ChCliChatTextMsg msg{channel,
                                TextSubstitute(encoded, kTextParamFirstReference, kTextParamLast, CommDisplayName)};
-    g_commWorld->postUi(UI_MSG_CHAT_LINE, &msg);
+    g_commWorld->postUi(UI_MSG_CHAT_TEXT, &msg);
 }
 
 void CommCliSendText(const char16_t *text, uint32_t value) {

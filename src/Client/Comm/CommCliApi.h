@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-// {channel, text} (the character client posts it as UI_MSG_CHAT_TEXT).
-inline constexpr uint32_t UI_MSG_CHAT_LINE = 0x1000007e;
+#include "App/UiMsgApi.h"
+
+// {channel, text}: the chat line the character and communication clients post.
 struct ChCliChatTextMsg {
     uint32_t channel;
     const char16_t *text;

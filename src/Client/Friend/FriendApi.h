@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+
 inline constexpr uint32_t kFriendTypeCount = 5;
 inline constexpr uint32_t kFriendKindIgnored = 2;
 inline constexpr uint32_t kFriendTypeLocalFirst = 3;  // types 3 and 4 never reach the server
@@ -19,11 +21,6 @@ inline constexpr uint32_t kFriendTypeLocalFirst = 3;  // types 3 and 4 never rea
 inline constexpr uint32_t kFriendTypeKeep = 5;
 inline constexpr uint32_t kFriendStatusUnset = 4;
 inline constexpr uint32_t kFriendNameChars = 20;
-
-inline constexpr uint32_t UI_MSG_FRIEND_ADDED = 0x10000085;    // {entry}
-inline constexpr uint32_t UI_MSG_FRIEND_ERROR = 0x10000086;    // none
-inline constexpr uint32_t UI_MSG_FRIEND_REMOVED = 0x10000087;  // {slot}
-inline constexpr uint32_t UI_MSG_FRIEND_CHANGED = 0x10000088;  // {entry, previous type, previous status}
 
 struct FriendEntry {
     uint32_t type;    // 0..4

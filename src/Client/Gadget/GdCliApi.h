@@ -11,14 +11,13 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Color.h"
 #include "Engine/Gr/GrApi.h"
 
-// {value, text}: a gadget's text (valid for the post only).
-inline constexpr uint32_t UI_MSG_GADGET_TEXT = 0x100000a1;
-// {value, text or null}: a text collected from chunks (valid for the post
-// only); the character client posts this code for its speech too.
-inline constexpr uint32_t UI_MSG_GADGET_LONG_TEXT = 0x100000a3;
+// UI_MSG_GADGET_TEXT's record {value, text}: a gadget's text (valid for the
+// post only). A text collected from chunks goes out as the character
+// client's speech message (ChCliAgentSpeechMsg) with the value as its kind.
 struct GdCliTextMsg {
     uint32_t value;
     const char16_t *text;

@@ -10,6 +10,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Gadget/GdCliInt.h"
 #include "Const/ConstApi.h"
 
@@ -139,8 +140,9 @@ void GdCliOnMsg10e(const char16_t *chunk) {
 }
 
 void GdCliOnMsg10f(uint32_t value) {
-    const GdCliTextMsg msg{value, g_gdLongText.count ? g_gdLongText.data : nullptr};
-    GdCliGetWorld().postUi(UI_MSG_GADGET_LONG_TEXT, &msg);
+    // The speech message of the character client, with the value as its kind.
+    const ChCliAgentSpeechMsg msg{value, 0, g_gdLongText.count ? g_gdLongText.data : nullptr};
+    GdCliGetWorld().postUi(UI_MSG_AGENT_SPEECH, &msg);
     ArrayDestroy(&g_gdLongText);
 }
 

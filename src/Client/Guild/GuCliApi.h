@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Client/Guild/GuCliKey.h"
 // The records the alliance, invitation, event and member queries hand out.
 #include "Client/Guild/GuCliAllyApi.h"
@@ -52,33 +53,6 @@ inline constexpr uint32_t kGuCliGuildHallStatus = 40;  // own status from which 
 // Results a request posts itself when its local condition fails.
 inline constexpr uint32_t kGuCliResultNoInvite = 17;
 inline constexpr uint32_t kGuCliResultRankTooLow = 25;
-
-// UI messages of the guild client.
-inline constexpr uint32_t UI_MSG_GUILD_ALLIANCE_ADD = 0x100000c5;     // {entry}
-inline constexpr uint32_t UI_MSG_GUILD_ALLIANCE_REMOVE = 0x100000c6;  // {guildIndex}
-inline constexpr uint32_t UI_MSG_GUILD_ALLIANCE_CLEAR = 0x100000c7;
-inline constexpr uint32_t UI_MSG_GUILD_JOINED = 0x100000c8;  // {name, tag, seven emblem values}
-inline constexpr uint32_t UI_MSG_GUILD_LEFT = 0x100000c9;
-inline constexpr uint32_t UI_MSG_GUILD_MAP_HOLDERS = 0x100000ca;
-inline constexpr uint32_t UI_MSG_GUILD_READY = 0x100000cb;
-inline constexpr uint32_t UI_MSG_GUILD_OWN_RANK = 0x100000cc;  // {rank}
-inline constexpr uint32_t UI_MSG_GUILD_DETAILS = 0x100000cd;   // {guildIndex}
-inline constexpr uint32_t UI_MSG_GUILD_SUMMARY = 0x100000ce;   // {guildIndex}
-inline constexpr uint32_t UI_MSG_GUILD_FIGURE_B = 0x100000cf;  // {figureB}
-inline constexpr uint32_t UI_MSG_GUILD_EVENT_ADD = 0x100000d0;   // {event}
-inline constexpr uint32_t UI_MSG_GUILD_ALLEGIANCE = 0x100000d1;  // {allegiance, factionPoints}
-inline constexpr uint32_t UI_MSG_GUILD_INVITE_ADD = 0x100000d2;     // {invitation}
-inline constexpr uint32_t UI_MSG_GUILD_INVITE_REMOVE = 0x100000d3;  // {slot}
-inline constexpr uint32_t UI_MSG_GUILD_STATUS = 0x100000d4;         // {guildIndex, status}
-inline constexpr uint32_t UI_MSG_GUILD_MEMBER_ADD = 0x100000d5;     // {member view}
-inline constexpr uint32_t UI_MSG_GUILD_MEMBER_REMOVE = 0x100000d6;  // {slot}
-inline constexpr uint32_t UI_MSG_GUILD_MEMBER_UPDATE = 0x100000d7;  // {member view, old receivedMs, old status}
-inline constexpr uint32_t UI_MSG_GUILD_HALL_MAP = 0x100000d8;       // {mapId}
-inline constexpr uint32_t UI_MSG_GUILD_ANNOUNCEMENT = 0x100000d9;   // {text, author}
-inline constexpr uint32_t UI_MSG_GUILD_FIGURE_C = 0x100000da;       // {figureC}
-inline constexpr uint32_t UI_MSG_GUILD_FIGURE_A = 0x100000db;       // {figureA}
-inline constexpr uint32_t UI_MSG_GUILD_REQUEST_RESULT = 0x100000dc; // {requestId, result}
-inline constexpr uint32_t UI_MSG_GUILD_TABARD_REFRESH = 0x100000dd;
 
 // Records of the alliance, invitations and history (GuCliAllianceInt.h).
 struct GuildAllianceEntry;

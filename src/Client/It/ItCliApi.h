@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -197,26 +198,6 @@ void ItCliSalvageAccept();
 void ItCliSalvageChoose(uint32_t choice);
 void ItCliUpgradeChoose(uint32_t choice, uint32_t item);
 
-// UI messages of the item unit's notices (payload words in the order given).
-inline constexpr uint32_t UI_MSG_ITEM_WEAPON_BAR_NOTICE = 0x100000e7;  // {0, value}
-inline constexpr uint32_t UI_MSG_ITEM_BOOK_NOTICE = 0x100000f0;        // {value}
-inline constexpr uint32_t UI_MSG_ITEM_VIEW_NOTICE = 0x100000f1;        // {a, b}
-inline constexpr uint32_t UI_MSG_ITEM_CONFIRM = 0x100000f4;            // {item}
-inline constexpr uint32_t UI_MSG_ITEM_REPLACED = 0x100000f5;           // {item}
-inline constexpr uint32_t UI_MSG_ITEM_DESTROYED = 0x100000f6;          // {item}
-inline constexpr uint32_t UI_MSG_ITEM_KEPT = 0x100000f8;               // {item}
-inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_OFFER = 0x100000fa;      // {a, b, value 0, value 1, value 2}
-inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_CLOSE = 0x100000fb;      // none
-inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_DONE = 0x100000fc;       // none
-inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_STEP = 0x100000fd;       // none
-inline constexpr uint32_t UI_MSG_ITEM_SALVAGE_RESULT = 0x100000fe;     // {value}
-inline constexpr uint32_t UI_MSG_ITEM_SKILL_TOME_OFFER = 0x10000100;   // {item, a, b}
-inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_OFFER = 0x10000105;      // {a, b, value 0, value 1, value 2}
-inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_OPEN = 0x10000106;       // {a, b}
-inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_CLOSE = 0x10000107;      // none
-inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_DONE = 0x10000108;       // none
-inline constexpr uint32_t UI_MSG_ITEM_UPGRADE_RESULT = 0x10000109;     // {value}
-
 // ---------------------------------------------------------------------------
 // Market lists: the server sends offers one by one into a pending list,
 // then moves the pending list whole into one of six lists.
@@ -229,7 +210,6 @@ struct ItCliMarketEntry {
     uint32_t listed;  // seconds since 2001-01-01 UTC
 };
 // {list, entries moved} after a fill; {list} after a removal or the reset.
-inline constexpr uint32_t UI_MSG_ITEM_MARKET_LIST = 0x100000f2;
 // The entries of list 0..5 with their count and the list's value; null
 // (count and value 0) while the list does not exist.
 const ItCliMarketEntry *ItCliMarketGetList(uint32_t list, uint32_t *count, uint32_t *value);
@@ -252,7 +232,6 @@ struct ItCliTemplates {
     uint32_t count;
     ItCliTemplateEntry entries[kItCliTemplateEntries];
 };
-inline constexpr uint32_t UI_MSG_ITEM_TEMPLATES = 0x100000f7;  // {owner}
 
 // Asks the server for the owner's template entries (REQUIRES: the owner has
 // an inventory). Until the answer arrives the templates read as absent;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
@@ -73,25 +74,6 @@ inline constexpr uint32_t kItCliBagUnset = 7;
 // composite's files (urgent).
 inline constexpr uint32_t kItCliFileQueueFlags = 20;
 inline constexpr uint32_t kItCliCompositeQueueFlags = 16;
-
-// UI messages of the records and inventories; every payload is an array of
-// 32-bit words in the order given, passed as its address.
-inline constexpr uint32_t UI_MSG_ITEM_BAG_ADDED = 0x100000e0;            // {owner, bag index, container item or 0}
-inline constexpr uint32_t UI_MSG_ITEM_BAG_COMPACTED = 0x100000e1;        // {owner, bag index}
-inline constexpr uint32_t UI_MSG_ITEM_BAGS_SWAPPED = 0x100000e2;         // {owner, a, b}
-inline constexpr uint32_t UI_MSG_ITEM_BAG_REMOVED = 0x100000e3;          // {owner, bag index}
-inline constexpr uint32_t UI_MSG_ITEM_BAG_RESIZED = 0x100000e4;          // {owner, bag index, slot count}
-inline constexpr uint32_t UI_MSG_ITEM_WEAPON_SET_SELECTED = 0x100000e6;  // {owner, set}
-inline constexpr uint32_t UI_MSG_ITEM_WEAPON_SET_CHANGED = 0x100000e8;   // {owner, set}
-inline constexpr uint32_t UI_MSG_ITEM_GOLD_CHARACTER = 0x100000e9;       // {owner, gold}
-inline constexpr uint32_t UI_MSG_ITEM_GOLD_STORAGE = 0x100000ea;         // {owner, gold}
-inline constexpr uint32_t UI_MSG_ITEM_PLACED = 0x100000eb;               // {owner, item, bag index, slot}
-inline constexpr uint32_t UI_MSG_ITEM_EQUIPPED = 0x100000ec;             // {owner, item, slot, shown}
-inline constexpr uint32_t UI_MSG_ITEM_WEAPON_SET_MASK = 0x100000ed;      // {owner, item, mask}
-inline constexpr uint32_t UI_MSG_ITEM_REMOVED = 0x100000ee;              // {owner, item, bag index, slot}
-inline constexpr uint32_t UI_MSG_ITEM_UNEQUIPPED = 0x100000ef;           // {owner, item, slot}
-inline constexpr uint32_t UI_MSG_ITEM_CHANGED = 0x10000103;              // {item}
-inline constexpr uint32_t UI_MSG_ITEM_FILES_READY = 0x10000104;          // {value}
 
 class ItemTimer;  // ItemTimer.h
 

@@ -9,11 +9,7 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t UI_MSG_COUNTDOWN_REMOVED = 0x10000090;  // none
-inline constexpr uint32_t UI_MSG_COUNTDOWN_CHANGED = 0x10000091;  // MsCliCountdownShown *
-inline constexpr uint32_t UI_MSG_PROGRESS_ADDED = 0x100000ab;     // uint32_t[1] {index}
-inline constexpr uint32_t UI_MSG_PROGRESS_REMOVED = 0x100000ac;   // uint32_t[1] {index}, before the bar goes
-inline constexpr uint32_t UI_MSG_PROGRESS_CHANGED = 0x100000ad;   // uint32_t[1] {index}
+#include "App/UiMsgApi.h"
 
 inline constexpr uint32_t kMsCliProgressBars = 32;
 

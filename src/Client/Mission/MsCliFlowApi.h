@@ -9,18 +9,11 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+
 // ---------------------------------------------------------------------------
-// UI messages and their payloads (each payload lives for the post only)
+// Payloads of the UI messages (each lives for the post only)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t UI_MSG_CHAR_CREATE_OPEN = 0x10000092;    // none
-inline constexpr uint32_t UI_MSG_CHAR_CREATE_DATA = 0x10000093;    // MsCliCharCreateData
-inline constexpr uint32_t UI_MSG_CHAR_CREATE_RESULT = 0x10000094;  // pointer to the int32 value
-inline constexpr uint32_t UI_MSG_MAP_LOAD_BEGIN = 0x10000095;      // MsCliMapLoadMsg
-inline constexpr uint32_t UI_MSG_GAME_VIEW_NOTICE = 0x10000096;    // pointer to the value
-inline constexpr uint32_t UI_MSG_MISSION_OUTCOME = 0x10000097;     // two words {0, value == 2}
-inline constexpr uint32_t UI_MSG_GAME_LEAVE = 0x1000010d;          // pointer to {reason}
-inline constexpr uint32_t UI_MSG_LOAD_SCREEN_SHOW = 0x1000010e;    // MsCliLoadScreenMsg
-inline constexpr uint32_t UI_MSG_RECONNECT_SHOW = 0x1000010f;      // MsCliReconnectMsg
 
 struct MsCliCharCreateData {
     uint32_t block[4];  // the 16-byte block as four words

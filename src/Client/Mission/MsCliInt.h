@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Client/Mission/MsnApi.h"
@@ -45,12 +46,6 @@ inline constexpr uint32_t kMsCliGameConnectPending = 0x20;
 inline constexpr uint32_t kMsCliGameConnectEnded = 0x40;
 inline constexpr uint32_t kMsCliGameEntryReceived = 0x80;
 inline constexpr uint32_t kMsCliGameTravelPending = 0x200;
-
-// UI messages posted by the context's handlers.
-inline constexpr uint32_t UI_MSG_CHAPTERS_CHANGED = 0x10000006;
-inline constexpr uint32_t UI_MSG_INSTANCE_FLAGS_CHANGED = 0x10000089;
-inline constexpr uint32_t UI_MSG_MISSION_NOTICE = 0x10000098;
-inline constexpr uint32_t UI_MSG_DISTRICT_CHANGED = 0x100000c2;
 
 // ---------------------------------------------------------------------------
 // The game flow's records

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t UI_MSG_OBSERVE_LIST_READY = 0x1000010c;  // no data
+#include "App/UiMsgApi.h"
 // A refresh asked sooner than this after the last one only re-posts the
 // ready message.
 inline constexpr uint32_t kMsCliObserveRefreshGateMs = 15000;

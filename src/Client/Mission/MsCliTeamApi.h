@@ -9,11 +9,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Text/TextApi.h"
-
-inline constexpr uint32_t UI_MSG_SCORE_BOX_SET = 0x100000ae;  // MsCliScoreSetMsg *; the character client's score table has UI_MSG_SCORE_SET
-inline constexpr uint32_t UI_MSG_SCORE_REMOVED = 0x100000af;  // uint32_t[1] {index}
 
 // A team entry's flags.
 inline constexpr uint32_t kMsnTeamPlayer = 0x1;      // a player record may be attached

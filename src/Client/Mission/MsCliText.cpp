@@ -3,6 +3,7 @@
 // text (0x19e) and the mission event notices (0x192). The feat lists share
 // the state (MsCliFeat.cpp).
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Party/PyCliApi.h"
@@ -23,8 +24,8 @@ MsCliTextState &TextState() {
 }
 
 void TextPostNotify(const char16_t *text, const char16_t *second, uint32_t colour) {
-    const MsCliNotifyText payload{text, second, 0, -1.0f, colour};
-    MsCliGetContext()->world->postUi(UI_MSG_NOTIFY_TEXT, reinterpret_cast<uintptr_t>(&payload));
+    const ChCliScreenMessageMsg payload{text, second, 0, -1.0f, colour};
+    MsCliGetContext()->world->postUi(UI_MSG_SCREEN_MESSAGE, reinterpret_cast<uintptr_t>(&payload));
 }
 
 // Closes the text being assembled: terminated, handed to post, then freed.

@@ -7,23 +7,11 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t UI_MSG_NOTIFY_TEXT = 0x10000029;          // MsCliNotifyText *
-inline constexpr uint32_t UI_MSG_FEATS_READY = 0x10000084;          // uint32_t[2] {a, b}
-inline constexpr uint32_t UI_MSG_DIALOG_TEXT = 0x1000009f;          // const char16_t *[1] {text}
-inline constexpr uint32_t UI_MSG_MISSION_SERVER_TEXT = 0x100000a7;  // const char16_t *[1] {text}
+#include "App/UiMsgApi.h"
 
 inline constexpr uint32_t kMsCliNotifyGreen = 0xFF00FF00;
 inline constexpr uint32_t kMsCliNotifyRed = 0xFFFF0000;
 inline constexpr uint32_t kMsCliNotifyWhite = 0xFFFFFFFF;
-
-// A notification's payload; valid for the post only.
-struct MsCliNotifyText {
-    const char16_t *text;
-    const char16_t *second;  // null when none
-    uint32_t zero;
-    float scale;      // always -1
-    uint32_t colour;  // ARGB
-};
 
 // A feat list lives this long after it was completed before a request asks
 // the server again.

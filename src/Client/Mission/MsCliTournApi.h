@@ -8,10 +8,7 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t UI_MSG_TOURNAMENTS_CHANGED = 0x10000113;     // no data
-inline constexpr uint32_t UI_MSG_TOURNAMENT_NOTICE = 0x1000013a;       // MsCliTournNotice *
-inline constexpr uint32_t UI_MSG_TOURNAMENT_TABLE_READY = 0x1000015a;  // no data
-inline constexpr uint32_t UI_MSG_TOURNAMENT_MATCHES = 0x1000015b;      // uint32_t[2] {tournament, list}
+#include "App/UiMsgApi.h"
 
 // Tournament indexes the tables hold (a larger one from the server is
 // dropped: the table grows to the index).

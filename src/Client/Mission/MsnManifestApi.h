@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 inline constexpr uint32_t kMsnMapCount = 877;          // map ids 0..876
@@ -27,7 +28,6 @@ inline constexpr uint32_t kMsnPhaseBytesMax = 1024;    // bytes of one 0x198
 
 // {count, pointer to the file ids}: the skill files of a team instance's
 // manifest, posted when its kind-0 download completed.
-inline constexpr uint32_t UI_MSG_MANIFEST_SKILL_FILES = 0x10000110;
 struct MsnSkillFilesMsg {
     uint32_t count;
     const uint32_t *fileIds;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 
 struct PartyPlayer {
@@ -168,16 +169,6 @@ void PyCliModuleRegister();
 // Adds the party unit's send and receive tables to the game protocol (again
 // after the protocol lost its tables, otherwise once).
 void PyCliMsgRegisterChannel();
-
-// UI messages of the search list; payloads are arrays of pointer-wide
-// words, an entry pointer valid only during the broadcast.
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_ADDED = 0x10000130;            // {entry}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_OWN_SET = 0x10000131;          // {id}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_REMOVED = 0x10000132;          // {id}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_CHANGED = 0x10000133;          // {entry, change mask}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_INCOMING_ADDED = 0x10000134;   // {id}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_LINK_REMOVED = 0x10000135;     // {id}
-inline constexpr uint32_t UI_MSG_PARTY_SEARCH_OUTGOING_ADDED = 0x10000136;   // {id}
 
 // Change masks of UI_MSG_PARTY_SEARCH_CHANGED (4 and 2 may combine).
 inline constexpr uint32_t kPySearchChangedAll = 0;

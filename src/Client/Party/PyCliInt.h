@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Pool.h"
@@ -54,43 +55,6 @@ inline constexpr uint32_t kPyResultBusy = 2;
 inline constexpr uint32_t kPyResultNotNow = 42;
 inline constexpr uint32_t kPyResultNotLeader = 55;
 inline constexpr uint32_t kPyResultAllowed = 80;
-
-// UI messages of the party module.
-inline constexpr uint32_t UI_MSG_PARTY_OWN_SET = 0x10000111;
-inline constexpr uint32_t UI_MSG_PARTY_CALLED_TARGET = 0x10000112;
-inline constexpr uint32_t UI_MSG_PARTY_BATTLES_CHANGED = 0x10000113;
-inline constexpr uint32_t UI_MSG_PARTY_LAUNCH_RESULT = 0x10000114;
-inline constexpr uint32_t UI_MSG_PARTY_LAUNCHED = 0x10000115;
-inline constexpr uint32_t UI_MSG_PARTY_REFUSED = 0x10000116;
-inline constexpr uint32_t UI_MSG_PARTY_STATE_BIT4 = 0x10000117;
-inline constexpr uint32_t UI_MSG_PARTY_HERO_ADDED = 0x10000118;
-inline constexpr uint32_t UI_MSG_PARTY_HERO_REMOVED = 0x10000119;
-inline constexpr uint32_t UI_MSG_PARTY_HEROES_CLEARED = 0x1000011a;
-inline constexpr uint32_t UI_MSG_PARTY_HENCHMAN_ADDED = 0x1000011b;
-inline constexpr uint32_t UI_MSG_PARTY_HENCHMAN_REMOVED = 0x1000011c;
-inline constexpr uint32_t UI_MSG_PARTY_INCOMING_ADDED = 0x1000011d;
-inline constexpr uint32_t UI_MSG_PARTY_OUTGOING_ADDED = 0x1000011e;
-inline constexpr uint32_t UI_MSG_PARTY_LEADER_CHANGED = 0x1000011f;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_ADDED = 0x10000120;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_BIT0_SET = 0x10000121;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_BIT2_CLEARED = 0x10000122;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_BIT0_CLEARED = 0x10000123;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_BIT2_SET = 0x10000124;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_REMOVED = 0x10000125;
-inline constexpr uint32_t UI_MSG_PARTY_PLAYER_TOGGLE = 0x10000126;
-inline constexpr uint32_t UI_MSG_PARTY_LOCK_CHANGED = 0x10000127;
-inline constexpr uint32_t UI_MSG_PARTY_STATE_BIT8 = 0x10000128;
-inline constexpr uint32_t UI_MSG_PARTY_REQUEST_RESULT = 0x10000129;
-inline constexpr uint32_t UI_MSG_PARTY_NOTICE = 0x1000012a;
-inline constexpr uint32_t UI_MSG_PARTY_FORMATION_LISTS = 0x1000012b;
-inline constexpr uint32_t UI_MSG_PARTY_STATE_BIT5 = 0x1000012c;
-inline constexpr uint32_t UI_MSG_PARTY_MATCH_ACTIVE = 0x1000012d;
-inline constexpr uint32_t UI_MSG_PARTY_REQUEST_REMOVED = 0x1000012e;
-inline constexpr uint32_t UI_MSG_PARTY_VALUE_CHANGED = 0x1000012f;
-inline constexpr uint32_t UI_MSG_PARTY_BATTLE_RESULT = 0x10000137;
-inline constexpr uint32_t UI_MSG_PARTY_MINION_ADDED = 0x10000138;
-inline constexpr uint32_t UI_MSG_PARTY_MINION_REMOVED = 0x10000139;
-inline constexpr uint32_t UI_MSG_PARTY_SUCCESS_NOTICE = 0x1000013b;
 
 namespace PartyClient {
 

@@ -4,6 +4,7 @@
 // results with their own broadcasts; these handlers check what a message
 // names and broadcast the rest. A message naming a party, player, hero or
 // battle that is not present is logged and dropped without a broadcast.
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Log.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
@@ -11,7 +12,6 @@
 namespace {
 
 // Server text (shared with the mission client's message of the same text).
-constexpr uint32_t kPyMsgServerText = 0x100000a7;
 // Texts of success sub-codes: entries 80..87 of the result table.
 constexpr uint32_t kPyMsgSubCodes = 8;
 constexpr uint32_t kPyMsgBattleResultNoSub = 8;
@@ -118,7 +118,7 @@ void PyMsgRequestRemove(const char *handler, uint32_t partyId, bool incoming, ui
 }
 
 void PyMsgBattlesChanged() {
-    PyCliPost(UI_MSG_PARTY_BATTLES_CHANGED, {});
+    PyCliPost(UI_MSG_TOURNAMENTS_CHANGED, {});
 }
 
 void PyMsgBattleResult(uint32_t code, uint32_t subCode, const char16_t *text) {
@@ -339,7 +339,7 @@ void PyCliOnMsg1d5(uint32_t partyId) {
 }
 
 void PyCliOnMsg1d6(const char16_t *text) {
-    PyCliPost(kPyMsgServerText, {PyMsgWord(text)});
+    PyCliPost(UI_MSG_MISSION_SERVER_TEXT, {PyMsgWord(text)});
 }
 
 void PyCliOnMsg1d7() {

@@ -11,22 +11,7 @@
 
 #include <cstdint>
 
-// ---------------------------------------------------------------------------
-// UI messages (payloads: words by reference, valid during the post; none =
-// data 0).
-// ---------------------------------------------------------------------------
-inline constexpr uint32_t UI_MSG_TRADE_ITEM_OFFERED = 0x10000101;           // {itemId}
-inline constexpr uint32_t UI_MSG_TRADE_ITEM_WITHDRAWN = 0x10000102;         // {itemId}
-inline constexpr uint32_t UI_MSG_TRADE_CLOSED = 0x1000015c;                 // none
-inline constexpr uint32_t UI_MSG_TRADE_PARTNER_MONEY = 0x1000015d;          // none
-inline constexpr uint32_t UI_MSG_TRADE_ENDED = 0x1000015e;                  // none
-inline constexpr uint32_t UI_MSG_TRADE_STARTED = 0x1000015f;                // {1 asked / 0 asking, value}
-inline constexpr uint32_t UI_MSG_TRADE_SERVER6 = 0x10000160;                // none
-inline constexpr uint32_t UI_MSG_TRADE_PARTNER_OFFER_CLEARED = 0x10000161;  // none
-inline constexpr uint32_t UI_MSG_TRADE_NOTICE = 0x10000162;                 // none
-inline constexpr uint32_t UI_MSG_TRADE_VALUE = 0x10000163;                  // {value}
-inline constexpr uint32_t UI_MSG_TRADE_REQUEST_FAILED = 0x10000164;         // none
-inline constexpr uint32_t UI_MSG_TRADE_REQUEST_DONE = 0x10000165;           // none
+#include "App/UiMsgApi.h"
 
 // One offered item, in the order the offer gained it.
 struct TradeItem {

@@ -17,6 +17,20 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+// The model view's own messages that carry a record.
+enum Ctl3dModelMsg : uint32_t {
+    kCtl3dModelMsgEye = 70,
+    kCtl3dModelMsgLight = 71,
+    kCtl3dModelMsgModel = 73,
+    kCtl3dModelMsgSequence = 74,
+    kCtl3dModelMsgTarget = 75,
+};
+VD_UI_PAYLOAD(kCtl3dModelMsgEye, const Vec3 *)
+VD_UI_PAYLOAD(kCtl3dModelMsgLight, const Ctl3dModelLight *)
+VD_UI_PAYLOAD(kCtl3dModelMsgModel, const Ctl3dModelFile *)
+VD_UI_PAYLOAD(kCtl3dModelMsgSequence, const Ctl3dModelSequence *)
+VD_UI_PAYLOAD(kCtl3dModelMsgTarget, const Vec3 *)
+
 namespace {
 
 constexpr uint32_t kModelFlags = 50;
@@ -48,7 +62,7 @@ public:
         const Ctl3dModelOps *ops = Ops();
         if (!ready || !ops)
             return;
-        const float elapsed = *reinterpret_cast<const float *>(value);
+        const float elapsed = UiArg<kFrMsgCachedDraw>(value)->fraction;
         ArrayTruncate(&models, 0);
         ops->update(model, &models, elapsed, 0);
 
@@ -78,21 +92,21 @@ public:
     void OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case 70:
-        case 75: {
-            const auto *v = reinterpret_cast<const Vec3 *>(value);
+        case kCtl3dModelMsgTarget: {
+            const auto *v = UiArg<kCtl3dModelMsgTarget>(value);
             ASSERTMSG(v, "Ctl3dModel: no position");
             if (v)
-                (msg->id == 70 ? eye : target) = *v;
+                (msg->id == kCtl3dModelMsgEye ? eye : target) = *v;
             break;
         }
-        case 71:
-            SetLight(reinterpret_cast<const Ctl3dModelLight *>(value));
+        case kCtl3dModelMsgLight:
+            SetLight(UiArg<kCtl3dModelMsgLight>(value));
             break;
-        case 73:
-            SetModel(reinterpret_cast<const Ctl3dModelFile *>(value));
+        case kCtl3dModelMsgModel:
+            SetModel(UiArg<kCtl3dModelMsgModel>(value));
             break;
-        case 74: {
-            const auto *r = reinterpret_cast<const Ctl3dModelSequence *>(value);
+        case kCtl3dModelMsgSequence: {
+            const auto *r = UiArg<kCtl3dModelMsgSequence>(value);
             ASSERTMSG(r && model, "Ctl3dModel: a sequence without a model");
             if (r && model && Ops())
                 Ops()->playSequenceById(model, r->sequenceId, r->flags);

@@ -10,6 +10,18 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The button's own messages that carry a record.
+enum CtlBtnMsg : uint32_t {
+    kCtlBtnMsgEncodedText = 76,
+    kCtlBtnMsgFlash = 77,
+    kCtlBtnMsgPlainText = 78,
+    kCtlBtnMsgLabelElements = 79,
+};
+VD_UI_PAYLOAD(kCtlBtnMsgEncodedText, const char16_t *)
+VD_UI_PAYLOAD(kCtlBtnMsgFlash, const float *)
+VD_UI_PAYLOAD(kCtlBtnMsgPlainText, const char16_t *)
+VD_UI_PAYLOAD(kCtlBtnMsgLabelElements, const FrTextParams *)
+
 namespace {
 
 enum : uint32_t { kChecked = 0x1, kFlashPhase = 0x2, kPushed = 0x4 };
@@ -242,7 +254,7 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
     ASSERTMSG(!*msg->procData, "CtlBtn: the data word is taken");
     auto *b = new (MEM_ALLOC(sizeof(Button), 0)) Button();
     *msg->procData = reinterpret_cast<uintptr_t>(b);
-    const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value));
+    const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value));
     if (encoded)
         SetEncoded(msg->frame, b, encoded);
     FrRegisterMsg(msg->frame, kFrMsgLanguage);
@@ -293,18 +305,18 @@ void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) 
         FrInvalidateSize(frame);
         break;
     }
-    case 76: {
-        const auto *encoded = reinterpret_cast<const char16_t *>(value);
+    case kCtlBtnMsgEncodedText: {
+        const auto *encoded = UiArg<kCtlBtnMsgEncodedText>(value);
         ASSERTMSG(encoded, "CtlBtn: null label");
         if (encoded)
             SetEncoded(frame, b, encoded);
         break;
     }
-    case 77:
-        SetFlash(frame, b, reinterpret_cast<const float *>(value));
+    case kCtlBtnMsgFlash:
+        SetFlash(frame, b, UiArg<kCtlBtnMsgFlash>(value));
         break;
-    case 78: {
-        const auto *plain = reinterpret_cast<const char16_t *>(value);
+    case kCtlBtnMsgPlainText: {
+        const auto *plain = UiArg<kCtlBtnMsgPlainText>(value);
         ASSERTMSG(plain, "CtlBtn: null label");
         if (!plain)
             break;
@@ -315,8 +327,8 @@ void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) 
         AddHotkey(frame, b);
         break;
     }
-    case 79:
-        DrawLabel(frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlBtnMsgLabelElements:
+        DrawLabel(frame, UiArg<kCtlBtnMsgLabelElements>(value));
         break;
     default:
         break;
@@ -354,7 +366,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -371,7 +383,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
     Button *b = Get(msg);
     switch (msg->id) {
     case kFrMsgDrawElement: {
-        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind == 0) {
             DrawBackground(frame, b, e);
             return 0;
@@ -379,7 +391,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgDraw:
-        Draw(frame, b, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(frame, b, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgEnableChanged:
     case kFrMsgFocus:
@@ -398,7 +410,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         Click(frame, b);
         break;
     case kFrMsgMouseDown: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseDown>(value);
         if (m->button == 0) {
             if (FrIsEnabled(frame))
                 SetPushed(frame, b, true);
@@ -408,13 +420,13 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgMouseMove: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseMove>(value);
         if (m->captured & 1)
             SetPushed(frame, b, m->over != 0);
         break;
     }
     case kFrMsgMouseUp: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseUp>(value);
         if (m->button == 0 && (b->flags & kPushed)) {
             SetPushed(frame, b, false);
             if (m->over && !FrTestStyle(frame, kCtlBtnClickOnPress))
@@ -423,14 +435,14 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgMeasure:
-        Measure(frame, b, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, b, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         FrInvalidateLayers(frame, kMaskBox | kMaskLabel);
         FrInvalidateSize(frame);
         break;
     case kFrMsgTextDecoded: {
-        if (!CtlTextStoreTakeDecoded(&b->label, reinterpret_cast<const FrTextDecodedMsg *>(value)))
+        if (!CtlTextStoreTakeDecoded(&b->label, UiArg<kFrMsgTextDecoded>(value)))
             break;
         FrInvalidateLayers(frame, kMaskLabel);
         FrInvalidateSize(frame);
@@ -438,7 +450,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgTimer:
-        if (reinterpret_cast<const FrTimerMsg *>(value)->id == kFlashTimer && b->flashInterval != 0.0f) {
+        if (UiArg<kFrMsgTimer>(value)->id == kFlashTimer && b->flashInterval != 0.0f) {
             b->flags ^= kFlashPhase;
             FrSetTimer(frame, kFlashTimer, b->flashInterval);
             FrInvalidateLayers(frame, kMaskLabel);

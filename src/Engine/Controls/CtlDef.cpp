@@ -229,17 +229,17 @@ void CtlDefEnableTree(HFrame frame, uint32_t state) {
 uintptr_t CtlDefProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = FrBaseProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = FrBaseProc;
         break;
     case kFrMsgDrawElement:
-        if (reinterpret_cast<const FrElementParams *>(value)->kind == 0)
+        if (UiArg<kFrMsgDrawElement>(value)->kind == 0)
             return 0;  // focusable controls draw their own background
         break;
     case kFrMsgAttached:
         ASSERT(FrHasProc(msg->frame, CtlDefProc));
         break;
     case kFrMsgKeyDown: {
-        const auto *key = reinterpret_cast<const FrKeyMsg *>(value);
+        const auto *key = UiArg<kFrMsgKeyDown>(value);
         if (key->key == kKeyTab && HasGroupAncestor(msg->frame)) {
             if (key->modifiers == 0)
                 CtlDefFocusStep(msg->frame, kCtlFocusSkipStart, CtlFocusAcceptFocusable);
@@ -249,7 +249,7 @@ uintptr_t CtlDefProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgMouseDown:
-        if (reinterpret_cast<const FrMouseMsg *>(value)->button == 0 && FrTestStyle(msg->frame, kCtlStyleFocusable))
+        if (UiArg<kFrMsgMouseDown>(value)->button == 0 && FrTestStyle(msg->frame, kCtlStyleFocusable))
             FrSetFocus(msg->frame);
         break;
     default:

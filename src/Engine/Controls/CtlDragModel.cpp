@@ -11,6 +11,12 @@
 #include "Engine/Controls/CtlDisplayInt.h"
 #include "Engine/Controls/CtlSelect.h"
 
+// The drag model's own message that carries a record.
+enum CtlDragModelMsg : uint32_t {
+    kCtlDragModelMsgModel = 70,
+};
+VD_UI_PAYLOAD(kCtlDragModelMsgModel, const HGrModel *)
+
 namespace {
 
 constexpr uint32_t kLayerModel = 4;
@@ -39,7 +45,7 @@ uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *) {
         auto *d = new (MEM_ALLOC(sizeof(DragModel), 0)) DragModel();
         *msg->procData = reinterpret_cast<uintptr_t>(d);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
-        const auto *word = reinterpret_cast<const HGrModel *>(*reinterpret_cast<const uintptr_t *>(value));
+        const auto *word = reinterpret_cast<const HGrModel *>(*UiArg<kFrMsgAttached>(value));
         d->model = ctl_display::Second(ModelOf(word));
         return 0;
     }
@@ -59,11 +65,11 @@ uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *) {
     DragModel *d = DragModelGet(msg);
     switch (msg->id) {
     case kFrMsgDraw:
-        if (d->model && (reinterpret_cast<const FrDrawParams *>(value)->layers & kMaskModel))
+        if (d->model && (UiArg<kFrMsgDraw>(value)->layers & kMaskModel))
             FrAddModels(msg->frame, 1, &d->model, kLayerModel);
         return 0;
-    case 70: {
-        const auto *word = reinterpret_cast<const HGrModel *>(value);
+    case kCtlDragModelMsgModel: {
+        const auto *word = UiArg<kCtlDragModelMsgModel>(value);
         ASSERTMSG(word, "CtlDragModel: no model word");
         if (!word)
             return 0;

@@ -25,6 +25,26 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The drop-down list's own messages that carry a record.
+enum CtlDropListMsg : uint32_t {
+    kCtlDropListMsgAdd = 70,
+    kCtlDropListMsgAddMarked = 71,
+    kCtlDropListMsgCount = 74,
+    kCtlDropListMsgSelected = 76,
+    kCtlDropListMsgTextRequest = 77,
+    kCtlDropListMsgHeight = 80,
+    kCtlDropListMsgValue = 83,
+    kCtlDropListMsgElements = 84,
+};
+VD_UI_PAYLOAD(kCtlDropListMsgAdd, const CtlDropListItem *)
+VD_UI_PAYLOAD(kCtlDropListMsgAddMarked, const CtlDropListItem *)
+VD_UI_PAYLOAD(kCtlDropListMsgCount, uint32_t *)
+VD_UI_PAYLOAD(kCtlDropListMsgSelected, uint32_t *)
+VD_UI_PAYLOAD(kCtlDropListMsgTextRequest, const CtlDropListTextRequest *)
+VD_UI_PAYLOAD(kCtlDropListMsgHeight, const float *)
+VD_UI_PAYLOAD(kCtlDropListMsgValue, const CtlDropListValue *)
+VD_UI_PAYLOAD(kCtlDropListMsgElements, const FrTextParams *)
+
 namespace {
 
 constexpr uint32_t kOpenStyle = 296;  // popup layer, closed by a press elsewhere, arranges its parent
@@ -206,9 +226,9 @@ CtlDropListOpen AskOpen(HFrame frame) {
 // The open list's default proc: a CtlList on an opaque black background.
 uintptr_t DefaultOpenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == kFrMsgQueryBase) {
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlListProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlListProc;
     } else if (msg->id == kFrMsgDrawElement) {
-        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind == 0) {
             const FrQuadRect r = ElementRect(msg->frame, e);
             if (r.x1 > r.x0 && r.y1 > r.y0)
@@ -230,7 +250,7 @@ int32_t RowAt(HFrame list, const FrPoint &at) {
 // selection.
 uintptr_t HoverSelectProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == kFrMsgMouseMove) {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseMove>(value);
         if (m->captured == 0) {
             const int32_t row = RowAt(msg->frame, FrPoint{m->x, m->y});
             if (row != kNone && FrIsValid(msg->frame))
@@ -414,8 +434,8 @@ bool IndexValid(const DropList *d, int32_t index) {
 void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, void *out) {
     switch (id) {
     case 70:
-    case 71: {
-        const auto *add = reinterpret_cast<const CtlDropListItem *>(value);
+    case kCtlDropListMsgAddMarked: {
+        const auto *add = UiArg<kCtlDropListMsgAddMarked>(value);
         ASSERTMSG(add && add->text, "CtlDropList: null item text");
         if (!add || !add->text)
             return;
@@ -434,15 +454,15 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
         Close(frame);
         return;
     case 74:
-    case 76: {
-        auto *word = reinterpret_cast<uint32_t *>(value);
+    case kCtlDropListMsgSelected: {
+        auto *word = UiArg<kCtlDropListMsgSelected>(value);
         ASSERTMSG(word, "CtlDropList: null answer word");
         if (word)
             *word = id == 74 ? uint32_t(Count(d)) : uint32_t(d->selected);
         return;
     }
-    case 77: {
-        const auto *r = reinterpret_cast<const CtlDropListTextRequest *>(value);
+    case kCtlDropListMsgTextRequest: {
+        const auto *r = UiArg<kCtlDropListMsgTextRequest>(value);
         ASSERTMSG(r && r->buffer, "CtlDropList: null text request");
         if (!r || !r->buffer || !IndexValid(d, int32_t(r->index)))
             return;
@@ -465,8 +485,8 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
             FrSetFocus(frame);
         }
         return;
-    case 80: {
-        const auto *height = reinterpret_cast<const float *>(value);
+    case kCtlDropListMsgHeight: {
+        const auto *height = UiArg<kCtlDropListMsgHeight>(value);
         ASSERTMSG(height, "CtlDropList: null height");
         if (!height)
             return;
@@ -499,8 +519,8 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
         }
         return;
     }
-    case 83: {
-        const auto *v = reinterpret_cast<const CtlDropListValue *>(value);
+    case kCtlDropListMsgValue: {
+        const auto *v = UiArg<kCtlDropListMsgValue>(value);
         ASSERTMSG(v, "CtlDropList: null value record");
         if (!v)
             return;
@@ -509,8 +529,8 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
             d->items.data[index]->value = v->value;
         return;
     }
-    case 84:
-        FrAddControlText(frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlDropListMsgElements:
+        FrAddControlText(frame, UiArg<kCtlDropListMsgElements>(value));
         return;
     default:
         return;
@@ -632,14 +652,14 @@ bool Handle(const FrameMsg *msg, DropList *d, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgDrawElement: {
-        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind != 0)
             return false;
         DrawBackground(frame, e);
         return true;
     }
     case kFrMsgDraw:
-        Draw(frame, d, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(frame, d, UiArg<kFrMsgDraw>(value));
         return false;
     case kFrMsgInsets: {
         auto *insets = static_cast<FrInsets *>(out);
@@ -649,7 +669,7 @@ bool Handle(const FrameMsg *msg, DropList *d, uintptr_t value, void *out) {
         return true;
     }
     case kFrMsgKeyDown:
-        return Key(frame, d, reinterpret_cast<const FrKeyMsg *>(value));
+        return Key(frame, d, UiArg<kFrMsgKeyDown>(value));
     case kFrMsgFocus:
         if (!value)
             Close(frame);
@@ -659,29 +679,29 @@ bool Handle(const FrameMsg *msg, DropList *d, uintptr_t value, void *out) {
     case kFrMsgMouseDown:
     case kFrMsgMouseMove:
     case kFrMsgMouseUp:
-        Mouse(frame, d, msg->id, reinterpret_cast<const FrMouseMsg *>(value));
+        Mouse(frame, d, msg->id, UiArg<kFrMsgMouseUp>(value));
         return false;
     case kFrMsgNotifyChild:
-        ChildNotified(frame, d, reinterpret_cast<const FrNotifyRecord *>(value));
+        ChildNotified(frame, d, UiArg<kFrMsgNotifyChild>(value));
         return false;
     case kFrMsgShowChanged:
         if (!value)
             Close(frame);
         return false;
     case kFrMsgArranged:
-        Place(frame, d, reinterpret_cast<const FrArrangedMsg *>(value));
+        Place(frame, d, UiArg<kFrMsgArranged>(value));
         return false;
     case kFrMsgMeasure:
-        Measure(frame, d, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, d, UiArg<kFrMsgMeasure>(value));
         return false;
     case kFrMsgFontChanged:
         SizeChanged(frame);
         return false;
     case kFrMsgTextDecoded:
-        TextDecoded(frame, d, reinterpret_cast<const FrTextDecodedMsg *>(value));
+        TextDecoded(frame, d, UiArg<kFrMsgTextDecoded>(value));
         return false;
     case kFrMsgTimer:
-        if (reinterpret_cast<const FrTimerMsg *>(value)->id == kSearchTimer)
+        if (UiArg<kFrMsgTimer>(value)->id == kSearchTimer)
             d->searchLength = 0, d->search[0] = 0;
         return false;
     case kFrMsgLanguage:
@@ -701,7 +721,7 @@ void Create(const FrameMsg *msg, uintptr_t value) {
     auto *d = new (MEM_ALLOC(sizeof(DropList), 0)) DropList();
     d->frame = msg->frame;
     *msg->procData = reinterpret_cast<uintptr_t>(d);
-    if (const auto *texts = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value))) {
+    if (const auto *texts = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value))) {
         for (const char16_t *t = texts; *t; t += StrLenW(t) + 1)
             AddItem(msg->frame, d, t, 0, 0);
     }
@@ -714,7 +734,7 @@ void Create(const FrameMsg *msg, uintptr_t value) {
 uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:

@@ -18,6 +18,20 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The edit's own messages that carry a record.
+enum CtlEditMsg : uint32_t {
+    kCtlEditMsgMarks = 73,
+    kCtlEditMsgHint = 76,
+    kCtlEditMsgSelection = 77,
+    kCtlEditMsgText = 78,
+    kCtlEditMsgElements = 79,
+};
+VD_UI_PAYLOAD(kCtlEditMsgMarks, const CtlEditMarks *)
+VD_UI_PAYLOAD(kCtlEditMsgHint, const char16_t *)
+VD_UI_PAYLOAD(kCtlEditMsgSelection, const CtlEditSelection *)
+VD_UI_PAYLOAD(kCtlEditMsgText, const char16_t *)
+VD_UI_PAYLOAD(kCtlEditMsgElements, const FrTextParams *)
+
 namespace {
 
 // Letter keys by their KeyId (A + n).
@@ -756,7 +770,7 @@ void CtlEdit::OnImeCursor(const uint32_t *words) {
     Redraw();
 }
 
-void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, const void *payload) {
+void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, uintptr_t value) {
     HFrame child = FrGetChild(frame, int32_t(childId));
     if (id == kFrMsgImeCandidatesClosed || id == kFrMsgImeReadingEnd) {
         if (child)
@@ -777,13 +791,13 @@ void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, const void *payload) {
     if (!child)
         return;
     // The window is placed after it took the report: its size follows it.
-    if (!payload) {
+    if (!value) {
         FrSendMsg(child, 70, 0, nullptr);
     } else if (childId == kChildCandidates) {
-        const ImeCandInfo info = CtlImeCandInfoFrom(static_cast<const FrImeCandidateMsg *>(payload));
+        const ImeCandInfo info = CtlImeCandInfoFrom(UiArg<kFrMsgImeCandidates>(value));
         FrSendMsg(child, 70, reinterpret_cast<uintptr_t>(&info), nullptr);
     } else {
-        const ImeReadingInfo info = CtlImeReadingInfoFrom(static_cast<const FrImeReadingMsg *>(payload));
+        const ImeReadingInfo info = CtlImeReadingInfoFrom(UiArg<kFrMsgImeReading>(value));
         FrSendMsg(child, 70, reinterpret_cast<uintptr_t>(&info), nullptr);
     }
     if (FrIsValid(frame))
@@ -970,8 +984,8 @@ void ControlMessage(const FrameMsg *msg, CtlEdit *e, uintptr_t value, void *out)
             *static_cast<uint32_t *>(out) = n;
         break;
     }
-    case 73:
-        e->SetMarks(reinterpret_cast<const CtlEditMarks *>(value));
+    case kCtlEditMsgMarks:
+        e->SetMarks(UiArg<kCtlEditMsgMarks>(value));
         break;
     case 74:
         ASSERTMSG(value != 0, "CtlEdit: maximum length 0");
@@ -986,11 +1000,11 @@ void ControlMessage(const FrameMsg *msg, CtlEdit *e, uintptr_t value, void *out)
         e->readOnly = value ? 1 : 0;
         e->Redraw();
         break;
-    case 76:
-        e->SetHint(reinterpret_cast<const char16_t *>(value));
+    case kCtlEditMsgHint:
+        e->SetHint(UiArg<kCtlEditMsgHint>(value));
         break;
-    case 77: {
-        const auto *s = reinterpret_cast<const CtlEditSelection *>(value);
+    case kCtlEditMsgSelection: {
+        const auto *s = UiArg<kCtlEditMsgSelection>(value);
         ASSERTMSG(s && s->caret < e->text.Count() && s->anchor < e->text.Count(),
                   "CtlEdit: selection outside the text");
         if (!s || s->caret >= e->text.Count() || s->anchor >= e->text.Count())
@@ -1001,15 +1015,15 @@ void ControlMessage(const FrameMsg *msg, CtlEdit *e, uintptr_t value, void *out)
         e->TellImeSelection();
         break;
     }
-    case 78: {
-        const auto *t = reinterpret_cast<const char16_t *>(value);
+    case kCtlEditMsgText: {
+        const auto *t = UiArg<kCtlEditMsgText>(value);
         ASSERTMSG(t, "CtlEdit: null text");
         if (t)
             e->SetText(t);
         break;
     }
-    case 79:
-        FrAddControlText(msg->frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlEditMsgElements:
+        FrAddControlText(msg->frame, UiArg<kCtlEditMsgElements>(value));
         break;
     default:
         break;
@@ -1022,7 +1036,7 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgQueryBase: {
-        auto *query = reinterpret_cast<FrProcQuery *>(value);
+        auto *query = UiArg<kFrMsgQueryBase>(value);
         CheckStyle(*query->style);
         *query->style |= kCtlStyleFocusable;
         query->baseProc = CtlDefProc;
@@ -1051,13 +1065,13 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
     CtlEdit *e = EditGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement:
-        e->DrawElement(reinterpret_cast<const FrElementParams *>(value));
+        e->DrawElement(UiArg<kFrMsgDrawElement>(value));
         return 0;
     case kFrMsgChar:
-        e->Typed(*reinterpret_cast<const uint32_t *>(value) & 0xFFFF);
+        e->Typed(*UiArg<kFrMsgChar>(value) & 0xFFFF);
         break;
     case kFrMsgDraw:
-        e->Draw(reinterpret_cast<const FrDrawParams *>(value));
+        e->Draw(UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgInitialize:
         e->Init();
@@ -1072,15 +1086,14 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgImeCandidates:
     case kFrMsgImeCandidatesOpened:
     case kFrMsgImeCandidatesClosed:
-        e->ImeWindow(kChildCandidates, msg->id == kFrMsgImeCandidatesOpened ? 0 : msg->id,
-                     reinterpret_cast<const void *>(value));
+        e->ImeWindow(kChildCandidates, msg->id == kFrMsgImeCandidatesOpened ? 0 : msg->id, value);
         break;
     case kFrMsgImeReading:
     case kFrMsgImeReadingEnd:
-        e->ImeWindow(kChildReading, msg->id == kFrMsgImeReading ? 0 : msg->id, reinterpret_cast<const void *>(value));
+        e->ImeWindow(kChildReading, msg->id == kFrMsgImeReading ? 0 : msg->id, value);
         break;
     case kFrMsgInputMode: {
-        const auto *mode = reinterpret_cast<const FrInputModeKeyMsg *>(value);
+        const auto *mode = UiArg<kFrMsgInputMode>(value);
         if (mode->first != e->imeStateA || mode->second != e->imeStateB) {
             e->imeStateA = mode->first;
             e->imeStateB = mode->second;
@@ -1089,40 +1102,40 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgImeCursor:
-        e->OnImeCursor(reinterpret_cast<const uint32_t *>(value));
+        e->OnImeCursor(UiArg<kFrMsgImeCursor>(value));
         break;
     case kFrMsgImeComposition:
-        e->OnComposition(reinterpret_cast<const FrImeCompositionMsg *>(value));
+        e->OnComposition(UiArg<kFrMsgImeComposition>(value));
         break;
     case kFrMsgKeyDown:
-        e->OnKey(reinterpret_cast<const FrKeyMsg *>(value));
+        e->OnKey(UiArg<kFrMsgKeyDown>(value));
         break;
     case kFrMsgFocus:
         e->OnFocus(value != 0);
         break;
     case kFrMsgMouseDown:
-        e->OnMousePress(reinterpret_cast<const FrMouseMsg *>(value));
+        e->OnMousePress(UiArg<kFrMsgMouseDown>(value));
         break;
     case kFrMsgMouseMove:
-        e->OnDrag(reinterpret_cast<const FrMouseMsg *>(value));
+        e->OnDrag(UiArg<kFrMsgMouseMove>(value));
         break;
     case kFrMsgWheel:
-        e->OnWheel(reinterpret_cast<const FrMouseMsg *>(value));
+        e->OnWheel(UiArg<kFrMsgWheel>(value));
         break;
     case kFrMsgNotifyChild:
-        e->OnChildNotify(reinterpret_cast<const FrNotifyRecord *>(value));
+        e->OnChildNotify(UiArg<kFrMsgNotifyChild>(value));
         break;
     case kFrMsgArranged:
-        e->PlaceChildren(reinterpret_cast<const FrArrangedMsg *>(value));
+        e->PlaceChildren(UiArg<kFrMsgArranged>(value));
         break;
     case kFrMsgMeasure:
-        e->Measure(reinterpret_cast<const FrMeasureRecord *>(value));
+        e->Measure(UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         e->Redraw();
         break;
     case kFrMsgTextDecoded:
-        e->HintDecoded(reinterpret_cast<const FrTextDecodedMsg *>(value));
+        e->HintDecoded(UiArg<kFrMsgTextDecoded>(value));
         break;
     case kFrMsgLanguage:
         if (e->hintMark >= 0) {

@@ -15,6 +15,12 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 
+// The completing edit's own message that carries a record.
+enum CtlEditAutoCompleteMsg : uint32_t {
+    kCtlEditAutoCompleteMsgCandidates = 82,
+};
+VD_UI_PAYLOAD(kCtlEditAutoCompleteMsgCandidates, const CtlEditCandidates *)
+
 namespace {
 
 constexpr int32_t kChildDrop = 0;
@@ -297,7 +303,7 @@ void Place(AutoComplete *a) {
 uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlEditProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlEditProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -333,7 +339,7 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgKeyDown: {
-        const auto *key = reinterpret_cast<const FrKeyMsg *>(value);
+        const auto *key = UiArg<kFrMsgKeyDown>(value);
         if (key->key == kKeyDown || key->key == kKeyUp) {
             Walk(a, key->key == kKeyDown);
             return 0;
@@ -349,7 +355,7 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
             return 0;
         break;
     case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->childId == uint32_t(kChildDrop) && n->sender == Drop(a) && n->code == kRowForwarded)
             RowNotified(a, reinterpret_cast<const CtlFrameListNotify *>(n->data));
         if (!FrIsValid(frame))
@@ -357,7 +363,7 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
         break;
     }
     case kFrMsgNotifyOwn: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyOwn>(value);
         if (n->sender == frame && n->code == kTextChanged)
             Refresh(a);
         if (!FrIsValid(frame))
@@ -367,8 +373,8 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
     case kFrMsgArranged:
         Place(a);
         break;
-    case 82:
-        SetCandidates(a, reinterpret_cast<const CtlEditCandidates *>(value));
+    case kCtlEditAutoCompleteMsgCandidates:
+        SetCandidates(a, UiArg<kCtlEditAutoCompleteMsgCandidates>(value));
         return 0;
     default:
         break;

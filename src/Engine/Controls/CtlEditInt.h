@@ -81,7 +81,7 @@ public:
     void ShowCapsWarning(bool show);
     void PlaceChildren(const FrArrangedMsg *arranged);
     void PlaceImeWindows();
-    void ImeWindow(uint32_t childId, uint32_t id, const void *payload);
+    void ImeWindow(uint32_t childId, uint32_t id, uintptr_t value);
     void SetHint(const char16_t *encoded);
     void HintDecoded(const FrTextDecodedMsg *decoded);
     void SetMarks(const CtlEditMarks *marks);

@@ -17,6 +17,20 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlSelect.h"
 
+// The frame list's own messages that carry a record.
+enum CtlFrameListMsg : uint32_t {
+    kCtlFrameListMsgAddRow = 71,
+    kCtlFrameListMsgBefore = 73,
+    kCtlFrameListMsgAfter = 74,
+    kCtlFrameListMsgMoveRow = 79,
+    kCtlFrameListMsgShowRow = 85,
+};
+VD_UI_PAYLOAD(kCtlFrameListMsgAddRow, const CtlFrameListRow *)
+VD_UI_PAYLOAD(kCtlFrameListMsgBefore, const CtlFrameListRelative *)
+VD_UI_PAYLOAD(kCtlFrameListMsgAfter, const CtlFrameListRelative *)
+VD_UI_PAYLOAD(kCtlFrameListMsgMoveRow, const CtlFrameListMove *)
+VD_UI_PAYLOAD(kCtlFrameListMsgShowRow, const CtlFrameListShow *)
+
 namespace {
 
 constexpr uint32_t kRowStyles = kFrStyleArrangeParent | kFrStyleSizeParent;
@@ -309,12 +323,12 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
     const HFrame list = msg->frame;
     switch (msg->id) {
     case kFrMsgNotifyChild:
-        Forward(list, reinterpret_cast<const FrNotifyRecord *>(value));
+        Forward(list, UiArg<kFrMsgNotifyChild>(value));
         return;
     case kFrMsgArranged: {
         CArray<HFrame> rows;
         CollectRows(list, &rows);
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
+        const auto *a = UiArg<kFrMsgArranged>(value);
         if (l->arrange)
             l->arrange(list, &rows, a);
         else
@@ -324,7 +338,7 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
     case kFrMsgMeasure: {
         CArray<HFrame> rows;
         CollectRows(list, &rows);
-        const auto *m = reinterpret_cast<const FrMeasureRecord *>(value);
+        const auto *m = UiArg<kFrMsgMeasure>(value);
         if (l->measure)
             l->measure(list, &rows, m);
         else
@@ -334,8 +348,8 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
     case 70:
         FrDestroyChildren(list);
         return;
-    case 71: {
-        const auto *r = reinterpret_cast<const CtlFrameListRow *>(value);
+    case kCtlFrameListMsgAddRow: {
+        const auto *r = UiArg<kCtlFrameListMsgAddRow>(value);
         ASSERTMSG(r, "CtlFrameList: null row");
         HFrame row = 0;
         if (r) {
@@ -352,8 +366,8 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
             FrDestroy(row);
         return;
     case 73:
-    case 74:
-        Relative(list, reinterpret_cast<const CtlFrameListRelative *>(value), msg->id == 74);
+    case kCtlFrameListMsgAfter:
+        Relative(list, UiArg<kCtlFrameListMsgAfter>(value), msg->id == kCtlFrameListMsgAfter);
         return;
     case 75:
         if (uint32_t *w = AnswerWord(out))
@@ -372,8 +386,8 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
             *w = row ? FrIsVisible(row) : 0;
         return;
     }
-    case 79:
-        MoveRow(list, reinterpret_cast<const CtlFrameListMove *>(value));
+    case kCtlFrameListMsgMoveRow:
+        MoveRow(list, UiArg<kCtlFrameListMsgMoveRow>(value));
         return;
     case 80:
         if (l->compare)
@@ -408,8 +422,8 @@ void ListMessage(const FrameMsg *msg, FrameList *l, uintptr_t value, void *out) 
         }
         return;
     }
-    case 85:
-        ShowRow(list, reinterpret_cast<const CtlFrameListShow *>(value));
+    case kCtlFrameListMsgShowRow:
+        ShowRow(list, UiArg<kCtlFrameListMsgShowRow>(value));
         return;
     default:
         return;
@@ -476,7 +490,7 @@ bool SelectionMessage(const FrameMsg *msg, Selection *s, uintptr_t value, void *
     const HFrame list = msg->frame;
     switch (msg->id) {
     case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->code == kCtlSelNotifyWanted) {
             Select(s, n->childId);
             return true;
@@ -495,8 +509,8 @@ bool SelectionMessage(const FrameMsg *msg, Selection *s, uintptr_t value, void *
         if (s->selected && s->rowId == uint32_t(value))
             MoveOff(s);
         return !FrIsValid(list);
-    case 85: {
-        const auto *r = reinterpret_cast<const CtlFrameListShow *>(value);
+    case kCtlFrameListMsgShowRow: {
+        const auto *r = UiArg<kCtlFrameListMsgShowRow>(value);
         if (r && !r->show && s->selected && s->rowId == r->rowId)
             MoveOff(s);
         return !FrIsValid(list);
@@ -549,7 +563,7 @@ uintptr_t CtlFrameListProc(const FrameMsg *msg, uintptr_t value, void *out) {
 uintptr_t CtlFrameListSelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlFrameListProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlFrameListProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:

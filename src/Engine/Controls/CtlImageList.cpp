@@ -5,6 +5,12 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlDisplayInt.h"
 
+// The image list's own message that carries a record.
+enum CtlImageListMsg : uint32_t {
+    kCtlImageListMsgCell = 73,
+};
+VD_UI_PAYLOAD(kCtlImageListMsgCell, const CtlImageListCell *)
+
 using namespace ctl_display;
 
 namespace {
@@ -50,11 +56,11 @@ void HandleList(const FrameMsg *msg, CtlImageList *l, uintptr_t value, void *out
         l->cell = int32_t(value);
         FrInvalidateLayers(msg->frame, kMaskImage);
         return;
-    case 73:
-        SetList(msg->frame, l, reinterpret_cast<const CtlImageListCell *>(value));
+    case kCtlImageListMsgCell:
+        SetList(msg->frame, l, UiArg<kCtlImageListMsgCell>(value));
         return;
     case kFrMsgDraw: {
-        const auto *p = reinterpret_cast<const FrDrawParams *>(value);
+        const auto *p = UiArg<kFrMsgDraw>(value);
         if (l->list && l->cell != -1 && (p->layers & kMaskImage)) {
             const FrQuadRect r{0, 0, p->width, p->height};
             FrAddImgListImage(msg->frame, &r, l->list, uint32_t(l->cell), kLayerImage, nullptr);
@@ -62,7 +68,7 @@ void HandleList(const FrameMsg *msg, CtlImageList *l, uintptr_t value, void *out
         return;
     }
     case kFrMsgMeasure: {
-        const auto *r = reinterpret_cast<const FrMeasureRecord *>(value);
+        const auto *r = UiArg<kFrMsgMeasure>(value);
         FrSize size{0, 0};
         if (l->list && l->cell != -1)
             FrImgListGetCellSize(l->list, &size.w, &size.h);
@@ -92,7 +98,7 @@ uintptr_t CtlImageListProc(const FrameMsg *msg, uintptr_t value, void *out) {
         auto *l = new (MEM_ALLOC(sizeof(CtlImageList), 0)) CtlImageList{msg->frame, HFrameImageList{}, -1};
         *msg->procData = reinterpret_cast<uintptr_t>(l);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
-        if (const auto *c = reinterpret_cast<const CtlImageListCell *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *c = reinterpret_cast<const CtlImageListCell *>(*UiArg<kFrMsgAttached>(value)))
             SetList(msg->frame, l, c);
         return FrDefProc(msg, value, out);
     }

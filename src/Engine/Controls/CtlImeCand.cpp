@@ -18,6 +18,14 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The candidate window's own message that carries a record.
+enum CtlImeCandMsg : uint32_t {
+    kCtlImeCandMsgReport = 70,
+    kCtlImeCandItemMsgElements = 81,  // the selectable text's text request, to its items
+};
+VD_UI_PAYLOAD(kCtlImeCandMsgReport, const ImeCandInfo *)
+VD_UI_PAYLOAD(kCtlImeCandItemMsgElements, const FrTextParams *)
+
 namespace {
 
 constexpr uint32_t kMaxItems = 10;
@@ -55,8 +63,8 @@ Cand *CandGet(const FrameMsg *msg) {
 // The default item: a selectable text whose number stands centred in its
 // column.
 uintptr_t CentredNumberProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == 81 && value) {
-        FrTextParams centred = *reinterpret_cast<const FrTextParams *>(value);
+    if (msg->id == kCtlImeCandItemMsgElements && value) {
+        FrTextParams centred = *UiArg<kCtlImeCandItemMsgElements>(value);
         centred.align |= kFrAlignCentre;
         return FrDefProc(msg, reinterpret_cast<uintptr_t>(&centred), out);
     }
@@ -365,25 +373,25 @@ uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out) {
         CtlInstanceFree(msg);
         return FrDefProc(msg, value, out);
     case kFrMsgDraw:
-        DrawBackdrop(frame, reinterpret_cast<const FrDrawParams *>(value));
+        DrawBackdrop(frame, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgNotifyChild:
         if (const Cand *c = CandGet(msg))
-            OnNotify(frame, c, reinterpret_cast<const FrNotifyRecord *>(value));
+            OnNotify(frame, c, UiArg<kFrMsgNotifyChild>(value));
         if (!FrIsValid(frame))
             return 0;
         break;
     case kFrMsgArranged:
         if (const Cand *c = CandGet(msg))
-            Arrange(frame, c, reinterpret_cast<const FrArrangedMsg *>(value));
+            Arrange(frame, c, UiArg<kFrMsgArranged>(value));
         break;
     case kFrMsgMeasure:
         if (const Cand *c = CandGet(msg))
-            Measure(frame, c, reinterpret_cast<const FrMeasureRecord *>(value));
+            Measure(frame, c, UiArg<kFrMsgMeasure>(value));
         break;
-    case 70:
+    case kCtlImeCandMsgReport:
         if (Cand *c = CandGet(msg); c && value)
-            Update(frame, c, reinterpret_cast<const ImeCandInfo *>(value));
+            Update(frame, c, UiArg<kCtlImeCandMsgReport>(value));
         if (!FrIsValid(frame))
             return 0;
         break;

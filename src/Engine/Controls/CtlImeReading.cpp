@@ -8,6 +8,14 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The reading window's own messages that carry a record.
+enum CtlImeReadingMsg : uint32_t {
+    kCtlImeReadingMsgReport = 70,
+    kCtlImeReadingMsgElements = 71,
+};
+VD_UI_PAYLOAD(kCtlImeReadingMsgReport, const ImeReadingInfo *)
+VD_UI_PAYLOAD(kCtlImeReadingMsgElements, const FrTextParams *)
+
 namespace {
 
 constexpr uint32_t kMaxStrings = 20;
@@ -147,7 +155,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -169,7 +177,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
     Reading *r = ImeReadingGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement: {
-        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind <= 1) {
             DrawElement(frame, e);
             return 0;
@@ -177,7 +185,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgDraw:
-        Draw(frame, r, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(frame, r, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgInsets: {
         auto *insets = static_cast<FrInsets *>(out);
@@ -187,18 +195,18 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     }
     case kFrMsgMeasure:
-        Measure(frame, r, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, r, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         FrInvalidate(frame);
         FrInvalidateSize(frame);
         break;
-    case 70:
+    case kCtlImeReadingMsgReport:
         if (value)
-            Store(frame, r, reinterpret_cast<const ImeReadingInfo *>(value));
+            Store(frame, r, UiArg<kCtlImeReadingMsgReport>(value));
         break;
-    case 71:
-        FrAddControlText(frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlImeReadingMsgElements:
+        FrAddControlText(frame, UiArg<kCtlImeReadingMsgElements>(value));
         break;
     default:
         break;

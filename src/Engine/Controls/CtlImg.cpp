@@ -11,6 +11,18 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+// The image's own messages that carry a record.
+enum CtlImgMsg : uint32_t {
+    kCtlImgMsgScreenPoint = 70,
+    kCtlImgMsgFraction = 71,
+    kCtlImgMsgImage = 72,
+    kCtlImgMsgTransforms = 73,
+};
+VD_UI_PAYLOAD(kCtlImgMsgScreenPoint, const CtlImgPointMsg *)
+VD_UI_PAYLOAD(kCtlImgMsgFraction, const CtlImgPointMsg *)
+VD_UI_PAYLOAD(kCtlImgMsgImage, const CtlImgImage *)
+VD_UI_PAYLOAD(kCtlImgMsgTransforms, const CtlImgTransforms *)
+
 using namespace ctl_display;
 
 namespace {
@@ -114,8 +126,8 @@ void MeasureImg(const CtlImg *img, const FrMeasureRecord *r) {
 
 void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
     switch (msg->id) {
-    case 70: {
-        const auto *q = reinterpret_cast<const CtlImgPointMsg *>(value);
+    case kCtlImgMsgScreenPoint: {
+        const auto *q = UiArg<kCtlImgMsgScreenPoint>(value);
         const FrQuadRect &r = img->placed;
         ASSERTMSG(r.x0 <= r.x1 && r.y0 <= r.y1, "CtlImg: the placed rectangle is inverted");
         ASSERTMSG(q->out, "CtlImg: message 70 without an answer point");
@@ -123,8 +135,8 @@ void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
             *q->out = FrPoint{r.x0 + (r.x1 - r.x0) * q->x, r.y0 + (1 - q->y) * (r.y1 - r.y0)};
         return;
     }
-    case 71: {
-        const auto *q = reinterpret_cast<const CtlImgPointMsg *>(value);
+    case kCtlImgMsgFraction: {
+        const auto *q = UiArg<kCtlImgMsgFraction>(value);
         const FrQuadRect &r = img->placed;
         ASSERTMSG(q->out, "CtlImg: message 71 without an answer point");
         if (!q->out)
@@ -135,11 +147,11 @@ void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
             *q->out = FrPoint{(q->x - r.x0) / (r.x1 - r.x0), 1 - (q->y - r.y0) / (r.y1 - r.y0)};
         return;
     }
-    case 72:
-        SetImage(msg->frame, img, reinterpret_cast<const CtlImgImage *>(value));
+    case kCtlImgMsgImage:
+        SetImage(msg->frame, img, UiArg<kCtlImgMsgImage>(value));
         return;
-    case 73: {
-        const auto *t = reinterpret_cast<const CtlImgTransforms *>(value);
+    case kCtlImgMsgTransforms: {
+        const auto *t = UiArg<kCtlImgMsgTransforms>(value);
         ArrayTruncate(&img->transforms, 0);
         for (uint32_t i = 0; i < t->count; ++i)
             ArrayPush(&img->transforms, t->entries[i]);
@@ -147,10 +159,10 @@ void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
         return;
     }
     case kFrMsgDraw:
-        DrawImg(msg, img, reinterpret_cast<const FrDrawParams *>(value));
+        DrawImg(msg, img, UiArg<kFrMsgDraw>(value));
         return;
     case kFrMsgMeasure:
-        MeasureImg(img, reinterpret_cast<const FrMeasureRecord *>(value));
+        MeasureImg(img, UiArg<kFrMsgMeasure>(value));
         return;
     case kFrMsgMouseDown:
     case kFrMsgHover:
@@ -175,7 +187,7 @@ uintptr_t CtlImgProc(const FrameMsg *msg, uintptr_t value, void *out) {
         auto *img = new (MEM_ALLOC(sizeof(CtlImg), 0)) CtlImg{};
         *msg->procData = reinterpret_cast<uintptr_t>(img);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
-        if (const auto *image = reinterpret_cast<const CtlImgImage *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *image = reinterpret_cast<const CtlImgImage *>(*UiArg<kFrMsgAttached>(value)))
             SetImage(msg->frame, img, image);
         return 0;
     }

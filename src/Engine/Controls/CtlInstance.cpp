@@ -42,13 +42,13 @@ void CheckWordForOther(const FrameMsg *msg) {
 }
 
 void ArrangeLayout(CCtl *self, uintptr_t value) {
-    const auto *arranged = reinterpret_cast<const FrArrangedMsg *>(value);
+    const auto *arranged = UiArg<kFrMsgArranged>(value);
     const FrRectF rect{arranged->left, arranged->bottom, arranged->right, arranged->top};
     CtlLayoutArrange(&self->layout, &rect);
 }
 
 void MeasureLayout(CCtl *self, uintptr_t value) {
-    const auto *record = reinterpret_cast<const FrMeasureRecord *>(value);
+    const auto *record = UiArg<kFrMsgMeasure>(value);
     const FrSize available{record->width, record->height};
     FrSize size{0.0f, 0.0f};
     CtlLayoutMeasure(&self->layout, &size, &available);

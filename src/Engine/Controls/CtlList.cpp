@@ -20,6 +20,30 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+// The list's own messages that carry a record.
+enum CtlListMsg : uint32_t {
+    kCtlListMsgAddRow = 70,
+    kCtlListMsgMarkDirty = 73,
+    kCtlListMsgFind = 74,
+    kCtlListMsgHitTest = 75,
+    kCtlListMsgReadCell = 76,
+    kCtlListMsgRowPoint = 81,
+    kCtlListMsgMoveRow = 82,
+    kCtlListMsgRowPoint2 = 83,
+    kCtlListMsgChangeCell = 85,
+    kCtlListMsgTextSelected = 91,
+};
+VD_UI_PAYLOAD(kCtlListMsgAddRow, const CtlListCellDesc *)
+VD_UI_PAYLOAD(kCtlListMsgMarkDirty, const CtlListCellRef *)
+VD_UI_PAYLOAD(kCtlListMsgFind, CtlListCellDesc *)
+VD_UI_PAYLOAD(kCtlListMsgHitTest, CtlListHitTest *)
+VD_UI_PAYLOAD(kCtlListMsgReadCell, CtlListCellDesc *)
+VD_UI_PAYLOAD(kCtlListMsgRowPoint, const CtlListRowPoint *)
+VD_UI_PAYLOAD(kCtlListMsgMoveRow, const CtlListMove *)
+VD_UI_PAYLOAD(kCtlListMsgRowPoint2, const CtlListRowPoint *)
+VD_UI_PAYLOAD(kCtlListMsgChangeCell, const CtlListCellDesc *)
+VD_UI_PAYLOAD(kCtlListMsgTextSelected, const FrTextParams *)
+
 // One allocation: the record, then the image indices, then the data block.
 struct CtlListCell {
     FrPoint position;
@@ -1040,7 +1064,7 @@ void ListAttach(const FrameMsg *msg, uintptr_t value) {
     else
         l = new (MEM_ALLOC(sizeof(CCtlList), 0)) CCtlList(frame);
     *msg->procData = reinterpret_cast<uintptr_t>(l);
-    const auto *create = reinterpret_cast<const CtlListCreate *>(*reinterpret_cast<const uintptr_t *>(value));
+    const auto *create = reinterpret_cast<const CtlListCreate *>(*UiArg<kFrMsgAttached>(value));
     FrSetMouseFlags(frame, kMouseFlags, 0);
     FrRegisterMsg(frame, kFrMsgLanguage);
     FrCreate(frame, 0, 0, CtlScrollProc, 0, nullptr);
@@ -1070,8 +1094,8 @@ T *Out(void *out) {
 void ControlMessage(CCtlList *l, uint32_t id, uintptr_t value, void *out) {
     const HFrame frame = l->frame;
     switch (id) {
-    case 70:
-        AddRow(l, reinterpret_cast<const CtlListCellDesc *>(value));
+    case kCtlListMsgAddRow:
+        AddRow(l, UiArg<kCtlListMsgAddRow>(value));
         break;
     case 71:
         RemoveAll(l);
@@ -1079,14 +1103,14 @@ void ControlMessage(CCtlList *l, uint32_t id, uintptr_t value, void *out) {
     case 72:
         RemoveRow(l, int32_t(uint32_t(value)));
         break;
-    case 73:
-        MarkDirty(l, reinterpret_cast<const CtlListCellRef *>(value));
+    case kCtlListMsgMarkDirty:
+        MarkDirty(l, UiArg<kCtlListMsgMarkDirty>(value));
         break;
-    case 74:
-        Find(l, reinterpret_cast<CtlListCellDesc *>(value));
+    case kCtlListMsgFind:
+        Find(l, UiArg<kCtlListMsgFind>(value));
         break;
-    case 75: {
-        auto *h = reinterpret_cast<CtlListHitTest *>(value);
+    case kCtlListMsgHitTest: {
+        auto *h = UiArg<kCtlListMsgHitTest>(value);
         ASSERTMSG(h, "CtlList: null hit test");
         if (h) {
             const CtlListCellRef hit = HitTest(l, FrPoint{h->x, h->y});
@@ -1095,8 +1119,8 @@ void ControlMessage(CCtlList *l, uint32_t id, uintptr_t value, void *out) {
         }
         break;
     }
-    case 76:
-        Read(l, reinterpret_cast<CtlListCellDesc *>(value));
+    case kCtlListMsgReadCell:
+        Read(l, UiArg<kCtlListMsgReadCell>(value));
         break;
     case 77:
         if (auto *o = Out<uint32_t>(out))
@@ -1110,20 +1134,20 @@ void ControlMessage(CCtlList *l, uint32_t id, uintptr_t value, void *out) {
         if (auto *o = Out<int32_t>(out))
             *o = l->selectedRow;
         break;
-    case 81:
-        RowPoint(l, reinterpret_cast<const CtlListRowPoint *>(value), kCtlListNotifyRowPoint);
+    case kCtlListMsgRowPoint:
+        RowPoint(l, UiArg<kCtlListMsgRowPoint>(value), kCtlListNotifyRowPoint);
         break;
-    case 82:
-        MoveRow(l, reinterpret_cast<const CtlListMove *>(value));
+    case kCtlListMsgMoveRow:
+        MoveRow(l, UiArg<kCtlListMsgMoveRow>(value));
         break;
-    case 83:
-        RowPoint(l, reinterpret_cast<const CtlListRowPoint *>(value), kCtlListNotifyRowPoint2);
+    case kCtlListMsgRowPoint2:
+        RowPoint(l, UiArg<kCtlListMsgRowPoint2>(value), kCtlListNotifyRowPoint2);
         break;
     case 84:
         SetImageList(l, reinterpret_cast<HFrameImageList>(value));
         break;
-    case 85:
-        Change(l, reinterpret_cast<const CtlListCellDesc *>(value));
+    case kCtlListMsgChangeCell:
+        Change(l, UiArg<kCtlListMsgChangeCell>(value));
         break;
     case 86: {
         const int32_t row = int32_t(uint32_t(value));
@@ -1149,7 +1173,7 @@ void ControlMessage(CCtlList *l, uint32_t id, uintptr_t value, void *out) {
     case kTextSelectable:
     case kTextUnselectable:
     case kTextSelected:
-        FrAddControlText(frame, reinterpret_cast<const FrTextParams *>(value));
+        FrAddControlText(frame, UiArg<kCtlListMsgTextSelected>(value));
         break;
     default:
         break;
@@ -1160,7 +1184,7 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(l, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(l, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgInitialize: {
         const CtlListMetrics m = ListMetrics(frame);
@@ -1170,10 +1194,10 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgKeyDown:
-        Key(l, reinterpret_cast<const FrKeyMsg *>(value));
+        Key(l, UiArg<kFrMsgKeyDown>(value));
         break;
     case kFrMsgMouseDown:
-        Press(l, reinterpret_cast<const FrMouseMsg *>(value));
+        Press(l, UiArg<kFrMsgMouseDown>(value));
         break;
     case kFrMsgHover:
         if (value == 0)
@@ -1183,10 +1207,10 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
     case kFrMsgDragMove:
     case kFrMsgDrop:
     case kFrMsgDragOver:
-        Drag(l, msg->id, reinterpret_cast<const FrDragMsg *>(value));
+        Drag(l, msg->id, UiArg<kFrMsgDragOver>(value));
         break;
     case kFrMsgMouseMove: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseMove>(value);
         if (m->captured == 0) {
             l->lastPointer = FrPoint{m->x, m->y};
             SetHover(l, HitTest(l, l->lastPointer), l->lastPointer);
@@ -1194,7 +1218,7 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgMouseUp: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseUp>(value);
         if (l->selectedRow >= 0 && (m->button == 0 || m->button == 2)) {
             const CtlListRowPoint r{l->selectedRow, 0, m->x, m->y};
             FrSendMsg(frame, m->button == 0 ? 81 : 83, reinterpret_cast<uintptr_t>(&r), nullptr);
@@ -1202,22 +1226,22 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgWheel: {
-        const int32_t amount = int32_t(reinterpret_cast<const FrMouseMsg *>(value)->button);
+        const int32_t amount = int32_t(UiArg<kFrMsgWheel>(value)->button);
         const int32_t step = (amount > 0 ? -1 : 1) * (Reversed(l) ? -1 : 1);
         SetFirstRow(l, l->firstRow + step);
         break;
     }
     case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->childId == 0 && n->sender == Bar(l))
             BarRequest(l, n->code, n->data);
         break;
     }
     case kFrMsgArranged:
-        Arrange(l, reinterpret_cast<const FrArrangedMsg *>(value));
+        Arrange(l, UiArg<kFrMsgArranged>(value));
         break;
     case kFrMsgMeasure:
-        MeasureList(l, reinterpret_cast<const FrMeasureRecord *>(value));
+        MeasureList(l, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         DirtyAll(l);
@@ -1226,7 +1250,7 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
         FrInvalidateSize(frame);
         break;
     case kFrMsgTextDecoded:
-        TextDecoded(l, reinterpret_cast<const FrTextDecodedMsg *>(value));
+        TextDecoded(l, UiArg<kFrMsgTextDecoded>(value));
         break;
     case kFrMsgLanguage:
         LanguageChanged(l);
@@ -1328,7 +1352,7 @@ void CCtlListOwnerDraw::MeasureCell(FrSize *out, int32_t column, int32_t row, co
 uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:

@@ -17,6 +17,12 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 
+// The page control's own message that carries a record.
+enum CtlPageMsg : uint32_t {
+    kCtlPageMsgAdd = 70,
+};
+VD_UI_PAYLOAD(kCtlPageMsgAdd, const CtlPageAdd *)
+
 namespace {
 
 constexpr uint32_t kPageStyleSizeParent = kFrStyleSizeParent;
@@ -295,8 +301,8 @@ bool ControlMessage(const FrameMsg *msg, Pages *p, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     const auto pageId = int32_t(value);
     switch (msg->id) {
-    case 70: {
-        const auto *add = reinterpret_cast<const CtlPageAdd *>(value);
+    case kCtlPageMsgAdd: {
+        const auto *add = UiArg<kCtlPageMsgAdd>(value);
         ASSERTMSG(add, "CtlPage: null page record");
         auto *answer = Out<HFrame>(out);
         if (add && answer)
@@ -346,7 +352,7 @@ bool ControlMessage(const FrameMsg *msg, Pages *p, uintptr_t value, void *out) {
 uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -379,13 +385,13 @@ uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgNotifyChild:
-        Notified(frame, p, reinterpret_cast<const FrNotifyRecord *>(value));
+        Notified(frame, p, UiArg<kFrMsgNotifyChild>(value));
         break;
     case kFrMsgArranged:
-        Arrange(frame, reinterpret_cast<const FrArrangedMsg *>(value));
+        Arrange(frame, UiArg<kFrMsgArranged>(value));
         break;
     case kFrMsgMeasure:
-        Measure(frame, p, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, p, UiArg<kFrMsgMeasure>(value));
         break;
     default:
         if (msg->id >= 70 && msg->id <= 78 && ControlMessage(msg, p, value, out))

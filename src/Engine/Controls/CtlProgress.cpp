@@ -13,6 +13,18 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+// The progress bar's own messages that carry a record.
+enum CtlProgressMsg : uint32_t {
+    kCtlProgressMsgRate = 73,
+    kCtlProgressMsgLabel = 76,
+    kCtlProgressMsgLabelElements = 77,
+    kCtlProgressMsgDrawBar = 78,
+};
+VD_UI_PAYLOAD(kCtlProgressMsgRate, const float *)
+VD_UI_PAYLOAD(kCtlProgressMsgLabel, const char16_t *)
+VD_UI_PAYLOAD(kCtlProgressMsgLabelElements, const FrTextParams *)
+VD_UI_PAYLOAD(kCtlProgressMsgDrawBar, const CtlProgressBarDraw *)
+
 namespace {
 
 constexpr uint32_t kLayerBar = 4;
@@ -172,10 +184,10 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         return;
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(msg, p, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(msg, p, UiArg<kFrMsgDraw>(value));
         return;
     case kFrMsgMeasure: {
-        const auto *r = reinterpret_cast<const FrMeasureRecord *>(value);
+        const auto *r = UiArg<kFrMsgMeasure>(value);
         *r->desired = FrSize{r->width, 1.5f * FrGetFontHeight(msg->frame)};
         return;
     }
@@ -186,11 +198,11 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgTextDecoded:
         if (!p->label.count)
             return;  // a late answer for a label cleared since
-        Assign(&p->display, reinterpret_cast<const FrTextDecodedMsg *>(value)->text);
+        Assign(&p->display, UiArg<kFrMsgTextDecoded>(value)->text);
         CtlMsg79Set(msg->frame, kShowText);
         return;
     case kFrMsgTick:
-        Tick(msg, p, reinterpret_cast<const FrTickMsg *>(value));
+        Tick(msg, p, UiArg<kFrMsgTick>(value));
         return;
     case kFrMsgLanguage:
         RequestDecode(msg->frame, p);
@@ -213,8 +225,8 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         }
         return;
     }
-    case 73: {
-        const auto *rate = reinterpret_cast<const float *>(value);
+    case kCtlProgressMsgRate: {
+        const auto *rate = UiArg<kCtlProgressMsgRate>(value);
         ASSERTMSG(rate, "CtlProgress: no rate");
         if (!rate || *rate == p->rate)
             return;
@@ -223,12 +235,12 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         FrRegisterMsg(msg->frame, kFrMsgTick);
         return;
     }
-    case 76: {
+    case kCtlProgressMsgLabel: {
         const bool numbers = msg->style & kNumberStyles;
         ASSERTMSG(!numbers, "CtlProgress: a label with a number style");
         if (numbers)
             return;
-        const auto *label = reinterpret_cast<const char16_t *>(value);
+        const auto *label = UiArg<kCtlProgressMsgLabel>(value);
         if (!label) {
             ArrayTruncate(&p->label, 0);
             ArrayTruncate(&p->display, 0);
@@ -241,11 +253,11 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         RequestDecode(msg->frame, p);
         return;
     }
-    case 77:
-        FrAddControlText(msg->frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlProgressMsgLabelElements:
+        FrAddControlText(msg->frame, UiArg<kCtlProgressMsgLabelElements>(value));
         return;
-    case 78:
-        DrawBar(msg->frame, reinterpret_cast<const CtlProgressBarDraw *>(value));
+    case kCtlProgressMsgDrawBar:
+        DrawBar(msg->frame, UiArg<kCtlProgressMsgDrawBar>(value));
         return;
     case 79: {
         uint32_t mask = 0;
@@ -281,7 +293,7 @@ bool Handled(uint32_t id) {
 uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgAttached: {
         ASSERTMSG(*msg->procData == 0, "CtlProgress: created over an occupied data word");

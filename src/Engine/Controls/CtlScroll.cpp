@@ -13,6 +13,14 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The scroll bar's own messages that carry a record.
+enum CtlScrollMsg : uint32_t {
+    kCtlScrollMsgSpan = 76,
+    kCtlScrollMsgRange = 79,
+};
+VD_UI_PAYLOAD(kCtlScrollMsgSpan, const CtlScrollSpan *)
+VD_UI_PAYLOAD(kCtlScrollMsgRange, const CtlScrollRange *)
+
 namespace {
 
 constexpr uint32_t kRepeatTimer = 0;
@@ -394,8 +402,8 @@ void ControlMessage(CScrollBarV *bar, uint32_t id, uintptr_t value, void *out) {
     case 75:
         StartGlide(bar, int32_t(uint32_t(value)));
         break;
-    case 76: {
-        const auto *span = reinterpret_cast<const CtlScrollSpan *>(value);
+    case kCtlScrollMsgSpan: {
+        const auto *span = UiArg<kCtlScrollMsgSpan>(value);
         ASSERTMSG(span && span->end >= span->first, "CtlScroll: span ends before it starts");
         if (span && span->end >= span->first)
             EnsureVisible(bar, span);
@@ -410,8 +418,8 @@ void ControlMessage(CScrollBarV *bar, uint32_t id, uintptr_t value, void *out) {
         bar->position = Clamp(bar, int32_t(uint32_t(value)));
         FrInvalidateLayers(frame, kMaskThumb);
         break;
-    case 79: {
-        const auto *range = reinterpret_cast<const CtlScrollRange *>(value);
+    case kCtlScrollMsgRange: {
+        const auto *range = UiArg<kCtlScrollMsgRange>(value);
         ASSERTMSG(range && range->maximum >= range->minimum, "CtlScroll: range ends before it starts");
         if (!range || range->maximum < range->minimum)
             break;
@@ -469,7 +477,7 @@ void Detach(const FrameMsg *msg) {
 uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -486,7 +494,7 @@ uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
     CScrollBarV *bar = ScrollGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement: {
-        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind >= kElemForwardArrow && e->kind <= kElemThumb) {
             DrawDefaultElement(msg->frame, e);
             return 0;
@@ -494,36 +502,36 @@ uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgDraw:
-        Draw(bar, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(bar, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgKeyDown:
-        Key(bar, reinterpret_cast<const FrKeyMsg *>(value));
+        Key(bar, UiArg<kFrMsgKeyDown>(value));
         break;
     case kFrMsgMouseDown:
-        Press(bar, reinterpret_cast<const FrMouseMsg *>(value));
+        Press(bar, UiArg<kFrMsgMouseDown>(value));
         break;
     case kFrMsgMouseMove:
-        Move(bar, reinterpret_cast<const FrMouseMsg *>(value));
+        Move(bar, UiArg<kFrMsgMouseMove>(value));
         break;
     case kFrMsgMouseUp:
-        if (reinterpret_cast<const FrMouseMsg *>(value)->button == 0) {
+        if (UiArg<kFrMsgMouseUp>(value)->button == 0) {
             bar->pressed = kCtlScrollPartNone;
             FrInvalidate(msg->frame);
             FrKillTimer(msg->frame, kRepeatTimer);
         }
         break;
     case kFrMsgMeasure:
-        Measure(bar, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(bar, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgTimer:
-        if (reinterpret_cast<const FrTimerMsg *>(value)->id == kRepeatTimer) {
+        if (UiArg<kFrMsgTimer>(value)->id == kRepeatTimer) {
             RepeatStep(bar);
             if (FrIsValid(msg->frame))
                 FrSetTimer(msg->frame, kRepeatTimer, kRepeatNext);
         }
         break;
     case kFrMsgTick:
-        GlideTick(bar, reinterpret_cast<const FrTickMsg *>(value)->smoothed);
+        GlideTick(bar, UiArg<kFrMsgTick>(value)->smoothed);
         break;
     default:
         if (msg->id >= 71 && msg->id <= 79)

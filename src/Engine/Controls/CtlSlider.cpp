@@ -19,6 +19,12 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
+// The slider's own message that carries a record.
+enum CtlSliderMsg : uint32_t {
+    kCtlSliderMsgRange = 70,
+};
+VD_UI_PAYLOAD(kCtlSliderMsgRange, const CtlSliderRange *)
+
 namespace {
 
 constexpr uint32_t kDragging = 0x1;
@@ -302,7 +308,7 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
     auto *s = new (MEM_ALLOC(sizeof(Slider), 0)) Slider();
     s->frame = msg->frame;
     *msg->procData = reinterpret_cast<uintptr_t>(s);
-    if (const auto *range = reinterpret_cast<const CtlSliderRange *>(*reinterpret_cast<const uintptr_t *>(value))) {
+    if (const auto *range = reinterpret_cast<const CtlSliderRange *>(*UiArg<kFrMsgAttached>(value))) {
         s->minimum = range->minimum;
         s->maximum = range->maximum;
     }
@@ -322,7 +328,7 @@ void SliderDetach(const FrameMsg *msg) {
 uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgAttached:
         Attach(msg, value);
@@ -341,36 +347,36 @@ uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     Slider *s = SliderGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement:
-        if (SliderDrawDefaultElement(msg->frame, reinterpret_cast<const FrElementParams *>(value)))
+        if (SliderDrawDefaultElement(msg->frame, UiArg<kFrMsgDrawElement>(value)))
             return 0;
         break;
     case kFrMsgDraw:
-        Draw(s, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(s, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgKeyDown:
-        Key(s, reinterpret_cast<const FrKeyMsg *>(value));
+        Key(s, UiArg<kFrMsgKeyDown>(value));
         break;
     case kFrMsgMouseDown:
-        Press(s, reinterpret_cast<const FrMouseMsg *>(value));
+        Press(s, UiArg<kFrMsgMouseDown>(value));
         break;
     case kFrMsgMouseMove:
-        Move(s, reinterpret_cast<const FrMouseMsg *>(value));
+        Move(s, UiArg<kFrMsgMouseMove>(value));
         break;
     case kFrMsgMouseUp:
-        Release(s, reinterpret_cast<const FrMouseMsg *>(value));
+        Release(s, UiArg<kFrMsgMouseUp>(value));
         break;
     case kFrMsgMeasure:
-        Measure(s, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(s, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         FrInvalidateSize(msg->frame);
         break;
     case kFrMsgTimer:
-        if (reinterpret_cast<const FrTimerMsg *>(value)->id == kPageTimer)
+        if (UiArg<kFrMsgTimer>(value)->id == kPageTimer)
             PageRepeat(s);
         break;
-    case 70:
-        SetRange(s, reinterpret_cast<const CtlSliderRange *>(value));
+    case kCtlSliderMsgRange:
+        SetRange(s, UiArg<kCtlSliderMsgRange>(value));
         break;
     case 71:
         SetValue(s, int32_t(uint32_t(value)));

@@ -10,6 +10,18 @@
 #include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Gr/GrModel.h"
 
+// The static text's own messages that carry a record.
+enum CtlTextMsg : uint32_t {
+    kCtlTextMsgModelColour = 73,
+    kCtlTextMsgColour = 74,
+    kCtlTextMsgEncoded = 76,
+    kCtlTextMsgPlain = 77,
+};
+VD_UI_PAYLOAD(kCtlTextMsgModelColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextMsgColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextMsgEncoded, const char16_t *)
+VD_UI_PAYLOAD(kCtlTextMsgPlain, const char16_t *)
+
 namespace {
 
 constexpr uint32_t kTextLayerText = 6;
@@ -117,9 +129,9 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
         if (out)
             AppendOut(out, Shown(t));
         return;
-    case 73: {
+    case kCtlTextMsgModelColour: {
         ASSERTMSG(t->keepModels, "CtlText: a model colour needs the keep-models style");
-        const uint32_t c = *reinterpret_cast<const uint32_t *>(value);
+        const uint32_t c = *UiArg<kCtlTextMsgModelColour>(value);
         if (!t->keepModels || c == t->modelColor)
             return;
         t->modelColor = c;
@@ -127,8 +139,8 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
             GrModelSetColor(m, &t->modelColor);
         return;
     }
-    case 74: {
-        const uint32_t c = *reinterpret_cast<const uint32_t *>(value);
+    case kCtlTextMsgColour: {
+        const uint32_t c = *UiArg<kCtlTextMsgColour>(value);
         if (c != t->color) {
             t->color = c;
             FrInvalidateLayers(msg->frame, kTextMaskText);
@@ -141,24 +153,24 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
             Changed(msg->frame);
         }
         return;
-    case 76:
-        CtlTextStoreSetEncoded(&t->text, msg->frame, reinterpret_cast<const char16_t *>(value));
+    case kCtlTextMsgEncoded:
+        CtlTextStoreSetEncoded(&t->text, msg->frame, UiArg<kCtlTextMsgEncoded>(value));
         return;
-    case 77:
-        CtlTextStoreSetPlain(&t->text, reinterpret_cast<const char16_t *>(value));
+    case kCtlTextMsgPlain:
+        CtlTextStoreSetPlain(&t->text, UiArg<kCtlTextMsgPlain>(value));
         Changed(msg->frame);
         return;
     case kFrMsgDraw:
-        Draw(msg, t, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(msg, t, UiArg<kFrMsgDraw>(value));
         return;
     case kFrMsgMeasure:
-        Measure(msg, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(msg, t, UiArg<kFrMsgMeasure>(value));
         return;
     case kFrMsgFontChanged:
         Changed(msg->frame);
         return;
     case kFrMsgTextDecoded: {
-        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        const auto *d = UiArg<kFrMsgTextDecoded>(value);
         if (!CtlTextStoreTakeDecoded(&t->text, d))
             return;
         Changed(msg->frame);
@@ -166,7 +178,7 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
         return;
     }
     case kFrMsgLanguage:
-        CtlTextStoreRedecode(&t->text, msg->frame, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+        CtlTextStoreRedecode(&t->text, msg->frame, UiArg<kFrMsgLanguage>(value)->flag);
         return;
     default:
         return;
@@ -178,7 +190,7 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
 uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -190,7 +202,7 @@ uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *msg->procData = reinterpret_cast<uintptr_t>(t);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
             CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
         return FrDefProc(msg, value, out);
     }

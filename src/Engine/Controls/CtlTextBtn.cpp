@@ -7,6 +7,24 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Gr/GrModel.h"
 
+// The text button's own messages that carry a record.
+enum CtlTextBtnMsg : uint32_t {
+    kCtlTextBtnMsgCopyText = 73,
+    kCtlTextBtnMsgColour = 75,
+    kCtlTextBtnMsgTextFlags = 76,
+    kCtlTextBtnMsgOverColour = 77,
+    kCtlTextBtnMsgModelColour = 78,
+    kCtlTextBtnMsgEncoded = 79,
+    kCtlTextBtnMsgLiteral = 80,
+};
+VD_UI_PAYLOAD(kCtlTextBtnMsgCopyText, const CtlTextBuffer *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgTextFlags, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgOverColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgModelColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgEncoded, const char16_t *)
+VD_UI_PAYLOAD(kCtlTextBtnMsgLiteral, const CtlTextLiteral *)
+
 namespace {
 
 enum : uint32_t { kPressed = 0x1 };
@@ -46,7 +64,7 @@ uint32_t ShownLength(const TextButton *t) {
 }
 
 bool IsActivationKey(uintptr_t value) {
-    const uint32_t key = reinterpret_cast<const FrKeyMsg *>(value)->key;
+    const uint32_t key = UiArg<kFrMsgKeyDown>(value)->key;
     return key == 20 || key == 21 || key == 105;
 }
 
@@ -113,9 +131,10 @@ void CopyText(const TextButton *t, const CtlTextBuffer *request) {
     request->buffer[n] = u'\0';
 }
 
+template <CtlTextBtnMsg Id>
 uint32_t ReadWord(uintptr_t value) {
     ASSERTMSG(value, "CtlTextBtn: null value pointer");
-    return value ? *reinterpret_cast<const uint32_t *>(value) : 0;
+    return value ? *UiArg<Id>(value) : 0;
 }
 
 void WriteWord(void *out, uint32_t word) {
@@ -137,39 +156,39 @@ void ControlMessage(const FrameMsg *msg, TextButton *t, uintptr_t value, void *o
     case 72:
         WriteWord(out, t->overColor);
         break;
-    case 73:
-        CopyText(t, reinterpret_cast<const CtlTextBuffer *>(value));
+    case kCtlTextBtnMsgCopyText:
+        CopyText(t, UiArg<kCtlTextBtnMsgCopyText>(value));
         break;
     case 74:
         WriteWord(out, ShownLength(t));
         break;
-    case 75:
-        t->color = ReadWord(value);
+    case kCtlTextBtnMsgColour:
+        t->color = ReadWord<kCtlTextBtnMsgColour>(value);
         FrInvalidate(frame);
         break;
-    case 76:
-        t->textFlags = ReadWord(value);
+    case kCtlTextBtnMsgTextFlags:
+        t->textFlags = ReadWord<kCtlTextBtnMsgTextFlags>(value);
         FrInvalidate(frame);
         FrInvalidateSize(frame);
         break;
-    case 77:
-        t->overColor = ReadWord(value);
+    case kCtlTextBtnMsgOverColour:
+        t->overColor = ReadWord<kCtlTextBtnMsgOverColour>(value);
         FrInvalidate(frame);
         break;
-    case 78:
-        t->modelColor = ReadWord(value);
+    case kCtlTextBtnMsgModelColour:
+        t->modelColor = ReadWord<kCtlTextBtnMsgModelColour>(value);
         for (HGrModel m : t->models)
             GrModelSetColor(m, &t->modelColor);
         break;
-    case 79: {
-        const auto *encoded = reinterpret_cast<const char16_t *>(value);
+    case kCtlTextBtnMsgEncoded: {
+        const auto *encoded = UiArg<kCtlTextBtnMsgEncoded>(value);
         ASSERTMSG(encoded, "CtlTextBtn: null text");
         if (encoded)
             SetEncoded(frame, t, encoded);
         break;
     }
-    case 80:
-        SetLiteral(frame, t, reinterpret_cast<const CtlTextLiteral *>(value));
+    case kCtlTextBtnMsgLiteral:
+        SetLiteral(frame, t, UiArg<kCtlTextBtnMsgLiteral>(value));
         break;
     default:
         break;
@@ -182,7 +201,7 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -191,7 +210,7 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(!*msg->procData, "CtlTextBtn: the data word is taken");
         auto *t = new (MEM_ALLOC(sizeof(TextButton), 0)) TextButton();
         *msg->procData = reinterpret_cast<uintptr_t>(t);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
             SetEncoded(frame, t, encoded);
         FrRegisterMsg(frame, kFrMsgLanguage);
         // The pointer over the frame shows the standard cursor 1.
@@ -210,11 +229,11 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     TextButton *t = TextBtnGet(msg);
-    const auto *mouse = reinterpret_cast<const FrMouseMsg *>(value);
+    const auto *mouse = UiArg<kFrMsgMouseDown>(value);
     const bool onPress = FrTestStyle(frame, kCtlTextBtnClickOnPress) != 0;
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(frame, t, UiArg<kFrMsgDraw>(value));
         break;
     case kFrMsgKeyDown:
         if (IsActivationKey(value)) {
@@ -257,14 +276,14 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         }
         break;
     case kFrMsgMeasure:
-        Measure(frame, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, t, UiArg<kFrMsgMeasure>(value));
         break;
     case kFrMsgFontChanged:
         FrInvalidate(frame);
         FrInvalidateSize(frame);
         break;
     case kFrMsgTextDecoded: {
-        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        const auto *d = UiArg<kFrMsgTextDecoded>(value);
         if (t->start > 0)
             ArrayTruncate(&t->text, uint32_t(t->start));  // a second answer replaces the first
         t->start = int32_t(t->text.Count());
@@ -281,7 +300,7 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
             if (t->start > 0)
                 ArrayTruncate(&t->text, uint32_t(t->start));
             t->start = -1;
-            FrDecodeText(frame, t->text.data, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+            FrDecodeText(frame, t->text.data, UiArg<kFrMsgLanguage>(value)->flag);
         }
         break;
     default:

@@ -12,6 +12,22 @@
 #include "Engine/Controls/CtlDisplayInt.h"
 #include "Engine/Controls/CtlTextMlInt.h"
 
+// The multi-line text's own messages that carry a record.
+enum CtlTextMlMsg : uint32_t {
+    kCtlTextMlMsgLinkText = 71,
+    kCtlTextMlMsgLinkColour = 74,
+    kCtlTextMlMsgHoverColour = 76,
+    kCtlTextMlMsgTextColour = 77,
+    kCtlTextMlMsgEncoded = 81,
+    kCtlTextMlMsgImages = 82,
+};
+VD_UI_PAYLOAD(kCtlTextMlMsgLinkText, const CtlTextMlLinkQuery *)
+VD_UI_PAYLOAD(kCtlTextMlMsgLinkColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextMlMsgHoverColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextMlMsgTextColour, const uint32_t *)
+VD_UI_PAYLOAD(kCtlTextMlMsgEncoded, const char16_t *)
+VD_UI_PAYLOAD(kCtlTextMlMsgImages, const CtlTextMlImages *)
+
 using ctl_display::Release;
 using ctl_display::Second;
 
@@ -280,9 +296,10 @@ void SetWord(HFrame frame, uint32_t *field, uint32_t value) {
     TextMlChanged(frame);
 }
 
+template <CtlTextMlMsg Id>
 uint32_t TextMlReadWord(uintptr_t value) {
     ASSERTMSG(value, "CtlTextMl: null value pointer");
-    return value ? *reinterpret_cast<const uint32_t *>(value) : 0;
+    return value ? *UiArg<Id>(value) : 0;
 }
 
 void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out) {
@@ -295,8 +312,8 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
             RequestDecode(t, 0);
         }
         return;
-    case 71:
-        CopyLinkText(msg, reinterpret_cast<const CtlTextMlLinkQuery *>(value), static_cast<char16_t *>(out));
+    case kCtlTextMlMsgLinkText:
+        CopyLinkText(msg, UiArg<kCtlTextMlMsgLinkText>(value), static_cast<char16_t *>(out));
         return;
     case 72:
     case 73: {
@@ -315,17 +332,17 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
         }
         return;
     }
-    case 74:
-        SetWord(frame, &t->base.linkColour, TextMlReadWord(value));
+    case kCtlTextMlMsgLinkColour:
+        SetWord(frame, &t->base.linkColour, TextMlReadWord<kCtlTextMlMsgLinkColour>(value));
         return;
     case 75:
         SetWord(frame, &t->base.linkTextFlags, uint32_t(value));
         return;
-    case 76:
-        SetWord(frame, &t->base.hoverColour, TextMlReadWord(value));
+    case kCtlTextMlMsgHoverColour:
+        SetWord(frame, &t->base.hoverColour, TextMlReadWord<kCtlTextMlMsgHoverColour>(value));
         return;
-    case 77:
-        SetWord(frame, &t->base.textColour, TextMlReadWord(value));
+    case kCtlTextMlMsgTextColour:
+        SetWord(frame, &t->base.textColour, TextMlReadWord<kCtlTextMlMsgTextColour>(value));
         return;
     case 78:
         t->editNotify = uint32_t(value);
@@ -333,13 +350,13 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
     case 79:
         SetWord(frame, &t->base.textFlags, uint32_t(value));
         return;
-    case 81:
+    case kCtlTextMlMsgEncoded:
         ASSERTMSG(value, "CtlTextMl: null encoded text");
         if (value)
-            SetText(t, reinterpret_cast<const char16_t *>(value));
+            SetText(t, UiArg<kCtlTextMlMsgEncoded>(value));
         return;
-    case 82: {
-        const auto *m = reinterpret_cast<const CtlTextMlImages *>(value);
+    case kCtlTextMlMsgImages: {
+        const auto *m = UiArg<kCtlTextMlMsgImages>(value);
         ASSERTMSG(m && m->text, "CtlTextMl: message 82 without a text");
         ASSERTMSG(!m || !m->count || m->names, "CtlTextMl: image names missing");
         if (!m || !m->text || (m->count && !m->names))
@@ -353,7 +370,7 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
         return;
     }
     case kFrMsgDraw: {
-        const auto *p = reinterpret_cast<const FrDrawParams *>(value);
+        const auto *p = UiArg<kFrMsgDraw>(value);
         if (!(p->layers & kTextMlMaskText))
             return;
         const float rect[4] = {0, 0, p->width, p->height};
@@ -361,7 +378,7 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
         return;
     }
     case kFrMsgNotifyChild: {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyChild>(value);
         if ((n->childId == kChildLinkImage && n->code == kCtlNotifyChecked) ||
             (n->childId == kChildLinkButton && n->code == kCtlNotifyClicked))
             FrNotifyParent(frame, kNotifyLink, FrGetUserData(n->sender), n->out);
@@ -369,13 +386,13 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
     }
     case kFrMsgArranged: {
         FrDestroyChildren(frame);
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
+        const auto *a = UiArg<kFrMsgArranged>(value);
         const float rect[4] = {0, 0, a->clientWidth, a->clientHeight};
         RunPass(t, kPassArrange, msg->style, rect, nullptr);
         return;
     }
     case kFrMsgMeasure: {
-        const auto *r = reinterpret_cast<const FrMeasureRecord *>(value);
+        const auto *r = UiArg<kFrMsgMeasure>(value);
         *r->desired = FrSize{0, 0};
         if (!Decoded(t))
             return;
@@ -391,10 +408,10 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
         FrInvalidateLayers(frame, kTextMlMaskText);
         return;
     case kFrMsgTextDecoded:
-        TakeDecoded(msg, t, reinterpret_cast<const FrTextDecodedMsg *>(value));
+        TakeDecoded(msg, t, UiArg<kFrMsgTextDecoded>(value));
         return;
     case kFrMsgLanguage: {
-        const auto *l = reinterpret_cast<const FrLanguageMsg *>(value);
+        const auto *l = UiArg<kFrMsgLanguage>(value);
         if (!t->text.count || t->mark == 0)
             return;
         if (t->mark > 0)
@@ -418,7 +435,7 @@ uintptr_t CtlTextMlProc(const FrameMsg *msg, uintptr_t value, void *out) {
         t->frame = msg->frame;
         *msg->procData = reinterpret_cast<uintptr_t>(t);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
             SetText(t, encoded);
         return 0;
     }

@@ -14,6 +14,18 @@
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
+// The selectable text's own messages that carry a record.
+enum CtlTextSelectableMsg : uint32_t {
+    kCtlTextSelectableMsgNumber = 76,
+    kCtlTextSelectableMsgText = 79,
+    kCtlTextSelectableMsgTextElements = 81,
+    kCtlTextSelectableMsgBackground = 82,
+};
+VD_UI_PAYLOAD(kCtlTextSelectableMsgNumber, const CtlTextSelectableNumber *)
+VD_UI_PAYLOAD(kCtlTextSelectableMsgText, const char16_t *)
+VD_UI_PAYLOAD(kCtlTextSelectableMsgTextElements, const FrTextParams *)
+VD_UI_PAYLOAD(kCtlTextSelectableMsgBackground, const FrDrawParams *)
+
 namespace {
 
 constexpr uint32_t kLayerBack = 0, kSelLayerText = 6;
@@ -178,8 +190,8 @@ void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         SelAppend(array, shown ? shown : u"");
         return;
     }
-    case 76: {
-        const auto *n = reinterpret_cast<const CtlTextSelectableNumber *>(value);
+    case kCtlTextSelectableMsgNumber: {
+        const auto *n = UiArg<kCtlTextSelectableMsgNumber>(value);
         ASSERTMSG(n, "CtlTextSelectable: null number");
         if (!n || (n->number == t->number && n->width == t->numberWidth))
             return;
@@ -199,9 +211,9 @@ void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         return;
     }
     case 78:
-    case 79: {
+    case kCtlTextSelectableMsgText: {
         const bool literal = msg->id == 79;
-        const auto *s = reinterpret_cast<const char16_t *>(value);
+        const auto *s = UiArg<kCtlTextSelectableMsgText>(value);
         if (!s) {
             if (!t->text.text.count)
                 return;
@@ -219,11 +231,11 @@ void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         return;
     }
     case 80:
-    case 81:
-        DrawText(frame, reinterpret_cast<const FrTextParams *>(value));
+    case kCtlTextSelectableMsgTextElements:
+        DrawText(frame, UiArg<kCtlTextSelectableMsgTextElements>(value));
         return;
-    case 82:
-        DrawBackground(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+    case kCtlTextSelectableMsgBackground:
+        DrawBackground(frame, t, UiArg<kCtlTextSelectableMsgBackground>(value));
         return;
     default:
         return;
@@ -234,7 +246,7 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+        Draw(frame, t, UiArg<kFrMsgDraw>(value));
         return;
     case kFrMsgEnableChanged:
         FrInvalidateLayers(frame, kSelMaskText);
@@ -248,7 +260,7 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         return;
     }
     case kFrMsgMouseDown:
-        Pressed(frame, t, reinterpret_cast<const FrMouseMsg *>(value));
+        Pressed(frame, t, UiArg<kFrMsgMouseDown>(value));
         return;
     case kFrMsgHover:
         if (t->selectable)
@@ -259,19 +271,19 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
             FrNotifyParent(frame, kCtlSelNotifyWanted, 0, nullptr);
         return;
     case kFrMsgMouseUp: {
-        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        const auto *m = UiArg<kFrMsgMouseUp>(value);
         if (FrTestStyle(frame, kCtlSelActivateOnRelease) && t->selectable && m->button == 0 && m->over)
             FrNotifyParent(frame, kCtlSelNotifyActivated, value, nullptr);
         return;
     }
     case kFrMsgMeasure:
-        Measure(frame, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(frame, t, UiArg<kFrMsgMeasure>(value));
         return;
     case kFrMsgFontChanged:
         TextChanged(frame);
         return;
     case kFrMsgTextDecoded: {
-        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        const auto *d = UiArg<kFrMsgTextDecoded>(value);
         if (!CtlTextStoreTakeDecoded(&t->text, d))
             return;
         TextChanged(frame);
@@ -279,7 +291,7 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         return;
     }
     case kFrMsgLanguage:
-        CtlTextStoreRedecode(&t->text, frame, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+        CtlTextStoreRedecode(&t->text, frame, UiArg<kFrMsgLanguage>(value)->flag);
         return;
     default:
         if (msg->id >= 70 && msg->id <= 82)
@@ -293,7 +305,7 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
 uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
-        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -306,7 +318,7 @@ uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out)
         t->frame = msg->frame;
         t->align = (msg->style & kCtlSelSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
         *msg->procData = reinterpret_cast<uintptr_t>(t);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
             CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
         return FrDefProc(msg, value, out);

@@ -24,7 +24,7 @@ constexpr uint32_t kPlaceVHigh = kFrPlaceFillHeight | kFrPlaceConsumeWidth | kFr
 constexpr uint32_t kPlaceHLow = kFrPlaceFillWidth | kFrPlaceConsumeHeight | kFrPlaceBottom;
 constexpr uint32_t kPlaceHHigh = kFrPlaceFillWidth | kFrPlaceConsumeHeight | kFrPlaceTop;
 constexpr uint32_t kPlaceFill = kFrPlaceFillWidth | kFrPlaceFillHeight;
-enum : uint32_t {
+enum CtlViewMsg : uint32_t {
     kMsgShowFooter = 0x7ffffff3,
     kMsgSetVPos = 0x7ffffff4,
     kMsgCreateContent = 0x7ffffff5,
@@ -38,6 +38,14 @@ enum : uint32_t {
     kMsgGetHInfo = 0x7ffffffe,
     kMsgGetFooter = 0x7fffffff,
 };
+
+}  // namespace
+
+VD_UI_PAYLOAD(kMsgCreateContent, const CtlViewChildDesc *)
+VD_UI_PAYLOAD(kMsgCreateFooter, const CtlViewChildDesc *)
+VD_UI_PAYLOAD(kMsgEnsureVisible, const FrRectF *)
+
+namespace {
 
 CtlViewData *ViewGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlView: no view record");
@@ -296,7 +304,7 @@ void ViewAttach(const FrameMsg *msg, uintptr_t value) {
     FrSetMouseFlags(clip, 0, 0xFFFFFFFFu);
     const FrPoint zero{0.0f, 0.0f};
     FrSetChildOffset(clip, &zero);
-    if (const auto *desc = reinterpret_cast<const CtlViewChildDesc *>(*reinterpret_cast<const uintptr_t *>(value)))
+    if (const auto *desc = reinterpret_cast<const CtlViewChildDesc *>(*UiArg<kFrMsgAttached>(value)))
         CreateContent(view, d, desc);
 }
 
@@ -317,7 +325,7 @@ bool ViewMessage(const FrameMsg *msg, CtlViewData *d, uintptr_t value, void *out
         SetPosition(view, kCtlViewVBar, int32_t(uint32_t(value)));
         return true;
     case kMsgCreateContent:
-        CreateContent(view, d, reinterpret_cast<const CtlViewChildDesc *>(value));
+        CreateContent(view, d, UiArg<kMsgCreateContent>(value));
         return true;
     case kMsgSetStep:
         d->step = int32_t(uint32_t(value));
@@ -326,10 +334,10 @@ bool ViewMessage(const FrameMsg *msg, CtlViewData *d, uintptr_t value, void *out
         SetPosition(view, kCtlViewHBar, int32_t(uint32_t(value)));
         return true;
     case kMsgCreateFooter:
-        CreateFooter(view, reinterpret_cast<const CtlViewChildDesc *>(value));
+        CreateFooter(view, UiArg<kMsgCreateFooter>(value));
         return true;
     case kMsgEnsureVisible:
-        EnsureVisible(view, reinterpret_cast<const FrRectF *>(value));
+        EnsureVisible(view, UiArg<kMsgEnsureVisible>(value));
         return true;
     case kMsgShowBars:
         d->showBars = uint32_t(value);
@@ -380,18 +388,18 @@ uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     CtlViewData *d = ViewGet(msg);
     switch (msg->id) {
     case kFrMsgWheel:
-        Wheel(view, d, reinterpret_cast<const FrMouseMsg *>(value));
+        Wheel(view, d, UiArg<kFrMsgWheel>(value));
         break;
     case kFrMsgNotifyChild:
-        Notified(view, d, reinterpret_cast<const FrNotifyRecord *>(value));
+        Notified(view, d, UiArg<kFrMsgNotifyChild>(value));
         break;
     case kFrMsgArranged: {
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
+        const auto *a = UiArg<kFrMsgArranged>(value);
         Arrange(view, d, a->clientWidth, a->clientHeight);
         break;
     }
     case kFrMsgMeasure: {
-        const auto *m = reinterpret_cast<const FrMeasureRecord *>(value);
+        const auto *m = UiArg<kFrMsgMeasure>(value);
         if (const HFrame content = Content(view)) {
             const FrSize available{m->width, m->height};
             FrSize size{0.0f, 0.0f};
@@ -414,7 +422,7 @@ uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 uintptr_t CtlViewClipProc(const FrameMsg *msg, uintptr_t value, void *) {
     if (msg->id == kFrMsgNotifyChild) {
-        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        const auto *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->code >= kFrNotifyFirstControl)
             FrNotifyParent(msg->frame, n->code, n->data, n->out);
     }

@@ -10,6 +10,23 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/DlgMsgInt.h"
 
+// The message box's own messages that carry a record: its text and the
+// labels of button 2, the check box and buttons 4 to 6.
+enum DlgMsgBoxMsg : uint32_t {
+    kDlgMsgBoxMsgText = 72,
+    kDlgMsgBoxMsgButton2Label = 73,
+    kDlgMsgBoxMsgCheckLabel = 75,
+    kDlgMsgBoxMsgButton4Label = 76,
+    kDlgMsgBoxMsgButton5Label = 77,
+    kDlgMsgBoxMsgButton6Label = 78,
+};
+VD_UI_PAYLOAD(kDlgMsgBoxMsgText, const char16_t *)
+VD_UI_PAYLOAD(kDlgMsgBoxMsgButton2Label, const char16_t *)
+VD_UI_PAYLOAD(kDlgMsgBoxMsgCheckLabel, const char16_t *)
+VD_UI_PAYLOAD(kDlgMsgBoxMsgButton4Label, const char16_t *)
+VD_UI_PAYLOAD(kDlgMsgBoxMsgButton5Label, const char16_t *)
+VD_UI_PAYLOAD(kDlgMsgBoxMsgButton6Label, const char16_t *)
+
 namespace {
 
 enum : int32_t {
@@ -263,9 +280,10 @@ void Measure(HFrame box, uint32_t style, const FrMeasureRecord *m) {
     *m->desired = FrSize{std::max(w, kMinWidth), std::max(h, kMinHeight)};
 }
 
+template <DlgMsgBoxMsg Id>
 void SetLabel(HFrame box, int32_t id, uintptr_t value) {
     if (const HFrame child = FrGetChild(box, id)) {
-        CtlBtnSetText(child, reinterpret_cast<const char16_t *>(value));
+        CtlBtnSetText(child, UiArg<Id>(value));
         FrInvalidate(box);
     }
 }
@@ -284,14 +302,14 @@ void ControlMessage(const FrameMsg *msg, uintptr_t value, void *out) {
                 *static_cast<uint32_t *>(out) = CtlMsg72Get(check);
         }
         break;
-    case 72:
+    case kDlgMsgBoxMsgText:
         if (const HFrame view = FrGetChild(box, kChildText)) {
-            CtlTextMlSetText(view, reinterpret_cast<const char16_t *>(value));
+            CtlTextMlSetText(view, UiArg<kDlgMsgBoxMsgText>(value));
             FrInvalidate(box);
         }
         break;
-    case 73:
-        SetLabel(box, kChildButton2, value);
+    case kDlgMsgBoxMsgButton2Label:
+        SetLabel<kDlgMsgBoxMsgButton2Label>(box, kChildButton2, value);
         break;
     case 74:
         ASSERTMSG(msg->style & kDlgMsgCheckBox, "DlgMsg: the box has no check box");
@@ -300,13 +318,17 @@ void ControlMessage(const FrameMsg *msg, uintptr_t value, void *out) {
                 CtlMsg71Set(check, value);
         }
         break;
-    case 75:
-        SetLabel(box, kChildCheck, value);
+    case kDlgMsgBoxMsgCheckLabel:
+        SetLabel<kDlgMsgBoxMsgCheckLabel>(box, kChildCheck, value);
         break;
-    case 76:
-    case 77:
-    case 78:
-        SetLabel(box, int32_t(msg->id) - 72, value);
+    case kDlgMsgBoxMsgButton4Label:
+        SetLabel<kDlgMsgBoxMsgButton4Label>(box, int32_t(msg->id) - 72, value);
+        break;
+    case kDlgMsgBoxMsgButton5Label:
+        SetLabel<kDlgMsgBoxMsgButton5Label>(box, int32_t(msg->id) - 72, value);
+        break;
+    case kDlgMsgBoxMsgButton6Label:
+        SetLabel<kDlgMsgBoxMsgButton6Label>(box, int32_t(msg->id) - 72, value);
         break;
     case 79:
         if (const HFrame icon = FrGetChild(box, kChildIcon)) {
@@ -325,27 +347,27 @@ uintptr_t DlgMsgProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame box = msg->frame;
     switch (msg->id) {
     case kFrMsgQueryBase: {
-        auto *query = reinterpret_cast<FrProcQuery *>(value);
+        auto *query = UiArg<kFrMsgQueryBase>(value);
         query->baseProc = CtlDefGroupProc;
         *query->style |= kFrStyleModal | kFrStylePopup;  // a popup layer over a dimmed screen
         break;
     }
     case kFrMsgAttached:
-        CreateChildren(box, msg->style, *reinterpret_cast<const uintptr_t *>(value));
+        CreateChildren(box, msg->style, *UiArg<kFrMsgAttached>(value));
         break;
     case kFrMsgInitialize:
         PushSkins(box);
         break;
     case kFrMsgNotifyChild:
-        OnChildNotify(box, msg->style, reinterpret_cast<const FrNotifyRecord *>(value));
+        OnChildNotify(box, msg->style, UiArg<kFrMsgNotifyChild>(value));
         break;
     case kFrMsgArranged: {
-        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
+        const auto *a = UiArg<kFrMsgArranged>(value);
         Layout(box, FrRectF{0.0f, 0.0f, a->clientWidth, a->clientHeight}, nullptr);
         break;
     }
     case kFrMsgMeasure:
-        Measure(box, msg->style, reinterpret_cast<const FrMeasureRecord *>(value));
+        Measure(box, msg->style, UiArg<kFrMsgMeasure>(value));
         break;
     default:
         if (msg->id >= kFrMsgFirstUser)

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "App/FrPlacement.h"
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
@@ -888,3 +889,53 @@ struct FrImeCompositionMsg {
 // FrSetFocus; a frame that is not shown does not take the focus. A hotkey
 // registration of a frame is removed by FrRemoveHotkey only with exactly its
 // flags; FrAddCharHook replaces the frame's hook.
+
+// ---------------------------------------------------------------------------
+// Payload types of the frame messages (read them with UiArg<kFrMsg...>)
+// ---------------------------------------------------------------------------
+#define VD_FR_MSG_PAYLOADS(X)                       \
+    X(kFrMsgDrawElement, const FrElementParams *)   \
+    X(kFrMsgChar, const uint32_t *)                 \
+    X(kFrMsgQueryBase, FrProcQuery *)               \
+    X(kFrMsgDraw, const FrDrawParams *)             \
+    X(kFrMsgAttached, const uintptr_t *)            \
+    X(kFrMsgImeCandidates, const FrImeCandidateMsg *) \
+    X(kFrMsgImeCandidatesOpened, const FrImeCandidateMsg *) \
+    X(kFrMsgInputMode, const FrInputModeKeyMsg *)   \
+    X(kFrMsgImeReading, const FrImeReadingMsg *)    \
+    X(kFrMsgImeCursor, const uint32_t *)            \
+    X(kFrMsgImeComposition, const FrImeCompositionMsg *) \
+    X(kFrMsgKeyDown, const FrKeyMsg *)              \
+    X(kFrMsgKeyUp, const FrKeyMsg *)                \
+    X(kFrMsgMouseDown, const FrMouseMsg *)          \
+    X(kFrMsgMouseMove, const FrMouseMsg *)          \
+    X(kFrMsgMouseUp, const FrMouseMsg *)            \
+    X(kFrMsgWheel, const FrMouseMsg *)              \
+    X(kFrMsgDragEnd, const FrDragMsg *)             \
+    X(kFrMsgDragMove, const FrDragMsg *)            \
+    X(kFrMsgDrop, const FrDragMsg *)                \
+    X(kFrMsgDropTarget, const FrDragMsg *)          \
+    X(kFrMsgDragOver, const FrDragMsg *)            \
+    X(kFrMsgNotifyChild, const FrNotifyRecord *)    \
+    X(kFrMsgNotifyOwn, const FrNotifyRecord *)      \
+    X(kFrMsgMoved, const FrMovedMsg *)              \
+    X(kFrMsgCachedDraw, const FrCachedDrawMsg *)    \
+    X(kFrMsgArranged, const FrArrangedMsg *)        \
+    X(kFrMsgMeasure, const FrMeasureRecord *)       \
+    X(kFrMsgTextDecoded, const FrTextDecodedMsg *)  \
+    X(kFrMsgTimer, const FrTimerMsg *)              \
+    X(kFrMsgUpdate, const FrUpdateMsg *)            \
+    X(kFrMsgTick, const FrTickMsg *)                \
+    X(kFrMsgInputModeChanged, const FrInputModeMsg *) \
+    X(kFrMsgLanguage, const FrLanguageMsg *)        \
+    X(kFrMsgPosted, const FrPostedMsg *)            \
+    X(kFrMsgRender, const FrRenderMsg *)
+
+VD_FR_MSG_PAYLOADS(VD_UI_PAYLOAD)
+
+// Posts a UI message with the payload type of its code to every frame
+// registered for it.
+template <UiMsg Code>
+uintptr_t FrPostUi(UiPayload<Code> payload = {}) {
+    return FrSendUiMsg(Code, UiWord<Code>(payload), nullptr);
+}

@@ -450,7 +450,7 @@ uint32_t FrBaseLayerColor(uint32_t layer) {
 uintptr_t FrBaseProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id != kFrMsgDrawElement)
         return FrDefProc(msg, value, out);
-    const auto *element = reinterpret_cast<const FrElementParams *>(value);
+    const auto *element = UiArg<kFrMsgDrawElement>(value);
     ASSERT(element->layer < 10);
     // A plain quad in the layer's colour; message 1 is never passed on.
     FrContentAssertDrawing(element->layer);

@@ -17,8 +17,8 @@ ChatWnd g_chat;
 
 // Every chat line the game posts is kept in the chat log.
 uintptr_t ChatProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_CHAT_LINE && value) {
-        const auto *line = reinterpret_cast<const ChCliChatTextMsg *>(value);
+    if (msg->id == UI_MSG_CHAT_TEXT && value) {
+        const auto *line = UiArg<UI_MSG_CHAT_TEXT>(value);
         if (line->text)
             CtChatLogAddLine(line->text, line->channel);
     }
@@ -31,7 +31,7 @@ void ChatWndBegin() {
     if (g_chat.frame)
         return;
     g_chat.frame = FrCreate(0, 0, 0, ChatProc, 0, nullptr);
-    FrRegisterMsg(g_chat.frame, UI_MSG_CHAT_LINE);
+    FrRegisterMsg(g_chat.frame, UI_MSG_CHAT_TEXT);
     FriendStart();
     CtInit();
     CtChatEditEnable();

@@ -189,7 +189,7 @@ void DrawScene() {
 uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgRender: {
-        const float fraction = reinterpret_cast<const FrRenderMsg *>(value)->fraction;
+        const float fraction = UiArg<kFrMsgRender>(value)->fraction;
         // The game scene's agents keep the live server's clock: stepped by a
         // fixed capture time on a slower renderer, their display clock would
         // fall behind and jump, and the display copies lag their walks.

@@ -101,10 +101,10 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
 
 uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
-        OnMapLoad(*reinterpret_cast<const MsCliMapLoadMsg *>(value));
+        OnMapLoad(*UiArg<UI_MSG_MAP_LOAD_BEGIN>(value));
     // A cinematic starts from the game camera.
     if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
-        const auto *query = reinterpret_cast<const CiCliMsgCameraQuery *>(value);
+        const auto *query = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value);
         const Vec3 &eye = g_game.eye, &target = g_game.target;
         query->position[0] = eye.x, query->position[1] = eye.y, query->position[2] = eye.z;
         query->lookAt[0] = target.x, query->lookAt[1] = target.y, query->lookAt[2] = target.z;

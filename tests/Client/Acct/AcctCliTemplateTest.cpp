@@ -153,7 +153,7 @@ TEST_F(AcctTemplateStore, SavingTwiceOverwritesAndAnnouncesAChange) {
     const Ui ui = Take();
     ASSERT_EQ(ui.size(), 2u);
     EXPECT_EQ(ui[0].first, UI_MSG_TEMPLATE_ADDED);
-    EXPECT_EQ(ui[1], std::make_pair(UI_MSG_TEMPLATE_CHANGED, ui[0].second));
+    EXPECT_EQ(ui[1], std::make_pair(uint32_t(UI_MSG_TEMPLATE_CHANGED), ui[0].second));
     EXPECT_EQ(ReadWholeFile(Skill("Build.txt")), CodeOf(second));
     AcctTemplate loaded{};
     uint32_t result = 9;

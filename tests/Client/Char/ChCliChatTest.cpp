@@ -4,7 +4,6 @@
 // on-screen texts passed on with empty texts as null.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,95 +15,36 @@
 #include "Client/Char/CharData.h"
 #include "Client/Friend/FriendApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/UiMsgRecorder.h"
 #include "Text/TextApi.h"
 
 namespace {
 
-using Words = std::vector<uint32_t>;
-
-constexpr uint32_t kChatNull = 0xFFFFFFFFu;  // a null text in the flattened record
 constexpr uint32_t kChatLineId = 0x1234;
 
-// A text flattened: its characters and a 0, or kChatNull.
-Words ChatText(const char16_t *text) {
-    if (!text)
-        return {kChatNull};
-    Words w(text, text + StrLenW(text));
-    w.push_back(0);
-    return w;
-}
-
-struct ChatUi {
-    uint32_t code;
-    Words words;  // the record's fields in order, texts flattened
-    bool operator==(const ChatUi &) const = default;
-};
-std::ostream &operator<<(std::ostream &out, const ChatUi &m) {
-    out << std::hex << "{0x" << m.code << ":";
-    for (uint32_t w : m.words)
-        out << " " << w;
-    return out << "}" << std::dec;
-}
-using ChatUis = std::vector<ChatUi>;
-
-ChatUis *g_chatUi = nullptr;
-
-Words ChatJoin(std::initializer_list<Words> parts) {
-    Words out;
-    for (const Words &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-void ChatRecordUi(uint32_t code, uintptr_t data) {
-    const void *p = reinterpret_cast<const void *>(data);
-    Words w;
-    switch (code) {
-    case UI_MSG_SCREEN_MESSAGE: {
-        const auto *m = static_cast<const ChCliScreenMessageMsg *>(p);
-        uint32_t bits;
-        std::memcpy(&bits, &m->value, 4);
-        w = ChatJoin({ChatText(m->first), ChatText(m->second), {m->byteValue, bits, m->word}});
-        break;
-    }
-    case UI_MSG_AGENT_MESSAGE: {
-        const auto *m = static_cast<const ChCliAgentMessageMsg *>(p);
-        w = ChatJoin({{m->agentId}, ChatText(m->text), {m->zero[0], m->zero[1]}});
-        break;
-    }
-    case UI_MSG_NAMED_TEXT: {
-        const auto *m = static_cast<const ChCliNamedTextMsg *>(p);
-        w = ChatJoin({{m->value}, ChatText(m->name), ChatText(m->text), {m->zero, m->byteValue}});
-        break;
-    }
-    case UI_MSG_CHAT_TEXT: {
-        const auto *m = static_cast<const ChCliChatTextMsg *>(p);
-        w = ChatJoin({{m->channel}, ChatText(m->text)});
-        break;
-    }
-    case UI_MSG_CHAT_TEXT_EXTRA: {
-        const auto *m = static_cast<const ChCliChatTextExtraMsg *>(p);
-        w = ChatJoin({{m->channel}, ChatText(m->text), ChatText(m->shortText), {m->value, m->zero}});
-        break;
-    }
-    case UI_MSG_CHAT_TEXT_NAMED: {
-        const auto *m = static_cast<const ChCliChatTextNamedMsg *>(p);
-        w = ChatJoin({{m->channel}, ChatText(m->text), ChatText(m->senderName), ChatText(m->shortText)});
-        break;
-    }
-    case UI_MSG_CHAT_TEXT_PLAYER: {
-        const auto *m = static_cast<const ChCliChatTextPlayerMsg *>(p);
-        w = ChatJoin({{m->channel}, ChatText(m->text), {m->playerNumber}});
-        break;
-    }
-    case UI_MSG_AGENT_SPEECH: {
-        const auto *m = static_cast<const ChCliAgentSpeechMsg *>(p);
-        w = ChatJoin({{m->kind, m->agentId}, ChatText(m->text)});
-        break;
-    }
-    default: w = {0xdeadu}; break;
-    }
-    g_chatUi->push_back({code, w});
+// The chat's records flattened, each field in order.
+void ChatReaders(UiMsgRecorder *r) {
+    r->Read<UI_MSG_SCREEN_MESSAGE>([](const ChCliScreenMessageMsg *m) {
+         return UiJoin({UiText(m->first), UiText(m->second), {m->byteValue, UiFloatBits(m->value), m->word}});
+     })
+        .Read<UI_MSG_AGENT_MESSAGE>([](const ChCliAgentMessageMsg *m) {
+            return UiJoin({{m->agentId}, UiText(m->text), {m->zero[0], m->zero[1]}});
+        })
+        .Read<UI_MSG_NAMED_TEXT>([](const ChCliNamedTextMsg *m) {
+            return UiJoin({{m->value}, UiText(m->name), UiText(m->text), {m->zero, m->byteValue}});
+        })
+        .Read<UI_MSG_CHAT_TEXT>([](const ChCliChatTextMsg *m) { return UiJoin({{m->channel}, UiText(m->text)}); })
+        .Read<UI_MSG_CHAT_TEXT_EXTRA>([](const ChCliChatTextExtraMsg *m) {
+            return UiJoin({{m->channel}, UiText(m->text), UiText(m->shortText), {m->value, m->zero}});
+        })
+        .Read<UI_MSG_CHAT_TEXT_NAMED>([](const ChCliChatTextNamedMsg *m) {
+            return UiJoin({{m->channel}, UiText(m->text), UiText(m->senderName), UiText(m->shortText)});
+        })
+        .Read<UI_MSG_CHAT_TEXT_PLAYER>([](const ChCliChatTextPlayerMsg *m) {
+            return UiJoin({{m->channel}, UiText(m->text), {m->playerNumber}});
+        })
+        .Read<UI_MSG_AGENT_SPEECH>(
+            [](const ChCliAgentSpeechMsg *m) { return UiJoin({{m->kind, m->agentId}, UiText(m->text)}); });
 }
 
 // Players 3 "Vendral" and 5 "Tolvaric" (appearance field 6 set as asked),
@@ -113,9 +53,9 @@ void ChatRecordUi(uint32_t code, uintptr_t data) {
 class ChatScope : public ChCliScope {
 public:
     ChatScope() {
-        g_chatUi = &ui;
+        ChatReaders(&ui);
         m_world = *context->world;
-        m_world.postUi = ChatRecordUi;
+        m_world.postUi = UiMsgRecorder::PostToCurrent;
         m_world.getPosition = [](AgentPosition *out, AgentId id) { *out = {float(id), 0.0f, 0, 0}; };
         context->world = &m_world;
         ChCliOnMsg58(3, u"Vendral");
@@ -123,7 +63,6 @@ public:
     }
     ~ChatScope() {
         FriendClear();
-        g_chatUi = nullptr;
     }
     void SetField6(uint32_t player, uint32_t value) {
         context->players[player].appearance[kChCliPlayerAppearanceWord] = CharAppearanceEncodeField(6, value);
@@ -133,15 +72,12 @@ public:
         for (size_t at = 0; at < line.size(); at += n)
             ChCliOnMsg5d(line.substr(at, n).c_str());
     }
-    ChatUis TakeUi() {
-        ChatUis out;
-        out.swap(ui);
-        return out;
-    }
+    UiRows TakeUi() { return ui.Take(); }
 
-    ChatUis ui;
+    UiMsgRecorder ui;
 
 private:
+    UiMsgRecorder::Current m_current{&ui};
     ChCliWorld m_world{};
 };
 
@@ -174,8 +110,8 @@ TEST(ChCliChat, FragmentsJoinAndPlayerNumbersShowAsDisplayNames) {
     ASSERT_TRUE(TextIsEncoded(name3.c_str()));
     const std::u16string expected =
         ChatCopy(TextEncodeIdParams(kChatLineId, {{1, 77}, {10, name3.c_str()}, {8, u""}, {9, u""}}));
-    EXPECT_EQ(scope.TakeUi(), (ChatUis{{UI_MSG_CHAT_TEXT_PLAYER,
-                                        ChatJoin({{0x81}, ChatText(expected.c_str()), {5}})}}));
+    EXPECT_EQ(scope.TakeUi(), (UiRows{{UI_MSG_CHAT_TEXT_PLAYER,
+                                        UiJoin({{0x81}, UiText(expected.c_str()), {5}})}}));
     EXPECT_EQ(scope.context->chatLine.count, 0u);
 }
 
@@ -189,18 +125,18 @@ TEST(ChCliChat, ReleasesShowTheirRecordsAndDropInvalidOrIgnoredLines) {
         const char *what;
         std::u16string text;  // the fragments' text; empty: none sent
         void (*release)();
-        ChatUis ui;           // the line's words stand for kChatNull here
+        UiRows ui;           // the line's words stand for kUiNullText here
         bool invalid;
     } cases[] = {
         {"0x5f from anyone", line, [] { ChCliOnMsg5f(42, 7, u"ab"); },
-         {{UI_MSG_CHAT_TEXT_EXTRA, ChatJoin({{7, kChatNull}, ChatText(u"ab"), {42, 0}})}}, false},
+         {{UI_MSG_CHAT_TEXT_EXTRA, UiJoin({{7, kUiNullText}, UiText(u"ab"), {42, 0}})}}, false},
         {"0x60 from a friend", line, [] { ChCliOnMsg60(2, u"Tolvaric", u"cd"); },
-         {{UI_MSG_CHAT_TEXT_NAMED, ChatJoin({{2, kChatNull}, ChatText(u"Tolvaric"), ChatText(u"cd")})}}, false},
+         {{UI_MSG_CHAT_TEXT_NAMED, UiJoin({{2, kUiNullText}, UiText(u"Tolvaric"), UiText(u"cd")})}}, false},
         {"0x60 from an ignored sender", line, [] { ChCliOnMsg60(2, u"Vendral", u"cd"); }, {}, false},
         {"0x5e from an ignored player", line, [] { ChCliOnMsg5e(3, 1); }, {}, false},
         {"0x61 from an ignored player", line, [] { ChCliOnMsg61(3, 1); }, {}, false},
         {"0x61 from number 0 is no one's", line, [] { ChCliOnMsg61(0, 1); },
-         {{UI_MSG_CHAT_TEXT_PLAYER, {1, kChatNull, 0}}}, false},
+         {{UI_MSG_CHAT_TEXT_PLAYER, {1, kUiNullText, 0}}}, false},
         {"plain text", u"hello", [] { ChCliOnMsg5f(1, 1, u""); }, {}, true},
         {"a coded line with plain text behind it", line + u"x", [] { ChCliOnMsg61(5, 1); }, {}, true},
         {"nothing collected", u"", [] { ChCliOnMsg60(1, u"Tolvaric", u""); }, {}, true},
@@ -214,14 +150,14 @@ TEST(ChCliChat, ReleasesShowTheirRecordsAndDropInvalidOrIgnoredLines) {
         if (!c.text.empty())
             ChatScope::SendLine(c.text, 121);
         c.release();
-        ChatUis got = scope.TakeUi();
+        UiRows got = scope.TakeUi();
         // The shown line is the collected one (no player numbers in it).
-        for (ChatUi &m : got) {
+        for (UiRow &m : got) {
             ASSERT_GE(m.words.size(), 2u);
-            const Words text = ChatText(line.c_str());
+            const UiWords text = UiText(line.c_str());
             ASSERT_TRUE(std::equal(text.begin(), text.end(), m.words.begin() + 1)) << m;
             m.words.erase(m.words.begin() + 1, m.words.begin() + 1 + long(text.size()));
-            m.words.insert(m.words.begin() + 1, kChatNull);
+            m.words.insert(m.words.begin() + 1, kUiNullText);
         }
         EXPECT_EQ(got, c.ui);
         EXPECT_EQ(scope.context->chatLine.count, 0u);
@@ -254,7 +190,7 @@ TEST(ChCliChat, SuffixFollowsTheSpeakersAppearance) {
         ChCliOnMsg5e(c.number, 6);
         const std::u16string expected =
             c.suffix < 0 ? line : ChatCopy(TextAppendId(line.c_str(), uint32_t(c.suffix)));
-        EXPECT_EQ(scope.TakeUi(), (ChatUis{{UI_MSG_CHAT_TEXT, ChatJoin({{6}, ChatText(expected.c_str())})}}));
+        EXPECT_EQ(scope.TakeUi(), (UiRows{{UI_MSG_CHAT_TEXT, UiJoin({{6}, UiText(expected.c_str())})}}));
     }
 }
 
@@ -268,8 +204,8 @@ TEST(ChCliChat, SpeechTurnsTheControlledCharacterAndEmptyTextsPostNull) {
     ChCliOnMsg80(u"day");
     ChCliOnMsg81(40);
     ChCliOnMsg81(41);
-    EXPECT_EQ(scope.TakeUi(), (ChatUis{{UI_MSG_AGENT_SPEECH, ChatJoin({{1, 40}, ChatText(u"Good day")})},
-                                       {UI_MSG_AGENT_SPEECH, {1, 41, kChatNull}}}));
+    EXPECT_EQ(scope.TakeUi(), (UiRows{{UI_MSG_AGENT_SPEECH, UiJoin({{1, 40}, UiText(u"Good day")})},
+                                       {UI_MSG_AGENT_SPEECH, {1, 41, kUiNullText}}}));
     EXPECT_EQ(scope.context->speechText.count, 0u);
     const std::vector<ChFakeCall> turns = scope.fake.Calls("turnTo");
     ASSERT_EQ(turns.size(), 2u);  // both speakers stand east of agent 10
@@ -282,10 +218,10 @@ TEST(ChCliChat, SpeechTurnsTheControlledCharacterAndEmptyTextsPostNull) {
     ChCliOnMsg9f(12, u"Vendral", 5, u"text");
     const uint32_t minusOne = 0xbf800000u;
     EXPECT_EQ(scope.TakeUi(),
-              (ChatUis{{UI_MSG_SCREEN_MESSAGE, ChatJoin({{kChatNull}, ChatText(u"shown"), {3, minusOne, 9}})},
-                       {UI_MSG_SCREEN_MESSAGE, ChatJoin({ChatText(u"top"), {kChatNull, 4, minusOne, 8}})},
-                       {UI_MSG_AGENT_MESSAGE, ChatJoin({{40}, ChatText(u"hail"), {0, 0}})},
-                       {UI_MSG_NAMED_TEXT, ChatJoin({{12}, ChatText(u"Vendral"), ChatText(u"text"), {0, 5}})}}));
+              (UiRows{{UI_MSG_SCREEN_MESSAGE, UiJoin({{kUiNullText}, UiText(u"shown"), {3, minusOne, 9}})},
+                       {UI_MSG_SCREEN_MESSAGE, UiJoin({UiText(u"top"), {kUiNullText, 4, minusOne, 8}})},
+                       {UI_MSG_AGENT_MESSAGE, UiJoin({{40}, UiText(u"hail"), {0, 0}})},
+                       {UI_MSG_NAMED_TEXT, UiJoin({{12}, UiText(u"Vendral"), UiText(u"text"), {0, 5}})}}));
 }
 
 TEST(ChCliChat, CollectedTextsStopGrowingAtTheirBound) {

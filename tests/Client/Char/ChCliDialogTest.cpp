@@ -17,10 +17,11 @@
 #include "GamePeerCharTable.h"
 #include "MsgPeer.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/UiMsgRecorder.h"
 
 namespace {
 
-using Words = std::vector<uint32_t>;
+using Words = UiWords;
 
 constexpr uint32_t kDialogAgent = 40;
 constexpr uint32_t kDialogOne = 0x3f800000u;  // 1.0f
@@ -30,19 +31,9 @@ constexpr uint32_t kDialogOne = 0x3f800000u;  // 1.0f
 enum class DialogShape { kHead, kText, kList, kValueList, kWords2, kWords3, kPairs };
 DialogShape g_dialogShape = DialogShape::kHead;
 
-struct DialogUi {
-    uint32_t code;
-    Words words;  // arrays as their entries after their count; a text as its characters and a 0
-    bool operator==(const DialogUi &) const = default;
-};
-std::ostream &operator<<(std::ostream &out, const DialogUi &m) {
-    out << std::hex << "{0x" << m.code << ":";
-    for (uint32_t w : m.words)
-        out << " " << w;
-    return out << "}" << std::dec;
-}
-using DialogUis = std::vector<DialogUi>;
-DialogUis *g_dialogUi = nullptr;
+// Arrays as their entries after their count; a text as its characters and
+// a 0.
+using DialogUis = UiRows;
 
 void DialogPut(Words *w, uint32_t count, const uint32_t *entries) {
     w->push_back(count);
@@ -90,58 +81,52 @@ void DialogRecordStep(const void *p, Words *w) {
     }
 }
 
-void DialogRecordUi(uint32_t code, uintptr_t data) {
-    const void *p = reinterpret_cast<const void *>(data);
-    const auto *u = static_cast<const uint32_t *>(p);
-    Words w;
-    switch (code) {
-    case UI_MSG_NPC_DIALOG: DialogRecordStep(p, &w); break;
-    case UI_MSG_NPC_DIALOG_CLOSE: w = {u[0]}; break;
-    case UI_MSG_NPC_DIALOG_VALUE: case UI_MSG_OFFER_VALUES: w = {u[0], u[1]}; break;
-    case UI_MSG_NPC_UNLOCK: w = {u[0], u[1], u[2]}; break;
-    case UI_MSG_NPC_TEXT: {
-        const auto *m = static_cast<const ChCliNpcTextMsg *>(p);
-        w = {m->byteValue};
-        w.insert(w.end(), m->text, m->text + StrLenW(m->text) + 1);
-        w.insert(w.end(), {m->values[0], m->values[1]});
-        break;
-    }
-    case UI_MSG_OFFER_LIST: {
-        const auto *m = static_cast<const ChCliOfferListMsg *>(p);
-        w = {m->byteValue};
-        DialogPut(&w, m->count, static_cast<const uint32_t *>(m->entries));
-        break;
-    }
-    case UI_MSG_HERO_OFFERS: {
-        const auto *m = static_cast<const ChCliOfferListMsg *>(p);
-        w = {m->byteValue};
-        DialogPut(&w, m->count * 30, static_cast<const uint32_t *>(m->entries));
-        w[1] = m->count;
-        break;
-    }
-    case UI_MSG_OFFER_PRICES: {
-        const auto *m = static_cast<const ChCliOfferPricesMsg *>(p);
-        w = {m->byteValue};
-        DialogPut(&w, m->count, m->entriesA);
-        w.insert(w.end(), m->entriesB, m->entriesB + m->count);
-        break;
-    }
-    case UI_MSG_OFFER_PAIRS: {
-        const auto *m = static_cast<const ChCliOfferPairsMsg *>(p);
-        w = {m->byteValue};
-        DialogPut(&w, m->countA, m->entriesA);
-        DialogPut(&w, m->countB, m->entriesB);
-        break;
-    }
-    case UI_MSG_OFFER_LISTS: {
-        const auto *m = static_cast<const ChCliOfferListsMsg *>(p);
-        DialogPut(&w, m->countB, m->entriesB);
-        DialogPut(&w, m->countA, m->entriesA);
-        break;
-    }
-    default: w = {0xdeadu}; break;
-    }
-    g_dialogUi->push_back({code, w});
+Words DialogText(const char16_t *text) {
+    return Words(text, text + StrLenW(text) + 1);
+}
+
+void DialogReaders(UiMsgRecorder *r) {
+    r->Read<UI_MSG_NPC_DIALOG>([](const ChCliDialogRecord *step) {
+         Words w;
+         DialogRecordStep(step, &w);
+         return w;
+     })
+        .Words<UI_MSG_NPC_DIALOG_CLOSE>(1)
+        .Words<UI_MSG_NPC_DIALOG_VALUE>(2)
+        .Words<UI_MSG_OFFER_VALUES>(2)
+        .Words<UI_MSG_NPC_UNLOCK>(3)
+        .Read<UI_MSG_NPC_TEXT>([](const ChCliNpcTextMsg *m) {
+            return UiJoin({{m->byteValue}, DialogText(m->text), {m->values[0], m->values[1]}});
+        })
+        .Read<UI_MSG_OFFER_LIST>([](const ChCliOfferListMsg *m) {
+            Words w = {m->byteValue};
+            DialogPut(&w, m->count, static_cast<const uint32_t *>(m->entries));
+            return w;
+        })
+        .Read<UI_MSG_HERO_OFFERS>([](const ChCliOfferListMsg *m) {
+            Words w = {m->byteValue};
+            DialogPut(&w, m->count * 30, static_cast<const uint32_t *>(m->entries));
+            w[1] = m->count;
+            return w;
+        })
+        .Read<UI_MSG_OFFER_PRICES>([](const ChCliOfferPricesMsg *m) {
+            Words w = {m->byteValue};
+            DialogPut(&w, m->count, m->entriesA);
+            w.insert(w.end(), m->entriesB, m->entriesB + m->count);
+            return w;
+        })
+        .Read<UI_MSG_OFFER_PAIRS>([](const ChCliOfferPairsMsg *m) {
+            Words w = {m->byteValue};
+            DialogPut(&w, m->countA, m->entriesA);
+            DialogPut(&w, m->countB, m->entriesB);
+            return w;
+        })
+        .Read<UI_MSG_OFFER_LISTS>([](const ChCliOfferListsMsg *m) {
+            Words w;
+            DialogPut(&w, m->countB, m->entriesB);
+            DialogPut(&w, m->countA, m->entriesA);
+            return w;
+        });
 }
 
 // A context whose posts are recorded, agents standing at x = their id, and
@@ -149,19 +134,18 @@ void DialogRecordUi(uint32_t code, uintptr_t data) {
 class DialogScope : public ChCliScope {
 public:
     DialogScope() {
-        g_dialogUi = &ui;
+        DialogReaders(&ui);
         g_dialogShape = DialogShape::kHead;
         m_world = *context->world;
-        m_world.postUi = DialogRecordUi;
+        m_world.postUi = UiMsgRecorder::PostToCurrent;
         m_world.getPosition = [](AgentPosition *out, AgentId id) { *out = {float(id), 0.0f, 0, 0}; };
         context->world = &m_world;
         ChCliOnMsgc5(kDialogAgent);
     }
-    ~DialogScope() { g_dialogUi = nullptr; }
-
-    DialogUis ui;
+    UiMsgRecorder ui;
 
 private:
+    UiMsgRecorder::Current m_current{&ui};
     ChCliWorld m_world{};
 };
 
@@ -250,7 +234,7 @@ TEST(ChCliDialog, StepsAndOfferListsPostWhatTheyCollected) {
         DialogScope scope;
         LogCapture log;
         c.run();
-        EXPECT_EQ(scope.ui, c.ui);
+        EXPECT_EQ(scope.ui.Rows(), c.ui);
         EXPECT_EQ(scope.context->offersA.count, c.countA);
         EXPECT_EQ(scope.context->offersB.count, c.countB);
         EXPECT_EQ(ChCliDialogAgentGet().agentId, kDialogAgent);
@@ -295,7 +279,7 @@ TEST(ChCliDialog, HeroOffersArriveAsZeroFilledRows) {
         std::copy(words.begin(), words.end(), rows.begin() + at);
     Words expected = {3, 2};
     expected.insert(expected.end(), rows.begin(), rows.end());
-    EXPECT_EQ(scope.ui, (DialogUis{{UI_MSG_HERO_OFFERS, expected}}));
+    EXPECT_EQ(scope.ui.Rows(), (DialogUis{{UI_MSG_HERO_OFFERS, expected}}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(ChCliEquip, NineIdsFillTheSlotsInOrderThroughTheAvatarSlotMap) {
     EXPECT_EQ(c->equipment[0], 0u);
     EXPECT_EQ(c->equipment[1], 202u);
     EXPECT_EQ(ChNoticeScope::TakeAv(), ChStrings({"AvCharUnequip(40,0,0)", "AvCharEquip(40,1,202)"}));
-    EXPECT_TRUE(scope.ui.empty());
+    EXPECT_TRUE(scope.ui.Rows().empty());
 }
 
 TEST(ChCliEquip, SlotsChangeWithoutAnAvatarAndOtherAgentsAreIgnored) {
@@ -42,7 +42,7 @@ TEST(ChCliEquip, SlotsChangeWithoutAnAvatarAndOtherAgentsAreIgnored) {
     EXPECT_EQ(Equipment(c), (Words{1, 2, 3, 4, 0, 6, 7, 8, 9}));
     ChCliOnMsg6f(999, 0, 5);  // not a character
     EXPECT_TRUE(ChNoticeScope::TakeAv().empty());
-    EXPECT_TRUE(scope.ui.empty());
+    EXPECT_TRUE(scope.ui.Rows().empty());
 }
 
 TEST(ChCliEquip, HeldBundlesAreTakenAndDroppedOnChangeOnly) {

@@ -35,7 +35,7 @@ void FwdRecordUi(uint32_t code, uintptr_t data) {
     std::snprintf(hex, sizeof hex, "ui%x", code);
     switch (code) {
     case UI_MSG_SKILL_BIT: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2]})); break;
-    case UI_MSG_SKILLS_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(FwdCall(hex, {w[0]})); break;
+    case UI_MSG_SKILLBAR_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(FwdCall(hex, {w[0]})); break;
     case UI_MSG_SKILL_PENDING_CHANGED: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2], w[3]})); break;
     case UI_MSG_DECK_RESET: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
     case UI_MSG_HERO_DEACTIVATED:

@@ -11,45 +11,26 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Engine/Agent/AgInt.h"
+#include "TestSupport/UiMsgRecorder.h"
 
-struct ChNoticeUi {
-    uint32_t code;
-    std::vector<uint32_t> words;
-    bool operator==(const ChNoticeUi &) const = default;
-};
-inline std::ostream &operator<<(std::ostream &out, const ChNoticeUi &m) {
-    out << std::hex << "{0x" << m.code << ":";
-    for (uint32_t w : m.words)
-        out << " " << w;
-    return out << "}" << std::dec;
-}
-using ChNoticeUis = std::vector<ChNoticeUi>;
+using ChNoticeUi = UiRow;
+using ChNoticeUis = UiRows;
 
-inline ChNoticeUis *g_chNoticeUi = nullptr;
 inline std::vector<uint32_t> *g_chNoticePreloads = nullptr;
-
-// The data word itself for the group and look messages, else the payload's
-// words.
-inline void ChNoticeRecordUi(uint32_t code, uintptr_t data) {
-    const auto *words = reinterpret_cast<const uint32_t *>(data);
-    ChNoticeUi m{code, {}};
-    switch (code) {
-    case UI_MSG_PLAYER_LINK_CHANGED: case UI_MSG_CONTROLLED_LOOK: m.words = {uint32_t(data)}; break;
-    case UI_MSG_BUNDLE_DROPPED: m.words.assign(words, words + 1); break;
-    case UI_MSG_PLAYER_TITLE: case UI_MSG_BUNDLE_TAKEN: case UI_MSG_AGENT_VALUE: m.words.assign(words, words + 2); break;
-    default: m.words = {0xdeadu}; break;
-    }
-    g_chNoticeUi->push_back(m);
-}
 
 class ChNoticeScope : public ChCliScope {
 public:
     ChNoticeScope() {
         AvResetAvatarsForTest();
-        g_chNoticeUi = &ui;
         g_chNoticePreloads = &preloads;
+        // The group and look messages carry the value itself (by the
+        // catalogue); the others their words.
+        ui.Words<UI_MSG_BUNDLE_DROPPED>(1)
+            .Words<UI_MSG_PLAYER_TITLE>(2)
+            .Words<UI_MSG_BUNDLE_TAKEN>(2)
+            .Words<UI_MSG_AGENT_VALUE>(2);
         m_world = *context->world;
-        m_world.postUi = ChNoticeRecordUi;
+        m_world.postUi = UiMsgRecorder::PostToCurrent;
         context->world = &m_world;
         ChCliEquipSetPreloadForTest([](uint32_t file) { g_chNoticePreloads->push_back(file); });
     }
@@ -57,7 +38,6 @@ public:
         ChCliEquipSetPreloadForTest(nullptr);
         AgCliSetTablesForTest(nullptr);
         AvResetAvatarsForTest();
-        g_chNoticeUi = nullptr;
         g_chNoticePreloads = nullptr;
     }
 
@@ -76,21 +56,18 @@ public:
         item.data.holdKind = type;
         return item;
     }
-    ChNoticeUis TakeUi() {
-        ChNoticeUis out;
-        out.swap(ui);
-        return out;
-    }
+    ChNoticeUis TakeUi() { return ui.Take(); }
     static std::vector<std::string> TakeAv() {
         std::vector<std::string> calls = AvCalls();
         AvClearCallsForTest();
         return calls;
     }
 
-    ChNoticeUis ui;
+    UiMsgRecorder ui;
     std::vector<uint32_t> preloads;
 
 private:
+    UiMsgRecorder::Current m_current{&ui};
     ChCliWorld m_world{};
     std::vector<AgCliItemForTest> m_items;
     AgCliTablesForTest m_tables{};

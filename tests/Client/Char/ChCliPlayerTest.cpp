@@ -82,7 +82,7 @@ TEST(ChCliPlayers, AppearanceMarksItselfKnownAndTellsTheAvatarOnlyForAnAgent) {
         EXPECT_EQ(p.agentId, c.agent);
         EXPECT_EQ(Words(p.appearance, p.appearance + 8), (Words{0, 0, 0, 0x00b00000, 0x808, 11, 3, 0}));
         EXPECT_EQ(ChNoticeScope::TakeAv(), c.av);
-        EXPECT_TRUE(scope.ui.empty());
+        EXPECT_TRUE(scope.ui.Rows().empty());
     }
 }
 
@@ -257,7 +257,7 @@ TEST(ChCliNotices, MalformedMessagesAreDroppedWholeWithOneLine) {
         EXPECT_EQ(scope.context->npcs.count, 0u);
         EXPECT_EQ(character->characterKey, kCharKeyPlayer + 5);
         EXPECT_EQ(Words(character->equipment, character->equipment + 9), Words(nine, nine + 9));
-        EXPECT_TRUE(scope.ui.empty());
+        EXPECT_TRUE(scope.ui.Rows().empty());
         EXPECT_TRUE(ChNoticeScope::TakeAv().empty());
     }
 }

@@ -31,7 +31,7 @@ void QueryAttrRecordUi(uint32_t code, uintptr_t data) {
         g_chTableFake->ui.push_back({code, {}});
         return;
     }
-    ChTableRecordUi(code, data);
+    UiMsgRecorder::PostToCurrent(code, data);
 }
 
 class QueryAttrScope : public ChTableScope {

@@ -18,19 +18,10 @@
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "TestSupport/UiMsgRecorder.h"
 
-struct ChUiMsg {
-    uint32_t code;
-    std::vector<uint32_t> words;
-    bool operator==(const ChUiMsg &) const = default;
-};
-inline std::ostream &operator<<(std::ostream &out, const ChUiMsg &m) {
-    out << std::hex << "{0x" << m.code << ":";
-    for (uint32_t w : m.words)
-        out << " " << w;
-    return out << "}" << std::dec;
-}
-using ChUiMsgs = std::vector<ChUiMsg>;
+using ChUiMsg = UiRow;
+using ChUiMsgs = UiRows;
 
 inline uint32_t ChBits(float f) {
     uint32_t bits;
@@ -93,46 +84,42 @@ inline uint32_t ChTestCapacity(uint32_t skill) {
     return skill == 100 ? 100 : skill == 300 ? 150 : 0;
 }
 
-// The payload's length by code: the words each message carries, or -1 for
-// the data word itself; buff adds are {agent, the entry's words}.
-inline void ChTableRecordUi(uint32_t code, uintptr_t data) {
-    const auto *words = reinterpret_cast<const uint32_t *>(data);
-    ChUiMsg m{code, {}};
-    int n = 0;
-    switch (code) {
-    case UI_MSG_SKILL_CHARGE_CHANGED: case UI_MSG_SKILLBAR_CHANGED: n = 1; break;
-    case UI_MSG_SKILL_CHARGE_GAINED: case UI_MSG_SKILL_FORGOTTEN: case UI_MSG_BUFF_SOURCE_REMOVED:
-    case UI_MSG_PET_ADDED: case UI_MSG_PET_AI_MODE_CHANGED: case UI_MSG_PET_VALUE_CHANGED: n = 2; break;
-    case UI_MSG_SKILL_LEARNED: case UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED: case UI_MSG_BUFF_TARGET_EXTENDED: n = 3; break;
-    case UI_MSG_SKILL_PENDING_CHANGED: case UI_MSG_SKILL_ACTIVE_CHANGED: n = 4; break;
-    case UI_MSG_SKILL_RECHARGE_CHANGED: n = 5; break;
-    case UI_MSG_BUFF_TARGET_REMOVED: case UI_MSG_PET_REMOVED: case UI_MSG_PET_NAME_CHANGED:
-    case UI_MSG_SKILL_REPLACED: n = -1; break;
-    case UI_MSG_BUFF_SOURCE_ADDED: case UI_MSG_BUFF_TARGET_ADDED: {
-        const auto *added = reinterpret_cast<const ChCliBuffAddedMsg *>(data);
-        const auto *entry = static_cast<const uint32_t *>(added->entry);
-        m.words.push_back(added->agentId);
-        m.words.insert(m.words.end(), entry, entry + (code == UI_MSG_BUFF_SOURCE_ADDED ? 4 : 6));
-        break;
-    }
-    default: break;  // no payload
-    }
-    if (n < 0)
-        m.words.push_back(uint32_t(data));
-    else if (n > 0)
-        m.words.assign(words, words + n);
-    else if (m.words.empty()) {
-        EXPECT_EQ(data, 0u) << std::hex << code;
-    }
-    g_chTableFake->ui.push_back(m);
+// The character tables' records flattened: the words each message
+// carries (values and messages without data by the catalogue); buff adds
+// are {agent, the entry's words}.
+inline void ChTableReaders(UiMsgRecorder *r) {
+    r->Words<UI_MSG_SKILL_CHARGE_CHANGED>(1)
+        .Words<UI_MSG_SKILLBAR_CHANGED>(1)
+        .Words<UI_MSG_SKILL_CHARGE_GAINED>(2)
+        .Words<UI_MSG_SKILL_FORGOTTEN>(2)
+        .Words<UI_MSG_BUFF_SOURCE_REMOVED>(2)
+        .Words<UI_MSG_PET_ADDED>(2)
+        .Words<UI_MSG_PET_AI_MODE_CHANGED>(2)
+        .Words<UI_MSG_PET_VALUE_CHANGED>(2)
+        .Words<UI_MSG_SKILL_LEARNED>(3)
+        .Words<UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED>(3)
+        .Words<UI_MSG_BUFF_TARGET_EXTENDED>(3)
+        .Words<UI_MSG_SKILL_PENDING_CHANGED>(4)
+        .Words<UI_MSG_SKILL_ACTIVE_CHANGED>(4)
+        .Words<UI_MSG_SKILL_RECHARGE_CHANGED>(5)
+        .Read<UI_MSG_BUFF_SOURCE_ADDED>([](const ChCliBuffAddedMsg *added) {
+            const auto *entry = static_cast<const uint32_t *>(added->entry);
+            return UiJoin({{added->agentId}, UiWords(entry, entry + 4)});
+        })
+        .Read<UI_MSG_BUFF_TARGET_ADDED>([](const ChCliBuffAddedMsg *added) {
+            const auto *entry = static_cast<const uint32_t *>(added->entry);
+            return UiJoin({{added->agentId}, UiWords(entry, entry + 6)});
+        });
 }
 
 class ChTableScope : public ChCliScope {
 public:
     ChTableScope() {
         g_chTableFake = &table;
+        ChTableReaders(&m_ui);
+        m_ui.Into(&table.ui);
         m_world = *context->world;
-        m_world.postUi = ChTableRecordUi;
+        m_world.postUi = UiMsgRecorder::PostToCurrent;
         context->world = &m_world;
         m_skillWorld = {
             .now = [] { return g_chTableFake->now; },
@@ -165,6 +152,8 @@ public:
     ChTableFake table;
 
 private:
+    UiMsgRecorder m_ui;
+    UiMsgRecorder::Current m_current{&m_ui};
     ChCliWorld m_world{};
     ChCliSkillWorld m_skillWorld{};
 };

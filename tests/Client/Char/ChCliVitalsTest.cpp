@@ -15,6 +15,7 @@
 #include "GamePeerCodec.h"
 #include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/UiMsgRecorder.h"
 
 namespace {
 
@@ -88,20 +89,18 @@ TEST(ChCliVitals, StatMessagesDriveTheAgentsPools) {
     EXPECT_EQ(v.flags, 0x10u);
     EXPECT_EQ(CharPoolValueAt(&v.pools[1], 9000), 0.0f);
 
-    // The windows hear of morale and of stat kind 48, each {agent, value};
-    // the payload lives for the call only, so the fake reads it at once.
-    static std::vector<uint32_t> payload;
+    // The windows hear of morale and of stat kind 48, each {agent, value}.
+    UiMsgRecorder ui;
+    ui.Words<UI_MSG_AGENT_MORALE>(2).Words<UI_MSG_AGENT_STAT_48>(2);
+    const UiMsgRecorder::Current current(&ui);
     ChCliWorld world = *scope.context->world;
-    world.postUi = [](uint32_t code, uintptr_t data) {
-        const uint32_t *words = reinterpret_cast<const uint32_t *>(data);
-        payload.insert(payload.end(), {code, words[0], words[1]});
-    };
+    world.postUi = UiMsgRecorder::PostToCurrent;
     scope.context->world = &world;
     EXPECT_EQ(DeliverStat(StatRec({0x9d, 7, 0xFFFFFFF6u})), 1);
     EXPECT_EQ(ChCliMoraleTableGet(scope.context, 7), 0xFFFFFFF6u);
     EXPECT_EQ(DeliverStat(StatRec({0xa0, 48, 6, 12})), 1);
     EXPECT_EQ(DeliverStat(StatRec({0xa1, 47, 6, 3, 12})), 1);
-    EXPECT_EQ(payload, (std::vector<uint32_t>{UI_MSG_AGENT_MORALE, 7, 0xFFFFFFF6u, UI_MSG_AGENT_STAT_48, 6, 12}));
+    EXPECT_EQ(ui.Take(), (UiRows{{UI_MSG_AGENT_MORALE, {7, 0xFFFFFFF6u}}, {UI_MSG_AGENT_STAT_48, {6, 12}}}));
 }
 
 TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {

@@ -3,6 +3,7 @@
 // one line of text in CiFake().calls.
 #pragma once
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -55,30 +56,30 @@ inline const CiFakeAgent *CiFakeFind(uint32_t id) {
 
 inline void CiFakePostUi(uint32_t code, const void *record) {
     switch (code) {
-    case kUiMsgCinematicOverlay: {
+    case UI_MSG_CINEMATIC_OVERLAY: {
         const auto *m = static_cast<const CiCliMsgOverlay *>(record);
         CiFakeCall("overlay %g %08x %u", m->seconds, m->color, m->blendKind);
         break;
     }
-    case kUiMsgCinematicOverlayClear:
+    case UI_MSG_CINEMATIC_OVERLAY_CLEAR:
         CiFakeCall("overlay-clear %g", *static_cast<const float *>(record));
         break;
-    case kUiMsgCinematicSubtitle: {
+    case UI_MSG_CINEMATIC_SUBTITLE: {
         const auto *m = static_cast<const CiCliMsgSubtitle *>(record);
         CiFakeCall("subtitle %s %u", CiFakeText(m->text).c_str(), m->milliseconds);
         break;
     }
-    case kUiMsgCinematicTitle: {
+    case UI_MSG_CINEMATIC_TITLE: {
         const auto *m = static_cast<const CiCliMsgTitle *>(record);
         CiFakeCall("title %s %s %u", CiFakeText(m->title).c_str(), CiFakeText(m->subtitle).c_str(), m->value);
         break;
     }
-    case kUiMsgViewEffectA: {
-        const auto *m = static_cast<const CiCliMsgViewEffectA *>(record);
-        CiFakeCall("effect-a %g %g", m->amount, m->seconds);
+    case UI_MSG_SERVER_PAIR: {
+        const auto *w = static_cast<const uint32_t *>(record);
+        CiFakeCall("effect-a %g %g", std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1]));
         break;
     }
-    case kUiMsgViewEffectB: {
+    case UI_MSG_VIEW_EFFECT_B: {
         const auto *m = static_cast<const CiCliMsgViewEffectB *>(record);
         CiFakeCall("effect-b %g %g %g", m->a, m->b, m->seconds);
         break;

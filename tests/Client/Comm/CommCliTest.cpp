@@ -11,23 +11,18 @@
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Text/TextApi.h"
+#include "TestSupport/UiMsgRecorder.h"
 
 namespace {
 
 struct CommRecord {
     std::vector<std::u16string> forwarded;
     std::vector<std::vector<uint8_t>> sent;
-    std::vector<std::pair<uint32_t, std::u16string>> lines;
 };
 CommRecord *g_comm = nullptr;
 
 const CommCliWorldForTest kCommFake = {
-    .postUi =
-        [](uint32_t code, const void *payload) {
-            ASSERT_EQ(code, UI_MSG_CHAT_LINE);
-            const auto *msg = static_cast<const ChCliChatTextMsg *>(payload);
-            g_comm->lines.push_back({msg->channel, msg->text});
-        },
+    .postUi = UiMsgRecorder::PostRecordToCurrent,
     .displayName = [](uint32_t playerNumber) -> const char16_t * {
         return playerNumber == 7 ? TextEncodeIdParams(600, {{7, u"Vendral"}}) : nullptr;
     },
@@ -41,6 +36,8 @@ public:
         m_context = PropContextCreate(0);
         PropSetContext(m_context);
         g_comm = &record;
+        ui.Read<UI_MSG_CHAT_TEXT>(
+            [](const ChCliChatTextMsg *m) { return UiJoin({{m->channel}, UiText(m->text)}); });
         CommCliSetWorldForTest(&kCommFake);
         CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *r) {
             const auto *bytes = reinterpret_cast<const uint8_t *>(r);
@@ -63,8 +60,10 @@ public:
         return text.substr(0, text.find(u'\0'));
     }
     CommRecord record;
+    UiMsgRecorder ui;
 
 private:
+    UiMsgRecorder::Current m_current{&ui};
     CPropContext *m_previous = nullptr;
     CPropContext *m_context = nullptr;
 };
@@ -124,12 +123,13 @@ TEST(CommCli, ChatLinesShowPlayerNames) {
     CommScope s;
     CommCliPostText(kCommChannelNotice, TextEncodeIdParams(500, {{15, 7}, {1, 42}}));
     CommCliPostText(kCommChannelWhisper, TextEncodeIdParams(501, {{15, 8}}));
-    ASSERT_EQ(s.record.lines.size(), 2u);
-    EXPECT_EQ(s.record.lines[0].first, kCommChannelNotice);
-    EXPECT_EQ(s.record.lines[0].second,
-              std::u16string(TextEncodeIdParams(500, {{12, TextEncodeIdParams(600, {{7, u"Vendral"}})}, {1, 42}})));
-    EXPECT_EQ(s.record.lines[1].first, kCommChannelWhisper);
-    EXPECT_EQ(s.record.lines[1].second, std::u16string(TextEncodeIdParams(501, {{9, u""}})));
+    const UiRows want = {
+        {UI_MSG_CHAT_TEXT,
+         UiJoin({{kCommChannelNotice},
+                 UiText(TextEncodeIdParams(500, {{12, TextEncodeIdParams(600, {{7, u"Vendral"}})}, {1, 42}}))})},
+        {UI_MSG_CHAT_TEXT, UiJoin({{kCommChannelWhisper}, UiText(TextEncodeIdParams(501, {{9, u""}}))})},
+    };
+    EXPECT_EQ(s.ui.Take(), want);
 }
 
 TEST(CommCli, ChannelNames) {

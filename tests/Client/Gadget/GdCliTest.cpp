@@ -15,6 +15,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Gadget/GdCliInt.h"
 #include "Const/ConstApi.h"
 #include "GamePeerBoundary.h"
@@ -59,6 +60,11 @@ uint32_t GdTeamOfRecord(const ColorShift *record) {
 const GdCliWorld kGdFakeWorld = {
     .postUi =
         [](uint32_t code, const void *payload) {
+            if (code == UI_MSG_AGENT_SPEECH) {
+                const auto *msg = static_cast<const ChCliAgentSpeechMsg *>(payload);
+                GdLine("ui %x %u %s", code, msg->kind, GdText(msg->text).c_str());
+                return;
+            }
             const auto *msg = static_cast<const GdCliTextMsg *>(payload);
             GdLine("ui %x %u %s", code, msg->value, GdText(msg->text).c_str());
         },

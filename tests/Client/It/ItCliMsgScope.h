@@ -24,7 +24,7 @@
 
 namespace itmsg {
 
-using UiMsg = ItUi;
+using ItWireUi = ItUi;
 
 // The agent clock by hand: timers armed at a due time fire, in due order,
 // when Advance passes it.

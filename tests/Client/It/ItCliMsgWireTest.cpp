@@ -19,7 +19,7 @@ namespace {
 
 using itmsg::Scope;
 using itmsg::Send;
-using itmsg::UiMsg;
+using itmsg::ItWireUi;
 
 TEST(ItCliMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
     Scope scope;
@@ -73,7 +73,7 @@ std::vector<uint32_t> WrItems(uint32_t bagIndex) {
 struct WrScriptStep {
     const char *what;
     std::function<void()> send;
-    std::vector<UiMsg> ui;
+    std::vector<ItWireUi> ui;
     std::function<void()> check;  // queries afterwards
 };
 
@@ -182,7 +182,7 @@ TEST(ItCliMsgWire, NoticesAreForwardedWithTheirFields) {
     upgrade.U32(9).U32(10).Array4({3, 4, 5}, 3);
     const struct {
         std::function<void()> send;
-        std::vector<UiMsg> ui;
+        std::vector<ItWireUi> ui;
     } rows[] = {
         {[] { Send(0x139, {4}); }, {{UI_MSG_ITEM_BOOK_NOTICE, {4}}}},
         {[] { Send(0x13a, {1, 2}); }, {{UI_MSG_ITEM_VIEW_NOTICE, {1, 2}}}},
@@ -219,16 +219,16 @@ TEST(ItCliMsgWire, DestroyingWithoutAReplacementAndRemakes) {
     ASSERT_EQ(itmsg::MakeItem(9, 2), 1);
     scope.TakeUi();
     Send(0x161, {0, 9});
-    EXPECT_EQ(scope.TakeUi(), (std::vector<UiMsg>{{UI_MSG_ITEM_DESTROYED, {9}}}));
+    EXPECT_EQ(scope.TakeUi(), (std::vector<ItWireUi>{{UI_MSG_ITEM_DESTROYED, {9}}}));
     EXPECT_EQ(ItCliItemExists(9), 0u);
     // 0x162 and 0x165 tell the windows of a remade item; 0x163 and 0x166
     // make a new one silently.
     ASSERT_EQ(itmsg::MakeItem(9, 2), 1);
     EXPECT_TRUE(scope.TakeUi().empty());
     ASSERT_EQ(itmsg::MakeItem(9, 2), 1);
-    EXPECT_EQ(scope.TakeUi(), (std::vector<UiMsg>{{UI_MSG_ITEM_CHANGED, {9}}}));
+    EXPECT_EQ(scope.TakeUi(), (std::vector<ItWireUi>{{UI_MSG_ITEM_CHANGED, {9}}}));
     Send(0x162, {9, 0x500, 2, 0, 0, 0, 0, 0, 10});
-    EXPECT_EQ(scope.TakeUi(), (std::vector<UiMsg>{{UI_MSG_ITEM_CHANGED, {9}}}));
+    EXPECT_EQ(scope.TakeUi(), (std::vector<ItWireUi>{{UI_MSG_ITEM_CHANGED, {9}}}));
     Send(0x163, {9, 0x500, 2, 0, 0, 0, 0, 0, 10});
     EXPECT_TRUE(scope.TakeUi().empty());
     // Price, quantity, inscription and pairing.
@@ -246,7 +246,7 @@ TEST(ItCliMsgWire, DestroyingWithoutAReplacementAndRemakes) {
     EXPECT_EQ(ItCliItemFind(9)->price, 0u);
     Send(0x15e, {9, 4});
     EXPECT_EQ(ItCliItemGetPairing(9), 4u);
-    EXPECT_EQ(scope.TakeUi(), std::vector<UiMsg>(4, UiMsg{UI_MSG_ITEM_CHANGED, {9}}));
+    EXPECT_EQ(scope.TakeUi(), std::vector<ItWireUi>(4, ItWireUi{UI_MSG_ITEM_CHANGED, {9}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/Char/ChCliChat.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "GamePeerBoundary.h"
@@ -52,11 +53,11 @@ inline void MsCliTextRecordPost(uint32_t code, uintptr_t data) {
     MsCliTextPost post{code, {}, {}, {}};
     const auto *words = reinterpret_cast<const uint32_t *>(data);
     switch (code) {
-    case UI_MSG_NOTIFY_TEXT: {
-        const auto *n = reinterpret_cast<const MsCliNotifyText *>(data);
-        post.text = MsCliTextOrEmpty(n->text);
+    case UI_MSG_SCREEN_MESSAGE: {
+        const auto *n = reinterpret_cast<const ChCliScreenMessageMsg *>(data);
+        post.text = MsCliTextOrEmpty(n->first);
         post.second = MsCliTextOrEmpty(n->second);
-        post.words = {n->zero, n->scale == -1.0f ? 1u : 0u, n->colour};
+        post.words = {n->byteValue, n->value == -1.0f ? 1u : 0u, n->word};
         break;
     }
     case UI_MSG_DIALOG_TEXT:

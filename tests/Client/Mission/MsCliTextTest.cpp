@@ -41,9 +41,9 @@ TEST_F(MsCliText, PiecesAssembleIntoOneNotificationOrDialog) {
     ASSERT_EQ(MsCliTextDeliver(GamePeerRecord(0x180)), 1);  // the buffer was emptied
 
     const std::vector<MsCliTextPost> want = {
-        {UI_MSG_NOTIFY_TEXT, u"", u"", {0, 1, kMsCliNotifyRed}},
+        {UI_MSG_SCREEN_MESSAGE, u"", u"", {0, 1, kMsCliNotifyRed}},
         {UI_MSG_DIALOG_TEXT, u"abcd", u"", {}},
-        {UI_MSG_NOTIFY_TEXT, u"Vendral" + longPiece, u"", {0, 1, kMsCliNotifyGreen}},
+        {UI_MSG_SCREEN_MESSAGE, u"Vendral" + longPiece, u"", {0, 1, kMsCliNotifyGreen}},
         {UI_MSG_MISSION_SERVER_TEXT, u"Tolvaric", u"", {}},
         {UI_MSG_DIALOG_TEXT, u"", u"", {}},
     };
@@ -113,7 +113,7 @@ TEST_F(MsCliText, EventNoticesFollowTheSideTheyConcern) {
             continue;
         }
         ASSERT_EQ(posts.size(), 1u);
-        EXPECT_EQ(posts[0], (MsCliTextPost{UI_MSG_NOTIFY_TEXT, row.text, u"", {0, 1, row.colour}}));
+        EXPECT_EQ(posts[0], (MsCliTextPost{UI_MSG_SCREEN_MESSAGE, row.text, u"", {0, 1, row.colour}}));
     }
 }
 

@@ -213,7 +213,7 @@ TEST(PyCliMsgWire, PartyLifeScriptedByTheServer) {
              pymsg::Deliver(GamePeerRecord(0x1b5).U32(2).U32(6).Wstr(u"", 32).U32(0).U32(0).U32(0).bytes);
              pymsg::Deliver(GamePeerRecord(0x1b7).U32(4).U32(1).Wstr(u"Vd", 32).U32(0).U32(0).U32(0).bytes);
          },
-         [] { return std::vector<Ui>{{UI_MSG_PARTY_BATTLES_CHANGED, {}, {}}}; }, {},
+         [] { return std::vector<Ui>{{UI_MSG_TOURNAMENTS_CHANGED, {}, {}}}; }, {},
          [] {
              ASSERT_NE(PyCliBattleGet(1), nullptr);
              EXPECT_EQ(std::u16string(PyCliBattleGet(1)->name), u"Vendral");
@@ -231,7 +231,7 @@ TEST(PyCliMsgWire, PartyLifeScriptedByTheServer) {
          },
          [] {
              return std::vector<Ui>{{UI_MSG_PARTY_LOCK_CHANGED, {1}, {}},     {UI_MSG_PARTY_LAUNCHED, {1}, {}},
-                                    {UI_MSG_PARTY_BATTLES_CHANGED, {}, {}}, {UI_MSG_PARTY_LAUNCHED, {0}, {}},
+                                    {UI_MSG_TOURNAMENTS_CHANGED, {}, {}}, {UI_MSG_PARTY_LAUNCHED, {0}, {}},
                                     {UI_MSG_PARTY_LOCK_CHANGED, {0}, {}}};
          },
          {},

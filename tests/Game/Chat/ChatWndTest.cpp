@@ -74,7 +74,7 @@ protected:
     }
     static void Post(uint32_t channel, const char16_t *text) {
         ChCliChatTextMsg line{channel, text};
-        FrSendUiMsg(UI_MSG_CHAT_LINE, reinterpret_cast<uintptr_t>(&line), nullptr);
+        FrSendUiMsg(UI_MSG_CHAT_TEXT, reinterpret_cast<uintptr_t>(&line), nullptr);
     }
     // The chat log's lines, oldest first, as {channel, text}.
     static std::vector<std::pair<uint32_t, std::u16string>> Log() {
