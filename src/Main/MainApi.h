@@ -17,6 +17,8 @@ void MainRun();
 void MainRegisterNetworkHooks();
 // Hands the composite module the client state's queries.
 void MainRegisterCompositeQueries();
+// Hands the preference store the frame system's broadcast and key map.
+void MainRegisterPreferenceHooks();
 // The game scene (MainGame.cpp): installs the avatars' interface and
 // registers the scene with the interface, which runs it with the options
 // "email", "password" and "character"; Running is 1 once it began (the

@@ -2,8 +2,10 @@
 // fetched files by kind, the frame counter behind the server's frame-time
 // question, the agents' game connection and pathing queries, and the game window an alert
 // minimises before it opens the browser; the composites' questions to the
-// client state. The network cannot name the modules above it, so the program
+// client state; the preference store's broadcasts and key bindings to the
+// frame system. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
+#include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
@@ -18,6 +20,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -102,11 +105,22 @@ const CiCliAvatarHooks kCinematicAvatars = {
     CinematicSequencePlay, AvCharScript3,    AvCharScript4, AvCharScript5,  nullptr,
 };
 
+// The preference store's broadcasts: the data pointer is the message's
+// value, and nothing is written back.
+void PreferenceBroadcast(uint32_t code, const void *data) {
+    FrSendUiMsg(code, reinterpret_cast<uintptr_t>(data), nullptr);
+}
+
 }  // namespace
+
+void MainRegisterPreferenceHooks() {
+    static constexpr PrefFrameServices kFrames = {PreferenceBroadcast, FrSetKeyMap};
+    PrefSetFrameServices(&kFrames);
+}
 
 void MainRegisterCompositeQueries() {
     CpsSetClientQueries(CpsClientQueries{
-        .enumCompositeData = CharCliCharacterEnumCompositeData,
+        .enumCompositeData = ChCliNpcEnumModels,
         .agentGetHue = ChCliAgentGetHue,
         .agentGetCharacterData = ChCliAgentGetCharacterData,
         .getCharacterData = ChCliGetCharacterData,

@@ -120,6 +120,7 @@ void MainLogClose() {
 void MainRun() {
     MainRegisterNetworkHooks();
     MainRegisterCompositeQueries();
+    MainRegisterPreferenceHooks();
     MainGameRegister();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
