@@ -54,6 +54,9 @@ inline constexpr int32_t kUiStartPageAccount = 0, kUiStartPageOptions = 1;
 // the frame system's header beside the preferences'.
 void UiFramesBegin(HGrDevice device);
 void UiFramesEnd();
+// Hands the text system the text string files of every language row and
+// the fetch callback that asks the content downloader for a missing one.
+void UiTextBegin();
 void UiStartScreenBegin();
 void UiStartScreenEnd();
 uint32_t UiStartScreenFrame();  // the screen's frame handle, 0 when none
