@@ -172,6 +172,17 @@ struct PrefSessionServices {
 };
 void PrefSetSessionServices(const PrefSessionServices *services);
 
+// The frame system, a floor above the store, hears its changes: the program
+// registers the frame system's UI message broadcast (data: the changed
+// item's two words, or the window and its record) and its key map, which
+// takes the 117 key bindings whenever they are set or loaded. Null entries:
+// broadcasts reach no one and the bindings stay in the store.
+struct PrefFrameServices {
+    void (*sendUiMsg)(uint32_t code, const void *data);
+    void (*setKeyMap)(uint32_t count, const uint32_t *table);
+};
+void PrefSetFrameServices(const PrefFrameServices *services);
+
 // Between a window record and the frame system's placement record.
 void PrefWindowToPlacement(const PrefWindowRecord *record, FrPlacement *out);
 // Starts from the window's stored record (its shown bit stays).

@@ -1,49 +1,36 @@
-// Least forms of the neighbouring services the preference store calls. The
-// frame system, the character and world client state and the front end's
-// preference tables replace these when they are built.
+// The neighbouring services the preference store calls (PrefNeighbours.h):
+// the frame system's through what the program registered, the others in
+// the store's own forms.
 #include "App/PrefNeighbours.h"
 
 #include <vector>
 
+#include "App/PrefApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Log.h"
 
 namespace {
 
-std::vector<FrUiMsgHandler> g_uiHandlers;
-uint32_t g_keyBindings[117];
+PrefFrameServices g_frame;
 std::vector<uint8_t> g_lastCharBlob;
 
 }  // namespace
 
+void PrefSetFrameServices(const PrefFrameServices *services) {
+    g_frame = services ? *services : PrefFrameServices{};
+}
+
 void FrSendUiMsg(uint32_t code, const void *data, uint32_t value) {
-    const std::vector<FrUiMsgHandler> handlers = g_uiHandlers;  // a handler may unregister itself
-    for (FrUiMsgHandler h : handlers)
-        h(code, data, value);
-}
-
-void FrRegisterUiMsgHandler(FrUiMsgHandler handler) {
-    g_uiHandlers.push_back(handler);
-}
-
-void FrUnregisterUiMsgHandler(FrUiMsgHandler handler) {
-    for (size_t i = 0; i < g_uiHandlers.size(); ++i) {
-        if (g_uiHandlers[i] == handler) {
-            g_uiHandlers.erase(g_uiHandlers.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-    }
+    ASSERT(value == 0);
+    if (g_frame.sendUiMsg)
+        g_frame.sendUiMsg(code, data);
 }
 
 void FrSetKeyBindings(uint32_t count, const uint32_t *table) {
-    ASSERT(count == 117);
-    for (uint32_t i = 0; i < count; ++i)
-        g_keyBindings[i] = table[i];
-}
-
-const uint32_t *FrGetKeyBindings() {
-    return g_keyBindings;
+    ASSERT(count == kPrefKeyCount);
+    if (g_frame.setKeyMap)
+        g_frame.setKeyMap(count, table);
 }
 
 uint32_t LangIsAudioLanguage(uint32_t language) {
@@ -64,7 +51,7 @@ uint32_t LangAudioForLanguage(uint32_t language) {
 void ChCliSendPrefs(uint32_t size, const void *bytes) {
     const uint8_t *b = static_cast<const uint8_t *>(bytes);
     g_lastCharBlob.assign(b, b + size);
-    LogPrintf(0, "ChCliSendPrefs: %u bytes (no game connection yet)", size);
+    LogPrintf(0, "ChCliSendPrefs: %u bytes kept (no game message carries them)", size);
 }
 
 const uint8_t *ChCliLastPrefs(uint32_t *size) {

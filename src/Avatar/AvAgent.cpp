@@ -84,7 +84,8 @@ uint32_t AvDefaultItemData(uint32_t itemId, ItCliItemData *out) {
 TextString AvDefaultItemText(uint32_t, uint32_t) {
     return nullptr;
 }
-// The mission teams' entries are not built yet: no key has one.
+// The mission client keeps team entries (MsCliTeamApi.h), but the avatars
+// do not ask them yet: no key has a colour or an emblem here.
 uint32_t AvDefaultMissionTeam(uint32_t, uint32_t *color, const CpsEmblem **emblem) {
     *color = 0;
     *emblem = nullptr;

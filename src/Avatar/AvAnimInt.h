@@ -255,7 +255,7 @@ inline constexpr uint32_t kCharEffectInterrupted = 0x10000;
 inline constexpr uint32_t kCharEffectShown = 0x20000;
 // What the queues' effects ask of later modules (vitals, damage numbers,
 // effect models): one entry, the effect's code and arguments; the default
-// does nothing until those modules are built.
+// shows the effect (CharShowEffect), tests set their own.
 using CharEffectSeam = void (*)(AvChar *c, const IAgentView::EffectChar *effect);
 void CharSetEffectSeam(CharEffectSeam seam);
 // Frees the module's queue records and overrides (map leave).

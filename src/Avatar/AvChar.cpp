@@ -16,8 +16,9 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// The default queries: the character and mission clients where they answer,
-// neutral values where the module is not built yet.
+// The default queries: the character and mission clients where they answer;
+// neutral values for the equipment, guild tag, party, title and team
+// queries, whose clients exist but are not asked from here yet.
 // ---------------------------------------------------------------------------
 const uint32_t *AvCharDefaultData(uint32_t key) {
     return key ? ChCliGetCharacterData(key) : nullptr;

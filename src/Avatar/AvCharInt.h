@@ -175,8 +175,9 @@ inline constexpr float kCharScaleMax = 20.0f;
 
 // ---------------------------------------------------------------------------
 // What the character avatars ask of the character, mission, guild and party
-// clients. The defaults ask those modules (neutral answers where a module is
-// not built yet); tests replace single entries.
+// clients. The defaults ask those modules where they are wired (neutral
+// answers for the equipment, guild tag, party, title and team queries, not
+// wired yet); tests replace single entries.
 // ---------------------------------------------------------------------------
 struct AvCharEquipPiece {
     uint32_t fileId;  // low 16 bits: composite id; high 16 bits: item flags

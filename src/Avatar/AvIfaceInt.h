@@ -78,7 +78,7 @@ void AvIfaceCharQueueEffect(uint32_t agentId, uint32_t code, uint32_t a, uint32_
 void AvIfaceQueueCallback(void (*function)());
 
 // ---------------------------------------------------------------------------
-// Later modules' steps the interface reaches (empty until they are built).
+// Later modules' steps the interface reaches.
 // ---------------------------------------------------------------------------
 // Ghosts (AvGhost.cpp, more in AvTrailInt.h): an effect model left
 // standing at a place, ended by its duration or a kill; null while its

@@ -21,6 +21,8 @@ void MainRegisterCompositeQueries();
 // seam; and registers the game scene (GvGameRegister), which the front end
 // runs with the options "email", "password" and "character".
 void MainRegisterViewHooks();
+// Hands the preference store the frame system's broadcast and key map.
+void MainRegisterPreferenceHooks();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

@@ -2,10 +2,12 @@
 // fetched files by kind, the frame counter behind the server's frame-time
 // question, the agents' game connection and pathing queries, and the game window an alert
 // minimises before it opens the browser; the composites' questions to the
-// client state; the game view's capture seam, the front end's. The network
-// cannot name the modules above it, nor the game view the front end, so the
-// program hands them their entry points, as it hands the graphics core its
-// back ends.
+// client state; the game view's capture seam, the front end's; the
+// preference store's broadcasts and key bindings to the frame system. The
+// network cannot name the modules above it, nor the game view the front end,
+// nor the preferences the frame system, so the program hands them their
+// entry points, as it hands the graphics core its back ends.
+#include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
@@ -22,6 +24,7 @@
 #include "Client/Query/CliQueryApi.h"
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -112,6 +115,12 @@ const CiCliAvatarHooks kCinematicAvatars = {
 constexpr GvCaptureSeam kViewCapture = {UiCaptureBegin, UiCaptureFrame, UiCaptureRequested, UiCaptureFrameAsked,
                                         UiCaptureEnd};
 
+// The preference store's broadcasts: the data pointer is the message's
+// value, and nothing is written back.
+void PreferenceBroadcast(uint32_t code, const void *data) {
+    FrSendUiMsg(code, reinterpret_cast<uintptr_t>(data), nullptr);
+}
+
 }  // namespace
 
 void MainRegisterViewHooks() {
@@ -119,9 +128,14 @@ void MainRegisterViewHooks() {
     GvGameRegister();
 }
 
+void MainRegisterPreferenceHooks() {
+    static constexpr PrefFrameServices kFrames = {PreferenceBroadcast, FrSetKeyMap};
+    PrefSetFrameServices(&kFrames);
+}
+
 void MainRegisterCompositeQueries() {
     CpsSetClientQueries(CpsClientQueries{
-        .enumCompositeData = CharCliCharacterEnumCompositeData,
+        .enumCompositeData = ChCliNpcEnumModels,
         .agentGetHue = ChCliAgentGetHue,
         .agentGetCharacterData = ChCliAgentGetCharacterData,
         .getCharacterData = ChCliGetCharacterData,

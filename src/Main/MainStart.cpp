@@ -121,6 +121,7 @@ void MainRun() {
     MainRegisterNetworkHooks();
     MainRegisterCompositeQueries();
     MainRegisterViewHooks();
+    MainRegisterPreferenceHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
     // Web links open in the user's language where the site has one.

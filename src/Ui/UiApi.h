@@ -40,7 +40,8 @@ using UiCaptureWriter = bool (*)(const char *path, const uint8_t *pixels, uint32
 void UiSetCaptureWriter(UiCaptureWriter writer);
 // The start block kept by UiStart; null before it and after UiEnd.
 const MainStartBlock *UiGetStartBlock();
-// The text system's fetch callback: a text string file is wanted.
+// The text system's fetch callback: a text string file is wanted, and the
+// content downloader queues it as urgent.
 void UiTextFetch(uint32_t fileId);
 // Handler of the tick event: runs the text system's pump with the elapsed
 // milliseconds, then gives back the tick's text buffers.

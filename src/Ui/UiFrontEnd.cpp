@@ -60,10 +60,7 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     // it as long as it runs, and registers its tick, render and input
     // handlers.
     UiFramesBegin(device);
-    TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
-    // The interface's languages first, then the rest.
-    for (uint32_t row : kUiLanguageRows)
-        TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
+    UiTextBegin();
     UiFontsDefine();
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
@@ -117,10 +114,17 @@ void UiDeviceErrorHandler(EvtInfo *, const void *) {
     EvtQuit();
 }
 
+void UiTextBegin() {
+    TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
+    // The interface's languages first, then the rest.
+    for (uint32_t row : kUiLanguageRows)
+        TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
+}
+
 void UiTextFetch(uint32_t fileId) {
-    // The content downloader queues the file once it exists; until then the
-    // file is read when the archive has it, and its requests wait.
+    // Wanted now: the text cache polls the archive until the file is there.
     LogPrintf(0, "Ui: text string file %u wanted", fileId);
+    DnQueueFiles(1, &fileId, kDnQueueUrgent);
 }
 
 void UiTickHandler(EvtInfo *, const void *payload) {

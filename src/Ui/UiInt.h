@@ -55,6 +55,9 @@ inline constexpr int32_t kUiStartPageAccount = 0, kUiStartPageOptions = 1;
 // the frame system's header beside the preferences'.
 void UiFramesBegin(HGrDevice device);
 void UiFramesEnd();
+// Hands the text system the text string files of every language row and
+// the fetch callback that asks the content downloader for a missing one.
+void UiTextBegin();
 uint32_t UiStartScreenBegin();
 void UiStartScreenEnd(uint32_t screen);
 // A page's frame of the screen (kUiStartPage...), 0 when none.

@@ -13,7 +13,7 @@ struct Broadcasted {
     uint32_t code, a, b;
 };
 std::vector<Broadcasted> g_msgs;
-void OnUiMsg(uint32_t code, const void *data, uint32_t) {
+void OnUiMsg(uint32_t code, const void *data) {
     const uint32_t *d = static_cast<const uint32_t *>(data);
     g_msgs.push_back({code, d[0], d[1]});
 }
@@ -54,7 +54,8 @@ protected:
         g_timers.clear();
         PrefLoad();
         g_msgs.clear();
-        FrRegisterUiMsgHandler(OnUiMsg);
+        static constexpr PrefFrameServices kFrame = {OnUiMsg, nullptr};
+        PrefSetFrameServices(&kFrame);
         static constexpr PrefSessionServices kSession = {RecordUpload, Region};
         PrefSetSessionServices(&kSession);
         g_uploaded.clear();
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override {
         PrefSetSessionServices(nullptr);
-        FrUnregisterUiMsgHandler(OnUiMsg);
+        PrefSetFrameServices(nullptr);
         PrefResetForTest();
     }
     static float TimerFor(uint32_t storage) {

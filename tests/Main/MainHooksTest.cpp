@@ -1,5 +1,9 @@
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "App/PrefApi.h"
+#include "App/PrefPriv.h"
 #include "Base/files/Riff.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
@@ -8,6 +12,10 @@
 #include "Client/Guild/GuCliInt.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliInt.h"
+#include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliQuery.h"
+#include "Engine/Frame/FrFixture.h"
+#include "Engine/Mdl/CpsInt.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnBloat.h"
 #include "TestSupport/TestSupport.h"
@@ -22,7 +30,84 @@ std::string Riff(uint32_t type) {
     return std::string(reinterpret_cast<const char *>(out.data), out.count);
 }
 
+// A frame system over a recording device beside a loaded preference store
+// whose saves wait on timers nobody fires.
+constexpr PrefSaveHooks kMainNoSaves = {[] { return 0u; }, [](uint32_t, float) {}, [](uint32_t) {}};
+
+class MainPreferenceFrames : public FrFixture {
+protected:
+    void SetUp() override {
+        FrFixture::SetUp();
+        PrefResetForTest();
+        PrefSetSaveHooksForTest(&kMainNoSaves);
+        PrefLoad();
+    }
+    void TearDown() override {
+        PrefSetFrameServices(nullptr);
+        PrefResetForTest();
+        PrefSetSaveHooksForTest(nullptr);
+        FrFixture::TearDown();
+    }
+};
+
 }  // namespace
+
+// Once the program has wired them, a changed preference reaches the frames
+// registered for its UI message with the item's index and value, and the
+// key bindings become the frame system's key map, whose frames hear that it
+// changed.
+TEST_F(MainPreferenceFrames, ChangesAndKeyBindingsReachTheFrameSystem) {
+    MainRegisterPreferenceHooks();
+    const HFrame listener = Create(0, kA), bystander = Create(0, kB);
+    FrRegisterMsg(listener, UI_MSG_PREF_FLAG);
+    FrRegisterMsg(listener, kFrMsgKeyMapChanged);
+    FrRegisterMsg(bystander, UI_MSG_PREF_ENUM);
+    std::vector<std::pair<uint32_t, uint32_t>> heard;  // {index, value}
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
+        if (msg->id == UI_MSG_PREF_FLAG) {
+            const auto *data = reinterpret_cast<const uint32_t *>(value);
+            heard.push_back({data[0], data[1]});
+        }
+        return std::nullopt;
+    };
+    const uint32_t flipped = PrefGetFlag(kPrefFlagSoundEax) ? 0 : 1;
+    PrefSetFlag(kPrefFlagSoundEax, flipped);
+    EXPECT_EQ(heard, (std::vector<std::pair<uint32_t, uint32_t>>{{kPrefFlagSoundEax, flipped}}));
+    EXPECT_EQ(script.Of(UI_MSG_PREF_FLAG), (std::vector<std::string>{"1:" + std::to_string(listener)}));
+
+    uint32_t bindings[kPrefKeyCount];
+    for (uint32_t i = 0; i < kPrefKeyCount; ++i)
+        bindings[i] = 0x200 + kPrefKeyCount - i;
+    script.calls.clear();
+    PrefSetKeyBindings(kPrefKeyCount, bindings);
+    uint32_t map[kFrKeyCount] = {};
+    FrGetKeyMap(kFrKeyCount, map);
+    EXPECT_EQ(std::vector<uint32_t>(map, map + kFrKeyCount), std::vector<uint32_t>(bindings, bindings + kPrefKeyCount));
+    EXPECT_EQ(script.Of(kFrMsgKeyMapChanged), (std::vector<std::string>{"1:" + std::to_string(listener)}));
+}
+
+// The composites list an NPC's model parts from the character client's own
+// state: the NPC definition's model list without the entries the
+// character's mask hides.
+TEST(MainHooks, CompositesListAnNpcsModelPartsFromTheCharacterClient) {
+    MainRegisterCompositeQueries();
+    ChCliScope scope;
+    scope.AddNpc(2, 0);
+    scope.context->npcs[2].words = new CArray<uint32_t>(4);
+    for (uint32_t model : {100u, 101u, 102u, 103u})
+        ArrayPush(scope.context->npcs[2].words, model);
+    ChCliCharacter *npc = scope.Spawn(20, kCharKeyNpc + 2);
+    npc->npcListMask = 0b0010;
+    std::vector<uint32_t> listed;
+    uint32_t cursor = 0, id = 0;
+    while (CpsQueries().enumCompositeData(20, &cursor, &id))
+        listed.push_back(id);
+    EXPECT_EQ(listed, (std::vector<uint32_t>{100, 102, 103}));
+    ChCliPlayerTouch(scope.context, 6);
+    scope.Spawn(22, kCharKeyPlayer + 6);
+    cursor = 0;
+    EXPECT_EQ(CpsQueries().enumCompositeData(22, &cursor, &id), 0u) << "a player has no NPC model list";
+}
 
 // The program's start-up hands the network the expanders of the modules
 // above it; each kind then reaches its own module's answer.

@@ -2,9 +2,9 @@
 // through which both reach modules outside the character client (the
 // content downloader, preferences, the mission's instance type, the map
 // rectangle and pathing, the agents' resync, item quantities), and the
-// least forms of the observer, score and team modules the messages are
-// forwarded to until those modules exist. Only the character client
-// and its tests include this header.
+// names under which the attribute, pet, hero, skill and party handlers take
+// the forwarded messages (ChCliForward.cpp). Only the character client and
+// its tests include this header.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once

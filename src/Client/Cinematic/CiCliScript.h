@@ -163,6 +163,8 @@ struct CiCliScriptWorld {
     void (*soundEvents)(CiCliScript *script, bool on);
     void (*postFadeIn)(float seconds);
     void (*postFadeOut)(float seconds);
+    // The scalar level is the bloom's; the pair is the motion trail's
+    // (amount, blend).
     void (*postLevel)(float value);
     void (*postLevelPair)(float a, float b);
     // rgb: 0x00RRGGBB.

@@ -45,16 +45,11 @@ float CiTerrainAltitude(float x, float y) {
     return MapIsLoaded() ? MapGetAltitude(MapPoint{x, y, 0}, 0.0f) : 0.0f;
 }
 
-// The terrain's update switch and the two post-processing levels are not
-// built yet: their calls are logged.
+// The terrain's update switch belongs to the loaded map; a script played
+// outside one switches nothing.
 void CiTerrainUpdate(uint32_t value) {
-    LogPrintf(0, "Cinematic: terrain update %u (no terrain switch yet)", value);
-}
-void CiPostLevel(float value) {
-    LogPrintf(0, "Cinematic: post-processing level %g (not built yet)", value);
-}
-void CiPostLevelPair(float a, float b) {
-    LogPrintf(0, "Cinematic: post-processing levels %g %g (not built yet)", a, b);
+    if (MapIsLoaded())
+        MapTerrainSetUpdate(value);
 }
 
 HSound CiPlayAt(const char16_t *name, uint32_t flags, const Vec3 &at) {
@@ -88,7 +83,7 @@ void CiFormatText(TextWords *out, uint32_t id, const char16_t *p10, const char16
 constexpr CiCliScriptWorld kCiRealWorld = {
     CiPostUi,       CiSampleCamera,       MapGetId,    CiTerrainAltitude, MapEnvFade,   CiTerrainUpdate, SndPlay,
     CiPlayAt,       SndSetInstanceVolume, CiSoundStop, SndGetVolume,      SndSetVolume, SndFadeVolume,   CiSoundEvents,
-    PostProcFadeIn, PostProcFadeOut,      CiPostLevel, CiPostLevelPair,   CiPostTint,   CiFormatText,
+    PostProcFadeIn, PostProcFadeOut,      PostProcSetBloom, PostProcSetMotionBlur,   CiPostTint,   CiFormatText,
 };
 
 }  // namespace

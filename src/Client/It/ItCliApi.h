@@ -1,6 +1,6 @@
-// The item client, in its least form until the item client is built: the
-// display text of a PvP item, which the account client's unlock windows
-// ask for.
+// The item client: item records, inventories, bags, equipment and gold,
+// the item unit's requests and answers, market lists, equipment templates
+// and PvP items, and item names and descriptions.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once

@@ -230,9 +230,8 @@ void AgReleaseControl(uint32_t agentId);
 void AgResyncAll();
 
 // ---------------------------------------------------------------------------
-// Character and item queries of the client state. Until
-// the client state is built they answer "none" (0, null, end of list) for
-// everything the tests' tables do not hold.
+// The item query of the client state, which the composites and avatars ask
+// below the item client. In test builds the tests' tables answer first.
 // ---------------------------------------------------------------------------
 // An item's shared data: file id (a composite id for composite items),
 // {hold kind, colour part, dye}, a carried word, the flag word (bit 2 a
@@ -245,8 +244,6 @@ struct ItCliItemData {
     uint32_t word2;
     uint32_t flags;
 };
-// 1 and the next composite id of the agent's definition; 0 at the end.
-uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
 // The item client's data block of an item (null for an unknown one); the
 // item client installs its query when its first context is made, and
 // until then every item is unknown.

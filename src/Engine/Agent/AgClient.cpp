@@ -1,5 +1,7 @@
-// The client state's composite, item and guild queries in their least form: the client state itself is not built yet, so they answer
-// "none" for everything but what the tests' tables hold.
+// The item query of the client state, answered by the source the item
+// client installs; in test builds, the character and item tables the tests
+// hand in stand before it (the program registers the character client's
+// own queries with the composites).
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
@@ -22,23 +24,19 @@ const AgCliAgentForTest *Agent(uint32_t agentId) {
 
 }  // namespace
 
-uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id) {
+#if VD_TEST_BUILD
+uint32_t AgCliEnumCompositeIdsForTest(uint32_t agentId, uint32_t *cursor, uint32_t *id) {
     ASSERT(cursor && id);
     *id = 0;
-#if VD_TEST_BUILD
     if (const AgCliAgentForTest *a = Agent(agentId)) {
         if (*cursor < a->compositeCount) {
             *id = a->compositeIds[(*cursor)++];
             return 1;
         }
     }
-#else
-    (void)agentId;
-#endif
     return 0;
 }
 
-#if VD_TEST_BUILD
 uint32_t AgCliAgentHueForTest(uint32_t agentId) {
     const AgCliAgentForTest *a = Agent(agentId);
     return a ? a->hue : 0;

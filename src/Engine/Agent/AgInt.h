@@ -391,8 +391,10 @@ struct AgCliTablesForTest {
 };
 void AgCliSetTablesForTest(const AgCliTablesForTest *tables);
 // The composite models' character queries over the tables (the character
-// client answers them in the program): the agent's hue word, its character
-// data and a definition by character key; 0 or null beyond the tables.
+// client answers them in the program): the agent's composite ids one by one
+// (1 and the next, 0 at the end), its hue word, its character data and a
+// definition by character key; 0 or null beyond the tables.
+uint32_t AgCliEnumCompositeIdsForTest(uint32_t agentId, uint32_t *cursor, uint32_t *id);
 uint32_t AgCliAgentHueForTest(uint32_t agentId);
 const uint32_t *AgCliAgentCharacterDataForTest(uint32_t agentId);
 const uint32_t *AgCliCharacterDataForTest(uint32_t characterKey);

@@ -13,6 +13,9 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "CiCliFakeWorld.h"
+#include "Engine/Map/MapQueryFixture.h"
+#include "Engine/Mdl/PostProcInt.h"
+#include "Engine/Terrain/TrnPriv.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -426,6 +429,40 @@ TEST(CiCliScriptCommands, EventsReachTheWorldAtTheirTimes) {
     EXPECT_EQ(CiCliScriptEventCount(s.script), 1u);  // the hold at 5 s
     CiCliScriptAdvance(s.script, 5.0f);
     EXPECT_EQ(CiCliScriptEventCount(s.script), 0u);
+}
+
+// In the program, command 83's level is the bloom's and 84's pair the
+// motion trail's: each starts its own post-processing channel.
+TEST(CiCliScriptCommands, TheProgramsLevelsAreTheBloomAndTheMotionTrail) {
+    const CiCliScriptWorld &world = CiCliRealScriptWorld();
+    const struct {
+        const char *command;
+        void (*run)(const CiCliScriptWorld &);
+        uint32_t channels;
+    } cases[] = {
+        {"83: one level", [](const CiCliScriptWorld &w) { w.postLevel(0.25f); }, 1},
+        {"84: a pair", [](const CiCliScriptWorld &w) { w.postLevelPair(0.1f, 0.2f); }, 4},
+    };
+    for (const auto &c : cases) {
+        PostProcResetForTest();
+        c.run(world);
+        EXPECT_EQ(PostProcGetStateForTest().channelFlags, c.channels) << c.command;
+    }
+    PostProcResetForTest();
+}
+
+// Command 89 switches the loaded map's terrain update; a script played
+// outside a map has nothing to switch.
+TEST(CiCliScriptCommands, TheProgramsTerrainSwitchIsTheLoadedMaps) {
+    const CiCliScriptWorld &world = CiCliRealScriptWorld();
+    EXPECT_NO_THROW(world.terrainUpdate(1)) << "no map";
+    CMap *map = MakeQueryMap(0);
+    for (uint32_t value : {0u, 1u, 0u}) {
+        world.terrainUpdate(value);
+        EXPECT_EQ(TrnGetUpdate(map->terrain), value);
+    }
+    MapSetCurrent(nullptr);  // frees the map
+    TrnResetForTest();
 }
 
 TEST(CiCliScriptCommands, RepeatsPlayTheGroupAgainAsOftenAsCounted) {

@@ -13,7 +13,7 @@ namespace {
 TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     AgCliSetTablesForTest(nullptr);
     uint32_t cursor = 0, id = 5;
-    EXPECT_EQ(CharCliCharacterEnumCompositeData(1, &cursor, &id), 0u);
+    EXPECT_EQ(AgCliEnumCompositeIdsForTest(1, &cursor, &id), 0u);
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(AgCliAgentHueForTest(1), 0u);
     EXPECT_EQ(AgCliAgentCharacterDataForTest(1), nullptr);
@@ -30,7 +30,7 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     AgCliSetTablesForTest(&tables);
     std::vector<uint32_t> listed;
     cursor = 0;
-    while (CharCliCharacterEnumCompositeData(4, &cursor, &id))
+    while (AgCliEnumCompositeIdsForTest(4, &cursor, &id))
         listed.push_back(id);
     EXPECT_EQ(listed, (std::vector<uint32_t>{30, 31}));
     EXPECT_EQ(AgCliAgentHueForTest(4), 0x64000000u);

@@ -55,7 +55,7 @@ uint32_t AgentItemData(uint32_t itemId, CpsItemData *out) {
 }
 
 const CpsClientQueries kAgentQueries{
-    .enumCompositeData = CharCliCharacterEnumCompositeData,
+    .enumCompositeData = AgCliEnumCompositeIdsForTest,
     .agentGetHue = AgCliAgentHueForTest,
     .agentGetCharacterData = AgCliAgentCharacterDataForTest,
     .getCharacterData = AgCliCharacterDataForTest,
