@@ -12,16 +12,6 @@
 #include "App/UiMsgApi.h"
 #include "Engine/Agent/AgApi.h"
 
-// {first text or null, second text or null, byte value, float, 32-bit value}
-// (other modules post it with their own float and value).
-struct ChCliScreenMessageMsg {
-    const char16_t *first;
-    const char16_t *second;
-    uint32_t byteValue;
-    float value;
-    uint32_t word;
-};
-
 // {agent, text, 0, 0}
 struct ChCliAgentMessageMsg {
     AgentId agentId;

@@ -17,6 +17,17 @@ struct ChCliChatTextMsg {
     const char16_t *text;
 };
 
+// {first text or null, second text or null, byte value, float, 32-bit value}
+// (the character client posts it; other modules post it with their own
+// float and value).
+struct ChCliScreenMessageMsg {
+    const char16_t *first;
+    const char16_t *second;
+    uint32_t byteValue;
+    float value;
+    uint32_t word;
+};
+
 // Chat channels the client states print to.
 inline constexpr uint32_t kCommChannelNotice = 10;
 inline constexpr uint32_t kCommChannelSystem = 13;

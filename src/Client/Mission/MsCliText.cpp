@@ -3,7 +3,7 @@
 // text (0x19e) and the mission event notices (0x192). The feat lists share
 // the state (MsCliFeat.cpp).
 #include "Base/rtl/Time.h"
-#include "Client/Char/ChCliChat.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Party/PyCliApi.h"

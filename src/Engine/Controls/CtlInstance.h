@@ -71,12 +71,26 @@ struct Arg {
     using type = void;
     static constexpr bool fromOut = false;
 };
-#define VD_CTL_ARG(Name, Type, FromOut)          \
-    template <>                                  \
-    struct Arg<kFrMsg##Name> {                   \
-        using type = Type;                       \
-        static constexpr bool fromOut = FromOut; \
-    };
+// The frame system's payload table (FrApi.h) is the one truth of what a
+// message's value word points to; each row here must agree with it.
+template <uint32_t Id>
+constexpr bool ArgAgreesWithCatalogue() {
+    using P = typename Arg<Id>::type;
+    if constexpr (std::is_void_v<P> || std::is_same_v<P, None> || Arg<Id>::fromOut)
+        return true;
+    else if constexpr (requires { typename UiPayloadOf<FrMsgId(Id)>::Type; })
+        return std::is_same_v<std::remove_cv_t<P>, std::remove_cv_t<std::remove_pointer_t<UiPayload<FrMsgId(Id)>>>>;
+    else
+        return false;
+}
+#define VD_CTL_ARG(Name, Type, FromOut)                                                     \
+    template <>                                                                             \
+    struct Arg<kFrMsg##Name> {                                                              \
+        using type = Type;                                                                  \
+        static constexpr bool fromOut = FromOut;                                            \
+    };                                                                                      \
+    static_assert(ArgAgreesWithCatalogue<kFrMsg##Name>(), "the frame system's payload table " \
+                                                          "gives kFrMsg" #Name " another type");
 VD_CTL_ARG(DrawElement, const FrElementParams, false)
 VD_CTL_ARG(CloseQuery, uint32_t, true)  // the veto word: non-zero keeps the frame
 VD_CTL_ARG(Draw, const FrDrawParams, false)
@@ -185,7 +199,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
         if constexpr (requires { T::kBaseProc; })
-            reinterpret_cast<FrProcQuery *>(value)->baseProc = T::kBaseProc;
+            UiArg<kFrMsgQueryBase>(value)->baseProc = T::kBaseProc;
         return FrDefProc(msg, value, out);  // no object while the stack is built
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:

@@ -928,6 +928,7 @@ struct FrImeCompositionMsg {
     X(kFrMsgTick, const FrTickMsg *)                \
     X(kFrMsgInputModeChanged, const FrInputModeMsg *) \
     X(kFrMsgLanguage, const FrLanguageMsg *)        \
+    X(kFrMsgHoverFrame, const FrHoverMsg *)         \
     X(kFrMsgPosted, const FrPostedMsg *)            \
     X(kFrMsgRender, const FrRenderMsg *)
 
