@@ -12,6 +12,7 @@
 #include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvKind.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Engine/Services/MsParams.h"
 #include "TestSupport/TestSupport.h"
 

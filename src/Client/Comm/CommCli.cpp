@@ -8,6 +8,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Comm/CommCliInt.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"

@@ -2,6 +2,7 @@
 // "none" for everything but what the tests' tables hold.
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgCliForTest.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Comm/CommCliInt.h"
 #include "Text/TextApi.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
