@@ -18,6 +18,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"

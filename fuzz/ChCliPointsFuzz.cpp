@@ -15,6 +15,7 @@
 
 #include "ChCliFuzzScope.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"

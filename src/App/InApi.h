@@ -162,10 +162,6 @@ uint32_t InFolderCheck(void *owner, uint32_t size, char16_t *path);
 // with the absolute path in out and path; 3 for an empty path; else the
 // system's error.
 uint32_t InFolderValidate(uint32_t size, char16_t *path, char16_t *out);
-#if VD_TEST_BUILD
-// Test seam: the free bytes of a folder's volume (null: the system's).
-void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path));
-#endif
 
 // Sets the text of each dialog item to the installer text of its index.
 void InSetDialogTexts(void *window, uint32_t count, const uint32_t *items, const uint32_t *textIndices);

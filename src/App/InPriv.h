@@ -17,4 +17,6 @@ void InSetIsAdminForTest(uint32_t (*isAdmin)());
 // Test seam: the program file's path as the folder proposal sees it (null:
 // the real one).
 void InFolderSetExeForTest(const char16_t *path);
+// Test seam: the free bytes of a folder's volume (null: the system's).
+void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path));
 #endif

@@ -68,12 +68,15 @@ struct ParamState {
 
 ParamState g_params{};
 
+#if VD_TEST_BUILD
+// The program parses one command line; only a test parses another after it.
 void Clear() {
     for (auto &f : g_params.flags)
         f.store(0, std::memory_order_relaxed);
     MemZero(g_params.strings, sizeof g_params.strings);
     MemZero(g_params.ints, sizeof g_params.ints);
 }
+#endif
 
 void StoreString(uint32_t id, const char16_t *text) {
     char16_t *slot = g_params.strings[id - kParamStringFirst];

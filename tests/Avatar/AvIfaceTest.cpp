@@ -12,6 +12,7 @@
 #include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvKind.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Engine/Services/MsParams.h"
 #include "TestSupport/TestSupport.h"
 
@@ -334,11 +335,17 @@ TEST_F(AvIface, ClientItemEntriesReachTheItemAvatars) {
 
 TEST_F(AvIface, SecondCreationOfACharacterReplacesTheFirst) {
     Agent(22);
-    AvCharCreate(22, 0);
-    AvAgent *first = AvManagerGet(22);
-    AvCharCreate(22, 0);
-    ASSERT_NE(AvManagerGet(22), nullptr);
-    EXPECT_NE(AvManagerGet(22), first);
+    AvCharCreate(22, 3);
+    ASSERT_NE(CharFromAgent(22), nullptr);
+    LogCapture log;
+    AvCharCreate(22, 4);
+    // The second avatar may take the first one's freed memory: its key
+    // tells the two apart, not its address.
+    const AvChar *second = CharFromAgent(22);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->characterKey, 4u);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("agent 22 already has an avatar"), std::string::npos) << lines;
     CArray<uint32_t> chars;
     AvFindAgents(kAvCategoryChar, &chars);
     EXPECT_EQ(chars.count, 1u);

@@ -20,6 +20,7 @@
 #include "Avatar/AvSelInt.h"
 #include "Avatar/AvTrailFixture.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 

@@ -7,6 +7,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 
 namespace {
 

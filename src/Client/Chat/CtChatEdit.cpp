@@ -10,6 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/Mission/MsnApi.h"

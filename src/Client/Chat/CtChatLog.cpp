@@ -16,6 +16,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Client/Trade/TrdCliApi.h"

@@ -6,6 +6,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Comm/CommCliInt.h"
 #include "Client/Msg/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/gc/GcApi.h"

@@ -12,6 +12,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Friend/FriendInt.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"

@@ -76,22 +76,3 @@ void FriendSetDisplayName(uint32_t slot, const char16_t *name);
 // One posted notification of the auth server (its code, data and size);
 // codes other than 38, 40 and 44 are ignored, short records dropped.
 void FriendOnNotify(uint32_t code, const void *data, uint32_t size);
-
-// The table's outside calls, which tests replace.
-struct FriendWorld {
-    void (*listen)(uint32_t on);
-    // The auth server's friend requests: add {displayName, keyName, type},
-    // and change {keyName, type} (type 0 removes).
-    void (*requestAdd)(const char16_t *displayName, const char16_t *keyName, uint32_t type);
-    void (*requestChange)(const char16_t *keyName, uint32_t type);
-    void (*sendStatus)(uint32_t status);
-    void (*postText)(uint32_t channel, const char16_t *encoded);
-    void (*postUi)(uint32_t code, const uintptr_t *words);
-};
-#if VD_TEST_BUILD
-// Replaces the outside calls (null: the real ones); the caller keeps the
-// table alive.
-void FriendSetWorldForTest(const FriendWorld *world);
-// The real outside calls, for a test that replaces only some.
-const FriendWorld &FriendRealWorld();
-#endif

@@ -57,34 +57,3 @@ uint32_t GdCliGadgetDefCount();
 // entry's emblem (withEmblem and the entry has one) or its colour. A key
 // the mission team table lacks leaves the texture as it is, with a line.
 void GdCliPaintTeamProp(HGrTexture texture, uint32_t teamKey, uint32_t withEmblem);
-
-// What the client asks of the agents, the mission teams and the map, and
-// where its UI messages go.
-struct GdCliWorld {
-    void (*postUi)(uint32_t code, const void *payload);
-    // The character client's poster of UI message 0x100000a0.
-    void (*postNotice)(uint32_t a, const char16_t *text, uint32_t c, uint32_t d);
-    // The agent's type, 0 when the agent client does not know it.
-    uint32_t (*agentType)(uint32_t agentId);
-    uint32_t (*mapLoaded)();
-    uint32_t (*isTeamKey)(uint32_t key);
-    uint32_t (*teamFindEntry)(uint32_t key, uint32_t n);
-    uint32_t (*teamEntryGroup)(uint32_t index);
-    const uint32_t *(*teamEntryExtra)(uint32_t index);
-    void (*propPlayAnimation)(uint32_t propId, uint32_t animationId, uint32_t flags);
-    void (*propSetTeamColor)(uint32_t propId, const ColorShift *record);
-    void (*propResetColor)(uint32_t propId, uint32_t channel);
-    void (*propSetPaintCallback)(uint32_t propId, uint32_t data, void (*callback)(HGrTexture, uint32_t, uint32_t));
-    void (*propSetPathFlag)(uint32_t propId, uint32_t element, uint32_t clear);
-    void (*propSetSightState)(uint32_t propId, uint32_t state);
-    void (*drawEmblem)(HGrTexture texture, const uint32_t emblem[7], uint32_t team);
-    void (*adjustColors)(HGrTexture texture, const ColorShift *record);
-};
-
-#if VD_TEST_BUILD
-// Null members keep the real one; null table: back to the real world.
-void GdCliSetWorldForTest(const GdCliWorld *world);
-// The stubs hand their fields to the probe in place of the handlers.
-using GdCliMsgProbe = void (*)(const void *handler, const uint32_t *words, uint32_t count);
-void GdCliMsgSetProbeForTest(GdCliMsgProbe probe);
-#endif

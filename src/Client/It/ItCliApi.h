@@ -17,19 +17,6 @@
 void ItCliEnableFileNotify();
 uint32_t ItCliFileNotifyEnabled();
 
-#if VD_TEST_BUILD
-// The last ItCliPvpUnlockGetName call's arguments (itemId: its index,
-// count and values: its code words).
-struct ItCliPvpTextCallForTest {
-    uint32_t itemId;
-    uint32_t flags;
-    uint32_t count;
-    uint32_t values[64];
-    uint32_t calls;  // since the program started
-};
-const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
-#endif
-
 // Frees and empties what the item client keeps of the game that was left
 // (a step of the leave-game reset): every inventory, bag and item, the
 // file table (its notify switch off) and the book pages.

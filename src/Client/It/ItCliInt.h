@@ -405,4 +405,14 @@ uint32_t ItCliTemplatesReceive(uint32_t owner, uint32_t count, const uint32_t *r
 #if VD_TEST_BUILD
 // Replaces the context's world (null: the real one).
 void ItCliSetWorldForTest(const ItCliWorld *world);
+// The last ItCliPvpUnlockGetName call's arguments (itemId: its index,
+// count and values: its code words).
+struct ItCliPvpTextCallForTest {
+    uint32_t itemId;
+    uint32_t flags;
+    uint32_t count;
+    uint32_t values[64];
+    uint32_t calls;  // since the program started
+};
+const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
 #endif

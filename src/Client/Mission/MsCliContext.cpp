@@ -12,6 +12,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Const/ConstApi.h"
+#include "Engine/Agent/AgCliForTest.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Net/gc/GcApi.h"

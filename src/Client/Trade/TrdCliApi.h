@@ -57,8 +57,3 @@ uint32_t TrdCliIsPartnerName(const char16_t *name);
 // Clears both offers, the flags and the waiting request; keeps the partner
 // name. The leave-game reset calls it.
 void TrdCliReset();
-
-#if VD_TEST_BUILD
-// UI messages go to sink in place of the frame system; null restores it.
-void TrdCliSetUiSinkForTest(void (*sink)(uint32_t code, uintptr_t data));
-#endif

@@ -69,3 +69,8 @@ void TrdCliMsgSend4();
 void TrdCliMsgSend5(uint32_t itemId, uint32_t quantity);
 void TrdCliMsgSend6();
 void TrdCliMsgSend7();
+
+#if VD_TEST_BUILD
+// UI messages go to sink in place of the frame system; null restores it.
+void TrdCliSetUiSinkForTest(void (*sink)(uint32_t code, uintptr_t data));
+#endif

@@ -249,9 +249,3 @@ struct ItCliItemData {
 // until then every item is unknown.
 const ItCliItemData *ItCliItemGetData(uint32_t itemId);
 void AgCliSetItemDataSource(const ItCliItemData *(*source)(uint32_t itemId));
-#if VD_TEST_BUILD
-// The instance type of the tests' tables: 1 and the type while tables are
-// installed, else 0 (the mission client answers from its context then).
-uint32_t AgCliInstanceTypeForTest(uint32_t *instanceType);
-#endif
-

@@ -4,6 +4,7 @@
 // own queries with the composites).
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgCliForTest.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {

@@ -85,6 +85,8 @@ void FreeNode(CHashTable<KeyNode> *table, KeyNode *node) {
     MemFree(node);
 }
 
+#if VD_TEST_BUILD
+// The tables live as long as the program; only a test starts them over.
 void DestroyTable(CHashTable<KeyNode> **table) {
     if (!*table)
         return;
@@ -96,6 +98,7 @@ void DestroyTable(CHashTable<KeyNode> **table) {
     MemFree(*table);
     *table = nullptr;
 }
+#endif
 
 FrKeyReg *NewReg(uint32_t key, uint32_t flags, CFrame *frame, CList<FrKeyReg> *frameList, CList<FrKeyReg> *list) {
     auto *r = static_cast<FrKeyReg *>(g_key.regs.Alloc());

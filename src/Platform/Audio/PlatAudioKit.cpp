@@ -206,27 +206,28 @@ int32_t FMOD_System_GetDriverCaps(PlatKitSystem *system, int32_t driver, uint32_
 
 // The mixer has no use for these settings: the output is always stereo and
 // its buffering is SDL's.
-int32_t FMOD_System_SetSoftwareChannels(PlatKitSystem *system, int32_t count) {
+int32_t FMOD_System_SetSoftwareChannels(PlatKitSystem *system, [[maybe_unused]] int32_t count) {
     KIT_NOTE("FMOD_System_SetSoftwareChannels", (KitNum(count)));
     return system ? kPlatKitOk : kPlatKitErrFailed;
 }
 
-int32_t FMOD_System_SetSpeakerMode(PlatKitSystem *system, int32_t mode) {
+int32_t FMOD_System_SetSpeakerMode(PlatKitSystem *system, [[maybe_unused]] int32_t mode) {
     KIT_NOTE("FMOD_System_SetSpeakerMode", (KitNum(mode)));
     return system ? kPlatKitOk : kPlatKitErrFailed;
 }
 
-int32_t FMOD_System_SetDSPBufferSize(PlatKitSystem *system, uint32_t length, int32_t count) {
+int32_t FMOD_System_SetDSPBufferSize(PlatKitSystem *system, [[maybe_unused]] uint32_t length,
+                                     [[maybe_unused]] int32_t count) {
     KIT_NOTE("FMOD_System_SetDSPBufferSize", (KitNum(length) + " " + KitNum(count)));
     return system ? kPlatKitOk : kPlatKitErrFailed;
 }
 
-int32_t FMOD_System_SetOutput(PlatKitSystem *system, int32_t output) {
+int32_t FMOD_System_SetOutput(PlatKitSystem *system, [[maybe_unused]] int32_t output) {
     KIT_NOTE("FMOD_System_SetOutput", (KitNum(output)));
     return system ? kPlatKitOk : kPlatKitErrFailed;
 }
 
-int32_t FMOD_System_Init(PlatKitSystem *system, int32_t channels, uint32_t flags, void *) {
+int32_t FMOD_System_Init(PlatKitSystem *system, int32_t channels, [[maybe_unused]] uint32_t flags, void *) {
     KIT_NOTE("FMOD_System_Init", (KitNum(channels) + " " + KitNum(flags)));
     if (!system || channels < 1)
         return kPlatKitErrFailed;
@@ -245,7 +246,11 @@ int32_t FMOD_System_GetHardwareChannels(PlatKitSystem *system, int32_t *count2d,
     return kPlatKitOk;
 }
 
-int32_t FMOD_System_Set3DSettings(PlatKitSystem *system, float dopplerScale, float distanceFactor, float rolloff) {
+// The mixer has no Doppler shift and keeps distances in the game's units:
+// the velocities, the Doppler scale, the distance factor and the listener's
+// up go unused (a test's hook still hears them).
+int32_t FMOD_System_Set3DSettings(PlatKitSystem *system, [[maybe_unused]] float dopplerScale,
+                                  [[maybe_unused]] float distanceFactor, float rolloff) {
     KIT_NOTE("FMOD_System_Set3DSettings", (KitNum(dopplerScale) + " " + KitNum(distanceFactor) + " " + KitNum(rolloff)));
     if (!system)
         return kPlatKitErrFailed;
@@ -259,8 +264,8 @@ int32_t FMOD_System_Update(PlatKitSystem *system) {
 }
 
 int32_t FMOD_System_Set3DListenerAttributes(PlatKitSystem *system, int32_t listener, const PlatKitVector *position,
-                                           const PlatKitVector *velocity, const PlatKitVector *forward,
-                                           const PlatKitVector *up) {
+                                           [[maybe_unused]] const PlatKitVector *velocity,
+                                           const PlatKitVector *forward, [[maybe_unused]] const PlatKitVector *up) {
     KIT_NOTE("FMOD_System_Set3DListenerAttributes",
              (KitNum(listener) + " " + KitVec(position) + " " + KitVec(velocity) + " " + KitVec(forward) + " " +
               KitVec(up)));
@@ -436,7 +441,7 @@ int32_t FMOD_Channel_SetVolume(PlatKitChannel *channel, float volume) {
 }
 
 int32_t FMOD_Channel_Set3DAttributes(PlatKitChannel *channel, const PlatKitVector *position,
-                                     const PlatKitVector *velocity) {
+                                     [[maybe_unused]] const PlatKitVector *velocity) {
     KIT_NOTE("FMOD_Channel_Set3DAttributes", (KitChannelName(channel) + " " + KitVec(position) + " " + KitVec(velocity)));
     return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
         if (position)

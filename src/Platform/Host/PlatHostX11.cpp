@@ -24,7 +24,6 @@ namespace {
 
 std::atomic<bool> g_gone{false};
 std::atomic<bool> g_heard{false};  // the owner closes its windows after the loss
-Display *g_watched = nullptr;  // owner thread
 
 int OnIoError(Display *) {
     return 0;  // the exit handler below decides
@@ -73,13 +72,17 @@ void OnIoExit(Display *, void *) {
 
 }  // namespace
 
+// Installed for every window SDL makes, not once a connection: SDL closes
+// the connection with the last window and puts back Xlib's default handler,
+// and the next connection may sit at the old one's address, so no pointer
+// tells a new connection from one already watched. Installing again is a
+// few assignments.
 void IPlatHost::WatchDisplay(SDL_Window *window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display ||
-        info.info.x11.display == g_watched)
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return;
-    g_watched = info.info.x11.display;
+    Display *display = info.info.x11.display;
     // A write to a server that went away must fail with EPIPE so that Xlib
     // reaches the handlers below; SIGPIPE's default action would end the
     // process first. Children get the default back (PlatSpawn.h).
@@ -88,7 +91,7 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(OnIoError);
-    XSetIOErrorExitHandler(g_watched, OnIoExit, nullptr);
+    XSetIOErrorExitHandler(display, OnIoExit, nullptr);
     XSetErrorHandler(OnProtocolError);
 }
 

@@ -8,6 +8,7 @@
 
 #include "AcctCliScope.h"
 #include "Client/It/ItCliApi.h"
+#include "Client/It/ItCliInt.h"
 #include "Const/ConstApi.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "AcctCliScope.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliApi.h"
+#include "Client/It/ItCliInt.h"
 #include "GamePeerCodec.h"
 #include "Net/Msg/MsgPriv.h"
 

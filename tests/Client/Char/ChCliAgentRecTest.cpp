@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChCliFakeWorld.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliMsg.h"
 #include "TestSupport/TestSupport.h"

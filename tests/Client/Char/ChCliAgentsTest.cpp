@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliInt.h"
 #include "Engine/Agent/AgMsgScope.h"
 #include "TestSupport/TestSupport.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Engine/Agent/AgInt.h"
 #include "TestSupport/TestSupport.h"

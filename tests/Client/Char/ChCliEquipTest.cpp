@@ -3,6 +3,7 @@
 // controlled agent's messages pass.
 #include <gtest/gtest.h>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliNoticeScope.h"
 #include "Const/ConstApi.h"
 

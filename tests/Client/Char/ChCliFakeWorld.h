@@ -9,6 +9,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliInt.h"
 #include "TestSupport/PlainContext.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChCliTableScope.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliEquip.h"
 
 namespace {

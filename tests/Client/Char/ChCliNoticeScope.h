@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliMsg.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliMapKnow.h"

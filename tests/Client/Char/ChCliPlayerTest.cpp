@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/rtl/Str.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliNoticeScope.h"
 #include "Client/Char/CharData.h"
 #include "Text/TextApi.h"

@@ -15,6 +15,7 @@
 #include "Base/rtl/Str.h"
 #include "ChCliFakeWorld.h"
 #include "Client/Acct/AcctCliApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliMsg.h"

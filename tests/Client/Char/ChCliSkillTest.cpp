@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ChCliTableScope.h"
+#include "Client/Av/AvLeastInt.h"
 #include "GamePeerCharTable.h"
 #include "TestSupport/TestSupport.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Text/TextApi.h"

@@ -11,6 +11,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
 #include "Net/gc/GcApi.h"

@@ -9,6 +9,7 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Comm/CommCliInt.h"
 #include "Client/Msg/CharMsg.h"
 #include "Text/TextApi.h"
 #include "TestSupport/UiMsgRecorder.h"

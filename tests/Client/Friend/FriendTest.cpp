@@ -12,6 +12,7 @@
 
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Friend/FriendInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
 #include "TestSupport/PlainContext.h"

@@ -6,6 +6,7 @@
 
 #include "../../Net/gc/GcFixture.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Friend/FriendInt.h"
 
 using namespace gctest;
 

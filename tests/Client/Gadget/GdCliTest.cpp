@@ -15,6 +15,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Gadget/GdCliInt.h"
 #include "Const/ConstApi.h"

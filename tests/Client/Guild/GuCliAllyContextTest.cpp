@@ -11,6 +11,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Guild/GuCliInt.h"
 
 namespace {

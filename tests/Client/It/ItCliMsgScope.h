@@ -13,6 +13,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
 #include "Client/It/ItemTimer.h"

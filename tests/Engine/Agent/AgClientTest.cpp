@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgCliForTest.h"
 #include "Engine/Agent/AgInt.h"
 #include "TestSupport/TestSupport.h"
 

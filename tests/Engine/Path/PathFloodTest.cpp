@@ -507,8 +507,13 @@ TEST(PathGather, GroundFirstThenTheSurfacesOfTheProps) {
     FloodRun run;
     RunFlood(0, 0, Heights(Plateau), {seeds[0], seeds[1]}, {}, &run);
     ASSERT_EQ(out.segments.count, run.segments.count + 3);
-    for (uint32_t i = 0; i < run.segments.count; ++i)
-        EXPECT_EQ(memcmp(&out.segments[i], &run.segments[i], sizeof(PathSegment)), 0) << i;
+    // Field by field: the record's padding holds whatever the copy left.
+    for (uint32_t i = 0; i < run.segments.count; ++i) {
+        const PathSegment &a = out.segments[i], &b = run.segments[i];
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.dx == b.dx && a.dy == b.dy &&
+                    a.map == b.map && a.portal == b.portal)
+            << i;
+    }
     for (uint32_t i = run.segments.count; i < out.segments.count; ++i)
         EXPECT_EQ(out.segments[i].map, 1);
     ASSERT_EQ(out.seeds.count, 3u);

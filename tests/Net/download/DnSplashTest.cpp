@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/InApi.h"
+#include "App/InPriv.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPath.h"

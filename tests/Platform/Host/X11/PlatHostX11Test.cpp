@@ -254,13 +254,20 @@ TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
 
 // An error reply (a refused request) fails that request only: the process
 // and its window go on, where Xlib's default handler would end the process.
+// The connection closes with the last window and a new one opens with the
+// next, often where the old one was in memory: the handlers hold on each.
 TEST_F(HostX11, ARefusedRequestFailsAloneAndTheProgramGoesOn) {
-    PlatWindow *w = Open(10, 10, 100, 80);
-    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
-    ASSERT_TRUE(Viewable(w));
-    ASSERT_TRUE(XServerRefusesARequest(sdl));
-    EXPECT_TRUE(PlatIsWindow(w));
-    EXPECT_TRUE(Viewable(w)) << "the window still answers";
+    for (int connection = 0; connection < 2; ++connection) {
+        SCOPED_TRACE(connection);
+        PlatWindow *w = Open(10, 10, 100, 80);
+        SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+        ASSERT_TRUE(Viewable(w));
+        ASSERT_TRUE(XServerRefusesARequest(sdl));
+        EXPECT_TRUE(PlatIsWindow(w));
+        EXPECT_TRUE(Viewable(w)) << "the window still answers";
+        PlatDestroyWindow(w);
+        ASSERT_EQ(PlatHostDriver(), "") << "the last window closed the connection";
+    }
 }
 
 TEST_F(HostX11, AServerThatGoesAwayClosesTheWindowsFirstAndTheProcessLives) {
