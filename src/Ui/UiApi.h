@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
@@ -40,6 +41,21 @@ uint32_t UiHasRoot();
 using UiCaptureWriter = bool (*)(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height,
                                  uint32_t pitch, bool alpha);
 void UiSetCaptureWriter(UiCaptureWriter writer);
+// An event of the input script (VD_INPUT): the program installs the host's
+// feeder, which hands it to the window-message seam the way the desktop's
+// events go. key: down and up by the key's SDL name in text; text: typed
+// text (UTF-8); move: the pointer to (x, y), window pixels from the client
+// area's top left; button: down and up of button x (1 left, 2 middle, 3
+// right) where the pointer is; wheel: x steps, positive away from the user.
+struct UiInputEvent {
+    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel };
+    Kind kind = Kind::kMove;
+    int32_t x = 0, y = 0;
+    std::string text;
+};
+// False when the event could not be fed (no window, an unknown key).
+using UiInputFeeder = bool (*)(const UiInputEvent &event);
+void UiSetInputFeeder(UiInputFeeder feeder);
 // The start block kept by UiStart; null before it and after UiEnd.
 const MainStartBlock *UiGetStartBlock();
 // The text system's fetch callback: a text string file is wanted.

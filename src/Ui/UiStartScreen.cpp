@@ -18,6 +18,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
@@ -377,6 +378,11 @@ void UiStartScreenBegin() {
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     g_screen.rateLog = UiRateLogWanted() != 0;
     UiRateLogReset();
+    // Found by these names in the frame tree of a capture and by the
+    // triggers of captures and input scripts.
+    FrNameProc(ScreenProc, "UiStartScreen");
+    FrNameProc(PageProc, "UiStartPage");
+    FrNameProc(FloorProc, "UiStartFloor");
     UiCaptureBegin();
     g_screen.floor = FrCreate(0, kFrStyleFillParent, 0, FloorProc, 0, nullptr);
     const HFrame s = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0, ScreenProc, 0, nullptr);

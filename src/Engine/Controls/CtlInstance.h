@@ -5,6 +5,8 @@
 // the procedure entry's data word and destroyed on message 11. T supplies
 // only the handlers it needs; each is found at compile time by its name:
 //
+//   kProcName              a static name of the window class: the frame
+//                          tree's descriptions name its frames so
 //   OnCreate(value)        after construction, with message 9's value (a
 //                          pointer to the word holding this procedure's param)
 //   InitLayout(layout)     CCtl's one virtual, once after OnCreate
@@ -23,6 +25,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 
 namespace ctl_detail {
 
@@ -65,8 +68,13 @@ template <class T>
 uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     static_assert(std::is_base_of_v<CCtl, T>, "an instance class derives from CCtl");
     switch (msg->id) {
-    case kFrMsgQueryBase:
     case kFrMsgClassInit:
+        // A window class that names itself is found by that name in the
+        // frame tree's descriptions.
+        if constexpr (requires { T::kProcName; })
+            FrNameProc(CtlInstanceProc<T>, T::kProcName);
+        return FrDefProc(msg, value, out);
+    case kFrMsgQueryBase:
     case kFrMsgClassShutdown:
         return FrDefProc(msg, value, out);  // no object while the stack is built
     case kFrMsgAttached: {
