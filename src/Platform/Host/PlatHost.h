@@ -53,10 +53,12 @@ uint32_t PlatHostWindowId(PlatWindow *window);
 // Input fed as the desktop would send it (an input script, a test): the
 // event joins SDL's queue for the newest host window and takes the same way
 // as the desktop's events into the window-message seam. Keys go by their
-// SDL names ("Tab", "Return", "A"), text one character an event, the
+// SDL names ("Tab", "Return", "A"), text one character at a time, each
+// while its key is down (as typed; a character without a key alone), the
 // pointer in pixels from the client area's top left, buttons (1 left, 2
 // middle, 3 right) where the fed pointer last moved, the wheel in steps
-// (positive away from the user). REQUIRES: the thread that owns SDL video.
+// (positive away from the user). A window without the focus gets it first,
+// as a user's desktop gives it. REQUIRES: the thread that owns SDL video.
 // False without a host window, for an unknown key or a full queue.
 struct PlatHostInput {
     enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel };

@@ -624,6 +624,16 @@ bool PlatHostFeedInput(const PlatHostInput &input) {
     // The newest window is the one a user would be looking at.
     const uint32_t windowId = v.byId.rbegin()->first;
     SDL_Event e{};
+    // Input comes from a user at the window, which the desktop gave the
+    // focus first (a headless run has no desktop to give it).
+    if (!PlatIsAppActive() || PlatGetFocus() != v.byId.rbegin()->second->hwnd) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (SDL_PushEvent(&e) != 1)
+            return false;
+        e = SDL_Event{};
+    }
     using Kind = PlatHostInput::Kind;
     switch (input.kind) {
     case Kind::kKeyDown:
@@ -639,8 +649,10 @@ bool PlatHostFeedInput(const PlatHostInput &input) {
         return SDL_PushEvent(&e) == 1;
     }
     case Kind::kText: {
-        // SDL's text event holds a few bytes: one character an event, as a
-        // keyboard types it.
+        // One character at a time, as a keyboard types it: the character
+        // comes while its key is down (the frame system gives characters
+        // only to a frame that holds a key); a character without a key of
+        // its own on the layout comes alone.
         const char *p = input.text ? input.text : "";
         while (*p) {
             size_t n = 1;
@@ -648,11 +660,27 @@ bool PlatHostFeedInput(const PlatHostInput &input) {
                 ++n;
             if (n >= sizeof e.text.text)
                 return false;
+            const auto c = static_cast<unsigned char>(*p);
+            const SDL_Scancode key = n == 1 && c > ' ' && c < 0x7F
+                                         ? SDL_GetScancodeFromKey(SDL_Keycode(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c))
+                                         : SDL_SCANCODE_UNKNOWN;
+            SDL_Event press{};
+            press.key.windowID = windowId;
+            press.key.keysym.scancode = key;
+            press.key.keysym.sym = SDL_GetKeyFromScancode(key);
+            press.type = SDL_KEYDOWN;
+            press.key.state = SDL_PRESSED;
+            if (key != SDL_SCANCODE_UNKNOWN && SDL_PushEvent(&press) != 1)
+                return false;
             e = SDL_Event{};
             e.type = SDL_TEXTINPUT;
             e.text.windowID = windowId;
             memcpy(e.text.text, p, n);
             if (SDL_PushEvent(&e) != 1)
+                return false;
+            press.type = SDL_KEYUP;
+            press.key.state = SDL_RELEASED;
+            if (key != SDL_SCANCODE_UNKNOWN && SDL_PushEvent(&press) != 1)
                 return false;
             p += n;
         }

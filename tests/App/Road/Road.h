@@ -84,6 +84,10 @@ inline RoadRun RoadStart(RoadContext &road, const std::string &program, const st
     return RoadFinish(RoadSpawn(road, program, args, extraEnv), seconds);
 }
 
+// True once the output of a program still running holds mark (within
+// seconds).
+bool RoadWaitForOutput(const RoadProcess &process, const std::string &mark, int seconds);
+
 std::string RoadReadFile(const std::string &path);
 
 // The size of the crash report (the program's log in the documents folder);

@@ -90,6 +90,16 @@ std::string RoadColorBlock(uint32_t color) {
     return hex;
 }
 
+bool RoadWaitForOutput(const RoadProcess &process, const std::string &mark, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (RoadOutputSoFar(process).find(mark) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 Xvfb StartXvfb() {
     Xvfb x;
     int fds[2];
@@ -256,13 +266,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
 // True once the run logged the start-up screen's first line (within the
 // run's time).
 bool WaitForScreen(const RoadProcess &process) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (RoadOutputSoFar(process).find("start-up screen on") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+    return RoadWaitForOutput(process, "start-up screen on", kRunSeconds);
 }
 
 // A windowed run on the display, ended by SIGTERM once it draws: the quit

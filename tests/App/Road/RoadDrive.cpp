@@ -66,10 +66,14 @@ void DriveStage(RoadContext &road) {
     RoadProcess process = RoadSpawn(road, road.installed, windowed,
                                     {"DISPLAY=" + x.display, std::string("VD_CAPTURE=") + kAfterTheSlider + ":" + xpng});
     RoadCheck(road, process.pid > 0, "started");
+    // The screen takes input once it has laid its controls out.
+    const bool ready = process.pid > 0 && RoadWaitForOutput(process, "start-up screen controls in pixels", kRunSeconds);
+    RoadCheck(road, ready, "the screen laid its controls out");
     if (process.pid > 0) {
-        RoadCheckerLines(road, Drive(road, {"xdotool", x.display, std::to_string(process.pid), base + "layout.json"}),
-                         "xdotool: ", "X drive");
-        const RoadRun run = RoadFinish(process, kRunSeconds);
+        if (ready)
+            RoadCheckerLines(road, Drive(road, {"xdotool", x.display, std::to_string(process.pid), base + "layout.json"}),
+                             "xdotool: ", "X drive");
+        const RoadRun run = RoadFinish(process, ready ? kRunSeconds : 1);
         std::ofstream(base + "xvfb.log", std::ios::binary) << run.output;
         NoCrash(road, run, report);
     }

@@ -337,7 +337,7 @@ TEST_F(Host, HeadlessKeepsTheConfiguredModes) {
 }
 
 // Fed input takes the desktop events' way: keys by SDL name, text a
-// character an event, the pointer, buttons where it last moved, the wheel.
+// character at a time under its key, the pointer, buttons where it last moved, the wheel.
 TEST_F(Host, FedInputArrivesAsTheSeamsMessages) {
     PlatWindow *w = Open(100, 50, 200, 100);
     ASSERT_NE(PlatHostWindowId(w), 0u);
@@ -360,9 +360,12 @@ TEST_F(Host, FedInputArrivesAsTheSeamsMessages) {
     ASSERT_TRUE(feed(Kind::kButtonDown, 3, 0, nullptr));
     ASSERT_TRUE(feed(Kind::kWheel, 2, 0, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return !Take(kWmMouseWheel).empty(); }));
-    ASSERT_EQ(Take(kWmKeyDown).size(), 1u);
+    // Tab, then the typed V's own key around its character; the accented
+    // letter has no key of its own on the layout and comes alone.
+    ASSERT_EQ(Take(kWmKeyDown).size(), 2u);
     EXPECT_EQ(Take(kWmKeyDown)[0].wparam, kVkTab);
-    EXPECT_EQ(Take(kWmKeyUp).size(), 1u);
+    EXPECT_EQ(Take(kWmKeyDown)[1].wparam, PlatWParam('V'));
+    EXPECT_EQ(Take(kWmKeyUp).size(), 2u);
     EXPECT_EQ(Typed(), std::u16string(u"\tV\u00E9")) << "Tab types its own character, as the desktop's does";
     ASSERT_FALSE(Take(kWmMouseMove).empty());
     EXPECT_EQ(Take(kWmMouseMove).back().lparam, PlatLParam(30 | (40 << 16)));
@@ -371,6 +374,11 @@ TEST_F(Host, FedInputArrivesAsTheSeamsMessages) {
     EXPECT_EQ(Take(kWmLButtonUp).size(), 1u);
     ASSERT_EQ(Take(kWmRButtonDown).size(), 1u);
     EXPECT_EQ(int16_t(Take(kWmMouseWheel)[0].wparam >> 16), 240);
+
+    // Input comes from a user at the window: it gets the focus first.
+    PlatSetFocus(nullptr);
+    ASSERT_TRUE(feed(Kind::kMove, 2, 2, nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return PlatGetFocus() == w; }));
 
     // What cannot be fed says so.
     EXPECT_FALSE(feed(Kind::kKeyDown, 0, 0, "NoSuchKey"));
