@@ -9,6 +9,15 @@
 
 namespace IConst {
 
+#if VD_TEST_BUILD
+// The supplied test row of an id (ConstTestRows.h), null when none: the
+// tables' lookups give it before their data.
+const SkillDef *TestSkill(uint32_t skill);
+const MissionDef *TestMission(uint32_t map);
+const WorldDef *TestWorld(uint32_t page);
+const StoreProduct *TestStoreItem(uint32_t product);
+#endif
+
 // How much of a table's data is supplied.
 struct TableStatus {
     const char *name;

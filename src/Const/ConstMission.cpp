@@ -129,6 +129,10 @@ IConst::TableStatus IConstMission::PageStatus() {
 
 const MissionDef *ConstGetMission(uint32_t map) {
     ASSERT(map < kConstMissionCount);
+#if VD_TEST_BUILD
+    if (const MissionDef *row = IConst::TestMission(map))
+        return row;
+#endif
     return &kMissions[map];
 }
 

@@ -103,6 +103,10 @@ IConst::TableStatus IConstSkill::Status() {
 
 const SkillDef *ConstGetSkill(uint32_t skill) {
     ASSERT(skill < kConstSkillCount);
+#if VD_TEST_BUILD
+    if (const SkillDef *row = IConst::TestSkill(skill))
+        return row;
+#endif
     return &kSkills[skill];
 }
 

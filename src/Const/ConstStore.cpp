@@ -99,6 +99,10 @@ IConst::TableStatus IConstStore::Status() {
 
 const StoreProduct *ConstGetStoreItem(uint32_t product) {
     ASSERT(product < kConstStoreProductCount);
+#if VD_TEST_BUILD
+    if (const StoreProduct *row = IConst::TestStoreItem(product))
+        return row;
+#endif
     return &kProducts[product];
 }
 

@@ -27,5 +27,9 @@ static_assert(IConst::EveryRow(kRows,
 
 const WorldDef *ConstWorldGetRow(uint32_t page) {
     ASSERT(page < kConstWorldCount);
+#if VD_TEST_BUILD
+    if (const WorldDef *row = IConst::TestWorld(page))
+        return row;
+#endif
     return &kRows[page].def;
 }

@@ -62,6 +62,30 @@ void ImeCommand(PlatWindow *, uint32_t operation, uint32_t a, uint32_t b) {
 }
 constexpr DxImeHooks kImeHooks = {ImeCreate, ImeSetWindow, ImeDestroy, ImeSetFullScreen, ImeCommand};
 
+// An input script's event into the host, as the desktop's events come.
+bool FeedInput(const UiInputEvent &event) {
+    using Ui = UiInputEvent::Kind;
+    using Host = PlatHostInput::Kind;
+    static constexpr struct {
+        Ui from;
+        Host to;
+    } kKinds[] = {{Ui::kKeyDown, Host::kKeyDown}, {Ui::kKeyUp, Host::kKeyUp},
+                  {Ui::kText, Host::kText},       {Ui::kMove, Host::kMove},
+                  {Ui::kButtonDown, Host::kButtonDown}, {Ui::kButtonUp, Host::kButtonUp},
+                  {Ui::kWheel, Host::kWheel}};
+    for (const auto &k : kKinds) {
+        if (k.from == event.kind) {
+            PlatHostInput input;
+            input.kind = k.to;
+            input.x = event.x;
+            input.y = event.y;
+            input.text = event.text.c_str();
+            return PlatHostFeedInput(input);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // The program's life behind main; the arguments are unused (the command line
@@ -98,6 +122,8 @@ int main(int argc, char **argv) {
     DxSetImeHooks(&kImeHooks);
     // The start-up screen's captures are PNG files.
     UiSetCaptureWriter(PlatPngWrite);
+    // The input script's events take the desktop's way in.
+    UiSetInputFeeder(FeedInput);
     const int code = WinMain(nullptr, nullptr, nullptr, 0);
     if (PlatHostDisplayLost()) {
         // Everything of ours has ended and the archive is flushed; the X and

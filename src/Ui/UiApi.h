@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 
 struct EvtInfo;
@@ -38,6 +39,21 @@ uint32_t UiHasRoot();
 using UiCaptureWriter = bool (*)(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height,
                                  uint32_t pitch, bool alpha);
 void UiSetCaptureWriter(UiCaptureWriter writer);
+// An event of the input script (VD_INPUT): the program installs the host's
+// feeder, which hands it to the window-message seam the way the desktop's
+// events go. key: down and up by the key's SDL name in text; text: typed
+// text (UTF-8); move: the pointer to (x, y), window pixels from the client
+// area's top left; button: down and up of button x (1 left, 2 middle, 3
+// right) where the pointer is; wheel: x steps, positive away from the user.
+struct UiInputEvent {
+    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel };
+    Kind kind = Kind::kMove;
+    int32_t x = 0, y = 0;
+    std::string text;
+};
+// False when the event could not be fed (no window, an unknown key).
+using UiInputFeeder = bool (*)(const UiInputEvent &event);
+void UiSetInputFeeder(UiInputFeeder feeder);
 // The start block kept by UiStart; null before it and after UiEnd.
 const MainStartBlock *UiGetStartBlock();
 // The text system's fetch callback: a text string file is wanted, and the
@@ -58,15 +74,17 @@ void FrameRateCap(uint32_t requested);
 // the preference, refresh the display's rate (0 when unknown).
 uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);
 
-// The capture seam (UiCapture.cpp): Begin reads VD_CAPTURE; Frame, called at
-// each frame's end before it is presented, writes the picture when the
-// frame (1 the first) is the asked one and returns 1 then (the caller
-// quits); note ends the log line. End forgets the request. The start-up
-// screen calls it; the program hands it to the game view (MainHooks.cpp).
+// The road's seams (UiCapture.cpp): Begin reads VD_CAPTURE and VD_INPUT;
+// Frame, called at each frame's end before it is presented, takes the
+// captures due at the frame (1 the first) with their frame trees, then
+// feeds the input events due, and returns 1 once the last capture is taken
+// (the caller quits); note ends each capture's log line. End forgets both.
+// The start-up screen calls it; the program hands it to the game view
+// (MainHooks.cpp).
 void UiCaptureBegin();
 uint32_t UiCaptureFrame(uint32_t frame, const char *note);
 void UiCaptureEnd();
-// 1 when VD_CAPTURE asked for a frame (after UiCaptureBegin).
+// 1 when VD_CAPTURE asked for a capture (after UiCaptureBegin).
 uint32_t UiCaptureRequested();
-// The frame VD_CAPTURE asked for; 0 without a capture.
+// The frame of the next capture, once known; 0 without one.
 uint32_t UiCaptureFrameAsked();

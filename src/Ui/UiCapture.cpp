@@ -1,12 +1,23 @@
-// The capture seam: VD_CAPTURE ("<frame>:<png path>") asks the running
-// program to read that frame back, write it through the writer the program
-// installed and quit. The tests and the documentation take their pictures
-// of the running program so. Whatever draws the frames (the start-up screen
-// today) calls UiCaptureFrame at each frame's end, before it is presented.
+// The road's seams: the captures (VD_CAPTURE) and the input script
+// (VD_INPUT), served at each drawn frame's end by whatever draws the frames
+// (the start-up screen, the map view), which calls UiCaptureFrame before
+// the frame is presented.
+//
+// VD_CAPTURE is a list "<when>:<png>[,<when>:<png>...]" (no comma inside a
+// path): each capture reads its frame back, writes it through the writer
+// the program installed and writes the frame tree as JSON beside it (a.png:
+// a.json, UiTree.cpp); the program quits after the last. <when> is a frame
+// number from 1 or "<name>+<frames>": that many frames after the first
+// frame end at which a shown frame of that name exists, so that screens
+// that wait on the network are captured once shown, not at a frame the
+// host's speed decides. A frame's name is that of a procedure in its chain
+// (FrNameProc: controls by their procedures, "CtlBtnProc", the start-up
+// screen's by theirs, "UiStartScreen", windows by their class's kProcName).
+// The tests and the documentation take their pictures so.
 #include <cstring>
-#include <vector>
 
 #include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Gr/GrApi.h"
 #include "Platform/PlatApi.h"
 #include "Ui/UiApi.h"
@@ -14,64 +25,69 @@
 
 namespace {
 
-struct Capture {
-    uint32_t frame = 0;  // 0: no capture
-    std::vector<char> path;
+constexpr size_t kInputScriptLimit = 1 << 20;
+
+struct PendingCapture {
+    UiCaptureItem item;
+    bool done = false;
 };
-Capture g_capture;
+struct PendingInput {
+    UiInputLine line;
+    bool done = false;
+};
+struct Seen {
+    std::string name;
+    uint32_t frame;  // the frame at whose end it was first seen shown
+};
+
+struct Seams {
+    std::vector<PendingCapture> captures;
+    std::vector<PendingInput> inputs;
+    std::vector<Seen> seen;
+    uint32_t left = 0;  // captures not yet taken
+};
+Seams g_seams;
 UiCaptureWriter g_writer = nullptr;
+UiInputFeeder g_feeder = nullptr;
 
-}  // namespace
-
-void UiSetCaptureWriter(UiCaptureWriter writer) {
-    g_writer = writer;
+// The frame a trigger names, once known; 0 while its name has not shown.
+uint32_t FrameOf(const UiTrigger &at) {
+    if (at.name.empty())
+        return at.frames;
+    for (const Seen &s : g_seams.seen)
+        if (s.name == at.name)
+            return s.frame ? s.frame + at.frames : 0;
+    return 0;
 }
 
-uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path) {
-    if (!text)
-        return 0;
-    uint64_t n = 0;
-    const char *p = text;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        n = n * 10 + uint64_t(*p - '0');
-        if (n > 0xFFFFFFFFu)
-            return 0;
-    }
-    if (p == text || *p != ':' || !p[1] || n == 0)
-        return 0;
-    *frame = uint32_t(n);
-    *path = p + 1;
-    return 1;
-}
-
-void UiCaptureBegin() {
-    g_capture = Capture{};
-    const char *request = PlatGetEnv("VD_CAPTURE");
-    if (!request || !*request)
+void Watch(const UiTrigger &at) {
+    if (at.name.empty())
         return;
-    uint32_t frame = 0;
-    const char *path = nullptr;
-    if (!UiCaptureParse(request, &frame, &path)) {
-        LogPrintf(2, "VD_CAPTURE \"%s\" is not <frame>:<png path>; no capture", request);
-        return;
-    }
-    g_capture.frame = frame;
-    g_capture.path.assign(path, path + strlen(path) + 1);
-    // A captured picture is the same on every host and build: the overlay's
-    // frame-time series shows a steady 60 frames a second.
-    GrDeviceFixFrameTime(1000.0f / 60.0f);
+    for (const Seen &s : g_seams.seen)
+        if (s.name == at.name)
+            return;
+    g_seams.seen.push_back(Seen{at.name, 0});
 }
 
-uint32_t UiCaptureFrame(uint32_t frame, const char *note) {
-    if (!g_capture.frame || frame != g_capture.frame)
-        return 0;
+// Names not seen yet are looked for at each frame's end.
+void LookForNames(uint32_t frame) {
+    for (Seen &s : g_seams.seen)
+        if (!s.frame && UiTreeFindShown(s.name.c_str()))
+            s.frame = frame;
+}
+
+bool Due(const UiTrigger &at, uint32_t frame) {
+    const uint32_t when = FrameOf(at);
+    return when && frame >= when;
+}
+
+void Take(uint32_t frame, const char *path, const char *note) {
     const uint32_t width = GrDeviceGetParam(nullptr, kGrParamWidth);
     const uint32_t height = GrDeviceGetParam(nullptr, kGrParamHeight);
-    const char *path = g_capture.path.data();
     if (!width || !height || !g_writer) {
         LogPrintf(2, "Capture of frame %u into %s skipped: %s", frame, path,
                   g_writer ? "no target size" : "no writer");
-        return 1;
+        return;
     }
     // Read back as ARGB 8888, handed to the writer as RGBA rows.
     std::vector<uint32_t> argb(size_t(width) * height);
@@ -89,17 +105,151 @@ uint32_t UiCaptureFrame(uint32_t frame, const char *note) {
         LogPrintf(1, "Ui: captured frame %u into %s; %s", frame, path, note ? note : "");
     else
         LogPrintf(2, "Capture of frame %u into %s failed", frame, path);
+    const std::string json = UiTreeJson(frame);
+    const std::string jsonPath = UiTreeJsonPath(path);
+    if (!PlatReplaceSmallFile(jsonPath.c_str(), json.data(), json.size()))
+        LogPrintf(2, "The frame tree of frame %u could not be written into %s", frame, jsonPath.c_str());
+}
+
+void Feed(uint32_t frame, const UiInputLine &line) {
+    for (const UiInputEvent &e : line.events) {
+        if (!g_feeder || !g_feeder(e)) {
+            LogPrintf(2, "Ui: an input event of frame %u was not fed%s", frame, g_feeder ? "" : " (no feeder)");
+            return;
+        }
+    }
+}
+
+void ReadInputScript() {
+    const char *path = PlatGetEnv("VD_INPUT");
+    if (!path || !*path)
+        return;
+    std::string script;
+    if (PlatReadSmallFile(path, kInputScriptLimit, &script) != kPlatReadOk) {
+        LogPrintf(2, "VD_INPUT \"%s\" cannot be read; no input script", path);
+        return;
+    }
+    std::vector<UiInputLine> lines;
+    uint32_t bad = 0;
+    if (!UiInputParse(script, &lines, &bad)) {
+        LogPrintf(2, "VD_INPUT \"%s\": line %u is not an input event; no input script", path, bad);
+        return;
+    }
+    for (UiInputLine &l : lines) {
+        Watch(l.at);
+        g_seams.inputs.push_back(PendingInput{std::move(l), false});
+    }
+    LogPrintf(1, "Ui: input script %s, %zu lines", path, g_seams.inputs.size());
+}
+
+}  // namespace
+
+void UiSetCaptureWriter(UiCaptureWriter writer) {
+    g_writer = writer;
+}
+
+void UiSetInputFeeder(UiInputFeeder feeder) {
+    g_feeder = feeder;
+}
+
+uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path) {
+    if (!text)
+        return 0;
+    UiTrigger at;
+    const char *p = text;
+    if (!UiTriggerParse(&p, &at) || !at.name.empty() || *p != ':' || !p[1])
+        return 0;
+    *frame = at.frames;
+    *path = p + 1;
     return 1;
 }
 
+uint32_t UiCaptureParseList(const char *text, std::vector<UiCaptureItem> *out) {
+    out->clear();
+    if (!text)
+        return 0;
+    const char *p = text;
+    while (true) {
+        UiCaptureItem item;
+        if (!UiTriggerParse(&p, &item.at) || *p != ':') {
+            out->clear();
+            return 0;
+        }
+        const char *path = ++p;
+        while (*p && *p != ',')
+            ++p;
+        if (p == path) {
+            out->clear();
+            return 0;
+        }
+        item.path.assign(path, size_t(p - path));
+        out->push_back(std::move(item));
+        if (!*p)
+            return 1;
+        ++p;
+    }
+}
+
+void UiCaptureBegin() {
+    g_seams = Seams{};
+    const char *request = PlatGetEnv("VD_CAPTURE");
+    if (request && *request) {
+        std::vector<UiCaptureItem> items;
+        if (!UiCaptureParseList(request, &items)) {
+            LogPrintf(2, "VD_CAPTURE \"%s\" is not <frame>:<png path> (or a list of <frame or name+frames>:<png path>);"
+                      " no capture", request);
+        }
+        for (UiCaptureItem &item : items) {
+            Watch(item.at);
+            g_seams.captures.push_back(PendingCapture{std::move(item), false});
+        }
+        g_seams.left = uint32_t(g_seams.captures.size());
+    }
+    ReadInputScript();
+    if (g_seams.captures.empty() && g_seams.inputs.empty())
+        return;
+    // The frame tree names frames by their procedures.
+    CtlNameProcs();
+    // A captured picture is the same on every host and build: the overlay's
+    // frame-time series shows a steady 60 frames a second.
+    if (!g_seams.captures.empty())
+        GrDeviceFixFrameTime(1000.0f / 60.0f);
+}
+
+uint32_t UiCaptureFrame(uint32_t frame, const char *note) {
+    if (g_seams.captures.empty() && g_seams.inputs.empty())
+        return 0;
+    LookForNames(frame);
+    for (PendingCapture &c : g_seams.captures) {
+        if (!c.done && Due(c.item.at, frame)) {
+            c.done = true;
+            --g_seams.left;
+            Take(frame, c.item.path.c_str(), note);
+        }
+    }
+    for (PendingInput &i : g_seams.inputs) {
+        if (!i.done && Due(i.line.at, frame)) {
+            i.done = true;
+            Feed(frame, i.line);
+        }
+    }
+    return !g_seams.captures.empty() && !g_seams.left ? 1 : 0;
+}
+
 uint32_t UiCaptureRequested() {
-    return g_capture.frame ? 1 : 0;
+    return g_seams.captures.empty() ? 0 : 1;
 }
 
 uint32_t UiCaptureFrameAsked() {
-    return g_capture.frame;
+    uint32_t next = 0;
+    for (const PendingCapture &c : g_seams.captures) {
+        const uint32_t when = c.done ? 0 : FrameOf(c.item.at);
+        if (when && (!next || when < next))
+            next = when;
+    }
+    return next;
 }
 
 void UiCaptureEnd() {
-    g_capture = Capture{};
+    g_seams = Seams{};
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
@@ -62,6 +64,44 @@ uint32_t UiStartScreenBegin();
 void UiStartScreenEnd(uint32_t screen);
 // A page's frame of the screen (kUiStartPage...), 0 when none.
 uint32_t UiStartScreenPage(uint32_t screen, int32_t pageId);
+
+// A trigger of a capture or an input line: at a frame number from 1 (name
+// empty), or frames (0 too) after the first frame end at which a shown
+// frame of that name exists (UiTreeFindShown). Written "<frame>" or
+// "<name>+<frames>", a name of ASCII letters, digits and '_' not starting
+// with a digit. Parse reads one at *text and moves *text past it; 0 (and
+// *text as it was) when there is none.
+struct UiTrigger {
+    std::string name;
+    uint32_t frames = 0;
+};
+uint32_t UiTriggerParse(const char **text, UiTrigger *out);
+struct UiCaptureItem {
+    UiTrigger at;
+    std::string path;
+};
+// "<trigger>:<path>" items joined by ','; 0 (out empty) for anything else.
+uint32_t UiCaptureParseList(const char *text, std::vector<UiCaptureItem> *out);
+// The input script's lines (UiInput.cpp describes the script); 0 with the
+// first bad line's number (from 1) in *badLine, out then empty.
+struct UiInputLine {
+    UiTrigger at;
+    std::vector<UiInputEvent> events;
+};
+uint32_t UiInputParse(const std::string &script, std::vector<UiInputLine> *out, uint32_t *badLine);
+
+// The frame tree (UiTree.cpp): a frame's own rectangle in whole pixels from
+// the target's top left corner; the tree as JSON of the captured frame; the
+// first shown frame, depth first from the root, with a procedure of that
+// name (0 when none); the JSON's path beside a picture (its extension
+// replaced by ".json").
+struct UiPixelRect {
+    int32_t x, y, width, height;
+};
+UiPixelRect UiFramePixels(uint32_t frame);
+std::string UiTreeJson(uint32_t frame);
+uint32_t UiTreeFindShown(const char *name);
+std::string UiTreeJsonPath(const char *picture);
 
 // The frame-rate log (UiRateLog.cpp): when the environment names VD_FPS_LOG
 // (UiRateLogWanted), whatever draws the frames calls UiRateLogFrame at each

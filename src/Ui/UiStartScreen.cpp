@@ -23,6 +23,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -376,6 +377,11 @@ uint32_t UiStartScreenBegin() {
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     UiRateLogReset();
+    // Found by these names in the frame tree of a capture and by the
+    // triggers of captures and input scripts.
+    FrNameProc(ScreenProc, "UiStartScreen");
+    FrNameProc(PageProc, "UiStartPage");
+    FrNameProc(FloorProc, "UiStartFloor");
     UiCaptureBegin();
     const HFrame floor = FrCreate(0, kFrStyleFillParent, 0, CtlInstance<Floor>::Proc, 0, nullptr);
     const HFrame screen = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0,

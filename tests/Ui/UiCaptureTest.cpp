@@ -135,4 +135,111 @@ TEST(UiCapture, ParsesFrameColonPath) {
     EXPECT_EQ(UiCaptureParse(nullptr, nullptr, nullptr), 0u);
 }
 
+// The list's items: frame numbers and frames after a named frame; any bad
+// item refuses the whole list.
+TEST(UiCapture, ParsesAListOfCapturesAtFramesOrAfterNamedFrames) {
+    struct Item {
+        const char *name;
+        uint32_t frames;
+        const char *path;
+    };
+    struct Case {
+        const char *text;
+        std::vector<Item> items;  // empty: refused
+    };
+    const Case cases[] = {
+        {"30:a.png", {{"", 30, "a.png"}}},
+        {"30:a.png,login+10:b.png", {{"", 30, "a.png"}, {"login", 10, "b.png"}}},
+        {"Ui_Start2+0:/t/c.png,1:x:y", {{"Ui_Start2", 0, "/t/c.png"}, {"", 1, "x:y"}}},
+        {"0:a.png", {}},                 // frames count from 1
+        {"login+:a.png", {}},            // frames after a name are needed
+        {"+3:a.png", {}},                // and so is the name
+        {"2x+3:a.png", {}},              // a name does not start with a digit
+        {"lo-gin+3:a.png", {}},          // nor holds other characters
+        {"30:a.png,", {}},               // an empty item
+        {"30:a.png,,5:b.png", {}},
+        {"30:", {}},
+        {"login+4294967296:a.png", {}},  // past 32 bits
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<UiCaptureItem> got;
+        EXPECT_EQ(UiCaptureParseList(c.text, &got), c.items.empty() ? 0u : 1u) << c.text;
+        ASSERT_EQ(got.size(), c.items.size()) << c.text;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].at.name, c.items[i].name) << c.text;
+            EXPECT_EQ(got[i].at.frames, c.items[i].frames) << c.text;
+            EXPECT_EQ(got[i].path, c.items[i].path) << c.text;
+        }
+    }
+    uint32_t frame = 0;
+    const char *path = nullptr;
+    EXPECT_EQ(UiCaptureParse("login+10:b.png", &frame, &path), 0u) << "the single form takes a frame number only";
+}
+
+TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
+    using K = UiInputEvent::Kind;
+    const std::string script =
+        "# the start-up screen\n"
+        "\n"
+        "3 click 20 40\n"
+        "  4 text Vendral  and more\r\n"
+        "5 key Tab\n"
+        "6 key down Return\n"
+        "UiStartPage+2 key up Return\n"
+        "7 move 1 2\n"
+        "8 button down 3\n"
+        "8 button up 3\n"
+        "9 wheel -2\n";
+    std::vector<UiInputLine> lines;
+    uint32_t bad = 99;
+    ASSERT_EQ(UiInputParse(script, &lines, &bad), 1u);
+    EXPECT_EQ(bad, 0u);
+    struct Want {
+        const char *name;
+        uint32_t frames;
+        K kind;
+        int32_t x, y;
+        const char *text;
+    };
+    const Want want[] = {
+        {"", 3, K::kMove, 20, 40, ""},          {"", 3, K::kButtonDown, 1, 40, ""},
+        {"", 3, K::kButtonUp, 1, 40, ""},       {"", 4, K::kText, 0, 0, "Vendral  and more"},
+        {"", 5, K::kKeyDown, 0, 0, "Tab"},      {"", 5, K::kKeyUp, 0, 0, "Tab"},
+        {"", 6, K::kKeyDown, 0, 0, "Return"},   {"UiStartPage", 2, K::kKeyUp, 0, 0, "Return"},
+        {"", 7, K::kMove, 1, 2, ""},            {"", 8, K::kButtonDown, 3, 0, ""},
+        {"", 8, K::kButtonUp, 3, 0, ""},        {"", 9, K::kWheel, -2, 0, ""},
+    };
+    size_t n = 0;
+    for (const UiInputLine &l : lines) {
+        for (const UiInputEvent &e : l.events) {
+            ASSERT_LT(n, std::size(want));
+            const Want &w = want[n++];
+            EXPECT_EQ(l.at.name, w.name) << n;
+            EXPECT_EQ(l.at.frames, w.frames) << n;
+            EXPECT_EQ(e.kind, w.kind) << n;
+            EXPECT_EQ(e.x, w.x) << n;
+            EXPECT_EQ(e.y, w.y) << n;
+            EXPECT_EQ(e.text, w.text) << n;
+        }
+    }
+    EXPECT_EQ(n, std::size(want));
+
+    // The first bad line is named; nothing of the script is kept.
+    const struct {
+        const char *script;
+        uint32_t line;
+    } bads[] = {
+        {"3 click 20\n", 1},        {"1 key\n", 1},          {"1 key down\n2 key up A B\n", 2},
+        {"1 text\n", 1},            {"1 button down 9\n", 1}, {"1 wheel 0\n", 1},
+        {"0 key A\n", 1},           {"x key A\n", 1},         {"# c\n1 jump\n", 2},
+        {"1key A\n", 1},            {"1 move -1 4\n", 1},     {"1 move 1 4 5\n", 1},
+    };
+    for (const auto &b : bads) {
+        EXPECT_EQ(UiInputParse(b.script, &lines, &bad), 0u) << b.script;
+        EXPECT_EQ(bad, b.line) << b.script;
+        EXPECT_TRUE(lines.empty()) << b.script;
+    }
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 // one): the window's own size report starts the frame system's drawing, and
 // the read-back picture shows the floor under the backdrop wherever no
 // control is, and the buttons' faces in their rest colour.
+#include <cmath>
 #include <cstring>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "App/EvtContext.h"
@@ -16,6 +19,7 @@
 #include "Engine/Gr/GrTransInt.h"
 #include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
+#include "TestSupport/TestSupport.h"
 #include "Ui/UiEventLoop.h"
 #include "Ui/UiInt.h"
 
@@ -317,4 +321,139 @@ TEST_F(UiStartScreen, LogsItsPlacesAndOnOkWhatWasEntered) {
               std::string::npos)
         << entries;
     EXPECT_EQ(entries.find("hidden"), std::string::npos) << "never the password";
+}
+
+namespace {
+
+// The pictures the capture seam wrote, by path.
+struct Picture {
+    std::string path;
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+};
+std::vector<Picture> g_pictures;
+
+bool KeepPicture(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t pitch, bool) {
+    Picture p{path, {}, width, height};
+    for (uint32_t y = 0; y < height; ++y)
+        p.rgba.insert(p.rgba.end(), pixels + size_t(y) * pitch, pixels + size_t(y) * pitch + width * 4);
+    g_pictures.push_back(std::move(p));
+    return true;
+}
+
+// The input script's events as the host would deliver them: the window's
+// pointer messages.
+bool PostInput(const UiInputEvent &e) {
+    static int32_t x = 0, y = 0;
+    using K = UiInputEvent::Kind;
+    switch (e.kind) {
+    case K::kMove:
+        x = e.x, y = e.y;
+        Post(kWmMouseMove, 0, float(x), float(y));
+        return true;
+    case K::kButtonDown:
+        Post(kWmLButtonDown, 1, float(x), float(y));
+        return e.x == 1;
+    case K::kButtonUp:
+        Post(kWmLButtonUp, 0, float(x), float(y));
+        return e.x == 1;
+    default:
+        return false;
+    }
+}
+
+// The frame tree's entry of the first frame whose JSON object matches what
+// (a fragment such as "\"text\":\"OK\""), its rectangle and the whole object.
+bool FindEntry(const std::string &json, const std::string &what, int rect[4], std::string *entry = nullptr) {
+    for (size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1)) {
+        const size_t open = json.rfind('{', at), close = json.find('}', at);
+        const std::string object = json.substr(open, close - open + 1);
+        std::smatch m;
+        if (std::regex_search(object, m, std::regex("\"rect\":\\[(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)\\]"))) {
+            for (int i = 0; i < 4; ++i)
+                rect[i] = std::stoi(m[i + 1]);
+            if (entry)
+                *entry = object;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The road's seams on the screen: an input script clicks the "Options" tab; a list captures frame 4 and the second frame
+// after the volume slider first shows; beside each picture the frame tree
+// names each control's rectangle, state and text, and the picture holds the
+// button's face inside the rectangle the tree gives. (A third capture, never
+// reached, keeps the screen from quitting: the whole program's road sees
+// it quit after its last.)
+TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPicture) {
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
+    const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
+    UiStartScreenEnd();
+    TempDir dir;
+    const std::string script = dir.Path() + "/input";
+    WriteWholeFile(script, "8 move " + std::to_string(int(tab.right) - 7) + " " +
+                               std::to_string(int(tab.top + tab.bottom) / 2) + "\n9 button down 1\n9 button up 1\n");
+    EnvScope env({{"VD_CAPTURE", (std::to_string(4) + ":" + dir.Path() + "/first.png," + "CtlSliderProc+2:" +
+                                  dir.Path() + "/options.png," + "9999:" + dir.Path() + "/never.png")
+                                     .c_str()},
+                  {"VD_INPUT", script.c_str()}});
+    g_pictures.clear();
+    UiSetCaptureWriter(KeepPicture);
+    UiSetInputFeeder(PostInput);
+    UiStartScreenBegin();
+    for (int i = 0; i < 40 && g_pictures.size() < 2; ++i)
+        Frame();
+    UiSetCaptureWriter(nullptr);
+    UiSetInputFeeder(nullptr);
+    ASSERT_EQ(g_pictures.size(), 2u);
+    EXPECT_EQ(g_pictures[0].path, dir.Path() + "/first.png");
+    EXPECT_EQ(g_pictures[1].path, dir.Path() + "/options.png");
+    const std::string first = ReadWholeFile(dir.Path() + "/first.json");
+    const std::string options = ReadWholeFile(dir.Path() + "/options.json");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(options.empty());
+    EXPECT_NE(first.find("{\"frame\":4,\"width\":1024,\"height\":768,"), std::string::npos) << first.substr(0, 80);
+
+    // The OK button by its text: its rectangle is the control's, and the
+    // picture shows its face inside it.
+    int ok[4] = {};
+    std::string entry;
+    ASSERT_TRUE(FindEntry(first, "\"text\":\"OK\"", ok, &entry));
+    EXPECT_NE(entry.find("\"proc\":\"CtlBtnProc\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"shown\":true,\"enabled\":true"), std::string::npos) << entry;
+    const PixelRect okRect = ChildPixels(kUiStartIdOk);
+    EXPECT_EQ(ok[0], int(std::lround(okRect.left)));
+    EXPECT_EQ(ok[1], int(std::lround(okRect.top)));
+    EXPECT_EQ(ok[2], int(std::lround(okRect.right - okRect.left)));
+    EXPECT_EQ(ok[3], int(std::lround(okRect.bottom - okRect.top)));
+    const auto pixel = [](const Picture &p, int x, int y) {
+        const uint8_t *c = &p.rgba[(size_t(y) * p.width + size_t(x)) * 4];
+        return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+    };
+    EXPECT_EQ(pixel(g_pictures[0], ok[0] + 6, ok[1] + ok[3] / 2), BlockColor(kUiStartButtonColor));
+    EXPECT_EQ(pixel(g_pictures[0], ok[0] + ok[2] - 7, ok[1] + ok[3] / 2), BlockColor(kUiStartButtonColor));
+    int rect[4] = {};
+    ASSERT_TRUE(FindEntry(first, "\"proc\":\"CtlSliderProc\"", rect, &entry));
+    EXPECT_NE(entry.find("\"shown\":false"), std::string::npos) << "the slider's page is hidden yet: " << entry;
+
+    // After the tab's click: the slider shows, and the page's name is in
+    // the tree.
+    const std::smatch frame = [&] {
+        std::smatch m;
+        std::regex_search(options, m, std::regex("^\\{\"frame\":(\\d+),"));
+        return m;
+    }();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_GT(std::stoi(frame[1]), 9) << "the tab is clicked at the end of frame 9";
+    ASSERT_TRUE(FindEntry(options, "\"proc\":\"CtlSliderProc\"", rect, &entry));
+    EXPECT_NE(entry.find("\"shown\":true"), std::string::npos) << entry;
+    EXPECT_NE(options.find("\"procs\":[\"UiStartPage\",\"CtlDefGroupProc\""), std::string::npos);
+    ASSERT_TRUE(FindEntry(options, "\"childId\":6,\"proc\":\"CtlEditProc\"", rect, &entry));
+    EXPECT_NE(entry.find("\"shown\":false"), std::string::npos) << "the password edit's page is hidden: " << entry;
+    EXPECT_NE(options.find("\"text\":\"Volume: 5\""), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
@@ -270,7 +271,7 @@ void Detach(const FrameMsg *msg) {
     *msg->procData = 0;
 }
 
-// The control messages 70 to 80.
+// The control messages 70 to 81.
 void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
@@ -329,6 +330,14 @@ void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) 
     }
     case kCtlBtnMsgLabelElements:
         DrawLabel(frame, UiArg<kCtlBtnMsgLabelElements>(value));
+        break;
+    case 81:
+        if (auto *text = static_cast<CArray<char16_t> *>(out)) {
+            const char16_t *shown = Shown(b);
+            for (const char16_t *c = shown; c && *c; ++c)
+                ArrayPush(text, *c);
+            ArrayPush(text, char16_t(0));
+        }
         break;
     default:
         break;
@@ -463,7 +472,7 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         CtlTextStoreRedecode(&b->label, frame, 0);
         break;
     default:
-        if (msg->id >= 70 && msg->id <= 80)
+        if (msg->id >= 70 && msg->id <= 81)
             ControlMessage(msg, b, value, out);
         break;
     }
@@ -474,6 +483,14 @@ void CtlBtnSetText(HFrame frame, const char16_t *encoded) {
     ASSERTMSG(frame, "CtlBtn: null frame");
     ASSERTMSG(encoded, "CtlBtn: null label");
     FrSendMsg(frame, 76, reinterpret_cast<uintptr_t>(encoded), nullptr);
+}
+
+void CtlBtnGetText(HFrame frame, CArray<char16_t> *out) {
+    ASSERTMSG(out, "CtlBtn: no array for the label");
+    if (!out)
+        return;
+    ArrayTruncate(out, 0);
+    FrSendMsg(frame, 81, 0, out);
 }
 
 void CtlBtnSetPlainText(HFrame frame, const char16_t *text) {

@@ -9,6 +9,8 @@
 //   kBaseProc              static constexpr FrProc: the base procedure the
 //                          entry names (message 4), e.g. CtlDefGroupProc for
 //                          a frame that groups controls; none without it
+//   kProcName              a static name of the window class: the frame
+//                          tree's descriptions name its frames so
 //   OnCreate(value)        after construction, with message 9's value (a
 //                          pointer to the word holding this procedure's param)
 //   InitLayout(layout)     CCtl's one virtual, once after OnCreate
@@ -41,6 +43,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 
 // The message CtlInstanceOf sends: far above every control's own numbers
 // and below the UI messages.
@@ -202,6 +205,11 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
             UiArg<kFrMsgQueryBase>(value)->baseProc = T::kBaseProc;
         return FrDefProc(msg, value, out);  // no object while the stack is built
     case kFrMsgClassInit:
+        // A window class that names itself is found by that name in the
+        // frame tree's descriptions.
+        if constexpr (requires { T::kProcName; })
+            FrNameProc(CtlInstanceProc<T>, T::kProcName);
+        return FrDefProc(msg, value, out);
     case kFrMsgClassShutdown:
         return FrDefProc(msg, value, out);
     case kFrMsgAttached: {

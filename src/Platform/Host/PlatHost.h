@@ -50,6 +50,24 @@ bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32
 // The window's SDL id (for events a test pushes), 0 when it has none.
 uint32_t PlatHostWindowId(PlatWindow *window);
 
+// Input fed as the desktop would send it (an input script, a test): the
+// event joins SDL's queue for the newest host window and takes the same way
+// as the desktop's events into the window-message seam. Keys go by their
+// SDL names ("Tab", "Return", "A"), text one character at a time, each
+// while its key is down (as typed; a character without a key alone), the
+// pointer in pixels from the client area's top left, buttons (1 left, 2
+// middle, 3 right) where the fed pointer last moved, the wheel in steps
+// (positive away from the user). A window without the focus gets it first,
+// as a user's desktop gives it. REQUIRES: the thread that owns SDL video.
+// False without a host window, for an unknown key or a full queue.
+struct PlatHostInput {
+    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel };
+    Kind kind = Kind::kMove;
+    int32_t x = 0, y = 0;  // the pointer; the button (x); the wheel's steps (x)
+    const char *text = nullptr;  // the key's name or the text (UTF-8)
+};
+bool PlatHostFeedInput(const PlatHostInput &input);
+
 // Writes an 8-bit RGB (3 bytes a pixel) or RGBA (4 bytes) PNG file at a
 // system path. rows of pitch bytes, top down. False on any failure.
 bool PlatPngWrite(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t pitch,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -38,6 +39,7 @@ struct Video {
     std::map<uint32_t, HostWindow *> byId;
     SDL_Cursor *cursor = nullptr;
     bool started = false;
+    int32_t fedX = 0, fedY = 0;  // where fed input last moved the pointer (fed buttons happen there)
 };
 
 Video &V() {
@@ -613,6 +615,105 @@ void PlatHostStop() {
 std::string PlatHostDriver() {
     std::lock_guard<std::mutex> lock(V().lock);
     return V().up ? V().driver : std::string();
+}
+
+bool PlatHostFeedInput(const PlatHostInput &input) {
+    Video &v = V();
+    if (!IPlatHost::OwnsVideo() || IPlatHost::DisplayGone() || v.byId.empty())
+        return false;
+    // The newest window is the one a user would be looking at.
+    const uint32_t windowId = v.byId.rbegin()->first;
+    SDL_Event e{};
+    // Input comes from a user at the window, which the desktop gave the
+    // focus first (a headless run has no desktop to give it).
+    if (!PlatIsAppActive() || PlatGetFocus() != v.byId.rbegin()->second->hwnd) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (SDL_PushEvent(&e) != 1)
+            return false;
+        e = SDL_Event{};
+    }
+    using Kind = PlatHostInput::Kind;
+    switch (input.kind) {
+    case Kind::kKeyDown:
+    case Kind::kKeyUp: {
+        const SDL_Scancode code = input.text ? SDL_GetScancodeFromName(input.text) : SDL_SCANCODE_UNKNOWN;
+        if (code == SDL_SCANCODE_UNKNOWN)
+            return false;
+        e.type = input.kind == Kind::kKeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = input.kind == Kind::kKeyDown ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        return SDL_PushEvent(&e) == 1;
+    }
+    case Kind::kText: {
+        // One character at a time, as a keyboard types it: the character
+        // comes while its key is down (the frame system gives characters
+        // only to a frame that holds a key); a character without a key of
+        // its own on the layout comes alone.
+        const char *p = input.text ? input.text : "";
+        while (*p) {
+            size_t n = 1;
+            while (p[n] && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
+                ++n;
+            if (n >= sizeof e.text.text)
+                return false;
+            const auto c = static_cast<unsigned char>(*p);
+            const SDL_Scancode key = n == 1 && c > ' ' && c < 0x7F
+                                         ? SDL_GetScancodeFromKey(SDL_Keycode(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c))
+                                         : SDL_SCANCODE_UNKNOWN;
+            SDL_Event press{};
+            press.key.windowID = windowId;
+            press.key.keysym.scancode = key;
+            press.key.keysym.sym = SDL_GetKeyFromScancode(key);
+            press.type = SDL_KEYDOWN;
+            press.key.state = SDL_PRESSED;
+            if (key != SDL_SCANCODE_UNKNOWN && SDL_PushEvent(&press) != 1)
+                return false;
+            e = SDL_Event{};
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = windowId;
+            memcpy(e.text.text, p, n);
+            if (SDL_PushEvent(&e) != 1)
+                return false;
+            press.type = SDL_KEYUP;
+            press.key.state = SDL_RELEASED;
+            if (key != SDL_SCANCODE_UNKNOWN && SDL_PushEvent(&press) != 1)
+                return false;
+            p += n;
+        }
+        return true;
+    }
+    case Kind::kMove:
+        v.fedX = input.x;
+        v.fedY = input.y;
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.x = v.fedX;
+        e.motion.y = v.fedY;
+        return SDL_PushEvent(&e) == 1;
+    case Kind::kButtonDown:
+    case Kind::kButtonUp:
+        if (input.x < 1 || input.x > 5)
+            return false;
+        e.type = input.kind == Kind::kButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = windowId;
+        e.button.button = uint8_t(input.x);
+        e.button.state = input.kind == Kind::kButtonDown ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = v.fedX;
+        e.button.y = v.fedY;
+        return SDL_PushEvent(&e) == 1;
+    case Kind::kWheel:
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = windowId;
+        e.wheel.y = input.x;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        return SDL_PushEvent(&e) == 1;
+    }
+    return false;
 }
 
 uint32_t PlatHostWindowId(PlatWindow *window) {

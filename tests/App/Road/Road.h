@@ -84,6 +84,10 @@ inline RoadRun RoadStart(RoadContext &road, const std::string &program, const st
     return RoadFinish(RoadSpawn(road, program, args, extraEnv), seconds);
 }
 
+// True once the output of a program still running holds mark (within
+// seconds).
+bool RoadWaitForOutput(const RoadProcess &process, const std::string &mark, int seconds);
+
 std::string RoadReadFile(const std::string &path);
 
 // The size of the crash report (the program's log in the documents folder);
@@ -103,6 +107,16 @@ struct RoadPicture {
 RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
                            const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
                            int seconds, const std::function<void(const RoadRun &)> &checks);
+// The same at a capture trigger: a frame number or "<name>+<frames>" (the
+// capture is taken that many frames after a shown frame of that name first
+// appears); the frame tree is then in base + ".json".
+RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const std::string &title,
+                             const std::string &when, const std::vector<std::string> &args,
+                             const std::vector<std::string> &extraEnv, int seconds,
+                             const std::function<void(const RoadRun &)> &checks);
+
+// The DXT1 block (hex) the program's colour textures hold for a colour.
+std::string RoadColorBlock(uint32_t color);
 
 // A virtual X server on the first free display, for the runs with a display.
 struct Xvfb {

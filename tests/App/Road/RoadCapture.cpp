@@ -41,10 +41,17 @@ long long ReportSize(const RoadContext &road) {
 RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
                            const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
                            int seconds, const std::function<void(const RoadRun &)> &checks) {
+    return RoadPictureRunAt(road, base, title, std::to_string(frame), args, extraEnv, seconds, checks);
+}
+
+RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const std::string &title,
+                             const std::string &when, const std::vector<std::string> &args,
+                             const std::vector<std::string> &extraEnv, int seconds,
+                             const std::function<void(const RoadRun &)> &checks) {
     RoadPicture out;
     out.png = base + ".png";
     out.log = base + ".log";
-    printf("   -- %s, frame %u: Vd", title.c_str(), frame);
+    printf("   -- %s, frame %s: Vd", title.c_str(), when.c_str());
     for (const std::string &a : args)
         printf(" %s", a.c_str());
     printf("\n");
@@ -53,7 +60,7 @@ RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std
     const uint32_t failures = road.failures;
     const long long report = ReportSize(road);
     std::vector<std::string> env = extraEnv;
-    env.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
+    env.push_back("VD_CAPTURE=" + when + ":" + out.png);
     const auto began = std::chrono::steady_clock::now();
     const RoadRun run = RoadStart(road, road.installed, args, env, seconds);
     const auto ms =
@@ -69,6 +76,28 @@ RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     return out;
+}
+
+std::string RoadColorBlock(uint32_t color) {
+    uint8_t block[16] = {};
+    GrBuildColorBlock(color, block);
+    std::string hex;
+    char two[3];
+    for (size_t i = 0; i < 8; ++i) {
+        snprintf(two, sizeof two, "%02x", block[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+bool RoadWaitForOutput(const RoadProcess &process, const std::string &mark, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (RoadOutputSoFar(process).find(mark) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 Xvfb StartXvfb() {
@@ -152,22 +181,6 @@ constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default 
 constexpr uint32_t kHeight = 768;
 constexpr int kRunSeconds = 60;
 
-std::string Hex(const uint8_t *bytes, size_t count) {
-    std::string s;
-    char two[3];
-    for (size_t i = 0; i < count; ++i) {
-        snprintf(two, sizeof two, "%02x", bytes[i]);
-        s += two;
-    }
-    return s;
-}
-
-// The DXT1 block the program's colour textures hold for a colour.
-std::string ColorBlock(uint32_t color) {
-    uint8_t block[16] = {};
-    GrBuildColorBlock(color, block);
-    return Hex(block, 8);
-}
 
 // The OK button as the program logged it at the capture, in pixels from the
 // picture's top left corner.
@@ -191,8 +204,8 @@ void CheckPicture(RoadContext &road, const std::string &png, const RoadRun &run)
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/capture_check.py", png, "--size",
                                      std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frame",
-                                     std::to_string(kCaptureFrame), "--button-block", ColorBlock(kButtonColor),
-                                     "--clear-block", ColorBlock(kClearColor),
+                                     std::to_string(kCaptureFrame), "--button-block", RoadColorBlock(kButtonColor),
+                                     "--clear-block", RoadColorBlock(kClearColor),
                                      "--button", rect},
                                     {}, 60);
     size_t from = 0;
@@ -253,13 +266,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
 // True once the run logged the start-up screen's first line (within the
 // run's time).
 bool WaitForScreen(const RoadProcess &process) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (RoadOutputSoFar(process).find("start-up screen on") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+    return RoadWaitForOutput(process, "start-up screen on", kRunSeconds);
 }
 
 // A windowed run on the display, ended by SIGTERM once it draws: the quit
@@ -404,8 +411,8 @@ void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std
     if (!places.empty()) {
         const RoadRun drive = RoadStart(road, VD_ROAD_PYTHON,
                                         {VD_ROAD_DIR "/screen_drive.py", x.display, std::to_string(process.pid),
-                                         places, ColorBlock(kRowSelectedOver), ColorBlock(kRowSelected),
-                                         ColorBlock(kButtonChecked), ColorBlock(kButtonColor)},
+                                         places, RoadColorBlock(kRowSelectedOver), RoadColorBlock(kRowSelected),
+                                         RoadColorBlock(kButtonChecked), RoadColorBlock(kButtonColor)},
                                         {}, 120);
         size_t from = 0;
         while (from < drive.output.size()) {

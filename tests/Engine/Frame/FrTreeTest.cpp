@@ -2,6 +2,7 @@
 // message order, closing with its veto, destruction under handlers that
 // destroy, the state queries and class messages.
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Frame/FrNames.h"
 
 namespace {
 
@@ -17,6 +18,30 @@ TEST_F(FrTree, TheRootIsHandleOneAndCreatedWithoutProcs) {
     EXPECT_EQ(root->state, kFrStateInitial | kFrStateCreated);
     EXPECT_EQ(root->msg.procs.count, 0u);
     EXPECT_EQ(FrLiveFrameCount(), 1u);
+}
+
+// A frame is named by its topmost named procedure; any named procedure of
+// its chain finds it; a later name replaces an earlier one.
+TEST_F(FrTree, FramesAreNamedByTheirTopmostNamedProcedure) {
+    EXPECT_EQ(FrGetRootFrame(), 1u);
+    script.bases[1] = kB;  // kA stands on kB
+    const HFrame f = Create(0, kA);
+    FrPushProc(f, kC, 0);
+    FrProc procs[2] = {};
+    EXPECT_EQ(FrGetProcs(f, procs, 2), 3u) << "the count of all, however few fit";
+    EXPECT_EQ(procs[0], kC);
+    EXPECT_EQ(procs[1], kA);
+    FrNameProc(kB, "Base");
+    EXPECT_STREQ(FrGetFrameName(f), "Base") << "the only named one, however deep";
+    FrNameProc(kA, "Middle");
+    EXPECT_STREQ(FrGetFrameName(f), "Middle");
+    EXPECT_EQ(FrHasProcNamed(f, "Base"), 1u);
+    EXPECT_EQ(FrHasProcNamed(f, "Middl"), 0u);
+    EXPECT_EQ(FrHasProcNamed(f, nullptr), 0u);
+    EXPECT_EQ(FrGetProcName(kD), nullptr);
+    FrNameProc(kA, "Renamed");
+    EXPECT_STREQ(FrGetProcName(kA), "Renamed");
+    EXPECT_EQ(FrHasProcNamed(f, "Middle"), 0u);
 }
 
 TEST_F(FrTree, ReleasedHandlesStayInvalidUntilTheNextTickThenTheLastReleasedIsReusedFirst) {

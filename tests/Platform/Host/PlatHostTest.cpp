@@ -335,3 +335,55 @@ TEST_F(Host, HeadlessKeepsTheConfiguredModes) {
     EXPECT_EQ(d->GetAdapterModeCount(0), 24u) << "the headless list of twelve sizes in two formats";
     d->Release();
 }
+
+// Fed input takes the desktop events' way: keys by SDL name, text a
+// character at a time under its key, the pointer, buttons where it last moved, the wheel.
+TEST_F(Host, FedInputArrivesAsTheSeamsMessages) {
+    PlatWindow *w = Open(100, 50, 200, 100);
+    ASSERT_NE(PlatHostWindowId(w), 0u);
+    using Kind = PlatHostInput::Kind;
+    const auto feed = [](Kind kind, int32_t x, int32_t y, const char *text) {
+        PlatHostInput input;
+        input.kind = kind;
+        input.x = x;
+        input.y = y;
+        input.text = text;
+        return PlatHostFeedInput(input);
+    };
+    seen.clear();
+    ASSERT_TRUE(feed(Kind::kKeyDown, 0, 0, "Tab"));
+    ASSERT_TRUE(feed(Kind::kKeyUp, 0, 0, "Tab"));
+    ASSERT_TRUE(feed(Kind::kText, 0, 0, "V\xC3\xA9"));
+    ASSERT_TRUE(feed(Kind::kMove, 30, 40, nullptr));
+    ASSERT_TRUE(feed(Kind::kButtonDown, 1, 0, nullptr));
+    ASSERT_TRUE(feed(Kind::kButtonUp, 1, 0, nullptr));
+    ASSERT_TRUE(feed(Kind::kButtonDown, 3, 0, nullptr));
+    ASSERT_TRUE(feed(Kind::kWheel, 2, 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return !Take(kWmMouseWheel).empty(); }));
+    // Tab, then the typed V's own key around its character; the accented
+    // letter has no key of its own on the layout and comes alone.
+    ASSERT_EQ(Take(kWmKeyDown).size(), 2u);
+    EXPECT_EQ(Take(kWmKeyDown)[0].wparam, kVkTab);
+    EXPECT_EQ(Take(kWmKeyDown)[1].wparam, PlatWParam('V'));
+    EXPECT_EQ(Take(kWmKeyUp).size(), 2u);
+    EXPECT_EQ(Typed(), std::u16string(u"\tV\u00E9")) << "Tab types its own character, as the desktop's does";
+    ASSERT_FALSE(Take(kWmMouseMove).empty());
+    EXPECT_EQ(Take(kWmMouseMove).back().lparam, PlatLParam(30 | (40 << 16)));
+    ASSERT_EQ(Take(kWmLButtonDown).size(), 1u);
+    EXPECT_EQ(Take(kWmLButtonDown)[0].lparam, PlatLParam(30 | (40 << 16)));
+    EXPECT_EQ(Take(kWmLButtonUp).size(), 1u);
+    ASSERT_EQ(Take(kWmRButtonDown).size(), 1u);
+    EXPECT_EQ(int16_t(Take(kWmMouseWheel)[0].wparam >> 16), 240);
+
+    // Input comes from a user at the window: it gets the focus first.
+    PlatSetFocus(nullptr);
+    ASSERT_TRUE(feed(Kind::kMove, 2, 2, nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return PlatGetFocus() == w; }));
+
+    // What cannot be fed says so.
+    EXPECT_FALSE(feed(Kind::kKeyDown, 0, 0, "NoSuchKey"));
+    EXPECT_FALSE(feed(Kind::kKeyDown, 0, 0, nullptr));
+    EXPECT_FALSE(feed(Kind::kButtonDown, 9, 0, nullptr));
+    PlatDestroyWindow(w);
+    EXPECT_FALSE(feed(Kind::kMove, 1, 1, nullptr)) << "no window to feed";
+}

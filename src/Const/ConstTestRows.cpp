@@ -1,0 +1,92 @@
+// The test rows of the constant tables (ConstTestRows.h): one map of
+// supplied rows per table, looked up by the tables' own lookups before
+// their data.
+#include "Const/ConstTestRows.h"
+
+#if VD_TEST_BUILD
+#include <map>
+
+#include "Base/rtl/Log.h"
+#include "Const/ConstInt.h"
+
+namespace {
+
+struct TestRows {
+    std::map<uint32_t, SkillDef> skills;
+    std::map<uint32_t, MissionDef> missions;
+    std::map<uint32_t, WorldDef> worlds;
+    std::map<uint32_t, StoreProduct> products;
+};
+TestRows &Rows() {
+    static TestRows rows;
+    return rows;
+}
+
+template <typename Row>
+const Row *Find(const std::map<uint32_t, Row> &rows, uint32_t id) {
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : &it->second;
+}
+
+template <typename Row>
+void Supply(std::map<uint32_t, Row> *rows, uint32_t id, const Row &row, uint32_t count, const char *table) {
+    ASSERT(id < count);
+    if (id >= count)
+        return;
+    (*rows)[id] = row;
+    LogPrintf(1, "Const: test data stands in for %s row %u", table, id);
+}
+
+template <typename Row>
+bool Holds(const std::map<uint32_t, Row> &rows, const void *row) {
+    for (const auto &[id, r] : rows)
+        if (&r == row)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void ConstSupplySkillForTest(uint32_t skill, const SkillDef &row) {
+    Supply(&Rows().skills, skill, row, kConstSkillCount, "skill");
+}
+
+void ConstSupplyMissionForTest(uint32_t map, const MissionDef &row) {
+    Supply(&Rows().missions, map, row, kConstMissionCount, "map");
+}
+
+void ConstSupplyWorldForTest(uint32_t page, const WorldDef &row) {
+    Supply(&Rows().worlds, page, row, kConstWorldCount, "world-map page");
+}
+
+void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row) {
+    Supply(&Rows().products, product, row, kConstStoreProductCount, "store product");
+}
+
+uint32_t ConstIsTestRowForTest(const void *row) {
+    const TestRows &r = Rows();
+    return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) || Holds(r.products, row))
+               ? 1
+               : 0;
+}
+
+void ConstClearTestRowsForTest() {
+    Rows() = TestRows{};
+}
+
+const SkillDef *IConst::TestSkill(uint32_t skill) {
+    return Find(Rows().skills, skill);
+}
+
+const MissionDef *IConst::TestMission(uint32_t map) {
+    return Find(Rows().missions, map);
+}
+
+const WorldDef *IConst::TestWorld(uint32_t page) {
+    return Find(Rows().worlds, page);
+}
+
+const StoreProduct *IConst::TestStoreItem(uint32_t product) {
+    return Find(Rows().products, product);
+}
+#endif

@@ -1,0 +1,86 @@
+// The tree described from outside: the root's handle, the procedures of a
+// frame and the names procedures are given. Whoever describes the tree to a
+// reader outside the program (the captures' frame trees, the input
+// script's and the captures' triggers) names frames by their procedures: a
+// procedure has no name of its own in the program, so the code that owns it
+// names it once (FrNameProc); an unnamed procedure reads null.
+#include <cstring>
+
+#include "Engine/Frame/FrNames.h"
+#include "Engine/Frame/FrPriv.h"
+
+namespace {
+
+struct ProcName {
+    FrProc proc;
+    const char *name;
+};
+
+// The names outlive the frame system's start and end: procedures are code,
+// and a name given once holds for the run.
+CArray<ProcName> g_procNames{32};
+
+}  // namespace
+
+HFrame FrGetRootFrame() {
+    return FrHandleOf(FrRoot());
+}
+
+void FrNameProc(FrProc proc, const char *name) {
+    ASSERT(proc && name && *name);
+    if (!proc || !name || !*name)
+        return;
+    for (ProcName &n : g_procNames) {
+        if (n.proc == proc) {
+            n.name = name;
+            return;
+        }
+    }
+    ArrayPush(&g_procNames, ProcName{proc, name});
+}
+
+const char *FrGetProcName(FrProc proc) {
+    for (const ProcName &n : g_procNames) {
+        if (n.proc == proc)
+            return n.name;
+    }
+    return nullptr;
+}
+
+uint32_t FrGetProcs(HFrame frame, FrProc *procs, uint32_t capacity) {
+    ASSERT(frame);
+    const CFrame *f = FrLookup(frame);
+    uint32_t count = 0;
+    for (uint32_t level = f->msg.procs.count; level-- > 0;) {
+        const FrProc proc = f->msg.procs.data[level].proc;
+        if (!proc)
+            continue;
+        if (count < capacity)
+            procs[count] = proc;
+        ++count;
+    }
+    return count;
+}
+
+const char *FrGetFrameName(HFrame frame) {
+    FrProc procs[32];
+    const uint32_t count = FrGetProcs(frame, procs, 32);
+    for (uint32_t i = 0; i < count && i < 32; ++i) {
+        if (const char *name = FrGetProcName(procs[i]))
+            return name;
+    }
+    return nullptr;
+}
+
+uint32_t FrHasProcNamed(HFrame frame, const char *name) {
+    if (!name)
+        return 0;
+    FrProc procs[32];
+    const uint32_t count = FrGetProcs(frame, procs, 32);
+    for (uint32_t i = 0; i < count && i < 32; ++i) {
+        const char *own = FrGetProcName(procs[i]);
+        if (own && strcmp(own, name) == 0)
+            return 1;
+    }
+    return 0;
+}
