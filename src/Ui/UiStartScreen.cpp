@@ -129,6 +129,9 @@ HFrame Child(HFrame parent, uint32_t style, uint32_t id, FrProc proc, uintptr_t 
 // The floor: a frame filling the root under the screen that paints the clear
 // colour, a plain quad on layer 0. It owns its material.
 struct Floor : CCtl {
+    // Found by these names in the frame tree of a capture and by the
+    // triggers of captures and input scripts.
+    static constexpr const char *kProcName = "UiStartFloor";
     Floor() : clear(GrBuildColorMaterial(kUiStartClearColor, 0, 0)) {}
     ~Floor() {
         if (clear)
@@ -150,6 +153,7 @@ struct Floor : CCtl {
 // bar starts again, the slider's value shows in its label and its release
 // is logged.
 struct StartPage : CCtl {
+    static constexpr const char *kProcName = "UiStartPage";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
@@ -227,6 +231,7 @@ uintptr_t PagesSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
 // The screen: a modal control group over its backdrop. Its param is the
 // floor's frame, which it keeps for UiStartScreenEnd.
 struct StartScreen : CCtl {
+    static constexpr const char *kProcName = "UiStartScreen";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnCreate(uintptr_t param) { floor = HFrame(*reinterpret_cast<const uintptr_t *>(param)); }
@@ -377,11 +382,6 @@ uint32_t UiStartScreenBegin() {
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     UiRateLogReset();
-    // Found by these names in the frame tree of a capture and by the
-    // triggers of captures and input scripts.
-    FrNameProc(ScreenProc, "UiStartScreen");
-    FrNameProc(PageProc, "UiStartPage");
-    FrNameProc(FloorProc, "UiStartFloor");
     UiCaptureBegin();
     const HFrame floor = FrCreate(0, kFrStyleFillParent, 0, CtlInstance<Floor>::Proc, 0, nullptr);
     const HFrame screen = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0,

@@ -391,9 +391,9 @@ bool FindEntry(const std::string &json, const std::string &what, int rect[4], st
 TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPicture) {
     for (int i = 0; i < 6; ++i)
         Frame();
-    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
+    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
     const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
-    UiStartScreenEnd();
+    UiStartScreenEnd(screen);
     TempDir dir;
     const std::string script = dir.Path() + "/input";
     WriteWholeFile(script, "8 move " + std::to_string(int(tab.right) - 7) + " " +
@@ -405,7 +405,7 @@ TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPi
     g_pictures.clear();
     UiSetCaptureWriter(KeepPicture);
     UiSetInputFeeder(PostInput);
-    UiStartScreenBegin();
+    screen = UiStartScreenBegin();
     for (int i = 0; i < 40 && g_pictures.size() < 2; ++i)
         Frame();
     UiSetCaptureWriter(nullptr);

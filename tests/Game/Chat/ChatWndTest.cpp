@@ -8,8 +8,10 @@
 
 #include "Client/Char/ChCliChat.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtInt.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Friend/FriendInt.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Game/Chat/ChatWndApi.h"
 
