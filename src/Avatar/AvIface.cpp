@@ -97,7 +97,7 @@ void AvObserveMarker(uint32_t markerIndex) {
     if (!g_avWorld.mapMarker(markerIndex, &msg.x, &msg.y, &msg.plane))
         return;
     const uint32_t words[5] = {msg.markerIndex, AvBitsOfFloat(msg.x), AvBitsOfFloat(msg.y), msg.plane, msg.word};
-    AvIfacePostUi(UI_MSG_OBSERVED_AGENT_SET, reinterpret_cast<uintptr_t>(&msg), words, 5);
+    AvIfacePostUi(UI_MSG_OBSERVED_AGENT_SET, UiWord<UI_MSG_OBSERVED_AGENT_SET>(&msg), words, 5);
 }
 
 uint32_t AvGetPlayerAgent() {

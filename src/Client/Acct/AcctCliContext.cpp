@@ -63,7 +63,7 @@ uint32_t AcctPromotionRemaining(const AcctCliPromotion &p, bool first, uint32_t 
 
 void AcctPostPromotion(int32_t id, uint32_t seconds, uint32_t toDeadline, uint32_t deadline) {
     const uint32_t data[4] = {uint32_t(id), seconds, toDeadline, deadline};
-    AcctCliPostUi(UI_MSG_PROMOTION, reinterpret_cast<uintptr_t>(data));
+    AcctCliPostUi(UI_MSG_PROMOTION, UiWord<UI_MSG_PROMOTION>(data));
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used) {
     features.data[at].quantity = quantity;
     features.data[at].used = used;
     const uint32_t data[3] = {featureId, quantity, used};
-    AcctCliPostUi(UI_MSG_ACCOUNT_FEATURE, reinterpret_cast<uintptr_t>(data));
+    AcctCliPostUi(UI_MSG_ACCOUNT_FEATURE, UiWord<UI_MSG_ACCOUNT_FEATURE>(data));
 }
 
 void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t toDeadline) {
@@ -206,9 +206,9 @@ void AcctCliRecvPromotionEnd(uint32_t promotionId) {
     const uint32_t at = AcctPromotionNamed("AcctCliRecvPromotionEnd", promotionId);
     if (at == promotions.count)
         return;
-    const int32_t id = promotions[at].id;
+    const uint32_t id = uint32_t(promotions[at].id);
     AcctCliRemoveAt(&promotions, at);
-    AcctCliPostUi(UI_MSG_PROMOTION_ENDED, reinterpret_cast<uintptr_t>(&id));
+    AcctCliPostUi(UI_MSG_PROMOTION_ENDED, UiWord<UI_MSG_PROMOTION_ENDED>(&id));
     // Only the end of the running promotion starts the next one; ending a
     // queued one leaves the running one's end where it was.
     if (at != 0 || promotions.count == 0)
@@ -241,10 +241,10 @@ void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
             break;
         p.warnings |= bit;
         const uint32_t data[3] = {uint32_t(p.id), left, 0};
-        AcctCliPostUi(UI_MSG_CHAT_NOTICE, reinterpret_cast<uintptr_t>(data));
+        AcctCliPostUi(UI_MSG_CHAT_NOTICE, UiWord<UI_MSG_CHAT_NOTICE>(data));
     }
 }
 
 void AcctCliRecvText(const char16_t *text) {
-    AcctCliPostUi(UI_MSG_ACCOUNT_TEXT, reinterpret_cast<uintptr_t>(text));
+    AcctCliPostUi(UI_MSG_ACCOUNT_TEXT, UiWord<UI_MSG_ACCOUNT_TEXT>(text));
 }

@@ -159,7 +159,7 @@ void AcctCliUnlockSet(uint32_t bit, uint32_t value1, uint32_t value2, uint32_t v
     if (quiet)
         return;
     const uint32_t data[4] = {bit, value1, value2, value3};
-    AcctCliPostUi(UI_MSG_UNLOCK_SET, reinterpret_cast<uintptr_t>(data));
+    AcctCliPostUi(UI_MSG_UNLOCK_SET, UiWord<UI_MSG_UNLOCK_SET>(data));
 }
 
 void AcctCliUnlockReplace(uint32_t count, const uint32_t *words) {
@@ -254,7 +254,7 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
     AcctCliGetPvpItemText(itemId, 1, &text, &length);
     const uintptr_t firstWord = itemId < kConstPvpItemCount ? ConstGetPvpItem(itemId)->modelFile : 0;
     const uintptr_t data[4] = {itemId, reinterpret_cast<uintptr_t>(text), length, firstWord};
-    AcctCliPostUi(UI_MSG_PVP_ITEM_UNLOCK, reinterpret_cast<uintptr_t>(data));
+    AcctCliPostUi(UI_MSG_PVP_ITEM_UNLOCK, UiWord<UI_MSG_PVP_ITEM_UNLOCK>(data));
 }
 
 void AcctCliPvpItemAppendBatch(uint32_t itemId, uint32_t count, const int32_t *values) {

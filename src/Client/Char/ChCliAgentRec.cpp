@@ -170,7 +170,7 @@ void StatReaction(ChCliContext *context, uint32_t code, AgentId agentId, AgentId
         break;
     case kChCliStatPosted: {
         const uint32_t payload[2] = {agentId, value};
-        context->world->postUi(UI_MSG_AGENT_STAT_48, reinterpret_cast<uintptr_t>(payload));
+        context->world->postUi(UI_MSG_AGENT_STAT_48, UiWord<UI_MSG_AGENT_STAT_48>(payload));
         break;
     }
     case 50:
@@ -337,7 +337,7 @@ void ChCliOnMsg9c(uint32_t id, const char16_t *text) {
     ChCliTextAssign(&record->name, text);
     if (changed && ChCliMinionFind(context, id)) {
         const ChCliMinionNameMsg payload{id, record->name};
-        context->world->postUi(UI_MSG_MINION_NAME, reinterpret_cast<uintptr_t>(&payload));
+        context->world->postUi(UI_MSG_MINION_NAME, UiWord<UI_MSG_MINION_NAME>(&payload));
     }
 }
 

@@ -25,7 +25,7 @@ void AttribPost2(const ChCliContext *context, uint32_t code, uint32_t a, uint32_
 
 void AttribPostEntry(const ChCliContext *context, const AttribRecord *record, uint32_t attribute) {
     const ChCliAttribChangedMsg payload = {record->agentId, &record->entries[attribute]};
-    context->world->postUi(UI_MSG_ATTRIBUTE_CHANGED, reinterpret_cast<uintptr_t>(&payload));
+    context->world->postUi(UI_MSG_ATTRIBUTE_CHANGED, UiWord<UI_MSG_ATTRIBUTE_CHANGED>(&payload));
 }
 
 void AttribPostPoints(const ChCliContext *context, const AttribRecord *record) {

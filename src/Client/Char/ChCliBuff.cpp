@@ -141,7 +141,7 @@ void BuffSourceRemove(uint32_t agentId, uint32_t buffId) {
         return;
     ChCliListRemove(list, at);
     const uint32_t payload[2] = {agentId, buffId};
-    context->world->postUi(UI_MSG_BUFF_SOURCE_REMOVED, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_BUFF_SOURCE_REMOVED, UiWord<UI_MSG_BUFF_SOURCE_REMOVED>(payload));
 }
 
 void BuffTargetAdd(uint32_t agentId, uint32_t sourceAgent, uint32_t skillId, uint32_t value, uint32_t buffId) {
@@ -170,7 +170,7 @@ void BuffTargetExtendTimed(uint32_t agentId, uint32_t value, uint32_t buffId, ui
     entry.duration = duration;
     entry.startTime = context->skillWorld->now();
     const uint32_t payload[3] = {buffId, value, duration};
-    context->world->postUi(UI_MSG_BUFF_TARGET_EXTENDED, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_BUFF_TARGET_EXTENDED, UiWord<UI_MSG_BUFF_TARGET_EXTENDED>(payload));
 }
 
 void BuffTargetRemove(uint32_t agentId, uint32_t buffId) {

@@ -20,7 +20,7 @@ void ChCliOnMsgba(const char16_t *text, uint32_t value) {
     entry->value = value;
     ChCliTextAssign(&entry->text, ChCliTextOrEmpty(text));
     const ChCliDamageLineMsg msg{entry->text, value};
-    context->world->postUi(UI_MSG_DAMAGE_LINE, reinterpret_cast<uintptr_t>(&msg));
+    context->world->postUi(UI_MSG_DAMAGE_LINE, UiWord<UI_MSG_DAMAGE_LINE>(&msg));
 }
 
 void ChCliOnMsgbb() {
@@ -39,7 +39,7 @@ void ChCliOnMsgbc(uint32_t id, uint32_t flags, const char16_t *text) {
     ChCliTextAssign(&objective->text, ChCliTextOrEmpty(text));
     objective->flags = flags;
     const ChCliObjectiveMsg msg{id, objective->text, flags};
-    context->world->postUi(UI_MSG_OBJECTIVE_ADDED, reinterpret_cast<uintptr_t>(&msg));
+    context->world->postUi(UI_MSG_OBJECTIVE_ADDED, UiWord<UI_MSG_OBJECTIVE_ADDED>(&msg));
 }
 
 void ChCliOnMsgbd(uint32_t id) {

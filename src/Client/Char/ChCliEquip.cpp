@@ -102,10 +102,10 @@ void ChCliEquipSlotSet(uint32_t agentId, uint32_t slot, uint32_t item) {
         const ChCliWorld &world = *ChCliGetContext()->world;
         if (item && EquipItemType(item) == kChCliItemTypeBundle) {
             const uint32_t payload[2] = {agentId, item};
-            world.postUi(UI_MSG_BUNDLE_TAKEN, reinterpret_cast<uintptr_t>(payload));
+            world.postUi(UI_MSG_BUNDLE_TAKEN, UiWord<UI_MSG_BUNDLE_TAKEN>(payload));
         } else if (oldHeld && EquipItemType(oldHeld) == kChCliItemTypeBundle) {
             const uint32_t payload[1] = {agentId};
-            world.postUi(UI_MSG_BUNDLE_DROPPED, reinterpret_cast<uintptr_t>(payload));
+            world.postUi(UI_MSG_BUNDLE_DROPPED, UiWord<UI_MSG_BUNDLE_DROPPED>(payload));
         }
     }
     if (avatarSlot == kAvatarSlotCostumeSmall || avatarSlot == kAvatarSlotCostume)
@@ -213,7 +213,7 @@ void ChCliOnMsg94(uint32_t agentId, uint32_t value) {
     else
         ArrayPush(&context->agentValues, ChCliAgentValue{agentId, value});
     const uint32_t payload[2] = {agentId, value};
-    context->world->postUi(UI_MSG_AGENT_VALUE, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_AGENT_VALUE, UiWord<UI_MSG_AGENT_VALUE>(payload));
 }
 
 void ChCliOnMsga5(uint32_t agentId, const AgentPosition *point, uint32_t value1, uint32_t value2, uint32_t value3,

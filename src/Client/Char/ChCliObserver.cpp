@@ -179,7 +179,7 @@ void ChCliObserverRefresh() {
     for (const ChCliObserverRank *r = begin; r != end; ++r)
         ArrayPush(&keys, r->groupKey);
     const ChCliObserverRankingMsg msg{keys.count, keys.data};
-    seam.postUi(UI_MSG_OBSERVER_RANKING, reinterpret_cast<uintptr_t>(&msg));
+    seam.postUi(UI_MSG_OBSERVER_RANKING, UiWord<UI_MSG_OBSERVER_RANKING>(&msg));
     std::sort(begin, end, [](const ChCliObserverRank &a, const ChCliObserverRank &b) {
         return a.groupKey < b.groupKey;
     });

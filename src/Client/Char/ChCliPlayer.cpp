@@ -230,5 +230,5 @@ void ChCliOnMsgf5(uint32_t playerNumber, uint32_t value) {
         return;
     player->title = value;
     const uint32_t payload[2] = {playerNumber, value};
-    context->world->postUi(UI_MSG_PLAYER_TITLE, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_PLAYER_TITLE, UiWord<UI_MSG_PLAYER_TITLE>(payload));
 }

@@ -183,7 +183,7 @@ void ChCliOnMsg31(const char16_t *name, uint32_t value1, uint32_t value2, uint32
     const uint32_t values[6] = {value1, value2, value3, value4, value5, value6};
     std::copy(values, values + 6, panel->values);
     context->attribPanel = panel;
-    PtsPost(context, UI_MSG_ATTRIB_PANEL_NEW, reinterpret_cast<uintptr_t>(panel));
+    PtsPost(context, UI_MSG_ATTRIB_PANEL_NEW, UiWord<UI_MSG_ATTRIB_PANEL_NEW>(panel));
 }
 
 void ChCliOnMsg32(const char16_t *name) {
@@ -192,7 +192,8 @@ void ChCliOnMsg32(const char16_t *name) {
         LogPrintf(2, "ChCliOnMsg32: no attribute panel to rename, dropped");
         return;
     }
-    PtsPost(context, UI_MSG_ATTRIB_PANEL_NAME, reinterpret_cast<uintptr_t>(PtsPanelNamed(context->attribPanel, name)));
+    PtsPost(context, UI_MSG_ATTRIB_PANEL_NAME,
+            UiWord<UI_MSG_ATTRIB_PANEL_NAME>(PtsPanelNamed(context->attribPanel, name)));
 }
 
 void ChCliOnMsg33(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5, uint32_t value6) {
@@ -204,7 +205,7 @@ void ChCliOnMsg33(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t va
     }
     const uint32_t values[6] = {value1, value2, value3, value4, value5, value6};
     std::copy(values, values + 6, panel->values);
-    PtsPost(context, UI_MSG_ATTRIB_PANEL_VALUES, reinterpret_cast<uintptr_t>(panel));
+    PtsPost(context, UI_MSG_ATTRIB_PANEL_VALUES, UiWord<UI_MSG_ATTRIB_PANEL_VALUES>(panel));
 }
 
 void ChCliOnMsgfb(uint32_t count, const uint32_t *words) {

@@ -32,7 +32,7 @@ void ChCliProfessionSet(uint32_t agentId, uint32_t primary, uint32_t secondary, 
     record->secondary = secondary;
     record->flag = flag;
     const uint32_t payload[3] = {agentId, primary, secondary};
-    context->world->postUi(UI_MSG_PROFESSIONS_CHANGED, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_PROFESSIONS_CHANGED, UiWord<UI_MSG_PROFESSIONS_CHANGED>(payload));
 }
 
 void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits) {
@@ -46,7 +46,7 @@ void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits) {
     }
     record->secondaryBits = bits;
     const uint32_t payload[2] = {agentId, bits};
-    context->world->postUi(UI_MSG_PROFESSION_BITS_CHANGED, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_PROFESSION_BITS_CHANGED, UiWord<UI_MSG_PROFESSION_BITS_CHANGED>(payload));
 }
 
 void ChCliProfessionRemove(uint32_t agentId) {

@@ -83,7 +83,7 @@ void ChCliQuestRemove(ChCliContext *context, uint32_t questId) {
     if (log.activeQuest == questId)
         log.activeQuest = 0;
     const ChCliIdMsg msg{questId};
-    context->world->postUi(UI_MSG_QUEST_REMOVED, reinterpret_cast<uintptr_t>(&msg));
+    context->world->postUi(UI_MSG_QUEST_REMOVED, UiWord<UI_MSG_QUEST_REMOVED>(&msg));
 }
 
 void ChCliQuestLogClear(ChCliContext *context) {
@@ -207,7 +207,7 @@ void ChCliOnMsg4e(uint32_t a, uint32_t b, uint32_t c) {
     ChCliEntryList list{0, 0, nullptr};
     if (a != 0 || b != 0 || c != 0)
         list = {0, 1, &entry};
-    ChCliGetContext()->world->postUi(UI_MSG_QUEST_VALUES, reinterpret_cast<uintptr_t>(&list));
+    ChCliGetContext()->world->postUi(UI_MSG_QUEST_VALUES, UiWord<UI_MSG_QUEST_VALUES>(&list));
 }
 
 // ---------------------------------------------------------------------------

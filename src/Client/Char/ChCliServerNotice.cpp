@@ -28,7 +28,7 @@ uint32_t NoticeFloatBits(float value) {
 }  // namespace
 
 void ChCliOnMsg34(const char16_t *text) {
-    ChCliGetContext()->world->postUi(UI_MSG_SERVER_TEXT, reinterpret_cast<uintptr_t>(text));
+    ChCliGetContext()->world->postUi(UI_MSG_SERVER_TEXT, UiWord<UI_MSG_SERVER_TEXT>(text));
 }
 
 void ChCliOnMsg45(uint32_t first, uint32_t second) {

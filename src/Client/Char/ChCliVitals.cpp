@@ -68,7 +68,7 @@ void ChCliMoraleSet(uint32_t agentId, uint32_t value) {
     ChCliMoraleEntry *entry = ChCliMoraleTableFindOrAdd(context, agentId);
     entry->value = value;
     const uint32_t payload[2] = {agentId, value};
-    context->world->postUi(UI_MSG_AGENT_MORALE, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_AGENT_MORALE, UiWord<UI_MSG_AGENT_MORALE>(payload));
 }
 
 void ChCliOnMsg9d(uint32_t agentId, uint32_t value) {

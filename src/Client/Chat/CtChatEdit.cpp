@@ -175,7 +175,7 @@ void EditRebuild() {
     if (EditSame(fresh, g_edit.completions))
         return;
     g_edit.completions = static_cast<CArray<char16_t> &&>(fresh);
-    w.postUi(UI_MSG_CHAT_NAMES_CHANGED, reinterpret_cast<uintptr_t>(&g_edit.completions));
+    w.postUi(UI_MSG_CHAT_NAMES_CHANGED, UiWord<UI_MSG_CHAT_NAMES_CHANGED>(&g_edit.completions));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ void CiCliOnMsg101(uint32_t a, uint32_t b) {
     if (!context || !context->script || !(CiCliScriptGetFlags(context->script) & kCiScriptStateSaved))
         return;
     const CiCliMsgSignal signal{a, b};
-    g_ciWorld->postUi(UI_MSG_CINEMATIC_SIGNAL, reinterpret_cast<uintptr_t>(&signal));
+    g_ciWorld->postUi(UI_MSG_CINEMATIC_SIGNAL, UiWord<UI_MSG_CINEMATIC_SIGNAL>(&signal));
 }
 
 void CiCliOnMsg102(uint32_t scene) {

@@ -12,9 +12,15 @@ void GuAllyPost(const GuCliAllianceState *state, uint32_t code, uintptr_t word) 
     state->host->postUi(code, &word, 1);
 }
 
+// The alliance messages carry a list of words; an added entry's one word
+// is the entry.
+uintptr_t GuAllyEntryWord(const GuildAllianceEntry *entry) {
+    return reinterpret_cast<uintptr_t>(entry);
+}
+
 void GuAllyPostOwnAdded(const GuCliAllianceState *state) {
     if (state->ownEntry)
-        GuAllyPost(state, UI_MSG_GUILD_ALLIANCE_ADD, reinterpret_cast<uintptr_t>(state->ownEntry));
+        GuAllyPost(state, UI_MSG_GUILD_ALLIANCE_ADD, GuAllyEntryWord(state->ownEntry));
 }
 
 GuildAllianceEntry *GuAllyFindListed(const GuCliAllianceState *state, const GuildKey &key) {
@@ -79,7 +85,7 @@ void AllianceAdd(GuCliAllianceState *state, uint32_t guildIndex, const GuildKey 
         ListPushBack(&state->list, entry);
     }
     HashInsert(&state->hash, entry, GuildKeyHash(*key));
-    GuAllyPost(state, UI_MSG_GUILD_ALLIANCE_ADD, reinterpret_cast<uintptr_t>(entry));
+    GuAllyPost(state, UI_MSG_GUILD_ALLIANCE_ADD, GuAllyEntryWord(entry));
 }
 
 void AllianceRemoveByKey(GuCliAllianceState *state, const GuildKey *key) {

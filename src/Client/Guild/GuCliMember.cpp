@@ -60,7 +60,10 @@ GuildMemberRecord *MemberAdd(GuCliMemberTable *table, const char16_t *name, cons
     HashInsert(&table->hash, member, StrHashW(v.name));
     ++table->memberCount;
     GuMemberCountRank(table, rank, +1);
-    GuMemberPost(table, UI_MSG_GUILD_MEMBER_ADD, reinterpret_cast<uintptr_t>(&member->view));
+    // The member messages carry a list of words; an added member's one word
+    // is its view.
+    const uintptr_t view = reinterpret_cast<uintptr_t>(&member->view);
+    GuMemberPost(table, UI_MSG_GUILD_MEMBER_ADD, view);
     return member;
 }
 

@@ -35,7 +35,7 @@ void MsCliClockFree(MsCliContext *context) {
 void MsCliClockPostChanged(MsCliContext *context) {
     const MsCliCountdown &clock = *context->countdown;
     const MsCliCountdownShown shown{clock.flags & 1, (clock.flags >> 1) & 1, clock.text};
-    context->world->postUi(UI_MSG_COUNTDOWN_CHANGED, reinterpret_cast<uintptr_t>(&shown));
+    context->world->postUi(UI_MSG_COUNTDOWN_CHANGED, UiWord<UI_MSG_COUNTDOWN_CHANGED>(&shown));
 }
 
 }  // namespace

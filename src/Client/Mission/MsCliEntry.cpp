@@ -133,5 +133,5 @@ void MsCliOnMsg1b2(uint32_t district) {
 void MsCliOnMsg1b3(uint32_t value16, uint32_t value8, uint32_t value32) {
     // The record lives for the post only; the signed fields keep their sign.
     const int32_t words[3] = {int16_t(value16), int8_t(value8), int32_t(value32)};
-    MsCliGetContext()->world->postUi(UI_MSG_MISSION_NOTICE, reinterpret_cast<uintptr_t>(words));
+    MsCliGetContext()->world->postUi(UI_MSG_MISSION_NOTICE, UiWord<UI_MSG_MISSION_NOTICE>(words));
 }

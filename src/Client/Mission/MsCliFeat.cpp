@@ -46,7 +46,7 @@ void FeatFreeEntries(MsnFeatList *list) {
 
 void FeatPostReady(uint32_t a, uint32_t b) {
     const uint32_t payload[2] = {a, b};
-    MsCliGetContext()->world->postUi(UI_MSG_FEATS_READY, reinterpret_cast<uintptr_t>(payload));
+    MsCliGetContext()->world->postUi(UI_MSG_FEATS_READY, UiWord<UI_MSG_FEATS_READY>(payload));
 }
 
 // Appends a string of at most room - 1 characters (a wire string's room

@@ -80,7 +80,7 @@ void MsCliOnMsg1a8(uint32_t index, uint32_t flags, uint32_t limit, const char16_
     }
     context->scores[index] = score;
     const MsCliScoreSetMsg msg{index, &score->shown};
-    context->world->postUi(UI_MSG_SCORE_BOX_SET, reinterpret_cast<uintptr_t>(&msg));
+    context->world->postUi(UI_MSG_SCORE_BOX_SET, UiWord<UI_MSG_SCORE_BOX_SET>(&msg));
 }
 
 // 0x1a9: the box goes.
@@ -92,7 +92,7 @@ void MsCliOnMsg1a9(uint32_t index) {
     ScoreFree(score);
     context->scores[index] = nullptr;
     const uint32_t payload[1] = {index};
-    context->world->postUi(UI_MSG_SCORE_REMOVED, reinterpret_cast<uintptr_t>(payload));
+    context->world->postUi(UI_MSG_SCORE_REMOVED, UiWord<UI_MSG_SCORE_REMOVED>(payload));
 }
 
 // 0x1aa: a stopped timer runs on from where it stopped; the second field

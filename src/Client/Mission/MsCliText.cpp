@@ -25,7 +25,7 @@ MsCliTextState &TextState() {
 
 void TextPostNotify(const char16_t *text, const char16_t *second, uint32_t colour) {
     const ChCliScreenMessageMsg payload{text, second, 0, -1.0f, colour};
-    MsCliGetContext()->world->postUi(UI_MSG_SCREEN_MESSAGE, reinterpret_cast<uintptr_t>(&payload));
+    MsCliGetContext()->world->postUi(UI_MSG_SCREEN_MESSAGE, UiWord<UI_MSG_SCREEN_MESSAGE>(&payload));
 }
 
 // Closes the text being assembled: terminated, handed to post, then freed.
@@ -159,14 +159,14 @@ void MsCliOnMsg17f(uint32_t success) {
 void MsCliOnMsg180() {
     TextFinish([](const char16_t *text) {
         const char16_t *payload[1] = {text};
-        MsCliGetContext()->world->postUi(UI_MSG_DIALOG_TEXT, reinterpret_cast<uintptr_t>(payload));
+        MsCliGetContext()->world->postUi(UI_MSG_DIALOG_TEXT, UiWord<UI_MSG_DIALOG_TEXT>(payload));
     });
 }
 
 // The party client's server text, which this message shares.
 void MsCliOnMsg19e(const char16_t *text) {
     const char16_t *payload[1] = {text};
-    MsCliGetContext()->world->postUi(UI_MSG_MISSION_SERVER_TEXT, reinterpret_cast<uintptr_t>(payload));
+    MsCliGetContext()->world->postUi(UI_MSG_MISSION_SERVER_TEXT, UiWord<UI_MSG_MISSION_SERVER_TEXT>(payload));
 }
 
 void MsCliOnMsg192(uint32_t event, uint32_t key) {

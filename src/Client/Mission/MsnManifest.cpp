@@ -145,7 +145,7 @@ uint32_t ManifestComplete() {
             if (m.skillFileList.Count()) {
                 // The record lives for the post only.
                 const MsnSkillFilesMsg msg{m.skillFileList.Count(), m.skillFileList.begin()};
-                W().postUi(UI_MSG_MANIFEST_SKILL_FILES, reinterpret_cast<uintptr_t>(&msg));
+                W().postUi(UI_MSG_MANIFEST_SKILL_FILES, UiWord<UI_MSG_MANIFEST_SKILL_FILES>(&msg));
                 ArrayTruncate(&m.skillFileList, 0);
             }
         }

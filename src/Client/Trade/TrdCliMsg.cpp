@@ -78,7 +78,7 @@ void TrdOpen(uint32_t asked, uint32_t value) {
     if (asked)
         TrdCliMsgSend0(value);
     const uint32_t payload[2] = {asked, value};
-    TrdCliPostUi(UI_MSG_TRADE_STARTED, reinterpret_cast<uintptr_t>(payload));
+    TrdCliPostUi(UI_MSG_TRADE_STARTED, UiWord<UI_MSG_TRADE_STARTED>(payload));
 }
 
 void TrdOfferEmpty(TradeOffer *offer) {
@@ -243,7 +243,7 @@ void TrdCliOnMsg2(uint32_t zero, uint32_t value) {
         return;
     }
     const uint32_t payload[1] = {value};
-    TrdCliPostUi(UI_MSG_TRADE_VALUE, reinterpret_cast<uintptr_t>(payload));
+    TrdCliPostUi(UI_MSG_TRADE_VALUE, UiWord<UI_MSG_TRADE_VALUE>(payload));
 }
 
 void TrdCliOnMsg3(uint32_t money) {

@@ -13,3 +13,9 @@ struct Record {
 uintptr_t Proc(uint32_t, uintptr_t value, void *) {
     return reinterpret_cast<const Record *>(value)->word;  // a comment may say reinterpret_cast<T *>(value)
 }
+
+void Post(uint32_t, uintptr_t);
+
+void Send(const Record &record) {
+    Post(UI_MSG_STRAY, reinterpret_cast<uintptr_t>(&record));
+}
