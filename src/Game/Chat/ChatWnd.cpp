@@ -1,52 +1,54 @@
 // The chat stand-in: the chat window's share of the game until the window
-// itself is built.
+// itself is built. A window object bound to its frame, as every window is:
+// the friend table and the chat live while the frame does.
 #include "Game/Chat/ChatWndApi.h"
 
 #include "Client/Char/ChCliApi.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrApi.h"
 
 namespace {
 
-struct ChatWnd {
-    HFrame frame = 0;
-};
-ChatWnd g_chat;
+struct ChatWnd : CCtl {
+    static constexpr const char *kProcName = "ChatWnd";
 
-// Every chat line the game posts is kept in the chat log.
-uintptr_t ChatProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_CHAT_TEXT && value) {
+    // The friend table first, so that its notification handler runs before
+    // the chat's.
+    void OnInitialize() {
+        FriendStart();
+        CtInit();
+        CtChatEditEnable();
+        FrRegisterMsg(frame, UI_MSG_CHAT_TEXT);
+    }
+    ~ChatWnd() {
+        CtChatEditDisable();
+        CtShutdown();
+        FriendStop();
+    }
+    // Every chat line the game posts is kept in the chat log.
+    void OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id != UI_MSG_CHAT_TEXT || !value)
+            return;
         const auto *line = UiArg<UI_MSG_CHAT_TEXT>(value);
         if (line->text)
             CtChatLogAddLine(line->text, line->channel);
     }
-    return FrDefProc(msg, value, out);
-}
+};
 
 }  // namespace
 
-void ChatWndBegin() {
-    if (g_chat.frame)
-        return;
-    g_chat.frame = FrCreate(0, 0, 0, ChatProc, 0, nullptr);
-    FrRegisterMsg(g_chat.frame, UI_MSG_CHAT_TEXT);
-    FriendStart();
-    CtInit();
-    CtChatEditEnable();
+uint32_t ChatWndBegin() {
+    return FrCreate(0, 0, 0, CtlInstance<ChatWnd>::Proc, 0, nullptr);
 }
 
 void ChatWndPlayBegun() {
     CtChatLogSetReady(1);
 }
 
-void ChatWndEnd() {
-    if (!g_chat.frame)
-        return;
-    CtChatEditDisable();
-    CtShutdown();
-    FriendStop();
-    FrDestroy(g_chat.frame);
-    g_chat = ChatWnd{};
+void ChatWndEnd(uint32_t chat) {
+    if (CtlInstanceOf<ChatWnd>(chat))
+        FrDestroy(chat);
 }

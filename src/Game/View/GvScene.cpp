@@ -44,6 +44,7 @@ struct Game {
     bool begun = false;
     bool mapOpen = false;
     HFrame frame = 0;
+    HFrame chat = 0;  // the chat stand-in's frame
     char16_t character[kGcNameChars] = {};
     Vec2 start{};
     float heading = 0.0f;
@@ -146,7 +147,7 @@ uint32_t GameBegin(const MainStartBlock *block) {
     FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
     EvtRegister(kEvtNotify, OnNotify, 0);
     // The friend table and the chat live for the game screens.
-    ChatWndBegin();
+    g_game.chat = ChatWndBegin();
     MsCliGameAttach();
     GcPortalLogin(block->email, block->password, nullptr, u"");
     g_game.begun = true;
@@ -270,7 +271,7 @@ void GameEnd() {
     if (g_game.begun) {
         EvtUnregister(kEvtNotify, OnNotify);
         MsCliGameDetach();
-        ChatWndEnd();
+        ChatWndEnd(g_game.chat);
     }
     if (g_game.frame)
         FrDestroy(g_game.frame);

@@ -68,7 +68,7 @@ protected:
         CtChatEditSetWorldForTest(&kEditQuiet);
     }
     void TearDown() override {
-        ChatWndEnd();
+        ChatWndEnd(chat);
         CtChatEditSetWorldForTest(nullptr);
         CtChatLogSetWorldForTest(nullptr);
         FriendSetWorldForTest(nullptr);
@@ -76,7 +76,7 @@ protected:
     }
     static void Post(uint32_t channel, const char16_t *text) {
         ChCliChatTextMsg line{channel, text};
-        FrSendUiMsg(UI_MSG_CHAT_TEXT, reinterpret_cast<uintptr_t>(&line), nullptr);
+        FrPostUi<UI_MSG_CHAT_TEXT>(&line);
     }
     // The chat log's lines, oldest first, as {channel, text}.
     static std::vector<std::pair<uint32_t, std::u16string>> Log() {
@@ -87,11 +87,13 @@ protected:
             lines.emplace_back(channel, text);
         return lines;
     }
+    uint32_t chat = 0;
 };
 
 TEST_F(ChatWnd, KeepsTheGamesChatLinesInTheLogUntilItEnds) {
     Post(1, u"before");
-    ChatWndBegin();
+    chat = ChatWndBegin();
+    ASSERT_TRUE(chat);
     EXPECT_EQ(g_listening, (Listening{1, 1, 1})) << "the friend table, the chat log and the edit line listen";
     Post(1, u"hello");
     Post(3, u"guild");
@@ -100,12 +102,13 @@ TEST_F(ChatWnd, KeepsTheGamesChatLinesInTheLogUntilItEnds) {
     ChatWndPlayBegun();
     using Lines = std::vector<std::pair<uint32_t, std::u16string>>;
     EXPECT_EQ(Log(), (Lines{{1, u"hello"}, {3, u"guild"}}));
-    ChatWndEnd();
+    ChatWndEnd(chat);
     EXPECT_EQ(g_listening, Listening{});
     Post(1, u"after");
     EXPECT_TRUE(Log().empty()) << "the log is gone with the stand-in";
-    // A second begin starts afresh.
-    ChatWndBegin();
+    // A second begin starts afresh; ending the first frame again is nothing.
+    ChatWndEnd(chat);
+    chat = ChatWndBegin();
     Post(2, u"again");
     EXPECT_EQ(Log(), (Lines{{2, u"again"}}));
 }
