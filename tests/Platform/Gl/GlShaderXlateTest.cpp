@@ -31,13 +31,6 @@
 #include "Platform/Gl/GlShaderXlate.h"
 #include "Platform/Gl/GlXlateProbe.h"
 
-// Makes LSan stop at the driver's own process-lifetime allocations (the
-// context is kept until exit, as the device keeps its own).
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libEGL_mesa.so\nleak:libgallium\nleak:swrast_dri.so\nleak:libLLVM\nleak:libglapi.so\n"
-           "leak:libGLX_mesa.so\nleak:libdrm\n";
-}
-
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
