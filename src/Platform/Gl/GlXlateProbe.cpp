@@ -277,10 +277,11 @@ bool GlProbeRunPixelForTest(const XlateResult &program, const float (*constants)
     at = glGetUniformLocation(p, "vd_lum");
     if (at >= 0)
         glUniform2fv(at, 4, &lum[0][0]);
-    const GLint noProjection[4] = {0, 0, 0, 0};
+    const GLint projection[4] = {stages[0].projected, stages[1].projected, stages[2].projected,
+                                 stages[3].projected};
     at = glGetUniformLocation(p, "vd_proj");
     if (at >= 0)
-        glUniform1iv(at, 4, noProjection);
+        glUniform1iv(at, 4, projection);
     // The inputs: column i holds pixel i's v0, v1 and t0-t7.
     std::vector<float> texels(n * 10 * 4);
     for (size_t i = 0; i < n; ++i) {

@@ -78,39 +78,10 @@ class D3dShaderGolden : public D3dTargetTest {
     }
     // A 4x4 A8R8G8B8 or V8U8 texture, or a cube of 1x1 faces, from the table.
     IDirect3DBaseTexture8 *Texture(const PsTexture &t) {
-        if (t.kind == 1) {
-            IDirect3DTexture8 *tex = D3dFilledTexture(m_device, 4, 1, D3DPOOL_MANAGED,
-                                                      [&](UINT, UINT x, UINT y) { return t.texels[y * 4 + x]; });
-            m_held.push_back(tex);
-            return tex;
-        }
-        if (t.kind == 2) {
-            IDirect3DTexture8 *tex = nullptr;
-            EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &tex), D3D_OK);
-            D3DLOCKED_RECT r;
-            EXPECT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x) {
-                    uint16_t v = uint16_t(t.texels[y * 4 + x]);
-                    memcpy(static_cast<uint8_t *>(r.pBits) + y * r.Pitch + x * 2, &v, 2);
-                }
-            tex->UnlockRect(0);
-            m_held.push_back(tex);
-            return tex;
-        }
-        if (t.kind == 3) {
-            IDirect3DCubeTexture8 *cube = nullptr;
-            EXPECT_EQ(m_device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
-            for (int f = 0; f < 6; ++f) {
-                D3DLOCKED_RECT r;
-                EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACES(f), 0, &r, nullptr, 0), D3D_OK);
-                memcpy(r.pBits, &t.texels[f], 4);
-                cube->UnlockRect(D3DCUBEMAP_FACES(f), 0);
-            }
-            m_held.push_back(cube);
-            return cube;
-        }
-        return nullptr;
+        IDirect3DBaseTexture8 *texture = D3dTableTexture(m_device, t.kind, t.texels);
+        if (texture)
+            m_held.push_back(texture);
+        return texture;
     }
     void PointSampling(DWORD stages) {
         for (DWORD s = 0; s < stages; ++s) {

@@ -312,3 +312,33 @@ void D3dTargetTest::TearDown() {
         m_ds->Release();
     D3dTest::TearDown();
 }
+
+IDirect3DBaseTexture8 *D3dTableTexture(IDirect3DDevice8 *device, uint32_t kind, const uint32_t texels[16]) {
+    if (kind == 1)
+        return D3dFilledTexture(device, 4, 1, D3DPOOL_MANAGED, [&](UINT, UINT x, UINT y) { return texels[y * 4 + x]; });
+    if (kind == 2) {
+        IDirect3DTexture8 *tex = nullptr;
+        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &tex), D3D_OK);
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint16_t v = uint16_t(texels[y * 4 + x]);
+                memcpy(static_cast<uint8_t *>(r.pBits) + y * r.Pitch + x * 2, &v, 2);
+            }
+        tex->UnlockRect(0);
+        return tex;
+    }
+    if (kind == 3) {
+        IDirect3DCubeTexture8 *cube = nullptr;
+        EXPECT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+        for (int f = 0; f < 6; ++f) {
+            D3DLOCKED_RECT r;
+            EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACES(f), 0, &r, nullptr, 0), D3D_OK);
+            memcpy(r.pBits, &texels[f], 4);
+            cube->UnlockRect(D3DCUBEMAP_FACES(f), 0);
+        }
+        return cube;
+    }
+    return nullptr;
+}

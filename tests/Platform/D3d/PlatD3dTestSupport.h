@@ -48,6 +48,10 @@ std::vector<uint32_t> D3dReadSurface(IDirect3DSurface8 *surface);
 // filled by texel(level, x, y).
 IDirect3DTexture8 *D3dFilledTexture(IDirect3DDevice8 *device, UINT size, UINT levels, D3DPOOL pool,
                                     const std::function<uint32_t(UINT level, UINT x, UINT y)> &texel);
+// A texture of the shader table's kinds (golden/shader_cases.inc): 1 an
+// A8R8G8B8 4x4, 2 a V8U8 4x4 (texels' low 16 bits), 3 a cube of 1x1
+// A8R8G8B8 faces (+X -X +Y -Y +Z -Z, texels 0-5); anything else none.
+IDirect3DBaseTexture8 *D3dTableTexture(IDirect3DDevice8 *device, uint32_t kind, const uint32_t texels[16]);
 // Stage 0 passes the texture's colour and alpha through.
 void D3dTextureOnly(IDirect3DDevice8 *device);
 

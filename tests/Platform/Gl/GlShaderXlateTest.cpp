@@ -4,17 +4,18 @@
 // outputs; each ps_1_1 instruction, modifier, range rule, co-issue and
 // texture instruction) is translated, compiled and run on a headless
 // OpenGL context (Mesa's llvmpipe), and its results held against the
-// interpreter's (vertex programs, on their inputs and on derived inputs
-// that reach the special values) or the table's model values that the
-// interpreter meets (pixel programs, as pixels of an 8-bit target).
+// interpreter's: vertex programs on their inputs and on derived inputs
+// that reach the special values, pixel programs against the software
+// device drawing the same inputs into an 8-bit target (the tex cases also
+// with projected coordinates).
 //
 // Tolerances: vertex arithmetic within 1e-5 of the interpreter's value
 // (relative, absolute below 1): single-precision results of the same
 // operations in another order; exp2 and log2 within 2^-20 relative, the
 // error llvmpipe's approximations leave, and lit's power within 2^-15 (a
 // power up to 128 multiplies log2's error). Non-finite results and the
-// most negative float match exactly. Pixels within one step a channel, as
-// the interpreter is held to the same values.
+// most negative float match exactly. Pixels within one step a channel (a
+// value on a rounding edge may take either way).
 //
 // Without an OpenGL context the run tests skip; the translation and refusal
 // tests run anywhere.
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatD3dTestSupport.h"
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/Gl/GlShaderXlate.h"
 #include "Platform/Gl/GlXlateProbe.h"
@@ -118,12 +120,96 @@ TEST(GlShaderXlate, VertexProgramsRunAsTheInterpreterRunsThem) {
     }
 }
 
-TEST(GlShaderXlate, PixelProgramsRunAsTheInterpreterRunsThem) {
+// The software device with the device tests' target (64 x 64 A8R8G8B8):
+// each case fills a 4x4 cell with a quad of constant inputs, as the device
+// tests draw the table.
+class GlXlateOnDevice : public D3dTargetTest {
+  protected:
+    void TearDown() override {
+        for (DWORD s = 0; s < 8 && m_device; ++s)
+            m_device->SetTexture(s, nullptr);
+        for (IUnknown *o : m_held)
+            o->Release();
+        m_held.clear();
+        D3dTargetTest::TearDown();
+    }
+    // Draws case g into cell n with each stage's tex projected by
+    // `projected` (0 none, else the D3DTTFF count).
+    void Draw(const PsGolden &g, size_t n, DWORD projected) {
+        struct V {
+            float x, y, z, rhw;
+            D3DCOLOR diffuse, specular;
+            float t[4][4];
+        };
+        const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | 4u << D3DFVF_TEXCOUNT_SHIFT |
+                          2u << 16 | 2u << 18 | 2u << 20 | 2u << 22;  // four sets of four
+        ASSERT_EQ(m_device->SetVertexShader(fvf), D3D_OK);
+        DWORD handle = 0;
+        ASSERT_EQ(m_device->CreatePixelShader(kShaderTokens + g.first, &handle), D3D_OK);
+        ASSERT_EQ(m_device->SetPixelShader(handle), D3D_OK);
+        ASSERT_EQ(m_device->SetPixelShaderConstant(0, g.constants, 8), D3D_OK);
+        for (DWORD s = 0; s < 4; ++s) {
+            IDirect3DBaseTexture8 *texture = D3dTableTexture(m_device, g.textures[s].kind, g.textures[s].texels);
+            if (texture)
+                m_held.push_back(texture);
+            m_device->SetTexture(s, texture);
+            m_device->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_POINT);
+            m_device->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+            m_device->SetTextureStageState(s, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+            m_device->SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, projected ? D3DTTFF_PROJECTED | projected : 0);
+            const D3DTEXTURESTAGESTATETYPE bump[6] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                                                      D3DTSS_BUMPENVMAT11, D3DTSS_BUMPENVLSCALE, D3DTSS_BUMPENVLOFFSET};
+            for (int k = 0; k < 6; ++k) {
+                DWORD bits;
+                memcpy(&bits, &g.bump[s][k], 4);
+                m_device->SetTextureStageState(s, bump[k], bits);
+            }
+        }
+        float x = float(n % 16 * 4), y = float(n / 16 * 4);
+        V v{x, y, 0.5f, 1, g.diffuse, g.specular, {}};
+        memcpy(v.t, g.coords, sizeof v.t);
+        std::vector<V> quad(6, v);
+        quad[1].x = quad[2].x = quad[4].x = x + 4;
+        quad[2].y = quad[4].y = quad[5].y = y + 4;
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(V)), D3D_OK);
+        m_device->SetPixelShader(0);
+        EXPECT_EQ(m_device->DeletePixelShader(handle), D3D_OK);
+    }
+
+    std::vector<IUnknown *> m_held;
+};
+
+TEST_F(GlXlateOnDevice, PixelProgramsDrawAsTheSoftwareDeviceDrawsThem) {
     std::string why = NoContext();
     if (!why.empty())
         GTEST_SKIP() << why;
-    for (const PsGolden &g : kPsGolden) {
-        SCOPED_TRACE(g.name);
+    // Every case of the table; then the tex cases again with each stage's
+    // coordinates projected by their third component (kept away from zero,
+    // so that both wrap the same moderate coordinates).
+    struct Run {
+        const PsGolden *g;
+        DWORD projected;
+    };
+    std::vector<Run> runs;
+    for (const PsGolden &g : kPsGolden)
+        runs.push_back({&g, 0});
+    for (const PsGolden &g : kPsGolden)
+        if (strncmp(g.name, "tex ", 4) == 0 && std::fabs(g.coords[0][2]) > 0.5f && std::fabs(g.coords[1][2]) > 0.5f)
+            runs.push_back({&g, D3DTTFF_COUNT3});
+    ASSERT_LE(runs.size(), 256u) << "one 4x4 cell per case on the 64x64 target";
+    ASSERT_GT(runs.size(), std::size(kPsGolden)) << "projected cases";
+    const D3DCOLOR kClear = 0x5A3C1E7F;
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+    m_device->SetRenderState(D3DRS_ZENABLE, 0);
+    for (size_t n = 0; n < runs.size(); ++n) {
+        SCOPED_TRACE(runs[n].g->name);
+        Draw(*runs[n].g, n, runs[n].projected);
+    }
+    std::vector<uint32_t> pixels = D3dReadSurface(m_rt);
+    const int shifts[4] = {16, 8, 0, 24};  // r0 is r, g, b, a
+    for (size_t n = 0; n < runs.size(); ++n) {
+        const PsGolden &g = *runs[n].g;
+        SCOPED_TRACE(std::string(g.name) + (runs[n].projected ? " projected" : ""));
         XlateResult x;
         ASSERT_TRUE(IPlatGl::XlatePixelProgram(kShaderTokens + g.first, g.count, CubeMask(g), &x, &why)) << why;
         IPlatGl::GlProbeStage stages[4] = {};
@@ -133,10 +219,10 @@ TEST(GlShaderXlate, PixelProgramsRunAsTheInterpreterRunsThem) {
             memcpy(stages[s].bump, g.bump[s], sizeof stages[s].bump);
             stages[s].lumScale = g.bump[s][4];
             stages[s].lumOffset = g.bump[s][5];
+            stages[s].projected = int(runs[n].projected);
         }
         // The colours as the device interpolates them, from D3DCOLOR.
         IPlatGl::GlProbePixel in{};
-        const int shifts[4] = {16, 8, 0, 24};
         for (int c = 0; c < 4; ++c) {
             in.v0[c] = float(g.diffuse >> shifts[c] & 255) / 255.0f;
             in.v1[c] = float(g.specular >> shifts[c] & 255) / 255.0f;
@@ -145,13 +231,15 @@ TEST(GlShaderXlate, PixelProgramsRunAsTheInterpreterRunsThem) {
         float got[1][4];
         bool killed = false;
         ASSERT_TRUE(IPlatGl::GlProbeRunPixelForTest(x, g.constants, stages, &in, 1, got, &killed, &why)) << why;
-        ASSERT_EQ(killed, g.killed);
+        // The cell's centre pixel; every pixel of the cell has the same inputs.
+        uint32_t device = pixels[(n / 16 * 4 + 1) * m_edge + n % 16 * 4 + 1];
+        ASSERT_EQ(killed, device == kClear) << std::hex << device;
         if (killed)
             continue;
         for (int c = 0; c < 4; ++c) {
             int have = int(std::lround(std::clamp(got[0][c], 0.0f, 1.0f) * 255.0f));
-            int want = int(g.want >> shifts[c] & 255);
-            EXPECT_LE(std::abs(have - want), 1) << "rgba"[c] << " got " << got[0][c] << " want " << want;
+            int want = int(device >> shifts[c] & 255);
+            EXPECT_LE(std::abs(have - want), 1) << "rgba"[c] << " got " << got[0][c] << " device " << want;
         }
     }
 }
