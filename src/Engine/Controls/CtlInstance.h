@@ -298,7 +298,7 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
     }
     if (!msg->procData || !*msg->procData)
         return 0;
-    T *self = static_cast<T *>(CtlInstanceGet(msg));
+    T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
     if (msg->id >= kFrMsgFirstUser) {
         if (Answered(self, msg, value, out))
             return 0;

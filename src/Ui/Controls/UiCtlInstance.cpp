@@ -66,24 +66,14 @@ constexpr Call kCalls[] = {
 #undef VD_UICTL_DATA
 #undef VD_UICTL_WORD
 static_assert(sizeof kCalls / sizeof kCalls[0] == 29, "28 handler calls and none");
-
-// Message 1..67 -> its call in kCalls.
-constexpr uint8_t kCallOf[67] = {
-    3, 0, 4, 0, 0, 0, 5, 6, 7, 0,          // 1..10
-    8, 9, 0, 0, 0, 0, 0, 0, 10, 0,         // 11..20
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 11,         // 21..30
-    0, 0, 0, 14, 15, 0, 0, 0, 0, 0,        // 31..40
-    0, 16, 0, 17, 0, 19, 20, 21, 23, 24,   // 41..50
-    25, 26, 0, 27, 28, 0, 0, 0, 0, 1,      // 51..60
-    2, 0, 12, 13, 0, 18, 22,               // 61..67
-};
+static_assert(sizeof kUiCtlCallOf == 67, "one entry a frame message 1..67");
 
 }  // namespace
 
 uintptr_t UiCtlInstanceDispatch(CUiCtl *object, const FrameMsg *msg, uintptr_t data, void *out) {
     const uint32_t index = msg->id - 1;
-    if (index < sizeof kCallOf) {
-        if (const uint8_t call = kCallOf[index])
+    if (index < sizeof kUiCtlCallOf) {
+        if (const uint8_t call = kUiCtlCallOf[index])
             kCalls[call](object, data, out);
     }
     return FrDefProc(msg, data, out);
@@ -91,10 +81,6 @@ uintptr_t UiCtlInstanceDispatch(CUiCtl *object, const FrameMsg *msg, uintptr_t d
 
 uintptr_t CUiCtl::Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t data, void *out) {
     return UiCtlInstanceDispatch(static_cast<CUiCtl *>(self), msg, data, out);
-}
-
-bool CUiCtl::Dispatches(uint32_t id) {
-    return id - 1 < sizeof kCallOf && kCallOf[id - 1] != 0;
 }
 
 void UiLayoutMeasure(CCtl *object, const FrMeasureRecord &measure) {

@@ -65,6 +65,18 @@
 
 #include "Engine/Controls/CtlInstance.h"
 
+// The dispatch's byte table: frame message 1..67 -> the call of its
+// handler, 1..28 in the class's table order; 0 for none.
+inline constexpr uint8_t kUiCtlCallOf[67] = {
+    3, 0, 4, 0, 0, 0, 5, 6, 7, 0,          // 1..10
+    8, 9, 0, 0, 0, 0, 0, 0, 10, 0,         // 11..20
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 11,         // 21..30
+    0, 0, 0, 14, 15, 0, 0, 0, 0, 0,        // 31..40
+    0, 16, 0, 17, 0, 19, 20, 21, 23, 24,   // 41..50
+    25, 26, 0, 27, 28, 0, 0, 0, 0, 1,      // 51..60
+    2, 0, 12, 13, 0, 18, 22,               // 61..67
+};
+
 class CUiCtl : public CCtl {
 public:
     virtual void OnUpdate(const FrUpdateMsg &) {}
@@ -102,7 +114,7 @@ public:
     // The binding's dispatch (UiCtlInstanceDispatch) and the messages it has
     // a handler for.
     static uintptr_t Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t data, void *out);
-    static bool Dispatches(uint32_t id);
+    static bool Dispatches(uint32_t id) { return id - 1 < sizeof kUiCtlCallOf && kUiCtlCallOf[id - 1] != 0; }
 };
 
 // Calls the object's handler of the message (none for messages 1..67
