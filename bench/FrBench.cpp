@@ -16,6 +16,7 @@
 #include "Engine/Frame/FrPriv.h"
 
 #include "BenchAllocCount.h"
+#include "BenchFrames.h"
 
 namespace {
 
@@ -58,16 +59,7 @@ struct Derived : Handler {
     uintptr_t Handle(uint32_t id, uintptr_t value, void *out) override { return next->Handle(id, value, out); }
 };
 
-struct Frames {
-    Frames() {
-        FrResetForTest();
-        FrCreateRoot();
-    }
-    ~Frames() {
-        FrDestroyRecord(FrRoot());
-        FrResetForTest();
-    }
-};
+using Frames = BenchFrames;
 
 void BM_FrSendThroughThreeProcs(benchmark::State &state) {
     Frames frames;

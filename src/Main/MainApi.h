@@ -23,6 +23,10 @@ void MainRegisterCompositeQueries();
 void MainRegisterViewHooks();
 // Hands the preference store the frame system's broadcast and key map.
 void MainRegisterPreferenceHooks();
+// Hands the front end's language slots the login region, the mission
+// client's instance flag and where a chosen language is told (the mission
+// client, the account server).
+void MainRegisterLanguageHooks();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

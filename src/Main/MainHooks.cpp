@@ -3,7 +3,9 @@
 // question, the agents' game connection and pathing queries, and the game window an alert
 // minimises before it opens the browser; the composites' questions to the
 // client state; the game view's capture seam, the front end's; the
-// preference store's broadcasts and key bindings to the frame system. The
+// preference store's broadcasts and key bindings to the frame system; the
+// language slots' login region, instance flag and the languages they tell
+// the network and mission clients. The
 // network cannot name the modules above it, nor the game view the front end,
 // nor the preferences the frame system, so the program hands them their
 // entry points, as it hands the graphics core its back ends.
@@ -34,6 +36,7 @@
 #include "Net/download/DnApi.h"
 #include "Net/download/DnBloat.h"
 #include "Net/gc/GcApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -131,6 +134,12 @@ void MainRegisterViewHooks() {
 void MainRegisterPreferenceHooks() {
     static constexpr PrefFrameServices kFrames = {PreferenceBroadcast, FrSetKeyMap};
     PrefSetFrameServices(&kFrames);
+}
+
+void MainRegisterLanguageHooks() {
+    static constexpr UiLanguageNeighbours kNeighbours = {GcGetLoginRegion, MsCliGetInstanceFlagC, MsCliSetLanguage,
+                                                         MsCliSetSecondLanguage, GcAuthSetLanguage};
+    UiLanguageSetNeighbours(&kNeighbours);
 }
 
 void MainRegisterCompositeQueries() {

@@ -122,6 +122,7 @@ void MainRun() {
     MainRegisterCompositeQueries();
     MainRegisterViewHooks();
     MainRegisterPreferenceHooks();
+    MainRegisterLanguageHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
     // Web links open in the user's language where the site has one.

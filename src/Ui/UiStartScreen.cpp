@@ -10,9 +10,9 @@
 // scene before the cursor is set). The screen offers each frame's end to
 // the capture seam.
 //
-// The screen, each page and the floor are window objects bound to their
-// frames (CtlInstance): each holds its own state and hears its messages
-// through typed handlers, and goes with its frame. The copy to start a new
+// The screen, each page and the floor are window classes bound to their
+// frames (UiCtlInstance): each holds its own state and hears its messages
+// through the handlers it overrides, and goes with its frame. The copy to start a new
 // screen or window from (src/Ui/README.md).
 #include <cstdio>
 #include <string>
@@ -25,11 +25,11 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrNames.h"
 #include "Engine/Controls/CtlDisplay.h"
-#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/UiInt.h"
 
 namespace {
@@ -128,7 +128,7 @@ HFrame Child(HFrame parent, uint32_t style, uint32_t id, FrProc proc, uintptr_t 
 
 // The floor: a frame filling the root under the screen that paints the clear
 // colour, a plain quad on layer 0. It owns its material.
-struct Floor : CCtl {
+struct Floor : CUiCtl {
     // Found by these names in the frame tree of a capture and by the
     // triggers of captures and input scripts.
     static constexpr const char *kProcName = "UiStartFloor";
@@ -137,7 +137,7 @@ struct Floor : CCtl {
         if (clear)
             HandleClose(HandleOf(clear));
     }
-    void OnDraw(const FrDrawParams &p) {
+    void OnDraw(const FrDrawParams &p) override {
         if (!clear || !(p.layers & 1u))
             return;
         const FrQuadRect rect{0.0f, 0.0f, p.width, p.height};
@@ -152,7 +152,7 @@ struct Floor : CCtl {
 // places them from the table. It answers its own children: a full progress
 // bar starts again, the slider's value shows in its label and its release
 // is logged.
-struct StartPage : CCtl {
+struct StartPage : CUiCtl {
     static constexpr const char *kProcName = "UiStartPage";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
@@ -162,8 +162,8 @@ struct StartPage : CCtl {
         else
             BuildAccount();
     }
-    void OnArranged(const FrArrangedMsg &a) { Arrange(frame, Which(), a.clientWidth, a.clientHeight); }
-    void OnNotifyChild(FrNotifyRecord &n) {
+    void OnArranged(const FrArrangedMsg &a) override { Arrange(frame, Which(), a.clientWidth, a.clientHeight); }
+    void OnNotifyChild(FrNotifyRecord &n) override {
         if (n.code == kCtlNotifyClicked && n.childId == kIdProgress) {
             // A full bar starts again from empty: the screen keeps showing
             // that it runs, however long it waits.
@@ -230,17 +230,17 @@ uintptr_t PagesSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 // The screen: a modal control group over its backdrop. Its param is the
 // floor's frame, which it keeps for UiStartScreenEnd.
-struct StartScreen : CCtl {
+struct StartScreen : CUiCtl {
     static constexpr const char *kProcName = "UiStartScreen";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-    void OnCreate(uintptr_t param) { floor = HFrame(*reinterpret_cast<const uintptr_t *>(param)); }
+    void OnCreate(uintptr_t param) override { floor = HFrame(*reinterpret_cast<const uintptr_t *>(param)); }
     void OnInitialize() {
         FrRegisterMsg(frame, kFrMsgRenderDone);
         Build();
         FrInvalidateLayout(frame);
     }
-    void OnArranged(const FrArrangedMsg &a) { Arrange(frame, On::kScreen, a.clientWidth, a.clientHeight); }
+    void OnArranged(const FrArrangedMsg &a) override { Arrange(frame, On::kScreen, a.clientWidth, a.clientHeight); }
     void OnRenderDone() {
         // By the fifth frame the list has laid its rows out.
         if (++frames == kPlacesFrame)
@@ -259,7 +259,7 @@ struct StartScreen : CCtl {
         if (UiCaptureFrame(frames, note))
             Quit();
     }
-    void OnNotifyChild(FrNotifyRecord &n) {
+    void OnNotifyChild(FrNotifyRecord &n) override {
         if (n.code != kCtlNotifyClicked)
             return;
         if (n.childId == kIdQuit)
@@ -289,7 +289,7 @@ private:
     }
 
     static void AddPage(HFrame pages, int32_t pageId, const char16_t *label) {
-        const CtlPageAdd add{0, kFrStyleClipClient, pageId, CtlInstance<StartPage>::Proc, 0};
+        const CtlPageAdd add{0, kFrStyleClipClient, pageId, UiCtlInstance<StartPage>::Proc, 0};
         CtlPageAddPage(pages, &add);
         CtlBtnSetPlainText(FrGetChild(pages, ~pageId), label);
     }
@@ -383,9 +383,9 @@ uint32_t UiStartScreenBegin() {
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     UiRateLogReset();
     UiCaptureBegin();
-    const HFrame floor = FrCreate(0, kFrStyleFillParent, 0, CtlInstance<Floor>::Proc, 0, nullptr);
+    const HFrame floor = FrCreate(0, kFrStyleFillParent, 0, UiCtlInstance<Floor>::Proc, 0, nullptr);
     const HFrame screen = FrCreate(0, kFrStylePopup | kFrStyleModal | kFrStyleFillParent, 0,
-                                   CtlInstance<StartScreen>::Proc, floor, nullptr);
+                                   UiCtlInstance<StartScreen>::Proc, floor, nullptr);
     LogPrintf(1, "Ui: start-up screen on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
               GrDeviceGetParam(nullptr, kGrParamHeight));
     return screen;

@@ -41,19 +41,18 @@ void CheckWordForOther(const FrameMsg *msg) {
         ASSERT(*msg->procData != 0);
 }
 
-void ArrangeLayout(CCtl *self, uintptr_t value) {
-    const auto *arranged = UiArg<kFrMsgArranged>(value);
-    const FrRectF rect{arranged->left, arranged->bottom, arranged->right, arranged->top};
+void ArrangeLayout(CCtl *self, const FrArrangedMsg &arranged) {
+    const FrRectF rect{arranged.left, arranged.bottom, arranged.right, arranged.top};
     CtlLayoutArrange(&self->layout, &rect);
 }
 
-void MeasureLayout(CCtl *self, uintptr_t value) {
-    const auto *record = UiArg<kFrMsgMeasure>(value);
-    const FrSize available{record->width, record->height};
+void MeasureLayout(CCtl *self, const FrMeasureRecord &record) {
+    const FrSize available{record.width, record.height};
     FrSize size{0.0f, 0.0f};
     CtlLayoutMeasure(&self->layout, &size, &available);
+    // A layout that needs nothing leaves the frame system's own measuring.
     if (size.w != 0.0f || size.h != 0.0f)
-        *record->desired = size;
+        *record.desired = size;
 }
 
 }  // namespace ctl_detail

@@ -22,7 +22,14 @@
 //   OnArranged(...)        replaces the layout's arrange (message 51)
 //   OnMeasure(...)         replaces the layout's measure (message 52)
 //   OnMessage(msg, value, out)  everything else: control and UI messages and
-//                          the frame messages without a handler of their own
+//                          the frame messages without a handler of their own;
+//                          returning bool, true answers the message and it
+//                          goes no further
+//
+// A class whose base dispatches the frame messages itself (Dispatching
+// below: the front end's CUiCtl, Ui/Controls/UiCtlInstance.h) keeps the
+// object's life, name, base and CtlInstanceOf from here and hands the rest
+// to its dispatch.
 //
 // A handler takes the message's payload typed where the message carries one
 // (the table below: OnDraw(const FrDrawParams &), OnNotifyChild(
@@ -38,6 +45,7 @@
 // window reaches its own pages' or its parent's objects by their frames.
 #pragma once
 
+#include <concepts>
 #include <new>
 #include <type_traits>
 
@@ -95,6 +103,7 @@ constexpr bool ArgAgreesWithCatalogue() {
     static_assert(ArgAgreesWithCatalogue<kFrMsg##Name>(), "the frame system's payload table " \
                                                           "gives kFrMsg" #Name " another type");
 VD_CTL_ARG(DrawElement, const FrElementParams, false)
+VD_CTL_ARG(Char, const uint32_t, false)
 VD_CTL_ARG(CloseQuery, uint32_t, true)  // the veto word: non-zero keeps the frame
 VD_CTL_ARG(Draw, const FrDrawParams, false)
 VD_CTL_ARG(Insets, FrInsets, true)
@@ -191,49 +200,149 @@ bool CallHandler(T *self, uint32_t id, uintptr_t value, void *out) {
 void CheckEmptyWord(const FrameMsg *msg);
 void CheckStored(const FrameMsg *msg, const CCtl *object);
 void CheckWordForOther(const FrameMsg *msg);
-void ArrangeLayout(CCtl *self, uintptr_t value);
-void MeasureLayout(CCtl *self, uintptr_t value);
+// The layout's arrange and measure: the default of messages 51 and 52; the
+// front end's window classes call them as UiLayoutArrange and
+// UiLayoutMeasure.
+void ArrangeLayout(CCtl *self, const FrArrangedMsg &arranged);
+void MeasureLayout(CCtl *self, const FrMeasureRecord &record);
+
+// The binding's steps, shared by both ways of handing messages to the
+// object (named handlers, or a base that dispatches them itself).
+template <class T>
+void AnswerBase(uintptr_t value) {
+    if constexpr (requires { T::kBaseProc; })
+        UiArg<kFrMsgQueryBase>(value)->baseProc = T::kBaseProc;
+}
+template <class T>
+void NameClass(FrProc proc) {
+    // A window class that names itself is found by that name in the frame
+    // tree's descriptions.
+    if constexpr (requires { T::kProcName; })
+        FrNameProc(proc, T::kProcName);
+}
+// Message 9: the object is made and kept in the entry's data word.
+template <class T>
+T *Construct(const FrameMsg *msg) {
+    CheckEmptyWord(msg);
+    void *block = MEM_ALLOC(sizeof(T), 0);
+    T *self = new (block) T();
+    *msg->procData = reinterpret_cast<uintptr_t>(static_cast<CCtl *>(self));
+    CheckStored(msg, self);
+    self->frame = msg->frame;
+    self->layout.frame = msg->frame;
+    return self;
+}
+// Message 11: the object goes and the word is cleared.
+template <class T>
+void Destroy(const FrameMsg *msg) {
+    if (T *self = static_cast<T *>(CtlInstanceGet(msg))) {
+        self->~T();
+        MemFree(self);
+    }
+    *msg->procData = 0;
+}
+template <class T>
+void AnswerInstanceOf(const FrameMsg *msg, uintptr_t value, FrProc proc) {
+    auto *query = reinterpret_cast<CtlInstanceQuery *>(value);
+    if (query->proc == proc && !query->object && msg->procData && *msg->procData)
+        query->object = CtlInstanceGet(msg);
+}
+// T's OnMessage answers a message when it returns true: the message then
+// goes no further.
+template <class T>
+bool Answered(T *self, const FrameMsg *msg, uintptr_t value, void *out) {
+    if constexpr (requires(T & t, const FrameMsg *m, uintptr_t v, void *o) {
+                      { t.OnMessage(m, v, o) } -> std::same_as<bool>;
+                  })
+        return self->OnMessage(msg, value, out);
+    else if constexpr (requires(T & t, const FrameMsg *m, uintptr_t v, void *o) { t.OnMessage(m, v, o); })
+        self->OnMessage(msg, value, out);
+    return false;
+}
+
+// A class whose base dispatches the frame messages itself (the front end's
+// window classes: a table of virtual handlers) names the dispatch:
+//   static uintptr_t Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t value, void *out)
+//       calls the handler of the message, then passes it on
+//   static bool Dispatches(uint32_t id)   the messages it has a handler for
+template <class T>
+concept Dispatching = requires(CCtl *self, const FrameMsg *msg, uintptr_t value, void *out, uint32_t id) {
+    { T::Dispatch(self, msg, value, out) } -> std::same_as<uintptr_t>;
+    { T::Dispatches(id) } -> std::same_as<bool>;
+};
+
+// The procedure of a dispatching class. A message that finds no object
+// (the class messages, the base query while the stack is built, anything
+// after message 11) is neither dispatched nor passed on. Control and UI
+// messages (70 and up) that T's OnMessage answers go no further; the frame
+// messages the dispatch has no handler for reach T's named handlers
+// (OnInitialize, OnKeyUp, OnRenderDone, ...) first. Message 11 is dispatched
+// before the object goes, so its handler still sees the object whole.
+template <class T>
+uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrProc proc) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        AnswerBase<T>(value);
+        break;
+    case kFrMsgClassInit:
+        NameClass<T>(proc);
+        break;
+    case kFrMsgAttached:
+        Construct<T>(msg);
+        break;
+    case kCtlMsgInstanceOf:
+        AnswerInstanceOf<T>(msg, value, proc);
+        break;
+    default:
+        break;
+    }
+    if (!msg->procData || !*msg->procData)
+        return 0;
+    T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
+    if (msg->id >= kFrMsgFirstUser) {
+        if (Answered(self, msg, value, out))
+            return 0;
+    } else if (!T::Dispatches(msg->id)) {
+        if constexpr (requires(T & t) { t.OnInitialize(); }) {
+            if (msg->id == kFrMsgInitialize)
+                self->OnInitialize();
+        }
+        CallHandler(self, msg->id, value, out);
+    }
+    const uintptr_t r = T::Dispatch(self, msg, value, out);
+    if (msg->id == kFrMsgAttached)
+        self->InitLayout(&self->layout);
+    else if (msg->id == kFrMsgDetached)
+        Destroy<T>(msg);
+    return r;
+}
 
 }  // namespace ctl_detail
 
 template <class T>
 uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     static_assert(std::is_base_of_v<CCtl, T>, "an instance class derives from CCtl");
+    if constexpr (ctl_detail::Dispatching<T>)
+        return ctl_detail::DispatchingProc<T>(msg, value, out, &CtlInstanceProc<T>);
     switch (msg->id) {
     case kFrMsgQueryBase:
-        if constexpr (requires { T::kBaseProc; })
-            UiArg<kFrMsgQueryBase>(value)->baseProc = T::kBaseProc;
+        ctl_detail::AnswerBase<T>(value);
         return FrDefProc(msg, value, out);  // no object while the stack is built
     case kFrMsgClassInit:
-        // A window class that names itself is found by that name in the
-        // frame tree's descriptions.
-        if constexpr (requires { T::kProcName; })
-            FrNameProc(CtlInstanceProc<T>, T::kProcName);
+        ctl_detail::NameClass<T>(&CtlInstanceProc<T>);
         return FrDefProc(msg, value, out);
     case kFrMsgClassShutdown:
         return FrDefProc(msg, value, out);
     case kFrMsgAttached: {
-        ctl_detail::CheckEmptyWord(msg);
-        void *block = MEM_ALLOC(sizeof(T), 0);
-        T *self = new (block) T();
-        *msg->procData = reinterpret_cast<uintptr_t>(static_cast<CCtl *>(self));
-        ctl_detail::CheckStored(msg, self);
-        self->frame = msg->frame;
-        self->layout.frame = msg->frame;
+        T *self = ctl_detail::Construct<T>(msg);
         if constexpr (requires(T & t, uintptr_t v) { t.OnCreate(v); })
             self->OnCreate(value);
         self->InitLayout(&self->layout);
         return FrDefProc(msg, value, out);
     }
-    case kFrMsgDetached: {
-        T *self = static_cast<T *>(CtlInstanceGet(msg));
-        if (self) {
-            self->~T();
-            MemFree(self);
-        }
-        *msg->procData = 0;
+    case kFrMsgDetached:
+        ctl_detail::Destroy<T>(msg);
         return FrDefProc(msg, value, out);
-    }
     case kFrMsgInitialize:
         if constexpr (requires(T & t) { t.OnInitialize(); }) {
             static_cast<T *>(CtlInstanceGet(msg))->OnInitialize();
@@ -247,7 +356,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if constexpr (ctl_detail::Callable<kFrMsgArranged, T, decltype(call)>())
             ctl_detail::Call<kFrMsgArranged>(self, value, out, call);
         else
-            ctl_detail::ArrangeLayout(self, value);
+            ctl_detail::ArrangeLayout(self, *UiArg<kFrMsgArranged>(value));
         return FrDefProc(msg, value, out);
     }
     case kFrMsgMeasure: {
@@ -258,15 +367,12 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if constexpr (ctl_detail::Callable<kFrMsgMeasure, T, decltype(call)>())
             ctl_detail::Call<kFrMsgMeasure>(self, value, out, call);
         else
-            ctl_detail::MeasureLayout(self, value);
+            ctl_detail::MeasureLayout(self, *UiArg<kFrMsgMeasure>(value));
         return r;
     }
-    case kCtlMsgInstanceOf: {
-        auto *query = reinterpret_cast<CtlInstanceQuery *>(value);
-        if (query->proc == &CtlInstanceProc<T> && !query->object)
-            query->object = CtlInstanceGet(msg);
+    case kCtlMsgInstanceOf:
+        ctl_detail::AnswerInstanceOf<T>(msg, value, &CtlInstanceProc<T>);
         return FrDefProc(msg, value, out);
-    }
     default:
         break;
     }
@@ -282,10 +388,8 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     ctl_detail::CheckWordForOther(msg);
     if (msg->procData) {
         T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
-        if constexpr (requires(T & t, const FrameMsg *m, uintptr_t v, void *o) { t.OnMessage(m, v, o); })
-            self->OnMessage(msg, value, out);
-        else
-            (void)self;
+        if (ctl_detail::Answered(self, msg, value, out))
+            return 0;
     }
     return FrDefProc(msg, value, out);
 }

@@ -1,5 +1,5 @@
 // The chat stand-in: the chat window's share of the game until the window
-// itself is built. A window object bound to its frame, as every window is:
+// itself is built. A window class bound to its frame, as every window is:
 // the friend table and the chat live while the frame does.
 #include "Game/Chat/ChatWndApi.h"
 
@@ -7,12 +7,12 @@
 #include "Client/Chat/CtApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
-#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
 
 namespace {
 
-struct ChatWnd : CCtl {
+struct ChatWnd : CUiCtl {
     static constexpr const char *kProcName = "ChatWnd";
 
     // The friend table first, so that its notification handler runs before
@@ -28,20 +28,22 @@ struct ChatWnd : CCtl {
         CtShutdown();
         FriendStop();
     }
-    // Every chat line the game posts is kept in the chat log.
-    void OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
-        if (msg->id != UI_MSG_CHAT_TEXT || !value)
-            return;
+    // Every chat line the game posts is kept in the chat log; nothing below
+    // the window hears it.
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id != UI_MSG_CHAT_TEXT)
+            return false;
         const auto *line = UiArg<UI_MSG_CHAT_TEXT>(value);
-        if (line->text)
+        if (line && line->text)
             CtChatLogAddLine(line->text, line->channel);
+        return true;
     }
 };
 
 }  // namespace
 
 uint32_t ChatWndBegin() {
-    return FrCreate(0, 0, 0, CtlInstance<ChatWnd>::Proc, 0, nullptr);
+    return FrCreate(0, 0, 0, UiCtlInstance<ChatWnd>::Proc, 0, nullptr);
 }
 
 void ChatWndPlayBegun() {

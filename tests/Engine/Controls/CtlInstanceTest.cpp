@@ -214,6 +214,29 @@ TEST_F(CtlInstanceTest, AWindowFindsTheObjectsBoundToOtherFrames) {
     EXPECT_EQ(o->heard, 101u) << "the inner window reached its parent's object, then notified it";
 }
 
+// Answers control message 71 itself; everything else goes on.
+struct AnsweringWindow : CCtl {
+    static constexpr FrProc kBaseProc = kA;
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id != 71)
+            return false;
+        *static_cast<uint32_t *>(out) = uint32_t(value) + 1;
+        return true;
+    }
+};
+
+TEST_F(CtlInstanceTest, AMessageOnMessageAnswersGoesNoFurther) {
+    const HFrame f = Create(0, CtlInstance<AnsweringWindow>::Proc);
+    script.calls.clear();
+    uint32_t answer = 0;
+    FrSendMsg(f, 71, 9, &answer);
+    FrSendMsg(f, 72, 9, &answer);
+    EXPECT_EQ(answer, 10u);
+    EXPECT_EQ(script.Of(71), std::vector<std::string>{});
+    EXPECT_EQ(script.Of(72), std::vector<std::string>{"1:" + std::to_string(f)});
+    FrDestroy(f);
+}
+
 TEST_F(CtlInstanceTest, FreeOnAnEmptyWordOnlyClearsIt) {
     uintptr_t word = 0;
     const FrameMsg msg{1, kFrMsgDetached, &word, 0, 0, 0};
