@@ -97,16 +97,20 @@ FrInsets Shifted(const InsetRule &rule, bool down) {
             rule.rest.top + rule.down.top};
 }
 
-FrRectF RectOf(const FrElementParams *e) {
-    return {e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+// The frame system asks for the background of the client area; the face
+// covers the whole button, the label's insets included.
+FrRectF FaceRect(HFrame frame, const FrElementParams *e) {
+    const FrInsets in = FrGetInsets(frame);
+    return {e->rect[0] - in.left, e->rect[1] - in.bottom, e->rect[2] + in.right, e->rect[3] + in.top};
 }
 
 void DrawFace(HFrame frame, uint32_t flags, const FrElementParams *e) {
     const ButtonState s = StateOf(frame);
-    UiSkinNineGrid(frame, RectOf(e), FaceOf(frame, flags, s), kFaceSide, kFaceSide, 7, e->layer,
+    const FrRectF r = FaceRect(frame, e);
+    UiSkinNineGrid(frame, r, FaceOf(frame, flags, s), kFaceSide, kFaceSide, 7, e->layer,
                    static_cast<HGrModel *>(e->out));
     if (FrIsMouseOver(frame)) {
-        const FrQuadRect q{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+        const FrQuadRect q{r.left, r.bottom, r.right, r.top};
         const FrTexSize size{kFaceSide, kFaceSide};
         const FrPixelPos from{0, 0};
         FrAddTexture(frame, &q, FileIdName(kHighlight).name, &size, &from, &size, kHighlightMode, kHighlightFlags,
@@ -211,7 +215,7 @@ uintptr_t UiCtlBtnFlatProc(const FrameMsg *msg, uintptr_t value, void *out) {
             const ButtonState s = StateOf(frame);
             const uint32_t face = s.pushed ? kFlatDown : FrIsMouseOver(frame) ? kFlatOver : 0;
             if (face)
-                UiSkinNineGrid(frame, RectOf(e), face, kFaceSide, kFaceSide, 7, e->layer,
+                UiSkinNineGrid(frame, FaceRect(frame, e), face, kFaceSide, kFaceSide, 7, e->layer,
                                static_cast<HGrModel *>(e->out));
             return 0;
         }

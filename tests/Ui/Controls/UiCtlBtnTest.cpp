@@ -123,6 +123,14 @@ TEST_F(UiCtlBtn, FlagsStyleAndStateChooseTheFaceTheInsetsAndTheLabelColour) {
             FrEnable(b, 0);
         ASSERT_TRUE(FramesUntil([&] { return Faces(b) == c.faces; })) << ::testing::PrintToString(Faces(b));
         const FrInsets in = FrGetInsets(b);
+        // The face covers the whole button: the client area grown by the
+        // insets, in client coordinates.
+        for (const UiSkinModel &face : Models(b, 0)) {
+            EXPECT_NEAR(face.rect[0], -in.left, 0.5f);
+            EXPECT_NEAR(face.rect[1], -in.bottom, 0.5f);
+            EXPECT_NEAR(face.rect[2], kBtnSize.w - in.left, 0.5f);
+            EXPECT_NEAR(face.rect[3], kBtnSize.h - in.bottom, 0.5f);
+        }
         EXPECT_EQ(in.left, c.insets.left);
         EXPECT_EQ(in.bottom, c.insets.bottom);
         EXPECT_EQ(in.right, c.insets.right);

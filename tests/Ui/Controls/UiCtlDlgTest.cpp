@@ -245,7 +245,11 @@ TEST_F(UiCtlDlg, ItDrawsItsLayersWithTheTexturesOfItsFlagsAndTint) {
     EXPECT_EQ(Models(d, 0).size(), below);
     EXPECT_EQ(Models(d, 1)[1].texture, 134711u);
     UiCtlSetTint(d, 0xBE102030);
+    EXPECT_NE(FrLookup(d)->content.invalid, 0u) << "a new colour redraws the dialog";
     ASSERT_TRUE(FramesUntil([&] { return Models(d, 0).size() == below + 1; }));
+    ASSERT_EQ(FrLookup(d)->content.invalid, 0u);
+    UiCtlSetTint(d, 0xBE102030);
+    EXPECT_EQ(FrLookup(d)->content.invalid, 0u) << "the same colour again changes nothing";
     EXPECT_EQ(Models(d, 1)[1].texture, 158484u);
     EXPECT_TRUE(SameRect(Models(d, 0).back().rect, {-7, -7, 379, 264})) << Describe(Models(d, 0));
     FrDestroy(d);
