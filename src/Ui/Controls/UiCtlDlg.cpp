@@ -4,7 +4,6 @@
 // report that the user placed the dialog. Also the message box and the
 // scrolling view with the product's skins on their parts.
 #include "App/PrefApi.h"
-#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Gr/GrModel.h"
@@ -167,14 +166,8 @@ uintptr_t UiCtlDlgProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const uint32_t f = Effective(UiSkinFlags(msg));
     switch (msg->id) {
     case kFrMsgClassInit:
-        ASSERTMSG(!g_dlg.closeBox, "UiCtlDlg: the close box's image list exists already");
-        if (!g_dlg.closeBox)
-            g_dlg.closeBox = UiSkinCloseListCreate();
-        return FrDefProc(msg, value, out);
     case kFrMsgClassShutdown:
-        if (g_dlg.closeBox)
-            HandleClose(HandleOf(g_dlg.closeBox));
-        g_dlg.closeBox = nullptr;
+        UiSkinCloseListClass(msg->id, &g_dlg.closeBox);
         return FrDefProc(msg, value, out);
     case kFrMsgAttached:
         UiCtlDlgUpdateEscapeKey(frame, f & UI_DLG_CLOSE, !(f & UI_DLG_NO_ESCAPE));

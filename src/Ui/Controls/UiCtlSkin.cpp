@@ -36,9 +36,17 @@ void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t lay
     HandleClose(HandleOf(material));
 }
 
-HFrameImageList UiSkinCloseListCreate() {
-    const FrCellSize cell{16, 16}, image{64, 16};
-    return FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &cell, &image, FileIdName(kCloseFile).name, 3);
+void UiSkinCloseListClass(uint32_t id, HFrameImageList *list) {
+    if (id == kFrMsgClassInit) {
+        ASSERTMSG(!*list, "UiCtlSkin: the close box's image list exists already");
+        if (*list)
+            return;
+        const FrCellSize cell{16, 16}, image{64, 16};
+        *list = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &cell, &image, FileIdName(kCloseFile).name, 3);
+    } else if (id == kFrMsgClassShutdown && *list) {
+        HandleClose(HandleOf(*list));
+        *list = nullptr;
+    }
 }
 
 void UiSkinSetTint(const FrameMsg *msg, uintptr_t value) {

@@ -16,9 +16,10 @@ void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t wi
 // A solid quad of the colour (a colour texture in a translucent material).
 void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer);
 
-// The close box's image list: three 16 x 16 cells (normal, hovered,
-// pressed) of archive texture 134733.
-HFrameImageList UiSkinCloseListCreate();
+// The close box's image list of a skin: three 16 x 16 cells (normal,
+// hovered, pressed) of archive texture 134733, made at the skin's class
+// message 5 (a second one is a programming error) and released at 6.
+void UiSkinCloseListClass(uint32_t id, HFrameImageList *list);
 // Non-client code 2 is the close box: pressed and hovered shows cell 2,
 // hovered cell 1, else cell 0.
 inline constexpr uint32_t kUiNcClose = 2;

@@ -1,6 +1,5 @@
 // The product's tool tips and tip panels: a nine-grid background, an
 // optional tint under it and an optional close box.
-#include "Base/rtl/ExeBase.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 
 namespace {
@@ -43,14 +42,8 @@ uintptr_t UiCtlTipProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const uint32_t flags = UiSkinFlags(msg);
     switch (msg->id) {
     case kFrMsgClassInit:
-        ASSERTMSG(!g_tip.closeBox, "UiCtlTip: the close box's image list exists already");
-        if (!g_tip.closeBox)
-            g_tip.closeBox = UiSkinCloseListCreate();
-        break;
     case kFrMsgClassShutdown:
-        if (g_tip.closeBox)
-            HandleClose(HandleOf(g_tip.closeBox));
-        g_tip.closeBox = nullptr;
+        UiSkinCloseListClass(msg->id, &g_tip.closeBox);
         break;
     case kFrMsgDetached:
         *msg->procData = 0;  // the tint goes with the entry
