@@ -216,6 +216,8 @@ struct UiNoData {};
     /* {channel, text, sender name, the message's short text} */ \
     X(UI_MSG_CHAT_TEXT_NAMED, 0x10000080, const ChCliChatTextNamedMsg *) \
     X(UI_MSG_CHAT_TEXT_PLAYER, 0x10000081, const ChCliChatTextPlayerMsg *) /* {channel, text, player number} */ \
+    /* {the dialog's frame handle}: the user moved or resized a dialog */ \
+    X(UI_MSG_DIALOG_PLACED, 0x10000083, const uint32_t *) \
     X(UI_MSG_FEATS_READY, 0x10000084, const uint32_t *)                /* {a, b} */ \
     X(UI_MSG_FRIEND_ADDED, 0x10000085, const uintptr_t *)              /* {entry} */ \
     X(UI_MSG_FRIEND_ERROR, 0x10000086, UiNoData) \

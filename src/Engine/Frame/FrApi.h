@@ -334,6 +334,14 @@ enum : uint32_t {
 // Messages 34, 42, 43, 44 and 45. Positions are the frame's client
 // coordinates (normalised -1 .. 1 for style 0x40); 43 carries the relative
 // motion in frame units instead.
+// Messages 20 and 21 (hit tests): the point relative to the client's (20)
+// or the frame's (21) bottom-left corner, that rectangle's size, and the
+// answer a procedure may overwrite (0 no hit, 1 hit, 2 and up a non-client
+// part: 2 close box, 4..11 corners and edges, 12 caption).
+struct FrHitRecord {
+    float x, y, width, height;
+    uint32_t *result;
+};
 // Message 41: the pressed or hovered non-client part changed. mask holds
 // (1 << code) of the old and new codes below 32.
 struct FrHitStateMsg {
@@ -624,7 +632,7 @@ struct FrDrawParams {
     float width, height;
     float local[4];    // {0, 0, width, height}
     float visible[4];  // the visible rectangle in the frame's own coordinates
-    uint32_t nonClient[2];
+    uint32_t nonClient[2];  // the non-client codes pressed and under the mouse
 };
 void FrInvalidate(HFrame frame);
 // REQUIRES: mask != 0.
@@ -899,6 +907,8 @@ struct FrImeCompositionMsg {
     X(kFrMsgQueryBase, FrProcQuery *)               \
     X(kFrMsgDraw, const FrDrawParams *)             \
     X(kFrMsgAttached, const uintptr_t *)            \
+    X(kFrMsgHitTestClient, const FrHitRecord *)     \
+    X(kFrMsgHitTestFrame, const FrHitRecord *)      \
     X(kFrMsgImeCandidates, const FrImeCandidateMsg *) \
     X(kFrMsgImeCandidatesOpened, const FrImeCandidateMsg *) \
     X(kFrMsgInputMode, const FrInputModeKeyMsg *)   \
@@ -916,6 +926,7 @@ struct FrImeCompositionMsg {
     X(kFrMsgDrop, const FrDragMsg *)                \
     X(kFrMsgDropTarget, const FrDragMsg *)          \
     X(kFrMsgDragOver, const FrDragMsg *)            \
+    X(kFrMsgNonClient, const FrHitStateMsg *)       \
     X(kFrMsgNotifyChild, const FrNotifyRecord *)    \
     X(kFrMsgNotifyOwn, const FrNotifyRecord *)      \
     X(kFrMsgMoved, const FrMovedMsg *)              \

@@ -184,6 +184,7 @@ void Rebuild(FrContentPart *content) {
     params.local[3] = params.height;
     for (uint32_t i = 0; i < 4; ++i)
         params.visible[i] = v[i] - r[i & 1];
+    FrNonclientGetHitState(frame, &params.nonClient[0], &params.nonClient[1]);
     if (!IsShown(frame) || !(params.visible[2] > params.visible[0]) || !(params.visible[3] > params.visible[1])) {
         Release(content, kFrLayersAll);
         return;

@@ -592,11 +592,6 @@ void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mod
 // available components <= 0 are unbounded.
 FrSize FrRectMeasure(CFrame *frame, FrSize available);
 void FrRectInvalidateSize(CFrame *frame);
-// Messages 20 and 21 (hit tests).
-struct FrHitRecord {
-    float x, y, width, height;
-    uint32_t *result;
-};
 
 // ---------------------------------------------------------------------------
 // Content layers (FrContent.cpp) and content models (FrModel.cpp)

@@ -1,0 +1,63 @@
+// The pieces every skin draws with.
+#include "Base/files/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrMat.h"
+#include "Ui/Controls/UiCtlSkinInt.h"
+
+namespace {
+
+// The tint's material: the colour texture blended over what lies beneath.
+constexpr uint32_t kTintOp = 7, kTintStage = 18, kTintMaterialFlags = 0x3E0;
+constexpr uint32_t kCloseFile = 134733;
+
+}  // namespace
+
+FrRectF UiSkinOuter(HFrame frame, const FrDrawParams *p) {
+    const FrInsets in = FrGetInsets(frame);
+    return {-in.left, -in.bottom, p->width + in.right, p->height + in.top};
+}
+
+void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t width, uint32_t height, uint32_t mode,
+                    uint32_t layer, HGrModel *out) {
+    const FrQuadRect q{r.left, r.bottom, r.right, r.top};
+    const FrTexSize size{width, height};
+    FrAddNineGridThirds(frame, &q, FileIdName(fileId).name, &size, mode, 0, layer, out);
+}
+
+void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer) {
+    HGrTexture texture = GrBuildColorTexture(color);
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &kTintOp, &kTintStage, nullptr, nullptr, kTintMaterialFlags, 0);
+    HandleClose(HandleOf(texture));
+    const FrQuadRect q{r.left, r.bottom, r.right, r.top};
+    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    FrAddImage(frame, &q, material, &size, &origin, layer, nullptr);
+    HandleClose(HandleOf(material));
+}
+
+void UiSkinCloseListClass(uint32_t id, HFrameImageList *list) {
+    if (id == kFrMsgClassInit) {
+        ASSERTMSG(!*list, "UiCtlSkin: the close box's image list exists already");
+        if (*list)
+            return;
+        const FrCellSize cell{16, 16}, image{64, 16};
+        *list = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &cell, &image, FileIdName(kCloseFile).name, 3);
+    } else if (id == kFrMsgClassShutdown && *list) {
+        HandleClose(HandleOf(*list));
+        *list = nullptr;
+    }
+}
+
+void UiSkinSetTint(const FrameMsg *msg, uintptr_t value) {
+    const uint32_t *color = UiArg<UI_DLG_MSG_SET_TINT>(value);
+    ASSERTMSG(color && msg->procData, "UiCtlSkin: a tint without a colour");
+    if (!color || !msg->procData || *msg->procData == *color)
+        return;
+    *msg->procData = *color;
+    FrInvalidate(msg->frame);
+}
+
+void UiCtlSetTint(HFrame frame, uint32_t color) {
+    FrSendMsg(frame, UI_DLG_MSG_SET_TINT, UiWord<UI_DLG_MSG_SET_TINT>(&color), nullptr);
+}

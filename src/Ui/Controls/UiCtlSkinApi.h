@@ -1,0 +1,93 @@
+// The product's look: skins stacked on the frame system's dialogs and
+// controls.
+//
+// A skin is a frame procedure above a control (or pushed onto a dialog's
+// frame) that draws the control's parts with the product's art, answers
+// the size and inset queries and passes everything else on. It keeps no
+// object per frame: its state is the flags word and the data word of its
+// own procedure entry, and the control's state beneath it. Art shared by
+// every frame of a skin (image lists) is made when the skin is first used
+// (class message 5) and released when its last frame goes (class message
+// 6). Art is named by archive file ids.
+//
+// Rectangles are {left, bottom, right, top} with y growing upward. A
+// skin's "outer rectangle" is the frame's rectangle in its own client
+// coordinates: the client area grown by the insets the frame answers.
+//
+// Thread rules: the frame system's thread only; no locks. Misuse asserts.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlApi.h"
+
+// ---------------------------------------------------------------------------
+// Dialog frame: UiCtlDlgProc pushed onto a dialog's frame after its own
+// procedures, flags in the entry's flags word (FrPushProc, FrSetProcFlags).
+// ---------------------------------------------------------------------------
+enum UiDlgFlags : uint32_t {
+    UI_DLG_CLOSE = 0x01,            // close box at the top-right; Escape closes
+    UI_DLG_NO_ESCAPE = 0x02,        // Escape never closes
+    UI_DLG_NO_PLACE_NOTIFY = 0x04,  // no UI_MSG_DIALOG_PLACED after a move or resize
+    UI_DLG_RESIZE_H = 0x08,         // grip: the width follows (implies a caption)
+    UI_DLG_RESIZE_V = 0x10,         // grip: the height follows (implies a caption)
+    UI_DLG_THIN = 0x20,             // thin border
+    UI_DLG_CAPTION = 0x40,          // caption band with the title; dragging it moves
+    UI_DLG_TRANSLUCENT = 0x80,      // caption-less only: background at alpha 80
+};
+
+// The skins' own control messages. The tint: the value points to an ARGB
+// colour kept in the entry's data word; a non-zero alpha tints the dialog
+// or tip, an equal colour changes nothing.
+enum UiCtlSkinMsg : uint32_t {
+    UI_DLG_MSG_SET_TINT = 0x7FFFFFFF,
+};
+VD_UI_PAYLOAD(UI_DLG_MSG_SET_TINT, const uint32_t *)
+
+// Sees every message of the dialog first. Answers the non-client insets
+// and hit test, draws the border, caption, tint and close box, closes on
+// Escape (unless flag preference 69 says Escape never closes dialogs) and
+// broadcasts UI_MSG_DIALOG_PLACED when the user ended a move or resize.
+uintptr_t UiCtlDlgProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The title (and "  [key]" when the key text is not empty) into the caption
+// band of the outer rectangle, on content layer 3. During the frame's draw.
+void UiCtlDlgDrawCaption(HFrame frame, uint32_t flags, const FrRectF &outer);
+// Escape (key 9, no modifiers) as the dialog's hotkey when it has a close
+// box, allows Escape, and flag preference 69 is clear; else not.
+void UiCtlDlgUpdateEscapeKey(HFrame frame, uint32_t hasClose, uint32_t escapeAllowed);
+// Sends UI_DLG_MSG_SET_TINT.
+void UiCtlSetTint(HFrame frame, uint32_t color);
+
+// The frame system's message box with the product's buttons and text view:
+// a frame created with it stacks DlgMsgProc beneath.
+uintptr_t UiCtlMsgBoxProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The scrolling view (CtlViewProc beneath) with the product's scroll bars.
+uintptr_t UiCtlViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Buttons: UiCtlBtnProc over CtlBtnProc (style 0x20000 a framed push
+// button, 0x8000 a check box), UiCtlBtnFlatProc over UiCtlBtnProc.
+// ---------------------------------------------------------------------------
+enum UiBtnFlags : uint32_t {
+    kUiBtnAlternate = 0x01,    // the other textures and insets
+    kUiBtnMinWidth100 = 0x02,  // measured at least 100 wide
+    kUiBtnMinWidth120 = 0x04,  // else at least 120 wide
+};
+uintptr_t UiCtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlBtnFlatProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Tool tips and tip panels; title banners (over CtlTextProc); panels.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kUiTipClose = 0x01;  // a close box at the top-right
+uintptr_t UiCtlTipProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlTitleProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum UiPanelFlags : uint32_t {
+    kUiPanelOverlay = 0x01,  // drawn on layer 9 when the request asks for it; insets the control's
+    kUiPanelA = 0x02,
+    kUiPanelB = 0x04,
+    kUiPanelInset = 0x08,
+    kUiPanelC = 0x10,
+    kUiPanelFaded = 0x20,  // white at alpha 128
+};
+uintptr_t UiCtlPanelProc(const FrameMsg *msg, uintptr_t value, void *out);

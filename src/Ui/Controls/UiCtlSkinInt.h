@@ -1,0 +1,47 @@
+// What the skins share: drawing with archive art, the outer rectangle, the
+// tint and the close box that dialogs and tips both have.
+#pragma once
+
+#include <cstdint>
+
+#include "Ui/Controls/UiCtlSkinApi.h"
+
+// The frame's rectangle in its client coordinates, from the draw request's
+// client size and the insets the frame answers now.
+FrRectF UiSkinOuter(HFrame frame, const FrDrawParams *p);
+
+// A nine-grid of an archive texture (border a third of its size) over r.
+void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t width, uint32_t height, uint32_t mode,
+                    uint32_t layer, HGrModel *out);
+// A solid quad of the colour (a colour texture in a translucent material).
+void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer);
+
+// The close box's image list of a skin: three 16 x 16 cells (normal,
+// hovered, pressed) of archive texture 134733, made at the skin's class
+// message 5 (a second one is a programming error) and released at 6.
+void UiSkinCloseListClass(uint32_t id, HFrameImageList *list);
+// Non-client code 2 is the close box: pressed and hovered shows cell 2,
+// hovered cell 1, else cell 0.
+inline constexpr uint32_t kUiNcClose = 2;
+inline uint32_t UiSkinCloseCell(uint32_t pressed, uint32_t hover) {
+    return hover == kUiNcClose ? (pressed == kUiNcClose ? 2 : 1) : 0;
+}
+// The close cell's state changed (message 41's mask holds its bit).
+inline bool UiSkinCloseChanged(const FrHitStateMsg *m) {
+    return (m->mask & (1u << kUiNcClose)) != 0;
+}
+
+// UI_DLG_MSG_SET_TINT on the entry's data word: a new colour is stored and
+// the frame redrawn.
+void UiSkinSetTint(const FrameMsg *msg, uintptr_t value);
+inline uint32_t UiSkinTint(const FrameMsg *msg) {
+    return msg->procData ? uint32_t(*msg->procData) : 0;
+}
+inline bool UiSkinTinted(uint32_t tint) {
+    return (tint >> 24) != 0;
+}
+
+// The flags of a skin's entry without the frame system's attached bit.
+inline uint32_t UiSkinFlags(const FrameMsg *msg) {
+    return msg->flags & 0x7FFFFFFFu;
+}

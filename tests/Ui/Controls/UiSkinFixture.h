@@ -1,0 +1,273 @@
+// The product's skins on the software device through the Direct3D 8 back
+// end, headless: the front end's event loop (input through the window
+// seam, a tick and a render per Frame()), loaded preferences whose
+// broadcasts reach the frames, and an archive holding solid-colour
+// fixture art of distinct colours under the skins' texture ids. Models()
+// reads a frame's content layer back as (texture id, rectangle, colour)
+// rows; At() reads the last drawn picture.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "App/PrefApi.h"
+#include "App/PrefPriv.h"
+#include "Base/files/File.h"
+#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrModelProbe.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTexInt.h"
+#include "Engine/Gr/GrTransInt.h"
+#include "Img/ImgApi.h"
+#include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
+#include "Ui/UiEventLoop.h"
+#include "Ui/UiInt.h"
+
+// The skins' art as fixture textures: id, size and an opaque colour of
+// its own. The art the picture is read at is in pure primaries, which stay
+// exact through any 5-6-5 form of the texture.
+struct UiSkinArt {
+    uint32_t id, width, height, color;
+};
+inline constexpr UiSkinArt kUiSkinArt[] = {
+    {134731, 128, 32, 0xFFFF0000},   // caption band
+    {134712, 128, 128, 0xFF00FF00},  // body
+    {134711, 128, 128, 0xFF0000FF},  // body, both resize flags
+    {293020, 128, 128, 0xFFFFFF00},  // body, width resize
+    {293021, 128, 128, 0xFF00FFFF},  // body, height resize
+    {158484, 128, 128, 0xFFFF00FF},  // body, resizable and tinted
+    {134710, 128, 128, 0xFF808080},  // caption-less background
+    {134733, 64, 16, 0xFFFFFFFF},    // close box cells
+    {134699, 128, 32, 0xFF008000},   // check images
+    {134707, 32, 32, 0xFF000080},   {134709, 32, 32, 0xFF800000}, {134708, 32, 32, 0xFF008080},
+    {134703, 32, 32, 0xFF808000},   {134702, 32, 32, 0xFF800080}, {195338, 32, 32, 0xFF404040},
+    {134705, 32, 32, 0xFF0080FF},   {134704, 32, 32, 0xFFFF8000}, {134700, 32, 32, 0xFF80FF00},
+    {134698, 32, 32, 0xFF00FF80},   {134696, 32, 32, 0xFF8000FF}, {134697, 32, 32, 0xFFFF0080},
+    {157942, 64, 64, 0xFFFF80FF},   {143005, 32, 32, 0xFF208020}, {284000, 32, 32, 0xFF802020},
+    {164469, 512, 32, 0xFFC0C0C0},  {144524, 32, 32, 0xFF2020C0}, {156340, 32, 32, 0xFFC02020},
+    {191395, 32, 32, 0xFF20C020},
+};
+
+// One model of a content layer: the archive id of its texture (0 for none
+// of the fixture art), its rectangle (the extent of its vertices) and its
+// colour.
+struct UiSkinModel {
+    uint32_t texture;
+    float rect[4];
+    uint32_t color;
+    float s, t;  // the least texture coordinates
+};
+
+class UiSkinFixture : public DxTest {
+protected:
+    static constexpr uint32_t kW = 1024, kH = 768;
+
+    void SetUp() override {
+        DxTest::SetUp();
+        PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
+        PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
+        uint32_t error = 0;
+        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_NE(archive, nullptr);
+        FileSetDefaultArchive(archive);
+        for (const UiSkinArt &art : kUiSkinArt)
+            PutArt(art);
+        PrefResetForTest();
+        PrefSetSaveHooksForTest(&kSaveHooks);
+        PrefLoad();
+        static constexpr PrefFrameServices kFrames = {
+            [](uint32_t code, const void *data) { FrSendUiMsg(code, reinterpret_cast<uintptr_t>(data), nullptr); },
+            nullptr};
+        PrefSetFrameServices(&kFrames);
+        loop.Begin();
+        pixels.assign(size_t(kW) * kH, 0);
+        device = Make(kGrModeWindowed, false);
+        ASSERT_TRUE(device);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kH);
+        ASSERT_EQ(GrDeviceApplySettings(device), 1u);
+        UiFramesBegin(device);
+        UiFontsDefine();
+        Current() = this;
+        readBack = FrCreate(0, 0, 0, ReadBackProc, 0, nullptr);
+        FrRegisterMsg(readBack, kFrMsgRenderDone);
+        Frame();
+    }
+    void TearDown() override {
+        for (HGrTexture t : held)
+            HandleClose(HandleOf(t));
+        held.clear();
+        artData.clear();
+        FrDestroy(readBack);
+        UiFramesEnd();
+        FrResetForTest();
+        loop.End();
+        Current() = nullptr;
+        PrefSetFrameServices(nullptr);
+        PrefResetForTest();
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        DxTest::TearDown();
+        DrainQuit();
+    }
+
+    void Frame(uint32_t ms = 16) { loop.Frame(ms); }
+    // Frames until the condition holds (at most a second of them).
+    template <class F>
+    bool FramesUntil(F done) {
+        for (int i = 0; i < 60; ++i) {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+
+    // A point in frame units (the root's) as the window's pixel.
+    float PixelX(float x) const { return x / FrGetPixelSize(); }
+    float PixelY(float y) const { return float(kH) - y / FrGetPixelSize(); }
+    // The window's pointer and key messages, each followed by a frame.
+    void Mouse(uint32_t message, uint32_t buttons, float x, float y) {
+        PlatPostToTopLevel(message, buttons,
+                           PlatLParam(uint32_t(std::lround(PixelX(x))) | uint32_t(std::lround(PixelY(y))) << 16));
+        Frame();
+    }
+    void MoveTo(float x, float y, bool held = false) { Mouse(kWmMouseMove, held ? 1 : 0, x, y); }
+    void Press(float x, float y) { Mouse(kWmLButtonDown, 1, x, y); }
+    void Release(float x, float y) { Mouse(kWmLButtonUp, 0, x, y); }
+    // Presses at from, moves in steps to to, releases there.
+    void Drag(FrPoint from, FrPoint to) {
+        MoveTo(from.x, from.y);
+        Press(from.x, from.y);
+        for (int i = 1; i <= 4; ++i)
+            MoveTo(from.x + (to.x - from.x) * float(i) / 4, from.y + (to.y - from.y) * float(i) / 4, true);
+        Release(to.x, to.y);
+    }
+    void Escape() {
+        PlatPostToTopLevel(kWmKeyDown, 0x1B, PlatLParam(1 | (1u << 16)));
+        Frame();
+        PlatPostToTopLevel(kWmKeyUp, 0x1B, PlatLParam(1 | (1u << 16) | (3u << 30)));
+        Frame();
+    }
+
+    // The frame's rectangle {left, bottom, right, top} in the root's units;
+    // pointer positions pass through normalised coordinates, so a dragged
+    // edge lands within a hundredth of a unit.
+    void ExpectRect(HFrame frame, const std::vector<float> &want) {
+        const float *f = FrLookup(frame)->rect.frame;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(f[i], want[i], 0.01f) << "edge " << i;
+    }
+
+    uint32_t At(float x, float y) const {
+        const long px = std::lround(std::floor(PixelX(x))), py = std::lround(std::floor(PixelY(y)));
+        EXPECT_TRUE(px >= 0 && py >= 0 && px < long(kW) && py < long(kH)) << px << "," << py;
+        return px >= 0 && py >= 0 && px < long(kW) && py < long(kH) ? pixels[size_t(py) * kW + size_t(px)] : 0;
+    }
+
+    // The models of one content layer of a frame.
+    std::vector<UiSkinModel> Models(HFrame frame, uint32_t layer) {
+        std::vector<UiSkinModel> out;
+        const CArray<FrContentLayer> &layers = FrLookup(frame)->content.layers;
+        if (layer >= layers.count)
+            return out;
+        const FrContentLayer &l = layers.data[layer];
+        for (uint32_t i = 0; i < l.count; ++i) {
+            UiSkinModel row{0, {1e30f, 1e30f, -1e30f, -1e30f}, 0, 1e30f, 1e30f};
+            const CGrModel *m = GrModelFromHandle(l.models[i]);
+            if (!m || !m->partCount)
+                continue;
+            row.color = m->parts[0].color;
+            row.texture = ArtOf(m->parts[0].material);
+            for (const FrProbeVertex &v : FrModelVertices(l.models[i])) {
+                row.rect[0] = std::min(row.rect[0], v.x);
+                row.rect[1] = std::min(row.rect[1], v.y);
+                row.rect[2] = std::max(row.rect[2], v.x);
+                row.rect[3] = std::max(row.rect[3], v.y);
+                row.s = std::min(row.s, v.s);
+                row.t = std::min(row.t, v.t);
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    HGrDevice device = nullptr;
+    HFrame readBack = 0;
+    UiEventLoop loop;
+    std::vector<uint32_t> pixels;
+    TempDir dir;
+    HArchive archive = nullptr;
+
+private:
+    static UiSkinFixture *&Current() {
+        static UiSkinFixture *current = nullptr;
+        return current;
+    }
+    // Reads every drawn frame back before it is presented.
+    static uintptr_t ReadBackProc(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == kFrMsgRenderDone && Current()) {
+            const DdiReadBackSize size{kW, kH};
+            GrDeviceReadBack(nullptr, kImgFmtArgb8888, &size, Current()->pixels.data());
+        }
+        return FrDefProc(msg, value, out);
+    }
+
+    // A fixture texture as a DDS file in the archive under its id.
+    void PutArt(const UiSkinArt &art) {
+        std::vector<uint32_t> texels(size_t(art.width) * art.height, art.color);
+        const uint8_t *level = reinterpret_cast<const uint8_t *>(texels.data());
+        CArray<uint8_t> bytes;
+        ASSERT_EQ(
+            ImgFileWriteMemory(u"art.dds", &level, nullptr, kImgFmtArgb8888, ImgSize{art.width, art.height}, 1, &bytes),
+            1);
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, art.id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr) << art.id;
+        EXPECT_TRUE(FileWrite(file, bytes.data, bytes.count));
+        HandleClose(HandleOf(file));
+    }
+
+    // The art id whose texture data the material's first texture shares.
+    uint32_t ArtOf(const CGrMaterial *material) {
+        if (!material || !material->textureSet || !material->textureSet->textures.count)
+            return 0;
+        const CIGrTextureData *data = material->textureSet->textures.data[0]->data;
+        for (const UiSkinArt &art : kUiSkinArt) {
+            auto it = artData.find(art.id);
+            if (it == artData.end()) {
+                HGrTexture t = GrTextureCreateFromFile(FileIdName(art.id).name, 48);
+                CIGrTexture *reference = GrTextureResolve(HandleOf(t));
+                it = artData.emplace(art.id, reference ? reference->data : nullptr).first;
+                held.push_back(t);
+            }
+            if (it->second == data)
+                return art.id;
+        }
+        return 0;
+    }
+
+    static inline uint32_t s_now = 0;
+    static constexpr PrefSaveHooks kSaveHooks = {
+        [] { return s_now; },
+        [](uint32_t, float) {},
+        [](uint32_t) {},
+    };
+    std::map<uint32_t, const CIGrTextureData *> artData;
+    std::vector<HGrTexture> held;
+};
