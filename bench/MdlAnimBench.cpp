@@ -15,6 +15,8 @@
 // range mispredicted, and a bone without lights or link locations takes
 // rotation, scale and pivot as one product). What is left is the reads of
 // unaligned track data, a search per track and the slot write's checks.
+// 2026-12-18 (load 20 to 27): 1.76x to 1.91x before, 1.61x to 1.66x with a
+// bone's steps inlined into one body (docs/performance.md).
 // Short path 201 us against the vector's 3.9 us, 51x: goal missed. Each
 // update resolves its handle in the handle table and reads the instance,
 // its level of detail and its flags: cache misses on 10,000 separately
