@@ -5,11 +5,15 @@
 //     stream and walking its chunks with RiffOpen and RiffGetChunk only;
 //     goal: within 1.5x of the walk;
 //   - MapDataBloat of the compact form into the full form, in MB/s of
-//     compact input.
+//     compact input. The expansion builds the pathing maps from the terrain
+//     and the props (16,166 boundary segments, rows of 128 collinear prop
+//     walls among them), where the generator's full form holds only a
+//     stand-in Path chunk: every pass must give the first pass's bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -126,15 +130,23 @@ void BM_RiffWalkFullForm(benchmark::State &state) {
 void BM_MapDataBloat(benchmark::State &state) {
     BenchArchive &bench = Bench();
     CArray<uint8_t> out;
+    std::vector<uint8_t> first;
     for (auto _ : state) {
         MsProgress progress;
         MsProgressInit(&progress, nullptr, 0);
         ArrayTruncate(&out, 0);
         if (!MapDataBloat(u"bench", static_cast<uint32_t>(bench.compact.size()), bench.compact.data(),
                           kMapKindClient, kMapFormBloated, &progress, &out, nullptr, nullptr) ||
-            out.count != bench.full.size())
+            out.count < bench.full.size()) {
             state.SkipWithError("the expansion failed");
+            break;
+        }
+        if (first.empty())
+            first.assign(out.data, out.data + out.count);
+        else if (first.size() != out.count || memcmp(first.data(), out.data, out.count) != 0)
+            state.SkipWithError("the expansion gave other bytes");
     }
+    ArrayDestroy(&out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench.compact.size()));
 }
 

@@ -6,7 +6,8 @@
 //     matrices, parents by index, no stack); goal: within 1.5x.
 //   - ModelUpdate of 10,000 instances with nothing to animate (the short
 //     path), against appending 10,000 handles to a std::vector; goal:
-//     within 3x.
+//     within 3x. Beside them the floor of any update through a handle:
+//     resolving the 10,000 handles and reading one word of each instance.
 // Figures (Release, medians of 5, 2026-12-15, load 12 to 16 from other
 // builds): skeleton 10.2 us against the plain loop's 5.4 us, 1.9x; goal
 // missed (was 18.6 us, 3.5x: the quaternion normalisation now selects its
@@ -14,10 +15,15 @@
 // range mispredicted, and a bone without lights or link locations takes
 // rotation, scale and pivot as one product). What is left is the reads of
 // unaligned track data, a search per track and the slot write's checks.
+// 2026-12-18 (load 20 to 27): 1.76x to 1.91x before, 1.61x to 1.66x with a
+// bone's steps inlined into one body (docs/performance.md).
 // Short path 201 us against the vector's 3.9 us, 51x: goal missed. Each
 // update resolves its handle in the handle table and reads the instance,
 // its level of detail and its flags: cache misses on 10,000 separately
 // allocated instances, where the yardstick streams one array.
+// 2026-12-18 (load 20 to 27): 178 us against 4.7 us, 38x; resolving the
+// handles and reading a word alone 67.5 us, 14x: the goal lies below what
+// one call a handle can reach (docs/performance.md).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -299,34 +305,58 @@ std::u16string WriteRestingModel() {
 
 constexpr uint32_t kInstances = 10000;
 
-void BM_ModelUpdateOfTenThousandInstancesAtRest(benchmark::State &state) {
+// 10,000 instances of the resting model, each updated once (the first,
+// full update).
+struct RestingInstances {
     InteractiveScope scope;
-    const std::u16string name = WriteRestingModel();
-    ModelSetKeepCaches(1);
     std::vector<HModel> models;
     CArray<HGrModel> list;
-    for (uint32_t i = 0; i < kInstances; ++i) {
-        models.push_back(ModelCreate(name.c_str(), Vec3{float(i % 100) * 10.0f, float(i / 100) * 10.0f, 0.0f}, 0,
-                                     nullptr));
-        ModelUpdate(models.back(), &list, 0.016f, 0);  // the first, full update
+    RestingInstances() {
+        const std::u16string name = WriteRestingModel();
+        ModelSetKeepCaches(1);
+        for (uint32_t i = 0; i < kInstances; ++i) {
+            models.push_back(ModelCreate(name.c_str(), Vec3{float(i % 100) * 10.0f, float(i / 100) * 10.0f, 0.0f}, 0,
+                                         nullptr));
+            ModelUpdate(models.back(), &list, 0.016f, 0);
+        }
     }
-    if (!ModelIsLoaded(models[0]) || (MdlInstanceOf(models[0])->flags & 0xFC000000u))
+    bool Rest() const { return ModelIsLoaded(models[0]) && !(MdlInstanceOf(models[0])->flags & 0xFC000000u); }
+    ~RestingInstances() {
+        ArrayDestroy(&list);
+        for (HModel m : models)
+            HandleClose(HandleOf(m));
+        ModelFlushCaches();
+        remove("MdlAnimBench.mdl");
+    }
+};
+
+void BM_ModelUpdateOfTenThousandInstancesAtRest(benchmark::State &state) {
+    RestingInstances r;
+    if (!r.Rest())
         state.SkipWithError("the benchmark instances do not rest");
     for (auto _ : state) {
-        ArrayTruncate(&list, 0);
-        for (HModel m : models)
-            ModelUpdate(m, &list, 0.016f, 0);
-        benchmark::DoNotOptimize(list.data);
+        ArrayTruncate(&r.list, 0);
+        for (HModel m : r.models)
+            ModelUpdate(m, &r.list, 0.016f, 0);
+        benchmark::DoNotOptimize(r.list.data);
     }
-    if (ArrayGetCount(&list) != kInstances)
+    if (ArrayGetCount(&r.list) != kInstances)
         state.SkipWithError("not every instance was appended");
-    ArrayDestroy(&list);
-    for (HModel m : models)
-        HandleClose(HandleOf(m));
-    ModelFlushCaches();
-    remove("MdlAnimBench.mdl");
 }
 BENCHMARK(BM_ModelUpdateOfTenThousandInstancesAtRest);
+
+// The floor of any update through a handle: resolving each handle and
+// reading one word of its instance (each a separate allocation).
+void BM_ResolvingTenThousandHandlesAndReadingAWord(benchmark::State &state) {
+    RestingInstances r;
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (HModel m : r.models)
+            sum += MdlInstanceOf(m)->flags;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ResolvingTenThousandHandlesAndReadingAWord);
 
 void BM_AppendingTenThousandHandlesToAVector(benchmark::State &state) {
     std::vector<HGrModel> handles(kInstances);

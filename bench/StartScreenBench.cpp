@@ -6,7 +6,10 @@
 // to the headless presenter). The reference beside it is the same device's
 // empty frame (clear, frame end) at the same size and thread count; the run
 // ends with the screen's frame time, its ratio to the empty frame, and its
-// share of a 16 ms frame (the goal: within it).
+// share of a 16 ms frame (the goal: within it), each the median of the
+// repetitions, and the processor a frame (every thread of the process) with
+// one raster thread, with eight, and with the device sizing each flush's
+// threads to its work.
 //
 // Figures (Release, pinned to one core of a host shared with other builds
 // at a load average of 11 to 21, medians of 5, the two builds alternated
@@ -30,6 +33,7 @@
 // program on a virtual X server").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -42,7 +46,9 @@ namespace {
 
 constexpr uint32_t kW = 1024, kH = 768;
 
-// The argument is the device's raster thread count.
+// The argument is the device's raster thread count, every flush taking them
+// all; 0, the device's own count, each flush taking as many as its work
+// fills.
 void BM_StartScreenFrame(benchmark::State &state) {
     HGrDevice device = bench_ui::MakeDevice(kW, kH, uint32_t(state.range(0)));
     if (!device) {
@@ -78,22 +84,32 @@ void BM_EmptyFrame(benchmark::State &state) {
     bench_ui::EndDevice(device);
 }
 
-BENCHMARK(BM_StartScreenFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartScreenFrame)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual, then the screen's frame over the empty frame.
+// Prints as usual, then the screen's frame over the empty frame: the median
+// of each benchmark's repetitions (--benchmark_repetitions), so that one
+// slow or fast repetition does not make the figure.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_ms[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const std::string name =
+                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+                m_runs[name].push_back(r.GetAdjustedRealTime());
+                m_runs[name + " cpu"].push_back(r.GetAdjustedCPUTime());
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto &[name, times] : m_runs) {
+            std::sort(times.begin(), times.end());
+            const size_t n = times.size();
+            m_ms[name] = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+        }
         const auto screen = m_ms.find("BM_StartScreenFrame/1"), empty = m_ms.find("BM_EmptyFrame");
         if (screen != m_ms.end() && empty != m_ms.end() && empty->second > 0.0)
             printf("start-up screen frame %.2f ms, empty frame %.2f ms, ratio %.2f; %.0f %% of a 16 ms frame\n",
@@ -102,9 +118,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (screen != m_ms.end() && eight != m_ms.end() && eight->second > 0.0)
             printf("start-up screen frame with 8 raster threads %.2f ms, %.2f times faster than with 1\n",
                    eight->second, screen->second / eight->second);
+        // The processor a frame takes, every thread of the process counted.
+        const auto cpu1 = m_ms.find("BM_StartScreenFrame/1 cpu"), cpu8 = m_ms.find("BM_StartScreenFrame/8 cpu");
+        const auto cpu0 = m_ms.find("BM_StartScreenFrame/0 cpu");
+        if (cpu1 != m_ms.end() && cpu8 != m_ms.end() && cpu0 != m_ms.end() && cpu1->second > 0.0)
+            printf("processor a frame: %.2f ms with 1 raster thread, %.2f ms with 8 (%.2f times), %.2f ms sized to "
+                   "the work (%.2f times)\n",
+                   cpu1->second, cpu8->second, cpu8->second / cpu1->second, cpu0->second, cpu0->second / cpu1->second);
     }
 
   private:
+    std::map<std::string, std::vector<double>> m_runs;
     std::map<std::string, double> m_ms;
 };
 

@@ -101,8 +101,12 @@ bool SingleBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &k, int32
                      fold);
 }
 
-bool BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int32_t ta, const MdlBoneTracks &b,
-                 int32_t tb, float w, bool fold) {
+// The track searches, samples and normalisations inlined into one body: the
+// two sets' steps are independent, and the processor overlaps them only
+// when no call stands between (a cross-fade took 1.9 times the plain loop
+// with them as calls). The arithmetic, and so every bit, is the same.
+[[gnu::flatten]] bool BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int32_t ta,
+                                  const MdlBoneTracks &b, int32_t tb, float w, bool fold) {
     const float wa = 1.0f - w;
     Vec3 position = pivot;
     if (a.position.count) {

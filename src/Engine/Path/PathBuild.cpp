@@ -192,10 +192,14 @@ Trapezoid *ChooseOfTwo(PathBuild *b, const PathBuildPiece &p, Trapezoid *n1, Tra
 // ---------------------------------------------------------------------------
 // Point location and the end trapezoids of a piece.
 // ---------------------------------------------------------------------------
-Trapezoid *Locate(const Node *n, double x, double y) {
-    while (n) {
+// steps (may be null) counts the nodes passed.
+Trapezoid *Locate(const Node *n, double x, double y, uint64_t *steps) {
+    uint64_t passed = 0;
+    for (; n; ++passed) {
         switch (n->kind) {
         case IPath::IBuild::kQueryNodeLeaf:
+            if (steps)
+                *steps += passed;
             return n->trapezoid;
         case IPath::IBuild::kQueryNodeVertex:
             n = (y > n->point.y || (y == n->point.y && x >= n->point.x)) ? n->a : n->b;
@@ -212,8 +216,8 @@ Trapezoid *Locate(const Node *n, double x, double y) {
 }
 
 Trapezoid *FindHighEnd(PathBuild *b, const PathBuildPiece &p) {
-    Trapezoid *t = Locate(b->root, p.x0 + 0.1 * p.dx, p.y0 + 0.1 * p.dy);
-    for (uint32_t steps = 0; t && steps <= b->liveTrapezoids; ++steps) {
+    Trapezoid *t = Locate(b->root, p.x0 + 0.1 * p.dx, p.y0 + 0.1 * p.dy, &b->work);
+    for (uint32_t steps = 0; t && steps <= b->liveTrapezoids; ++steps, ++b->work) {
         Trapezoid *next = t->high2 ? ChooseOfTwo(b, p, t->high1, t->high2, CrossesLowEdge, CrossesHighEdge)
                                    : (PassesInto(b, p, t->high1) ? t->high1 : nullptr);
         if (!next)
@@ -227,8 +231,8 @@ Trapezoid *FindHighEnd(PathBuild *b, const PathBuildPiece &p) {
 }
 
 Trapezoid *FindLowEnd(PathBuild *b, const PathBuildPiece &p) {
-    Trapezoid *t = Locate(b->root, p.x1 - 0.1 * p.dx, p.y1 - 0.1 * p.dy);
-    for (uint32_t steps = 0; t && steps <= b->liveTrapezoids; ++steps) {
+    Trapezoid *t = Locate(b->root, p.x1 - 0.1 * p.dx, p.y1 - 0.1 * p.dy, &b->work);
+    for (uint32_t steps = 0; t && steps <= b->liveTrapezoids; ++steps, ++b->work) {
         Trapezoid *next = t->low2 ? ChooseOfTwo(b, p, t->low1, t->low2, CrossesHighEdge, CrossesLowEdge)
                                   : (PassesInto(b, p, t->low1) ? t->low1 : nullptr);
         if (!next)
@@ -313,7 +317,7 @@ void Merge(PathBuild *b, Trapezoid *l, Trapezoid *m) {
 void Thread(PathBuild *b, PathBuildPiece *p, Trapezoid *u) {
     CArray<Trapezoid *> crossed, lefts, rights;
     Trapezoid *t = u;
-    for (;;) {
+    for (;; ++b->work) {
         ArrayPush(&crossed, t);
         if (std::fabs(p->y0 - t->high.y) <= kEps && p->x0 <= t->high.x)
             break;
@@ -408,6 +412,10 @@ void Thread(PathBuild *b, PathBuildPiece *p, Trapezoid *u) {
 }
 
 void InsertPiece(PathBuild *b, PathBuildPiece *p) {
+    if (b->work > b->workLimit || b->nextNodeId > b->nodeLimit) {
+        BuildFail(b, "Path map too costly to build", p->x0, p->y0);
+        return;
+    }
     Trapezoid *t = FindHighEnd(b, *p);
     if (!t) {
         BuildFail(b, "No path trapezoid at a piece's high end", p->x0, p->y0);
@@ -445,7 +453,10 @@ void InsertSegment(PathBuild *b, PathSegment s) {
     s.dy = s.y1 - s.y0;
     ArrayTruncate(&b->splits, 0);
     PathSegment trimmed;
-    PathBspInsert(b->bsp, s, &trimmed, &b->splits);
+    if (!PathSplitterInsert(b->splitter, s, &trimmed, &b->splits)) {
+        BuildFail(b, "Path map too dense to split its segments", s.x0, s.y0);
+        return;
+    }
     ArrayTruncate(&b->piecePoints, 0);
     for (const PathSplit &cut : b->splits) {
         if (cut.isNew)
@@ -505,6 +516,7 @@ void WalkInner(PathBuild *b, Visit &&visit) {
     seen[b->root->id] = 1;
     while (stack.count) {
         Node *n = ArrayPop(&stack);
+        ++b->work;
         visit(n);
         for (Node *c : {n->a, n->b})
             if (c && c->kind != IPath::IBuild::kQueryNodeLeaf && !seen[c->id]) {
@@ -533,7 +545,7 @@ void PathBuildFree(PathBuild *build) {
 }
 
 Trapezoid *PathBuildLocate(const PathBuild *build, double x, double y) {
-    return Locate(build->root, x, y);
+    return Locate(build->root, x, y, nullptr);
 }
 
 void PathBuildSplit(PathBuild *b, Trapezoid *t, const PathBuildPoint &v, Trapezoid **upper, Trapezoid **lower) {
@@ -576,12 +588,22 @@ void PathBuildInsertSegments(PathBuild *b, uint32_t segmentCount, const PathSegm
     all->highLeftX = all->lowLeftX = -kBuildInf;
     all->highRightX = all->lowRightX = kBuildInf;
     b->root = all->leaf;
-    PathBspDestroy(b->bsp);
-    b->bsp = PathBspCreate(b->map);
     if (segmentCount > 0x7FFFFFFFu) {
         BuildFail(b, "Too many path segments", 0, 0);
         return;
     }
+    b->work = 0;
+    b->workLimit = uint64_t(kPathBuildWorkPerSegment) * (uint64_t(segmentCount) + 4);
+    b->nodeLimit = uint64_t(kPathBuildNodesPerSegment) * (uint64_t(segmentCount) + 32);
+    for (uint32_t i = 0; i < segmentCount; ++i) {
+        const PathSegment &s = segments[i];
+        if (!std::isfinite(s.x0) || !std::isfinite(s.y0) || !std::isfinite(s.x1) || !std::isfinite(s.y1)) {
+            BuildFail(b, "Path segment off the plane", s.x0, s.y0);
+            return;
+        }
+    }
+    PathSplitterDestroy(b->splitter);
+    b->splitter = PathSplitterCreate(b->map, segmentCount, segments);
     ArrayResize(&b->pieces, segmentCount * 2, 0);
     b->pieces.count = segmentCount * 2;
     b->piecesUsed = 0;
@@ -593,8 +615,8 @@ void PathBuildInsertSegments(PathBuild *b, uint32_t segmentCount, const PathSegm
             MsProgressReport(progress, 0);
         }
     }
-    PathBspDestroy(b->bsp);
-    b->bsp = nullptr;
+    PathSplitterDestroy(b->splitter);
+    b->splitter = nullptr;
 }
 
 uint32_t PathBuildRemoveDegenerate(PathBuild *b) {
@@ -641,7 +663,7 @@ uint32_t PathBuildRemoveDegenerate(PathBuild *b) {
 void PathBuildFlood(PathBuild *b) {
     CArray<Trapezoid *> queue;
     for (const PathBuildSeed &seed : b->seeds) {
-        Trapezoid *t = Locate(b->root, seed.x, seed.y);
+        Trapezoid *t = Locate(b->root, seed.x, seed.y, nullptr);
         if (!t || (t->leaf->flags & IPath::IBuild::kQueryReached))
             continue;
         t->leaf->flags |= IPath::IBuild::kQueryReached;
@@ -759,6 +781,10 @@ int PathBuildTrapezoids(PathBuild *b, uint32_t segmentCount, const PathSegment *
     for (uint32_t i = 0; i < seedCount; ++i)
         ArrayPush(&b->seeds, seeds[i]);
     while (PathBuildRemoveDegenerate(b)) {
+        if (b->work > b->workLimit) {
+            BuildFail(b, "Path map too costly to build", 0, 0);
+            return 0;
+        }
     }
     PathBuildFlood(b);
     PathBuildMarkUnreached(b);

@@ -94,18 +94,26 @@ IPath::CVertex *PathVertexFind(const PathVertexTable *table, double x, double y)
 IPath::CVertex *PathVertexAdd(PathVertexTable *table, double x, double y);
 
 // ---------------------------------------------------------------------------
-// Segment splitting: a binary space partition of the segments already
-// inserted into one map. Inserting a segment yields where it must be cut
-// (its crossings with earlier segments, the earlier segments' ends on it and
-// the ends of collinear overlaps) and drops the parts earlier segments cover.
+// Segment splitting: inserting a segment into one map yields where it must
+// be cut (its crossings with earlier segments, the earlier segments' ends on
+// it and the ends of collinear overlaps) and drops the parts earlier
+// segments cover. The earlier segments (each kept whole, as trimmed when it
+// went in) are filed in a uniform grid of about one cell per segment over
+// the map's extent, so that a new segment is tested only against those that
+// share a cell with it: on a map's boundary loops that is a few each, where
+// a partition by the segments' lines copied each segment into every region
+// it reached and grew with the square of the map's segments.
+//
+// Bounds: the grid holds at most 3n + 1 cells for n segments, and the whole
+// splitting of a map may take kPathSplitWorkPerSegment x (n + 16) steps
+// (cells entered and earlier segments met in them); a map past that is
+// refused (PathSplitterInsert returns false, the build logs "Path map too
+// dense to split its segments") instead of running on. The benchmark map's
+// ground takes 3.3 steps a segment.
 // ---------------------------------------------------------------------------
+inline constexpr uint32_t kPathSplitWorkPerSegment = 4096;
+
 namespace IPath {
-struct BspNode {
-    double x0, y0, x1, y1, dx, dy;
-    uint32_t portal;  // 1 when the segment is a portal edge
-    BspNode *negative;
-    BspNode *positive;
-};
 struct RangeEntry {
     double start, end;  // an interval of t covered by collinear segments
 };
@@ -124,23 +132,39 @@ struct PathSplit {
     uint32_t coveredAfter;
 };
 
-struct PathBsp {
-    CArray<IPath::BspNode **> slots;         // empty child places met in this insertion
-    CArray<IPath::RangeEntry> ranges;        // sorted, disjoint
-    TNodePool<IPath::BspNode> pool;
-    uint32_t map = 0;
-    IPath::BspNode *root = nullptr;
-    CArray<IPath::BspNode *> stack{64};
-    CArray<PathSplit> splits{16};
+// One segment filed in one grid cell; next is the cell's previous entry + 1
+// (0: none).
+struct PathSplitEntry {
+    uint32_t segment;
+    uint32_t next;
 };
 
-PathBsp *PathBspCreate(uint32_t map);
-void PathBspDestroy(PathBsp *bsp);  // null is allowed
+struct PathSplitter {
+    CArray<PathSegment> kept;           // the trimmed segments, in insertion order
+    CArray<uint32_t> cells;             // per cell: its newest entry + 1, 0 when empty
+    CArray<PathSplitEntry> entries;
+    CArray<uint32_t> tested;            // per kept segment: the last insertion that tested it
+    CArray<uint32_t> candidates;        // of the insertion under way
+    CArray<IPath::RangeEntry> ranges;   // sorted, disjoint
+    CArray<PathSplit> splits{16};
+    double originX = 0.0, originY = 0.0, cellSize = 1.0;
+    uint32_t columns = 1, rows = 1;
+    uint32_t insertion = 0;
+    uint64_t work = 0, workLimit = 0;
+    uint32_t map = 0;
+};
+
+// A splitter for the count segments of one map (the grid is laid over their
+// extent; segments outside it still split correctly, in its border cells).
+PathSplitter *PathSplitterCreate(uint32_t map, uint32_t count, const PathSegment *segments);
+void PathSplitterDestroy(PathSplitter *splitter);  // null is allowed
 // Appends the segment's kept cut points, ascending in t, to *out (which the
-// caller empties first) and stores the trimmed segment (*trimmed: from the
-// first kept point to the last) in the tree. Nothing appended: earlier
-// collinear segments cover the segment wholly.
-void PathBspInsert(PathBsp *bsp, const PathSegment &segment, PathSegment *trimmed, CArray<PathSplit> *out);
+// caller empties first) and keeps the trimmed segment (*trimmed: from the
+// first kept point to the last). Nothing appended: earlier collinear
+// segments cover the segment wholly. False when the map's splitting has
+// used up its steps (nothing appended, nothing kept).
+bool PathSplitterInsert(PathSplitter *splitter, const PathSegment &segment, PathSegment *trimmed,
+                        CArray<PathSplit> *out);
 
 // ---------------------------------------------------------------------------
 // The trapezoidal map of one pathing map.
@@ -246,9 +270,25 @@ void PathPortalLinksDestroy(PathPortalLinks *links);
 // ---------------------------------------------------------------------------
 // The builder of one map.
 // ---------------------------------------------------------------------------
+// The trapezoids and the point-location graph are built in input order, so
+// their size and cost depend on the walls' order and shape as well as their
+// number (a comb of long walls beside short ones makes each long wall cross
+// every band of the short ones). For n segments the build of one map may
+// make kPathBuildNodesPerSegment x (n + 32) graph nodes and take
+// kPathBuildWorkPerSegment x (n + 4) steps (graph nodes passed while
+// locating, trapezoids stepped through and crossed, nodes walked by the
+// zero-height passes); a map past either is refused ("Path map too costly to
+// build") instead of running on. A segment whose ends are not finite is
+// refused as well ("Path segment off the plane"). The benchmark map's ground
+// (16,166 segments) makes 6 nodes and takes 330 steps a segment.
+inline constexpr uint32_t kPathBuildNodesPerSegment = 128;
+inline constexpr uint32_t kPathBuildWorkPerSegment = 1u << 14;
+
 struct PathBuild {
     uint32_t map = 0;
     uint32_t failed = 0;
+    uint64_t work = 0, workLimit = 0;  // see kPathBuildWorkPerSegment
+    uint64_t nodeLimit = 0;
     // Pieces: a fixed pool of twice as many as the map has segments.
     CArray<PathBuildPiece> pieces;
     uint32_t piecesUsed = 0;
@@ -265,10 +305,10 @@ struct PathBuild {
     uint32_t liveTrapezoids = 0, nextTrapezoidId = 0;
     IPath::IBuild::QueryNodeContainer *root = nullptr;
     PathVertexTable vertices;
-    PathBsp *bsp = nullptr;
+    PathSplitter *splitter = nullptr;
     PathPortalLinks *links = nullptr;  // shared by the map file's maps
     PathBuild() : trapezoids(offsetof(IPath::IBuild::Trapezoid, link)) {}
-    ~PathBuild() { PathBspDestroy(bsp); }
+    ~PathBuild() { PathSplitterDestroy(splitter); }
     PathBuild(const PathBuild &) = delete;
     PathBuild &operator=(const PathBuild &) = delete;
 };

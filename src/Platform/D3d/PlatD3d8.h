@@ -446,6 +446,9 @@ uint64_t PlatD3dVideoMemoryUsed(IDirect3DDevice8 *device);
 int PlatD3dLiveObjects();
 // The drawing threads of devices whose first draw comes later: 1 to 64, or 0
 // for VD_RASTER_THREADS, else min(processors, 8) (benchmarks compare counts).
+// A count set here or in VD_RASTER_THREADS serves every flush whole; the
+// device's own count is the most a flush takes, each taking as many as its
+// pixels fill.
 void PlatD3dSetRasterThreads(uint32_t threads);
 // Off, every draw takes the general pixel path (the specialised loops'
 // oracle in the tests); on by default.

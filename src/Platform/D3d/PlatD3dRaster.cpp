@@ -2834,6 +2834,15 @@ void CDraw::ChooseStageLoops() {
 // 2x2 quad (whose differences choose the texture level) never straddles two
 // tiles and every pixel comes out the same whichever thread draws its tile.
 constexpr int32_t kTile = 64;
+// The pixels (of the primitives' clipped bounds) that one raster thread of
+// a flush takes: about a third of a millisecond of the general path, many
+// times the cost of waking a thread. A flush of a few glyphs or a small quad
+// runs on the calling thread; the start-up screen's frame (one flush of 3.2
+// million) and a game scene's take all the device's threads. Pixels are a
+// coarse measure of work (a pixel of the terrain's general path costs many
+// of the interface's), so the share is kept small enough that no scene of
+// the game loses threads.
+constexpr uint64_t kRasterPixelsPerThread = 1u << 16;
 
 // One draw as the workers see it: a copy of the state it read, its processed
 // vertices and its primitives in screen space, each listed in the tiles its
@@ -2860,6 +2869,7 @@ struct Command {
         uint32_t primitive;
     };
     std::vector<Bin> bins;
+    uint64_t pixels = 0;  // the primitives' clipped bounds: the work's measure
     std::optional<CDraw> draw;  // over the copies above; each tile replays a copy of it
 };
 
@@ -2908,6 +2918,7 @@ void CDraw::RecordPrimitive(int kind, const Vert *const v[3], const float s[][4]
         memcpy(p.s[i], s[i], sizeof p.s[i]);
     auto index = uint32_t(m_record->primitives.size());
     m_record->primitives.push_back(p);
+    m_record->pixels += uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
     for (int32_t ty = y0 / kTile; ty <= y1 / kTile; ++ty)
         for (int32_t tx = x0 / kTile; tx <= x1 / kTile; ++tx)
             m_record->bins.push_back({uint16_t(tx), uint16_t(ty), index});
@@ -2922,7 +2933,7 @@ namespace IPlatD3d {
 // target and depth surface, so they run in any order on any thread.
 class CRasterQueue {
   public:
-    explicit CRasterQueue(uint32_t threads) : m_threads(threads) {}
+    CRasterQueue() : m_threads(RasterThreadCount(&m_forced)) {}
 
     bool Empty() const { return m_commands.empty(); }
 
@@ -2937,6 +2948,7 @@ class CRasterQueue {
             if (t)
                 AddOnce(m_read, t);
         m_bins += command->bins.size();
+        m_pixels += command->pixels;
         m_commands.push_back(std::move(command));
         // A program that draws on and on without a flush still has its memory
         // bounded (where a flush falls never changes a pixel).
@@ -2999,13 +3011,19 @@ class CRasterQueue {
             if (m_start[k + 1] > m_start[k])
                 m_tiles.push_back(k);
         m_across = across;
-        RasterRun(m_threads, uint32_t(m_tiles.size()), [](void *self, uint32_t i) {
+        // As many threads as the flush's pixels keep busy (at a frame cap
+        // eight threads spent about 40 % more processor a frame than one),
+        // unless the count was forced. Any count gives the same pixels.
+        const uint64_t busy = (m_pixels + kRasterPixelsPerThread - 1) / kRasterPixelsPerThread;
+        const auto threads = m_forced ? m_threads : uint32_t(std::clamp<uint64_t>(busy, 1, m_threads));
+        RasterRun(threads, uint32_t(m_tiles.size()), [](void *self, uint32_t i) {
             static_cast<CRasterQueue *>(self)->RunTile(i);
         }, this);
         m_commands.clear();
         m_written.clear();
         m_read.clear();
         m_bins = 0;
+        m_pixels = 0;
     }
 
   private:
@@ -3045,6 +3063,7 @@ class CRasterQueue {
         }
     }
 
+    bool m_forced = false;  // set before m_threads (declared first)
     uint32_t m_threads;
     std::vector<std::unique_ptr<Command>> m_commands;
     std::vector<const Image *> m_written;
@@ -3053,7 +3072,8 @@ class CRasterQueue {
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_tiles;  // keys of the tiles with work
     uint32_t m_across = 1;
-    size_t m_bins = 0;  // bins of the pending commands
+    size_t m_bins = 0;     // bins of the pending commands
+    uint64_t m_pixels = 0;  // their pixels (Command::pixels)
 };
 
 void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
@@ -3102,7 +3122,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
     if (!m_raster)
-        m_raster.reset(new CRasterQueue(RasterThreadCount()));
+        m_raster.reset(new CRasterQueue());
     // Render to texture: a draw that samples a surface pending work still
     // writes, or writes one pending work still samples, waits for that work.
     {

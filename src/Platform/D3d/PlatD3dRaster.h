@@ -17,8 +17,11 @@ void WriteTarget(Image &image, uint32_t x, uint32_t y, const float colour[4], ui
 void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addressU, DWORD addressV, float out[4]);
 
 // The workers (PlatD3dRasterPool.cpp). The count comes from
-// VD_RASTER_THREADS (1 to 64), else min(processors, 8).
-uint32_t RasterThreadCount();
+// PlatD3dSetRasterThreads or VD_RASTER_THREADS (1 to 64; *forced true: every
+// flush takes them all, so that tests and benchmarks compare counts), else
+// min(processors, 8) (*forced false: each flush takes as many as its work
+// fills).
+uint32_t RasterThreadCount(bool *forced);
 using RasterTask = void (*)(void *context, uint32_t index);
 // Runs task(context, i) for every i below count on at most threads threads,
 // the caller among them, and returns when all have run. Tasks must touch

@@ -139,15 +139,17 @@ std::atomic<uint32_t> g_forcedThreads{0};
 
 }  // namespace
 
-uint32_t RasterThreadCount() {
-    if (uint32_t forced = g_forcedThreads.load(std::memory_order_relaxed))
-        return std::min(forced, kMaxRasterThreads);
+uint32_t RasterThreadCount(bool *forced) {
+    *forced = true;
+    if (uint32_t count = g_forcedThreads.load(std::memory_order_relaxed))
+        return std::min(count, kMaxRasterThreads);
     if (const char *text = getenv("VD_RASTER_THREADS")) {
         char *end = nullptr;
         long n = strtol(text, &end, 10);
         if (end != text && *end == '\0' && n >= 1)
             return uint32_t(std::min<long>(n, kMaxRasterThreads));
     }
+    *forced = false;
     // The processors this process may use, not those online: eight workers
     // pinned to two processors take turns at every flush.
     return std::min<uint32_t>(std::max<uint32_t>(PlatUsableProcessorCount(), 1), 8);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -165,16 +166,18 @@ TEST(PathBuildSplit, CutsOnlyTheNewSegmentAndMarksSharedEnds) {
         {"shorter than a vertex cell", {}, Seg(1.001, 1.001, 1.004, 1.008), {}},
     };
     for (const Case &c : cases) {
-        PathBsp *bsp = PathBspCreate(0);
+        std::vector<PathSegment> all = c.before;
+        all.push_back(c.segment);
+        PathSplitter *splitter = PathSplitterCreate(0, uint32_t(all.size()), all.data());
         CArray<PathSplit> out;
         PathSegment trimmed{};
         for (const PathSegment &s : c.before) {
             ArrayTruncate(&out, 0);
-            PathBspInsert(bsp, s, &trimmed, &out);
+            ASSERT_TRUE(PathSplitterInsert(splitter, s, &trimmed, &out));
             ASSERT_EQ(out.count, 2u) << c.what;
         }
         ArrayTruncate(&out, 0);
-        PathBspInsert(bsp, c.segment, &trimmed, &out);
+        ASSERT_TRUE(PathSplitterInsert(splitter, c.segment, &trimmed, &out));
         ASSERT_EQ(out.count, c.entries.size()) << c.what;
         for (uint32_t i = 0; i < out.count; ++i) {
             // t runs from the high end, which Seg puts first.
@@ -182,12 +185,12 @@ TEST(PathBuildSplit, CutsOnlyTheNewSegmentAndMarksSharedEnds) {
             EXPECT_EQ(out[i].isNew, c.entries[i][1]) << c.what << " entry " << i;
             EXPECT_EQ(out[i].coveredAfter, c.entries[i][2]) << c.what << " entry " << i;
         }
-        // An earlier segment is never cut: the tree keeps it whole.
+        // An earlier segment is never cut: the splitter keeps it whole.
         if (!c.before.empty()) {
-            EXPECT_EQ(bsp->root->x0, c.before[0].x0) << c.what;
-            EXPECT_EQ(bsp->root->y1, c.before[0].y1) << c.what;
+            EXPECT_EQ(splitter->kept[0].x0, c.before[0].x0) << c.what;
+            EXPECT_EQ(splitter->kept[0].y1, c.before[0].y1) << c.what;
         }
-        PathBspDestroy(bsp);
+        PathSplitterDestroy(splitter);
         ArrayDestroy(&out);
     }
 }
@@ -225,20 +228,24 @@ TEST(PathBuildSplit, PiecesEqualShapelyNoding) {
         std::string head, name;
         uint32_t n = 0, sets = 0;
         while (in >> head >> name >> n) {
-            PathBsp *bsp = PathBspCreate(0);
-            PathVertexTable table;
-            CArray<PathSplit> splits;
-            std::ostringstream pieces;
-            pieces.precision(17);
-            uint32_t pieceCount = 0;
+            std::vector<PathSegment> segs;
             for (uint32_t i = 0; i < n; ++i) {
                 std::string tag;
                 double x0, y0, x1, y1;
                 int portal;
                 in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+                segs.push_back(Seg(x0, y0, x1, y1));
+            }
+            PathSplitter *splitter = PathSplitterCreate(0, n, segs.data());
+            PathVertexTable table;
+            CArray<PathSplit> splits;
+            std::ostringstream pieces;
+            pieces.precision(17);
+            uint32_t pieceCount = 0;
+            for (const PathSegment &s : segs) {
                 ArrayTruncate(&splits, 0);
                 PathSegment trimmed;
-                PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
+                EXPECT_TRUE(PathSplitterInsert(splitter, s, &trimmed, &splits)) << name;
                 for (uint32_t k = 0; k < splits.count; ++k) {
                     if (splits[k].isNew)
                         PathVertexAdd(&table, splits[k].x, splits[k].y);
@@ -256,7 +263,7 @@ TEST(PathBuildSplit, PiecesEqualShapelyNoding) {
                 vertices << "v " << v->x << ' ' << v->y << '\n';
             results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
                     << pieces.str() << vertices.str();
-            PathBspDestroy(bsp);
+            PathSplitterDestroy(splitter);
             ArrayDestroy(&splits);
             ++sets;
         }
@@ -439,6 +446,85 @@ TEST(PathBuildMap, FaultsFailTheMapWithALine) {
     BuildMap(&empty, Ring({{0, 0}, {10, 0}, {10, 10}}), {});
     EXPECT_EQ(empty.ok, 0);
     EXPECT_NE(log.Take().find("Failure: No path trapezoid reached"), std::string::npos);
+}
+
+// Rows of short walls on one line each (a field of props in rows, as the
+// benchmark map has): every wall is cut at nothing and stays one piece, and
+// the splitting's steps and grid entries grow with the walls, not with the
+// square of them (a partition by the walls' lines doubled itself at every
+// collinear wall and ran out of memory at a few dozen of them).
+TEST(PathBuildMap, RowsOfCollinearWallsSplitAndBuildInLinearSteps) {
+    for (const int perRow : {16, 512}) {
+        std::vector<PathSegment> segs = Ring({{-10, -10}, {perRow * 40.0 + 10, -10}, {perRow * 40.0 + 10, 170},
+                                              {-10, 170}});
+        for (int row = 0; row < 4; ++row)
+            for (int i = 0; i < perRow; ++i)
+                segs.push_back(Seg(i * 40.0, row * 40.0 + 4, i * 40.0 + 8, row * 40.0 + 4));
+        const auto n = uint32_t(segs.size());
+        PathSplitter *splitter = PathSplitterCreate(0, n, segs.data());
+        CArray<PathSplit> out;
+        for (const PathSegment &s : segs) {
+            PathSegment trimmed;
+            ArrayTruncate(&out, 0);
+            ASSERT_TRUE(PathSplitterInsert(splitter, s, &trimmed, &out));
+            EXPECT_EQ(out.count, 2u);
+        }
+        EXPECT_LE(splitter->work, 8u * n) << perRow;
+        EXPECT_LE(splitter->entries.count, 3u * n) << perRow;
+        PathSplitterDestroy(splitter);
+        ArrayDestroy(&out);
+
+        const std::vector<PathBuildSeed> seeds = {{-5, -5, 0}};
+        Built b;
+        BuildMap(&b, segs, seeds);
+        ASSERT_EQ(b.ok, 1) << perRow;
+        EXPECT_EQ(b.build->piecesUsed, n);
+        ExpectLinkedAndReached(b.build, seeds, "rows of " + std::to_string(perRow), segs);
+    }
+}
+
+// Past its documented limits a map is refused with a line instead of
+// running on: a cluster of walls sharing one grid cell (a far wall spreads
+// the grid), a comb whose long teeth each cross every band of the short
+// ones (a graph of nodes growing with the square of the walls), a wall off
+// the plane.
+TEST(PathBuildMap, PastItsLimitsAMapIsRefusedWithALine) {
+    std::vector<PathSegment> cluster = {Seg(1e7, 0, 1e7, 1)};
+    for (int i = 0; i < 9000; ++i)
+        cluster.push_back(Seg(i * 0.05, 0, i * 0.05, 1));
+    std::vector<PathSegment> comb;
+    for (int i = 0; i < 200; ++i)
+        comb.push_back(Seg(100, 10 * i, 100, 10 * i + 5));
+    for (int j = 0; j < 200; ++j)
+        comb.push_back(Seg(j * 0.25, -10, j * 0.25, 2010));
+    std::vector<PathSegment> offThePlane = Ring({{0, 0}, {10, 0}, {10, 10}});
+    offThePlane.push_back(Seg(1, 1, std::numeric_limits<double>::quiet_NaN(), 2));
+    const struct {
+        const char *what;
+        const std::vector<PathSegment> &segs;
+        const char *line;
+    } cases[] = {
+        {"cluster", cluster, "Failure: Path map too dense to split its segments"},
+        {"comb", comb, "Failure: Path map too costly to build"},
+        {"off the plane", offThePlane, "Failure: Path segment off the plane"},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        Built b;
+        BuildMap(&b, c.segs, {{1, 1, 0}});
+        EXPECT_EQ(b.ok, 0) << c.what;
+        EXPECT_NE(log.Take().find(c.line), std::string::npos) << c.what;
+        EXPECT_LE(b.build->nextNodeId, 4 * b.build->nodeLimit) << c.what;
+    }
+    // Well inside the limits the same comb builds: 40 teeth.
+    std::vector<PathSegment> small;
+    for (int i = 0; i < 40; ++i)
+        small.push_back(Seg(100, 10 * i, 100, 10 * i + 5));
+    for (int j = 0; j < 40; ++j)
+        small.push_back(Seg(j * 0.25, -10, j * 0.25, 410));
+    Built b;
+    BuildMap(&b, small, {{-5, 0, 0}});
+    EXPECT_EQ(b.ok, 1);
 }
 
 TEST(PathBuildMap, NearlyCollinearWallsBuildOrFailCleanly) {
