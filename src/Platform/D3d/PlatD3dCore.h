@@ -16,8 +16,12 @@
 
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/D3d/PlatD3d9.h"
+#include "Platform/D3d/PlatD3dEngine.h"
 
 class CPlatD3dCore;
+namespace IPlatGl {
+class CGlEngine;
+}
 
 namespace IPlatD3d {
 
@@ -493,7 +497,12 @@ class CPlatD3dCore {
     void FlushFor(const IPlatD3d::Image *image);
     void FlushFor(const IPlatD3d::CTextureData *texture);
 
+    // What draws instead of the rasteriser, if anything (PlatD3dEngine.h).
+    IPlatD3d::CEngine *Engine() const { return m_engine.get(); }
+
   private:
+    friend class IPlatGl::CGlEngine;  // reads the state it draws with
+    void ChooseEngine();
     static bool KnownRenderState(uint32_t state) {
         return state < 256 && (IPlatD3d::g_renderStateBits[state >> 6] >> (state & 63) & 1);
     }
@@ -565,6 +574,7 @@ class CPlatD3dCore {
     float m_vertexConstants[96][4] = {};
     float m_pixelConstants[8][4] = {};
     std::unique_ptr<IPlatD3d::CRasterQueue, IPlatD3d::RasterQueueDeleter> m_raster;
+    std::unique_ptr<IPlatD3d::CEngine> m_engine;
 };
 
 // ---------------------------------------------------------------------------

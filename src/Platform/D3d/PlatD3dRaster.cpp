@@ -3081,16 +3081,22 @@ namespace IPlatD3d {
 }  // namespace IPlatD3d
 
 void CPlatD3dCore::Flush() {
+    if (m_engine)
+        m_engine->Finish();
     if (m_raster)
         m_raster->Run();
 }
 
 void CPlatD3dCore::FlushFor(const Image *image) {
+    if (m_engine)
+        m_engine->Sync(image, true);
     if (m_raster && m_raster->Uses(image))
         m_raster->Run();
 }
 
 void CPlatD3dCore::FlushFor(const CTextureData *texture) {
+    if (m_engine)
+        m_engine->SyncTexture(texture);
     if (m_raster && m_raster->Uses(texture))
         m_raster->Run();
 }
@@ -3101,6 +3107,10 @@ void CPlatD3dCore::FlushFor(const CTextureData *texture) {
 void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
+    if (m_engine) {
+        m_engine->Draw(in);
+        return;
+    }
     if (!m_raster)
         m_raster.reset(new CRasterQueue(RasterThreadCount()));
     // Render to texture: a draw that samples a surface pending work still
