@@ -149,6 +149,9 @@ struct VsOutput {
     float colour[2][4];
     float tex[8][4];
 };
+// One declared element (D3DVSDT_*) as a four-component register; absent
+// components read 0, 0, 0, 1.
+void ReadElement(const uint8_t *p, uint32_t type, float out[4]);
 // Runs a validated vs_1_0/1_1 program on one vertex's input registers.
 void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)[4], uint32_t constantCount,
                      const float inputs[16][4], VsOutput *out);

@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<IPlatD3d::EngineFactory> g_factory{nullptr};
 std::atomic<PlatD3dDeviceChoice> g_choice{PlatD3dDeviceChoice::Auto};
+std::atomic<void (*)(const char *)> g_choiceHook{nullptr};
 std::mutex g_nameLock;
 std::string g_lastName = "software";   // guarded by g_nameLock
 // The software device alone (no engine installed, as in the device's own
@@ -34,9 +35,16 @@ namespace IPlatD3d {
 
 void SetEngineFactory(EngineFactory factory) { g_factory.store(factory); }
 
+void EngineLog(const std::string &line) {
+    if (auto hook = g_choiceHook.load())
+        hook(line.c_str());
+}
+
 }  // namespace IPlatD3d
 
 void PlatD3dSetDeviceChoice(PlatD3dDeviceChoice choice) { g_choice.store(choice); }
+
+void PlatD3dSetChoiceHook(void (*hook)(const char *line)) { g_choiceHook.store(hook); }
 
 std::string PlatD3dLastDeviceName() {
     std::lock_guard<std::mutex> hold(g_nameLock);
@@ -63,6 +71,6 @@ void CPlatD3dCore::ChooseEngine() {
     g_lastName = m_engine ? m_engine->Describe() : "software";
     if (name != g_loggedName) {
         g_loggedName = name;
-        IPlatD3d::Log("graphics device: %s", name.c_str());
+        IPlatD3d::EngineLog("graphics device: " + name);
     }
 }

@@ -43,6 +43,9 @@ class CEngine {
 // The factory is installed once at start-up by the library that has one.
 using EngineFactory = std::unique_ptr<CEngine> (*)(CPlatD3dCore *core, std::string *why);
 void SetEngineFactory(EngineFactory factory);
+// A line about what draws for the program's log (PlatD3dSetChoiceHook), not
+// a refusal: the call it concerns succeeded.
+void EngineLog(const std::string &line);
 
 }  // namespace IPlatD3d
 
@@ -53,3 +56,7 @@ enum class PlatD3dDeviceChoice { Auto, Soft, Gl };
 void PlatD3dSetDeviceChoice(PlatD3dDeviceChoice choice);
 // What the last device created draws with ("software" or the engine's line).
 std::string PlatD3dLastDeviceName();
+// Where the lines about what draws go ("graphics device: ...", an engine's
+// notes), apart from the refusal log: the host hands them to the program's
+// log.
+void PlatD3dSetChoiceHook(void (*hook)(const char *line));

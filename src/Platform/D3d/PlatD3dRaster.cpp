@@ -293,6 +293,37 @@ void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addres
     }
 }
 
+// Reads one declared element as a four-component register.
+void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    switch (type) {
+    case D3DVSDT_FLOAT1:
+    case D3DVSDT_FLOAT2:
+    case D3DVSDT_FLOAT3:
+    case D3DVSDT_FLOAT4: memcpy(out, p, (type + 1) * 4); break;
+    case D3DVSDT_D3DCOLOR:
+        out[0] = float(p[2]) / 255.0f;
+        out[1] = float(p[1]) / 255.0f;
+        out[2] = float(p[0]) / 255.0f;
+        out[3] = float(p[3]) / 255.0f;
+        break;
+    case D3DVSDT_UBYTE4:
+        for (int i = 0; i < 4; ++i)
+            out[i] = float(p[i]);
+        break;
+    case D3DVSDT_SHORT2:
+    case D3DVSDT_SHORT4:
+        for (uint32_t i = 0; i < (type == D3DVSDT_SHORT2 ? 2u : 4u); ++i) {
+            int16_t s;
+            memcpy(&s, p + 2 * i, 2);
+            out[i] = float(s);
+        }
+        break;
+    default: break;
+    }
+}
+
 }  // namespace IPlatD3d
 
 // ---------------------------------------------------------------------------
@@ -341,36 +372,6 @@ void Transform(const float v[4], const Matrix &m, float out[4]) {
 }
 
 
-// Reads one declared element as a four-component register.
-void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
-    out[0] = out[1] = out[2] = 0.0f;
-    out[3] = 1.0f;
-    switch (type) {
-    case D3DVSDT_FLOAT1:
-    case D3DVSDT_FLOAT2:
-    case D3DVSDT_FLOAT3:
-    case D3DVSDT_FLOAT4: memcpy(out, p, (type + 1) * 4); break;
-    case D3DVSDT_D3DCOLOR:
-        out[0] = float(p[2]) / 255.0f;
-        out[1] = float(p[1]) / 255.0f;
-        out[2] = float(p[0]) / 255.0f;
-        out[3] = float(p[3]) / 255.0f;
-        break;
-    case D3DVSDT_UBYTE4:
-        for (int i = 0; i < 4; ++i)
-            out[i] = float(p[i]);
-        break;
-    case D3DVSDT_SHORT2:
-    case D3DVSDT_SHORT4:
-        for (uint32_t i = 0; i < (type == D3DVSDT_SHORT2 ? 2u : 4u); ++i) {
-            int16_t s;
-            memcpy(&s, p + 2 * i, 2);
-            out[i] = float(s);
-        }
-        break;
-    default: break;
-    }
-}
 
 inline float AsFloat(DWORD v) {
     float f;

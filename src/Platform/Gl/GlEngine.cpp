@@ -408,7 +408,7 @@ bool CGlEngine::Start(std::string *why) {
 
 void CGlEngine::Warn(const std::string &line) {
     if (m_warned.insert(line).second)
-        Log("OpenGL device: %s", line.c_str());
+        EngineLog("OpenGL device: " + line);
 }
 
 // Uploads one image's memory into its level (allocating the level first
@@ -621,7 +621,10 @@ bool CGlEngine::BindTargets() {
 
 Program *CGlEngine::GetProgram(const VertexKey &vk, const PixelKey &pk, const std::string &vsText,
                                const std::string &psText) {
-    std::string key = Bytes(&vk, sizeof vk) + Bytes(&pk, sizeof pk) + vsText + '\0' + psText;
+    // Translated texts are named by their address in the translation cache,
+    // which keeps each for the engine's life.
+    const std::string *texts[2] = {vk.mode == 2 ? &vsText : nullptr, pk.program ? &psText : nullptr};
+    std::string key = Bytes(&vk, sizeof vk) + Bytes(&pk, sizeof pk) + Bytes(texts, sizeof texts);
     auto it = m_programs.find(key);
     if (it != m_programs.end())
         return it->second.ok ? &it->second : nullptr;
@@ -721,7 +724,8 @@ void CGlEngine::Draw(const DrawInput &in) {
     VertexKey vk;
     PixelKey pk;
     vk.mode = program ? 2 : pre ? 1 : 0;
-    std::string vsText, psText;
+    static const std::string kNone;
+    const std::string *vsText = &kNone, *psText = &kNone;
     bool regs[16] = {};
     uint8_t regType[16] = {};
     for (const DeclElement &e : decl.elements)
@@ -740,12 +744,13 @@ void CGlEngine::Draw(const DrawInput &in) {
             why = "the program translator is not in this build";
 #endif
             if (!r.first)
-                Warn("a vertex program is not drawn: " + why);
+                Warn("a vertex program runs on the processor: " + why);
             it = m_xlated.emplace(Bytes(program->tokens.data(), program->tokens.size() * 4), r).first;
         }
-        if (!it->second.first)
-            return;
-        vsText = it->second.second.glsl;
+        if (it->second.first)
+            vsText = &it->second.second.glsl;
+        else
+            vk.mode = 3;  // the software device's interpreter runs it, GL draws the rest
     }
     const bool flat = false;  // the reference shades every primitive smoothly
     const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
@@ -774,8 +779,6 @@ void CGlEngine::Draw(const DrawInput &in) {
             };
             vk.sources = uint8_t(source(D3DRS_DIFFUSEMATERIALSOURCE) | source(D3DRS_AMBIENTMATERIALSOURCE) << 2 |
                                  source(D3DRS_SPECULARMATERIALSOURCE) << 4 | source(D3DRS_EMISSIVEMATERIALSOURCE) << 6);
-            if (vk.lighting == 0)
-                vk.lighting = 0;
         }
         bool fogVertex = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
                          rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR;
@@ -789,11 +792,9 @@ void CGlEngine::Draw(const DrawInput &in) {
         vk.stageGen[s] = program ? 0 : uint8_t((index >> 16) & 3);
         vk.stageTransform[s] = uint8_t((c.m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE);
     }
-    if (vk.lighting == 0 && rs[D3DRS_LIGHTING] && !pre && !program) {
-        // Lighting with no light still lights: ambient and emissive only.
-        vk.lighting = 0;
-    }
+    // Lighting with no light enabled still lights: ambient and emissive.
     const bool lit = !program && rs[D3DRS_LIGHTING] && !pre;
+    vk.flags |= lit ? 32 : 0;
 
     pk.flags = uint8_t((specular ? 1 : 0) | (rs[D3DRS_FOGENABLE] ? 2 : 0) | (flat ? 16 : 0));
     pk.fogTable = uint8_t(rs[D3DRS_FOGTABLEMODE]);
@@ -821,7 +822,7 @@ void CGlEngine::Draw(const DrawInput &in) {
         if (!it->second.first)
             return;
         pk.program = 1;
-        psText = it->second.second.glsl;
+        psText = &it->second.second.glsl;
         samplerMask = it->second.second.samplerMask;
     } else {
         while (pk.stages < 8 && c.m_stageStates[pk.stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
@@ -851,7 +852,7 @@ void CGlEngine::Draw(const DrawInput &in) {
                 samplerMask |= 1u << s;
         }
     }
-    Program *p = GetProgram(vk, pk, vsText, psText);
+    Program *p = GetProgram(vk, pk, *vsText, *psText);
     if (!p)
         return;
     glUseProgram(p->name);
@@ -874,13 +875,14 @@ void CGlEngine::Draw(const DrawInput &in) {
     float zA = m_clipControl ? 1.0f : 2.0f, zB = m_clipControl ? -biasN : -(2.0f * biasN + 1.0f);
     float W = float(std::max<DWORD>(vp.Width, 1)), H = float(std::max<DWORD>(vp.Height, 1));
     glUniform4f(p->Uniform("vd_fix"), 1.0f / W, 1.0f / H, zA, zB);
+    float constants[96][4];
     if (program) {
-        float constants[96][4];
         memcpy(constants, c.m_vertexConstants, sizeof constants);
         for (const auto &[reg, value] : program->defs)
             if (reg < 96)
                 memcpy(constants[reg], value.data(), 16);
-        glUniform4fv(p->Uniform("vd_c"), 96, &constants[0][0]);
+        if (vk.mode == 2)
+            glUniform4fv(p->Uniform("vd_c"), 96, &constants[0][0]);
     } else {
         glUniform4f(p->Uniform("vd_pre"), float(vp.X) - 0.5f, float(vp.Y) - 0.5f, 2.0f / W, 2.0f / H);
         D3DMATRIX view = matrix(D3DTS_VIEW);
@@ -1061,18 +1063,48 @@ void CGlEngine::Draw(const DrawInput &in) {
     for (const DeclElement &e : decl.elements)
         if (e.stream < 16)
             streamEnd[e.stream] = std::max<uint32_t>(streamEnd[e.stream], e.offset + DeclTypeSize(e.type));
+    for (GLuint a = 0; a < 16; ++a)
+        glDisableVertexAttribArray(a);
+    if (vk.mode == 3 && count > 0) {
+        // Clip position, colours, fog and each stage's coordinates per vertex.
+        constexpr size_t kFloats = 48;
+        std::vector<float> processed(size_t(count) * kFloats);
+        for (uint32_t n = 0; n < count; ++n) {
+            float reg[16][4] = {};
+            for (auto &r : reg)
+                r[3] = 1.0f;
+            for (const DeclElement &e : decl.elements)
+                if (e.reg < 16 && e.stream < 16 && in.streams[e.stream])
+                    ReadElement(in.streams[e.stream] + size_t(first + n) * in.strides[e.stream] + e.offset, e.type,
+                                reg[e.reg]);
+            VsOutput o;
+            RunVertexShader(program->tokens.data(), program->tokens.size(), constants, 96, reg, &o);
+            float *out = &processed[size_t(n) * kFloats];
+            memcpy(out, o.position, 16);
+            memcpy(out + 4, o.colour[0], 16);
+            memcpy(out + 8, o.colour[1], 16);
+            out[12] = o.fog[0];
+            for (int t = 0; t < 8; ++t)
+                memcpy(out + 16 + t * 4, o.tex[c.m_stageStates[t][D3DTSS_TEXCOORDINDEX] & 7], 16);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(processed.size() * 4), processed.data(), GL_STREAM_DRAW);
+        for (GLuint a = 0; a < 12; ++a) {
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(kFloats * 4),
+                                  reinterpret_cast<const void *>(uintptr_t(a * 16)));
+            glEnableVertexAttribArray(a);
+        }
+    }
     for (int st = 0; st < 16; ++st) {
-        if (!streamEnd[st] || !in.streams[st] || count == 0)
+        if (vk.mode == 3 || !streamEnd[st] || !in.streams[st] || count == 0)
             continue;
         size_t stride = in.strides[st];
         size_t bytes = stride * (count - 1) + streamEnd[st];
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo[st]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), in.streams[st] + size_t(first) * stride, GL_STREAM_DRAW);
     }
-    for (GLuint a = 0; a < 16; ++a)
-        glDisableVertexAttribArray(a);
     for (const DeclElement &e : decl.elements) {
-        if (e.reg >= 16 || e.stream >= 16 || !in.streams[e.stream])
+        if (vk.mode == 3 || e.reg >= 16 || e.stream >= 16 || !in.streams[e.stream])
             continue;
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo[e.stream]);
         GLsizei stride = GLsizei(in.strides[e.stream]);

@@ -105,7 +105,7 @@ std::string FixedVertexSource(const VertexKey &key) {
     Add(&s, "uniform mat4 vd_wv[4];\nuniform mat3 vd_nm[4];\nuniform mat4 vd_proj;\nuniform mat4 vd_tm[8];\n");
     Add(&s, "uniform vec4 vd_pre;\nuniform vec4 vd_fogp;\n");
     Add(&s, "vec3 vdNorm(vec3 v) { float l = dot(v, v); return l > 0.0 ? v / sqrt(l) : v; }\n");
-    if (key.lighting) {
+    if (key.flags & 32) {
         Add(&s, "uniform vec4 vd_lDiffuse[8], vd_lSpecular[8], vd_lAmbient[8], vd_lPos[8], vd_lDir[8];\n");
         Add(&s, "uniform vec4 vd_lAtt[8], vd_lSpot[8];\n");
         Add(&s, "uniform vec4 vd_mDiffuse, vd_mAmbient, vd_mSpecular, vd_mEmissive, vd_ambient;\n");
@@ -149,7 +149,7 @@ std::string FixedVertexSource(const VertexKey &key) {
         Add(&s, "  fog = vd_a6.w;\n");
     else if (!pre && (key.flags & 8))
         Add(&s, "  fog = vd_fogp.y != vd_fogp.x ? (vd_fogp.y - eye.z) / (vd_fogp.y - vd_fogp.x) : 1.0;\n");
-    if (key.lighting && !pre) {
+    if ((key.flags & 32) && !pre) {
         static const char *const kSource[] = {"vd_m%s", "d0", "d1"};
         const char *names[] = {"Diffuse", "Ambient", "Specular", "Emissive"};
         for (int m = 0; m < 4; ++m) {

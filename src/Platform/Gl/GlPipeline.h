@@ -26,7 +26,7 @@ struct VertexKey {
     uint8_t has = 0;          // bits: 1 normal, 2 diffuse, 4 specular, 8 weights
     uint8_t blend = 0;        // blend weights (0..3)
     uint8_t sources = 0;      // material sources, 2 bits each: diffuse, ambient, specular, emissive
-    uint8_t flags = 0;        // 1 specular, 2 local viewer, 4 normalize, 8 linear vertex fog, 16 flat
+    uint8_t flags = 0;        // 1 specular, 2 local viewer, 4 normalize, 8 linear vertex fog, 16 flat, 32 lit
     uint8_t texSets = 0;      // bit per coordinate set present
     uint8_t pad = 0;
     uint8_t setSize[8] = {};  // components of each coordinate set

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
+#include "PlatD3dTokens.h"
 #include "Platform/D3d/PlatD3dEngine.h"
 #include "Platform/Gl/PlatGl.h"
 
@@ -61,7 +62,7 @@ D3dStageDraw Stage(D3DFORMAT texture, DWORD filter, DWORD colorOp, DWORD arg1, D
 
 // A lit, fogged, depth-tested mesh in 3-D: a wavy grid under a directional
 // and a point light with specular highlights, seen in perspective.
-std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog) {
+std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog, bool lights = true) {
     IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
     EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
     EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
@@ -130,8 +131,8 @@ std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> 
     lamp.Attenuation1 = 0.4f;
     device->SetLight(0, &sun);
     device->SetLight(1, &lamp);
-    device->LightEnable(0, 1);
-    device->LightEnable(1, 1);
+    device->LightEnable(0, lights);
+    device->LightEnable(1, lights);
     device->SetRenderState(D3DRS_LIGHTING, 1);
     device->SetRenderState(D3DRS_SPECULARENABLE, 1);
     device->SetRenderState(D3DRS_AMBIENT, 0xFF202020u);
@@ -206,6 +207,65 @@ std::vector<uint32_t> RenderToTexture(IDirect3DDevice8 *device, std::vector<IUnk
     return D3dReadSurface(rt);
 }
 
+// A vertex program (a matrix, the colour, coordinates scaled and moved by
+// constants) feeding the fixed texture stage, over a textured fan.
+std::vector<uint32_t> VertexProgram(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+    if (!rt)
+        return {};
+    held->push_back(rt);
+    device->SetRenderTarget(rt, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    IDirect3DTexture8 *texture = D3dFilledTexture(device, 16, 1, D3DPOOL_MANAGED, [](UINT, UINT x, UINT y) {
+        return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x ^ y) & 1) * 255;
+    });
+    if (!texture)
+        return {};
+    held->push_back(texture);
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_REG(2, D3DVSDT_FLOAT2), D3DVSD_END};
+    const DWORD function[] = {D3DVS_VERSION(1, 1),
+                              20, Dst(kRastOut, 0), Src(kInput, 0), Src(kConst, 0),         // m4x4 oPos, v0, c0
+                              1, Dst(kAttrOut, 0), Src(kInput, 1),                          // mov oD0, v1
+                              1, Dst(kTemp, 0), Src(kConst, 5),                             // mov r0, c5
+                              4, Dst(kTexOut, 0), Src(kInput, 2), Src(kConst, 4), Src(kTemp, 0),  // mad oT0
+                              kEnd};
+    DWORD handle = 0;
+    EXPECT_EQ(device->CreateVertexShader(declaration, function, &handle, 0), D3D_OK);
+    const float constants[6][4] = {{0.9f, 0.2f, 0, 0}, {-0.1f, 0.8f, 0, 0}, {0, 0, 0.5f, 0.25f}, {0, 0, 0, 1},
+                                   {2.0f, 1.5f, 1, 1}, {0.25f, -0.5f, 0, 0}};
+    device->SetVertexShaderConstant(0, constants, 6);
+    device->SetVertexShader(handle);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+        float u, v;
+    };
+    std::vector<V> fan = {{0, 0, 0.5f, 0xFFFFFFFFu, 0.5f, 0.5f}};
+    for (int i = 0; i <= 12; ++i) {
+        float a = float(i) / 12 * 6.2831853f, r = i % 2 ? 0.6f : 1.0f;
+        fan.push_back({r * std::cos(a), r * std::sin(a), 0.5f, 0xFF000000u | uint32_t(i * 20) << 16 | 0x40C0u,
+                       0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    }
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 12, fan.data(), sizeof(V)), D3D_OK);
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(kD3dTvFvf);
+    device->DeleteVertexShader(handle);
+    return D3dReadSurface(rt);
+}
+
 struct Case {
     const char *name;
     Scene scene;
@@ -268,14 +328,21 @@ std::vector<Case> Cases() {
     cases.push_back({"lit grid, pixel fog", [](IDirect3DDevice8 *d, std::vector<IUnknown *> *h) {
                          return LitGrid(d, h, true);
                      }});
+    cases.push_back({"lit grid, no light enabled", [](IDirect3DDevice8 *d, std::vector<IUnknown *> *h) {
+                         return LitGrid(d, h, false, false);
+                     }});
     cases.push_back({"render to texture", RenderToTexture});
+    cases.push_back({"vertex program", VertexProgram});
     return cases;
 }
 
 }  // namespace
 
+static std::vector<std::string> *g_choiceLines;
+
 class D3dGlCompare : public D3dTest {
   protected:
+    std::vector<std::string> m_choices;  // the lines naming what draws
     void SetUp() override {
         D3dTest::SetUp();
         PlatD3dProfile profile;
@@ -286,10 +353,13 @@ class D3dGlCompare : public D3dTest {
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
         PlatGlInstall();
+        g_choiceLines = &m_choices;
+        PlatD3dSetChoiceHook([](const char *line) { g_choiceLines->push_back(line); });
     }
     void TearDown() override {
         PlatD3dSetDeviceChoice(PlatD3dDeviceChoice::Auto);
         IPlatD3d::SetEngineFactory(nullptr);
+        PlatD3dSetChoiceHook(nullptr);
         D3dTest::TearDown();
     }
     std::vector<uint32_t> Draw(PlatD3dDeviceChoice choice, const Scene &scene, std::string *name) {
@@ -316,7 +386,7 @@ TEST_F(D3dGlCompare, BothDevicesDrawTheSameScenes) {
         std::vector<uint32_t> a = Draw(PlatD3dDeviceChoice::Soft, c.scene, &soft);
         std::vector<uint32_t> b = Draw(PlatD3dDeviceChoice::Gl, c.scene, &gl);
         ASSERT_EQ(soft, "software");
-        ASSERT_EQ(gl.rfind("OpenGL", 0), 0u) << gl << "; log: " << (m_log.empty() ? "" : m_log.back());
+        ASSERT_EQ(gl.rfind("OpenGL", 0), 0u) << gl << "; " << (m_choices.empty() ? "" : m_choices.back());
         ASSERT_GE(a.size(), size_t(kW) * kH);
         ASSERT_GE(b.size(), size_t(kW) * kH);
         // A scene that drew nothing would agree trivially.
@@ -324,9 +394,43 @@ TEST_F(D3dGlCompare, BothDevicesDrawTheSameScenes) {
         std::sort(colours.begin(), colours.end());
         EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 16)
             << "log: " << (m_log.empty() ? std::string() : m_log.back());
+        EXPECT_TRUE(m_log.empty()) << m_log.front();  // neither device refused a call
         std::string first;
         double agree = Agreement(a, b, size_t(kW) * kH, &first);
         printf("[ figures  ] %-48s %6.2f %% of pixels within 8 levels\n", c.name, agree * 100.0);
         EXPECT_GE(agree, 0.99) << first;
     }
+}
+
+// The environment's VD_DEVICE wins over the program's choice, and a change
+// of what draws is logged once.
+TEST_F(D3dGlCompare, TheEnvironmentForcesEitherDevice) {
+    struct Row {
+        const char *env;
+        PlatD3dDeviceChoice choice;
+        const char *runs;
+    };
+    const Row rows[] = {{"soft", PlatD3dDeviceChoice::Gl, "software"},
+                        {"gl", PlatD3dDeviceChoice::Soft, "OpenGL"},
+                        {nullptr, PlatD3dDeviceChoice::Soft, "software"},
+                        {nullptr, PlatD3dDeviceChoice::Auto, "OpenGL"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.env ? row.env : "(unset)");
+        if (row.env)
+            setenv("VD_DEVICE", row.env, 1);
+        else
+            unsetenv("VD_DEVICE");
+        std::string name;
+        Draw(row.choice, [](IDirect3DDevice8 *, std::vector<IUnknown *> *) { return std::vector<uint32_t>{}; }, &name);
+        EXPECT_EQ(name.rfind(row.runs, 0), 0u) << name;
+    }
+    unsetenv("VD_DEVICE");
+    std::vector<std::string> lines;
+    for (const std::string &line : m_choices)
+        if (line.rfind("graphics device: ", 0) == 0)
+            lines.push_back(line);
+    // Each change once (the first row's depends on what ran before it).
+    EXPECT_GE(lines.size(), 3u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i], lines[i - 1]);
 }
