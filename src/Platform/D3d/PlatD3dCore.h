@@ -149,6 +149,11 @@ struct VsOutput {
     float colour[2][4];
     float tex[8][4];
 };
+// Row-vector matrix arithmetic as the fixed pipeline does it: a times b,
+// v times m, and a 3-vector scaled to length 1 (a zero one stays).
+D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b);
+void Transform(const float v[4], const D3DMATRIX &m, float out[4]);
+void Normalize3(float v[3]);
 // One declared element (D3DVSDT_*) as a four-component register; absent
 // components read 0, 0, 0, 1.
 void ReadElement(const uint8_t *p, uint32_t type, float out[4]);

@@ -324,6 +324,32 @@ void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
     }
 }
 
+void Normalize3(float v[3]) {
+    float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+void Transform(const float v[4], const D3DMATRIX &m, float out[4]) {
+    float r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+    memcpy(out, r, sizeof r);
+}
+
 }  // namespace IPlatD3d
 
 // ---------------------------------------------------------------------------
@@ -345,31 +371,6 @@ using Matrix = D3DMATRIX;
 
 float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-void Normalize3(float v[3]) {
-    float l = std::sqrt(Dot3(v, v));
-    if (l > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= l;
-}
-
-Matrix Multiply(const Matrix &a, const Matrix &b) {
-    Matrix r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-void Transform(const float v[4], const Matrix &m, float out[4]) {
-    float r[4];
-    for (int j = 0; j < 4; ++j)
-        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
-    memcpy(out, r, sizeof r);
-}
 
 
 

@@ -157,23 +157,6 @@ float AsFloat(DWORD v) {
     return f;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-void Transform(const float v[4], const D3DMATRIX &m, float out[4]) {
-    for (int j = 0; j < 4; ++j)
-        out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
-}
-
 // The inverse transpose of the upper 3x3 as the software device forms it
 // (cofactors over the determinant), laid out for a GLSL mat3 times a column.
 void NormalMatrix(const D3DMATRIX &wv, float out[9]) {
@@ -189,14 +172,6 @@ void NormalMatrix(const D3DMATRIX &wv, float out[9]) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             out[r * 3 + c] = cof[r][c] * inv;
-}
-
-void Normalize3(float v[3]) {
-    float l = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (l > 0.0f) {
-        l = 1.0f / std::sqrt(l);
-        v[0] *= l, v[1] *= l, v[2] *= l;
-    }
 }
 
 std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
@@ -246,10 +221,13 @@ bool OpenContext(Context *out, std::string *why) {
     return true;
 }
 
+// A linked program, its uniforms' locations (by the address of the name's
+// literal) and the values last sent, so a draw sends only what changed.
 struct Program {
     GLuint name = 0;
     bool ok = false;
-    std::unordered_map<std::string, GLint> uniforms;
+    std::unordered_map<const char *, GLint> uniforms;
+    std::unordered_map<GLint, std::vector<float>> sent;
     GLint Uniform(const char *n) {
         auto it = uniforms.find(n);
         if (it != uniforms.end())
@@ -257,6 +235,36 @@ struct Program {
         GLint loc = glGetUniformLocation(name, n);
         uniforms.emplace(n, loc);
         return loc;
+    }
+    // True when the values differ from the last sent to loc (and keeps them).
+    bool Changed(GLint loc, const float *values, size_t count) {
+        if (loc < 0)
+            return false;
+        std::vector<float> &last = sent[loc];
+        if (last.size() == count && memcmp(last.data(), values, count * 4) == 0)
+            return false;
+        last.assign(values, values + count);
+        return true;
+    }
+    void Vec4(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 4))
+            glUniform4fv(loc, count, v);
+    }
+    void Mat4(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 16))
+            glUniformMatrix4fv(loc, count, GL_FALSE, v);
+    }
+    void Mat3(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 9))
+            glUniformMatrix3fv(loc, count, GL_FALSE, v);
+    }
+    void Float(const char *n, float v) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, &v, 1))
+            glUniform1f(loc, v);
     }
 };
 
@@ -330,6 +338,7 @@ class CGlEngine final : public CEngine {
     bool m_s3tc = false;
     GLuint m_vao = 0, m_vbo[16] = {}, m_ibo = 0, m_fbo = 0, m_readFbo = 0;
     GLuint m_samplers[8] = {};
+    DWORD m_samplerSent[8][kSamplerStates] = {};  // what each sampler object was last set from
     GLuint m_attached[2] = {~0u, ~0u};  // colour and depth names on m_fbo
     GLint m_attachedLevel[2] = {-1, -1};
     GLenum m_attachedTarget[2] = {0, 0};
@@ -398,6 +407,7 @@ bool CGlEngine::Start(std::string *why) {
     glGenFramebuffers(1, &m_fbo);
     glGenFramebuffers(1, &m_readFbo);
     glGenSamplers(8, m_samplers);
+    memset(m_samplerSent, 0xFF, sizeof m_samplerSent);  // no state matches: the first use sets all
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -874,7 +884,8 @@ void CGlEngine::Draw(const DrawInput &in) {
     float biasN = pre ? bias : (range != 0.0f ? bias / range : 0.0f);
     float zA = m_clipControl ? 1.0f : 2.0f, zB = m_clipControl ? -biasN : -(2.0f * biasN + 1.0f);
     float W = float(std::max<DWORD>(vp.Width, 1)), H = float(std::max<DWORD>(vp.Height, 1));
-    glUniform4f(p->Uniform("vd_fix"), 1.0f / W, 1.0f / H, zA, zB);
+    const float fix[4] = {1.0f / W, 1.0f / H, zA, zB};
+    p->Vec4("vd_fix", fix);
     float constants[96][4];
     if (program) {
         memcpy(constants, c.m_vertexConstants, sizeof constants);
@@ -882,9 +893,11 @@ void CGlEngine::Draw(const DrawInput &in) {
             if (reg < 96)
                 memcpy(constants[reg], value.data(), 16);
         if (vk.mode == 2)
-            glUniform4fv(p->Uniform("vd_c"), 96, &constants[0][0]);
+            p->Vec4("vd_c", &constants[0][0], 96);
+    } else if (pre) {
+        const float screen[4] = {float(vp.X) - 0.5f, float(vp.Y) - 0.5f, 2.0f / W, 2.0f / H};
+        p->Vec4("vd_pre", screen);
     } else {
-        glUniform4f(p->Uniform("vd_pre"), float(vp.X) - 0.5f, float(vp.Y) - 0.5f, 2.0f / W, 2.0f / H);
         D3DMATRIX view = matrix(D3DTS_VIEW);
         D3DMATRIX wv[4];
         float nm[4][9];
@@ -893,14 +906,14 @@ void CGlEngine::Draw(const DrawInput &in) {
             wv[i] = Multiply(i == 0 ? matrix(D3DTS_WORLD) : matrix(D3DTS_WORLDMATRIX(i)), view);
             NormalMatrix(wv[i], nm[i]);
         }
-        glUniformMatrix4fv(p->Uniform("vd_wv"), matrices, GL_FALSE, &wv[0].m[0][0]);
-        glUniformMatrix3fv(p->Uniform("vd_nm"), matrices, GL_FALSE, nm[0]);
+        p->Mat4("vd_wv", &wv[0].m[0][0], matrices);
+        p->Mat3("vd_nm", nm[0], matrices);
         D3DMATRIX projection = matrix(D3DTS_PROJECTION);
-        glUniformMatrix4fv(p->Uniform("vd_proj"), 1, GL_FALSE, &projection.m[0][0]);
+        p->Mat4("vd_proj", &projection.m[0][0]);
         D3DMATRIX tm[8];
         for (int s = 0; s < 8; ++s)
             tm[s] = matrix(D3DTS_TEXTURE0 + s);
-        glUniformMatrix4fv(p->Uniform("vd_tm"), 8, GL_FALSE, &tm[0].m[0][0]);
+        p->Mat4("vd_tm", &tm[0].m[0][0], 8);
         if (lit) {
             float ld[8][4] = {}, ls[8][4] = {}, la[8][4] = {}, lp[8][4] = {}, ldir[8][4] = {}, att[8][4] = {},
                   spot[8][4] = {};
@@ -924,37 +937,37 @@ void CGlEngine::Draw(const DrawInput &in) {
                 ++n;
             }
             if (n > 0) {
-                glUniform4fv(p->Uniform("vd_lDiffuse"), n, ld[0]);
-                glUniform4fv(p->Uniform("vd_lSpecular"), n, ls[0]);
-                glUniform4fv(p->Uniform("vd_lAmbient"), n, la[0]);
-                glUniform4fv(p->Uniform("vd_lPos"), n, lp[0]);
-                glUniform4fv(p->Uniform("vd_lDir"), n, ldir[0]);
-                glUniform4fv(p->Uniform("vd_lAtt"), n, att[0]);
-                glUniform4fv(p->Uniform("vd_lSpot"), n, spot[0]);
+                p->Vec4("vd_lDiffuse", ld[0], n);
+                p->Vec4("vd_lSpecular", ls[0], n);
+                p->Vec4("vd_lAmbient", la[0], n);
+                p->Vec4("vd_lPos", lp[0], n);
+                p->Vec4("vd_lDir", ldir[0], n);
+                p->Vec4("vd_lAtt", att[0], n);
+                p->Vec4("vd_lSpot", spot[0], n);
             }
             const D3DMATERIAL8 &m = c.m_material;
-            glUniform4fv(p->Uniform("vd_mDiffuse"), 1, &m.Diffuse.r);
-            glUniform4fv(p->Uniform("vd_mAmbient"), 1, &m.Ambient.r);
-            glUniform4fv(p->Uniform("vd_mSpecular"), 1, &m.Specular.r);
-            glUniform4fv(p->Uniform("vd_mEmissive"), 1, &m.Emissive.r);
-            glUniform1f(p->Uniform("vd_mPower"), m.Power);
+            p->Vec4("vd_mDiffuse", &m.Diffuse.r);
+            p->Vec4("vd_mAmbient", &m.Ambient.r);
+            p->Vec4("vd_mSpecular", &m.Specular.r);
+            p->Vec4("vd_mEmissive", &m.Emissive.r);
+            p->Float("vd_mPower", m.Power);
             float ambient[4];
             Unpack(rs[D3DRS_AMBIENT], ambient);
-            glUniform4fv(p->Uniform("vd_ambient"), 1, ambient);
+            p->Vec4("vd_ambient", ambient);
         }
     }
     float fogp[4] = {AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.0f};
-    glUniform4fv(p->Uniform("vd_fogp"), 1, fogp);
+    p->Vec4("vd_fogp", fogp);
     float colour[4];
     Unpack(rs[D3DRS_FOGCOLOR], colour);
-    glUniform4fv(p->Uniform("vd_fogColor"), 1, colour);
-    glUniform1f(p->Uniform("vd_aref"), float(rs[D3DRS_ALPHAREF] & 255));
+    p->Vec4("vd_fogColor", colour);
+    p->Float("vd_aref", float(rs[D3DRS_ALPHAREF] & 255));
     Unpack(rs[D3DRS_TEXTUREFACTOR], colour);
-    glUniform4fv(p->Uniform("vd_tf"), 1, colour);
+    p->Vec4("vd_tf", colour);
     if (pixel) {
         float constants[8][4];
         memcpy(constants, c.m_pixelConstants, sizeof constants);
-        glUniform4fv(p->Uniform("vd_pc"), 8, &constants[0][0]);
+        p->Vec4("vd_pc", &constants[0][0], 8);
     }
 
     // Textures and samplers.
@@ -974,6 +987,10 @@ void CGlEngine::Draw(const DrawInput &in) {
         }
         GLuint smp = m_samplers[s];
         glBindSampler(GLuint(s), smp);
+        // Sampler parameters only when the stage's sampler states changed.
+        if (memcmp(m_samplerSent[s], sm, sizeof m_samplerSent[s]) == 0)
+            continue;
+        memcpy(m_samplerSent[s], sm, sizeof m_samplerSent[s]);
         bool magLinear = sm[kSampMagFilter] >= D3DTEXF_LINEAR, minLinear = sm[kSampMinFilter] >= D3DTEXF_LINEAR;
         DWORD mip = sm[kSampMipFilter];
         GLint minFilter = mip == D3DTEXF_NONE ? (minLinear ? GL_LINEAR : GL_NEAREST)
