@@ -75,6 +75,10 @@ GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
         g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED;
         g.swizzle[3] = GL_GREEN;
         break;
+    case D3DFMT_V8U8:
+        set(GL_RG8_SNORM, GL_RG, GL_BYTE);
+        g.swizzle[2] = g.swizzle[3] = GL_ONE;
+        break;
     case D3DFMT_DXT1:
         if (s3tc)
             set(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0), g.compressed = true;
@@ -338,6 +342,7 @@ class CGlEngine final : public CEngine {
     bool m_s3tc = false;
     GLuint m_vao = 0, m_vbo[16] = {}, m_ibo = 0, m_fbo = 0, m_readFbo = 0;
     GLuint m_samplers[8] = {};
+    GLuint m_black = 0;  // what a pixel program samples on a stage without a texture
     DWORD m_samplerSent[8][kSamplerStates] = {};  // what each sampler object was last set from
     GLuint m_attached[2] = {~0u, ~0u};  // colour and depth names on m_fbo
     GLint m_attachedLevel[2] = {-1, -1};
@@ -363,6 +368,7 @@ CGlEngine::~CGlEngine() {
     for (auto &[s, rec] : m_surfaces)
         glDeleteTextures(1, &rec.name);
     glDeleteSamplers(8, m_samplers);
+    glDeleteTextures(1, &m_black);
     glDeleteBuffers(16, m_vbo);
     glDeleteBuffers(1, &m_ibo);
     glDeleteFramebuffers(1, &m_fbo);
@@ -407,6 +413,11 @@ bool CGlEngine::Start(std::string *why) {
     glGenFramebuffers(1, &m_fbo);
     glGenFramebuffers(1, &m_readFbo);
     glGenSamplers(8, m_samplers);
+    const uint32_t black = 0;
+    glGenTextures(1, &m_black);
+    glBindTexture(GL_TEXTURE_2D, m_black);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &black);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     memset(m_samplerSent, 0xFF, sizeof m_samplerSent);  // no state matches: the first use sets all
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -970,11 +981,41 @@ void CGlEngine::Draw(const DrawInput &in) {
         p->Vec4("vd_pc", &constants[0][0], 8);
     }
 
+    if (pixel) {
+        // The program's per-stage values, where it reads them.
+        float bump[4][4], lum[4][2];
+        GLint proj[4];
+        for (int st = 0; st < 4; ++st) {
+            const DWORD *ss = c.m_stageStates[st];
+            bump[st][0] = AsFloat(ss[D3DTSS_BUMPENVMAT00]), bump[st][1] = AsFloat(ss[D3DTSS_BUMPENVMAT01]);
+            bump[st][2] = AsFloat(ss[D3DTSS_BUMPENVMAT10]), bump[st][3] = AsFloat(ss[D3DTSS_BUMPENVMAT11]);
+            lum[st][0] = AsFloat(ss[D3DTSS_BUMPENVLSCALE]), lum[st][1] = AsFloat(ss[D3DTSS_BUMPENVLOFFSET]);
+            DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
+            uint32_t n = flags & 0xFF;
+            if (n == 0 && program)
+                n = 4;
+            proj[st] = (flags & D3DTTFF_PROJECTED) && n >= 2 && n <= 4 ? GLint(n) : 0;
+        }
+        p->Vec4("vd_bump", bump[0], 4);
+        GLint loc = p->Uniform("vd_lum");
+        if (p->Changed(loc, lum[0], 8))
+            glUniform2fv(loc, 4, lum[0]);
+        loc = p->Uniform("vd_proj");
+        if (loc >= 0)
+            glUniform1iv(loc, 4, proj);
+    }
+
     // Textures and samplers.
     for (int s = 0; s < 8; ++s) {
         const CTextureData *t = c.m_textures[s];
-        if (!(samplerMask >> s & 1) || !t)
+        if (!(samplerMask >> s & 1))
             continue;
+        if (!t) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + s));
+            glBindTexture(GL_TEXTURE_2D, m_black);
+            glBindSampler(GLuint(s), 0);
+            continue;
+        }
         glActiveTexture(GLenum(GL_TEXTURE0 + s));  // uploads bind on the active unit
         Rec *rec = TextureRec(t);
         glBindTexture(rec->target, rec->name);
