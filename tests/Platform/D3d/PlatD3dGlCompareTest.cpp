@@ -400,6 +400,11 @@ TEST_F(D3dGlCompare, BothDevicesDrawTheSameScenes) {
         printf("[ figures  ] %-48s %6.2f %% of pixels within 8 levels\n", c.name, agree * 100.0);
         EXPECT_GE(agree, 0.99) << first;
     }
+    // What the OpenGL device noted (programs run on the processor, formats
+    // it does not carry): not faults, but part of the figures.
+    for (const std::string &line : m_choices)
+        if (line.rfind("OpenGL device: ", 0) == 0)
+            printf("[ figures  ] %s\n", line.c_str());
 }
 
 // The environment's VD_DEVICE wins over the program's choice, and a change
