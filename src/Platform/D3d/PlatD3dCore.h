@@ -154,6 +154,9 @@ struct VsOutput {
 D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b);
 void Transform(const float v[4], const D3DMATRIX &m, float out[4]);
 void Normalize3(float v[3]);
+// The cofactors of the upper 3x3 and 1 over its determinant (0 when
+// singular): their product is the inverse transpose normals go through.
+void NormalCofactors(const D3DMATRIX &matrix, float cof[3][3], float *inv);
 // One declared element (D3DVSDT_*) as a four-component register; absent
 // components read 0, 0, 0, 1.
 void ReadElement(const uint8_t *p, uint32_t type, float out[4]);

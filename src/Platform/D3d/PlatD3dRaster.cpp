@@ -350,6 +350,17 @@ void Transform(const float v[4], const D3DMATRIX &m, float out[4]) {
     memcpy(out, r, sizeof r);
 }
 
+void NormalCofactors(const D3DMATRIX &matrix, float cof[3][3], float *inv) {
+    const float(*m)[4] = matrix.m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+        }
+    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    *inv = det != 0.0f ? 1.0f / det : 0.0f;
+}
+
 }  // namespace IPlatD3d
 
 // ---------------------------------------------------------------------------
@@ -3349,15 +3360,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                 if (has[3]) {
                     // Normals go through the inverse transpose of the upper
                     // 3x3, here its cofactors over the determinant.
-                    const float(*m)[4] = wv->m;
-                    float cof[3][3];
-                    for (int r = 0; r < 3; ++r)
-                        for (int c = 0; c < 3; ++c) {
-                            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
-                        }
-                    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
-                    float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                    float cof[3][3], inv;
+                    NormalCofactors(*wv, cof, &inv);
                     for (int c = 0; c < 3; ++c)
                         normal[c] += weights[i] *
                                      ((reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv);

@@ -164,15 +164,8 @@ float AsFloat(DWORD v) {
 // The inverse transpose of the upper 3x3 as the software device forms it
 // (cofactors over the determinant), laid out for a GLSL mat3 times a column.
 void NormalMatrix(const D3DMATRIX &wv, float out[9]) {
-    const float(*m)[4] = wv.m;
-    float cof[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
-        }
-    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
-    float inv = det != 0.0f ? 1.0f / det : 0.0f;
+    float cof[3][3], inv;
+    NormalCofactors(wv, cof, &inv);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             out[r * 3 + c] = cof[r][c] * inv;
