@@ -101,6 +101,8 @@ void CPlatD3dCore::Reclaim(CObject *object) {
         return;
     if (object->m_kind != Kind::VertexBuffer && object->m_kind != Kind::IndexBuffer)
         Flush();  // pending pixel work may still read or write its memory
+    if (m_engine)
+        m_engine->Forget(object);
     object->FreeMemory();
     object->m_dead = true;
     object->Uncount();
@@ -239,6 +241,7 @@ HRESULT CPlatD3dCore::Init(D3DPRESENT_PARAMETERS *params, PlatWindow *focus) {
     if (FAILED(hr))
         return hr;
     DefaultState();
+    ChooseEngine();
     return D3D_OK;
 }
 
@@ -256,6 +259,7 @@ void CPlatD3dCore::UnbindAll() {
 
 void CPlatD3dCore::Shutdown() {
     Flush();
+    m_engine.reset();  // objects that outlive the device keep their memory only
     if (PlatWindow *window = Window())
         PlatD3dGetPresenter()->Unbind(window);
     UnbindAll();
@@ -608,6 +612,8 @@ HRESULT CPlatD3dCore::Present(PlatWindow *override) {
         return D3DERR_DEVICELOST;
     if (!m_backBuffer || !m_backBuffer->image)
         return D3D_OK;
+    if (m_engine)
+        m_engine->Sync(m_backBuffer->image, false);
     const Image &image = *m_backBuffer->image;
     PlatD3dFrame frame{override ? override : Window(),
                        image.bytes.data(),
@@ -707,6 +713,10 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         return Refuse("Clear: depth %g outside 0..1", double(z));
     if (m_lost || !m_target)
         return D3D_OK;
+    if (m_engine) {
+        m_engine->Clear(count, rects, flags, color, z, stencil);
+        return D3D_OK;
+    }
     // Earlier draws into these surfaces come first.
     if (flags & D3DCLEAR_TARGET)
         FlushFor(m_target->image);

@@ -16,8 +16,12 @@
 
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/D3d/PlatD3d9.h"
+#include "Platform/D3d/PlatD3dEngine.h"
 
 class CPlatD3dCore;
+namespace IPlatGl {
+class CGlEngine;
+}
 
 namespace IPlatD3d {
 
@@ -145,6 +149,17 @@ struct VsOutput {
     float colour[2][4];
     float tex[8][4];
 };
+// Row-vector matrix arithmetic as the fixed pipeline does it: a times b,
+// v times m, and a 3-vector scaled to length 1 (a zero one stays).
+D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b);
+void Transform(const float v[4], const D3DMATRIX &m, float out[4]);
+void Normalize3(float v[3]);
+// The cofactors of the upper 3x3 and 1 over its determinant (0 when
+// singular): their product is the inverse transpose normals go through.
+void NormalCofactors(const D3DMATRIX &matrix, float cof[3][3], float *inv);
+// One declared element (D3DVSDT_*) as a four-component register; absent
+// components read 0, 0, 0, 1.
+void ReadElement(const uint8_t *p, uint32_t type, float out[4]);
 // Runs a validated vs_1_0/1_1 program on one vertex's input registers.
 void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)[4], uint32_t constantCount,
                      const float inputs[16][4], VsOutput *out);
@@ -493,7 +508,12 @@ class CPlatD3dCore {
     void FlushFor(const IPlatD3d::Image *image);
     void FlushFor(const IPlatD3d::CTextureData *texture);
 
+    // What draws instead of the rasteriser, if anything (PlatD3dEngine.h).
+    IPlatD3d::CEngine *Engine() const { return m_engine.get(); }
+
   private:
+    friend class IPlatGl::CGlEngine;  // reads the state it draws with
+    void ChooseEngine();
     static bool KnownRenderState(uint32_t state) {
         return state < 256 && (IPlatD3d::g_renderStateBits[state >> 6] >> (state & 63) & 1);
     }
@@ -565,6 +585,7 @@ class CPlatD3dCore {
     float m_vertexConstants[96][4] = {};
     float m_pixelConstants[8][4] = {};
     std::unique_ptr<IPlatD3d::CRasterQueue, IPlatD3d::RasterQueueDeleter> m_raster;
+    std::unique_ptr<IPlatD3d::CEngine> m_engine;
 };
 
 // ---------------------------------------------------------------------------

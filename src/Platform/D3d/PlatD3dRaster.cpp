@@ -293,54 +293,6 @@ void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addres
     }
 }
 
-}  // namespace IPlatD3d
-
-// ---------------------------------------------------------------------------
-// The draw.
-// ---------------------------------------------------------------------------
-namespace {
-
-// Attribute layout of a processed vertex: homogeneous screen position
-// (x and y already scaled by the viewport, z in clip space, w), then the
-// interpolated values.
-constexpr int kX = 0, kY = 1, kZ = 2, kW = 3, kDiffuse = 4, kSpecular = 8, kFog = 12, kTex = 13;
-constexpr int kClip = kTex + 32;  // distances to the six user planes
-constexpr int kAttrs = kClip + 6;
-struct Vert {
-    float a[kAttrs];
-};
-
-using Matrix = D3DMATRIX;
-
-float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-void Normalize3(float v[3]) {
-    float l = std::sqrt(Dot3(v, v));
-    if (l > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= l;
-}
-
-Matrix Multiply(const Matrix &a, const Matrix &b) {
-    Matrix r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-void Transform(const float v[4], const Matrix &m, float out[4]) {
-    float r[4];
-    for (int j = 0; j < 4; ++j)
-        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
-    memcpy(out, r, sizeof r);
-}
-
-
 // Reads one declared element as a four-component register.
 void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
     out[0] = out[1] = out[2] = 0.0f;
@@ -371,6 +323,67 @@ void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
     default: break;
     }
 }
+
+void Normalize3(float v[3]) {
+    float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+void Transform(const float v[4], const D3DMATRIX &m, float out[4]) {
+    float r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+    memcpy(out, r, sizeof r);
+}
+
+void NormalCofactors(const D3DMATRIX &matrix, float cof[3][3], float *inv) {
+    const float(*m)[4] = matrix.m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+        }
+    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    *inv = det != 0.0f ? 1.0f / det : 0.0f;
+}
+
+}  // namespace IPlatD3d
+
+// ---------------------------------------------------------------------------
+// The draw.
+// ---------------------------------------------------------------------------
+namespace {
+
+// Attribute layout of a processed vertex: homogeneous screen position
+// (x and y already scaled by the viewport, z in clip space, w), then the
+// interpolated values.
+constexpr int kX = 0, kY = 1, kZ = 2, kW = 3, kDiffuse = 4, kSpecular = 8, kFog = 12, kTex = 13;
+constexpr int kClip = kTex + 32;  // distances to the six user planes
+constexpr int kAttrs = kClip + 6;
+struct Vert {
+    float a[kAttrs];
+};
+
+using Matrix = D3DMATRIX;
+
+float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+
+
 
 inline float AsFloat(DWORD v) {
     float f;
@@ -3101,16 +3114,22 @@ namespace IPlatD3d {
 }  // namespace IPlatD3d
 
 void CPlatD3dCore::Flush() {
+    if (m_engine)
+        m_engine->Finish();
     if (m_raster)
         m_raster->Run();
 }
 
 void CPlatD3dCore::FlushFor(const Image *image) {
+    if (m_engine)
+        m_engine->Sync(image, true);
     if (m_raster && m_raster->Uses(image))
         m_raster->Run();
 }
 
 void CPlatD3dCore::FlushFor(const CTextureData *texture) {
+    if (m_engine)
+        m_engine->SyncTexture(texture);
     if (m_raster && m_raster->Uses(texture))
         m_raster->Run();
 }
@@ -3121,6 +3140,10 @@ void CPlatD3dCore::FlushFor(const CTextureData *texture) {
 void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
+    if (m_engine) {
+        m_engine->Draw(in);
+        return;
+    }
     if (!m_raster)
         m_raster.reset(new CRasterQueue());
     // Render to texture: a draw that samples a surface pending work still
@@ -3357,15 +3380,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                 if (has[3]) {
                     // Normals go through the inverse transpose of the upper
                     // 3x3, here its cofactors over the determinant.
-                    const float(*m)[4] = wv->m;
-                    float cof[3][3];
-                    for (int r = 0; r < 3; ++r)
-                        for (int c = 0; c < 3; ++c) {
-                            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
-                        }
-                    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
-                    float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                    float cof[3][3], inv;
+                    NormalCofactors(*wv, cof, &inv);
                     for (int c = 0; c < 3; ++c)
                         normal[c] += weights[i] *
                                      ((reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv);

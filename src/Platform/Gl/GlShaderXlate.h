@@ -17,18 +17,27 @@
 //     which starts every output as the software interpreter does (all zero,
 //     fog 1) and leaves pos in Direct3D clip space (z from 0 to w, y up,
 //     pixel centres on integers); colours are clamped by the device.
-//   Address register reads round as the interpreter does (floor(x + 0.5));
-//   an out-of-range relative constant reads zero.
+//   The address register takes floor(x), as the interpreter sets it; an
+//   out-of-range relative constant reads zero.
 //
 // Pixel programs. The text holds, and only holds:
 //   - `uniform sampler2D vd_s<N>;` or `uniform samplerCube vd_s<N>;` (by
 //     the cube mask) for each stage N the program samples;
 //   - `uniform vec4 vd_pc[8];` the pixel constants (def constants become
 //     literals in the text);
+//   - only when the program uses them, per stage 0..3: `uniform vec4
+//     vd_bump[4];` (BUMPENVMAT00, 01, 10, 11), `uniform vec2 vd_lum[4];`
+//     (BUMPENVLSCALE, BUMPENVLOFFSET) and `uniform int vd_proj[4];` (the
+//     component whose value divides x and y of a projected 2-D read, counted
+//     from 1; 0: none), set as the software device's sampling does;
+//   - stages the program samples without a texture read (0, 0, 0, 0): the
+//     device binds a transparent black texture there; V8U8 reads
+//     (du, dv, 1, 1);
 //   - the function
 //       vec4 vd_pixel_program(vec4 v0, vec4 v1, vec4 t[8]);
 //     returning r0 unclamped; v0/v1 are the diffuse and specular colours,
 //     t[N] the texture coordinates of stage N as the vertex stage left them.
+//   The program may discard (texkill); names of its own start with vdx_.
 //   Texture coordinates index the texture as Direct3D does (v = 0 is the
 //   first row in memory; the device uploads rows so that holds). Register
 //   ranges, modifiers and saturation follow the software interpreter.

@@ -17,6 +17,8 @@
 
 #include "Platform/PlatApi.h"
 #include "Platform/Host/PlatHost.h"
+#include "Platform/D3d/PlatD3dEngine.h"
+#include "Platform/Gl/PlatGl.h"
 #include "Platform/Host/PlatHostInt.h"
 #include "Platform/PlatUtf.h"
 #include "Platform/PlatWindow.h"
@@ -576,6 +578,8 @@ void PlatHostStart() {
     if (v.started)
         return;
     v.started = true;
+    PlatGlInstall();  // devices draw through OpenGL where a context opens
+    PlatD3dSetChoiceHook([](const char *line) { IPlatHost::Log(1, "%s", line); });
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the program's
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");         // the system's input method draws its candidates
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");

@@ -1,0 +1,1209 @@
+// The OpenGL device: draws, clears and read-back for the device core through
+// an OpenGL 3.3 core context (EGL, surfaceless: no window or display
+// needed; Mesa's llvmpipe where there is no graphics card). The core keeps
+// state, resources, checks and loss; this engine keeps a GL copy of each
+// resource it uses and moves bytes between the copies only when one side
+// changed (a lock, copy or update marks the GL copy stale; a draw or clear
+// marks the memory stale until the next read of it).
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Platform/D3d/PlatD3dCore.h"
+#include "Platform/Gl/GlPipeline.h"
+#include "Platform/Gl/GlShaderXlate.h"
+#include "Platform/Gl/PlatGl.h"
+
+using namespace IPlatD3d;
+
+namespace IPlatGl {
+
+namespace {
+
+// How a Direct3D format lives in GL; internal 0: not carried.
+struct GlFormat {
+    GLenum internal = 0, format = 0, type = 0;
+    bool compressed = false;
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    bool depth = false;
+};
+
+GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
+    GlFormat g;
+    auto set = [&](GLenum i, GLenum fo, GLenum t) {
+        g.internal = i;
+        g.format = fo;
+        g.type = t;
+    };
+    switch (f) {
+    case D3DFMT_A8R8G8B8: set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); break;
+    case D3DFMT_X8R8G8B8: set(GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); break;
+    case D3DFMT_R8G8B8: set(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE); break;
+    case D3DFMT_R5G6B5: set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); break;
+    case D3DFMT_A1R5G5B5: set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV); break;
+    case D3DFMT_X1R5G5B5:
+        set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV);
+        g.swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_A4R4G4B4: set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV); break;
+    case D3DFMT_X4R4G4B4:
+        set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV);
+        g.swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_A8:
+        set(GL_R8, GL_RED, GL_UNSIGNED_BYTE);
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_ZERO;
+        g.swizzle[3] = GL_RED;
+        break;
+    case D3DFMT_L8:
+        set(GL_R8, GL_RED, GL_UNSIGNED_BYTE);
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED;
+        g.swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_A8L8:
+        set(GL_RG8, GL_RG, GL_UNSIGNED_BYTE);
+        g.swizzle[0] = g.swizzle[1] = g.swizzle[2] = GL_RED;
+        g.swizzle[3] = GL_GREEN;
+        break;
+    case D3DFMT_V8U8:
+        set(GL_RG8_SNORM, GL_RG, GL_BYTE);
+        g.swizzle[2] = g.swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_DXT1:
+        if (s3tc)
+            set(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0), g.compressed = true;
+        break;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+        if (s3tc)
+            set(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0), g.compressed = true;
+        break;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        if (s3tc)
+            set(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0), g.compressed = true;
+        break;
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+        set(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT);
+        g.depth = true;
+        break;
+    case D3DFMT_D32:
+        set(GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+        g.depth = true;
+        break;
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D15S1:
+        set(GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
+        g.depth = true;
+        break;
+    default: break;
+    }
+    return g;
+}
+
+GLenum Compare(DWORD f) { return f >= 1 && f <= 8 ? GLenum(GL_NEVER + f - 1) : GL_ALWAYS; }
+
+GLenum BlendFactor(DWORD b) {
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum StencilOp(DWORD op) {
+    static const GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < 9 ? kOps[op] : GL_KEEP;
+}
+
+GLenum AddressMode(DWORD a) {
+    switch (a) {
+    case 2: return GL_MIRRORED_REPEAT;
+    case 3: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    case 5: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+void Unpack(D3DCOLOR c, float out[4]) {
+    out[0] = float(c >> 16 & 255) / 255.0f;
+    out[1] = float(c >> 8 & 255) / 255.0f;
+    out[2] = float(c & 255) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+float AsFloat(DWORD v) {
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+// The inverse transpose of the upper 3x3 as the software device forms it
+// (cofactors over the determinant), laid out for a GLSL mat3 times a column.
+void NormalMatrix(const D3DMATRIX &wv, float out[9]) {
+    float cof[3][3], inv;
+    NormalCofactors(wv, cof, &inv);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[r * 3 + c] = cof[r][c] * inv;
+}
+
+std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
+
+// One EGL context without a surface. Mesa's surfaceless platform first,
+// then the default display with a surfaceless context.
+struct Context {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+
+bool OpenContext(Context *out, std::string *why) {
+    auto getDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getDisplay)
+        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            *why = "no EGL display";
+            return false;
+        }
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *why = "EGL has no desktop OpenGL";
+        return false;
+    }
+    const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint n = 0;
+    eglChooseConfig(display, configAttrs, &config, 1, &n);
+    const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, n > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
+    if (context == EGL_NO_CONTEXT) {
+        *why = "no OpenGL 3.3 core context";
+        return false;
+    }
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        eglDestroyContext(display, context);
+        *why = "the OpenGL context cannot be made current without a surface";
+        return false;
+    }
+    out->display = display;
+    out->context = context;
+    return true;
+}
+
+// A linked program, its uniforms' locations (by the address of the name's
+// literal) and the values last sent, so a draw sends only what changed.
+struct Program {
+    GLuint name = 0;
+    bool ok = false;
+    std::unordered_map<const char *, GLint> uniforms;
+    std::unordered_map<GLint, std::vector<float>> sent;
+    GLint Uniform(const char *n) {
+        auto it = uniforms.find(n);
+        if (it != uniforms.end())
+            return it->second;
+        GLint loc = glGetUniformLocation(name, n);
+        uniforms.emplace(n, loc);
+        return loc;
+    }
+    // True when the values differ from the last sent to loc (and keeps them).
+    bool Changed(GLint loc, const float *values, size_t count) {
+        if (loc < 0)
+            return false;
+        std::vector<float> &last = sent[loc];
+        if (last.size() == count && memcmp(last.data(), values, count * 4) == 0)
+            return false;
+        last.assign(values, values + count);
+        return true;
+    }
+    void Vec4(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 4))
+            glUniform4fv(loc, count, v);
+    }
+    void Mat4(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 16))
+            glUniformMatrix4fv(loc, count, GL_FALSE, v);
+    }
+    void Mat3(const char *n, const float *v, GLsizei count = 1) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, v, size_t(count) * 9))
+            glUniformMatrix3fv(loc, count, GL_FALSE, v);
+    }
+    void Float(const char *n, float v) {
+        GLint loc = Uniform(n);
+        if (Changed(loc, &v, 1))
+            glUniform1f(loc, v);
+    }
+};
+
+GLuint Compile(GLenum type, const std::string &source, std::string *log) {
+    GLuint s = glCreateShader(type);
+    const char *text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(s, sizeof buffer - 1, nullptr, buffer);
+        *log = buffer;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+class CGlEngine final : public CEngine {
+  public:
+    explicit CGlEngine(CPlatD3dCore *core) : m_core(core) {}
+    ~CGlEngine() override;
+    bool Start(std::string *why);
+
+    std::string Describe() const override { return m_name; }
+    void Draw(const DrawInput &input) override;
+    void Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    void Sync(const Image *image, bool writes) override;
+    void SyncTexture(const CTextureData *texture) override;
+    void Finish() override {}
+    void Forget(const CObject *object) override;
+
+  private:
+    // A GL texture standing for a texture object or a stand-alone surface.
+    struct Rec {
+        GLuint name = 0;
+        GLenum target = GL_TEXTURE_2D;
+        GlFormat format;
+        bool stale = false;  // some image's memory changed since upload
+        GLint baseLevel = 0;
+    };
+    struct Loc {
+        Rec *rec = nullptr;
+        GLenum target = GL_TEXTURE_2D;  // the face's target for cube textures
+        GLint level = 0;
+        bool stale = false;
+    };
+
+    void Current() {
+        if (eglGetCurrentContext() != m_context.context)
+            eglMakeCurrent(m_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context.context);
+    }
+    Rec *TextureRec(const CTextureData *texture);
+    Loc *SurfaceLoc(const CSurface *surface);
+    void Upload(const Image *image, Loc &loc, bool allocate);
+    void Refresh(Rec *rec, const CTextureData *texture, const Image *single);
+    void ReadBack(const Image *image, const Loc &loc);
+    bool BindTargets();
+    Program *GetProgram(const VertexKey &vk, const PixelKey &pk, const std::string &vsText,
+                        const std::string &psText);
+    void Warn(const std::string &line);
+
+    CPlatD3dCore *m_core;
+    Context m_context;
+    std::string m_name;
+    bool m_clipControl = false;
+    bool m_s3tc = false;
+    GLuint m_vao = 0, m_vbo[16] = {}, m_ibo = 0, m_fbo = 0, m_readFbo = 0;
+    GLuint m_samplers[8] = {};
+    GLuint m_black = 0;  // what a pixel program samples on a stage without a texture
+    DWORD m_samplerSent[8][kSamplerStates] = {};  // what each sampler object was last set from
+    GLuint m_attached[2] = {~0u, ~0u};  // colour and depth names on m_fbo
+    GLint m_attachedLevel[2] = {-1, -1};
+    GLenum m_attachedTarget[2] = {0, 0};
+    std::unordered_map<const CTextureData *, Rec> m_textures;
+    std::unordered_map<const CSurface *, Rec> m_surfaces;
+    std::unordered_map<const Image *, Loc> m_locs;
+    std::unordered_set<const Image *> m_gpuNewer;
+    std::unordered_map<std::string, Program> m_programs;
+    std::unordered_map<std::string, std::pair<bool, XlateResult>> m_xlated;
+    std::unordered_set<std::string> m_warned;
+};
+
+CGlEngine::~CGlEngine() {
+    if (m_context.context == EGL_NO_CONTEXT)
+        return;
+    Current();
+    for (auto &[key, program] : m_programs)
+        if (program.name)
+            glDeleteProgram(program.name);
+    for (auto &[t, rec] : m_textures)
+        glDeleteTextures(1, &rec.name);
+    for (auto &[s, rec] : m_surfaces)
+        glDeleteTextures(1, &rec.name);
+    glDeleteSamplers(8, m_samplers);
+    glDeleteTextures(1, &m_black);
+    glDeleteBuffers(16, m_vbo);
+    glDeleteBuffers(1, &m_ibo);
+    glDeleteFramebuffers(1, &m_fbo);
+    glDeleteFramebuffers(1, &m_readFbo);
+    glDeleteVertexArrays(1, &m_vao);
+    eglMakeCurrent(m_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_context.display, m_context.context);
+}
+
+bool CGlEngine::Start(std::string *why) {
+    if (!OpenContext(&m_context, why))
+        return false;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+        *why = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " (3.3 needed)";
+        return false;
+    }
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char *e = reinterpret_cast<const char *>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (!e)
+            continue;
+        if (strcmp(e, "GL_EXT_texture_compression_s3tc") == 0)
+            m_s3tc = true;
+        if (strcmp(e, "GL_ARB_clip_control") == 0)
+            m_clipControl = true;
+    }
+    if (major * 10 + minor >= 45)
+        m_clipControl = true;
+    if (m_clipControl)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    m_name = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " (" +
+             (renderer ? renderer : "unknown renderer") + ")";
+    glGenVertexArrays(1, &m_vao);
+    glBindVertexArray(m_vao);
+    glGenBuffers(16, m_vbo);
+    glGenBuffers(1, &m_ibo);
+    glGenFramebuffers(1, &m_fbo);
+    glGenFramebuffers(1, &m_readFbo);
+    glGenSamplers(8, m_samplers);
+    const uint32_t black = 0;
+    glGenTextures(1, &m_black);
+    glBindTexture(GL_TEXTURE_2D, m_black);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &black);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    memset(m_samplerSent, 0xFF, sizeof m_samplerSent);  // no state matches: the first use sets all
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glFrontFace(GL_CCW);  // Direct3D's clockwise, with rows kept top-down
+    return true;
+}
+
+void CGlEngine::Warn(const std::string &line) {
+    if (m_warned.insert(line).second)
+        EngineLog("OpenGL device: " + line);
+}
+
+// Uploads one image's memory into its level (allocating the level first
+// when asked).
+void CGlEngine::Upload(const Image *image, Loc &loc, bool allocate) {
+    const GlFormat &g = loc.rec->format;
+    loc.stale = false;
+    if (!g.internal || !image->format)
+        return;
+    const LevelLayout &l = image->layout;
+    const uint8_t *data = image->bytes.empty() ? nullptr : image->bytes.data();
+    glBindTexture(loc.rec->target, loc.rec->name);
+    if (g.compressed) {
+        if (data && image->bytes.size() >= l.bytes)
+            glCompressedTexImage2D(loc.target, loc.level, g.internal, GLsizei(l.width), GLsizei(l.height), 0,
+                                   GLsizei(l.bytes), data);
+        return;
+    }
+    uint32_t bpp = image->format->bytes;
+    bool rows = bpp && l.pitch % bpp != 0;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rows || !bpp ? 0 : GLint(l.pitch / bpp));
+    if (allocate)
+        glTexImage2D(loc.target, loc.level, GLint(g.internal), GLsizei(l.width), GLsizei(l.height), 0, g.format,
+                     g.type, rows ? nullptr : data);
+    else if (!rows && data)
+        glTexSubImage2D(loc.target, loc.level, 0, 0, GLsizei(l.width), GLsizei(l.height), g.format, g.type, data);
+    if (rows && data)
+        for (uint32_t y = 0; y < l.height; ++y)
+            glTexSubImage2D(loc.target, loc.level, 0, GLint(y), GLsizei(l.width), 1, g.format, g.type,
+                            data + size_t(y) * l.pitch);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+CGlEngine::Rec *CGlEngine::TextureRec(const CTextureData *texture) {
+    auto it = m_textures.find(texture);
+    if (it != m_textures.end()) {
+        if (it->second.stale)
+            Refresh(&it->second, texture, nullptr);
+        return &it->second;
+    }
+    Rec &rec = m_textures[texture];
+    rec.target = texture->m_kind == Kind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    rec.format = FormatOf(texture->format ? texture->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    if (!rec.format.internal)
+        Warn(std::string("textures of format ") + (texture->format ? texture->format->name : "?") +
+             " are not carried; they sample as black");
+    glGenTextures(1, &rec.name);
+    glBindTexture(rec.target, rec.name);
+    glTexParameteri(rec.target, GL_TEXTURE_MAX_LEVEL, GLint(texture->levels ? texture->levels - 1 : 0));
+    glTexParameteriv(rec.target, GL_TEXTURE_SWIZZLE_RGBA, rec.format.swizzle);
+    for (uint32_t f = 0; f < texture->faces; ++f)
+        for (uint32_t l = 0; l < texture->levels; ++l) {
+            const Image *image = &texture->images[f * texture->levels + l];
+            Loc &loc = m_locs[image];
+            loc.rec = &rec;
+            loc.level = GLint(l);
+            loc.target = rec.target == GL_TEXTURE_CUBE_MAP ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f) : GL_TEXTURE_2D;
+            Upload(image, loc, true);
+        }
+    return &rec;
+}
+
+void CGlEngine::Refresh(Rec *rec, const CTextureData *texture, const Image *single) {
+    rec->stale = false;
+    if (single) {
+        auto it = m_locs.find(single);
+        if (it != m_locs.end() && it->second.stale)
+            Upload(single, it->second, false);
+        return;
+    }
+    for (const Image &image : texture->images) {
+        auto it = m_locs.find(&image);
+        if (it != m_locs.end() && it->second.stale)
+            Upload(&image, it->second, false);
+    }
+}
+
+CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
+    if (!surface || !surface->image)
+        return nullptr;
+    if (surface->container) {
+        TextureRec(surface->container);
+        auto it = m_locs.find(surface->image);
+        return it == m_locs.end() ? nullptr : &it->second;
+    }
+    auto found = m_surfaces.find(surface);
+    if (found != m_surfaces.end()) {
+        Loc &loc = m_locs[surface->image];
+        if (loc.stale)
+            Upload(surface->image, loc, false);
+        found->second.stale = false;
+        return &loc;
+    }
+    Rec &rec = m_surfaces[surface];
+    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    glGenTextures(1, &rec.name);
+    glBindTexture(GL_TEXTURE_2D, rec.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, rec.format.swizzle);
+    Loc &loc = m_locs[surface->image];
+    loc.rec = &rec;
+    Upload(surface->image, loc, true);
+    return &loc;
+}
+
+void CGlEngine::ReadBack(const Image *image, const Loc &loc) {
+    const GlFormat &g = loc.rec->format;
+    if (!g.internal || g.compressed || image->bytes.empty())
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    GLenum attachment = !g.depth ? GL_COLOR_ATTACHMENT0
+                        : g.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                       : GL_DEPTH_ATTACHMENT;
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, loc.target, loc.rec->name, loc.level);
+    glReadBuffer(g.depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
+    const LevelLayout &l = image->layout;
+    uint32_t bpp = image->format->bytes;
+    bool rows = l.pitch % bpp != 0;
+    glPixelStorei(GL_PACK_ROW_LENGTH, rows ? 0 : GLint(l.pitch / bpp));
+    uint8_t *data = const_cast<uint8_t *>(image->bytes.data());
+    if (!rows)
+        glReadPixels(0, 0, GLsizei(l.width), GLsizei(l.height), g.format, g.type, data);
+    else
+        for (uint32_t y = 0; y < l.height; ++y)
+            glReadPixels(0, GLint(y), GLsizei(l.width), 1, g.format, g.type, data + size_t(y) * l.pitch);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void CGlEngine::Sync(const Image *image, bool writes) {
+    auto it = m_locs.find(image);
+    if (it == m_locs.end())
+        return;
+    Current();
+    if (m_gpuNewer.erase(image))
+        ReadBack(image, it->second);
+    if (writes) {
+        it->second.stale = true;
+        it->second.rec->stale = true;
+    }
+}
+
+void CGlEngine::SyncTexture(const CTextureData *texture) {
+    for (const Image &image : texture->images)
+        Sync(&image, true);
+}
+
+void CGlEngine::Forget(const CObject *object) {
+    Current();
+    auto drop = [&](const Image *image) {
+        m_locs.erase(image);
+        m_gpuNewer.erase(image);
+    };
+    auto unattach = [&](GLuint name) {
+        for (int i = 0; i < 2; ++i)
+            if (m_attached[i] == name)
+                m_attached[i] = ~0u;
+    };
+    if (object->m_kind == Kind::Texture || object->m_kind == Kind::CubeTexture) {
+        auto *texture = static_cast<const CTextureData *>(object);
+        auto it = m_textures.find(texture);
+        if (it == m_textures.end())
+            return;
+        for (const Image &image : texture->images)
+            drop(&image);
+        unattach(it->second.name);
+        glDeleteTextures(1, &it->second.name);
+        m_textures.erase(it);
+    } else if (object->m_kind == Kind::Surface) {
+        auto *surface = static_cast<const CSurface *>(object);
+        auto it = m_surfaces.find(surface);
+        if (it == m_surfaces.end())
+            return;
+        drop(&surface->own);
+        unattach(it->second.name);
+        glDeleteTextures(1, &it->second.name);
+        m_surfaces.erase(it);
+    }
+}
+
+// Attaches the core's target and depth surface to the drawing framebuffer.
+bool CGlEngine::BindTargets() {
+    Loc *colour = SurfaceLoc(m_core->m_target);
+    Loc *depth = m_core->m_depth ? SurfaceLoc(m_core->m_depth) : nullptr;
+    if (!colour || !colour->rec->format.internal || colour->rec->format.depth)
+        return false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+    auto attach = [&](int i, GLenum point, Loc *loc) {
+        GLuint name = loc ? loc->rec->name : 0;
+        GLint level = loc ? loc->level : 0;
+        GLenum target = loc ? loc->target : GL_TEXTURE_2D;
+        if (m_attached[i] == name && m_attachedLevel[i] == level && m_attachedTarget[i] == target)
+            return;
+        if (i == 1) {  // the other depth attachment point goes first
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, target, name, level);
+        m_attached[i] = name;
+        m_attachedLevel[i] = level;
+        m_attachedTarget[i] = target;
+    };
+    attach(0, GL_COLOR_ATTACHMENT0, colour);
+    GLenum depthPoint = depth && depth->rec->format.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                 : GL_DEPTH_ATTACHMENT;
+    attach(1, depthPoint, depth && depth->rec->format.depth ? depth : nullptr);
+    return true;
+}
+
+Program *CGlEngine::GetProgram(const VertexKey &vk, const PixelKey &pk, const std::string &vsText,
+                               const std::string &psText) {
+    // Translated texts are named by their address in the translation cache,
+    // which keeps each for the engine's life.
+    const std::string *texts[2] = {vk.mode == 2 ? &vsText : nullptr, pk.program ? &psText : nullptr};
+    std::string key = Bytes(&vk, sizeof vk) + Bytes(&pk, sizeof pk) + Bytes(texts, sizeof texts);
+    auto it = m_programs.find(key);
+    if (it != m_programs.end())
+        return it->second.ok ? &it->second : nullptr;
+    Program &p = m_programs[key];
+    std::string vs = vk.mode == 2 ? ProgramVertexSource(vk, vsText) : FixedVertexSource(vk);
+    std::string fs = pk.program ? ProgramPixelSource(pk, psText) : FixedPixelSource(pk);
+    std::string log;
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, &log);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, &log) : 0;
+    if (!v || !f) {
+        Warn("a generated shader does not compile: " + log);
+        if (v)
+            glDeleteShader(v);
+        return nullptr;
+    }
+    p.name = glCreateProgram();
+    glAttachShader(p.name, v);
+    glAttachShader(p.name, f);
+    glLinkProgram(p.name);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetProgramInfoLog(p.name, sizeof buffer - 1, nullptr, buffer);
+        Warn(std::string("a generated program does not link: ") + buffer);
+        return nullptr;
+    }
+    p.ok = true;
+    glUseProgram(p.name);
+    for (int s = 0; s < 8; ++s) {
+        char name[16];
+        snprintf(name, sizeof name, "vd_s%d", s);
+        GLint loc = glGetUniformLocation(p.name, name);
+        if (loc >= 0)
+            glUniform1i(loc, s);
+    }
+    return &p;
+}
+
+void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    Current();
+    if (!BindTargets())
+        return;
+    const CPlatD3dCore &c = *m_core;
+    const D3DVIEWPORT8 &vp = c.m_viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    float rgba[4];
+    Unpack(color, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClearDepth(z);
+    glClearStencil(GLint(stencil & 255));
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET)
+        bits |= GL_COLOR_BUFFER_BIT;
+    if ((flags & D3DCLEAR_ZBUFFER) && m_attached[1] != 0)
+        bits |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) && m_attached[1] != 0)
+        bits |= GL_STENCIL_BUFFER_BIT;
+    DWORD n = count ? count : 1;
+    for (DWORD i = 0; i < n; ++i) {
+        int64_t left = vp.X, top = vp.Y, right = int64_t(vp.X) + vp.Width, bottom = int64_t(vp.Y) + vp.Height;
+        if (count) {
+            left = std::max<int64_t>(left, rects[i].x1);
+            top = std::max<int64_t>(top, rects[i].y1);
+            right = std::min<int64_t>(right, rects[i].x2);
+            bottom = std::min<int64_t>(bottom, rects[i].y2);
+        }
+        if (right <= left || bottom <= top)
+            continue;
+        glScissor(GLint(left), GLint(top), GLsizei(right - left), GLsizei(bottom - top));
+        glClear(bits);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (bits & GL_COLOR_BUFFER_BIT)
+        m_gpuNewer.insert(c.m_target->image);
+    if (bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+        m_gpuNewer.insert(c.m_depth->image);
+}
+
+void CGlEngine::Draw(const DrawInput &in) {
+    Current();
+    if (!BindTargets())
+        return;
+    const CPlatD3dCore &c = *m_core;
+    const DWORD *rs = c.m_renderStates;
+    const Shader *program = (c.m_vertexShader & 1) ? &c.m_vertexShaders[(c.m_vertexShader >> 1) - 1] : nullptr;
+    const Declaration &decl = program ? program->declaration : c.m_fvfDeclaration;
+    const bool pre = !program && decl.pretransformed;
+    const Shader *pixel = c.m_pixelShader ? &c.m_pixelShaders[c.m_pixelShader - 1] : nullptr;
+
+    // The keys.
+    VertexKey vk;
+    PixelKey pk;
+    vk.mode = program ? 2 : pre ? 1 : 0;
+    static const std::string kNone;
+    const std::string *vsText = &kNone, *psText = &kNone;
+    bool regs[16] = {};
+    uint8_t regType[16] = {};
+    for (const DeclElement &e : decl.elements)
+        if (e.reg < 16) {
+            regs[e.reg] = true;
+            regType[e.reg] = e.type;
+        }
+    if (program) {
+        auto it = m_xlated.find(Bytes(program->tokens.data(), program->tokens.size() * 4));
+        if (it == m_xlated.end()) {
+            std::pair<bool, XlateResult> r;
+            std::string why;
+#if VD_GL_XLATE
+            r.first = XlateVertexProgram(program->tokens.data(), program->tokens.size(), &r.second, &why);
+#else
+            why = "the program translator is not in this build";
+#endif
+            if (!r.first)
+                Warn("a vertex program runs on the processor: " + why);
+            it = m_xlated.emplace(Bytes(program->tokens.data(), program->tokens.size() * 4), r).first;
+        }
+        if (it->second.first)
+            vsText = &it->second.second.glsl;
+        else
+            vk.mode = 3;  // the software device's interpreter runs it, GL draws the rest
+    }
+    const bool flat = false;  // the reference shades every primitive smoothly
+    const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+    if (!program) {
+        vk.has = uint8_t((regs[3] ? 1 : 0) | (regs[5] ? 2 : 0) | (regs[6] ? 4 : 0) | (regs[1] ? 8 : 0));
+        DWORD blend = rs[D3DRS_VERTEXBLEND];
+        vk.blend = uint8_t(blend >= 1 && blend <= 3 ? blend : 0);
+        for (int t = 0; t < 8; ++t)
+            if (regs[7 + t]) {
+                vk.texSets |= uint8_t(1u << t);
+                DWORD type = regType[7 + t];
+                vk.setSize[t] = uint8_t(type <= D3DVSDT_FLOAT4 ? type + 1 : 2);
+            }
+        if (rs[D3DRS_LIGHTING] && !pre) {
+            int lights = 0;
+            for (const auto &[index, light] : c.m_lights)
+                lights += light.enabled ? 1 : 0;
+            vk.lighting = uint8_t(std::min(lights, 8));
+            auto source = [&](uint32_t state) -> int {
+                DWORD from = rs[D3DRS_COLORVERTEX] ? rs[state] : D3DMCS_MATERIAL;
+                if (from == D3DMCS_COLOR1 && regs[5])
+                    return 1;
+                if (from == D3DMCS_COLOR2 && regs[6])
+                    return 2;
+                return 0;
+            };
+            vk.sources = uint8_t(source(D3DRS_DIFFUSEMATERIALSOURCE) | source(D3DRS_AMBIENTMATERIALSOURCE) << 2 |
+                                 source(D3DRS_SPECULARMATERIALSOURCE) << 4 | source(D3DRS_EMISSIVEMATERIALSOURCE) << 6);
+        }
+        bool fogVertex = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
+                         rs[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR;
+        vk.flags = uint8_t((specular ? 1 : 0) | (rs[D3DRS_LOCALVIEWER] ? 2 : 0) | (rs[D3DRS_NORMALIZENORMALS] ? 4 : 0) |
+                           (fogVertex ? 8 : 0));
+    }
+    vk.flags |= flat ? 16 : 0;
+    for (int s = 0; s < 8; ++s) {
+        DWORD index = c.m_stageStates[s][D3DTSS_TEXCOORDINDEX];
+        vk.stageSet[s] = uint8_t(index & 7);
+        vk.stageGen[s] = program ? 0 : uint8_t((index >> 16) & 3);
+        vk.stageTransform[s] = uint8_t((c.m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE);
+    }
+    // Lighting with no light enabled still lights: ambient and emissive.
+    const bool lit = !program && rs[D3DRS_LIGHTING] && !pre;
+    vk.flags |= lit ? 32 : 0;
+
+    pk.flags = uint8_t((specular ? 1 : 0) | (rs[D3DRS_FOGENABLE] ? 2 : 0) | (flat ? 16 : 0));
+    pk.fogTable = uint8_t(rs[D3DRS_FOGTABLEMODE]);
+    pk.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8)) : 0;
+    uint32_t samplerMask = 0;
+    if (pixel) {
+        uint32_t cubeMask = 0;
+        for (int s = 0; s < 8; ++s)
+            if (c.m_textures[s] && c.m_textures[s]->m_kind == Kind::CubeTexture)
+                cubeMask |= 1u << s;
+        std::string key = Bytes(pixel->tokens.data(), pixel->tokens.size() * 4) + Bytes(&cubeMask, 4) + "p";
+        auto it = m_xlated.find(key);
+        if (it == m_xlated.end()) {
+            std::pair<bool, XlateResult> r;
+            std::string why;
+#if VD_GL_XLATE
+            r.first = XlatePixelProgram(pixel->tokens.data(), pixel->tokens.size(), cubeMask, &r.second, &why);
+#else
+            why = "the program translator is not in this build";
+#endif
+            if (!r.first)
+                Warn("a pixel program is not drawn: " + why);
+            it = m_xlated.emplace(key, r).first;
+        }
+        if (!it->second.first)
+            return;
+        pk.program = 1;
+        psText = &it->second.second.glsl;
+        samplerMask = it->second.second.samplerMask;
+    } else {
+        while (pk.stages < 8 && c.m_stageStates[pk.stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+            ++pk.stages;
+        for (int s = 0; s < pk.stages; ++s) {
+            const DWORD *st = c.m_stageStates[s];
+            PixelKey::Stage &k = pk.stage[s];
+            k.colorOp = uint8_t(st[D3DTSS_COLOROP]);
+            k.alphaOp = uint8_t(st[D3DTSS_ALPHAOP]);
+            k.colorArg[0] = uint8_t(st[D3DTSS_COLORARG1]);
+            k.colorArg[1] = uint8_t(st[D3DTSS_COLORARG2]);
+            k.colorArg[2] = uint8_t(st[D3DTSS_COLORARG0]);
+            k.alphaArg[0] = uint8_t(st[D3DTSS_ALPHAARG1]);
+            k.alphaArg[1] = uint8_t(st[D3DTSS_ALPHAARG2]);
+            k.alphaArg[2] = uint8_t(st[D3DTSS_ALPHAARG0]);
+            k.result = uint8_t(st[D3DTSS_RESULTARG]);
+            const CTextureData *t = c.m_textures[s];
+            k.texture = t ? (t->m_kind == Kind::CubeTexture ? 2 : 1) : 0;
+            DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
+            if (k.texture == 1 && (flags & D3DTTFF_PROJECTED)) {
+                uint32_t n = flags & 0xFF;
+                if (n == 0 && program)
+                    n = 4;
+                k.projected = uint8_t(n >= 2 && n <= 4 ? n : 0);
+            }
+            if (t)
+                samplerMask |= 1u << s;
+        }
+    }
+    Program *p = GetProgram(vk, pk, *vsText, *psText);
+    if (!p)
+        return;
+    glUseProgram(p->name);
+
+    // Uniforms.
+    const D3DVIEWPORT8 &vp = c.m_viewport;
+    auto matrix = [&](uint32_t state) {
+        auto it = c.m_transforms.find(state);
+        if (it != c.m_transforms.end())
+            return it->second;
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        return identity;
+    };
+    float depthBias = AsFloat(rs[D3DRS_DEPTHBIAS]);
+    float bias = float(rs[D3DRS_ZBIAS] & 31) / 65536.0f - (std::isfinite(depthBias) ? depthBias : 0.0f);
+    float range = vp.MaxZ - vp.MinZ;
+    float biasN = pre ? bias : (range != 0.0f ? bias / range : 0.0f);
+    float zA = m_clipControl ? 1.0f : 2.0f, zB = m_clipControl ? -biasN : -(2.0f * biasN + 1.0f);
+    float W = float(std::max<DWORD>(vp.Width, 1)), H = float(std::max<DWORD>(vp.Height, 1));
+    const float fix[4] = {1.0f / W, 1.0f / H, zA, zB};
+    p->Vec4("vd_fix", fix);
+    float constants[96][4];
+    if (program) {
+        memcpy(constants, c.m_vertexConstants, sizeof constants);
+        for (const auto &[reg, value] : program->defs)
+            if (reg < 96)
+                memcpy(constants[reg], value.data(), 16);
+        if (vk.mode == 2)
+            p->Vec4("vd_c", &constants[0][0], 96);
+    } else if (pre) {
+        const float screen[4] = {float(vp.X) - 0.5f, float(vp.Y) - 0.5f, 2.0f / W, 2.0f / H};
+        p->Vec4("vd_pre", screen);
+    } else {
+        D3DMATRIX view = matrix(D3DTS_VIEW);
+        D3DMATRIX wv[4];
+        float nm[4][9];
+        int matrices = vk.blend ? vk.blend + 1 : 1;
+        for (int i = 0; i < matrices; ++i) {
+            wv[i] = Multiply(i == 0 ? matrix(D3DTS_WORLD) : matrix(D3DTS_WORLDMATRIX(i)), view);
+            NormalMatrix(wv[i], nm[i]);
+        }
+        p->Mat4("vd_wv", &wv[0].m[0][0], matrices);
+        p->Mat3("vd_nm", nm[0], matrices);
+        D3DMATRIX projection = matrix(D3DTS_PROJECTION);
+        p->Mat4("vd_proj", &projection.m[0][0]);
+        D3DMATRIX tm[8];
+        for (int s = 0; s < 8; ++s)
+            tm[s] = matrix(D3DTS_TEXTURE0 + s);
+        p->Mat4("vd_tm", &tm[0].m[0][0], 8);
+        if (lit) {
+            float ld[8][4] = {}, ls[8][4] = {}, la[8][4] = {}, lp[8][4] = {}, ldir[8][4] = {}, att[8][4] = {},
+                  spot[8][4] = {};
+            int n = 0;
+            for (const auto &[index, light] : c.m_lights) {
+                if (!light.enabled || n >= 8)
+                    continue;
+                const D3DLIGHT8 &l = light.light;
+                memcpy(ld[n], &l.Diffuse, 16);
+                memcpy(ls[n], &l.Specular, 16);
+                memcpy(la[n], &l.Ambient, 16);
+                float pos[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+                float dir[4] = {l.Direction.x, l.Direction.y, l.Direction.z, 0.0f};
+                Transform(pos, view, lp[n]);
+                Transform(dir, view, ldir[n]);
+                Normalize3(ldir[n]);
+                att[n][0] = l.Attenuation0, att[n][1] = l.Attenuation1, att[n][2] = l.Attenuation2;
+                att[n][3] = l.Range;
+                spot[n][0] = std::cos(l.Theta * 0.5f), spot[n][1] = std::cos(l.Phi * 0.5f);
+                spot[n][2] = l.Falloff, spot[n][3] = float(l.Type);
+                ++n;
+            }
+            if (n > 0) {
+                p->Vec4("vd_lDiffuse", ld[0], n);
+                p->Vec4("vd_lSpecular", ls[0], n);
+                p->Vec4("vd_lAmbient", la[0], n);
+                p->Vec4("vd_lPos", lp[0], n);
+                p->Vec4("vd_lDir", ldir[0], n);
+                p->Vec4("vd_lAtt", att[0], n);
+                p->Vec4("vd_lSpot", spot[0], n);
+            }
+            const D3DMATERIAL8 &m = c.m_material;
+            p->Vec4("vd_mDiffuse", &m.Diffuse.r);
+            p->Vec4("vd_mAmbient", &m.Ambient.r);
+            p->Vec4("vd_mSpecular", &m.Specular.r);
+            p->Vec4("vd_mEmissive", &m.Emissive.r);
+            p->Float("vd_mPower", m.Power);
+            float ambient[4];
+            Unpack(rs[D3DRS_AMBIENT], ambient);
+            p->Vec4("vd_ambient", ambient);
+        }
+    }
+    float fogp[4] = {AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.0f};
+    p->Vec4("vd_fogp", fogp);
+    float colour[4];
+    Unpack(rs[D3DRS_FOGCOLOR], colour);
+    p->Vec4("vd_fogColor", colour);
+    p->Float("vd_aref", float(rs[D3DRS_ALPHAREF] & 255));
+    Unpack(rs[D3DRS_TEXTUREFACTOR], colour);
+    p->Vec4("vd_tf", colour);
+    if (pixel) {
+        float constants[8][4];
+        memcpy(constants, c.m_pixelConstants, sizeof constants);
+        p->Vec4("vd_pc", &constants[0][0], 8);
+    }
+
+    if (pixel) {
+        // The program's per-stage values, where it reads them.
+        float bump[4][4], lum[4][2];
+        GLint proj[4];
+        for (int st = 0; st < 4; ++st) {
+            const DWORD *ss = c.m_stageStates[st];
+            bump[st][0] = AsFloat(ss[D3DTSS_BUMPENVMAT00]), bump[st][1] = AsFloat(ss[D3DTSS_BUMPENVMAT01]);
+            bump[st][2] = AsFloat(ss[D3DTSS_BUMPENVMAT10]), bump[st][3] = AsFloat(ss[D3DTSS_BUMPENVMAT11]);
+            lum[st][0] = AsFloat(ss[D3DTSS_BUMPENVLSCALE]), lum[st][1] = AsFloat(ss[D3DTSS_BUMPENVLOFFSET]);
+            DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
+            uint32_t n = flags & 0xFF;
+            if (n == 0 && program)
+                n = 4;
+            proj[st] = (flags & D3DTTFF_PROJECTED) && n >= 2 && n <= 4 ? GLint(n) : 0;
+        }
+        p->Vec4("vd_bump", bump[0], 4);
+        GLint loc = p->Uniform("vd_lum");
+        if (p->Changed(loc, lum[0], 8))
+            glUniform2fv(loc, 4, lum[0]);
+        loc = p->Uniform("vd_proj");
+        if (loc >= 0)
+            glUniform1iv(loc, 4, proj);
+    }
+
+    // Textures and samplers.
+    for (int s = 0; s < 8; ++s) {
+        const CTextureData *t = c.m_textures[s];
+        if (!(samplerMask >> s & 1))
+            continue;
+        if (!t) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + s));
+            glBindTexture(GL_TEXTURE_2D, m_black);
+            glBindSampler(GLuint(s), 0);
+            continue;
+        }
+        glActiveTexture(GLenum(GL_TEXTURE0 + s));  // uploads bind on the active unit
+        Rec *rec = TextureRec(t);
+        glBindTexture(rec->target, rec->name);
+        const DWORD *sm = c.m_samplerStates[s];
+        GLint base = GLint(std::min<uint32_t>(std::max<uint32_t>(sm[kSampMaxMipLevel], t->lod),
+                                              t->levels ? t->levels - 1 : 0));
+        if (rec->baseLevel != base) {
+            glTexParameteri(rec->target, GL_TEXTURE_BASE_LEVEL, base);
+            rec->baseLevel = base;
+        }
+        GLuint smp = m_samplers[s];
+        glBindSampler(GLuint(s), smp);
+        // Sampler parameters only when the stage's sampler states changed.
+        if (memcmp(m_samplerSent[s], sm, sizeof m_samplerSent[s]) == 0)
+            continue;
+        memcpy(m_samplerSent[s], sm, sizeof m_samplerSent[s]);
+        bool magLinear = sm[kSampMagFilter] >= D3DTEXF_LINEAR, minLinear = sm[kSampMinFilter] >= D3DTEXF_LINEAR;
+        DWORD mip = sm[kSampMipFilter];
+        GLint minFilter = mip == D3DTEXF_NONE ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                          : mip == D3DTEXF_POINT ? (minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                                 : (minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(AddressMode(sm[kSampAddressU])));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(AddressMode(sm[kSampAddressV])));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, GLint(AddressMode(sm[kSampAddressW])));
+        float border[4];
+        Unpack(sm[kSampBorderColor], border);
+        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, AsFloat(sm[kSampMipLodBias]));
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    // Raster state.
+    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    if (pre) {
+        glDepthRange(0.0, 1.0);
+        glEnable(GL_DEPTH_CLAMP);
+    } else {
+        glDepthRange(vp.MinZ, vp.MaxZ);
+        glDisable(GL_DEPTH_CLAMP);
+    }
+    const bool hasDepth = m_attached[1] != 0 && c.m_depth;
+    if (hasDepth && rs[D3DRS_ZENABLE]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(Compare(rs[D3DRS_ZFUNC]));
+        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    const bool stencil = hasDepth && c.m_depth->image->format->stencil && rs[D3DRS_STENCILENABLE];
+    if (stencil) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(Compare(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 255), rs[D3DRS_STENCILMASK] & 255);
+        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 255);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        DWORD sb = rs[D3DRS_SRCBLEND], db = rs[D3DRS_DESTBLEND];
+        if (sb == D3DBLEND_BOTHSRCALPHA) {
+            sb = D3DBLEND_SRCALPHA;
+            db = D3DBLEND_INVSRCALPHA;
+        } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+            sb = D3DBLEND_INVSRCALPHA;
+            db = D3DBLEND_SRCALPHA;
+        }
+        glBlendFunc(BlendFactor(sb), BlendFactor(db));
+        switch (rs[D3DRS_BLENDOP]) {
+        case D3DBLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
+        case D3DBLENDOP_REVSUBTRACT: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
+        case D3DBLENDOP_MIN: glBlendEquation(GL_MIN); break;
+        case D3DBLENDOP_MAX: glBlendEquation(GL_MAX); break;
+        default: glBlendEquation(GL_FUNC_ADD); break;
+        }
+    } else {
+        glDisable(GL_BLEND);
+    }
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                mask & 8 ? GL_TRUE : GL_FALSE);
+    switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+    case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    default: glDisable(GL_CULL_FACE); break;
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                                     : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                               : GL_FILL);
+
+    // Vertices: each stream's run of the vertices the draw reads.
+    uint32_t count = in.indices ? in.vertexCount
+                     : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                     : in.type == D3DPT_LINELIST     ? in.primitives * 2
+                     : in.type == D3DPT_LINESTRIP    ? in.primitives + 1
+                     : in.type == D3DPT_POINTLIST    ? in.primitives
+                                                     : in.primitives + 2;
+    int64_t first = in.indices ? int64_t(in.minIndex) + in.baseVertex : int64_t(in.first);
+    uint32_t streamEnd[16] = {};
+    for (const DeclElement &e : decl.elements)
+        if (e.stream < 16)
+            streamEnd[e.stream] = std::max<uint32_t>(streamEnd[e.stream], e.offset + DeclTypeSize(e.type));
+    for (GLuint a = 0; a < 16; ++a)
+        glDisableVertexAttribArray(a);
+    if (vk.mode == 3 && count > 0) {
+        // Clip position, colours, fog and each stage's coordinates per vertex.
+        constexpr size_t kFloats = 48;
+        std::vector<float> processed(size_t(count) * kFloats);
+        for (uint32_t n = 0; n < count; ++n) {
+            float reg[16][4] = {};
+            for (auto &r : reg)
+                r[3] = 1.0f;
+            for (const DeclElement &e : decl.elements)
+                if (e.reg < 16 && e.stream < 16 && in.streams[e.stream])
+                    ReadElement(in.streams[e.stream] + size_t(first + n) * in.strides[e.stream] + e.offset, e.type,
+                                reg[e.reg]);
+            VsOutput o;
+            RunVertexShader(program->tokens.data(), program->tokens.size(), constants, 96, reg, &o);
+            float *out = &processed[size_t(n) * kFloats];
+            memcpy(out, o.position, 16);
+            memcpy(out + 4, o.colour[0], 16);
+            memcpy(out + 8, o.colour[1], 16);
+            out[12] = o.fog[0];
+            for (int t = 0; t < 8; ++t)
+                memcpy(out + 16 + t * 4, o.tex[c.m_stageStates[t][D3DTSS_TEXCOORDINDEX] & 7], 16);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(processed.size() * 4), processed.data(), GL_STREAM_DRAW);
+        for (GLuint a = 0; a < 12; ++a) {
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(kFloats * 4),
+                                  reinterpret_cast<const void *>(uintptr_t(a * 16)));
+            glEnableVertexAttribArray(a);
+        }
+    }
+    for (int st = 0; st < 16; ++st) {
+        if (vk.mode == 3 || !streamEnd[st] || !in.streams[st] || count == 0)
+            continue;
+        size_t stride = in.strides[st];
+        size_t bytes = stride * (count - 1) + streamEnd[st];
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[st]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), in.streams[st] + size_t(first) * stride, GL_STREAM_DRAW);
+    }
+    for (const DeclElement &e : decl.elements) {
+        if (vk.mode == 3 || e.reg >= 16 || e.stream >= 16 || !in.streams[e.stream])
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[e.stream]);
+        GLsizei stride = GLsizei(in.strides[e.stream]);
+        const void *offset = reinterpret_cast<const void *>(uintptr_t(e.offset));
+        switch (e.type) {
+        case D3DVSDT_FLOAT1:
+        case D3DVSDT_FLOAT2:
+        case D3DVSDT_FLOAT3:
+        case D3DVSDT_FLOAT4: glVertexAttribPointer(e.reg, GLint(e.type + 1), GL_FLOAT, GL_FALSE, stride, offset); break;
+        case D3DVSDT_D3DCOLOR: glVertexAttribPointer(e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset); break;
+        case D3DVSDT_UBYTE4: glVertexAttribPointer(e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, offset); break;
+        case D3DVSDT_SHORT2: glVertexAttribPointer(e.reg, 2, GL_SHORT, GL_FALSE, stride, offset); break;
+        case D3DVSDT_SHORT4: glVertexAttribPointer(e.reg, 4, GL_SHORT, GL_FALSE, stride, offset); break;
+        default: continue;
+        }
+        glEnableVertexAttribArray(e.reg);
+    }
+    static const GLenum kModes[] = {GL_TRIANGLES, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    GLenum mode = in.type <= 6 ? kModes[in.type] : GL_TRIANGLES;
+    uint32_t indexCount = in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                          : in.type == D3DPT_LINELIST   ? in.primitives * 2
+                          : in.type == D3DPT_LINESTRIP  ? in.primitives + 1
+                          : in.type == D3DPT_POINTLIST  ? in.primitives
+                                                        : in.primitives + 2;
+    if (in.indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * in.indexSize), in.indices, GL_STREAM_DRAW);
+        glDrawElementsBaseVertex(mode, GLsizei(indexCount), in.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                 nullptr, -GLint(in.minIndex));
+    } else {
+        glDrawArrays(mode, 0, GLsizei(count));
+    }
+    m_gpuNewer.insert(c.m_target->image);
+    if (hasDepth && (rs[D3DRS_ZWRITEENABLE] || stencil))
+        m_gpuNewer.insert(c.m_depth->image);
+}
+
+}  // namespace IPlatGl
+
+namespace {
+
+std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string *why) {
+    auto engine = std::make_unique<IPlatGl::CGlEngine>(core);
+    if (!engine->Start(why))
+        return nullptr;
+    return engine;
+}
+
+}  // namespace
+
+void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }

@@ -1,0 +1,7 @@
+// The OpenGL device (src/Platform/Gl): installing it lets a new Direct3D
+// device draw through OpenGL when a 3.3 core context opens (EGL without a
+// surface), else the software device draws; PlatD3dSetDeviceChoice and
+// VD_DEVICE=soft|gl force one (Platform/D3d/PlatD3dEngine.h).
+#pragma once
+
+void PlatGlInstall();
