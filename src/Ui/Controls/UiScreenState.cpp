@@ -1,6 +1,5 @@
-// STAND-IN, DELETED AT MERGE: the screen-state query is built with the
-// front end's other services on another branch; this copy of it lets the
-// language slots ask the screen state meanwhile.
+// The screen-state query: the language slots ask it before every choice.
+// It goes to the front end's services file when those services land.
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 
