@@ -41,6 +41,12 @@ struct UiSkinArt {
     uint32_t id, width, height, color;
 };
 inline constexpr UiSkinArt kUiSkinArt[] = {
+    // Art and decoration, small controls.
+    {122679, 16, 16, 0xFF101010},    {122681, 16, 16, 0xFF202020},  {122683, 16, 16, 0xFF303030},
+    {192402, 16, 16, 0xFF404050},    {164426, 256, 64, 0xFF505060}, {164437, 128, 128, 0xFF606070},
+    {151338, 64, 32, 0xFF707080},    {143762, 128, 32, 0xFF808090}, {205455, 1024, 128, 0xFF9090A0},
+    {193142, 32, 32, 0xFFA0A0B0},    {151819, 32, 32, 0xFFB0B0C0},  {344369, 32, 32, 0xFFC0C0D0},
+    {151817, 32, 32, 0xFFD0D0E0},    {151820, 32, 16, 0xFFE0E0F0},  {151818, 32, 16, 0xFFF0F0F8},
     {134731, 128, 32, 0xFFFF0000},   // caption band
     {134712, 128, 128, 0xFF00FF00},  // body
     {134711, 128, 128, 0xFF0000FF},  // body, both resize flags
