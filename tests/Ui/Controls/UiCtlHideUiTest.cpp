@@ -2,11 +2,9 @@
 // screen: the hide-UI button on the loop's clock with real key input, the
 // hover fade under the mouse, the web link's table, the expand button and
 // the hint panel's looks.
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -36,23 +34,16 @@ constexpr UiCtlEvtOps kLoopEvents = {
 
 std::vector<uint32_t> g_opened;
 
-class UiSmallControls : public UiSkinFixture {
+class UiSmallControls : public UiSkinTextFixture {
 protected:
     void SetUp() override {
-        UiSkinFixture::SetUp();
+        UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // The text system's state: an interactive context of the test's
-        // own while the frames live (the archive is set without one).
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         UiCtlSetEvtOpsForTest(&kLoopEvents);
         UiCtlSetUrlOpenerForTest([](uint32_t page) { g_opened.push_back(page); });
         g_labels = &labels;
-        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
+        parent = MakeParent();
     }
     void TearDown() override {
         FrDestroy(parent);
@@ -61,16 +52,7 @@ protected:
         g_opened.clear();
         UiCtlSetUrlOpenerForTest(nullptr);
         UiCtlSetEvtOpsForTest(nullptr);
-        PropSetContext(nullptr);
-        if (context)
-            PropContextDestroy(context);
-        UiSkinFixture::TearDown();
-    }
-    HFrame Place(HFrame f, FrPoint at, FrSize size) {
-        FrSetRect(f, &at, &size);
-        Frame();
-        Frame();
-        return f;
+        UiSkinTextFixture::TearDown();
     }
     HFrame HideUi(uint32_t id = 2) {
         const HFrame f = FrCreate(parent, 0, id, UiCtlHideUiProc, 0, nullptr);
@@ -101,7 +83,6 @@ protected:
         Frame(250);
     }
 
-    CPropContext *context = nullptr;
     std::vector<std::string> labels;
     HFrame parent = 0;
 };
@@ -273,9 +254,9 @@ TEST_F(UiSmallControls, TheHintPanelsLooksInsetsAndCloseBox) {
         uint32_t flags, background, closeBox;
         float top;
     };
-    for (const Case c : {Case{0, 151817, 0, 12}, Case{kUiHintLookA, 151819, 0, 12},
-                         Case{kUiHintLookB, 344369, 0, 12}, Case{kUiHintLookA | kUiHintLookB, 151819, 0, 12},
-                         Case{kUiHintClose, 151817, 151818, 26}, Case{kUiHintClose | kUiHintLookB, 344369, 151820, 26}}) {
+    for (const Case c : {Case{0, 151817, 0, 12}, Case{kUiHintLookA, 151819, 0, 12}, Case{kUiHintLookB, 344369, 0, 12},
+                         Case{kUiHintLookA | kUiHintLookB, 151819, 0, 12}, Case{kUiHintClose, 151817, 151818, 26},
+                         Case{kUiHintClose | kUiHintLookB, 344369, 151820, 26}}) {
         const HFrame h = FrCreate(parent, 0, 2, CtlDefGroupProc, 0, nullptr);
         FrPushProc(h, UiCtlHintProc, c.flags);
         Place(h, {100, 100}, {200, 100});
