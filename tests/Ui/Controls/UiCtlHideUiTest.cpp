@@ -2,6 +2,7 @@
 // screen: the hide-UI button on the loop's clock with real key input, the
 // hover fade under the mouse, the web link's table, the expand button and
 // the hint panel's looks.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,21 @@ std::vector<std::string> *g_labels = nullptr;
 uintptr_t LabelSpy(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == 76 && g_labels && value)
         g_labels->push_back(Read(reinterpret_cast<const char16_t *>(value)));
+    return FrDefProc(msg, value, out);
+}
+
+// The world's view: a self-drawing child of the root covering the screen
+// with one fixture colour, beneath the interface.
+uintptr_t WorldProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgDraw) {
+        const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
+        if (p->layers & 1) {
+            const FrQuadRect q{0, 0, p->width, p->height};
+            const FrTexSize size{128, 128};
+            const FrPixelPos from{0, 0};
+            FrAddTexture(msg->frame, &q, FileIdName(134712).name, &size, &from, &size, 7, 0, 0, nullptr);
+        }
+    }
     return FrDefProc(msg, value, out);
 }
 
@@ -77,6 +93,8 @@ protected:
                 out.push_back(l);
         return out;
     }
+    // How many colours the last picture holds.
+    size_t Colours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
     void Key() {
         PlatPostToTopLevel(kWmKeyDown, 'A', PlatLParam(1 | (0x1Eu << 16)));
         PlatPostToTopLevel(kWmKeyUp, 'A', PlatLParam(1 | (0x1Eu << 16) | (3u << 30)));
@@ -92,16 +110,24 @@ std::string Counting(const char *mmss) {
 }
 
 TEST_F(UiSmallControls, CheckedAndUntouchedTheInterfaceHidesAfterElevenSecondsCountingDown) {
+    const HFrame world = FrCreate(0, kFrStyleClipClient, 9, WorldProc, 0, nullptr);
+    FrSetOrder(world, -1);
+    FrSize screen{};
+    FrGetScreenSize(&screen.w, &screen.h);
+    Place(world, {0, 0}, screen);
     const HFrame b = HideUi();
     EXPECT_TRUE(FrTestStyle(b, kCtlBtnCheck)) << "a check button";
     labels.clear();
     CtlMsg71Set(b, 1);
     EXPECT_EQ(CtlMsg72Get(b), 1u);
+    EXPECT_GT(Colours(), 1u) << "the button shows";
     const float took = UntilHidden();
     EXPECT_GE(took, 10.75f);
     EXPECT_LE(took, 11.5f);
     EXPECT_EQ(FrIsInterfaceShown(), 0u);
     EXPECT_EQ(FrCursorShowCount(), -1) << "one level of each switch";
+    Frame(250);
+    EXPECT_EQ(Colours(), 1u) << "the world alone: nothing of the interface is drawn";
     std::vector<std::string> want;
     for (const char *t : {"00,10", "00,09", "00,08", "00,07", "00,06", "00,05", "00,04", "00,03", "00,02", "00,01"})
         want.push_back(Counting(t));
@@ -124,6 +150,7 @@ TEST_F(UiSmallControls, CheckedAndUntouchedTheInterfaceHidesAfterElevenSecondsCo
     FrDestroy(b);
     EXPECT_EQ(FrIsInterfaceShown(), 1u);
     EXPECT_EQ(FrCursorShowCount(), 0);
+    FrDestroy(world);
 }
 
 TEST_F(UiSmallControls, AKeyDuringTheCountdownRestoresTheLabelAndRearms) {
