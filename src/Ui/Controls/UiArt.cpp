@@ -74,6 +74,22 @@ const UiSkinCellButton kWindowButton{
     "UiArt: the window buttons' image list exists already",
     [](const FrameMsg *msg) { return UiArtWindowButtonCell(msg->style, CtlMsg73Get(msg->frame) != 0); }};
 
+// The strip's quads, left to right, for a rectangle of that size with its
+// lower-left corner at (0, 0).
+struct StripQuad {
+    float x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+};
+constexpr uint32_t kStripQuads = 3;
+void StripQuads(float width, float height, StripQuad *out) {
+    const float end = width < kStripNarrow ? width * 0.5f : kStripEnd;
+    const float y0 = height - kStripHeight, y1 = height;
+    const float t0 = kStripInset, t1 = 1.0f - kStripInset;
+    out[0] = {0.0f, y0, end, y1, kStripInset, t0, kStripEndS, t1};
+    out[1] = {end, y0, width - end, y1, kStripEndS, t0, 1.0f - kStripEndS, t1};
+    out[2] = {width - end, y0, width, y1, 1.0f - kStripEndS, t0, 1.0f - kStripInset, t1};
+}
+
 }  // namespace
 
 uint32_t UiArtBorderImage(uint32_t first, uint32_t second) {
@@ -99,22 +115,13 @@ void UiArtDrawBand(HFrame frame, float width, HGrModel *out) {
     FrAddTexture(frame, &q, FileIdName(kBand).name, &size, &from, &size, 7, kBandFlags, kBandLayer, out);
 }
 
-void UiArtLoadDecorationQuads(float width, float height, UiArtStripQuad *out) {
-    const float end = width < kStripNarrow ? width * 0.5f : kStripEnd;
-    const float y0 = height - kStripHeight, y1 = height;
-    const float t0 = kStripInset, t1 = 1.0f - kStripInset;
-    out[0] = {0.0f, y0, end, y1, kStripInset, t0, kStripEndS, t1};
-    out[1] = {end, y0, width - end, y1, kStripEndS, t0, 1.0f - kStripEndS, t1};
-    out[2] = {width - end, y0, width, y1, 1.0f - kStripEndS, t0, 1.0f - kStripInset, t1};
-}
-
 void UiArtDrawLoadDecoration(HFrame frame, const FrRectF &rect, uint32_t layer) {
-    UiArtStripQuad quads[kUiArtStripQuads];
-    UiArtLoadDecorationQuads(rect.right - rect.left, rect.top - rect.bottom, quads);
-    FrMeshVertex v[4 * kUiArtStripQuads];
-    uint16_t indices[6 * kUiArtStripQuads];
-    for (uint32_t i = 0; i < kUiArtStripQuads; ++i) {
-        const UiArtStripQuad &q = quads[i];
+    StripQuad quads[kStripQuads];
+    StripQuads(rect.right - rect.left, rect.top - rect.bottom, quads);
+    FrMeshVertex v[4 * kStripQuads];
+    uint16_t indices[6 * kStripQuads];
+    for (uint32_t i = 0; i < kStripQuads; ++i) {
+        const StripQuad &q = quads[i];
         const float x0 = rect.left + q.x0, x1 = rect.left + q.x1, y0 = rect.bottom + q.y0, y1 = rect.bottom + q.y1;
         // Texture t grows downward: the image's top row is the strip's upper edge.
         v[4 * i + 0] = {x0, y0, q.s0, q.t1};

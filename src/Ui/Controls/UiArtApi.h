@@ -33,15 +33,6 @@ void UiArtDrawBand(HFrame frame, float width, HGrModel *out);
 // each when it is below 768) and whose middle stretches. rect is
 // {left, bottom, right, top}; the model goes to the layer.
 void UiArtDrawLoadDecoration(HFrame frame, const FrRectF &rect, uint32_t layer);
-// The strip's quads as (x0, y0, x1, y1, s0, t0, s1, t1) rows, left to right,
-// for a rectangle of that size (its lower-left corner at 0, 0).
-struct UiArtStripQuad {
-    float x0, y0, x1, y1;
-    float s0, t0, s1, t1;
-};
-inline constexpr uint32_t kUiArtStripQuads = 3;
-void UiArtLoadDecorationQuads(float width, float height, UiArtStripQuad *out);
-
 // The start menu's fan: a textured geoset (position, the blend group as
 // the matrix index, one texture coordinate pair) of three blend groups - the position, the points moved
 // by their offsets, the points themselves - drawn as two triangles through
