@@ -1,0 +1,85 @@
+// The skins' fixture with a text context whose string files never arrive
+// (the controls' items wait until a test answers their decoding) and a text's colour read from the picture:
+// the brightest pixel (by the sum of its channels) over the text's
+// rectangle, where a glyph covers a whole pixel in its own colour. The
+// fixture's art is darker than every text colour the skins use, so the
+// brightest pixel is a glyph's.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/files/File.h"
+#include "Base/rtl/Prop.h"
+#include "Text/TextApi.h"
+#include "Text/textint.h"
+#include "Ui/Controls/UiSkinFixture.h"
+
+class UiSkinTextFixture : public UiSkinFixture {
+protected:
+    // The context comes after the fixture's archive is the default one
+    // (which takes no context) and goes with the frames before it is
+    // released.
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        TextSetFileIoForTest(&kTextNeverArrivesForTest);
+        TextSetFetchCallback([](uint32_t) {}, 1024);
+        FileName rows[3];
+        for (uint32_t n = 0; n < 3; ++n) {
+            FileIdToName(8100 + n, names[n]);
+            rows[n] = names[n];
+        }
+        TextSetLanguageFiles(0, 3, rows);
+        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
+        const FrPoint at{0, 0};
+        const FrSize whole{1000, 700};
+        FrSetRect(parent, &at, &whole);
+    }
+    void TearDown() override {
+        if (parent)
+            FrDestroy(parent);
+        if (context) {
+            TextSetFileIoForTest(nullptr);
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+
+    // rect: {left, bottom, right, top} in the frame's client coordinates.
+    uint32_t TextColorIn(HFrame frame, const float *rect) {
+        FrPoint low{}, high{};
+        const FrPoint a{rect[0], rect[1]}, b{rect[2], rect[3]};
+        FrMapPoint(&low, frame, &a, 0);
+        FrMapPoint(&high, frame, &b, 0);
+        const float step = FrGetPixelSize();
+        uint32_t best = 0, bestSum = 0;
+        for (float y = low.y + step / 2; y < high.y; y += step) {
+            for (float x = low.x + step / 2; x < high.x; x += step) {
+                const uint32_t c = At(x, y);
+                const uint32_t sum = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+                if (sum > bestSum) {
+                    best = c;
+                    bestSum = sum;
+                }
+            }
+        }
+        return best;
+    }
+    // Each channel within the tolerance.
+    static bool ColorNear(uint32_t got, uint32_t want, int tolerance = 8) {
+        for (int shift : {16, 8, 0}) {
+            const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance)
+                return false;
+        }
+        return true;
+    }
+
+    CPropContext *context = nullptr;
+    HFrame parent = 0;
+    char16_t names[3][3] = {};
+};
