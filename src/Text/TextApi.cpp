@@ -182,6 +182,15 @@ TextString TextArrayConcat(TextWords *array, TextString encoded) {
     return array->data;
 }
 
+TextString TextArrayAppendLiteral(TextWords *array, const char16_t *text) {
+    ASSERT(array);
+    ASSERT(text && *text);
+    CheckArray(array);
+    TextEncodeLiteral(array, text);
+    CheckArray(array);
+    return array->data;
+}
+
 TextString TextSubstitute(TextString encoded, uint32_t lo, uint32_t hi, TextSubstituteCallback callback) {
     ASSERT(encoded && callback);
     ASSERT(lo >= 1 && lo <= hi && hi <= kTextParamLast);

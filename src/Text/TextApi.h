@@ -82,6 +82,9 @@ void TextEncodeValue(TextWords *array, uint32_t value);
 // REQUIRES: the array is not empty and ends in none of TERM_FINAL,
 // CONCAT_ENCODED, CONCAT_LITERAL.
 void TextEncodeFinish(TextWords *array);
+// Appends a literal run of the text after the array's last element, then
+// TERM_FINAL. REQUIRES: the array ends a string.
+void TextEncodeLiteral(TextWords *array, const char16_t *text);
 
 // ---------------------------------------------------------------------------
 // Validation and walking. Every walker takes the current position and the
@@ -143,6 +146,10 @@ TextString TextArrayEncodeIdParams(TextWords *array, uint32_t id, TextParams par
 TextString TextArrayAppendId(TextWords *array, uint32_t id);
 TextString TextArrayAppendIdParams(TextWords *array, uint32_t id, TextParams params);
 TextString TextArrayConcat(TextWords *array, TextString encoded);
+// A literal run after the array's string (never first: a string begins
+// with a text id). Characters below 10 are not text. REQUIRES: the array
+// holds a string; text not empty.
+TextString TextArrayAppendLiteral(TextWords *array, const char16_t *text);
 
 // Gives back every buffer handed out since the last call; at most 16 are
 // kept for reuse.

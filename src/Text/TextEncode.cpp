@@ -102,6 +102,18 @@ void TextEncodeRawElement(TextWords *array, const char16_t *raw, const TextParam
     TextEncodeFinish(array);
 }
 
+void TextEncodeLiteral(TextWords *array, const char16_t *text) {
+    ASSERT(text);
+    ASSERTMSG(array->count && ArrayBack(array) == TERM_FINAL, "TextEncode: the array does not end a string");
+    ArrayBack(array) = CONCAT_LITERAL;
+    for (const char16_t *at = text; *at; ++at) {
+        ASSERTMSG(*at >= STRING_CHAR_FIRST, "TextEncode: a literal below the first character");
+        Push(array, *at >= STRING_CHAR_FIRST ? *at : u' ');
+    }
+    Push(array, TERM_INTERMEDIATE);
+    Push(array, TERM_FINAL);
+}
+
 void TextEncodeAppend(TextWords *array, TextString encoded) {
     ASSERT(encoded);
     OpenForAppend(array);

@@ -99,6 +99,15 @@ TEST_F(TextTest, AppendingAndJoining) {
     EXPECT_ASSERTS(TextConcat(one, empty));
     EXPECT_ASSERTS(TextConcat(one, nullptr));
     EXPECT_ASSERTS(TextArrayConcat(&array, empty));
+
+    // A literal run between two elements: the next element follows it with
+    // its own CONCAT_ENCODED, and the whole stays a valid string.
+    TextArrayEncodeId(&array, 7);
+    TextArrayAppendLiteral(&array, u" ");
+    TextArrayAppendId(&array, 8);
+    EXPECT_EQ(WordsOf(array), (Words{0x0107, 0x0003, ' ', 0x0001, 0x0002, 0x0108, 0}));
+    EXPECT_TRUE(TextIsEncoded(array.data));
+    EXPECT_ASSERTS(TextArrayAppendLiteral(&array, u""));
 }
 
 TEST_F(TextTest, SubstituteReplacesPlayerReferences) {

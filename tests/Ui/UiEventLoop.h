@@ -32,10 +32,30 @@ public:
     void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
         uint32_t handled = 0;
         EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
-        for (auto &[t, handler] : handlers)
-            if (t == type && !handled)
-                handler(&info, payload);
+        // A handler may register or unregister others: walk a copy.
+        const std::vector<Handler> now = handlers;
+        for (const Handler &h : now)
+            if (h.type == type && !handled)
+                h.handler(&info, payload);
     }
+    // As the event system does: descending priority, equal ones in
+    // registration order; unregistering removes the first registration.
+    void Register(uint32_t type, EvtHandlerProc handler, int32_t priority) {
+        auto at = handlers.begin();
+        while (at != handlers.end() && at->priority >= priority)
+            ++at;
+        handlers.insert(at, Handler{type, handler, priority});
+    }
+    void Unregister(uint32_t type, EvtHandlerProc handler) {
+        for (auto at = handlers.begin(); at != handlers.end(); ++at) {
+            if (at->type == type && at->handler == handler) {
+                handlers.erase(at);
+                return;
+            }
+        }
+    }
+    // The loop of the running test, for tables of plain functions.
+    static UiEventLoop *Running() { return Current(); }
     // One frame: the window's records (its size report starts the frame
     // system's drawing), then a tick and a render of ms milliseconds.
     void Frame(uint32_t ms = 16) {
@@ -63,10 +83,15 @@ private:
         return current;
     }
 
+    struct Handler {
+        uint32_t type;
+        EvtHandlerProc handler;
+        int32_t priority;
+    };
     EvtQueue queue;
-    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
+    std::vector<Handler> handlers;
     static constexpr FrEvtOps kOps = {
-        [](uint32_t type, EvtHandlerProc handler, int32_t) { Current()->handlers.push_back({type, handler}); },
+        [](uint32_t type, EvtHandlerProc handler, int32_t priority) { Current()->Register(type, handler, priority); },
         [] { return uint32_t(0); },
         EvtGetWindowSize,
         [](HGrDevice) {},

@@ -386,6 +386,11 @@ void FrDragCancel();
 void FrCaptureMouse(uint32_t button);
 // The cursor is shown while shows outnumber hides (counting from 0).
 void FrShowCursor(uint32_t show);
+// The interface is drawn while shows outnumber hides (counting from 0);
+// hidden, only the frames that draw by themselves (style 0x40: the world's
+// views) are drawn and take the mouse.
+void FrShowInterface(uint32_t show);
+uint32_t FrIsInterfaceShown();
 // Hot spots count pixels from the 32 x 32 image's top-left.
 struct FrCursorHotSpot {
     uint32_t x, y;
@@ -691,6 +696,15 @@ void FrAddNineGrid(HFrame frame, const FrQuadRect *rect, const FrInsets *insets,
 void FrAddNineGridThirds(HFrame frame, const FrQuadRect *rect, const char16_t *name, const FrTexSize *textureSize,
                          uint32_t textureOp, uint32_t stageFlags, uint32_t layer, HGrModel *out);
 void FrAddOutline(HFrame frame, const FrQuadRect *rect, const FrOutlineParams *params);
+// A flat mesh of a named texture: vertices in frame units with their
+// texture coordinates, drawn as the triangle list of the indices.
+// REQUIRES: a name; vertices and indices; indexCount a multiple of 3.
+struct FrMeshVertex {
+    float x, y, s, t;
+};
+void FrAddMesh(HFrame frame, uint32_t vertexCount, const FrMeshVertex *vertices, uint32_t indexCount,
+               const uint16_t *indices, const char16_t *name, uint32_t textureOp, uint32_t stageFlags, uint32_t layer,
+               HGrModel *out);
 void FrFlushTextureCache();
 
 // ---------------------------------------------------------------------------

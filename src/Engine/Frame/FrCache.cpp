@@ -55,6 +55,10 @@ struct CacheState {
     // Scratch of the order build.
     CArray<CFrame *> layers{kOrderStep};
     CArray<CFrame *> overlays{kOrderStep};
+    // The interface shows while shows outnumber hides (counting from 0);
+    // hidden, only the frames that draw by themselves (the world's views)
+    // are drawn and hit.
+    int32_t interfaceShown = 0;
 };
 CacheState g_cache;
 
@@ -71,7 +75,8 @@ bool Shown(const CFrame *frame) {
 void Walk(CFrame *frame, uint32_t level, uint32_t *deepest) {
     if (frame->state & kFrStateNotShown)
         return;
-    if (FrIsCacheEnabled() || !(frame->state & kFrStateCacheFlag)) {
+    const bool drawn = g_cache.interfaceShown >= 0 || (frame->style & kFrStyleClipClient);
+    if (drawn && (FrIsCacheEnabled() || !(frame->state & kFrStateCacheFlag))) {
         ArrayPush(&g_cache.order, frame);
         frame->cacheLink = level;
     }
@@ -264,6 +269,17 @@ void FrStackingChanged() {
     FrMouseSetReevaluate();
 }
 
+void FrShowInterface(uint32_t show) {
+    const bool before = g_cache.interfaceShown >= 0;
+    g_cache.interfaceShown += show ? 1 : -1;
+    if (before != (g_cache.interfaceShown >= 0))
+        FrStackingChanged();
+}
+
+uint32_t FrIsInterfaceShown() {
+    return g_cache.interfaceShown >= 0 ? 1 : 0;
+}
+
 void FrCacheDropCommands(CFrame *) {
     if (g_cache.models.count)
         GrModelCacheRelease(g_cache.models.count, g_cache.models.data);
@@ -351,6 +367,7 @@ void FrCacheResetForTest() {
     FrCacheDropCommands(nullptr);
     g_cache.live = 0;
     g_cache.orderValid = 0;
+    g_cache.interfaceShown = 0;
     ArrayTruncate(&g_cache.order, 0);
     for (CArray<HGrModel> &collector : g_cache.collectors)
         ArrayTruncate(&collector, 0);

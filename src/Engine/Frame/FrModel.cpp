@@ -319,6 +319,22 @@ void FrAddOutline(HFrame frame, const FrQuadRect *rect, const FrOutlineParams *p
     Add(f, FrBuildOutline(&r, params->color, params->pattern), params->layer, params->out);
 }
 
+void FrAddMesh(HFrame frame, uint32_t vertexCount, const FrMeshVertex *vertices, uint32_t indexCount,
+               const uint16_t *indices, const char16_t *name, uint32_t textureOp, uint32_t stageFlags, uint32_t layer,
+               HGrModel *out) {
+    CFrame *f = Target(frame, layer);
+    ASSERT(name);
+    ASSERT(vertexCount && vertices);
+    ASSERT(indexCount && indices && indexCount % 3 == 0);
+    CArray<Vertex> v;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        ArrayPush(&v, Vertex{vertices[i].x, vertices[i].y, 0.0f, vertices[i].s, vertices[i].t});
+    HGrMaterial m = TextureMaterial(name, textureOp, stageFlags);
+    HGrModel model = BuildModel(vertexCount, v.data, indexCount, indices, m);
+    HandleClose(HandleOf(m));
+    Add(f, model, layer, out);
+}
+
 void FrFlushTextureCache() {
     while (CachedTexture *e = ListFirst(&g_model.textures.all)) {
         HashRemove(&g_model.textures, e);

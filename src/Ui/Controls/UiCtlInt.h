@@ -3,7 +3,20 @@
 
 #include <cstdint>
 
+#include "App/EvtApi.h"
+
+// Where the hide-UI button registers for the input events: the event
+// system in the program, a test's event loop in its place.
+struct UiCtlEvtOps {
+    void (*registerHandler)(uint32_t type, EvtHandlerProc handler, int32_t priority);
+    void (*unregisterHandler)(uint32_t type, EvtHandlerProc handler);
+};
+
 #if VD_TEST_BUILD
 // Both language slots back to "none chosen" and nothing sent.
 void UiLanguageResetForTest();
+// Null puts back the event system.
+void UiCtlSetEvtOpsForTest(const UiCtlEvtOps *ops);
+// Where a web link's click goes in place of the browser; null puts it back.
+void UiCtlSetUrlOpenerForTest(void (*open)(uint32_t page));
 #endif

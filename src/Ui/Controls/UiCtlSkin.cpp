@@ -90,3 +90,32 @@ void UiSkinSetTint(const FrameMsg *msg, uintptr_t value) {
 void UiCtlSetTint(HFrame frame, uint32_t color) {
     FrSendMsg(frame, UI_DLG_MSG_SET_TINT, UiWord<UI_DLG_MSG_SET_TINT>(&color), nullptr);
 }
+
+bool UiSkinCellButtonMessage(const UiSkinCellButton &b, const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgClassInit:
+        ASSERTMSG(!*b.list, b.exists);
+        if (!*b.list)
+            *b.list = FrImgListCreateGrid(b.format, 7, b.stageFlags, &b.cell, &b.image, FileIdName(b.file).name, b.cells);
+        return false;
+    case kFrMsgClassShutdown:
+        if (*b.list)
+            HandleClose(HandleOf(*b.list));
+        *b.list = nullptr;
+        return false;
+    case kFrMsgDrawElement: {
+        const FrElementParams *e = UiArg<kFrMsgDrawElement>(value);
+        if (e->kind == 0 && *b.list) {
+            const FrQuadRect q{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+            FrAddImgListImage(msg->frame, &q, *b.list, b.cellOf(msg), e->layer, static_cast<HGrModel *>(e->out));
+        }
+        return true;
+    }
+    case kFrMsgInsets:
+        if (auto *in = static_cast<FrInsets *>(out))
+            *in = FrInsets{0, 0, 0, 0};
+        return true;
+    default:
+        return false;
+    }
+}

@@ -136,3 +136,58 @@ uintptr_t UiCtlImeCandNextProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t UiCtlImeCandPrevProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t UiCtlImeCandRowProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t UiCtlImeCandIndexProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Small controls: the hide-UI check button and the hover fade (window
+// classes), the web link, the expand button and the hint panel (skins).
+// ---------------------------------------------------------------------------
+// The hide-UI check button over UiCtlBtnProc: checked, it hides the whole
+// interface and the cursor after 1 s without input and a 10 s countdown on
+// its label; a key, mouse button or mouse movement brings them back and
+// starts over. One lives at a time: a new one destroys the previous one's
+// frame. Message 71 (value 1 or 0) sets the check without a notification.
+uintptr_t UiCtlHideUiProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Pushed onto a panel: alpha 0.7, faded to 1.0 over 0.2 s while the mouse is
+// over the panel or one of its children, and back when it leaves.
+uintptr_t UiCtlHoverFadeProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The web link over CtlTextBtnProc: the creation value is a link index
+// 0..25; a click opens its page. Message 81 (value: an index) shows
+// another link.
+inline constexpr uint32_t kUiUrlLinkCount = 26;
+enum UiUrlMsg : uint32_t { kUiUrlMsgSetLink = 81 };
+uintptr_t UiCtlUrlProc(const FrameMsg *msg, uintptr_t value, void *out);
+void UiCtlUrlSetLink(HFrame frame, uint32_t index);
+// A link's web page id and text id. REQUIRES: index < 26.
+uint32_t UiCtlUrlPage(uint32_t index);
+uint32_t UiCtlUrlText(uint32_t index);
+
+// The expand button over UiCtlBtnProc: a check button that toggles itself,
+// drawn from four 16 x 16 cells.
+uintptr_t UiCtlBtnExpandProc(const FrameMsg *msg, uintptr_t value, void *out);
+// (checked ? 2 : 0) + (under the mouse ? 1 : 0).
+uint32_t UiCtlBtnExpandCell(uint32_t checked, uint32_t hover);
+
+// The hint panel: a background of three looks and an optional close box
+// (non-client code 2).
+enum UiHintFlags : uint32_t {
+    kUiHintClose = 0x01,
+    kUiHintLookA = 0x02,
+    kUiHintLookB = 0x04,  // without kUiHintLookA
+};
+uintptr_t UiCtlHintProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Timed message boxes over UiCtlMsgBoxProc, dressed with UiCtlDlgProc.
+// ---------------------------------------------------------------------------
+// The network wait: FrCreate(parent, style, id, DlgNetCancelProc, 0, name).
+// Hidden for its first 3 s, then shown with the focus; its one button
+// reaches the parent as code 7 and the box stays until its creator
+// destroys it.
+uintptr_t DlgNetCancelProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The countdown: FrCreate(parent, style, id, DlgTimeoutProc, encoded text,
+// name), UiCtlDlgProc pushed, the button labels set, then FrSetTimer(box,
+// seconds, 0). Each second the text shows the seconds left (text 1416); at
+// 0 the parent hears code 9 and the box is destroyed. A late timer takes
+// the seconds that passed at once.
+uintptr_t DlgTimeoutProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -64,3 +64,19 @@ inline bool UiSkinTinted(uint32_t tint) {
 inline uint32_t UiSkinFlags(const FrameMsg *msg) {
     return msg->flags & 0x7FFFFFFFu;
 }
+
+// A button drawn as one cell of a shared image list: the list made at the
+// skin's class message 5 (a second one is a programming error) and released
+// at 6, the background element (kind 0) drawn as the cell cellOf names, the
+// other elements not drawn, insets 0.
+struct UiSkinCellButton {
+    HFrameImageList *list;
+    ImgFormat format;
+    uint32_t stageFlags;
+    FrCellSize cell, image;
+    uint32_t file, cells;
+    const char *exists;  // the assertion's text
+    uint32_t (*cellOf)(const FrameMsg *msg);
+};
+// True when it answered the message (the caller returns 0).
+bool UiSkinCellButtonMessage(const UiSkinCellButton &button, const FrameMsg *msg, uintptr_t value, void *out);

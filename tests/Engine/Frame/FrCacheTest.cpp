@@ -244,6 +244,23 @@ TEST_F(FrCache, WithTheSwitchOffOnlyFramesWithoutTheFlagAreDrawnButChildrenAreWa
     EXPECT_EQ(Order().size(), 3u);
 }
 
+TEST_F(FrCache, AHiddenInterfaceDrawsOnlyTheSelfDrawingViewsAndNests) {
+    const HFrame panel = Child(1);
+    const HFrame view = Child(panel, kFrStyleClipClient);
+    const HFrame label = Child(view);
+    EXPECT_EQ(Order().size(), 4u);
+    FrShowInterface(0);
+    FrShowInterface(0);
+    EXPECT_EQ(FrIsInterfaceShown(), 0u);
+    EXPECT_EQ(Order(), (std::vector<std::pair<HFrame, uint32_t>>{{view, 2}})) << "the world's view alone";
+    FrShowInterface(1);
+    EXPECT_EQ(FrIsInterfaceShown(), 0u) << "hidden twice, shown once";
+    EXPECT_EQ(Order().size(), 1u);
+    FrShowInterface(1);
+    EXPECT_EQ(FrIsInterfaceShown(), 1u);
+    EXPECT_EQ(Order(), (std::vector<std::pair<HFrame, uint32_t>>{{1, 0}, {panel, 1}, {view, 2}, {label, 3}}));
+}
+
 TEST_F(FrCache, TheCommandListBatchesLayersPerLevelAndViewport) {
     // Two siblings of one level: their first non-empty layers share a
     // batch, then their second ones; a frame stops at its last layer. The

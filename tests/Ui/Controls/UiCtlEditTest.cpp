@@ -9,6 +9,7 @@
 #include "App/EvtApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiSkinTextFixture.h"
+#include "Ui/Controls/UiTextRead.h"
 
 namespace {
 namespace uictl_edit_test {
@@ -143,8 +144,7 @@ TEST_F(UiCtlEdit, FocusReadOnlyAndEnabledStateChooseTheBackgroundAndTheTextColou
     EXPECT_EQ(warning.extraProc, UiCtlTipProc);
     ASSERT_NE(warning.textParam, 0u);
     const TextString caps = reinterpret_cast<TextString>(warning.textParam);
-    EXPECT_TRUE(TextIsEncoded(caps));
-    EXPECT_EQ(caps[0], TextEncodeId(42)[0]) << "text 42";
+    EXPECT_EQ(UiTextRead(caps), "42");
     CtlEditImeProcs procs{CtlImeCandProc, CtlImeReadingProc, nullptr};
     FrSendMsg(edit, 81, 0, &procs);
     EXPECT_EQ(procs.candidates, UiCtlImeCandProc);
