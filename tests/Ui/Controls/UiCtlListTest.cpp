@@ -167,29 +167,30 @@ TEST_F(UiCtlLists, ListRowColoursSelectedBorderBarAndMargins) {
 
 TEST_F(UiCtlLists, SelectableRowColoursAndBorderBySelectionAndPointer) {
     struct Case {
-        bool selected, over;
+        bool selected, over, enabled;
         uint32_t color;
         std::vector<uint32_t> border;
     } cases[] = {
-        {false, false, kLight, {}},
-        {false, true, kLight, {kBorderSecond}},
-        {true, false, kGold, {kBorderFirst}},
-        {true, true, kGold, {kBorderBoth}},
+        {false, false, true, kLight, {}},           {false, true, true, kLight, {kBorderSecond}},
+        {true, false, true, kGold, {kBorderFirst}}, {true, true, true, kGold, {kBorderBoth}},
+        {false, false, false, kGrey, {}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.selected << c.over);
+        SCOPED_TRACE(testing::Message() << c.selected << c.over << c.enabled);
         Away();
         const HFrame row = Make(UiCtlSelectableProc, 0, {100, 400}, {200, 24});
         FrSendMsg(row, 79, reinterpret_cast<uintptr_t>(u"row"), nullptr);
         EXPECT_EQ(InsetsOf(row), std::vector<float>({1, 0, 1, 2}));
         if (c.selected)
             FrSendMsg(row, 71, 0, nullptr);
+        FrEnable(row, c.enabled ? 1 : 0);
         if (c.over)
             MoveTo(150, 410);
         Frame();
         const std::vector<UiSkinModel> text = Models(row, 6);
         ASSERT_FALSE(text.empty());
-        const uint32_t color = TextColorIn(row, text[0].rect);
+        const float client[4] = {0, 0, 198, 22};
+        const uint32_t color = TextColorIn(row, client);
         EXPECT_TRUE(ColorNear(color, c.color)) << std::hex << color;
         EXPECT_EQ(Textures(row, 5), c.border);
         EXPECT_TRUE(Models(row, 0).empty()) << "no plain background colours";

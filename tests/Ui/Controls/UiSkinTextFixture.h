@@ -12,6 +12,7 @@
 #include "Base/rtl/Prop.h"
 #include "Text/TextApi.h"
 #include "Text/textint.h"
+#include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 class UiSkinTextFixture : public UiSkinFixture {
@@ -34,6 +35,7 @@ protected:
         }
         TextSetLanguageFiles(0, 3, rows);
         parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
+        FrPushProc(parent, OpaqueGround, 0);
         const FrPoint at{0, 0};
         const FrSize whole{1000, 700};
         FrSetRect(parent, &at, &whole);
@@ -47,6 +49,17 @@ protected:
             PropContextDestroy(context);
         }
         UiSkinFixture::TearDown();
+    }
+
+    // The controls stand on black, so that what a destroyed control drew
+    // does not stay on the screen.
+    static uintptr_t OpaqueGround(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == kFrMsgDrawElement && UiArg<kFrMsgDrawElement>(value)->kind == 0) {
+            const FrElementParams *e = UiArg<kFrMsgDrawElement>(value);
+            UiSkinTintQuad(msg->frame, {e->rect[0], e->rect[1], e->rect[2], e->rect[3]}, 0xFF000000, e->layer);
+            return 0;
+        }
+        return FrDefProc(msg, value, out);
     }
 
     // rect: {left, bottom, right, top} in the frame's client coordinates.
