@@ -387,8 +387,9 @@ void FrCaptureMouse(uint32_t button);
 // The cursor is shown while shows outnumber hides (counting from 0).
 void FrShowCursor(uint32_t show);
 // The interface is drawn while shows outnumber hides (counting from 0);
-// hidden, only the frames that draw by themselves (style 0x40: the world's
-// views) are drawn and take the mouse.
+// hidden, only the world's views - the root's children that draw by
+// themselves (style 0x40), without the frames on them - are drawn and take
+// the mouse.
 void FrShowInterface(uint32_t show);
 uint32_t FrIsInterfaceShown();
 // Hot spots count pixels from the 32 x 32 image's top-left.

@@ -55,9 +55,7 @@ struct CacheState {
     // Scratch of the order build.
     CArray<CFrame *> layers{kOrderStep};
     CArray<CFrame *> overlays{kOrderStep};
-    // The interface shows while shows outnumber hides (counting from 0);
-    // hidden, only the frames that draw by themselves (the world's views)
-    // are drawn and hit.
+    // The interface shows while shows outnumber hides (counting from 0).
     int32_t interfaceShown = 0;
 };
 CacheState g_cache;
@@ -70,13 +68,19 @@ bool Shown(const CFrame *frame) {
     return true;
 }
 
+// Hidden, the interface leaves only the world's views: the root's children
+// that draw by themselves (style 0x40), without what lies on them.
+bool InterfaceDraws(const CFrame *frame) {
+    return g_cache.interfaceShown >= 0 ||
+           ((frame->style & kFrStyleClipClient) && frame->relation.parent && frame->relation.parent == FrRoot());
+}
+
 // Equal order keys share a level; a higher key lies above everything drawn
 // for the earlier groups, their subtrees included. deepest: in and out.
 void Walk(CFrame *frame, uint32_t level, uint32_t *deepest) {
     if (frame->state & kFrStateNotShown)
         return;
-    const bool drawn = g_cache.interfaceShown >= 0 || (frame->style & kFrStyleClipClient);
-    if (drawn && (FrIsCacheEnabled() || !(frame->state & kFrStateCacheFlag))) {
+    if (InterfaceDraws(frame) && (FrIsCacheEnabled() || !(frame->state & kFrStateCacheFlag))) {
         ArrayPush(&g_cache.order, frame);
         frame->cacheLink = level;
     }

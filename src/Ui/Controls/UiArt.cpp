@@ -50,21 +50,27 @@ struct ArtSkin {
 };
 ArtSkin g_art;
 
-const UiSkinCellButton kTabButton{&g_art.tab,
-                                  kImgFmtDxt5,
-                                  0,
-                                  kTabCell,
-                                  kTabImage,
-                                  kTab,
-                                  kTabCells,
-                                  "UiArt: the tab's image list exists already",
-                                  [](const FrameMsg *msg) {
-                                      const HFrame f = msg->frame;
-                                      return UiArtTabCell({!FrIsEnabled(f), FrIsMouseOver(f) != 0,
-                                                           CtlMsg72Get(f) != 0, CtlMsg73Get(f) != 0});
-                                  }};
+const UiSkinCellButton kTabButton{
+    &g_art.tab,
+    kImgFmtDxt5,
+    0,
+    kTabCell,
+    kTabImage,
+    kTab,
+    kTabCells,
+    "UiArt: the tab's image list exists already",
+    [](const FrameMsg *msg) {
+        const HFrame f = msg->frame;
+        return UiArtTabCell({!FrIsEnabled(f), FrIsMouseOver(f) != 0, CtlMsg72Get(f) != 0, CtlMsg73Get(f) != 0});
+    }};
 const UiSkinCellButton kWindowButton{
-    &g_art.window, kImgFmtDxt3, 18, kWindowCell, kWindowImage, kWindowButtons, kWindowCells,
+    &g_art.window,
+    kImgFmtDxt3,
+    18,
+    kWindowCell,
+    kWindowImage,
+    kWindowButtons,
+    kWindowCells,
     "UiArt: the window buttons' image list exists already",
     [](const FrameMsg *msg) { return UiArtWindowButtonCell(msg->style, CtlMsg73Get(msg->frame) != 0); }};
 
@@ -148,8 +154,8 @@ HGrGeoset UiArtBuildFan(const Vec3 &position, uint32_t count, const Vec3 *offset
     // One transform a group: the model's transform slots 0, 1 and 2.
     const uint32_t blendCounts[3] = {1, 1, 1};
     const uint32_t transforms[3] = {0, 1, 2};
-    return GrGeosetCreateEx(uint32_t(std::size(v)), kUiArtFanFormat, v, uint32_t(std::size(kFanIndices)),
-                            kFanIndices, 3, blendCounts, 3, transforms, 0);
+    return GrGeosetCreateEx(uint32_t(std::size(v)), kUiArtFanFormat, v, uint32_t(std::size(kFanIndices)), kFanIndices,
+                            3, blendCounts, 3, transforms, 0);
 }
 
 uint32_t UiArtTabCell(const UiArtTabState &s) {
@@ -216,8 +222,8 @@ uintptr_t UiArtPanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgDraw: {
         const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
         if (p->layers & (1u << kArtPanelLayer))
-            UiSkinNineGrid(msg->frame, {p->local[0], p->local[1], p->local[2], p->local[3]}, kArtPanel,
-                           kArtPanelSide, kArtPanelSide, 7, kArtPanelLayer, nullptr);
+            UiSkinNineGrid(msg->frame, {p->local[0], p->local[1], p->local[2], p->local[3]}, kArtPanel, kArtPanelSide,
+                           kArtPanelSide, 7, kArtPanelLayer, nullptr);
         break;
     }
     default:

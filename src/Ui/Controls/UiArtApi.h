@@ -19,8 +19,7 @@
 // rectangle grown by 2 on every side with border image 0 (only second),
 // 1 (only first) or 2 (both) as a nine-grid of a 16 x 16 texture in
 // thirds. out as the frame system's content calls take it.
-void UiArtDrawBorder(HFrame frame, const FrRectF &rect, uint32_t layer, uint32_t first, uint32_t second,
-                     HGrModel *out);
+void UiArtDrawBorder(HFrame frame, const FrRectF &rect, uint32_t layer, uint32_t first, uint32_t second, HGrModel *out);
 // The archive id of the border image UiArtDrawBorder draws for the flags
 // (0 for none).
 uint32_t UiArtBorderImage(uint32_t first, uint32_t second);

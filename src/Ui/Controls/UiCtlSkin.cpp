@@ -96,7 +96,8 @@ bool UiSkinCellButtonMessage(const UiSkinCellButton &b, const FrameMsg *msg, uin
     case kFrMsgClassInit:
         ASSERTMSG(!*b.list, b.exists);
         if (!*b.list)
-            *b.list = FrImgListCreateGrid(b.format, 7, b.stageFlags, &b.cell, &b.image, FileIdName(b.file).name, b.cells);
+            *b.list =
+                FrImgListCreateGrid(b.format, 7, b.stageFlags, &b.cell, &b.image, FileIdName(b.file).name, b.cells);
         return false;
     case kFrMsgClassShutdown:
         if (*b.list)

@@ -16,10 +16,9 @@ struct Link {
     uint32_t page, text;
 };
 constexpr Link kLinks[kUiUrlLinkCount] = {
-    {26, 40153}, {27, 13},    {28, 14},    {29, 16},    {30, 15},    {31, 40153}, {32, 13},
-    {33, 89069}, {34, 16},    {35, 15},    {36, 15},    {4, 12},     {8, 31412},  {17, 59044},
-    {40, 87515}, {41, 87516}, {42, 87517}, {43, 87518}, {44, 87519}, {45, 87520}, {46, 87521},
-    {47, 87522}, {48, 87523}, {49, 87524}, {50, 87524}, {51, 87523},
+    {26, 40153}, {27, 13},    {28, 14},    {29, 16},    {30, 15},    {31, 40153}, {32, 13},    {33, 89069}, {34, 16},
+    {35, 15},    {36, 15},    {4, 12},     {8, 31412},  {17, 59044}, {40, 87515}, {41, 87516}, {42, 87517}, {43, 87518},
+    {44, 87519}, {45, 87520}, {46, 87521}, {47, 87522}, {48, 87523}, {49, 87524}, {50, 87524}, {51, 87523},
 };
 
 void OpenPage(uint32_t page) {
@@ -66,7 +65,13 @@ struct ControlsSkin {
 ControlsSkin g_controls;
 
 const UiSkinCellButton kExpandButton{
-    &g_controls.expand, kImgFmtArgb8888, 0, kExpandCell, kExpandImage, kExpandFile, kExpandCells,
+    &g_controls.expand,
+    kImgFmtArgb8888,
+    0,
+    kExpandCell,
+    kExpandImage,
+    kExpandFile,
+    kExpandCells,
     "UiCtlBtnExpand: the image list exists already",
     [](const FrameMsg *msg) { return UiCtlBtnExpandCell(CtlMsg72Get(msg->frame), FrIsMouseOver(msg->frame)); }};
 
@@ -196,7 +201,8 @@ uintptr_t UiCtlHintProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     case kFrMsgHitTestFrame: {
         const FrHitRecord *r = UiArg<kFrMsgHitTestFrame>(value);
-        if ((flags & kUiHintClose) && *r->result && HintInside(r->x, r->width - kHintCloseLeft, r->width - kHintCloseRight) &&
+        if ((flags & kUiHintClose) && *r->result &&
+            HintInside(r->x, r->width - kHintCloseLeft, r->width - kHintCloseRight) &&
             HintInside(r->y, r->height - kHintCloseBelow, r->height - kHintCloseAbove)) {
             *r->result = kUiNcClose;
             return 0;

@@ -245,20 +245,24 @@ TEST_F(FrCache, WithTheSwitchOffOnlyFramesWithoutTheFlagAreDrawnButChildrenAreWa
 }
 
 TEST_F(FrCache, AHiddenInterfaceDrawsOnlyTheSelfDrawingViewsAndNests) {
-    const HFrame panel = Child(1);
-    const HFrame view = Child(panel, kFrStyleClipClient);
+    // The world's view is a self-drawing child of the root; a self-drawing
+    // control inside a window is interface.
+    const HFrame view = Child(1, kFrStyleClipClient);
     const HFrame label = Child(view);
-    EXPECT_EQ(Order().size(), 4u);
+    const HFrame panel = Child(1);
+    const HFrame model = Child(panel, kFrStyleClipClient);
+    EXPECT_EQ(Order().size(), 5u);
     FrShowInterface(0);
     FrShowInterface(0);
     EXPECT_EQ(FrIsInterfaceShown(), 0u);
-    EXPECT_EQ(Order(), (std::vector<std::pair<HFrame, uint32_t>>{{view, 2}})) << "the world's view alone";
+    EXPECT_EQ(Order(), (std::vector<std::pair<HFrame, uint32_t>>{{view, 1}})) << "the world's view alone";
     FrShowInterface(1);
     EXPECT_EQ(FrIsInterfaceShown(), 0u) << "hidden twice, shown once";
     EXPECT_EQ(Order().size(), 1u);
     FrShowInterface(1);
     EXPECT_EQ(FrIsInterfaceShown(), 1u);
-    EXPECT_EQ(Order(), (std::vector<std::pair<HFrame, uint32_t>>{{1, 0}, {panel, 1}, {view, 2}, {label, 3}}));
+    EXPECT_EQ(Order(),
+              (std::vector<std::pair<HFrame, uint32_t>>{{1, 0}, {view, 1}, {panel, 1}, {label, 2}, {model, 2}}));
 }
 
 TEST_F(FrCache, TheCommandListBatchesLayersPerLevelAndViewport) {

@@ -1,10 +1,8 @@
 // The network wait and the countdown on the loop's clock: what the parent
 // hears, when the box shows, what its text says each second.
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Ui/Controls/UiTextRead.h"
 
@@ -29,22 +27,15 @@ uintptr_t TextSpy(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class UiTimedDialogs : public UiSkinFixture {
+class UiTimedDialogs : public UiSkinTextFixture {
 protected:
     void SetUp() override {
-        UiSkinFixture::SetUp();
+        UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // The text system's state: an interactive context of the test's
-        // own while the frames live (the archive is set without one).
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         g_heard = &heard;
         g_texts = &texts;
-        parent = FrCreate(0, 0, 1, ParentProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
+        parent = MakeParent(ParentProc);
         Frame();
     }
     void TearDown() override {
@@ -52,16 +43,12 @@ protected:
         Frame();
         g_heard = nullptr;
         g_texts = nullptr;
-        PropSetContext(nullptr);
-        if (context)
-            PropContextDestroy(context);
-        UiSkinFixture::TearDown();
+        UiSkinTextFixture::TearDown();
     }
     // A countdown as the graphics options make one.
     HFrame Countdown(uint32_t seconds) {
         const std::u16string text = TextEncodeId(777);
-        const HFrame box =
-            FrCreate(parent, 0, 9, DlgTimeoutProc, reinterpret_cast<uintptr_t>(text.c_str()), nullptr);
+        const HFrame box = FrCreate(parent, 0, 9, DlgTimeoutProc, reinterpret_cast<uintptr_t>(text.c_str()), nullptr);
         FrPushProc(box, UiCtlDlgProc, 0);
         FrPushProc(box, TextSpy, 0);
         FrSetTimer(box, seconds, 0.0f);
@@ -69,7 +56,6 @@ protected:
     }
     static std::string Left(uint32_t n) { return "1416([777]," + std::to_string(n) + ")"; }
 
-    CPropContext *context = nullptr;
     std::vector<uint32_t> heard;
     std::vector<std::string> texts;
     HFrame parent = 0;

@@ -34,20 +34,11 @@ protected:
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
-        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
+        parent = MakeParent();
     }
     void TearDown() override {
         g_draw = {};
         UiSkinFixture::TearDown();
-    }
-    HFrame Place(HFrame f, FrPoint at, FrSize size) {
-        FrSetRect(f, &at, &size);
-        Frame();
-        Frame();
-        return f;
     }
     // A frame drawn by the routine, placed at (100, 100).
     HFrame Drawn(void (*draw)(HFrame, const FrDrawParams *), FrSize size = {200, 40}) {
@@ -196,7 +187,6 @@ struct Strip {
     float bottom, top;
 };
 
-
 TEST_F(UiArt, TheLoadDecorationKeepsItsEndsAndStretchesItsMiddle) {
     struct Case {
         float width;
@@ -233,8 +223,8 @@ TEST_F(UiArt, TheLoadDecorationKeepsItsEndsAndStretchesItsMiddle) {
 }
 
 TEST(UiArtRules, AnchorsAgreeWithTheModelOverRandomRectangles) {
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Ui/Controls/ui_anchors_model.py"));
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Ui/Controls/ui_anchors_model.py"));
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
     float x, y, w, h, cw, ch;

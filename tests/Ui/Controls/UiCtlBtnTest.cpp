@@ -25,10 +25,7 @@ protected:
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
-        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
+        parent = MakeParent();
     }
     HFrame Button(FrProc proc, uint32_t flags, uint32_t style, const char16_t *label = u"OK") {
         const HFrame b = FrCreate(parent, style, 2, proc, 0, nullptr);

@@ -8,7 +8,7 @@
 
 #include "App/EvtApi.h"
 #include "Text/TextApi.h"
-#include "Ui/Controls/UiSkinTextFixture.h"
+#include "Ui/Controls/UiSkinEntryFixture.h"
 #include "Ui/Controls/UiTextRead.h"
 
 namespace {
@@ -20,10 +20,10 @@ constexpr uint32_t kBackFocused = 134717, kBackIdle = 134716, kIcons = 8959;
 constexpr uint32_t kLayerBack = 0, kLayerText = 6, kLayerCaret = 7, kLayerSelection = 8, kLayerIcon = 9;
 constexpr uint32_t kVkShift = 0x10, kVkHome = 0x24;
 
-class UiCtlEdit : public UiSkinTextFixture {
+class UiCtlEdit : public UiSkinEntryFixture {
 protected:
     void SetUp() override {
-        UiSkinTextFixture::SetUp();
+        UiSkinEntryFixture::SetUp();
         if (HasFatalFailure())
             return;
         edit = FrCreate(parent, kCtlStyleFocusable, 2, UiCtlEditProc, 0, nullptr);
@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         const EvtImeStatusRecord none{0, 0, 0};
         EvtSetImeStatus(&none);
-        UiSkinTextFixture::TearDown();
+        UiSkinEntryFixture::TearDown();
     }
 
     void ClickEdit() {

@@ -2,11 +2,10 @@
 // screen: the hide-UI button on the loop's clock with real key input, the
 // hover fade under the mouse, the web link's table, the expand button and
 // the hint panel's looks.
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -26,6 +25,21 @@ uintptr_t LabelSpy(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The world's view: a self-drawing child of the root covering the screen
+// with one fixture colour, beneath the interface.
+uintptr_t WorldProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgDraw) {
+        const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
+        if (p->layers & 1) {
+            const FrQuadRect q{0, 0, p->width, p->height};
+            const FrTexSize size{128, 128};
+            const FrPixelPos from{0, 0};
+            FrAddTexture(msg->frame, &q, FileIdName(134712).name, &size, &from, &size, 7, 0, 0, nullptr);
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
 // The hide-UI button registers its input handlers in the test's loop.
 constexpr UiCtlEvtOps kLoopEvents = {
     [](uint32_t type, EvtHandlerProc handler, int32_t priority) {
@@ -36,23 +50,16 @@ constexpr UiCtlEvtOps kLoopEvents = {
 
 std::vector<uint32_t> g_opened;
 
-class UiSmallControls : public UiSkinFixture {
+class UiSmallControls : public UiSkinTextFixture {
 protected:
     void SetUp() override {
-        UiSkinFixture::SetUp();
+        UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // The text system's state: an interactive context of the test's
-        // own while the frames live (the archive is set without one).
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         UiCtlSetEvtOpsForTest(&kLoopEvents);
         UiCtlSetUrlOpenerForTest([](uint32_t page) { g_opened.push_back(page); });
         g_labels = &labels;
-        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
+        parent = MakeParent();
     }
     void TearDown() override {
         FrDestroy(parent);
@@ -61,16 +68,7 @@ protected:
         g_opened.clear();
         UiCtlSetUrlOpenerForTest(nullptr);
         UiCtlSetEvtOpsForTest(nullptr);
-        PropSetContext(nullptr);
-        if (context)
-            PropContextDestroy(context);
-        UiSkinFixture::TearDown();
-    }
-    HFrame Place(HFrame f, FrPoint at, FrSize size) {
-        FrSetRect(f, &at, &size);
-        Frame();
-        Frame();
-        return f;
+        UiSkinTextFixture::TearDown();
     }
     HFrame HideUi(uint32_t id = 2) {
         const HFrame f = FrCreate(parent, 0, id, UiCtlHideUiProc, 0, nullptr);
@@ -95,13 +93,14 @@ protected:
                 out.push_back(l);
         return out;
     }
+    // How many colours the last picture holds.
+    size_t Colours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
     void Key() {
         PlatPostToTopLevel(kWmKeyDown, 'A', PlatLParam(1 | (0x1Eu << 16)));
         PlatPostToTopLevel(kWmKeyUp, 'A', PlatLParam(1 | (0x1Eu << 16) | (3u << 30)));
         Frame(250);
     }
 
-    CPropContext *context = nullptr;
     std::vector<std::string> labels;
     HFrame parent = 0;
 };
@@ -111,16 +110,24 @@ std::string Counting(const char *mmss) {
 }
 
 TEST_F(UiSmallControls, CheckedAndUntouchedTheInterfaceHidesAfterElevenSecondsCountingDown) {
+    const HFrame world = FrCreate(0, kFrStyleClipClient, 9, WorldProc, 0, nullptr);
+    FrSetOrder(world, -1);
+    FrSize screen{};
+    FrGetScreenSize(&screen.w, &screen.h);
+    Place(world, {0, 0}, screen);
     const HFrame b = HideUi();
     EXPECT_TRUE(FrTestStyle(b, kCtlBtnCheck)) << "a check button";
     labels.clear();
     CtlMsg71Set(b, 1);
     EXPECT_EQ(CtlMsg72Get(b), 1u);
+    EXPECT_GT(Colours(), 1u) << "the button shows";
     const float took = UntilHidden();
     EXPECT_GE(took, 10.75f);
     EXPECT_LE(took, 11.5f);
     EXPECT_EQ(FrIsInterfaceShown(), 0u);
     EXPECT_EQ(FrCursorShowCount(), -1) << "one level of each switch";
+    Frame(250);
+    EXPECT_EQ(Colours(), 1u) << "the world alone: nothing of the interface is drawn";
     std::vector<std::string> want;
     for (const char *t : {"00,10", "00,09", "00,08", "00,07", "00,06", "00,05", "00,04", "00,03", "00,02", "00,01"})
         want.push_back(Counting(t));
@@ -143,6 +150,7 @@ TEST_F(UiSmallControls, CheckedAndUntouchedTheInterfaceHidesAfterElevenSecondsCo
     FrDestroy(b);
     EXPECT_EQ(FrIsInterfaceShown(), 1u);
     EXPECT_EQ(FrCursorShowCount(), 0);
+    FrDestroy(world);
 }
 
 TEST_F(UiSmallControls, AKeyDuringTheCountdownRestoresTheLabelAndRearms) {
@@ -273,9 +281,9 @@ TEST_F(UiSmallControls, TheHintPanelsLooksInsetsAndCloseBox) {
         uint32_t flags, background, closeBox;
         float top;
     };
-    for (const Case c : {Case{0, 151817, 0, 12}, Case{kUiHintLookA, 151819, 0, 12},
-                         Case{kUiHintLookB, 344369, 0, 12}, Case{kUiHintLookA | kUiHintLookB, 151819, 0, 12},
-                         Case{kUiHintClose, 151817, 151818, 26}, Case{kUiHintClose | kUiHintLookB, 344369, 151820, 26}}) {
+    for (const Case c : {Case{0, 151817, 0, 12}, Case{kUiHintLookA, 151819, 0, 12}, Case{kUiHintLookB, 344369, 0, 12},
+                         Case{kUiHintLookA | kUiHintLookB, 151819, 0, 12}, Case{kUiHintClose, 151817, 151818, 26},
+                         Case{kUiHintClose | kUiHintLookB, 344369, 151820, 26}}) {
         const HFrame h = FrCreate(parent, 0, 2, CtlDefGroupProc, 0, nullptr);
         FrPushProc(h, UiCtlHintProc, c.flags);
         Place(h, {100, 100}, {200, 100});

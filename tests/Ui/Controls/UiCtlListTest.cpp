@@ -11,7 +11,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Text/TextApi.h"
-#include "Ui/Controls/UiSkinTextFixture.h"
+#include "Ui/Controls/UiSkinEntryFixture.h"
 
 namespace {
 namespace uictl_list_test {
@@ -24,13 +24,10 @@ std::vector<float> InsetsOf(HFrame frame) {
     return {in.left, in.bottom, in.right, in.top};
 }
 
-class UiCtlLists : public UiSkinTextFixture {
+class UiCtlLists : public UiSkinEntryFixture {
 protected:
     HFrame Make(FrProc proc, uint32_t style, FrPoint at, FrSize size, uintptr_t param = 0) {
-        const HFrame f = FrCreate(parent, style, ++nextId, proc, param, nullptr);
-        FrSetRect(f, &at, &size);
-        Frame();
-        return f;
+        return Place(FrCreate(parent, style, ++nextId, proc, param, nullptr), at, size);
     }
     std::vector<uint32_t> Textures(HFrame frame, uint32_t layer) {
         std::vector<uint32_t> out;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "App/PrefApi.h"
+#include "Base/rtl/Prop.h"
 #include "App/PrefPriv.h"
 #include "Base/files/File.h"
 #include "Engine/Dx/DxTestSupport.h"
@@ -140,6 +141,21 @@ protected:
     }
 
     void Frame(uint32_t ms = 16) { loop.Frame(ms); }
+    // A 1000 x 700 group at the origin to hold the frames under test.
+    static HFrame MakeParent(FrProc proc = CtlDefGroupProc) {
+        const HFrame parent = FrCreate(0, 0, 1, proc, 0, nullptr);
+        const FrPoint at{0, 0};
+        const FrSize whole{1000, 700};
+        FrSetRect(parent, &at, &whole);
+        return parent;
+    }
+    // Places the frame and lets two frames lay it out and draw it.
+    HFrame Place(HFrame f, FrPoint at, FrSize size) {
+        FrSetRect(f, &at, &size);
+        Frame();
+        Frame();
+        return f;
+    }
     // Frames until the condition holds (at most a second of them).
     template <class F>
     bool FramesUntil(F done) {
@@ -283,4 +299,27 @@ private:
     };
     std::map<uint32_t, const CIGrTextureData *> artData;
     std::vector<HGrTexture> held;
+};
+
+// The same with the text system's state for the frames: an interactive
+// context of the test's own while they live (the archive and the device are
+// set up without one).
+class UiSkinTextFixture : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+    }
+    void TearDown() override {
+        PropSetContext(nullptr);
+        if (context)
+            PropContextDestroy(context);
+        UiSkinFixture::TearDown();
+    }
+
+private:
+    CPropContext *context = nullptr;
 };

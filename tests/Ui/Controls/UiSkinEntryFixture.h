@@ -1,31 +1,26 @@
-// The skins' fixture with a text context whose string files never arrive
-// (the controls' items wait until a test answers their decoding) and a text's colour read from the picture:
-// the brightest pixel (by the sum of its channels) over the text's
-// rectangle, where a glyph covers a whole pixel in its own colour. The
-// fixture's art is darker than every text colour the skins use, so the
-// brightest pixel is a glyph's.
+// The skins' text fixture for the controls that take text and choices: the
+// text system's string files never arrive (the controls' items wait until a
+// test answers their decoding), the frames under test stand on black in the
+// fixture's parent, and a text's colour is read from the picture: the
+// brightest pixel (by the sum of its channels) over its rectangle, where a
+// glyph covers a whole pixel in its own colour. The fixture's art is darker
+// than every text colour the skins use, so the brightest pixel is a glyph's.
 #pragma once
 
 #include <cstdint>
 
 #include "Base/files/File.h"
-#include "Base/rtl/Prop.h"
 #include "Text/TextApi.h"
 #include "Text/textint.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
-class UiSkinTextFixture : public UiSkinFixture {
+class UiSkinEntryFixture : public UiSkinTextFixture {
 protected:
-    // The context comes after the fixture's archive is the default one
-    // (which takes no context) and goes with the frames before it is
-    // released.
     void SetUp() override {
-        UiSkinFixture::SetUp();
+        UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         TextSetFileIoForTest(&kTextNeverArrivesForTest);
         TextSetFetchCallback([](uint32_t) {}, 1024);
         FileName rows[3];
@@ -34,21 +29,15 @@ protected:
             rows[n] = names[n];
         }
         TextSetLanguageFiles(0, 3, rows);
-        parent = FrCreate(0, 0, 1, CtlDefGroupProc, 0, nullptr);
+        parent = MakeParent();
         FrPushProc(parent, OpaqueGround, 0);
-        const FrPoint at{0, 0};
-        const FrSize whole{1000, 700};
-        FrSetRect(parent, &at, &whole);
     }
+    // The frames go while the text context still stands.
     void TearDown() override {
         if (parent)
             FrDestroy(parent);
-        if (context) {
-            TextSetFileIoForTest(nullptr);
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        UiSkinFixture::TearDown();
+        TextSetFileIoForTest(nullptr);
+        UiSkinTextFixture::TearDown();
     }
 
     // The controls stand on black, so that what a destroyed control drew
@@ -92,7 +81,6 @@ protected:
         return true;
     }
 
-    CPropContext *context = nullptr;
     HFrame parent = 0;
     char16_t names[3][3] = {};
 };
