@@ -33,8 +33,6 @@ constexpr Faces kAlternateFaces{134707, 134709, 134708};
 constexpr Faces kEnterFaces{134703, 134702, 195338};
 constexpr Faces kNormalFaces{134703, 134705, 134704};
 constexpr uint32_t kFaceSide = 32;
-// The mouse-over highlight over the face.
-constexpr uint32_t kHighlight = 134700, kHighlightMode = 14, kHighlightFlags = 0x100000;
 
 // Insets, and how they move while the button is down (the label shifts).
 struct InsetRule {
@@ -97,32 +95,19 @@ FrInsets Shifted(const InsetRule &rule, bool down) {
             rule.rest.top + rule.down.top};
 }
 
-// The frame system asks for the background of the client area; the face
-// covers the whole button, the label's insets included.
-FrRectF FaceRect(HFrame frame, const FrElementParams *e) {
-    const FrInsets in = FrGetInsets(frame);
-    return {e->rect[0] - in.left, e->rect[1] - in.bottom, e->rect[2] + in.right, e->rect[3] + in.top};
-}
-
 void DrawFace(HFrame frame, uint32_t flags, const FrElementParams *e) {
     const ButtonState s = StateOf(frame);
-    const FrRectF r = FaceRect(frame, e);
+    const FrRectF r = UiSkinElementOuter(frame, e);
     UiSkinNineGrid(frame, r, FaceOf(frame, flags, s), kFaceSide, kFaceSide, 7, e->layer,
                    static_cast<HGrModel *>(e->out));
-    if (FrIsMouseOver(frame)) {
-        const FrQuadRect q{r.left, r.bottom, r.right, r.top};
-        const FrTexSize size{kFaceSide, kFaceSide};
-        const FrPixelPos from{0, 0};
-        FrAddTexture(frame, &q, FileIdName(kHighlight).name, &size, &from, &size, kHighlightMode, kHighlightFlags,
-                     e->layer, nullptr);
-    }
+    if (FrIsMouseOver(frame))
+        UiSkinHighlight(frame, r, e->layer);
 }
 
 void DrawLabel(HFrame frame, const FrTextParams *t) {
     // Bit 0 of the request greys the label (the control's flash phase).
     const uint32_t color = (!FrIsEnabled(frame) || (t->control & 1)) ? kLabelGrey : kLabelColor;
-    FrAddText(frame, t->text, t->length, t->rect, t->align, kFrStyleOwn, t->textFlags | kLabelTextFlags, color, t->info,
-              t->models, kLabelLayer);
+    UiSkinText(frame, t, color, 0, kLabelTextFlags, kLabelLayer);
 }
 
 void Answer(void *out, const CtlBtnBoxMetrics &metrics) {
@@ -215,7 +200,7 @@ uintptr_t UiCtlBtnFlatProc(const FrameMsg *msg, uintptr_t value, void *out) {
             const ButtonState s = StateOf(frame);
             const uint32_t face = s.pushed ? kFlatDown : FrIsMouseOver(frame) ? kFlatOver : 0;
             if (face)
-                UiSkinNineGrid(frame, FaceRect(frame, e), face, kFaceSide, kFaceSide, 7, e->layer,
+                UiSkinNineGrid(frame, UiSkinElementOuter(frame, e), face, kFaceSide, kFaceSide, 7, e->layer,
                                static_cast<HGrModel *>(e->out));
             return 0;
         }

@@ -246,10 +246,6 @@ uintptr_t UiCtlMsgBoxProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-// The product's scroll-bar skin comes with the edit box and the lists;
-// until then the view's bars keep the controls' own look (a null answer).
-constexpr FrProc kScrollBarSkin = nullptr;
-
 uintptr_t UiCtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase:
@@ -257,7 +253,7 @@ uintptr_t UiCtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     case kCtlViewMsgSkinProc:
         if (auto *skin = static_cast<uintptr_t *>(out)) {
-            *skin = reinterpret_cast<uintptr_t>(kScrollBarSkin);
+            *skin = reinterpret_cast<uintptr_t>(UiCtlScrollProc);
             return 0;
         }
         break;

@@ -10,6 +10,7 @@ namespace {
 // The tint's material: the colour texture blended over what lies beneath.
 constexpr uint32_t kTintOp = 7, kTintStage = 18, kTintMaterialFlags = 0x3E0;
 constexpr uint32_t kCloseFile = 134733;
+constexpr uint32_t kHighlight = 134700, kHighlightSide = 32, kHighlightMode = 14, kHighlightFlags = 0x100000;
 
 }  // namespace
 
@@ -25,15 +26,43 @@ void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t wi
     FrAddNineGridThirds(frame, &q, FileIdName(fileId).name, &size, mode, 0, layer, out);
 }
 
-void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer) {
+HGrMaterial UiSkinColorMaterial(uint32_t color) {
     HGrTexture texture = GrBuildColorTexture(color);
     HGrMaterial material =
         GrMaterialCreate(1, &texture, &kTintOp, &kTintStage, nullptr, nullptr, kTintMaterialFlags, 0);
     HandleClose(HandleOf(texture));
+    return material;
+}
+
+void UiSkinQuad(HFrame frame, const FrRectF &r, HGrMaterial material, uint32_t layer, HGrModel *out) {
     const FrQuadRect q{r.left, r.bottom, r.right, r.top};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
-    FrAddImage(frame, &q, material, &size, &origin, layer, nullptr);
+    FrAddImage(frame, &q, material, &size, &origin, layer, out);
+}
+
+void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer) {
+    HGrMaterial material = UiSkinColorMaterial(color);
+    UiSkinQuad(frame, r, material, layer, nullptr);
     HandleClose(HandleOf(material));
+}
+
+FrRectF UiSkinElementOuter(HFrame frame, const FrElementParams *e) {
+    const FrInsets in = FrGetInsets(frame);
+    return {e->rect[0] - in.left, e->rect[1] - in.bottom, e->rect[2] + in.right, e->rect[3] + in.top};
+}
+
+void UiSkinHighlight(HFrame frame, const FrRectF &r, uint32_t layer) {
+    const FrQuadRect q{r.left, r.bottom, r.right, r.top};
+    const FrTexSize size{kHighlightSide, kHighlightSide};
+    const FrPixelPos from{0, 0};
+    FrAddTexture(frame, &q, FileIdName(kHighlight).name, &size, &from, &size, kHighlightMode, kHighlightFlags, layer,
+                 nullptr);
+}
+
+void UiSkinText(HFrame frame, const FrTextParams *t, uint32_t color, uint32_t addAlign, uint32_t addTextFlags,
+                uint32_t layer) {
+    FrAddText(frame, t->text, t->length, t->rect, t->align | addAlign, kFrStyleOwn, t->textFlags | addTextFlags,
+              color, t->info, t->models, layer);
 }
 
 void UiSkinCloseListClass(uint32_t id, HFrameImageList *list) {

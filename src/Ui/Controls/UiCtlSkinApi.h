@@ -93,6 +93,51 @@ enum UiPanelFlags : uint32_t {
 uintptr_t UiCtlPanelProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // ---------------------------------------------------------------------------
+// Text entry and choices: the edit box, the scroll bar, lists, selectable
+// rows, drop lists, tabbed pages and the input method's windows. Each names
+// the controls' proc of its kind as its base, so that a frame created with
+// it is that control in the product's look.
+// ---------------------------------------------------------------------------
+// Windows create edit boxes with UiCtlEditProc (CtlEditProc beneath); it
+// pushes UiCtlEditBoxProc, the look: the background by focus and
+// read-only state, the caret, the selection, the input method's state icon,
+// the text, the Caps Lock warning's tip and the input method's windows.
+uintptr_t UiCtlEditProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlEditBoxProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The state icon's cell for the input layer's language and conversion
+// values (EvtGetImeLanguageKind, EvtGetImeStatus): kUiImeIconNone while the
+// language shows no icon (0, or 5 while an edit takes the input method),
+// kUiImeIconUnknown for values the icon list has no cell for.
+enum : int32_t { kUiImeIconNone = -1, kUiImeIconUnknown = -2 };
+int32_t UiCtlEditImeCell(uint32_t language, uint32_t conversion);
+
+// The scroll bar (CtlScrollProc); style 0x2000 (horizontal) has art of its
+// own. Lists, views, edits and the candidate window push it on their bars.
+uintptr_t UiCtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The multi-column list (CtlListProc): its bar, margins, row texts and
+// the selected row's border.
+uintptr_t UiCtlListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The selectable text row (CtlTextSelectableProc).
+uintptr_t UiCtlSelectableProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The drop-down list (CtlDropListProc) and its open list (UiCtlListProc).
+uintptr_t UiCtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlDropOpenListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Tabbed pages (CtlPageProc); the page control pushes the frame proc on
+// its pages and the tab proc on their tab buttons.
+uintptr_t UiCtlPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlPageFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlPageTabProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The input method's reading and candidate windows (CtlImeReadingProc,
+// CtlImeCandProc) on the product's panel, and the candidate window's parts:
+// the page buttons, the rows, the page label.
+uintptr_t UiCtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlImeCandNextProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlImeCandPrevProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlImeCandRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t UiCtlImeCandIndexProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // Small controls: the hide-UI check button and the hover fade (window
 // classes), the web link, the expand button and the hint panel (skins).
 // ---------------------------------------------------------------------------

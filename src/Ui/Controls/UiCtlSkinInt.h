@@ -15,6 +15,25 @@ void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t wi
                     uint32_t layer, HGrModel *out);
 // A solid quad of the colour (a colour texture in a translucent material).
 void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer);
+// The same material, for a skin that keeps it (the caller closes it), and
+// a quad of a kept material over r (texture coordinates 0..1).
+HGrMaterial UiSkinColorMaterial(uint32_t color);
+void UiSkinQuad(HFrame frame, const FrRectF &r, HGrMaterial material, uint32_t layer, HGrModel *out);
+
+// A part request covers the client area; the control's face covers the
+// whole frame, its insets included.
+FrRectF UiSkinElementOuter(HFrame frame, const FrElementParams *e);
+// The mouse-over highlight of buttons and drop lists (32 x 32 art) over r.
+void UiSkinHighlight(HFrame frame, const FrRectF &r, uint32_t layer);
+// An insets query's answer (the out pointer may be null).
+inline void UiSkinAnswerInsets(void *out, const FrInsets &insets) {
+    if (auto *in = static_cast<FrInsets *>(out))
+        *in = insets;
+}
+// A text request drawn with the product's colour on a content layer, the
+// skin's layout and text flags added to the control's.
+void UiSkinText(HFrame frame, const FrTextParams *t, uint32_t color, uint32_t addAlign, uint32_t addTextFlags,
+                uint32_t layer);
 
 // The close box's image list of a skin: three 16 x 16 cells (normal,
 // hovered, pressed) of archive texture 134733, made at the skin's class
