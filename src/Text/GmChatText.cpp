@@ -34,24 +34,27 @@ constexpr RegionSets kRegions[kGmChatRegionAll + 1] = {
 };
 
 // Chat lines run long stretches of one character (spaces, repeated
-// letters): the range of the last character looked up is kept.
-struct RangeCache {
+// letters): the range of the last character looked up is kept. The filter
+// runs on the UI thread only, so the one cache is not guarded.
+struct ChatRangeCache {
     char16_t ch = 0;
     int32_t range = kRangeControl;  // CharGetScript(0)
 };
-thread_local RangeCache t_range;
+ChatRangeCache g_range;
 
-int32_t RangeOf(char16_t ch) {
-    if (ch != t_range.ch) {
-        t_range.ch = ch;
-        t_range.range = CharGetScript(ch);
+constexpr int32_t kRangePrintableAscii = 1;
+
+int32_t RangeOf(ChatRangeCache &cache, char16_t ch) {
+    if (ch != cache.ch) {
+        cache.ch = ch;
+        cache.range = CharGetScript(ch);
     }
-    return t_range.range;
+    return cache.range;
 }
 
 // 0 when the region's sets take the character, else the flag it raises.
-uint32_t Refusal(char16_t ch, const RegionSets &sets) {
-    const int32_t range = RangeOf(ch);
+uint32_t Refusal(ChatRangeCache &cache, char16_t ch, const RegionSets &sets) {
+    const int32_t range = RangeOf(cache, ch);
     if (range < 0 || range == kRangeControl)
         return kGmChatFlagControl;
     if (range == kRangeHan)
@@ -67,6 +70,10 @@ uint32_t GmChatTextFilter(char16_t *out, const char16_t *in, uint32_t capacity, 
     ASSERTMSG(capacity != 0, "GmChatTextFilter: no room for the copy");
     const RegionSets &sets = kRegions[(region >= 0 && region <= kGmChatRegionAll) ? region : 0];
     uint32_t found = 0;
+    // The walk keeps the cache in a local: the copy's stores could otherwise
+    // overwrite it as far as the compiler knows.
+    ChatRangeCache cache = g_range;
+    const uint32_t asciiRefusal = (sets.ranges & (1u << kRangePrintableAscii)) ? 0 : kGmChatFlagScript;
     for (uint32_t i = 0;; ++i) {
         const char16_t ch = in[i];
         if (ch == 0) {
@@ -78,10 +85,17 @@ uint32_t GmChatTextFilter(char16_t *out, const char16_t *in, uint32_t capacity, 
             found |= kGmChatFlagLong;
             break;
         }
-        const uint32_t refusal = allowAll ? 0 : Refusal(ch, sets);
+        uint32_t refusal = 0;
+        if (allowAll)
+            refusal = 0;
+        else if (ch >= 0x20 && ch <= 0x7E)  // printable ASCII: one range, one answer for the line
+            refusal = asciiRefusal;
+        else
+            refusal = Refusal(cache, ch, sets);
         out[i] = refusal ? u'#' : ch;
         found |= refusal;
     }
+    g_range = cache;
     *flags = found;
     return found ? kGmChatRefused : 0;
 }
