@@ -15,6 +15,29 @@ constexpr ScriptRange kScripts[kCharScriptCount] = {
     {0xAC00, 0xD7A3}, {0xF900, 0xFA6A}, {0xFF01, 0xFF64}, {0xFF65, 0xFF9F}, {0xFFE0, 0xFFE6},
 };
 
+// The range of each block of 256 code units that lies wholly inside one
+// range or wholly outside them all; kSplitBlock where the block needs the
+// search. Ideographs and syllables, the bulk of Asian text, need none.
+constexpr int8_t kSplitBlock = -2;
+constexpr std::array<int8_t, 256> MakeScriptBlocks() {
+    std::array<int8_t, 256> t{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        const uint32_t lo = b << 8, hi = lo + 0xFF;
+        uint32_t touching = 0;
+        int8_t whole = -1;
+        for (uint32_t i = 0; i < kCharScriptCount; ++i) {
+            if (kScripts[i].last < lo || kScripts[i].first > hi)
+                continue;
+            ++touching;
+            if (kScripts[i].first <= lo && kScripts[i].last >= hi)
+                whole = static_cast<int8_t>(i);
+        }
+        t[b] = touching == 0 ? -1 : (touching == 1 && whole >= 0) ? whole : kSplitBlock;
+    }
+    return t;
+}
+constexpr std::array<int8_t, 256> kScriptBlocks = MakeScriptBlocks();
+
 constexpr ScriptRange kLetters[] = {
     {u'A', u'Z'},     {u'a', u'z'},     {0x00C0, 0x017F}, {0x0391, 0x045F}, {0x3041, 0x3094},
     {0x30A1, 0x30FE}, {0x3105, 0x3129}, {0x3131, 0x318E}, {0x4E00, 0x9FA5}, {0xAC00, 0xD7A3},
@@ -41,6 +64,9 @@ constexpr std::array<uint8_t, kCjkCount> kCjkClasses = MakeCjkClasses();
 }  // namespace
 
 int32_t CharGetScript(char16_t ch) {
+    const int8_t block = kScriptBlocks[ch >> 8];
+    if (block != kSplitBlock)
+        return block;
     uint32_t lo = 0, hi = kCharScriptCount;
     while (lo < hi) {  // the first row whose last value is at least ch
         const uint32_t mid = (lo + hi) / 2;
