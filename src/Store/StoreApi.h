@@ -223,9 +223,12 @@ uint32_t StoreFormatNumber(uint32_t currency, float amount, char16_t out[kStoreA
 TextString StoreFormatAmount(uint32_t currency, float amount);
 TextString StoreFormatAmountRecord(const StoreAmountRecord &record);
 
-// Control messages of the amount text and the totals panel.
-inline constexpr uint32_t kStoreMsgShowResult = 70;  // value: const StoreCartPriceResult *
-inline constexpr uint32_t kStoreMsgSetAmount = 78;   // value: const StoreAmountRecord *
+// Control messages of the amount text and the totals panel, each control's
+// family keyed by its own enum type.
+enum StoreAmountMsg : uint32_t { kStoreAmountSet = 78 };
+VD_UI_PAYLOAD(kStoreAmountSet, const StoreAmountRecord *)
+enum StoreTotalsMsg : uint32_t { kStoreTotalsShow = 70 };
+VD_UI_PAYLOAD(kStoreTotalsShow, const StoreCartPriceResult *)
 
 // The amount text: a markup text whose creation value is an amount record
 // (or 0).
@@ -249,10 +252,17 @@ inline constexpr uint32_t kStoreButtonSmall = 0x2000;
 inline constexpr uint32_t kStoreButtonFlat = 0x4000;
 inline constexpr uint32_t kStoreButtonPlain = 0x8000;
 inline constexpr uint32_t kStoreButtonTab = 0x10000;
-inline constexpr uint32_t kStoreMsgPress = 70;    // presses it
-inline constexpr uint32_t kStoreMsgGlow = 71;     // value: glow on or off
-inline constexpr uint32_t kStoreMsgPressed = 72;  // value: the pressed state
+enum StoreButtonMsg : uint32_t {
+    kStoreButtonPress = 70,
+    kStoreButtonGlow = 71,     // glow on or off
+    kStoreButtonPressed = 72,  // the pressed state
+};
+VD_UI_PAYLOAD(kStoreButtonPress, UiNoData)
+VD_UI_PAYLOAD(kStoreButtonGlow, uint32_t)
+VD_UI_PAYLOAD(kStoreButtonPressed, uint32_t)
 uintptr_t StoreImageButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The glow's value while it is on (it pulses between 0.1 and 0.9), else -1.
+float StoreImageButtonGlow(HFrame button);
 uintptr_t StoreCategoryTabsProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Creation value: non-zero for the second text.
 uintptr_t StoreBadgeProc(const FrameMsg *msg, uintptr_t value, void *out);
