@@ -67,7 +67,7 @@ public:
 
     ~StoreImageButton() { ReleaseGlowModel(); }
 
-    void OnCreate(uintptr_t value) override { m_label = *reinterpret_cast<const uintptr_t *>(value); }
+    void OnCreate(uintptr_t value) override { m_label = *UiArg<kFrMsgAttached>(value); }
     void OnInitialize() {
         const HFrame label = FrCreate(frame, kCtlTextCentre | kCtlTextMiddle | kCtlTextSingleLine | kFrStyleFillParent,
                                       0, CtlTextProc, m_label, nullptr);
@@ -252,7 +252,7 @@ public:
     static constexpr float kSide = 128.0f;
     static constexpr float kInset = 5.0f;
 
-    void OnCreate(uintptr_t value) override { m_second = *reinterpret_cast<const uintptr_t *>(value) != 0; }
+    void OnCreate(uintptr_t value) override { m_second = *UiArg<kFrMsgAttached>(value) != 0; }
     void OnInitialize() {
         const HFrame text = FrCreate(frame, 0x24000, 0, CtlTextProc, uintptr_t(TextEncodeId(m_second ? 80522 : 88096)),
                                      nullptr);
@@ -287,7 +287,7 @@ public:
     static constexpr const char *kProcName = "StoreFlyPicture";
 
     void OnCreate(uintptr_t value) override {
-        if (const auto *r = reinterpret_cast<const StoreFlyRecord *>(*reinterpret_cast<const uintptr_t *>(value)))
+        if (const auto *r = reinterpret_cast<const StoreFlyRecord *>(*UiArg<kFrMsgAttached>(value)))
             m_fly = *r;
     }
     void OnInitialize() {
