@@ -196,10 +196,13 @@ struct StoreCartPriceResult {
 };
 void StoreCartNoteOrder(StoreCart *cart, const StoreCartPriceResult &result);
 
-// The price list: the store result that carries the prices (the network
-// client's catalog record).
+// The price list: the store result that carries the prices, the network
+// client's catalog record as it arrives (its words a and b are the
+// currency and the store state; its groups 0, 1 and 2 the float bits of
+// the prices and of the tables 3 and 2).
 struct GcCatalogRecord;
-void StoreSetPriceList(StoreCart *cart, const GcCatalogRecord &list);
+using StorePriceList = GcCatalogRecord;
+void StoreSetPriceList(StoreCart *cart, const StorePriceList &list);
 void StoreGetPrices(uint32_t index, float out[kStoreCurrencyCount]);
 void StoreGetHalfPrices(uint32_t index, float out[kStoreCurrencyCount]);
 void StoreGetCurrentPrices2(const StoreCart *cart, float out[kStoreCurrencyCount]);
@@ -239,8 +242,9 @@ uintptr_t StoreOrderTotalsProc(const FrameMsg *msg, uintptr_t value, void *out);
 // ---------------------------------------------------------------------------
 // Controls.
 // ---------------------------------------------------------------------------
-// Pushed procedures: the panel background (data 1: the second look), the
-// hover look, the edit filter that drops '<' and '>'.
+// Pushed procedures (FrPushProc): the panel background (pushed with flags
+// 1: the second look), the hover look, the edit filter that drops '<' and
+// '>'.
 uintptr_t StorePanelProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreHoverProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreEditFilterProc(const FrameMsg *msg, uintptr_t value, void *out);

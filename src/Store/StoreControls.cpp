@@ -354,9 +354,11 @@ uintptr_t StorePanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgDraw: {
         const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
-        if ((p->layers & 3) != 3)
+        // Drawn whenever its layer is rebuilt: a layer rebuilt alone keeps it.
+        if (!(p->layers & (1u << kPanelLayer)))
             break;
-        const bool second = msg->procData && *msg->procData == 1;
+        // Pushed with flags 1: the second look.
+        const bool second = (msg->flags & 0x7FFFFFFFu) == 1;
         // The frame grown by the panel's border: 13 left, 16 top, 11 right, 26 bottom.
         const FrQuadRect rect{-13.0f, -26.0f, p->width + 11.0f, p->height + 16.0f};
         const FrTexSize size{128, 128};
@@ -378,7 +380,7 @@ uintptr_t StoreHoverProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgDraw: {
         const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
-        if (!(p->layers & 32) || !FrIsMouseOver(msg->frame))
+        if (!(p->layers & (1u << kHoverLayer)) || !FrIsMouseOver(msg->frame))
             break;
         const FrQuadRect rect{-4.0f, -4.0f, p->width + 4.0f, p->height + 4.0f};
         const FrTexSize size{32, 32};

@@ -665,7 +665,7 @@ void StoreCartNoteOrder(StoreCart *cart, const StoreCartPriceResult &result) {
 // ---------------------------------------------------------------------------
 // Prices.
 // ---------------------------------------------------------------------------
-void StoreSetPriceList(StoreCart *cart, const GcCatalogRecord &list) {
+void StoreSetPriceList(StoreCart *cart, const StorePriceList &list) {
     cart->currency = list.a;
     memset(g_prices.table1, 0, sizeof g_prices.table1);
     const uint32_t count = std::min(list.count, kGcCatalogMax);

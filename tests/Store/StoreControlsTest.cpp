@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Base/os/OsInput.h"
+#include "Engine/Frame/FrModelProbe.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "StoreTestSupport.h"
 #include "Text/TextApi.h"
@@ -62,6 +63,26 @@ TEST_F(StoreControlsTest, MarkupBracketsTypedIntoAFilteredEditHaveNoEffect) {
     char16_t text[32];
     CtlEditGetText(edit, text, 32);
     EXPECT_EQ(std::u16string(text), u"abc");
+}
+
+TEST_F(StoreControlsTest, APanelDrawsBehindItsFrameGrownByItsBorderAndInsetsBy5) {
+    const HFrame panel = Create(parent, kB);
+    Place(panel, 100, 100, 200, 150);
+    FrPushProc(panel, StorePanelProc, 0);
+    FrLayoutRun();
+    const FrInsets insets = FrGetInsets(panel);
+    EXPECT_EQ(std::vector<float>({insets.left, insets.bottom, insets.right, insets.top}),
+              std::vector<float>({5, 5, 5, 5}));
+    const std::vector<HGrModel> models = Layer(panel, 0);
+    ASSERT_EQ(models.size(), 1u);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const FrProbeVertex &v : FrModelVertices(models[0])) {
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
+        x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    }
+    // 13 left, 11 right, 26 below and 16 above, in whatever unit the layer draws in.
+    const float unit = (x1 - x0) / (200 + 13 + 11);
+    EXPECT_NEAR(y1 - y0, (150 + 26 + 16) * unit, 0.01f * unit * 192);
 }
 
 TEST_F(StoreControlsTest, AnEnabledButtonPressesOnceAndADisabledOneIgnoresTheMouseAndDrawsTinted) {
