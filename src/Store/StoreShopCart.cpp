@@ -106,7 +106,9 @@ struct Prices {
 };
 Prices g_prices;
 
+#if VD_TEST_BUILD
 void (*g_post)(uint32_t code, uintptr_t word) = nullptr;
+#endif
 
 // What the rules read of the account, taken once per question.
 struct Account {
