@@ -389,8 +389,9 @@ inline constexpr uint32_t kConstStoreImageCount = 4;
 
 struct StoreProduct {
     uint32_t index;   // equal to the product id
-    uint8_t group;    // 0 or 1
-    uint8_t unread[3];
+    uint8_t group;        // 0 or 1
+    uint8_t maxQuantity;  // the most units one account may hold
+    uint8_t unread[2];
     uint32_t variant;  // 0: offered everywhere; 1..6: only where the store variant equals it
     uint32_t nameId;
     uint32_t unreadTextId1;

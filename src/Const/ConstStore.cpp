@@ -41,9 +41,9 @@ static_assert(EveryGroupHasProducts(), "data/StoreGroup.inc: no group is empty")
 #define FILES(...) {__VA_ARGS__}
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
 constexpr StoreProduct kStoreRows[] = {
-    {kConstStoreProductCount, 0, {}, 0, 0, 0, 0, 0, {}},
-#define STORE_PRODUCT(product, variant, name, text1, layout, text2, files) \
-    {product, 0, {}, variant, name, text1, layout, text2, files},
+    {kConstStoreProductCount, 0, 0, {}, 0, 0, 0, 0, 0, {}},
+#define STORE_PRODUCT(product, maximum, variant, name, text1, layout, text2, files) \
+    {product, 0, maximum, {}, variant, name, text1, layout, text2, files},
 #include "Const/data/StoreProduct.inc"
 #undef STORE_PRODUCT
 };
@@ -62,7 +62,7 @@ static_assert(IConst::EveryRow(kStoreRows,
 constexpr std::array<StoreProduct, kConstStoreProductCount> kProducts = [] {
     std::array<StoreProduct, kConstStoreProductCount> t{};
     for (uint32_t i = 0; i < kConstStoreProductCount; ++i)
-        t[i] = {i, 0, {}, 0, kConstTextNone, kConstTextNone, 0, kConstTextNone, {}};
+        t[i] = {i, 0, 0, {}, 0, kConstTextNone, kConstTextNone, 0, kConstTextNone, {}};
     for (uint32_t i = 1; i < kStoreRowCount; ++i)
         t[kStoreRows[i].index] = kStoreRows[i];
     for (uint32_t i = 0; i < kConstStoreProductCount; ++i)
