@@ -7,11 +7,9 @@
 
 namespace {
 
-// The edit the name entry stands on. The product's edit box
-// (UiCtlEditProc) takes this place when it exists; until then it is the
-// controls' own edit, which raises the same Enter, Escape and Tab
-// notifications.
-constexpr FrProc kGmEditBoxBaseProc = CtlEditProc;
+// The edit the name entry stands on: the product's edit box, whose
+// controls' edit underneath raises the Enter, Escape and Tab notifications.
+constexpr FrProc kGmEditBoxBaseProc = UiCtlEditProc;
 
 // Text 8 shows its literal parameter as it is.
 constexpr uint32_t kLiteralText = 8;
