@@ -456,16 +456,34 @@ HProfile LoadProfile(HArchive archive) {
 }  // namespace
 
 void FcSaveClientPort(uint32_t port) {
+    g_clientPort.store(port, std::memory_order_relaxed);
+    FcProfileSetUint(u"ClientPort", port);
+}
+
+uint32_t FcProfileGetUint(const char16_t *key, uint32_t fallback) {
     HArchive archive;
     {
         ReqLockScope lock;
         archive = R().archive;
     }
-    g_clientPort.store(port, std::memory_order_relaxed);
+    if (!archive)
+        return fallback;
+    HProfile profile = LoadProfile(archive);
+    const uint32_t value = ProfileGetUint(profile, u"File", key, fallback, 0);
+    HandleClose(HandleOf(profile));
+    return value;
+}
+
+void FcProfileSetUint(const char16_t *key, uint32_t value) {
+    HArchive archive;
+    {
+        ReqLockScope lock;
+        archive = R().archive;
+    }
     if (!archive)
         return;
     HProfile profile = LoadProfile(archive);
-    ProfileSetUint(profile, u"File", u"ClientPort", port, 0);
+    ProfileSetUint(profile, u"File", key, value, 0);
     CArray<char16_t> text;
     ProfileWriteText(profile, &text);
     uint32_t error = 0;
@@ -846,6 +864,21 @@ void FcRequestTransferFailed(uint32_t fileId) {
     ReqLockScope lock;
     if (FindEntry(fileId))
         CountFailureLocked(fileId);
+}
+
+uint32_t FcFailedOnData() {
+    ReqLockScope lock;
+    return FailedLocked() ? 1 : 0;
+}
+
+void FcRequestStalled() {
+    ReqLockScope lock;
+    for (const Entry *e : R().wanted) {
+        if (e->id && FindEntry(e->id)) {
+            CountFailureLocked(e->id);
+            return;
+        }
+    }
 }
 
 void FcRequestStored(uint32_t fileId) {
