@@ -260,14 +260,22 @@ void DnSplashClose() {
 uint32_t DnInstallClientFile(uint32_t fileId) {
     uint32_t error = 0;
     HFile file = FileOpenId(fileId, kFileRead, &error);
-    ASSERTMSG(file, "DnSplash: the program file is missing");
+    // Fetched data, not the program's own: an image that did not arrive (or
+    // was dropped again) fails the hand-off.
+    if (!file) {
+        LogPrintf(2, "Update image %u is not in the archive (error %u)", fileId, error);
+        return 0;
+    }
     uint32_t size = 0;
     void *data = FileReadAll(file, &size);
     CArray<uint8_t> image;
-    ArraySetCount(&image, size, 0);
-    if (size)
+    ArraySetCount(&image, data ? size : 0, 0);
+    if (data && size)
         memcpy(image.data, data, size);
-    FileFreeData(file, data);
+    if (data)
+        FileFreeData(file, data);
+    else
+        size = 0;
     HandleClose(HandleOf(file));
 
     char16_t target[kOsMaxPath];

@@ -201,6 +201,14 @@ TEST_F(DnSplash, AnImageThisBuildRefusedIsNotFetchedAgain) {
     std::filesystem::remove(native + ".tmp");
 }
 
+// The program image is fetched data: one that is not in the archive fails
+// the hand-off with a warning, never an assertion.
+TEST_F(DnSplash, AMissingProgramImageFailsTheHandOff) {
+    LogCapture log;
+    EXPECT_EQ(DnInstallClientFile(ConstManifestGetVersion() + 1), 0u);
+    EXPECT_NE(log.Take().find("is not in the archive"), std::string::npos);
+}
+
 TEST_F(DnSplash, FailedHandOverShowsTheFailureBoxUntilOkAndEndsWithAFailureCode) {
     OsWindowSetHeadlessEnterForTest(0);
     for (const uint32_t installMode : {0u, 1u}) {
