@@ -164,6 +164,10 @@ void FcRequestStalled();
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.
 uint32_t FcRequestIsAnnounced(uint32_t fileId);
+// 1 when a batch still waits for fileId (the archive lacks it; it is asked
+// for, on its way or handed to the writer) and the client has not given
+// up: an expansion that reads it may wait for it.
+uint32_t FcRequestIsComing(uint32_t fileId);
 #if VD_TEST_BUILD
 // Test seams: every part of the client back to its start, with archive
 // (may be null) attached without starting timers or look-ups.
