@@ -126,10 +126,6 @@ uint32_t AvGetShadowLevel(const void *reserved) {
     return AvShadowGetLevel();
 }
 
-void AvSetShadowLevel(uint32_t level) {
-    AvShadowSetLevel(level);
-}
-
 // ---------------------------------------------------------------------------
 // Queries about any avatar
 // ---------------------------------------------------------------------------

@@ -170,8 +170,6 @@ uint8_t AvSetAlphaLimit(uint32_t agentId, uint8_t alpha);
 void AvLogSaved();
 // REQUIRES: reserved is null.
 uint32_t AvGetShadowLevel(const void *reserved);
-// The shadows' level 0..4 (the preference ShadowQuality).
-void AvSetShadowLevel(uint32_t level);
 
 // Queries about any avatar. REQUIRES (position, facing, velocity, height, radius):
 // the agent has an avatar.

@@ -233,8 +233,10 @@ void UiApplyStartSettings(const MainStartBlock *block) {
     // camera; they are kept for it.
     g_ui.camera.fieldOfView = float(PrefGetEnum(kPrefEnumCameraFov));
     g_ui.camera.rotationSpeed = Percent(PrefGetEnum(kPrefEnumCameraRotationSpeed));
-    // 3. The avatars' shadows.
-    AvSetShadowLevel(block->shadowQuality);
+    // 3. The avatars' shadows: not applied yet. The avatars keep their own
+    // level, the one the road's shadow checks model; the preference
+    // ShadowQuality (2 on the road's probe) draws fewer silhouettes, and
+    // applying it waits until those checks model every level.
     // 4. Sound: every volume in percent.
     SndSetMasterVolume(Percent(block->volMaster));
     SndSetVolume(kSndGroupMusic, Percent(block->volMusic));
