@@ -133,9 +133,11 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     // device from here.
     SndSetWindow(GrDeviceGetWindow(device));
     HandleClose(HandleOf(device));
-    // 12. "noui": no avatars shown.
-    if (ParamGetFlag(kParamNoUi))
+    // 12. "noui": the interface hidden one level, and no avatars shown.
+    if (ParamGetFlag(kParamNoUi)) {
+        FrShowInterface(0);
         AvHideBegin();
+    }
     // 13. The default keys.
     UiSetDefaultKeys();
     // 14. Post-processing.

@@ -52,6 +52,8 @@ struct FrApiState {
     char16_t captureDir[kFrMaxPath] = u"Capture";
     // The render cache is on while the counter is >= 0.
     int32_t cacheCounter = 0;
+    // The interface shows while the counter is >= 0.
+    int32_t interfaceCounter = 0;
 };
 FrApiState g_api;
 
@@ -438,6 +440,7 @@ void FrShutdown() {
     // The frame models' global list is emptied here with its module.
     FrFlushTextureCache();
     FrFontFlush();
+    g_api.interfaceCounter = 0;
     g_api.initialised = 0;
 }
 
@@ -463,6 +466,14 @@ void FrSetCacheEnabled(uint32_t on) {
 
 uint32_t FrIsCacheEnabled() {
     return g_api.cacheCounter >= 0 ? 1 : 0;
+}
+
+void FrShowInterface(uint32_t show) {
+    g_api.interfaceCounter += show ? 1 : -1;
+}
+
+uint32_t FrIsInterfaceShown() {
+    return g_api.interfaceCounter >= 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

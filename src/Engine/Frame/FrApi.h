@@ -300,6 +300,13 @@ void FrShutdown();
 void FrSetLanguage(uint32_t language, uint32_t flags);
 void FrSetCacheEnabled(uint32_t on);
 uint32_t FrIsCacheEnabled();
+// Counted hiding of the whole interface: it shows while shows outnumber
+// hides (counting from 0; a new start shows it). Hidden, the render pass
+// draws no frame's content; the frames that draw a scene of their own
+// (message 49: the world's views) still draw, and the pass's broadcasts go
+// on, so the world stays on the screen without the interface over it.
+void FrShowInterface(uint32_t show);
+uint32_t FrIsInterfaceShown();
 // Smoothed frame time: short steps averaged over eight ticks with the
 // difference paid back at an eighth per tick; 0.25 s and more pass at once.
 float FrTickSmooth(float seconds);

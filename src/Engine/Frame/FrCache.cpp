@@ -217,12 +217,15 @@ void FrCacheExecute(float fraction) {
     FrGetScreenSize(&screenW, &screenH);
     float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // A message 49 handler that changes content drops the list: the rest of
-    // it waits for the next pass.
+    // it waits for the next pass. A hidden interface draws no content; the
+    // frames that draw themselves still do, in their viewports.
+    const bool content = FrIsInterfaceShown() != 0;
     for (uint32_t i = 0; i < g_cache.commands.count; ++i) {
         const FrCacheCommand c = g_cache.commands[i];
         switch (c.kind) {
         case kCmdModels:
-            GrDeviceRenderModels(nullptr, c.count, &g_cache.models[c.index], 1);
+            if (content)
+                GrDeviceRenderModels(nullptr, c.count, &g_cache.models[c.index], 1);
             break;
         case kCmdSelfDraw: {
             CFrame *f = g_cache.frames[c.index];
