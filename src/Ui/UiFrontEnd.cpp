@@ -235,10 +235,8 @@ void UiApplyStartSettings(const MainStartBlock *block) {
     // camera; they are kept for it.
     g_ui.camera.fieldOfView = float(PrefGetEnum(kPrefEnumCameraFov));
     g_ui.camera.rotationSpeed = Percent(PrefGetEnum(kPrefEnumCameraRotationSpeed));
-    // 3. The avatars' shadows: not applied yet. The avatars keep their own
-    // level, the one the road's shadow checks model; the preference
-    // ShadowQuality (2 on the road's probe) draws fewer silhouettes, and
-    // applying it waits until those checks model every level.
+    // 3. The avatars' shadows.
+    AvShadowSetLevel(block->shadowQuality);
     // 4. Sound: every volume in percent.
     SndSetMasterVolume(Percent(block->volMaster));
     SndSetVolume(kSndGroupMusic, Percent(block->volMusic));
@@ -247,6 +245,8 @@ void UiApplyStartSettings(const MainStartBlock *block) {
     SndSetVolume(kSndGroupDialogue, Percent(block->volDialog));
     SndSetVolume(kSndGroupInterface, Percent(block->volUi));
     SndSetQuality(int32_t(block->soundQuality));
+    // Stereo optimisation: the devices' output held to two speakers.
+    SndSetSpeakerOverride(block->soundOptimizeStereo);
     SndSetHardware3d(block->soundHardware3d);
     SndSetEnvironmentEffects(block->soundEax);
     SndSetPlayInBackground(block->soundGlobalFocus);
