@@ -37,6 +37,7 @@
 #include "Net/download/DnBloat.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -140,6 +141,9 @@ void MainRegisterLanguageHooks() {
     static constexpr UiLanguageNeighbours kNeighbours = {GcGetLoginRegion, MsCliGetInstanceFlagC, MsCliSetLanguage,
                                                          MsCliSetSecondLanguage, GcAuthSetLanguage};
     UiLanguageSetNeighbours(&kNeighbours);
+    // The result messages' login region and the last game server.
+    static constexpr UiResultNeighbours kResults = {GcGetLoginRegion, MsCliGetRejoinAddress};
+    UiResultSetNeighbours(&kResults);
 }
 
 void MainRegisterCompositeQueries() {

@@ -12,11 +12,15 @@ struct UiCtlEvtOps {
     void (*unregisterHandler)(uint32_t type, EvtHandlerProc handler);
 };
 
+// Opens a web page by its id (the browser, or a test's opener): the web
+// links and the links of a message's text.
+void UiCtlOpenPage(uint32_t page);
+
 #if VD_TEST_BUILD
 // Both language slots back to "none chosen" and nothing sent.
 void UiLanguageResetForTest();
 // Null puts back the event system.
 void UiCtlSetEvtOpsForTest(const UiCtlEvtOps *ops);
-// Where a web link's click goes in place of the browser; null puts it back.
+// Where a web link's click (and a message's link) goes in place of the browser; null puts it back.
 void UiCtlSetUrlOpenerForTest(void (*open)(uint32_t page));
 #endif
