@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "App/EvtApi.h"
+#include "Engine/Frame/FrApi.h"
 
 // Where the hide-UI button registers for the input events: the event
 // system in the program, a test's event loop in its place.
@@ -16,6 +17,17 @@ struct UiCtlEvtOps {
 // links and the links of a message's text.
 void UiCtlOpenPage(uint32_t page);
 
+// The account server's login region (-1 before the program installs it).
+int32_t UiCtlLoginRegion();
+
+// The image-list calls that compose an icon cell.
+struct UiIconCellOps {
+    void (*setImage)(HFrameImageList list, uint32_t cell, HGrTexture source, const GrPoint *sourcePos,
+                     uint32_t copyFlags, uint32_t flags);
+    void (*copyCell)(HFrameImageList destination, uint32_t destinationCell, HFrameImageList source,
+                     uint32_t sourceCell, uint32_t flags);
+};
+
 #if VD_TEST_BUILD
 // Both language slots back to "none chosen" and nothing sent.
 void UiLanguageResetForTest();
@@ -23,4 +35,7 @@ void UiLanguageResetForTest();
 void UiCtlSetEvtOpsForTest(const UiCtlEvtOps *ops);
 // Where a web link's click (and a message's link) goes in place of the browser; null puts it back.
 void UiCtlSetUrlOpenerForTest(void (*open)(uint32_t page));
+// Where icon cells are composed in place of the image lists; null puts
+// them back.
+void UiIconSetCellOpsForTest(const UiIconCellOps *ops);
 #endif

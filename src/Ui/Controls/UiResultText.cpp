@@ -8,11 +8,12 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 
 namespace {
 
-const UiResultNeighbours *g_neighbours = nullptr;
+const UiResultNeighbours *g_results = nullptr;
 
 constexpr uint32_t kTextGeneric = 1272;
 constexpr uint32_t kTextAddress = 8;
@@ -88,10 +89,6 @@ const char16_t *AddressText(const uint8_t *bytes) {
     char16_t s[32];
     ExeAddrFormat(&addr, s, 32, 1);
     return TextEncodeIdParams(kTextAddress, {{7, s}});
-}
-
-int32_t LoginRegion() {
-    return g_neighbours && g_neighbours->loginRegion ? g_neighbours->loginRegion() : -1;
 }
 
 // Result 8 of a log-in or a game server: the region's name and, when the
@@ -171,7 +168,7 @@ const char16_t *WithAddress(const char16_t *m, const ExeNetAddr *address, uint32
     const char16_t *q = a && Present(a) ? AddressText(a) : nullptr;
     const char16_t *r = nullptr;
     uint8_t last[sizeof(ExeNetAddr)] = {};
-    if (shownCode == 7 && g_neighbours && g_neighbours->lastGameServer && g_neighbours->lastGameServer(last) &&
+    if (shownCode == 7 && g_results && g_results->lastGameServer && g_results->lastGameServer(last) &&
         Present(last) && !(a && memcmp(a, last, sizeof last) == 0)) {
         if (q)
             r = AddressText(last);
@@ -201,8 +198,12 @@ uint32_t UiGetRegionNameText(int32_t region) {
     }
 }
 
+int32_t UiCtlLoginRegion() {
+    return g_results && g_results->loginRegion ? g_results->loginRegion() : -1;
+}
+
 void UiResultSetNeighbours(const UiResultNeighbours *neighbours) {
-    g_neighbours = neighbours;
+    g_results = neighbours;
 }
 
 const char16_t *UiResultCodeText(uint32_t code, uint32_t *addressShown) {
@@ -253,7 +254,7 @@ const char16_t *UiErrorText(uint32_t kind, const UiResultRecord *record, uint32_
         address = &r->serverAddress;
         break;
     case 35:
-        m = code == 8 ? ServerText(LoginRegion(), r->serverAddress, &shown) : generic();
+        m = code == 8 ? ServerText(UiCtlLoginRegion(), r->serverAddress, &shown) : generic();
         address = &r->serverAddress;
         break;
     case 37:
