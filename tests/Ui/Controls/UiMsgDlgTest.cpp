@@ -102,17 +102,6 @@ TEST_F(UiResultText, AnyShownCodeIsWrittenWhole) {
     EXPECT_EQ(UiGetRegionNameText(-1), 100298u);
 }
 
-// The parent's record of its children's notifications (codes 6 and up).
-std::vector<uint32_t> *g_heard = nullptr;
-uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgNotifyChild && g_heard) {
-        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
-        if (n->code >= kFrNotifyFirstControl)
-            g_heard->push_back(n->code);
-    }
-    return FrDefProc(msg, value, out);
-}
-
 std::vector<uint32_t> *g_opened = nullptr;
 
 class UiMsgDialogs : public UiSkinTextFixture {
@@ -121,17 +110,17 @@ protected:
         UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        g_heard = &heard;
+        g_uiHeard = &heard;
         g_opened = &opened;
         UiCtlSetUrlOpenerForTest([](uint32_t page) { g_opened->push_back(page); });
-        parent = MakeParent(ParentProc);
+        parent = MakeParent(UiHeardParentProc);
         Frame();
     }
     void TearDown() override {
         FrDestroy(parent);
         Frame();
         UiCtlSetUrlOpenerForTest(nullptr);
-        g_heard = nullptr;
+        g_uiHeard = nullptr;
         g_opened = nullptr;
         UiSkinTextFixture::TearDown();
     }
