@@ -26,6 +26,9 @@ struct UiIconCellOps {
                      uint32_t copyFlags, uint32_t flags);
     void (*copyCell)(HFrameImageList destination, uint32_t destinationCell, HFrameImageList source,
                      uint32_t sourceCell, uint32_t flags);
+    HGrTexture (*getCellRect)(HFrameImageList list, uint32_t cell, uint32_t layer);
+    void (*adjustColors)(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
+                         float intensity);
 };
 
 #if VD_TEST_BUILD

@@ -25,7 +25,8 @@ constexpr uint32_t kModePicture = 0, kModeOverlay = 2, kModeOverlayBlend = 3;
 const UiIconSources *g_sources = nullptr;
 
 // The image-list calls that compose a cell (a test records them).
-constexpr UiIconCellOps kFrameOps = {FrImgListSetImage, FrImgListCopyCell};
+constexpr UiIconCellOps kFrameOps = {FrImgListSetImage, FrImgListCopyCell, FrImgListGetCellRect,
+                                     GrTextureAdjustColors};
 const UiIconCellOps *g_ops = &kFrameOps;
 
 HGrTexture FromFile(uint32_t fileId) {
@@ -180,6 +181,11 @@ HGrTexture UiIconGetPvpItem(uint32_t index) {
     return index ? NewHandle(UiIconCacheGet(&g_pvpItems, index)) : nullptr;
 }
 
+void UiIconItemChanged(uint32_t itemId) {
+    UiIconCacheRemove(&g_items, itemId);
+    FrSendUiMsg(UI_MSG_ITEM_ICON_CHANGED, UiWord<UI_MSG_ITEM_ICON_CHANGED>(itemId), nullptr);
+}
+
 void UiIconItemForget(uint32_t itemId) {
     UiIconCacheRemove(&g_items, itemId);
 }
@@ -257,6 +263,15 @@ void UiIconSetSkill(HFrameImageList list, uint32_t cell, uint32_t skill, uint32_
         g_ops->copyCell(list, cell, g_overlays, 4, kModeOverlayBlend);
     if (flags & kUiIconMarkA)
         g_ops->copyCell(list, cell, g_overlays, 3, kModeOverlayBlend);
+    // Greyed: the cell's picture at a quarter of its saturation, hue and
+    // brightness kept.
+    if (flags & kUiIconGrey) {
+        if (HGrTexture picture = g_ops->getCellRect(list, cell, 0)) {
+            g_ops->adjustColors(picture, 0, 1.0f, 0, 0.25f, 1.0f);
+            g_ops->setImage(list, cell, picture, &kOrigin, 0, kModePicture);
+            HandleClose(HandleOf(picture));
+        }
+    }
 }
 
 void UiIconSetImageFile(HFrameImageList list, uint32_t cell, const char16_t *name) {

@@ -85,6 +85,9 @@ void UiIconSetSources(const UiIconSources *sources);
 HGrTexture UiIconGetItem(uint32_t itemId);
 HGrTexture UiIconGetPvpUpgrade(uint32_t index, uint32_t variant);
 HGrTexture UiIconGetPvpItem(uint32_t index);
+// The item's picture changed: forgotten, then UI_MSG_ITEM_ICON_CHANGED
+// with the item id, so that the windows showing it rebuild their pictures.
+void UiIconItemChanged(uint32_t itemId);
 // Forgotten without a broadcast.
 void UiIconItemForget(uint32_t itemId);
 // The archive file of a skill's icon: the alternative one for the login
@@ -109,6 +112,7 @@ void UiIconShutdown();
 // overlays; style bit 0 the alpha-blended formats.
 HFrameImageList UiIconListCreate(uint32_t expectedCount, uint32_t style);
 enum UiIconSkillFlags : uint32_t {
+    kUiIconGrey = 0x01,         // the picture at a quarter of its saturation
     kUiIconPlaceholder = 0x04,  // the placeholder picture, whatever the skill
     kUiIconMarkA = 0x08,        // overlay cell 3
     kUiIconMarkB = 0x10,        // overlay cell 4

@@ -1,6 +1,7 @@
 // The icon caches against an independent python model of their
 // least-recently-used rule, the two-part keys, and the source tips.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,15 @@ const UiIconCellOps kRecordingOps = {
     [](HFrameImageList, uint32_t, HFrameImageList, uint32_t cell, uint32_t mode) {
         g_calls->push_back("copy " + std::to_string(cell) + " " + std::to_string(mode));
     },
+    [](HFrameImageList, uint32_t, uint32_t layer) {
+        g_calls->push_back("take " + std::to_string(layer));
+        return GrTextureCreateBlank(kImgFmtArgb8888, {64, 64}, 0, 0);
+    },
+    [](HGrTexture, float brightness, float contrast, float hue, float saturation, float intensity) {
+        char s[128];
+        snprintf(s, sizeof s, "adjust %g %g %g %g %g", brightness, contrast, hue, saturation, intensity);
+        g_calls->push_back(s);
+    },
 };
 
 class UiIconCells : public UiSkinFixture {
@@ -134,6 +144,9 @@ TEST_F(UiIconCells, SkillCellsTakeTheirPictureAndOverlaysInOrder) {
         {plain, kUiIconPlaceholder, {"set 0 0 0", "copy 0 2"}},  // the skill is ignored
         {marked, kUiIconMarkA | kUiIconMarkB, {"set 0 4 4", "copy 0 2", "copy 2 3", "copy 4 3", "copy 3 3"}},
         {0, kUiIconMarkA, {"copy 1 2", "copy 3 3"}},
+        // Greyed: the finished cell's picture desaturated and put back.
+        {plain, kUiIconGrey | kUiIconMarkA,
+         {"set 0 4 4", "copy 0 2", "copy 3 3", "take 0", "adjust 0 1 0 0.25 1", "set 0 0 0"}},
     };
     for (const Case &c : cases) {
         calls.clear();
@@ -142,6 +155,32 @@ TEST_F(UiIconCells, SkillCellsTakeTheirPictureAndOverlaysInOrder) {
     }
     EXPECT_EQ(UiIconSkillCache()->Count(), 2u) << "each skill's picture opened once";
     g_calls = nullptr;
+}
+
+// What the item pictures' listeners heard.
+std::vector<uint32_t> *g_changed = nullptr;
+uintptr_t ItemListener(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_ITEM_ICON_CHANGED && g_changed)
+        g_changed->push_back(UiArg<UI_MSG_ITEM_ICON_CHANGED>(value));
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(UiIconCells, AChangedItemIsForgottenAndItsWindowsTold) {
+    std::vector<uint32_t> changed;
+    g_changed = &changed;
+    const HFrame listener = FrCreate(0, 0, 41, ItemListener, 0, nullptr);
+    FrRegisterMsg(listener, UI_MSG_ITEM_ICON_CHANGED);
+    HandleCloseSafe(HandleOf(UiIconGetItem(42)));
+    HandleCloseSafe(HandleOf(UiIconGetItem(43)));
+    EXPECT_EQ(UiIconItemCache()->Count(), 2u);
+    UiIconItemForget(43);
+    EXPECT_EQ(UiIconItemCache()->Count(), 1u);
+    EXPECT_TRUE(changed.empty()) << "forgetting tells nobody";
+    UiIconItemChanged(42);
+    EXPECT_EQ(UiIconItemCache()->Count(), 0u);
+    EXPECT_EQ(changed, std::vector<uint32_t>{42});
+    FrDestroy(listener);
+    g_changed = nullptr;
 }
 
 // The width the tip's text child was measured at.
