@@ -211,6 +211,12 @@ TEST_F(UiMsgDialogs, ResultCodesChooseTheirDialog) {
     EXPECT_EQ(BoxText(FrGetChild(dlg, 0)), "1240([1258],005)");
     FrDestroy(dlg);
 
+    // A code of ten digits is written whole.
+    dlg = UiErrorDlgShowCode(parent, 16, 4000000000u);
+    Frame();
+    EXPECT_EQ(BoxText(FrGetChild(dlg, 0)), "1240([1272],4000000000)");
+    FrDestroy(dlg);
+
     // The name of codes 25, 29, 31, always with the code.
     dlg = UiErrorCodeDlgCreate(parent, 16, 29, u"Ann");
     Frame();
