@@ -442,6 +442,7 @@ struct UiNoData {};
     X(UI_MSG_TRADE_REQUEST_FAILED, 0x10000164, UiNoData) \
     X(UI_MSG_TRADE_REQUEST_DONE, 0x10000165, UiNoData) \
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
+    X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \
     X(UI_MSG_OPEN_URL, 0x1000017a, const char *)                       /* the address, UTF-8 */
 
 enum UiMsg : uint32_t {

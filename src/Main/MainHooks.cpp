@@ -37,6 +37,8 @@
 #include "Net/download/DnBloat.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiIconApi.h"
+#include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -150,6 +152,12 @@ void MainRegisterLanguageHooks() {
     static constexpr UiLanguageNeighbours kNeighbours = {GcGetLoginRegion, MsCliGetInstanceFlagC, MsCliSetLanguage,
                                                          MsCliSetSecondLanguage, GcAuthSetLanguage};
     UiLanguageSetNeighbours(&kNeighbours);
+    // The result messages' login region and the last game server.
+    static constexpr UiResultNeighbours kResults = {GcGetLoginRegion, MsCliGetRejoinAddress};
+    UiResultSetNeighbours(&kResults);
+    // The icons of items and PvP unlocks are the composite models'.
+    static constexpr UiIconSources kIcons = {CpsLoadItemUiTexture, CpsLoadUiTextureDyed, CpsLoadUiTextureFlags};
+    UiIconSetSources(&kIcons);
 }
 
 void MainRegisterCompositeQueries() {

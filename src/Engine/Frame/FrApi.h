@@ -468,6 +468,9 @@ void FrImgListCopyCell(HFrameImageList destination, uint32_t destinationCell, HF
 // A new handle on the page material; size and origin in texture coordinates.
 HGrMaterial FrImgListGetCell(HFrameImageList list, uint32_t cell, float *size, float *origin);
 HGrTexture FrImgListGetCellTexture(HFrameImageList list, uint32_t cell, float *size, float *origin);
+// A new texture holding one layer's cell alone at its origin (sides the
+// powers of two that hold the cell). REQUIRES: layer below the list's count.
+HGrTexture FrImgListGetCellRect(HFrameImageList list, uint32_t cell, uint32_t layer);
 
 // ---------------------------------------------------------------------------
 // Fonts, text styles and screen metrics

@@ -320,6 +320,21 @@ HGrMaterial FrImgListGetCell(HFrameImageList list, uint32_t cell, float *size, f
     return material ? HandleAs<HGrMaterial>(HandleDuplicate(HandleOf(material))) : nullptr;
 }
 
+HGrTexture FrImgListGetCellRect(HFrameImageList list, uint32_t cell, uint32_t layer) {
+    CFrImageList *l = ResolveCell(list, cell);
+    ASSERTMSG(!l || layer < l->layerCount, "FrImgList: no such layer");
+    if (!l || layer >= l->layerCount)
+        return nullptr;
+    const Place p = Locate(l, cell);
+    HGrTexture page = PageOf(l, layer, p.page);
+    if (!page)
+        return nullptr;
+    const ImgSize side = {PowerOfTwoAtLeast(l->cell.width), PowerOfTwoAtLeast(l->cell.height)};
+    HGrTexture result = GrTextureCreateBlank(kImgFmtArgb8888, side, 0, kPageFlags);
+    GrTextureCopyRect(result, {0, 0}, page, CellRect(l, p.at), 0, 0);
+    return result;
+}
+
 HGrTexture FrImgListGetCellTexture(HFrameImageList list, uint32_t cell, float *size, float *origin) {
     ASSERTMSG(size && origin, "FrImgList: null out pointer");
     CFrImageList *l = ResolveCell(list, cell);

@@ -11,14 +11,6 @@
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 
-// The message box's text messages.
-enum UiMsgBoxMsg : uint32_t {
-    kUiMsgBoxText = 72,
-    kUiMsgBoxButton2Label = 73,
-};
-VD_UI_PAYLOAD(kUiMsgBoxText, const char16_t *)
-VD_UI_PAYLOAD(kUiMsgBoxButton2Label, const char16_t *)
-
 namespace {
 
 // The network wait: one cancelling button, never closed by it (the

@@ -80,3 +80,14 @@ struct UiSkinCellButton {
 };
 // True when it answered the message (the caller returns 0).
 bool UiSkinCellButtonMessage(const UiSkinCellButton &button, const FrameMsg *msg, uintptr_t value, void *out);
+
+// The message box's text and button labels (its control messages), for the
+// dialogs built on it.
+enum UiMsgBoxMsg : uint32_t {
+    kUiMsgBoxText = 72,
+    kUiMsgBoxButton2Label = 73,
+    kUiMsgBoxButton5Label = 77,
+};
+VD_UI_PAYLOAD(kUiMsgBoxText, const char16_t *)
+VD_UI_PAYLOAD(kUiMsgBoxButton2Label, const char16_t *)
+VD_UI_PAYLOAD(kUiMsgBoxButton5Label, const char16_t *)

@@ -138,7 +138,7 @@ uintptr_t UiCtlUrlProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgNotifyOwn: {
         const FrNotifyRecord *n = UiArg<kFrMsgNotifyOwn>(value);
         if (n->code == kCtlNotifyClicked && LinkValid(*msg->procData, "UiCtlUrl: the link index went bad"))
-            g_openPage(kLinks[*msg->procData].page);
+            UiCtlOpenPage(kLinks[*msg->procData].page);
         break;
     }
     case kUiUrlMsgSetLink:
@@ -217,6 +217,10 @@ uintptr_t UiCtlHintProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     return FrDefProc(msg, value, out);
+}
+
+void UiCtlOpenPage(uint32_t page) {
+    g_openPage(page);
 }
 
 #if VD_TEST_BUILD

@@ -8,17 +8,6 @@
 
 namespace {
 
-// The parent's record of its children's notifications (codes 6 and up).
-std::vector<uint32_t> *g_heard = nullptr;
-uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgNotifyChild && g_heard) {
-        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
-        if (n->code >= kFrNotifyFirstControl)
-            g_heard->push_back(n->code);
-    }
-    return FrDefProc(msg, value, out);
-}
-
 // The message texts a box was given (message 72), read back.
 std::vector<std::string> *g_texts = nullptr;
 uintptr_t TextSpy(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -33,15 +22,15 @@ protected:
         UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        g_heard = &heard;
+        g_uiHeard = &heard;
         g_texts = &texts;
-        parent = MakeParent(ParentProc);
+        parent = MakeParent(UiHeardParentProc);
         Frame();
     }
     void TearDown() override {
         FrDestroy(parent);
         Frame();
-        g_heard = nullptr;
+        g_uiHeard = nullptr;
         g_texts = nullptr;
         UiSkinTextFixture::TearDown();
     }

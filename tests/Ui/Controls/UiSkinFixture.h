@@ -83,6 +83,18 @@ struct UiSkinModel {
     float s, t;  // the least texture coordinates
 };
 
+// A parent's record of its children's notifications (codes 6 and up): a
+// test points g_uiHeard at its list and makes the parent with this proc.
+inline std::vector<uint32_t> *g_uiHeard = nullptr;
+inline uintptr_t UiHeardParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_uiHeard) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n->code >= kFrNotifyFirstControl)
+            g_uiHeard->push_back(n->code);
+    }
+    return FrDefProc(msg, value, out);
+}
+
 class UiSkinFixture : public DxTest {
 protected:
     static constexpr uint32_t kW = 1024, kH = 768;
