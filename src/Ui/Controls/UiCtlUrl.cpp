@@ -6,6 +6,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Url.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 
