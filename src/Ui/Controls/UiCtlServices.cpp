@@ -137,6 +137,9 @@ uint32_t UiGetRegionNameText(int32_t region) {
 
 uint32_t UiSkillIconFileId(uint32_t skillId) {
     const SkillDef *skill = ConstGetSkill(skillId);
+    // Skill ids reach here from server records: an unknown one has no icon.
+    if (!skill)
+        return 0;
     return LoginRegionIsolated() && skill->iconAlternate ? skill->iconAlternate : skill->icon;
 }
 

@@ -190,16 +190,6 @@ void UiIconItemForget(uint32_t itemId) {
     UiIconCacheRemove(&g_items, itemId);
 }
 
-uint32_t UiSkillIconFileId(uint32_t skill) {
-    const SkillDef *def = ConstGetSkill(skill);
-    if (!def)
-        return 0;
-    const int32_t region = UiCtlLoginRegion();
-    if ((region == 5 || region == 6) && def->iconAlternate)
-        return def->iconAlternate;
-    return def->icon;
-}
-
 CUiIconCache *UiIconItemCache() {
     return &g_items;
 }
