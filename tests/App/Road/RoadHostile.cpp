@@ -23,9 +23,9 @@ constexpr int kHostileRunSeconds = 300;
 const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
                                             "-character=Hero"};
 
-void HostileRun(RoadContext &road, const std::string &what, const std::string &spec, const std::string &ending) {
-    const std::string answer = RoadPeerSay(road, "hostile " + spec, "hostile ");
-    RoadCheck(road, answer == "hostile ready", what + ": the world's game server plays " + spec);
+void HostileRun(RoadContext &road, const std::string &what, const std::string &plan, const std::string &ending) {
+    const std::string answer = RoadPeerSay(road, "hostile " + plan, "hostile ");
+    RoadCheck(road, answer == "hostile ready", what + ": the world's game server plays " + plan);
     if (answer != "hostile ready")
         return;
     const long long reportBefore = ReportSize(road);

@@ -16,8 +16,8 @@
 // (default: the Vd built beside it) until stopped, and writes DIR/hosts, the
 // VD_HOSTS table of its names. It prints "ready" once it listens, answers a
 // line "counts" on standard input with "counts name=value ...", to a line
-// "hostile SPEC" (WorldHostile.h) by playing the hostile game to the game's
-// later clients ("hostile ready", or "hostile refused" for a bad SPEC), and
+// "hostile PLAN" (WorldHostile.h) by playing the hostile game to the game's
+// later clients ("hostile ready", or "hostile refused" for a bad PLAN), and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).

@@ -46,9 +46,9 @@ std::vector<const MsgLayout *> RandomLayouts() {
 
 }  // namespace
 
-bool WorldHostileParse(const std::string &spec, WorldHostile *out) {
+bool WorldHostileParse(const std::string &plan, WorldHostile *out) {
     WorldHostile h;
-    std::stringstream items(spec);
+    std::stringstream items(plan);
     std::string item;
     while (std::getline(items, item, ',')) {
         const size_t eq = item.find('=');

@@ -3,7 +3,7 @@
 // every layout the client receives at a rate, a flood of one message, a
 // malformed message (a code without a layout, which ends the client's
 // receiving) and the server closing the connection. The world peer plays it
-// to the clients that come after the "hostile SPEC" line (MsgPeerMain.cpp).
+// to the clients that come after the "hostile PLAN" line (MsgPeerMain.cpp).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct WorldHostile {
 // "random=N[@MS],flood=CODE:COUNT@MS,malformed=MS,close=MS,seed=S", items
 // in any order, each optional (times in ms of server time after the
 // spawns; numbers decimal or 0x hex). False on anything else.
-bool WorldHostileParse(const std::string &spec, WorldHostile *out);
+bool WorldHostileParse(const std::string &plan, WorldHostile *out);
 
 // The world's game with the hostile steps. The random messages leave out
 // the codes whose sound handling ends or moves the game on purpose: the
