@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/EvtApi.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Dx/DxApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
@@ -79,5 +80,32 @@ inline void EndEvents() {
     FrResetForTest();
     FrSetEvtOpsForTest(nullptr);
 }
+
+// The frame system on the software device with pixel work switched off,
+// with an interactive text context, for as long as it lives.
+class Screen {
+public:
+    Screen(uint32_t width, uint32_t height) {
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        PlatD3dSetRasterSkipPixels(true);
+        device = MakeDevice(width, height);
+        BeginEvents();
+        FrApiInit(device);
+    }
+    ~Screen() {
+        FrShutdown();
+        EndEvents();
+        EndDevice(device);
+        PlatD3dSetRasterSkipPixels(false);
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    Screen(const Screen &) = delete;
+    Screen &operator=(const Screen &) = delete;
+
+    CPropContext *context = nullptr;
+    HGrDevice device = nullptr;
+};
 
 }  // namespace bench_ui

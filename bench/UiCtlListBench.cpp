@@ -34,32 +34,8 @@ namespace {
 constexpr uint32_t kWidth = 1024, kHeight = 768;
 constexpr uint32_t kRows = 1000;
 
-// The frame system on the software device, pixel work switched off, with
-// a text context for the list's encoded cells.
-class Screen {
-public:
-    Screen() {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        PlatD3dSetRasterSkipPixels(true);
-        device = bench_ui::MakeDevice(kWidth, kHeight);
-        bench_ui::BeginEvents();
-        FrApiInit(device);
-    }
-    ~Screen() {
-        FrShutdown();
-        bench_ui::EndEvents();
-        bench_ui::EndDevice(device);
-        PlatD3dSetRasterSkipPixels(false);
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
-    }
-    Screen(const Screen &) = delete;
-    Screen &operator=(const Screen &) = delete;
-
-    CPropContext *context = nullptr;
-    HGrDevice device = nullptr;
-};
+// The list's encoded cells need the screen's text context.
+using bench_ui::Screen;
 
 // Side by side: a draw rebuilds only the frames it invalidated.
 void Place(HFrame f, float x) {
@@ -165,7 +141,7 @@ double Ratio(F product, G plain) {
 }
 
 void BM_UiCtlListDraw(benchmark::State &state) {
-    Screen screen;
+    Screen screen(kWidth, kHeight);
     const HFrame product = MakeList(UiCtlListProc, 20);
     const HFrame plain = MakeList(CtlListProc, 520);
     for (auto _ : state)
@@ -180,7 +156,7 @@ void BM_UiCtlListDraw(benchmark::State &state) {
 BENCHMARK(BM_UiCtlListDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_UiCtlSelectableRowsDraw(benchmark::State &state) {
-    Screen screen;
+    Screen screen(kWidth, kHeight);
     std::vector<HFrame> productRows, plainRows;
     const HFrame product = MakeRows(UiCtlSelectableProc, 20, &productRows);
     const HFrame plain = MakeRows(CtlTextSelectableProc, 520, &plainRows);

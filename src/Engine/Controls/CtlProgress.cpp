@@ -10,6 +10,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
@@ -137,37 +138,22 @@ void Draw(const FrameMsg *msg, CtlProgress *p, const FrDrawParams *d) {
     FrSendMsg(msg->frame, 78, reinterpret_cast<uintptr_t>(&record), nullptr);
 }
 
-// The model was built a quarter turn clockwise; this turns it back:
-// (x, y) = (-y', x').
-void TurnBack(HGrModel model) {
-    static const float row0[4] = {0.0f, -1.0f, 0.0f, 0.0f};
-    static const float row1[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    static const float row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    GrModelLoadTransform(model, 0);
-    GrTransMultiply(GR_TRANS_MODEL, row0, row1, row2);
-    GrModelSetTransform(model, 0);
-}
-
 void DrawBar(HFrame frame, const CtlProgressBarDraw *r) {
-    float x0 = r->local[0], y0 = r->local[1], x1 = r->local[2], y1 = r->local[3];
-    ASSERTMSG(x0 <= x1 && y0 <= y1, "CtlProgress: inverted bar rectangle");
-    if (!(x0 <= x1 && y0 <= y1))
+    float b[4] = {r->local[0], r->local[1], r->local[2], r->local[3]};
+    ASSERTMSG(b[0] <= b[2] && b[1] <= b[3], "CtlProgress: inverted bar rectangle");
+    if (!(b[0] <= b[2] && b[1] <= b[3]))
         return;
-    const bool tall = (y1 - y0) > (x1 - x0);
+    const bool tall = CtlProgressTurnRect(b);
     if (r->layers & kMaskBar) {
         float fraction = r->maximum ? float(double(r->value) / double(r->maximum)) : 0.0f;
         if (fraction > 1.0f)
             fraction = 1.0f;  // a value past the maximum fills the bar, never more
-        if (tall) {
-            const float t[4] = {y0, -x1, y1, -x0};
-            x0 = t[0], y0 = t[1], x1 = t[2], y1 = t[3];
-        }
-        const float rect[4] = {x0, y0, x0 + (x1 - x0) * fraction, y1};
+        const float rect[4] = {b[0], b[1], b[0] + (b[2] - b[0]) * fraction, b[3]};
         HGrModel model = nullptr;
         FrDrawElement(frame, 1, 0, rect, kLayerBar, &model);
         if (model) {
             if (tall)
-                TurnBack(model);
+                CtlProgressTurnBack(model);
             HandleClose(HandleOf(model));
         }
     }
@@ -318,6 +304,26 @@ uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     Handle(msg, value, out);
     return 0;
+}
+
+bool CtlProgressTurnRect(float rect[4]) {
+    if (!(rect[3] - rect[1] > rect[2] - rect[0]))
+        return false;
+    const float t[4] = {rect[1], -rect[2], rect[3], -rect[0]};
+    for (int i = 0; i < 4; ++i)
+        rect[i] = t[i];
+    return true;
+}
+
+// The model was built a quarter turn clockwise; this turns it back:
+// (x, y) = (-y', x').
+void CtlProgressTurnBack(HGrModel model) {
+    static const float row0[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+    static const float row1[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    static const float row2[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    GrModelLoadTransform(model, 0);
+    GrTransMultiply(GR_TRANS_MODEL, row0, row1, row2);
+    GrModelSetTransform(model, 0);
 }
 
 void CtlProgressSetRate(HFrame frame, float rate) {
