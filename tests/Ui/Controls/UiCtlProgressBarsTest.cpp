@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrModelProbe.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Ui/Controls/UiCtlProgressApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -278,6 +279,24 @@ TEST_F(UiBarTest, StatusLabelAndMarksKeepClearOfEachOther) {
         EXPECT_NEAR(models[i].rect[3] - models[i].rect[1], font, FrGetPixelSize());
         EXPECT_GE(models[i].rect[0], textRight) << "the marks start right of the label";
     }
+}
+
+// A bar taller than wide is built lying down and turned back: the plain
+// bar's filled part stands at the bottom of the bar.
+TEST_F(UiBarTest, AVerticalBarFillsFromTheBottom) {
+    const HFrame bar = Bar(UiCtlProgressStatusProc, 0, {600, 100}, {24, 204}, 25);
+    ASSERT_EQ(Layer(bar, 4).size(), 1u);
+    const HGrModel model = Layer(bar, 4)[0];
+    GrModelLoadTransform(model, 0);
+    const GrTransform *t = GrTransGetTop(GR_TRANS_MODEL);
+    float rect[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (const FrProbeVertex &v : FrModelVertices(model)) {  // the filled part
+        const float x = t->m[0][0] * v.x + t->m[0][1] * v.y + t->m[0][3];
+        const float y = t->m[1][0] * v.x + t->m[1][1] * v.y + t->m[1][3];
+        rect[0] = std::min(rect[0], x), rect[1] = std::min(rect[1], y);
+        rect[2] = std::max(rect[2], x), rect[3] = std::max(rect[3], y);
+    }
+    EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{0, 0, 20, 50}));
 }
 
 TEST_F(UiBarTest, EffectBarDrawsItsFillAndFlashes) {
