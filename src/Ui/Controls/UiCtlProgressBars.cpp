@@ -254,8 +254,8 @@ struct BarKept {
             ArrayPush(&layer[k], model);
     }
     // A vertical bar's models of the layer, built lying down, stand up.
-    void TurnBack(uint32_t k, uint32_t from) {
-        for (uint32_t i = from; i < layer[k].count; ++i)
+    void TurnBack(uint32_t k) {
+        for (uint32_t i = 0; i < layer[k].count; ++i)
             CtlProgressTurnBack(layer[k].data[i]);
     }
 };
@@ -338,7 +338,7 @@ void BarDrawLayers(BarKept *kept, const CtlProgressBarDraw *d, Draw draw) {
         kept->Close(k);
         draw(k, bar.r, bar.tall);
         if (bar.tall)
-            kept->TurnBack(k, 0);
+            kept->TurnBack(k);
     }
 }
 
