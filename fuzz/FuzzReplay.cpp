@@ -1,8 +1,8 @@
 // Replays a fuzz target's seed corpus: every regular file below the folder
 // given on the command line goes through the named target's entry once. A
-// finding of the target (an assertion, a sanitizer report) ends the program
-// with a failure; an unknown target, an empty or a missing corpus is a
-// failure too.
+// finding of the target (an assertion, which aborts as in the libFuzzer
+// programs, or a sanitizer report) ends the program with a failure; an
+// unknown target, an empty or a missing corpus is a failure too.
 #include "FuzzReplay.h"
 
 #include <cstdio>
@@ -12,7 +12,13 @@
 #include <iterator>
 #include <vector>
 
+void FuzzAssertProbe();
+
 int main(int argc, char **argv) {
+    if (argc == 2 && strcmp(argv[1], "--assert") == 0) {
+        FuzzAssertProbe();
+        return 0;
+    }
     if (argc != 3) {
         fprintf(stderr, "usage: %s target corpus-folder\n", argv[0]);
         return 2;

@@ -51,13 +51,16 @@ void EvtDispatch(EvtHandlerList *lists, uint32_t flags, uint32_t type, uint32_t 
 // The posted queue: records {u16 type (bit 15 live), u16 size, payload},
 // each starting 4-byte aligned, packed into blocks that are recycled.
 // ---------------------------------------------------------------------------
-struct EvtQueueBlock {
+// A block and its capacity bytes are one allocation: the bytes follow the
+// header (Data()), so no array member is indexed past its declared size.
+struct alignas(8) EvtQueueBlock {
     CListLink link;
     uint8_t *read;
     uint8_t *write;
     uint32_t capacity;
-    alignas(8) uint8_t data[8];  // capacity bytes, allocated with the block
+    uint8_t *Data() { return reinterpret_cast<uint8_t *>(this + 1); }
 };
+static_assert(sizeof(EvtQueueBlock) % 8 == 0, "the records start 8-byte aligned after the header");
 using EvtBlockList = CList<EvtQueueBlock>;
 
 inline constexpr uint32_t kEvtQueueClosed = 1;

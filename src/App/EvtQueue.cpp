@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kRecordHeader = 4;
-constexpr size_t kBlockHead = offsetof(EvtQueueBlock, data);
+constexpr size_t kBlockHead = sizeof(EvtQueueBlock);
 
 uint32_t Align4(uint32_t n) {
     return (n + 3) & ~3u;
@@ -35,7 +35,7 @@ EvtQueueBlock *NewBlock(uint32_t bytes) {
     void *memory = MemAlloc(kBlockHead + capacity, 0, "EvtQueue", __LINE__);
     auto *block = new (memory) EvtQueueBlock{};
     block->capacity = capacity;
-    block->read = block->write = block->data;
+    block->read = block->write = block->Data();
     return block;
 }
 
@@ -49,7 +49,7 @@ void FreeBlocks(EvtBlockList *list) {
 // Room for `bytes` at the write end of the queue. Called with the lock held.
 uint8_t *Reserve(EvtQueue *queue, uint32_t bytes) {
     EvtQueueBlock *last = ListLast(&queue->blocks);
-    if (!last || static_cast<uint32_t>(last->data + last->capacity - last->write) < bytes) {
+    if (!last || static_cast<uint32_t>(last->Data() + last->capacity - last->write) < bytes) {
         last = nullptr;
         for (EvtQueueBlock *s = ListFirst(&queue->spare); s; s = ListNext(&queue->spare, s)) {
             if (s->capacity >= bytes) {
@@ -61,7 +61,7 @@ uint8_t *Reserve(EvtQueue *queue, uint32_t bytes) {
             --queue->spareCount;
         else
             last = NewBlock(bytes);
-        last->read = last->write = last->data;
+        last->read = last->write = last->Data();
         ListPushBack(&queue->blocks, last);
         ++queue->blockCount;
     }

@@ -272,7 +272,7 @@ uint32_t DlgSplashUpdate::Update(const DlgSplashFeed &feed) {
     case kShown:
         Refresh(feed);
         if (feed.Failed())
-            ShowFailure(kTextConnectFailed);
+            ShowFailure(feed.DataFailed() ? kTextFailed : kTextConnectFailed);
         return OsWindowPump(0);
     case kFailed:
         return OsWindowPump(1);

@@ -31,6 +31,11 @@ public:
     // A file server answers (or what was asked for is already there).
     virtual bool Connected() const = 0;
     virtual bool Failed() const = 0;
+    // The failure came from the data, not from reaching the servers: a
+    // corrupt dependency table or a file that failed every attempt. Its
+    // screen says the download failed instead of asking the player to check
+    // the Internet connection.
+    virtual bool DataFailed() const { return false; }
     // Reading the values moves the estimate behind them on (its smoothing
     // and speed samples): a window reads them only while a screen shows them.
     virtual DlgSplashValues Values() const = 0;

@@ -17,6 +17,7 @@
 #include "Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
+#include "Base/exe/ExeApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
@@ -85,6 +86,9 @@ const MainServices kReal = {
     .mainInstRunningInstalled = MainInstRunningInstalled,
     .dnStart = DnStart,
     .cpsDataLoad = CpsDataLoad,
+    .fcDeleteFile = FcDeleteFile,
+    .dnFetchFiles = DnFetchFiles,
+    .exeSetExitCode = ExeSetExitCode,
     .fcGetClientPort = FcGetClientPort,
     .gcInit = GcInit,
     .uiStart = UiStartWithImpostors,
@@ -185,6 +189,21 @@ void MainStartSound() {
     S().sndInit(0);
 }
 
+// The composite data file is downloaded data: one that is missing or does
+// not parse is dropped from the archive (both its forms) and fetched again,
+// once, before anything else starts. 0 when it still cannot be had: the
+// splash showed why, and the program ends with a failure code.
+uint32_t LoadCompositeData() {
+    const uint32_t id = kMdlCompositeFileId;
+    if (S().cpsDataLoad(id))
+        return 1;
+    S().fcDeleteFile(id);
+    if (S().dnFetchFiles(1, &id) && S().cpsDataLoad(id))
+        return 1;
+    LogPrintf(2, "Main: the composite data file %u could not be fetched intact", id);
+    return 0;
+}
+
 uint32_t CapRequest() {
     return g_active ? 0 : kInactiveFrameRate;
 }
@@ -213,11 +232,11 @@ void MainEntry(EvtInfo *info, const void *payload) {
         S().evtStop();
         return;
     }
-    S().cpsDataLoad(kMdlCompositeFileId);
-    // A composite data file that did not parse was deleted and asked for the
-    // stop: the next run fetches it again, so nothing more is started now.
-    if (S().evtIsStopping())
+    if (!LoadCompositeData()) {
+        S().exeSetExitCode(1);
+        S().evtStop();
         return;
+    }
     if (!S().gcInit(S().fcGetClientPort())) {
         S().evtStop();
         return;

@@ -28,7 +28,10 @@ struct MainServices {
     uint32_t (*mainInstRunningInstalled)();
     // Downloader, composite data, server client, UI, sound, root frame.
     uint32_t (*dnStart)(uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn);
-    void (*cpsDataLoad)(uint32_t fileId);
+    uint32_t (*cpsDataLoad)(uint32_t fileId);
+    void (*fcDeleteFile)(uint32_t fileId);
+    uint32_t (*dnFetchFiles)(uint32_t count, const uint32_t *ids);
+    void (*exeSetExitCode)(int code);
     uint32_t (*fcGetClientPort)();
     uint32_t (*gcInit)(uint32_t port);
     uint32_t (*uiStart)(const MainStartBlock *block);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Base/os/OsApi.h"
+#include "Const/ConstApi.h"
 #include "Dlg/DlgApi.h"
 #include "Dlg/DlgSplash.h"
 #include "TestSupport/DialogScope.h"
@@ -19,6 +20,7 @@ public:
     uint32_t Now() const override { return now; }
     bool Connected() const override { return connected; }
     bool Failed() const override { return failed; }
+    bool DataFailed() const override { return dataFailed; }
     DlgSplashValues Values() const override {
         ++reads;
         return values;
@@ -26,6 +28,7 @@ public:
     uint32_t now = 1000;
     bool connected = false;
     bool failed = false;
+    bool dataFailed = false;
     DlgSplashValues values = {};
     mutable uint32_t reads = 0;
 };
@@ -113,6 +116,30 @@ TEST_F(DlgSplashWindows, TheUpdateSplashShowsTheValuesItReads) {
     EXPECT_NE(w.Update(feed), 0u);
     EXPECT_EQ(w.state, DlgSplashUpdate::kFailed);
     EXPECT_NE(DnDlgFind(&w, 6), nullptr);
+}
+
+// A failure on the data (a file that failed every attempt, a corrupt
+// table) says the download failed; only a failure to reach the servers
+// asks the player to check the Internet connection.
+TEST_F(DlgSplashWindows, TheFailureScreenNamesTheKindOfFailure) {
+    for (const bool data : {false, true}) {
+        SCOPED_TRACE(data);
+        DlgSplashUpdate w;
+        ScriptedFeed feed;
+        feed.connected = true;
+        EXPECT_NE(w.Update(feed), 0u);
+        feed.failed = true;
+        feed.dataFailed = data;
+        EXPECT_NE(w.Update(feed), 0u);
+        ASSERT_EQ(w.state, DlgSplashUpdate::kFailed);
+        // Built-in texts 21 "Download failed!" and 8 "Unable To Connect...".
+        const char *expected = ConstTxtEmbGet(data ? 21 : 8);
+        bool shown = false;
+        for (const DnCtl *c : w.controls)
+            shown = shown || (c->kind == DnCtlKind::kLabel && c->data &&
+                              strcmp(reinterpret_cast<const char *>(c->data), expected) == 0);
+        EXPECT_TRUE(shown) << expected;
+    }
 }
 
 TEST_F(DlgSplashWindows, InstallPromptOffersRunOnlyWithoutUninstall) {

@@ -44,7 +44,10 @@ struct Recorder {
     uint32_t dnArgs[4] = {};
     uint32_t window = 0;  // stands for the interface's window
     uint32_t stopping = 0;
-    uint32_t cpsRejects = 0;  // the composite data file does not parse
+    // The composite data file's loads in turn (1 loaded, 0 missing or
+    // corrupt; past the list: loaded) and whether its fetch succeeds.
+    std::vector<uint32_t> cpsLoads;
+    uint32_t dnFetch = 1;
 };
 Recorder *g_r;
 
@@ -91,8 +94,18 @@ const MainServices kRecording = {
     },
     .cpsDataLoad = [](uint32_t fileId) {
         Call("CpsDataLoad " + N(fileId));
-        g_r->stopping = g_r->cpsRejects;
+        if (g_r->cpsLoads.empty())
+            return 1u;
+        const uint32_t loaded = g_r->cpsLoads.front();
+        g_r->cpsLoads.erase(g_r->cpsLoads.begin());
+        return loaded;
     },
+    .fcDeleteFile = [](uint32_t fileId) { Call("FcDeleteFile " + N(fileId)); },
+    .dnFetchFiles = [](uint32_t count, const uint32_t *ids) {
+        Call("DnFetchFiles " + N(count) + " " + N(ids[0]));
+        return g_r->dnFetch;
+    },
+    .exeSetExitCode = [](int code) { Call("ExeSetExitCode " + std::to_string(code)); },
     .fcGetClientPort = [] {
         Call("FcGetClientPort");
         return 6113u;
@@ -203,10 +216,37 @@ TEST_F(MainRoutine, EntryRunsEveryStepInOrder) {
     EXPECT_EQ(memcmp(r.dnArgs, dnArgs, sizeof dnArgs), 0);
 }
 
-TEST_F(MainRoutine, ARejectedCompositeDataFileStartsNothingMore) {
-    r.cpsRejects = 1;
-    Enter();
-    EXPECT_EQ(CallsFrom("DnStart"), (Calls{"DnStart", "CpsDataLoad 13290"}));
+// The composite data file comes from the file servers: one that is missing
+// or corrupt is dropped and fetched again once; only when it still cannot be
+// had does the start stop, with a failure code and no assertion.
+TEST_F(MainRoutine, AMissingOrCorruptCompositeDataFileIsFetchedAgainOnce) {
+    const Calls going = {"FcGetClientPort", "GcInit 6113", "UiStart"};
+    const Calls stop = {"ExeSetExitCode 1", "EvtStop"};
+    auto join = [](Calls a, const Calls &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Calls fetched = {"DnStart", "CpsDataLoad 13290", "FcDeleteFile 13290", "DnFetchFiles 1 13290"};
+    const struct {
+        const char *what;
+        std::vector<uint32_t> loads;
+        uint32_t fetch;
+        Calls tail;
+    } cases[] = {
+        {"intact", {1}, 1, join({"DnStart", "CpsDataLoad 13290"}, going)},
+        {"fetched again intact", {0, 1}, 1, join(join(fetched, {"CpsDataLoad 13290"}), going)},
+        {"the fetch fails", {0}, 0, join(fetched, stop)},
+        {"fetched again corrupt", {0, 0}, 1, join(join(fetched, {"CpsDataLoad 13290"}), stop)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        r.calls.clear();
+        r.cpsLoads = c.loads;
+        r.dnFetch = c.fetch;
+        r.uiStart = 0;  // the tail ends at the UI's start
+        Enter();
+        EXPECT_EQ(CallsFrom("DnStart"), c.tail);
+    }
 }
 
 TEST_F(MainRoutine, EarlyExitsStopWhereTheStepFailed) {

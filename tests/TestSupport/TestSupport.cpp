@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExePriv.h"
 #include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 
@@ -106,7 +107,11 @@ size_t TempDir::CountEntries() const {
     return n;
 }
 
-LogCapture::LogCapture() : m_reader(LogReaderCreate(0)) {}
+// A capture starts with the rate-limited positions forgotten: the first
+// line of each shows, whatever earlier tests logged.
+LogCapture::LogCapture() : m_reader(LogReaderCreate(0)) {
+    LogRateLimitedResetForTest();
+}
 
 LogCapture::~LogCapture() {
     LogReaderDestroy(m_reader);

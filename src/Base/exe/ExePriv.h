@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #if VD_TEST_BUILD
+// The log's rate-limited positions (LogRateLimited): forgotten, so that a
+// test's capture sees the first line of each again.
+void LogRateLimitedResetForTest();
 // The work queue: sets the last sequence id handed out.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id);
 // The timers: a barrier that returns once the timer thread has run a full

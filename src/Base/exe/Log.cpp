@@ -14,9 +14,11 @@
 
 #include "Platform/PlatApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExePriv.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 
 struct LogRecord {
@@ -40,7 +42,19 @@ struct RecentReport {
     char16_t text[1];
 };
 
+// A source position of LogRateLimited: when it last logged and how many of
+// its lines were held back since.
+struct RatedSite {
+    const char *file;
+    uint32_t line;
+    uint32_t time;
+    uint32_t held;
+};
+constexpr uint32_t kRatedSites = 64;
+constexpr uint32_t kRatedIntervalMs = 10000;
+
 struct LogState {
+    RatedSite rated[kRatedSites] = {};
     OsCritSect lock;
     std::atomic<uint32_t> owner{0};  // thread id holding the lock, for the crash path
     CList<LogRecord> lines{offsetof(LogRecord, link)};        // newest first
@@ -161,7 +175,68 @@ bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
     return true;
 }
 
+// Whether a line of the position passes now; *held gets the lines held back
+// since the last one that passed. A table full of positions gives up the one
+// that logged longest ago.
+bool PassRated(const char *file, uint32_t line, uint32_t *held) {
+    LogState &s = LogStateOf();
+    LogLock lock(s);
+    const uint32_t now = ExeTimeGetMs();
+    RatedSite *found = nullptr, *victim = &s.rated[0];
+    for (RatedSite &r : s.rated) {
+        if (r.file == file && r.line == line) {
+            found = &r;
+            break;
+        }
+        if (!r.file) {
+            if (victim->file)
+                victim = &r;
+        } else if (victim->file && now - r.time > now - victim->time) {
+            victim = &r;
+        }
+    }
+    RatedSite *slot = found ? found : victim;
+    if (found) {
+        if (now - slot->time < kRatedIntervalMs) {
+            ++slot->held;
+            return false;
+        }
+        *held = slot->held;
+    } else {
+        *held = 0;
+        slot->file = file;
+        slot->line = line;
+    }
+    slot->time = now;
+    slot->held = 0;
+    return true;
+}
+
 }  // namespace
+
+void LogRateLimitedArgs(uint32_t level, const char *file, uint32_t line, const char *format, const StrArg *args,
+                        uint32_t count) {
+    CheckWrite(level, format);
+    uint32_t held = 0;
+    if (!PassRated(file, line, &held))
+        return;
+    char narrow[kLogLineChars];
+    uint32_t n = StrFormatArgsA(narrow, kLogLineChars, format, args, count);
+    if (held && n < kLogLineChars)
+        StrPrintfA(narrow + n, kLogLineChars - n, " (%u more since)", held);
+    char16_t wide[kLogLineChars];
+    OsAnsiToWide(wide, narrow, kLogLineChars);
+    Dispatch(level, wide);
+}
+
+#if VD_TEST_BUILD
+void LogRateLimitedResetForTest() {
+    LogState &s = LogStateOf();
+    LogLock lock(s);
+    for (RatedSite &r : s.rated)
+        r = RatedSite{};
+}
+#endif
 
 void LogPrintArgs(uint32_t level, const char *format, const StrArg *args, uint32_t count) {
     CheckWrite(level, format);

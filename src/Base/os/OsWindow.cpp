@@ -47,7 +47,7 @@ struct State {
     CArray<uint32_t> *freeIndexes = nullptr;  // grow hint 64
     uint32_t open = 0;
     PlatWindow *last = nullptr;
-    uint32_t screenWidth = 0;  // 0: from VD_SCREEN_SIZE or 1920 x 1080
+    uint32_t screenWidth = 0;  // 0: from VD_SCREEN_SIZE or the display's
     uint32_t screenHeight = 0;
     int32_t enterMs = -1;  // -1: from VD_HEADLESS_ENTER_MS
     uint32_t idleSince = 0;
@@ -91,8 +91,11 @@ void ScreenSize(uint32_t *w, uint32_t *h) {
         *h = s.screenHeight;
         return;
     }
-    *w = 1920;
-    *h = 1080;
+    // The display the host found (a 1024 x 768 screen centres the splash
+    // on it, not half off it); the window seam's 1920 x 1080 without one.
+    const int32_t dw = PlatGetSystemMetrics(kSmCxScreen), dh = PlatGetSystemMetrics(kSmCyScreen);
+    *w = dw > 0 ? uint32_t(dw) : 1920;
+    *h = dh > 0 ? uint32_t(dh) : 1080;
     if (const char *v = PlatGetEnv("VD_SCREEN_SIZE")) {
         unsigned a = 0, b = 0;
         if (sscanf(v, "%ux%u", &a, &b) == 2 && a && b && a < 65536 && b < 65536) {

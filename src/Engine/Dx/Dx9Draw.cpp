@@ -539,8 +539,11 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
         }
 
         CollectLights(device, s, item);
-        Dx9SelectVertexShader(device, s.material->implementationId, drawFlags, s.pass, item.code, s.dirCount,
-                              s.pointCount, item.draw->constants, item.draw->constantCount, s.constantMap);
+        if (!Dx9SelectVertexShader(device, s.material->implementationId, drawFlags, s.pass, item.code, s.dirCount,
+                                   s.pointCount, item.draw->constants, item.draw->constantCount, s.constantMap)) {
+            index = item.next;
+            continue;
+        }
         if ((flags & kMatLit) && !(item.code & D3DFVF_DIFFUSE))
             UploadLights(device, s);
 

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "Engine/Dx/Dx9Int.h"
+
+#include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
@@ -408,9 +411,9 @@ uint32_t Dx9FeatureKey(const Dx9Device *device, uint32_t drawFlags, uint32_t key
     return dirCount | pointCount << kDx9KeyPointShift | fog << kDx9KeyFogShift | keyFlags << 8;
 }
 
-void Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawFlags, uint32_t pass,
-                           uint32_t fvfCode, uint32_t dirCount, uint32_t pointCount,
-                           const DdiShaderConstEntry *constants, uint32_t constantCount, uint32_t *constantMap) {
+bool Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawFlags, uint32_t pass, uint32_t fvfCode,
+                           uint32_t dirCount, uint32_t pointCount, const DdiShaderConstEntry *constants,
+                           uint32_t constantCount, uint32_t *constantMap) {
     DX_ASSERT(programId < device->programs.count && device->programs.data[programId], "Dx9Shader", 1000,
               "vertex shader of a program that does not exist");
     const Dx9MaterialProgram *program = device->programs.data[programId];
@@ -421,7 +424,13 @@ void Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawF
     const Dx9ConstantMap *map = nullptr;
     IDirect3DVertexShader9 *shader = Dx9ShaderCacheGet(device->shaderCache, &map, programIndex, key, fvfCode,
                                                        stageCount, stageWords, device->maxBones);
-    DX_ASSERT(shader, "Dx9Shader", 1030, "no vertex shader for the draw");
+    // The program's stages come from a material file: one whose stages make
+    // no vertex shader draws nothing.
+    if (!shader) {
+        LogRateLimited(2, __FILE__, __LINE__, "Dx9: material program %u pass %u has no vertex shader; not drawn",
+                       programId, pass);
+        return false;
+    }
     if (shader != device->vertexShader) {
         Dx9CheckResult(device->d3dDevice->SetVertexShader(shader), "Dx9Shader", 1034);
         device->vertexShader = shader;
@@ -453,4 +462,5 @@ void Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawF
         if (named < deviceCount)
             SetVsConstant(device, word & 0xFFFF, deviceTable[named].v);
     }
+    return true;
 }

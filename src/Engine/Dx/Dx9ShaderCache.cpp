@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Engine/Dx/Dx9Int.h"
 
 namespace {
@@ -183,9 +184,13 @@ IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9Consta
             DX_ASSERT(!p->pixel, kCacheSource, 421, "a pixel program asked for as a vertex shader");
             ListPushBack(&p->variants, v);
             BuildConstantMap(p->record, &v->constantMap);
-            Dx9CheckResult(cache->d3dDevice->CreateVertexShader(
-                               reinterpret_cast<const DWORD *>(Dx9ShaderRecordTokens(p->record)), &v->shader),
-                           kCacheSource, 508);
+            // The tokens are a material file's: ones the device refuses make
+            // no shader, and the draws of that program are skipped.
+            if (FAILED(cache->d3dDevice->CreateVertexShader(
+                    reinterpret_cast<const DWORD *>(Dx9ShaderRecordTokens(p->record)), &v->shader))) {
+                LogRateLimited(2, __FILE__, __LINE__, "Dx9: vertex program %u refused by the device", programIndex);
+                v->shader = nullptr;
+            }
         }
     }
     *constantMap = &v->constantMap;

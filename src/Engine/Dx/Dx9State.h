@@ -152,10 +152,11 @@ uint32_t Dx9FeatureKey(const Dx9Device *device, uint32_t drawFlags, uint32_t key
                        uint32_t pointCount);
 // Selects and sets the draw's vertex shader and vertex format, fills the
 // constant map (54 words: register | count << 16, or 0xFFFFFFFF) and
-// uploads the material's named constants it reads.
-void Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawFlags, uint32_t pass,
-                           uint32_t fvfCode, uint32_t dirCount, uint32_t pointCount,
-                           const DdiShaderConstEntry *constants, uint32_t constantCount, uint32_t *constantMap);
+// uploads the material's named constants it reads. False (and nothing set)
+// when the program's stages make no vertex shader: the draw is skipped.
+bool Dx9SelectVertexShader(Dx9Device *device, uint32_t programId, uint32_t drawFlags, uint32_t pass, uint32_t fvfCode,
+                           uint32_t dirCount, uint32_t pointCount, const DdiShaderConstEntry *constants,
+                           uint32_t constantCount, uint32_t *constantMap);
 
 // The draws collect at most this many lights of each kind (the key holds
 // 3 bits a count); further lights add only their ambient colour.

@@ -26,9 +26,18 @@ float Closest(const GrSphere &sphere, const Vec3 &origin, const Vec3 &direction,
     return t;
 }
 
-// The table root errs upwards, so only values that are not numbers leave the
+// Points come from files: a bound over values that are not numbers (or
+// infinities, whose differences are not) bounds nothing and is cleared, as
+// an empty one. The table root errs upwards, so only such values leave the
 // radius below a half extent.
-void CheckRadius(const GrBound *b) {
+void ClearNonNumbers(GrBound *b) {
+    const float *values = &b->sphere.center.x;
+    for (int k = 0; k < 7; ++k) {
+        if (values[k] != values[k]) {
+            GrBoundClear(b);
+            return;
+        }
+    }
     const float r = b->sphere.radius + 1.0f;
     ASSERT(r >= b->half.x && r >= b->half.y && r >= b->half.z);
 }
@@ -43,7 +52,7 @@ void GrBoundFromBox(GrBound *bound, const Vec3 &min, const Vec3 &max) {
     bound->sphere.center = Vec3MulScalar(Vec3Add(min, max), 0.5f);
     bound->half = Vec3MulScalar(Vec3Sub(max, min), 0.5f);
     bound->sphere.radius = GrFastSqrt(Vec3LengthSq(bound->half));
-    CheckRadius(bound);
+    ClearNonNumbers(bound);
 }
 
 void GrBoundFromPoints(GrBound *bound, uint32_t count, const Vec3 *first, uint32_t stride) {
@@ -80,7 +89,7 @@ void GrBoundFromPoints(GrBound *bound, uint32_t count, const Vec3 *first, uint32
     bound->sphere.center = centre;
     bound->half = Vec3Sub(hi, centre);
     bound->sphere.radius = GrFastSqrt(largest);
-    CheckRadius(bound);
+    ClearNonNumbers(bound);
 }
 
 void GrBoundFromSpheres(GrBound *bound, uint32_t count, const GrSphere *spheres) {
@@ -97,13 +106,7 @@ void GrBoundFromSpheres(GrBound *bound, uint32_t count, const GrSphere *spheres)
     bound->sphere.center = centre;
     bound->half = Vec3Sub(hi, centre);
     bound->sphere.radius = GrFastSqrt(Vec3LengthSq(bound->half));
-    const float *values = &bound->sphere.center.x;
-    for (int k = 0; k < 7; ++k) {
-        if (values[k] != values[k]) {
-            GrBoundClear(bound);
-            return;
-        }
-    }
+    ClearNonNumbers(bound);
 }
 
 uint32_t GrBoundOverlapsBox(const GrBound *bound, const Vec3 &min, const Vec3 &max) {

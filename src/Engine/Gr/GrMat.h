@@ -120,6 +120,11 @@ enum : uint32_t {
     kGrImplEqualityMask = 0x3381B9FE,  // the bits that take part in sharing
 };
 
+// Whether count layers' stage flags keep the layer rules GrMaterialCreate
+// requires (a combine with a source, no draw and lit source together, no
+// blend with the draw colour beside a draw-colour source): a caller holding
+// flags from a file checks them here first.
+bool GrMaterialStageFlagsValid(uint32_t count, const uint32_t *stageFlags);
 // count layers, index 0 the bottom; the layers below the highest op-0 layer
 // are dropped. ops 0..15; stageFlags, texArrays, transforms may be null (all
 // zero); sortOrder 0 (default) .. 16.

@@ -143,9 +143,12 @@ uint32_t GrMatMapPublicFlags(uint32_t flags) {
     return f;
 }
 
-uint32_t GrMatCheckStageFlags(uint32_t count, const uint32_t *stageFlags) {
+namespace {
+
+// 0 when the flags keep the rules, else what they break.
+const char *StageFlagsFault(uint32_t count, const uint32_t *stageFlags) {
     if (!stageFlags)
-        return 1;
+        return nullptr;
     uint32_t blendDraw = 0, drawSources = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t f = stageFlags[i];
@@ -157,18 +160,26 @@ uint32_t GrMatCheckStageFlags(uint32_t count, const uint32_t *stageFlags) {
         ok &= (f & (kGrStageDrawColour | kGrStageLitColour)) != (kGrStageDrawColour | kGrStageLitColour);
         ok &= (f & (kGrStageDrawAlpha | kGrStageLitAlpha)) != (kGrStageDrawAlpha | kGrStageLitAlpha);
         ok &= !((f & kGrStageBlendDraw) && combine);
-        if (!ok) {
-            ASSERTMSG(false, "stage flags break the layer rules");
-            return 0;
-        }
+        if (!ok)
+            return "stage flags break the layer rules";
         blendDraw |= f & kGrStageBlendDraw;
         drawSources |= f & (kGrStageDrawColour | kGrStageDrawAlpha);
     }
-    if (blendDraw && drawSources) {
-        ASSERTMSG(false, "a layer blending with the draw colour excludes draw-colour sources");
-        return 0;
-    }
-    return 1;
+    if (blendDraw && drawSources)
+        return "a layer blending with the draw colour excludes draw-colour sources";
+    return nullptr;
+}
+
+}  // namespace
+
+bool GrMaterialStageFlagsValid(uint32_t count, const uint32_t *stageFlags) {
+    return StageFlagsFault(count, stageFlags) == nullptr;
+}
+
+uint32_t GrMatCheckStageFlags(uint32_t count, const uint32_t *stageFlags) {
+    const char *fault = StageFlagsFault(count, stageFlags);
+    ASSERTMSG(!fault, fault);
+    return fault ? 0 : 1;
 }
 
 namespace {

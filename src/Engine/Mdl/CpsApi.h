@@ -56,13 +56,12 @@ inline uint32_t CpsRecordProfession(const CompositeRecord &r) {
 
 // Loads the composite data file of archive file 13290.
 void CpsInitialize();
-// Frees the tables and loads archive file fileId. A file that does not open
-// or read is a failed assertion ("Failed to open composite data file"); with
-// no archive open at all the load is skipped and logged. A file that does
-// not parse is deleted from the archive (a later run fetches it again), the
-// archive's state is committed, "Failed to parse composite data file
-// (corrupt)" is logged at level 2 and the program stops in order.
-void CpsDataLoad(uint32_t fileId);
+// Frees the tables and loads archive file fileId: 1 when loaded (or, with
+// no archive open at all, skipped and logged), 0 when the file is missing,
+// does not read or does not parse, with a warning. A file that does not
+// parse is deleted from the archive and the archive's state committed, so
+// that it is fetched again (by the caller, or by a later run).
+uint32_t CpsDataLoad(uint32_t fileId);
 // The list of kind (0..19) for race row and profession (0..10), falling back
 // to the profession's chapter row when empty; null and *count 0 when none.
 // REQUIRES: kind <= 19, profession <= 10, count.

@@ -9,11 +9,11 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/CpsInt.h"
 
-#include "App/EvtApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Const/ConstApi.h"
 
 namespace {
@@ -83,14 +83,13 @@ bool Parse(const void *data, uint32_t size, CpsDataState *out) {
     return true;
 }
 
-// Deleted so that a later run fetches it again; the archive's directory is
-// committed first, since the stop that follows must not lose the deletion.
-// Downloaded data is no programming fault: no crash report, an orderly stop.
+// Deleted so that it is fetched again (by the caller, or by a later run if
+// this one ends first: the archive's directory is committed at once).
+// Downloaded data is no programming fault: a warning, no crash report.
 void RejectCorrupt(uint32_t fileId) {
     FileDeleteId(nullptr, fileId);
     FileArchiveSetState(nullptr, 1);
     LogPrintf(2, "Failed to parse composite data file (corrupt)");
-    EvtStop();
 }
 
 const ListEntry *EntryAt(uint32_t race, uint32_t profession, uint32_t kind) {
@@ -107,26 +106,31 @@ void CpsInitialize() {
     CpsDataLoad(kMdlCompositeFileId);
 }
 
-void CpsDataLoad(uint32_t fileId) {
+uint32_t CpsDataLoad(uint32_t fileId) {
     Clear(&g_data);
     uint32_t error = 0;
     HFile file = FileOpenId(fileId, kFileRead, &error);
     if (!file && error == kFileErrNoDefaultArchive) {
         LogPrintf(1, "Composite data file %u not loaded: no archive is open", fileId);
-        return;
+        return 1;
     }
-    ASSERTMSG(file, "Failed to open composite data file");
-    if (!file)
-        return;
+    if (!file) {
+        LogPrintf(2, "Failed to open composite data file %u (error %u)", fileId, error);
+        return 0;
+    }
     uint32_t size = 0;
     void *data = FileReadAll(file, &size);
-    ASSERTMSG(data, "Failed to read composite data file");
     const bool ok = data && CpsDataParse(data, size);
     if (data)
         FileFreeData(file, data);
     HandleClose(HandleOf(file));
-    if (data && !ok)
+    if (!data) {
+        LogPrintf(2, "Failed to read composite data file %u", fileId);
+        return 0;
+    }
+    if (!ok)
         RejectCorrupt(fileId);
+    return ok;
 }
 
 bool CpsDataParse(const void *data, uint32_t size) {
@@ -171,8 +175,13 @@ const uint16_t *CpsGetCompositeList(uint32_t kind, uint32_t race, uint32_t profe
 }
 
 const CompositeRecord *CpsDataGetRecord(uint32_t id) {
-    ASSERTMSG(Known(id), "CpsDataGetRecord: no such composite");
-    return Known(id) ? ArrayAt(&g_data.records, id) : nullptr;
+    // Ids come from the server's items and from the data file's own lists:
+    // one the file holds no record for is outside data, not a fault.
+    if (!Known(id)) {
+        LogRateLimited(2, __FILE__, __LINE__, "Composite %u has no record in the composite data file", id);
+        return nullptr;
+    }
+    return ArrayAt(&g_data.records, id);
 }
 
 const CompositeRecord *CpsDataGetRecords(uint32_t *count) {
@@ -214,7 +223,8 @@ void CpsManifestAdd(uint32_t count, const uint32_t *ids, CArray<uint32_t> *manif
     for (uint32_t i = 0; i < count; ++i) {
         if (CpsGetCompositeClass(ids[i]) < kCpsClassFirstItem)
             LogPrintf(1, "Non-item composite %u requested for manifest", ids[i]);
-        CpsDataAddFiles(CpsDataGetRecord(ids[i]), 0, manifest);
+        if (const CompositeRecord *record = CpsDataGetRecord(ids[i]))
+            CpsDataAddFiles(record, 0, manifest);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -300,7 +301,11 @@ void CIComposite::AddItem(uint32_t slot) {
     const uint32_t link = CpsHoldKindLinkSlot(slots[slot].holdKind);
     if (link == kCpsNoLink)
         return;
-    ASSERTMSG(slots[slot].file, "linked slot without a file");
+    // The file is the server's item's: an item without one shows nothing.
+    if (!slots[slot].file) {
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: item %u in slot %u has no model file", itemIds[slot], slot);
+        return;
+    }
     SetLinkSlot(link, slot);
 }
 
@@ -313,9 +318,9 @@ void CIComposite::RefreshItem(uint32_t slot) {
 
 void CIComposite::RemoveItem(uint32_t slot) {
     const uint32_t link = CpsHoldKindLinkSlot(slots[slot].holdKind);
-    if (link == kCpsNoLink)
+    // An item without a file was never linked.
+    if (link == kCpsNoLink || !slots[slot].file)
         return;
-    ASSERTMSG(slots[slot].file, "linked slot without a file");
     SetLinkSlot(link, kCpsLinkSourceNone);
 }
 

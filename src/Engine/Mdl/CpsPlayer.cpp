@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Const/ConstApi.h"
 #include "Engine/Mdl/MdlApi.h"
 
@@ -191,7 +192,9 @@ DyeRecord CICompositePlayer::SkinColor(uint32_t word) const {
     uint32_t index = 0, row = race, count = 0;
     ConstCharSkinColorFromGlobal(Field(kSkinColor, word), profession, &index, &row);
     const DyeRecord *records = g_skinColors(row, sex, profession, &count);
-    ASSERTMSG(count, "no skin colours");
+    if (!count)
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: no skin colours for race %u, sex %u, profession %u", row, sex,
+                       profession);
     return count ? records[index % count] : kConstDyeNeutral;
 }
 
@@ -199,7 +202,9 @@ DyeRecord CICompositePlayer::HairColor(uint32_t word) const {
     uint32_t index = 0, row = race, count = 0;
     ConstCharHairColorFromGlobal(Field(kHairColor, word), profession, &index, &row);
     const DyeRecord *records = g_hairColors(row, sex, profession, &count);
-    ASSERTMSG(count, "no hair colours");
+    if (!count)
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: no hair colours for race %u, sex %u, profession %u", row, sex,
+                       profession);
     return count ? records[index % count] : kConstDyeNeutral;
 }
 
@@ -219,9 +224,10 @@ void CICompositePlayer::SetFace(uint32_t word, const DyeRecord &hair, const DyeR
     }
     uint32_t count = 0;
     const uint16_t *faces = CpsGetCompositeList(FaceKind(sex), row, profession, &count);
-    ASSERTMSG(count, "no faces");
-    if (!count)
+    if (!count) {
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: no faces in row %u for profession %u", row, profession);
         return;
+    }
     uint32_t wait = 0;
     CompositeComponentSet(&base[0], faces[f % count], sex, detail, &wait);
     if (trackPending && wait)
@@ -234,9 +240,10 @@ void CICompositePlayer::SetHair(uint32_t word, const DyeRecord &hair, bool track
     uint32_t index = 0, row = race, count = 0;
     ConstCharFeature2FromGlobal(Field(kHairStyle, word), profession, &index, &row, sex);
     const uint16_t *styles = CpsGetCompositeList(HairKind(sex), row, profession, &count);
-    ASSERTMSG(count, "no hair styles");
-    if (!count)
+    if (!count) {
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: no hair styles in row %u for profession %u", row, profession);
         return;
+    }
     uint32_t wait = 0;
     CompositeComponentSet(&base[2], styles[index % count], sex, detail, &wait);
     if (trackPending && wait)
@@ -343,7 +350,11 @@ void CICompositePlayer::AddItem(uint32_t slot) {
         return;
     }
     const CompositeSlot &s = slots[slot];
-    ASSERTMSG(s.file, "item slot without a file");
+    if (!s.file) {
+        LogRateLimited(2, __FILE__, __LINE__, "Composite: item %u in slot %u has no composite file", itemIds[slot],
+                       slot);
+        return;
+    }
     if (s.flags & kCpsItemComposite)
         SetItem(s.file, s.dye, s.flags, s.colorPart);
     else
@@ -717,10 +728,14 @@ HModel CpsCreateItemModel(uint32_t itemId) {
     if (!itemId)
         return nullptr;
     const CpsItemData item = CpsItemGet(itemId);
-    ASSERTMSG(item.flags & kCpsItemComposite, "CpsCreateItemModel: not a composite item");
     const uint32_t id = item.file;
     CIComposite *current = CpsCurrent();
     auto empty = [] { return ModelCreateDefault(u"", Vec3{0, 0, 0}); };
+    if (!(item.flags & kCpsItemComposite)) {
+        LogRateLimited(2, __FILE__, __LINE__, "CICompositePlayer::CreateItemModel(): Item %u is not a composite item.",
+                       itemId);
+        return empty();
+    }
     if (CpsGetCompositeClass(id) < kCpsClassFirstItem) {
         LogPrintf(2, "CICompositePlayer::CreateItemModel(): Composite id %u is not an item.", id);
         return empty();

@@ -12,6 +12,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -152,10 +153,6 @@ void PlainCopy(HModel model, HGrTexture source, uint32_t profession, uint32_t se
     HandleCloseClear(&destination);
 }
 
-const CompositeRecord &RecordOf(const CompositeComponent *component) {
-    return *CpsDataGetRecord(component->id);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -269,8 +266,20 @@ void CompositeColorOp::Apply(HGrTexture texture) {
 
 void CompositeComponentSet(CompositeComponent *component, uint32_t id, uint32_t sex, uint32_t detail,
                            uint32_t *pending) {
-    ASSERTMSG(component && id != 0 && sex <= 1 && detail <= 1, "CompositeComponentSet: bad arguments");
-    const CompositeRecord &record = *CpsDataGetRecord(id);
+    ASSERTMSG(component && sex <= 1 && detail <= 1, "CompositeComponentSet: bad arguments");
+    // The id comes from the composite data file's lists or the server's
+    // item: one without a record leaves the component empty, so the part is
+    // not shown.
+    const CompositeRecord *found = id ? CpsDataGetRecord(id) : nullptr;
+    if (!found) {
+        if (!id)
+            LogRateLimited(2, __FILE__, __LINE__, "Composite: a part without a composite id");
+        CompositeComponentClear(component);
+        if (pending)
+            *pending = 0;
+        return;
+    }
+    const CompositeRecord &record = *found;
     const uint32_t *w = record.words;
     const uint32_t b = kCpsRecordSexBase[sex & 1];
     uint32_t flags = 0;
@@ -324,7 +333,13 @@ uint32_t CompositeComponentRefresh(CompositeComponent *component, uint32_t *pend
         *pending = 0;
         return 0;
     }
-    const uint32_t *w = RecordOf(component).words;
+    const CompositeRecord *record = CpsDataGetRecord(component->id);
+    if (!record) {
+        component->flags &= ~kCpsCompProvisionalMask;
+        *pending = 0;
+        return 0;
+    }
+    const uint32_t *w = record->words;
     const uint32_t cacheFlags = component->flags & kCpsCompHalfRes ? 1 : 0;
     for (uint32_t t = 0; t < 4; ++t) {
         const uint32_t bit = 1u << (kCpsCompProvisionalShift + t);

@@ -13,6 +13,7 @@
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
@@ -471,6 +472,13 @@ HGrGeoset BoneWeights(const MdlGeosetView &g) {
 
 HGrModel MirrorOverlay(MdlMeshRecord *m, uint32_t kind) {
     std::vector<HGrGeoset> &cache = kind == 5 ? m->normalLines : m->boneWeights;
+    // The mirrors carry the geosets' blend groups and bones to the graphics
+    // core, which trusts only what the instance build's check lets through.
+    if (cache.empty() && !std::all_of(m->geosets.begin(), m->geosets.end(), MdlGeosetDataFits)) {
+        LogRateLimited(2, __FILE__, __LINE__, "Model: no overlay %u for '%S': its geosets do not fit", kind,
+                       MdlDisplayName(m->name.c_str()).c_str());
+        return nullptr;
+    }
     if (cache.empty()) {
         for (const MdlGeosetView &g : m->geosets)
             cache.push_back(kind == 5 ? NormalLines(g) : BoneWeights(g));

@@ -336,7 +336,9 @@ uint32_t MdlParseMesh(MdlMeshRecord *record, const void *chunk, uint32_t size);
 uint32_t MdlParseSkeleton(MdlSkelRecord *record, const void *chunk, uint32_t size);
 void MdlEmptyMesh(MdlMeshRecord *record);
 // What the graphics core trusts of a geoset's data (indices, positions,
-// blend groups); checked at the first build, which is the only reader.
+// blend groups of 1..4 bones within the bone entries, bone indices below
+// kMdlMaxBones); checked at the first build, which is the only reader.
+inline constexpr uint32_t kMdlMaxBones = 65536;
 bool MdlGeosetDataFits(const MdlGeosetView &geoset);
 void MdlEmptySkeleton(MdlSkelRecord *record);
 // A name list chunk {u32 count, count terminated UTF-16 strings}; a missing,

@@ -585,8 +585,20 @@ bool MdlGeosetDataFits(const MdlGeosetView &v) {
     }
     if (outside)
         return false;
+    // A group blends 1..4 bones, read in order from the bone entries: the
+    // groups may not ask for more entries than the file carries, and a bone
+    // index sizes the core's transform tables, so it is bounded too.
+    uint64_t entries = 0;
     for (uint32_t g = 0; g < v.groupCount; ++g) {
-        if (LeU32(v.groupBones + 4 * g) == 0)
+        const uint32_t blend = LeU32(v.groupBones + 4 * g);
+        if (blend == 0 || blend > 4)
+            return false;
+        entries += blend;
+    }
+    if (entries > v.boneEntryCount)
+        return false;
+    for (uint32_t b = 0; b < v.boneEntryCount; ++b) {
+        if (LeU32(v.boneIndices + 4 * b) >= kMdlMaxBones)
             return false;
     }
     return true;

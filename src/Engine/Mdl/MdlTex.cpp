@@ -6,6 +6,7 @@
 #include "Base/os/OsPath.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
@@ -211,6 +212,14 @@ HGrMaterial MdlMaterialStep(uint32_t n, const HGrTexture *textures, const uint32
                 materialFlags |= 0x2000;
             }
         }
+    }
+    // The stage flags are the model file's: flags that break the layer
+    // rules lose their colour sources and combines (the layers draw as
+    // plain texture stages), never an assertion.
+    if (!GrMaterialStageFlagsValid(n, stageFlags)) {
+        LogRateLimited(2, __FILE__, __LINE__, "Model: a material's stage flags break the layer rules; drawn plain");
+        for (uint32_t i = 0; i < n; ++i)
+            stageFlags[i] &= ~(kGrStageCombineMask | kGrStageSourceMask | kGrStageBlendDraw | kGrStageNoTexStage);
     }
     return GrMaterialCreate(n, textures, ops, stageFlags, slots, values, materialFlags, sortOrder);
 }

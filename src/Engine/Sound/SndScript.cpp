@@ -260,8 +260,11 @@ HSndScriptCode SndScriptCodeLoad(const char16_t *name, HRiff riff) {
     CSndScriptCode *code = new CSndScriptCode;
     uint32_t size = 0;
     if (const void *text = RiffGetChunk(riff, kTextChunk, &size)) {
+        // A chunk of fewer than two bytes holds no character (and an empty
+        // vector's storage may be null, which memcpy never takes).
         code->text.resize(size / 2);
-        memcpy(code->text.data(), text, code->text.size() * 2);
+        if (!code->text.empty())
+            memcpy(code->text.data(), text, code->text.size() * 2);
         RiffReleaseChunk(riff, kTextChunk);
     }
     // Each string starts where the one before ended; the appended NUL ends

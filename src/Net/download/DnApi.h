@@ -28,6 +28,12 @@ uint32_t DnOpenArchive();
 // runs the splash. 1 to go on, 0 to stop the program.
 // REQUIRES: a current interactive context.
 uint32_t DnStart(uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn);
+// Fetches the files now, with the start-up splash showing the progress (the
+// one still open, or a new one): 1 when every file is in the archive; 0 when
+// the fetch failed (the splash showed the failure until the user closed
+// it), the downloader is disabled or the program is stopping.
+// REQUIRES: a current interactive context, after DnStart.
+uint32_t DnFetchFiles(uint32_t count, const uint32_t *ids);
 // Closes the start-up splash window when one is still open.
 void DnSplashClose();
 // Closes the splash, stops the client, drops the archive and frees both

@@ -30,7 +30,15 @@ struct DnSeams {
     // The splash's hand-off and disc rebuild.
     uint32_t (*installClientFile)(uint32_t fileId);  // DnInstallClientFile
     uint32_t (*discInstall)();                      // DnDiscInstall
+    // The announced program image this build refused (0: none), kept in
+    // the client profile (DnRefusedUpdate).
+    uint32_t (*refusedUpdate)();
+    uint32_t (*fcFailedOnData)();  // FcFailedOnData
 };
+
+// The program image id this build refused, from the client profile: an
+// announcement of that id is not fetched again.
+uint32_t DnRefusedUpdate();
 
 // The table in force.
 const DnSeams &DnSeam();

@@ -14,7 +14,8 @@ uint32_t Now() {
 
 const DnSeams kDefault = {Now,          ExeIoSleep,         FcFlush,      FcGetStats,    DnArchiveCommit,
                           InRequireAdmin, FcStart,          FcStop,       FcGetServerState, FcRequestDependencyFile,
-                          FcQueueFiles,   FcCancelBatch,    FcBatchState, FcSetMode, DnInstallClientFile, DnDiscInstall};
+                          FcQueueFiles,   FcCancelBatch,    FcBatchState, FcSetMode, DnInstallClientFile, DnDiscInstall,
+                          DnRefusedUpdate, FcFailedOnData};
 const DnSeams *g_seams = &kDefault;
 
 }  // namespace

@@ -29,6 +29,10 @@
 namespace {
 
 constexpr uint32_t kStepMs = 10;
+// The client profile's record of a refused program image and of the build
+// that refused it.
+constexpr const char16_t *kRefusedKey = u"RefusedUpdate";
+constexpr const char16_t *kRefusedByKey = u"RefusedBy";
 
 uint32_t StatusDone(uint32_t status) {
     return status == kFcStatusDone;
@@ -59,6 +63,10 @@ bool DnSplashFeed::Connected() const {
 
 bool DnSplashFeed::Failed() const {
     return m_status > kFcStatusDone;
+}
+
+bool DnSplashFeed::DataFailed() const {
+    return Failed() && DnSeam().fcFailedOnData();
 }
 
 DlgSplashValues DnSplashFeed::Values() const {
@@ -112,14 +120,18 @@ uint32_t TestSideFile() {
 
 }  // namespace
 
-uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild) {
+namespace {
+
+// The files step 4 fetches: the start-up manifest, or the caller's list.
+struct FetchList {
+    const uint32_t *ids;
+    uint32_t count;
+};
+
+uint32_t RunSteps(uint32_t firstStep, uint32_t installMode, uint32_t imageMode, uint32_t rebuild, FetchList fetch) {
     SplashState &s = g_splash;
     const DnSeams &seam = DnSeam();
-    s.installMode = installMode;
-    if (installMode && !seam.requireAdmin())
-        return 0;
-    InFolderGetDefault(kOsMaxPath, s.folder);
-    uint32_t step = 0, batch = 0, announced = 0;
+    uint32_t step = firstStep, batch = 0, announced = 0;
     uint32_t status = 0xFFFFFFFFu;
     FcStats stats = {};
     for (;;) {
@@ -137,7 +149,14 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
             if (status > kFcStatusDone) {
                 step = 6;
             } else if (StatusDone(status)) {
-                const bool differ = announced != ConstManifestGetVersion();
+                // An image this build refused is not fetched again at every
+                // start: the build goes on as if the servers announced it.
+                bool differ = announced != ConstManifestGetVersion();
+                if (differ && announced == seam.refusedUpdate()) {
+                    LogReport(1, __FILE__, __LINE__, "Update %u was refused by this build; not fetched again",
+                              announced);
+                    differ = false;
+                }
                 if (differ && !TestSideFile())
                     return 0;
                 step = (installMode || differ) ? 1 : 3;
@@ -165,11 +184,8 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
             step = 4;
             break;
         case 4: {
-            if (!batch) {
-                uint32_t count = 0;
-                const uint32_t *ids = ConstManifestGet(0, &count);
-                batch = seam.fcQueueFiles(ids, count, imageMode ? 0x42 : 0x02);
-            }
+            if (!batch)
+                batch = seam.fcQueueFiles(fetch.ids, fetch.count, imageMode ? 0x42 : 0x02);
             status = QueryBatch(batch, &stats);
             if (status > kFcStatusDone) {
                 step = 6;
@@ -192,6 +208,10 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
         }
         ASSERTMSG(status != 0xFFFFFFFFu, "DnSplash: no status");
         if (!s.window->Update(DnSplashFeed(status, &stats))) {
+            // Closed on the failure screen: the program gave up (in image
+            // mode too), which its exit code says.
+            if (step == 6)
+                ExeSetExitCode(1);
             DnSplashClose();
             return 0;
         }
@@ -211,6 +231,27 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
     }
 }
 
+}  // namespace
+
+uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild) {
+    SplashState &s = g_splash;
+    s.installMode = installMode;
+    if (installMode && !DnSeam().requireAdmin())
+        return 0;
+    InFolderGetDefault(kOsMaxPath, s.folder);
+    FetchList manifest{};
+    manifest.ids = ConstManifestGet(0, &manifest.count);
+    return RunSteps(0, installMode, imageMode, rebuild, manifest);
+}
+
+uint32_t DnFetchFiles(uint32_t count, const uint32_t *ids) {
+    if (!count)
+        return 1;
+    if (DnIsDisabled())
+        return 0;
+    return RunSteps(4, 0, 0, 0, FetchList{ids, count});
+}
+
 void DnSplashClose() {
     delete g_splash.window;
     g_splash.window = nullptr;
@@ -219,14 +260,22 @@ void DnSplashClose() {
 uint32_t DnInstallClientFile(uint32_t fileId) {
     uint32_t error = 0;
     HFile file = FileOpenId(fileId, kFileRead, &error);
-    ASSERTMSG(file, "DnSplash: the program file is missing");
+    // Fetched data, not the program's own: an image that did not arrive (or
+    // was dropped again) fails the hand-off.
+    if (!file) {
+        LogPrintf(2, "Update image %u is not in the archive (error %u)", fileId, error);
+        return 0;
+    }
     uint32_t size = 0;
     void *data = FileReadAll(file, &size);
     CArray<uint8_t> image;
-    ArraySetCount(&image, size, 0);
-    if (size)
+    ArraySetCount(&image, data ? size : 0, 0);
+    if (data && size)
         memcpy(image.data, data, size);
-    FileFreeData(file, data);
+    if (data)
+        FileFreeData(file, data);
+    else
+        size = 0;
     HandleClose(HandleOf(file));
 
     char16_t target[kOsMaxPath];
@@ -238,15 +287,24 @@ uint32_t DnInstallClientFile(uint32_t fileId) {
     OsGetExePath(exe, kOsMaxPath);
     CArray<uint8_t> own;
     if (!size || !OsPatchReadFile(exe, &own) || own.Count() != size || memcmp(own.data, image.data, size) != 0) {
-        // Nothing keeps a refused image: the next start fetches it again.
+        // The refusal is remembered for this build (the image is the
+        // announced one's): the next start does not fetch it again.
         LogPrintf(2, "Update image not verified; removed from the archive");
         FcDeleteFile(fileId);
+        FcProfileSetUint(kRefusedKey, fileId);
+        FcProfileSetUint(kRefusedByKey, ConstManifestGetVersion());
         return 0;
     }
     if (g_splash.installMode)
         return InInstall(image.data, size, target) != 0;
     OsPatchStart(image.data, size, target);
     return 1;
+}
+
+uint32_t DnRefusedUpdate() {
+    if (FcProfileGetUint(kRefusedByKey, 0) != ConstManifestGetVersion())
+        return 0;
+    return FcProfileGetUint(kRefusedKey, 0);
 }
 
 uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption) {

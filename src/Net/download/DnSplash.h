@@ -18,6 +18,7 @@ public:
     uint32_t Now() const override;
     bool Connected() const override;
     bool Failed() const override;
+    bool DataFailed() const override;
     DlgSplashValues Values() const override;
 
 private:

@@ -69,6 +69,10 @@ uint32_t Fraction(const Counts &p) {
     Tracking &t = g_t;
     if ((t.flags & kHoldUntilQueued) || p.waiting)
         return t.fraction;
+    // Nothing asked for yet (the splash connecting) is no progress at all,
+    // not a full bar.
+    if (p.requested == 0)
+        return t.fraction;
     if (p.done == p.requested)
         t.fraction = kFull;
     if (t.fraction == kFull)

@@ -101,6 +101,9 @@ uint32_t FcBatchState(uint32_t batchId);
 uint32_t FcFlush();
 // Deletes both stored forms of a fetched file (a refused program image).
 void FcDeleteFile(uint32_t fileId);
+// 1 when the client failed on data rather than on reaching a server: the
+// dependency table was corrupt, or a file failed every attempt.
+uint32_t FcFailedOnData();
 void FcSetMode(uint32_t mode);
 
 struct FcStats {
@@ -116,6 +119,10 @@ struct FcStats {
 uint32_t FcGetStats(FcStats *out);
 // The client port from the client profile; 0 before the client starts.
 uint32_t FcGetClientPort();
+// Numbers of section "File" of the client profile in the archive the client
+// started on (fallback, and nothing written, without one).
+uint32_t FcProfileGetUint(const char16_t *key, uint32_t fallback);
+void FcProfileSetUint(const char16_t *key, uint32_t value);
 
 // Called by the protocol (never with a lock of the client held).
 void FcOnServer(uint32_t a, uint32_t b, uint32_t c);

@@ -46,6 +46,8 @@ struct Job {
     bool checked;
     CArray<uint8_t> output;
     void *bloatPending;
+    // The expansion waits for files it reads that are still on their way.
+    bool waiting;
 };
 
 struct WriterState {
@@ -55,6 +57,9 @@ struct WriterState {
     EvtContext *context = nullptr;
     bool quitRan = false;
     ExeTimer *timer = nullptr;
+    // For the expansions' look-ups of what they read; only the running
+    // writer uses it (the busy guard).
+    FcDepWorkspace *deps = nullptr;
 };
 
 std::atomic<uint32_t> g_busy{0};
@@ -183,7 +188,36 @@ void DeleteChangedFiles(CExeArchiveFile *archive, const std::vector<uint8_t> &ol
     }
 }
 
-enum class Outcome { Stored, Retry, Later, Dropped };
+enum class Outcome { Stored, Retry, Later, Wait, Dropped };
+
+// 1 when a file the expansion of id reads from the archive (a map reads its
+// models; only a file with an expansion asks) is still on its way: held by the writer and not yet stored, or
+// still wanted by a batch. The expansion then waits instead of failing on a
+// missing file and spending one of id's attempts; a file that fails is
+// counted against itself. A dependency that waits in turn does not hold
+// the expansion (files that need each other still end), nor one that no
+// batch fetches.
+bool DependenciesComing(uint32_t id) {
+    std::vector<FcDepPair> deps{{0, id}};
+    FcDepExpand(&deps, &W().deps, true);
+    for (const FcDepPair &d : deps) {
+        if (d.fileId == id || FcArchiveHas(d.fileId, d.value))
+            continue;
+        bool received = false, held = false;
+        {
+            OsCritLock lock(&WriterLock());
+            const auto found = W().jobs.find(d.fileId);
+            if (found == W().jobs.end())
+                continue;
+            const Job *dep = found->second;
+            received = dep->data || dep->checked;
+            held = received && !dep->waiting;
+        }
+        if (held || (!received && FcRequestIsComing(d.fileId)))
+            return true;
+    }
+    return false;
+}
 
 // Processes one job outside the writer lock (the job is marked processing).
 Outcome Process(Job *job, uint32_t *tableResult) {
@@ -225,8 +259,13 @@ Outcome Process(Job *job, uint32_t *tableResult) {
     }
     // The announced id's two files are stored as fetched.
     if (!FcRequestIsAnnounced(job->id)) {
-        int failed = 0;
         const uint32_t size = static_cast<uint32_t>(job->content.size());
+        const uint32_t type = DnBloatType(size, job->content.data());
+        job->waiting = !job->bloatPending && type != kDnBloatNone && type != kDnBloatSound &&
+                       DependenciesComing(job->id);
+        if (job->waiting)
+            return Outcome::Wait;
+        int failed = 0;
         DnBloat(job->id, size, job->content.data(), &failed, &job->output, &job->bloatPending);
         if (job->bloatPending)
             return Outcome::Later;
@@ -342,7 +381,7 @@ uint32_t FcArchiveCheck(FcArchiveWorkspace **workspace, uint32_t priority, uint3
         WriterState &w = W();
         Job *&job = w.jobs[fileId];
         if (!job) {
-            job = new Job{fileId, priority, version, 0, false, false, nullptr, 0, 0, 0, 0, {}, false, {}, nullptr};
+            job = new Job{fileId, priority, version, 0, false, false, nullptr, 0, 0, 0, 0, {}, false, {}, nullptr, false};
         } else if (job->priority < priority) {
             job->priority = priority;
             raised = true;
@@ -391,7 +430,7 @@ void FcArchiveStore(uint32_t fileId, uint32_t version, uint32_t checksum, uint32
         if (!job) {
             // Only the announced id's files come this way: their version
             // word is the version they are stored at.
-            job = new Job{fileId, 0, version, 0, false, false, nullptr, 0, 0, 0, 0, {}, false, {}, nullptr};
+            job = new Job{fileId, 0, version, 0, false, false, nullptr, 0, 0, 0, 0, {}, false, {}, nullptr, false};
             w.jobs[fileId] = job;
         }
         if (job->data || job->processing) {
@@ -418,8 +457,11 @@ void FcArchiveStore(uint32_t fileId, uint32_t version, uint32_t checksum, uint32
 
 uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
     uint32_t stored = 0;
-    // A stepwise expansion takes one step per run, unless the run drains.
+    // A stepwise expansion takes one step per run, unless the run drains;
+    // an expansion that waits for its files is looked at again once
+    // something was stored.
     std::unordered_set<uint32_t> stepped;
+    std::vector<uint32_t> waited;
     for (;;) {
         Job *job = nullptr;
         {
@@ -446,6 +488,11 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
                     stepped.insert(id);
                 continue;
             }
+            if (outcome == Outcome::Wait) {
+                stepped.insert(id);
+                waited.push_back(id);
+                continue;
+            }
             if (outcome == Outcome::Retry) {
                 // The job waits for the file again.
                 MemFree(job->data);
@@ -463,6 +510,9 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
             FcRequestRetry(id);
         } else if (outcome == Outcome::Stored) {
             ++stored;
+            for (uint32_t w : waited)
+                stepped.erase(w);
+            waited.clear();
             FcRequestStored(id);
             if (IsTableVersion(required))
                 FcRequestTableStored(id, required, tableResult);
@@ -510,6 +560,7 @@ void FcArchiveStop() {
     for (auto &[id, job] : W().jobs)
         FreeJob(job);
     W().jobs.clear();
+    FcDepWorkspaceFree(&W().deps);
 }
 
 void FcArchiveDeleteBoth(uint32_t fileId) {

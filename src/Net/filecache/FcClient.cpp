@@ -147,6 +147,16 @@ Entry *FindOrCreateEntry(uint32_t id) {
     return e;
 }
 
+// An entry that arrived is asked for again (a damaged copy, a file dropped
+// from the archive, a new announcement): it counts as requested once more,
+// so that the files received never outnumber the files requested.
+void ReopenEntry(Entry *e) {
+    if (!(e->flags & kEntryReceived))
+        return;
+    e->flags &= ~kEntryReceived;
+    ++R().entriesCreated;
+}
+
 void ReleaseWanted(Outbox *out) {
     ReqState &r = R();
     for (Entry *e : r.wanted) {
@@ -201,7 +211,8 @@ Batch *AnnouncedBatch(uint32_t version) {
     Entry *e = FindOrCreateEntry(r.depId);
     e->required = version;
     e->asked = version;
-    e->flags = (e->flags & ~kEntryReceived) | kEntryAnnounced;
+    ReopenEntry(e);
+    e->flags |= kEntryAnnounced;
     AddEntryToBatch(batch, e);
     return batch;
 }
@@ -244,7 +255,7 @@ void PumpLocked(Outbox *out) {
                 e->asked = base;
                 e->flags &= ~kEntryAnnounced;
                 if (!pending && !e->wanted)
-                    e->flags &= ~kEntryReceived;
+                    ReopenEntry(e);
                 AddEntryToBatch(batch, e);
             }
             batch->input.clear();
@@ -456,16 +467,34 @@ HProfile LoadProfile(HArchive archive) {
 }  // namespace
 
 void FcSaveClientPort(uint32_t port) {
+    g_clientPort.store(port, std::memory_order_relaxed);
+    FcProfileSetUint(u"ClientPort", port);
+}
+
+uint32_t FcProfileGetUint(const char16_t *key, uint32_t fallback) {
     HArchive archive;
     {
         ReqLockScope lock;
         archive = R().archive;
     }
-    g_clientPort.store(port, std::memory_order_relaxed);
+    if (!archive)
+        return fallback;
+    HProfile profile = LoadProfile(archive);
+    const uint32_t value = ProfileGetUint(profile, u"File", key, fallback, 0);
+    HandleClose(HandleOf(profile));
+    return value;
+}
+
+void FcProfileSetUint(const char16_t *key, uint32_t value) {
+    HArchive archive;
+    {
+        ReqLockScope lock;
+        archive = R().archive;
+    }
     if (!archive)
         return;
     HProfile profile = LoadProfile(archive);
-    ProfileSetUint(profile, u"File", u"ClientPort", port, 0);
+    ProfileSetUint(profile, u"File", key, value, 0);
     CArray<char16_t> text;
     ProfileWriteText(profile, &text);
     uint32_t error = 0;
@@ -823,7 +852,8 @@ void FcRequestRetry(uint32_t fileId) {
         if (!e || CountFailureLocked(fileId))
             return;
         drop = (e->flags & kEntryForceFull) != 0;
-        e->flags = (e->flags | kEntryForceFull) & ~kEntryReceived;
+        ReopenEntry(e);
+        e->flags |= kEntryForceFull;
         ResetProgress();
         // Nothing more is asked of a server about to be dropped: a pump on
         // another thread before the drop would send the file's request down
@@ -846,6 +876,21 @@ void FcRequestTransferFailed(uint32_t fileId) {
     ReqLockScope lock;
     if (FindEntry(fileId))
         CountFailureLocked(fileId);
+}
+
+uint32_t FcFailedOnData() {
+    ReqLockScope lock;
+    return FailedLocked() ? 1 : 0;
+}
+
+void FcRequestStalled() {
+    ReqLockScope lock;
+    for (const Entry *e : R().wanted) {
+        if (e->id && FindEntry(e->id)) {
+            CountFailureLocked(e->id);
+            return;
+        }
+    }
 }
 
 void FcRequestStored(uint32_t fileId) {
@@ -877,6 +922,12 @@ void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult
 uint32_t FcRequestIsAnnounced(uint32_t fileId) {
     ReqLockScope lock;
     return fileId != 0 && fileId == R().depId;
+}
+
+uint32_t FcRequestIsComing(uint32_t fileId) {
+    ReqLockScope lock;
+    const Entry *e = FindEntry(fileId);
+    return e && e->refs && !FailedLocked() ? 1 : 0;
 }
 
 #if VD_TEST_BUILD

@@ -81,6 +81,9 @@ struct FcServer {
     uint32_t cls;
     uint32_t a, b, c;
     uint32_t lastReceive, lastSend;
+    // Bytes received since progressSince, for the least progress a current
+    // server with work asked of it must make (FcServer.cpp).
+    uint32_t progressSince, progressBytes;
     uint32_t unacked;
     uint8_t clientSeq, serverSeq;
     uint32_t fast, slow;
@@ -153,10 +156,18 @@ void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult
 // The protocol broke while fileId was on its way: counts as a failed
 // attempt at it (see FcRequestRetry).
 void FcRequestTransferFailed(uint32_t fileId);
+// A current server was dropped for silence or too little progress before
+// any file was on its way: counts as a failed attempt at the first file
+// still wanted, so that a server that never delivers ends in the failure.
+void FcRequestStalled();
 // A file was stored: its next request is an ordinary one again.
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.
 uint32_t FcRequestIsAnnounced(uint32_t fileId);
+// 1 when a batch still waits for fileId (the archive lacks it; it is asked
+// for, on its way or handed to the writer) and the client has not given
+// up: an expansion that reads it may wait for it.
+uint32_t FcRequestIsComing(uint32_t fileId);
 #if VD_TEST_BUILD
 // Test seams: every part of the client back to its start, with archive
 // (may be null) attached without starting timers or look-ups.

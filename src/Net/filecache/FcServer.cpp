@@ -34,6 +34,10 @@ constexpr uint32_t kSaveTicks = 17;
 constexpr uint32_t kKeepAliveMs = 299999;
 constexpr uint32_t kSilenceActiveMs = 30000;
 constexpr uint32_t kSilenceIdleMs = 360000;
+// The least a current server with work asked of it must deliver, over each
+// silence limit: one that answers but crawls (a trickle of bytes, or
+// keep-alives alone) is dropped as a silent one is.
+constexpr uint32_t kMinBytesPerSecond = 512;
 constexpr uint32_t kNewRecordAge = 10001;
 constexpr uint32_t kAltPort = 80;
 constexpr char16_t kHostPrefix[] = u"File";
@@ -173,6 +177,8 @@ void FreeTransfer() {
 void ConnectInit(FcServer *srv) {
     const uint32_t now = FcNow();
     srv->lastReceive = srv->lastSend = now;
+    srv->progressSince = now;
+    srv->progressBytes = 0;
     srv->clientSeq = srv->serverSeq = kFcFirstSequence;
     srv->unacked = 0;
     srv->fast = srv->slow = 0;
@@ -460,6 +466,8 @@ void SelectLocked(Announce *announce, bool *lostOld) {
     }
     s.current = best;
     best->lastReceive = best->lastSend = now;
+    best->progressSince = now;
+    best->progressBytes = 0;
     best->lastWindow = 0;
     SendWindow(best, best->window[s.windowMode]);
     const uint32_t port = ExeAddrGetPort(&best->addr);
@@ -673,7 +681,8 @@ void LookupPassLocked(bool forced) {
     }
 }
 
-void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort, uint32_t *brokenFile) {
+void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort, uint32_t *brokenFile,
+                 bool *stalled) {
     SrvState &s = S();
     if (s.saveCountdown && --s.saveCountdown == 0)
         *savePort = s.clientPort;
@@ -697,9 +706,26 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePo
             SendRaw(srv, p, 4);
         }
         const uint32_t limit = s.active ? silence : kSilenceIdleMs;
+        bool drop = false;
         if (Age(now, srv->lastReceive) >= limit) {
             LogPrintf(1, "FileSrv: server silent for %u ms", Age(now, srv->lastReceive));
+            drop = true;
+        } else if (s.active && Age(now, srv->progressSince) >= silence) {
+            const uint32_t least = uint32_t(uint64_t(silence) * kMinBytesPerSecond / 1000);
+            if (srv->progressBytes < least) {
+                LogPrintf(1, "FileSrv: %u bytes in %u ms, below %u; dropped", srv->progressBytes,
+                          Age(now, srv->progressSince), least);
+                drop = true;
+            }
+            srv->progressSince = now;
+            srv->progressBytes = 0;
+        }
+        if (drop) {
+            // Counted against the file on its way, or the first one still
+            // wanted: a server that never delivers ends in the failure
+            // instead of being tried again for ever.
             *brokenFile = s.transfer.id;
+            *stalled = s.active;
             ShutSocket(srv);
             *lost = LoseLocked(srv);
         }
@@ -711,17 +737,19 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePo
 }
 
 void RunTimer() {
-    bool lost = false, lostOld = false;
+    bool lost = false, lostOld = false, stalled = false;
     uint32_t savePort = 0, brokenFile = 0;
     Announce announce;
     {
         SrvLockScope lock;
         if (S().shuttingDown)
             return;
-        TimerLocked(&lost, &announce, &lostOld, &savePort, &brokenFile);
+        TimerLocked(&lost, &announce, &lostOld, &savePort, &brokenFile, &stalled);
     }
     if (brokenFile)
         FcRequestTransferFailed(brokenFile);
+    else if (stalled)
+        FcRequestStalled();
     // The profile is the request part's: written outside the server lock.
     if (savePort)
         FcSaveClientPort(savePort);
@@ -770,6 +798,7 @@ uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_
     SrvLockScope lock;
     Deferred deferred;
     srv->lastReceive = srv->lastSend = FcNow();
+    srv->progressBytes = size > UINT32_MAX - srv->progressBytes ? UINT32_MAX : srv->progressBytes + size;
     uint32_t at = 0;
     bool ok = true;
     while (at < size && ok) {
@@ -857,8 +886,10 @@ void FcServerSendSync() {
 void FcServerSetActive(bool active) {
     SrvLockScope lock;
     SrvState &s = S();
-    if (active && !s.active && s.current)
-        s.current->lastReceive = s.current->lastSend = FcNow();
+    if (active && !s.active && s.current) {
+        s.current->lastReceive = s.current->lastSend = s.current->progressSince = FcNow();
+        s.current->progressBytes = 0;
+    }
     s.active = active;
 }
 

@@ -380,8 +380,10 @@ void Prompt(RoadContext &road) {
 void Offline(RoadContext &road) {
     StopPeer(road);
     const RoadRun run = RoadStart(road, road.installed, {"-nosound"}, {}, 60);
-    RoadCheck(road, !run.timedOut && run.exitCode == 0, "headless Enter ends the failure screen (exit " +
-                                                           std::to_string(run.exitCode) + ")");
+    // Closing the failure screen is the program giving up: a failure code,
+    // as the splash's own tests require.
+    RoadCheck(road, !run.timedOut && run.exitCode == 1, "headless Enter ends the failure screen (exit " +
+                                                           std::to_string(run.exitCode) + ", 1 wanted)");
     RoadCheck(road, run.output.find("Already Running") == std::string::npos, "no copy left running");
 }
 

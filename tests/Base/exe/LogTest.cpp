@@ -5,6 +5,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/files/RtlApi.h"
+#include "Base/rtl/LogRate.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
@@ -105,6 +106,37 @@ TEST(Log, ReportsRepeatAtMostOncePerTenSeconds) {
     // A percent sign in the text is logged as it was formatted.
     LogReport(1, __FILE__, 90, "%s", "100% done");
     EXPECT_EQ(Texts(reader), std::vector<std::u16string>{u"100% done"});
+    LogReaderDestroy(reader);
+}
+
+// Lines about outside data: one a source position every ten seconds
+// whatever they format (a flood of bad records, each with its own id), the
+// lines held back counted in the next; other positions are not held back,
+// and a table full of positions gives up the one that logged longest ago.
+TEST(Log, RateLimitedLinesPassOncePerPositionEveryTenSeconds) {
+    PlatFake fake;
+    LogReader *reader = LogReaderCreate(0);
+    std::vector<std::u16string> passed;
+    for (uint32_t ms = 0; ms <= 20000; ms += 100) {
+        fake.SetExeMs(0xFFFFF000u + ms);  // across the wrap of the tick
+        LogRateLimited(2, __FILE__, 60, "record %u refused", ms);
+        for (const std::u16string &t : Texts(reader))
+            passed.push_back(t);
+    }
+    EXPECT_EQ(passed, (std::vector<std::u16string>{u"record 0 refused", u"record 10000 refused (99 more since)",
+                                                   u"record 20000 refused (99 more since)"}));
+    LogRateLimited(2, __FILE__, 61, "record %u refused", 1u);
+    EXPECT_EQ(Texts(reader).size(), 1u) << "another position";
+    // More positions than the table holds, each newer than the last.
+    static const char files[200][2] = {};
+    uint32_t now = 0xFFFFF000u + 20000;
+    for (const auto &f : files) {
+        fake.SetExeMs(++now);
+        LogRateLimited(1, f, 1, "filler");
+    }
+    EXPECT_EQ(Texts(reader).size(), 200u);
+    LogRateLimited(2, __FILE__, 60, "record %u refused", 5u);
+    EXPECT_EQ(Texts(reader), std::vector<std::u16string>{u"record 5 refused"}) << "its slot was given up";
     LogReaderDestroy(reader);
 }
 

@@ -107,6 +107,24 @@ TEST_F(OsWindows, RaisesSidesToMultiplesOfFourAndCentresTheWindow) {
     }
 }
 
+// Without a size set by hand the window is centred on the screen the host
+// found, whatever its size: a 1024 x 768 display shows the whole splash.
+TEST_F(OsWindows, CentresOnTheDisplaysRealSize) {
+    OsWindowSetScreenForTest(0, 0);
+    EnvScope env{{"VD_SCREEN_SIZE", nullptr}};
+    for (const PlatRect screen : {PlatRect{0, 0, 1024, 768}, PlatRect{0, 0, 2560, 1440}}) {
+        PlatSetScreenRect(screen);
+        Probe probe;
+        OsWindowCreate(&probe, "Vendral", 512, 360, 0);
+        PlatPoint origin = {0, 0};
+        ASSERT_TRUE(PlatClientToScreen(OsWindowGetHandle(&probe), &origin));
+        EXPECT_EQ(origin.x, (screen.right - 512) / 2) << screen.right;
+        EXPECT_EQ(origin.y, (screen.bottom - 360) / 2) << screen.right;
+        OsWindowDestroy(&probe);
+    }
+    PlatSetScreenRect({0, 0, 1920, 1080});
+}
+
 TEST_F(OsWindows, ReusesFreedRecordsAndFreesThemWithTheLastWindow) {
     EXPECT_EQ(OsWindowPump(0), 0u) << "no dialog window exists";
     Probe a, b, c;

@@ -662,6 +662,27 @@ TEST_F(Dx9Shader, TheVertexShaderIsSetOnceAndItsConstantsUploadedOnlyWhenTheyCha
     g_deviceConstants.clear();
 }
 
+// A material file's vertex program that the device refuses (here its
+// version token is no shader version at all) makes no shader:
+// the draw is refused with a warning, nothing asserts and nothing is set.
+TEST_F(Dx9Shader, AProgramTheDeviceRefusesSelectsNoShaderAndIsSkipped) {
+    std::vector<uint32_t> record = ShaderRecord("vdTint");
+    record[7] = 0;  // the version token
+    const uint32_t index =
+        Dx9ShaderProgramAdd(x->shaderCache, reinterpret_cast<const Dx9ShaderRecord *>(record.data()));
+    new Precompiled(x, 3, index);
+    uint32_t map[kDx9ConstBuiltInCount];
+    LogCapture log;
+    Record();
+    EXPECT_FALSE(Dx9SelectVertexShader(x, 3, 0, 0, D3DFVF_XYZ, 0, 0, nullptr, 0, map));
+    EXPECT_FALSE(Dx9SelectVertexShader(x, 3, 0, 0, D3DFVF_XYZ, 0, 0, nullptr, 0, map)) << "the refusal is kept";
+    PlatD3dRecordStop();
+    EXPECT_TRUE(Calls("SetVertexShader").empty());
+    EXPECT_NE(log.Take().find("refused by the device"), std::string::npos);
+    ASSERT_EQ(refusals.size(), 1u) << "the device refused the tokens once: the refusal is kept";
+    refusals.clear();
+}
+
 TEST_F(Dx9Shader, GeneratedShadersFollowTheFeatureKeyOfEachDraw) {
     g_programs[1] = FakeProgram{{Stage(13, kTexture | 0x10)}, End(0), 0x4};
     ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));

@@ -269,9 +269,35 @@ TEST(GrBound, BuildersMatchTheirDefinitions) {
     for (float x : {b.sphere.center.x, b.sphere.center.y, b.sphere.radius, b.half.x, b.half.y})
         EXPECT_EQ(x, 0.0f);
     EXPECT_ASSERTS(GrBoundFromSpheres(&b, 0, two));
-    const Vec3 nan{NAN, 0, 0};
-    EXPECT_ASSERTS(GrBoundFromPoints(&b, 1, &nan, sizeof nan));
-    EXPECT_ASSERTS(GrBoundFromBox(&b, {0, 0, 0}, nan));
+    // Points from a model file that are not numbers, or infinities whose
+    // centre is not one, bound nothing: the bound is cleared, never a failed
+    // assertion.
+    const Vec3 nan{NAN, 0, 0}, inf{INFINITY, 0, 0}, minusInf{-INFINITY, 1, 1};
+    const Vec3 mixed[3] = {{1, 2, 3}, inf, minusInf};
+    struct Case {
+        const char *what;
+        void (*build)(GrBound *, const Vec3 &, const Vec3 &, const Vec3 *);
+    } const cases[] = {
+        {"one point not a number",
+         [](GrBound *x, const Vec3 &n, const Vec3 &, const Vec3 *) { GrBoundFromPoints(x, 1, &n, sizeof n); }},
+        {"points of both infinities",
+         [](GrBound *x, const Vec3 &, const Vec3 &, const Vec3 *m) { GrBoundFromPoints(x, 3, m, sizeof *m); }},
+        {"a box to a corner not a number",
+         [](GrBound *x, const Vec3 &n, const Vec3 &, const Vec3 *) {
+             GrBoundFromBox(x, {0, 0, 0}, n);
+         }},
+        {"a box between infinities",
+         [](GrBound *x, const Vec3 &, const Vec3 &i, const Vec3 *) {
+             GrBoundFromBox(x, Vec3{-i.x, 0, 0}, i);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GrBoundFromBox(&b, {0, 0, 0}, {2, 4, 4});
+        c.build(&b, nan, inf, mixed);
+        for (float x : {b.sphere.center.x, b.sphere.center.y, b.sphere.radius, b.half.x, b.half.z})
+            EXPECT_EQ(x, 0.0f);
+    }
 }
 
 TEST(GrBound, BoxesOverlapOnlyWithPositiveVolume) {

@@ -134,7 +134,8 @@ TEST_F(CpsDataTest, GeneratedFilesAnswerAsTheirWriterExpects) {
         EvtResetForTest();
         Put(ReadBytes(CaseDir() + name + ".bin"));
         LogReader *reader = LogReaderCreate(0);
-        CpsDataLoad(kMdlCompositeFileId);
+        const uint32_t loaded = CpsDataLoad(kMdlCompositeFileId);
+        EXPECT_EQ(loaded, c.parses ? 1u : 0u);
         std::vector<std::pair<uint32_t, std::string>> lines;
         uint32_t level = 0;
         while (const char16_t *line = LogReaderNext(reader, &level))
@@ -145,12 +146,12 @@ TEST_F(CpsDataTest, GeneratedFilesAnswerAsTheirWriterExpects) {
         const CompositeRecord *records = CpsDataGetRecords(&count);
         EXPECT_EQ(CpsDataSize(), c.size);
         if (!c.parses) {
-            // Deleted so that the next run fetches it again, and an orderly
-            // stop: a warning, no failed assertion.
+            // Deleted so that it is fetched again: a warning, no failed
+            // assertion, and the caller decides what follows.
             EXPECT_EQ(count, 0u);
             EXPECT_EQ(records, nullptr);
             EXPECT_EQ(FileIdExists(nullptr, kMdlCompositeFileId, 0), 0u);
-            EXPECT_EQ(EvtIsStopping(), 1u);
+            EXPECT_EQ(EvtIsStopping(), 0u);
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].first, 2u);
             EXPECT_EQ(lines[0].second, "Failed to parse composite data file (corrupt)");
@@ -219,8 +220,12 @@ TEST_F(CpsDataTest, LookUpsOutsideTheTablesAreRefused) {
     uint32_t count = 0;
     EXPECT_EQ(CpsDataGetRecords(&count), nullptr);
     EXPECT_EQ(count, 0u);
-    EXPECT_ASSERTS(CpsDataGetRecord(1)) << "a file of lists only has no records";
-    EXPECT_ASSERTS(CpsDataGetRecord(0));
+    // The ids come from outside (the server's items, the file's lists): a
+    // warning and no record, never a failed assertion.
+    LogCapture log;
+    EXPECT_EQ(CpsDataGetRecord(1), nullptr) << "a file of lists only has no records";
+    EXPECT_EQ(CpsDataGetRecord(0), nullptr);
+    EXPECT_NE(log.Take().find("Composite 1 has no record in the composite data file\n"), std::string::npos);
     EXPECT_ASSERTS(CpsGetCompositeList(kCpsListKindCount, 0, 0, &count));
     EXPECT_ASSERTS(CpsGetCompositeList(1, 0, kCpsProfessionCount, &count));
     EXPECT_ASSERTS(CpsGetCompositeList(1, 0, 0, nullptr));
@@ -231,8 +236,10 @@ TEST_F(CpsDataTest, LookUpsOutsideTheTablesAreRefused) {
     ArrayDestroy(&files);
 }
 
-TEST_F(CpsDataTest, WithoutTheFileTheLoadIsAFailedAssertion) {
-    EXPECT_ASSERTS(CpsDataLoad(kMdlCompositeFileId));
+TEST_F(CpsDataTest, WithoutTheFileTheLoadFailsWithAWarning) {
+    LogCapture log;
+    EXPECT_EQ(CpsDataLoad(kMdlCompositeFileId), 0u) << "a downloaded file that is missing is fetched, not asserted";
+    EXPECT_NE(log.Take().find("Failed to open composite data file 13290"), std::string::npos);
     EXPECT_EQ(EvtIsStopping(), 0u);
 }
 

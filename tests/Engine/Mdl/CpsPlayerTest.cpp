@@ -332,6 +332,71 @@ TEST_F(CpsPlayerTest, MasksAndSharedHeadPositionsDecideWhatIsCombined) {
     HandleClose(HandleOf(h));
 }
 
+// Items of the server whose composite the data file does not describe.
+uint32_t HostileItem(uint32_t itemId, CpsItemData *out) {
+    switch (itemId) {
+    case 50:  // a composite item without a file
+        *out = CpsItemData{0, 0, 0, 0, 0, kCpsItemComposite};
+        return 1;
+    case 51:  // a composite item whose composite has no record
+        *out = CpsItemData{999, 0, 0, 0, 0, kCpsItemComposite};
+        return 1;
+    case 52:  // not a composite item at all
+        *out = CpsItemData{9, 0, 0, 0, 0, 0};
+        return 1;
+    default:
+        return SlotItem(itemId, out);
+    }
+}
+
+// A look or an item that the composite data file holds no face, hair or
+// record for comes from the server: the composite shows less, logs a
+// warning and goes on, never a failed assertion.
+TEST_F(CpsPlayerTest, LooksAndItemsWithoutRowsShowLessAndAssertNothing) {
+    PutWorld();
+    CpsSetClientQueries(
+        CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField, .itemGetData = HostileItem});
+    HComposite h = CpsPlayerCreate(0, 1, Appearance(0, 0, 1, 0), Vec3{}, nullptr, nullptr);
+    Build(h);
+    const size_t dressed = StateOf(h).Combined().size();
+    struct Case {
+        const char *what;
+        void (*act)(HComposite);
+        const char *log;
+    } const table[] = {
+        // The first face of the second row: the world's file has one race row.
+        {"a face of a row the file has no faces for",
+         [](HComposite c) {
+             ASSERT_GT(ConstCharGetStyleCount(0, 1, 1, 0), 0u);
+             const uint32_t face = ConstCharGetStyleCount(0, 0, 1, 0);
+             CpsPlayerSetAppearance(c, Appearance(0, 0, 1, 0) | CharAppearanceEncodeField(0, face), nullptr);
+         },
+         "Composite: no faces in row 1 for profession 1"},
+        {"a composite item the file has no record of", [](HComposite c) { CpsSetItem(c, 999, 0, 0); },
+         "Composite 999 has no record in the composite data file"},
+        {"an equipped composite item without a file", [](HComposite c) { CpsSetSlotItem(c, 2, 50, 0); },
+         "Composite: item 50 in slot 2 has no composite file"},
+        {"an equipped item whose composite has no record", [](HComposite c) { CpsSetSlotItem(c, 3, 51, 0); },
+         "Composite 999 has no record in the composite data file"},
+        {"a mannequin's item that is no composite",
+         [](HComposite) {
+             HModel model = CpsCreateItemModel(52);
+             EXPECT_NE(model, nullptr) << "the empty model stands in";
+             HandleClose(HandleOf(model));
+         },
+         "Item 52 is not a composite item"},
+    };
+    for (const Case &t : table) {
+        SCOPED_TRACE(t.what);
+        LogCapture log;
+        t.act(h);
+        Build(h);
+        EXPECT_NE(log.Take().find(t.log), std::string::npos);
+    }
+    EXPECT_GE(StateOf(h).Combined().size(), dressed - 1) << "the rest of the body is still combined";
+    HandleClose(HandleOf(h));
+}
+
 // The world's player composite, built and placed as a character avatar
 // places its model (facing a slant, altitude growing towards negative z),
 // stands upright inside its cylinder: every combined vertex within the

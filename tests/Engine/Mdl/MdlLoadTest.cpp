@@ -441,3 +441,44 @@ TEST_F(MdlArchiveTest, AFailedSkeletonIsRebloatedOnceAndParsedOnceMore) {
 }
 
 }  // namespace
+
+// What a geoset asks of the graphics core is checked against what its bytes
+// carry before anything is sized from it: the blend groups (1..4 bones each)
+// may not read past the bone entries, and a bone index (which sizes the
+// core's transform tables: one of 420 million asked 1.6 GB of a 1,942-byte
+// model) stays below the limit.
+TEST(MdlGeosetChecks, CountsBeyondTheirBytesAreRefused) {
+    // Three vertices of position and blend group, one triangle.
+    struct Vertex {
+        float x, y, z;
+        uint32_t group;
+    } const vertices[3] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    const uint16_t triangle[3] = {0, 1, 2};
+    struct Case {
+        const char *what;
+        std::vector<uint32_t> blends, bones;
+        bool fits;
+    } const cases[] = {
+        {"two groups of one and two bones", {1, 2}, {0, 1, 2}, true},
+        {"a group of five bones", {1, 5}, {0, 1, 2, 3, 4, 5}, false},
+        {"a group of no bone", {1, 0}, {0}, false},
+        {"groups reading past the bone entries", {2, 2}, {0, 1, 2}, false},
+        {"a bone index of 420 million", {1, 1}, {0, 420000000}, false},
+        {"the highest bone index allowed", {1, 1}, {0, kMdlMaxBones - 1}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MdlGeosetView v{};
+        v.indexCount[0] = v.indexCount[1] = v.indexCount[2] = 3;
+        v.indices[0] = v.indices[1] = v.indices[2] = reinterpret_cast<const uint8_t *>(triangle);
+        v.vertexCount = 3;
+        v.format = GR_FVF_POSITION | GR_FVF_MATRIX_INDEX;
+        v.vertexSize = sizeof(Vertex);
+        v.vertices = reinterpret_cast<const uint8_t *>(vertices);
+        v.groupCount = uint32_t(c.blends.size());
+        v.groupBones = reinterpret_cast<const uint8_t *>(c.blends.data());
+        v.boneEntryCount = uint32_t(c.bones.size());
+        v.boneIndices = reinterpret_cast<const uint8_t *>(c.bones.data());
+        EXPECT_EQ(MdlGeosetDataFits(v), c.fits);
+    }
+}

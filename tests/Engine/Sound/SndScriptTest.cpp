@@ -262,6 +262,24 @@ TEST(SoundScripts, TheInterpretersEdgeCases) {
     }
 }
 
+// Downloaded scripts whose text chunk holds no whole character (the
+// 14-byte file: the header and a text chunk of one byte) load with no
+// strings and run.
+TEST(SoundScripts, ATextChunkWithoutACharacterLoadsAsNoStrings) {
+    for (const uint32_t textBytes : {1u, 3u}) {
+        SCOPED_TRACE(textBytes);
+        std::string file = std::string("ffvr") + char(8);
+        auto u32 = [&](uint32_t v) { file.append(reinterpret_cast<const char *>(&v), 4); };
+        u32(1);
+        u32(textBytes);
+        file.append(textBytes, 'a');
+        ScriptWorld world;
+        Assembled script(file);
+        ASSERT_NE(script.code, nullptr);
+        EXPECT_EQ(SndScriptRun(script.context), 0u) << "no code: the script ends at once";
+    }
+}
+
 TEST(SoundScripts, AnEnvelopeKeepsAtMost4096PointsWhenNothingPlays) {
     // One volume point a run for 5,000 runs, then a play: only a play empties
     // the envelopes, so without a limit they grow as long as the script runs.

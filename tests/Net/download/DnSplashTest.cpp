@@ -34,6 +34,7 @@ struct Script {
     std::vector<uint32_t> handedOver;
     uint32_t handOverResult = 1;
     uint32_t discInstalls = 0;
+    uint32_t refused = 0;  // the image id this build refused
     FcStats stats = {};
 };
 Script g_s;
@@ -101,6 +102,7 @@ protected:
         seams.fcBatchState = BatchState;
         seams.installClientFile = HandOver;
         seams.discInstall = Discs;
+        seams.refusedUpdate = [] { return g_s.refused; };
         DnSetSeamsForTest(&seams);
         InSetFreeSpaceForTest(Plenty);
     }
@@ -175,6 +177,38 @@ TEST_F(DnSplash, DifferentBuildFetchesTheProgramAndHandsOver) {
     std::filesystem::remove(native + ".tmp");
 }
 
+// An announced image this build refused once is not fetched at every
+// start: the start goes on with the manifest; a newer announcement is
+// fetched again.
+TEST_F(DnSplash, AnImageThisBuildRefusedIsNotFetchedAgain) {
+    const uint32_t refused = ConstManifestGetVersion() + 1;
+    g_s.announced = g_s.refused = refused;
+    EXPECT_NE(DnSplashRun(0, 0, 0), 0u) << "the start goes on";
+    EXPECT_EQ(g_s.dependencyRequests, 0u);
+    EXPECT_TRUE(g_s.handedOver.empty());
+    ASSERT_EQ(g_s.queued.size(), 1u);
+    EXPECT_EQ(g_s.queued[0].first, Manifest0());
+
+    g_s = Script{};
+    g_s.refused = refused;
+    g_s.announced = refused + 1;
+    EXPECT_EQ(DnSplashRun(0, 0, 0), 0u) << "the newer program runs";
+    EXPECT_EQ(g_s.handedOver, (std::vector<uint32_t>{refused + 1}));
+    char16_t exe[kOsMaxPath];
+    OsGetExePath(exe, kOsMaxPath);
+    std::string native(exe, exe + std::char_traits<char16_t>::length(exe));
+    std::replace(native.begin(), native.end(), '\\', '/');
+    std::filesystem::remove(native + ".tmp");
+}
+
+// The program image is fetched data: one that is not in the archive fails
+// the hand-off with a warning, never an assertion.
+TEST_F(DnSplash, AMissingProgramImageFailsTheHandOff) {
+    LogCapture log;
+    EXPECT_EQ(DnInstallClientFile(ConstManifestGetVersion() + 1), 0u);
+    EXPECT_NE(log.Take().find("is not in the archive"), std::string::npos);
+}
+
 TEST_F(DnSplash, FailedHandOverShowsTheFailureBoxUntilOkAndEndsWithAFailureCode) {
     OsWindowSetHeadlessEnterForTest(0);
     for (const uint32_t installMode : {0u, 1u}) {
@@ -216,12 +250,37 @@ TEST_F(DnSplash, InstallModeAlwaysFetchesAndInstallsAfterTheFolderScreen) {
 TEST_F(DnSplash, FailureStatusShowsTheFailurePanelAndEnterEndsIt) {
     OsWindowSetHeadlessEnterForTest(0);
     g_s.serverStatus = 4;
+    ExeSetExitCode(0);
     EXPECT_EQ(DnSplashRun(0, 0, 0), 0u);
-    g_s = Script{};
-    g_s.announced = ConstManifestGetVersion();
+    EXPECT_EQ(ExeGetExitCode(), 1) << "given up: a failure code";
+    for (const uint32_t imageMode : {0u, 1u}) {
+        g_s = Script{};
+        g_s.announced = ConstManifestGetVersion();
+        g_s.batchStatus = 4;
+        ExeSetExitCode(0);
+        EXPECT_EQ(DnSplashRun(0, imageMode, 0), 0u) << "a failed manifest batch too";
+        EXPECT_EQ(g_s.queued.size(), 1u);
+        EXPECT_EQ(ExeGetExitCode(), 1) << "-image gives up with a failure code too";
+    }
+    ExeSetExitCode(0);
+}
+
+// A fetch of named files after the start (a downloaded file that did not
+// parse, dropped and asked for again) runs the splash's fetch step alone.
+TEST_F(DnSplash, FetchingNamedFilesQueuesOnlyThemAndSaysWhetherTheyCame) {
+    OsWindowSetHeadlessEnterForTest(0);
+    const uint32_t ids[] = {13290};
+    EXPECT_EQ(DnFetchFiles(1, ids), 1u);
+    ASSERT_EQ(g_s.queued.size(), 1u);
+    EXPECT_EQ(g_s.queued[0].first, std::vector<uint32_t>{13290});
+    EXPECT_EQ(g_s.queued[0].second, 0x02u);
+    EXPECT_EQ(g_s.dependencyRequests + g_s.discInstalls, 0u) << "no build check, no discs";
     g_s.batchStatus = 4;
-    EXPECT_EQ(DnSplashRun(0, 0, 0), 0u) << "a failed manifest batch too";
-    EXPECT_EQ(g_s.queued.size(), 1u);
+    ExeSetExitCode(0);
+    EXPECT_EQ(DnFetchFiles(1, ids), 0u) << "the fetch failed: the failure screen, then no";
+    EXPECT_EQ(ExeGetExitCode(), 1);
+    ExeSetExitCode(0);
+    EXPECT_EQ(DnFetchFiles(0, nullptr), 1u) << "nothing to fetch";
 }
 
 TEST_F(DnSplash, UpdateSplashChangesItsTextsAtMostEvery200Ms) {

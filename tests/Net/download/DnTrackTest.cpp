@@ -83,6 +83,15 @@ TEST_F(DnTrack, FollowsTheEdgeCasesOfOneTracking) {
     g_now += 1000;
     EXPECT_EQ(Query(2, Counters(10, 0, 50000000)).fraction, (4096u + 5) / 10);
 
+    // Before anything is asked for (connecting), the bar is empty, not
+    // "100%".
+    DnTrackReset(0, 0);
+    for (const uint32_t status : {0u, 1u, 2u}) {
+        const Status empty = Query(status, Counters(0, 0, 0));
+        EXPECT_EQ(empty.fraction, 0u) << status;
+        EXPECT_EQ(empty.percent, 0u) << status;
+    }
+
     // A batch whose files are all local is done at once.
     DnTrackReset(0, 0);
     Status local = Query(3, Counters(5, 5, 0));

@@ -37,6 +37,10 @@ struct Connected {
         }
         Connect(0x0100007F);
     }
+    explicit Connected(const std::vector<DepRecord> &records) {
+        archive.Put(kAnnounced, kFcVersionTable, Table(records));
+        Connect(0x0100007F);
+    }
     void Connect(uint32_t ip) {
         srv = FcServerAddForTest(ip, 6112, 0);
         FcServerMakeCurrentForTest(srv);
@@ -440,6 +444,65 @@ TEST(FileArchiveWriter, SteppedExpansionFinishesOverSeveralRuns) {
     EXPECT_EQ(FcFlush(), 1u) << "the third step finishes and the file is stored";
     EXPECT_EQ(g_steps, 3);
     EXPECT_EQ(c.archive.Read(id), texture);
+    DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
+}
+
+namespace {
+
+// An expansion that reads another file (as a map reads its models): it
+// fails while the file it reads is not stored.
+uint32_t g_readsId = 0;
+int g_readerCalls = 0;
+int ReadsAnotherFile(uint32_t, uint32_t, const void *, CArray<uint8_t> *, void **) {
+    ++g_readerCalls;
+    return g_readsId == 0 || FcArchiveHas(g_readsId, Value(g_readsId)) ? 1 : 0;
+}
+
+}  // namespace
+
+TEST(FileArchiveWriter, ExpansionWaitsForTheFilesItReadsAndTheirFailuresAreTheirOwn) {
+    const uint32_t map = 0x64000, model = 0x64001;
+    Connected c({{Value(map), map, {model}}, {Value(model), model, {}}});
+    DnBloatSetExpanderForTest(kDnBloatTexture, ReadsAnotherFile);
+    g_readsId = model;
+    g_readerCalls = 0;
+    FcQueueFiles(&map, 1, kFcQueueDependencies);
+    ASSERT_EQ(c.Requested().size(), 2u);
+    const std::string mapBody = "QTEX" + FileContent(map, 2000);
+    const std::string modelBody = FileContent(model, 900);
+    ASSERT_EQ(Deliver(map, mapBody, Checksum(mapBody, map)), 1u);
+    EXPECT_EQ(FcFlush(), 0u);
+    EXPECT_EQ(g_readerCalls, 0) << "the map is not expanded before its model arrives";
+    // A damaged model is asked for again; the map goes on waiting and
+    // spends none of its attempts.
+    ASSERT_EQ(Deliver(model, modelBody, Checksum(modelBody, model) ^ 1), 1u);
+    EXPECT_EQ(FcFlush(), 0u);
+    EXPECT_EQ(g_readerCalls, 0);
+    EXPECT_EQ(c.Requested().size(), 3u);
+    EXPECT_EQ(c.Requested().back(), (std::pair<uint32_t, uint32_t>{model, 0}));
+    ASSERT_EQ(Deliver(model, modelBody, Checksum(modelBody, model)), 1u);
+    EXPECT_EQ(FcFlush(), 2u) << "the model, then the map that waited for it";
+    EXPECT_EQ(g_readerCalls, 1);
+    EXPECT_EQ(c.archive.Read(map), mapBody);
+    EXPECT_EQ(c.Requested().size(), 3u) << "the map was fetched once";
+    FcStats stats;
+    EXPECT_EQ(FcGetStats(&stats), kFcStatusDone);
+    EXPECT_LE(stats.entriesReceived, stats.entriesCreated) << "the model fetched again was requested again";
+    g_readsId = 0;
+    DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
+}
+
+TEST(FileArchiveWriter, FilesThatNeedEachOtherStillExpand) {
+    const uint32_t a = 0x65000, b = 0x65001;
+    Connected c({{Value(a), a, {b}}, {Value(b), b, {a}}});
+    DnBloatSetExpanderForTest(kDnBloatTexture, ReadsAnotherFile);
+    g_readsId = 0;
+    FcQueueFiles(&a, 1, kFcQueueDependencies);
+    const std::string bodyA = "QTEX" + FileContent(a, 700), bodyB = "QTEX" + FileContent(b, 800);
+    ASSERT_EQ(Deliver(a, bodyA, Checksum(bodyA, a)), 1u);
+    ASSERT_EQ(Deliver(b, bodyB, Checksum(bodyB, b)), 1u);
+    EXPECT_EQ(FcFlush(), 2u);
+    EXPECT_TRUE(c.archive.Has(a) && c.archive.Has(b));
     DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
 }
 

@@ -214,6 +214,35 @@ TEST(FileServerProtocol, KeepAliveAndSilenceTimeOuts) {
     }
 }
 
+// A server that answers but crawls (a few bytes a second, never silent for
+// the silence limit) is dropped once a limit's time passed with too little
+// received, while one that delivers is kept.
+TEST(FileServerProtocol, AServerMakingTooLittleProgressIsDropped) {
+    struct Case {
+        const char *what;
+        uint32_t nopsPerSecond;  // 4 bytes each
+        bool lost;
+    } cases[] = {
+        {"100 bytes a second", 25, true},
+        {"2 KB a second", 512, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Current cur;
+        FcServerSetActive(true);
+        for (uint32_t second = 0; second < 31 && FcServerCurrentForTest(); ++second) {
+            std::string bytes;
+            for (uint32_t n = 0; n < c.nopsPerSecond; ++n)
+                bytes += Packet(static_cast<uint8_t>(cur.srv->serverSeq + 1 + n), kFcPktNop, "");
+            ASSERT_EQ(cur.Feed(bytes), 1u);
+            g_now += 1000;
+            FcServerTimerForTest();
+        }
+        EXPECT_EQ(FcServerCurrentForTest() == nullptr, c.lost);
+        FcServerSetActive(false);
+    }
+}
+
 TEST(FileServerProtocol, InformationPacketSetsValuesAndLatency) {
     ClientScope scope;
     FcServer *srv = FcServerAddForTest(0x0100007F, 6112, 0);

@@ -159,6 +159,11 @@ struct Road {
                           << stats.entriesCreated << ", asked " << stats.requestedTotal << ", wanted "
                           << FcWantedCountForTest() << peersSeen;
         }
+        // A file fetched again (a damaged copy) is requested again: the
+        // progress never counts more files finished than requested.
+        FcStats stats;
+        FcGetStats(&stats);
+        EXPECT_LE(stats.entriesReceived, stats.entriesCreated);
         FcStop();
         return done;
     }
