@@ -738,6 +738,10 @@ void AvCollectDrawList(CArray<HGrModel> *list, uint32_t *first, float elapsed, u
 }
 
 void AvCinematicBegin() {
+    if (!g_av.manager) {
+        LogReport(2, __FILE__, __LINE__, "Avatars: a cinematic began outside a map; the avatars take no part");
+        return;
+    }
     AvManagerSetFlags(kAvManagerCinematic);
     AvManagerHideBegin();
     Mgr()->savedShadowLevel = AvShadowGetLevel();
@@ -745,6 +749,13 @@ void AvCinematicBegin() {
 }
 
 void AvCinematicEnd() {
+    // A cinematic may end on another map than the one it began on (the
+    // server decides when): the avatars of that map were never hidden for
+    // it, nor their shadow level saved.
+    if (!AvManagerTestFlags(kAvManagerCinematic)) {
+        LogReport(2, __FILE__, __LINE__, "Avatars: a cinematic ended that began on another map");
+        return;
+    }
     AvManagerClearFlags(kAvManagerCinematic);
     AvManagerHideEnd();
     CArray<uint32_t> agents;

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr char16_t kTextLiteralReplacement = 0xFFFD;
+
 void Push(TextWords *array, uint32_t word) {
     ArrayPush(array, static_cast<char16_t>(word));
 }
@@ -37,6 +39,14 @@ void EncodeParams(TextWords *array, const TextParam *params, uint32_t count) {
         if (param.code >= kTextParamFirstLiteral && param.code < kTextParamFirstNested) {
             ASSERTMSG(param.text, "TextEncode: literal parameter is null");
             for (const char16_t *at = param.text; *at; ++at) {
+                // Literals carry what servers and players typed: a character
+                // below the lowest literal one would end the run early or
+                // break the string, so it becomes the replacement character.
+                if (*at < STRING_CHAR_FIRST) {
+                    LogReport(2, __FILE__, __LINE__, "TextEncode: a control character in a literal replaced");
+                    Push(array, kTextLiteralReplacement);
+                    continue;
+                }
                 if (*at == u'[' || *at == u'\\' || *at == u']')
                     Push(array, u'\\');
                 Push(array, *at);

@@ -2,6 +2,7 @@
 #include "TextTestSupport.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -235,10 +236,13 @@ TEST_F(TextTest, EncoderPreconditions) {
     const char16_t notAValue[] = {0x0050, 0};
     TextWords raw;
     EXPECT_ASSERTS(TextEncodeRawElement(&raw, notAValue, nullptr, 0));
-    // A code outside 1..15 and a control character are refused by the
-    // validation after encoding (which leaves its bracket open).
+    // A code outside 1..15 is refused by the validation after encoding
+    // (which leaves its bracket open).
     EXPECT_ASSERTS(TextEncodeIdParams(1, {{16, 1}}));
     TextParseEnd();
-    EXPECT_ASSERTS(TextEncodeIdParams(1, {{7, u"\t"}}));
-    TextParseEnd();
+    // A control character in a literal (a server's or a player's text) is
+    // replaced by U+FFFD, and the string is whole.
+    const std::u16string cleaned(TextEncodeIdParams(1, {{7, u"a\tb\x01"}}));
+    EXPECT_EQ(cleaned.find(u'\t'), std::u16string::npos);
+    EXPECT_NE(cleaned.find(u"a\xFFFD" u"b\xFFFD"), std::u16string::npos);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliChat.h"
@@ -31,13 +32,15 @@ void ChatPost(uint32_t code, const void *record) {
 }
 
 // The fragment is written over the terminator of the text collected so far
-// (at 0 on an empty buffer), so fragments join without separators.
-void ChatAppend(CArray<char16_t> *buffer, const char16_t *fragment, const char *handler) {
+// (at 0 on an empty buffer), so fragments join without separators. A
+// fragment past the bound is dropped with a line rate-limited at the
+// handler's own position (line): a server may send nothing else.
+void ChatAppend(CArray<char16_t> *buffer, const char16_t *fragment, const char *handler, uint32_t line) {
     const uint32_t at = buffer->count ? buffer->count - 1 : 0;
     const uint32_t length = StrLenW(fragment);
     if (at + length + 1 > kChCliChatTextMax) {
-        LogPrintf(2, "%s: a fragment of %u characters would take the text past %u, dropped", handler, length,
-                  kChCliChatTextMax);
+        LogRateLimited(2, __FILE__, line, "%s: a fragment of %u characters would take the text past %u, dropped",
+                       handler, length, kChCliChatTextMax);
         return;
     }
     ArraySetCount(buffer, at + length + 1, 0);
@@ -63,7 +66,7 @@ TextString ChatRelease(ChCliContext *context, const char16_t *sender) {
     CArray<char16_t> &line = context->chatLine;
     TextString shown = nullptr;
     if (!line.count || !TextIsEncoded(line.data))
-        LogPrintf(2, "Invalid coded string received from server");
+        LogRateLimited(2, __FILE__, __LINE__, "Invalid coded string received from server");
     else if (!(sender && *sender && FriendIsIgnored(sender)))
         shown = TextSubstitute(line.data, kTextParamFirstReference, kTextParamLast, ChatDisplayName);
     ArrayTruncate(&line, 0);
@@ -82,11 +85,11 @@ const char16_t *ChatNullIfEmpty(const char16_t *text) {
 }  // namespace
 
 void ChCliOnMsg5d(const char16_t *text) {
-    ChatAppend(&ChCliGetContext()->chatLine, text, "ChCliOnMsg5d");
+    ChatAppend(&ChCliGetContext()->chatLine, text, "ChCliOnMsg5d", __LINE__);
 }
 
 void ChCliOnMsg80(const char16_t *text) {
-    ChatAppend(&ChCliGetContext()->speechText, text, "ChCliOnMsg80");
+    ChatAppend(&ChCliGetContext()->speechText, text, "ChCliOnMsg80", __LINE__);
 }
 
 // A line from a player, with the grammatical suffix of the player's

@@ -148,6 +148,12 @@ void ChCliOnMsgaf(uint32_t agentId, uint32_t npcNumber) {
         LogPrintf(2, "ChCliOnMsgaf: NPC number %u past the table bound %u, dropped", npcNumber, kChCliMaxTableIndex);
         return;
     }
+    // A transformation shows the NPC's definition: one the server never
+    // sent leaves the character as it was.
+    if (npcNumber != 0 && !ChCliIndexedFind(&ChCliGetContext()->npcs, npcNumber)) {
+        LogReport(2, __FILE__, __LINE__, "ChCliOnMsgaf: a transformation into an NPC without a definition, dropped");
+        return;
+    }
     const bool shown = AvCharExists(agentId);
     if (npcNumber != 0) {
         character->characterKey = kCharKeyNpc + npcNumber;

@@ -37,21 +37,37 @@ uint32_t QueryShownKey(const ChCliCharacter *c) {
     return c->displayKey ? c->displayKey : c->characterKey;
 }
 
-ChCliNpcRecord *QueryNpc(ChCliContext *context, uint32_t key) {
-    ChCliNpcRecord *npc = ChCliIndexedFind(&context->npcs, CharacterKeyIndex(key));
-    ASSERTMSG(npc, "an NPC number outside the NPC table");
+// The server names the characters, their records and their keys, in any
+// order and at any time (a record taken back while its agent stays, an
+// agent that comes before its record, a key changed to an NPC nobody
+// defined): a character without its record reads as the empty record, and
+// its avatar shows it so, until the record comes.
+const ChCliNpcRecord kQueryEmptyNpc = {};
+
+const ChCliNpcRecord *QueryNpc(ChCliContext *context, uint32_t key) {
+    const ChCliNpcRecord *npc = ChCliIndexedFind(&context->npcs, CharacterKeyIndex(key));
+    if (!npc) {
+        LogReport(2, __FILE__, __LINE__, "ChCliQuery: an NPC without its record reads as the empty record");
+        return &kQueryEmptyNpc;
+    }
     return npc;
 }
 
 PlayerRecord *QueryPlayerFind(ChCliContext *context, uint32_t playerNumber) {
-    ASSERTMSG(playerNumber < kQueryPlayerBound, "a player number past 0x10000000");
+    if (playerNumber >= kQueryPlayerBound) {
+        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
+        return nullptr;
+    }
     return ChCliIndexedFind(&context->players, playerNumber);
 }
 
 // The growing look-ups: a number the table bound refuses reads as an empty
 // record instead of growing the table by gigabytes.
 PlayerRecord *QueryPlayerTouch(ChCliContext *context, uint32_t playerNumber) {
-    ASSERTMSG(playerNumber < kQueryPlayerBound, "a player number past 0x10000000");
+    if (playerNumber >= kQueryPlayerBound) {
+        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
+        return nullptr;
+    }
     if (!ChCliTableIndexOk(playerNumber))
         return nullptr;
     return ChCliIndexedTouch(&context->players, playerNumber);
@@ -83,9 +99,12 @@ const uint32_t *ChCliGetCharacterData(uint32_t characterKey) {
     ChCliContext *context = ChCliGetContext();
     if (CharacterKeyIsNpc(characterKey))
         return QueryNpc(context, characterKey)->block;
-    ASSERTMSG(CharacterKeyIsPlayer(characterKey), "character data of a key that is no character key");
-    PlayerRecord *player = QueryPlayerFind(context, CharacterKeyIndex(characterKey));
-    ASSERTMSG(player, "character data of a player outside the player table");
+    const PlayerRecord *player =
+        CharacterKeyIsPlayer(characterKey) ? QueryPlayerFind(context, CharacterKeyIndex(characterKey)) : nullptr;
+    if (!player) {
+        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a character without its player record reads as the empty record");
+        return kQueryEmptyBlock;
+    }
     return player->appearance;
 }
 

@@ -8,6 +8,10 @@
 
 namespace {
 
+// A player number is the index part of a character key (its low 28 bits):
+// a larger own number names no player the character client can hold.
+constexpr uint32_t kMsCliPlayerNumberBound = 0x10000000;
+
 // The six environment files of the override, in argument order.
 constexpr uint32_t kMsCliEnvOverrideFiles[6] = {158346, 277110, 33265, 277110, 277110, 158358};
 
@@ -17,6 +21,10 @@ bool MsCliEnterMap(const char *handler, uint32_t own, uint32_t mapId, uint32_t i
                    uint32_t language, uint32_t observer) {
     if (!MsCliMapIdOk(mapId)) {
         LogPrintf(2, "%s: map id %u out of range, entry refused", handler, mapId);
+        return false;
+    }
+    if (own >= kMsCliPlayerNumberBound) {
+        LogReport(2, __FILE__, __LINE__, "%s: own player number past 0x10000000, entry refused", handler);
         return false;
     }
     MsCliContext *context = MsCliGetContext();
@@ -48,7 +56,8 @@ void MsCliOnMsg19b(uint32_t own, uint32_t mapId, uint32_t instanceType, uint32_t
 void MsCliOnMsg1a6(uint32_t own, uint32_t mapId, uint32_t instanceType, uint32_t district, uint32_t language,
                    uint32_t observer, uint32_t mapFileId, const AgentPosition *start, uint32_t heading,
                    uint32_t startValue, const char16_t *name, const MsnMsgBlob<8> *serverTime) {
-    if (!MsCliEnterMap("MsCliOnMsg1a6", own, mapId, instanceType, district, language, observer))
+    if (!MsCliMapLoadOk("MsCliOnMsg1a6", mapFileId, *start) ||
+        !MsCliEnterMap("MsCliOnMsg1a6", own, mapId, instanceType, district, language, observer))
         return;
     MsCliSetServerClock(serverTime->bytes);
     StrCopyW(MsCliGetContext()->characterName, name, kMsCliNameChars);

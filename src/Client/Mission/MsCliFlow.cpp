@@ -543,8 +543,20 @@ void MsCliReadyStep() {
     world.send(152, language, second);
 }
 
+// The map and the start point reach the map's loading, the culling grid
+// and the sounds' cells: a file id that names no archive file, or a start
+// point that is no number or lies far past any map, cannot be loaded.
+bool MsCliMapLoadOk(const char *handler, uint32_t mapFileId, const AgentPosition &start) {
+    if (mapFileId != 0 && mapFileId <= kFileMaxId && MsCliStartPointOk(start.x) && MsCliStartPointOk(start.y))
+        return true;
+    LogReport(2, __FILE__, __LINE__, "%s: a map file id or a start point no map has, entry dropped", handler);
+    return false;
+}
+
 void MsCliMapLoadStep(uint32_t mapFileId, const AgentPosition &start, float heading, uint32_t startValue,
                       uint32_t requestFlag) {
+    if (!MsCliMapLoadOk("MsCliMapLoadStep", mapFileId, start))
+        return;
     MsCliContext *context = MsCliGetContext();
     char16_t name[3];
     FileIdToName(mapFileId, name);

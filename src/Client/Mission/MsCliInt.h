@@ -348,6 +348,16 @@ void MsCliProgressReset(MsCliContext *context);
 inline bool MsCliMapIdOk(uint32_t mapId) {
     return mapId < kMsCliMapNone;
 }
+// A start coordinate of the map-load messages that a map can hold: a
+// number, well inside the range the grids round to whole cells (maps span
+// tens of thousands of units).
+inline constexpr float kMsCliStartPointLimit = 1048576.0f;
+inline bool MsCliStartPointOk(float v) {
+    return v >= -kMsCliStartPointLimit && v <= kMsCliStartPointLimit;  // false for NaN
+}
+// A map-load message's map and start point can be loaded (file id 0 and
+// ids past the archive's name no file); false with one line when not.
+bool MsCliMapLoadOk(const char *handler, uint32_t mapFileId, const AgentPosition &start);
 // A heading byte of the map-load messages in radians: the byte times twice
 // 2 pi / 510.
 inline float MsCliHeadingRadians(uint32_t heading) {

@@ -23,9 +23,9 @@ inline constexpr uint32_t kAgSetCount = 2;
 inline constexpr uint32_t kAgFlagRemoved = 1u << 16;
 
 // Firings at one clock time: past the first limit nothing may be added for
-// that time; past the second the advance stops the program, since an item
-// that keeps rescheduling itself at the current time would never let the
-// clock move.
+// that time (an item that kept rescheduling itself at the current time would
+// never let the clock move); past the second the advance stops and leaves
+// the rest for the next one.
 inline constexpr uint32_t kAgManyAtOnceFirings = 3071;
 inline constexpr uint32_t kAgMaxFiringsAtOnce = 4095;
 
@@ -79,7 +79,9 @@ struct AgClock : CPriQueue<CAgentTimer, AgTimerOrder> {
 
 // REQUIRES: ms >= 0 and the clock is not advancing. Fires every item due
 // within ms in due order, delivering notifications before each; returns the
-// time until the next queued item, or -1 when none.
+// time until the next queued item, or -1 when none. Past kAgMaxFiringsAtOnce
+// firings at one clock time it stops there with a line: the clock stays at
+// that time, the items still due wait for the next advance, and it returns 1.
 int32_t AgClockAdvance(AgClock *clock, int32_t ms);
 // REQUIRES: the item is not queued; its due time is not before the clock,
 // and after it while the many-at-once flag is set.

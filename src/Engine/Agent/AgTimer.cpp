@@ -1,5 +1,6 @@
 // Agent clocks: a 32-bit millisecond time and a heap of the items waiting
 // for moments of it, fired in due order as the clock advances.
+#include "Base/rtl/Log.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {
@@ -61,9 +62,19 @@ int32_t AgClockAdvance(AgClock *clock, int32_t ms) {
             break;
         const uint32_t due = item->link.priority.due;
         if (due == clock->clock) {
+            // The server decides how much happens at one moment (thousands
+            // of spawns at one server time): past the limit the rest wait
+            // for the next advance, and the clock waits at this time with
+            // them rather than pass items that are due.
+            if (firedNow >= kAgMaxFiringsAtOnce) {
+                LogReport(2, __FILE__, __LINE__, "Agents: over %u timers at one clock time, the rest wait a step",
+                          kAgMaxFiringsAtOnce);
+                clock->manyAtOnce = 0;
+                clock->busy = 0;
+                return 1;
+            }
             clock->manyAtOnce = firedNow >= kAgManyAtOnceFirings;
             ++firedNow;
-            ASSERTMSG(firedNow <= kAgMaxFiringsAtOnce, "agent timers keep firing at one clock time");
         } else {
             const int32_t delay = DelayOf(clock, due);
             ASSERTMSG(delay > 0, "agent timer due before its clock");

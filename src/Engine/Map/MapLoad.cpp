@@ -315,9 +315,10 @@ uint32_t MapIsLoaded() {
     return MapGetCurrent() ? 1 : 0;
 }
 
+// Without a map (a cinematic or a notice that names the map before the
+// entry's map loaded): 0.
 uint32_t MapGetId() {
     const CMap *map = MapGetCurrent();
-    ASSERT(map);
     return map ? map->mapId : 0;
 }
 

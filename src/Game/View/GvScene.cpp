@@ -23,6 +23,8 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Const/ConstApi.h"
+#include "Dlg/DlgApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -39,6 +41,11 @@ constexpr float kCameraAbove = 250.0f;
 constexpr float kGameFieldOfView = kGvMapFieldOfView;
 // The avatars' filter of characters.
 constexpr uint32_t kGameCharacterFilter = 219;
+// The game connection's status when the client itself left the game.
+constexpr uint32_t kGameLeaveAsked = 1;
+// The built-in "unable to connect" message: the game's own texts may not
+// be at hand when its connection is gone.
+constexpr uint32_t kGameLostText = 8;
 
 struct Game {
     bool begun = false;
@@ -100,9 +107,29 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
               double(msg.heading));
 }
 
+// The game connection ended (the game flow tells the screens before it
+// empties the client state): the avatars leave with the map while the state
+// they show still stands, then the game scene ends. A leave the client asked
+// for itself (status 1) is the start of a travel, whose map load follows.
+void OnGameLeave(uint32_t reason) {
+    if (g_game.mapOpen) {
+        AvMapLeave();
+        MapUnload();
+        g_game.mapOpen = false;
+    }
+    if (reason == kGameLeaveAsked)
+        return;
+    LogPrintf(2, "Game: the game server's connection ended (status %u)", reason);
+    // The failure screen until the player closes it (headless: at once).
+    DnShowError(ConstTxtEmbGet(kGameLostText));
+    GameQuit("the game is over");
+}
+
 uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
         OnMapLoad(*UiArg<UI_MSG_MAP_LOAD_BEGIN>(value));
+    if (msg->id == UI_MSG_GAME_LEAVE && value)
+        OnGameLeave(*UiArg<UI_MSG_GAME_LEAVE>(value));
     // A cinematic starts from the game camera.
     if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
         const auto *query = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value);
@@ -145,6 +172,7 @@ uint32_t GameBegin(const MainStartBlock *block) {
     g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
     FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
     FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
+    FrRegisterMsg(g_game.frame, UI_MSG_GAME_LEAVE);
     EvtRegister(kEvtNotify, OnNotify, 0);
     // The friend table and the chat live for the game screens.
     g_game.chat = ChatWndBegin();

@@ -434,6 +434,19 @@ std::map<std::string, uint64_t> RoadPeerCounts(RoadContext &) {
     return {};
 }
 
+std::string RoadPeerSay(RoadContext &, const std::string &line, const std::string &answer) {
+    if (!g_peer.in)
+        return "";
+    fputs((line + "\n").c_str(), g_peer.in);
+    fflush(g_peer.in);
+    std::string got;
+    while (ReadPeerLine(&got)) {
+        if (got.rfind(answer, 0) == 0)
+            return got;
+    }
+    return "";
+}
+
 void RoadPrintCounts(RoadContext &road) {
     auto c = RoadPeerCounts(road);
     printf("   peer: %llu file-server connections, %llu requests, %llu files, %llu program and table sends, "

@@ -61,6 +61,10 @@ struct RoadContext {
 std::map<std::string, uint64_t> RoadPeerCounts(RoadContext &road);
 // Prints the counters as a stage's line.
 void RoadPrintCounts(RoadContext &road);
+// Hands the world peer a line of its standard input (MsgPeerMain.cpp) and
+// returns its first answer line that starts with answer ("" when it gave
+// none).
+std::string RoadPeerSay(RoadContext &road, const std::string &line, const std::string &answer);
 
 // Prints a check's line; a failed one counts.
 void RoadCheck(RoadContext &road, bool ok, const std::string &what);

@@ -241,3 +241,26 @@ TEST(ChCliChat, CollectedTextsStopGrowingAtTheirBound) {
 }
 
 }  // namespace
+
+// A flood of bad chat (148,000 lines a run once): each kind of bad line is
+// logged once, not once a message.
+TEST(ChCliChat, AFloodOfBadLinesLogsOnceAKind) {
+    ChatScope scope;
+    const std::u16string tooLong(kChCliChatTextMax, u'a');
+    LogCapture log;
+    for (int i = 0; i < 1000; ++i) {
+        ChCliOnMsg5d(tooLong.c_str());
+        ChCliOnMsg80(tooLong.c_str());
+        ChCliOnMsg5f(1, 1, u"");  // nothing collected: no coded string
+    }
+    const std::string lines = log.Take();
+    const auto count = [&lines](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = lines.find(what); at != std::string::npos; at = lines.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("ChCliOnMsg5d: a fragment of"), 1u) << lines;
+    EXPECT_EQ(count("ChCliOnMsg80: a fragment of"), 1u) << lines;
+    EXPECT_EQ(count("Invalid coded string received from server"), 1u) << lines;
+}

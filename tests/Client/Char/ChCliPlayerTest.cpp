@@ -183,7 +183,12 @@ TEST(ChCliNpcs, CharacterKeyFollowsTheNpcNumberAndReachesOnlyExistingAvatars) {
     ChCliCharacter *shown = scope.Spawn(40, kCharKeyPlayer + 6);
     ChCliCharacter *hidden = scope.Spawn(41, kCharKeyNpc + 99);  // no definition: no avatar
     ASSERT_TRUE(shown && hidden);
+    const uint32_t block[8] = {};
+    ChCliOnMsg56(12, block, u"");
     AvClearCallsForTest();
+    // A transformation into an NPC the server never defined leaves the key.
+    ChCliOnMsgaf(40, 13);
+    EXPECT_EQ(shown->characterKey, kCharKeyPlayer + 6);
     ChCliOnMsgaf(40, 12);
     ChCliOnMsgaf(41, 12);
     EXPECT_EQ(shown->characterKey, 0x2000000cu);

@@ -186,13 +186,17 @@ TEST_F(AgTimer, TooManyFiringsAtOneClockTimeStopTheProgram) {
             InsertAt(clock, &item, clock->clock);
         }
     }
-    // Distinct items all due at one time, reached by an advance of 0 or by
-    // moving the clock: the 4096th firing is refused either way.
+}
+
+// Distinct items all due at one time (thousands of spawns at one server
+// time), reached by an advance of 0 or by moving the clock: 4,095 fire, the
+// rest wait at that time for the next advance, which fires them before the
+// clock moves on.
+TEST_F(AgTimer, PastTheLimitAtOneClockTimeTheRestFireAtTheNextAdvance) {
     struct Many {
         uint32_t count, due;
-        bool fails;
     };
-    for (const Many c : {Many{4095, 0, false}, Many{4096, 0, true}, Many{4095, 7, false}, Many{4096, 7, true}}) {
+    for (const Many c : {Many{4095, 0}, Many{4096, 0}, Many{4095, 7}, Many{4500, 7}, Many{9000, 7}}) {
         SCOPED_TRACE(testing::Message() << c.count << " due " << c.due);
         AgContextScope fresh;
         AgClock *clock = fresh.Clock(kAgSetServer);
@@ -202,11 +206,16 @@ TEST_F(AgTimer, TooManyFiringsAtOneClockTimeStopTheProgram) {
             InsertAt(clock, items.back().get(), c.due);
         }
         g_fired.clear();
-        if (c.fails)
-            EXPECT_ASSERTS(AgClockAdvance(clock, 7));
-        else
-            EXPECT_EQ(AgClockAdvance(clock, 7), -1);
-        EXPECT_EQ(g_fired.size(), 4095u);
+        uint32_t advances = 1;
+        int32_t until = AgClockAdvance(clock, 7);
+        EXPECT_EQ(g_fired.size(), std::min<size_t>(c.count, 4095));
+        for (; until == 1 && advances < 4; ++advances) {
+            EXPECT_EQ(clock->clock, c.due) << "the clock waits with the items due";
+            until = AgClockAdvance(clock, 7);
+        }
+        EXPECT_EQ(until, -1);
+        EXPECT_EQ(g_fired.size(), c.count);
+        EXPECT_EQ(advances, (c.count + 4094) / 4095);
         PriQClear(clock);
     }
 }

@@ -40,6 +40,15 @@ void AuthPeer::Add(std::vector<MsgPeerStep> script, MsgPeerFault fault, uint32_t
     m_scripts.push_back({std::move(script), fault, faultValue});
 }
 
+void AuthPeer::ReplaceLast(std::vector<MsgPeerStep> script) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_idleSteps = std::max(m_idleSteps, uint32_t(script.size()));
+    if (m_scripts.empty())
+        m_scripts.push_back({std::move(script), MsgPeerFault::kNone, 0});
+    else
+        m_scripts.back().steps = std::move(script);
+}
+
 void AuthPeer::Start() {
     m_thread = std::thread([this] { Main(); });
 }

@@ -53,6 +53,9 @@ public:
         m_idleSteps = idleSteps;
     }
     void Start();
+    // While it runs: the last script serves the connections that come from
+    // now on (those before keep theirs); a client may leave it anywhere.
+    void ReplaceLast(std::vector<MsgPeerStep> script);
 
     uint32_t Accepted();
     // Scripted connections that completed at least steps steps of their script.

@@ -15,8 +15,10 @@
 // auth on 127.0.0.3, game on 127.0.0.4, all on port 6112) serving PROGRAM
 // (default: the Vd built beside it) until stopped, and writes DIR/hosts, the
 // VD_HOSTS table of its names. It prints "ready" once it listens, answers a
-// line "counts" on standard input with "counts name=value ...", and stops at
-// "stop", at the end of its input or at SIGINT/SIGTERM, printing
+// line "counts" on standard input with "counts name=value ...", to a line
+// "hostile SPEC" (WorldHostile.h) by playing the hostile game to the game's
+// later clients ("hostile ready", or "hostile refused" for a bad SPEC), and
+// stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
 #include <csignal>
@@ -30,13 +32,21 @@
 #include <unistd.h>
 
 #include "AuthPeer.h"
+#include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/Cinematic/CiCliApi.h"
+#include "Client/Comm/CommCliApi.h"
+#include "Client/Gadget/GdCliApi.h"
+#include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "MsgPeer.h"
 #include "Net/gc/GcPriv.h"
+#include "WorldHostile.h"
 #include "WorldPeer.h"
 
 namespace {
@@ -62,12 +72,19 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         return 2;
     }
     // The world's game server sends by the client's receive layouts of the
-    // game protocol: the agents', the character client's, the mission
-    // client's and the item client's.
+    // game protocol: the agents' and every client unit's (a hostile game
+    // sends any of them).
     AgMsgRegister();
     CharMsgRegisterChannel();
+    AcctMsgRegisterChannel();
     MsnMsgRegisterChannel();
     ItCliMsgRegisterChannel();
+    PyCliMsgRegisterChannel();
+    CommCliMsgRegisterChannel();
+    TrdCliMsgRegisterChannel();
+    GdCliMsgRegisterChannel();
+    CiCliMsgRegisterChannel();
+    GuCliMsgRegisterChannel();
     WorldPeer world(WorldDataBuild(program));
     if (!world.Ok()) {
         fprintf(stderr, "cannot listen on 127.0.0.2-4:6112\n");
@@ -97,6 +114,14 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
             break;
         if (line == "counts") {
             printf("counts%s\n", CountLine(world).c_str());
+            fflush(stdout);
+        }
+        if (line.rfind("hostile ", 0) == 0) {
+            WorldHostile hostile;
+            const bool ok = WorldHostileParse(line.substr(8), &hostile);
+            if (ok)
+                world.PlayHostile(WorldHostileScript(hostile));
+            printf("hostile %s\n", ok ? "ready" : "refused");
             fflush(stdout);
         }
         line.clear();

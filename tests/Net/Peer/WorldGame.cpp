@@ -168,7 +168,7 @@ MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
         .Int(kWorldGameWord);
 }
 
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
     const WorldGamePlan &p = WorldGamePlanGet();
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
     // The client's answers are awaited past whatever else it sends first: a
@@ -245,6 +245,8 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps) {
         for (const WorldGameDeath &d : p.deaths)
             if (d.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0xf1).Int(d.agentId).Int(kAgentFlagDead)));
+        if (extra)
+            extra(now, &s);
         s.push_back(MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;

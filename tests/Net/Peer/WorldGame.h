@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,10 @@ std::string WorldGamePlanJson();
 // The opening record the travel's connect sends (the login key of the
 // login road's account, the instance of its play).
 MsgPeerBytes WorldGameOpening();
-// The game server's script, with steps clock steps before it drains.
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps);
+// The game server's script, with steps clock steps before it drains; extra,
+// when given, adds steps at each clock step (server time now, in ms since
+// the spawns) after the plan's own.
+using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {});
 // The auth server's answer (9) to the travel request of serial serial.
 MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game);

@@ -201,6 +201,10 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"mission", m_mission->Accepted()}};
 }
 
+void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
+    m_mission->ReplaceLast(std::move(script));
+}
+
 std::string WorldPeer::Errors() {
     return m_auth->Errors() + m_game->Errors() + m_mission->Errors();
 }

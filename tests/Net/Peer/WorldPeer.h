@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "MsgPeer.h"
 
 class AuthPeer;
 class FcPeer;
@@ -67,6 +68,9 @@ public:
     std::map<std::string, uint64_t> Counts();
     // Every failure the auth and game servers saw, "" when none.
     std::string Errors();
+    // The travel's game server plays script to the clients that come from
+    // now on (WorldHostile.h makes a hostile one).
+    void PlayHostile(std::vector<MsgPeerStep> script);
 
 private:
     bool m_ok = false;
