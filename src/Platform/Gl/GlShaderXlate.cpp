@@ -400,8 +400,8 @@ bool PixelProgram(const uint32_t *tokens, size_t count, uint32_t cubeMask, Xlate
             } else {
                 // The stage's projected flag divides by the component it names.
                 w.projected = true;
-                body += "    " + T + " = " + w.Sample(m, "vdx_project(" + tc + ", vd_texProj[" + std::to_string(m) + "])") +
-                        ";\n";
+                const std::string projected = "vdx_project(" + tc + ", vd_texProj[" + std::to_string(m) + "])";
+                body += "    " + T + " = " + w.Sample(m, projected) + ";\n";
             }
             break;
         case 67:

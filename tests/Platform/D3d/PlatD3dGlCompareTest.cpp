@@ -64,8 +64,8 @@ D3dStageDraw Stage(D3DFORMAT texture, DWORD filter, DWORD colorOp, DWORD arg1, D
 // and a point light with specular highlights, seen in perspective.
 // With clipped, two user planes in world space (the world matrix turns the
 // grid, so planes taken in object or eye space cut elsewhere) cut it.
-std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog, bool lights = true,
-                              bool clipped = false) {
+std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog,
+                              bool lights = true, bool clipped = false) {
     IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
     EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
     EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
