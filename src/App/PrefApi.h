@@ -43,6 +43,7 @@ enum : uint32_t {
 
 // Flags (indexes of the flag table), those named outside.
 enum : uint32_t {
+    kPrefFlagLanguageAudioMatchText = 19,
     kPrefFlagPostProcess = 44,
     kPrefFlagWindowed = 46,
     kPrefFlagSoundEax = 54,
@@ -59,9 +60,12 @@ enum : uint32_t { kPrefStringEmail = 0, kPrefStringSlotOrder = 1, kPrefStringSec
 // Enumerated numbers (indexes of the enumeration table), those named outside.
 enum : uint32_t {
     kPrefEnumAutoTournPartySort = 0,
+    kPrefEnumDistrictLanguage = 3,  // the last visited district's language
+    kPrefEnumDistrictRegion = 4,    // the last visited district's region
     kPrefEnumFullscreenGamma = 8,
     kPrefEnumLanguage = 10,
     kPrefEnumLanguageAudio = 11,
+    kPrefEnumLastDevice = 12,
     kPrefEnumRefresh = 13,
     kPrefEnumScreenSizeX = 14,
     kPrefEnumScreenSizeY = 15,
@@ -79,6 +83,7 @@ enum : uint32_t {
     kPrefEnumWindowSizeX = 32,
     kPrefEnumWindowSizeY = 33,
     kPrefEnumCameraFov = 36,
+    kPrefEnumCameraRotationSpeed = 37,
     kPrefEnumScreenBorderless = 38,
     kPrefEnumVolMaster = 39,
 };

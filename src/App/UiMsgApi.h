@@ -441,7 +441,8 @@ struct UiNoData {};
     X(UI_MSG_TRADE_VALUE, 0x10000163, const uint32_t *)                /* {value} */ \
     X(UI_MSG_TRADE_REQUEST_FAILED, 0x10000164, UiNoData) \
     X(UI_MSG_TRADE_REQUEST_DONE, 0x10000165, UiNoData) \
-    X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */
+    X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
+    X(UI_MSG_OPEN_URL, 0x1000017a, const char *)                       /* the address, UTF-8 */
 
 enum UiMsg : uint32_t {
 #define VD_UI_MSG_ENUM(name, code, payload) name = code,

@@ -423,8 +423,6 @@ void AvShadowTick(float elapsed);
 void AvShadowRestoreTarget();
 void AvShadowAssignAround(const Vec3 &position);
 uint32_t AvShadowGetLevel();
-// REQUIRES: level <= 4. The same level does nothing.
-void AvShadowSetLevel(uint32_t level);
 // The shadow of a character avatar: a ground overlay, a silhouette for the
 // nearest avatars and a blob for the rest (player: the player agent's own,
 // always first).

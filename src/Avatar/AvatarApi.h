@@ -170,6 +170,10 @@ uint8_t AvSetAlphaLimit(uint32_t agentId, uint8_t alpha);
 void AvLogSaved();
 // REQUIRES: reserved is null.
 uint32_t AvGetShadowLevel(const void *reserved);
+// The shadows' level 0..4 (the preference ShadowQuality): 0 and 1 draw only
+// blobs, 2, 3 and 4 silhouettes for the 1, 9 and 32 nearest avatars.
+// REQUIRES: level <= 4. The same level does nothing.
+void AvShadowSetLevel(uint32_t level);
 
 // Queries about any avatar. REQUIRES (position, facing, velocity, height, radius):
 // the agent has an avatar.

@@ -23,6 +23,9 @@ void MainRegisterCompositeQueries();
 void MainRegisterViewHooks();
 // Hands the preference store the frame system's broadcast and key map.
 void MainRegisterPreferenceHooks();
+// The front end's reads of the client state (UiCtlSetWorldQueries) and the
+// contexts that live as long as the UI context.
+void MainRegisterFrontEndHooks();
 // Hands the front end's language slots the login region, the mission
 // client's instance flag and where a chosen language is told (the mission
 // client, the account server).

@@ -38,24 +38,6 @@
 
 namespace {
 
-// The interface brings the graphics device up; the impostor sheets follow
-// it and go before it. The model effect file, when the archive holds it,
-// gives the models their material effects from then on.
-uint32_t UiStartWithImpostors(const MainStartBlock *block) {
-    const uint32_t started = UiStart(block);
-    if (started) {
-        ImpostorSystemInit();
-        if (FileIdExists(nullptr, kMdlEffectFileId, 0))
-            ModelEffectsLoad(kMdlEffectFileId, nullptr);
-    }
-    return started;
-}
-
-void UiEndWithImpostors() {
-    ImpostorSystemShutdown();
-    UiEnd();
-}
-
 constexpr uint32_t kMainFrameRate = 60;
 // The cap of the inactive application; 0 asks for the active game's.
 constexpr uint32_t kInactiveFrameRate = 60;
@@ -91,7 +73,7 @@ const MainServices kReal = {
     .exeSetExitCode = ExeSetExitCode,
     .fcGetClientPort = FcGetClientPort,
     .gcInit = GcInit,
-    .uiStart = UiStartWithImpostors,
+    .uiStart = UiStart,
     .sndSetDeviceType = SndSetDeviceType,
     .sndSetGlobalVar = SndSetGlobalVar,
     .grDeviceGetWindow = GrDeviceGetWindow,
@@ -104,7 +86,7 @@ const MainServices kReal = {
     .modelSuppressImpostors = ModelSuppressImpostors,
     .dnSplashClose = DnSplashClose,
     .prefFlushLocal = PrefFlushLocal,
-    .uiEnd = UiEndWithImpostors,
+    .uiStop = UiStop,
     .agShutdown = AgRemoveAll,
     .gcShutdown = GcShutdown,
     .cpsShutdown = CpsShutdown,
@@ -112,7 +94,7 @@ const MainServices kReal = {
     .sndShutdown = SndShutdown,
     .grDeviceGetMode = GrDeviceGetMode,
     .sndSetAppActive = SndSetAppActive,
-    .frameRateCap = FrameRateCap,
+    .uiSetFrameCap = UiSetFrameCap,
     .sndUpdate = SndUpdate,
     .agTick = TickAgents,
 };
@@ -258,7 +240,7 @@ void MainEntry(EvtInfo *info, const void *payload) {
 
 void MainShutdownHandler(EvtInfo *, const void *) {
     S().prefFlushLocal();
-    S().uiEnd();
+    S().uiStop();
     S().agShutdown(1);
     S().gcShutdown();
     S().modelShutdown(S().cpsShutdown());
@@ -286,7 +268,7 @@ void MainBlurHandler(EvtInfo *, const void *) {
 void MainTickHandler(EvtInfo *info, const void *payload) {
     // Every frame, so that a change of the fps option's effect or of the
     // FpsLimit preference takes effect at the next one.
-    S().frameRateCap(CapRequest());
+    S().uiSetFrameCap(CapRequest());
     S().sndUpdate();
     // The agents step once a frame: the display clock follows the server's.
     uint32_t elapsed = 0;
@@ -301,7 +283,7 @@ void MainSetActive(uint32_t active) {
         return;
     g_active = flag;
     S().sndSetAppActive(flag);
-    S().frameRateCap(CapRequest());
+    S().uiSetFrameCap(CapRequest());
 }
 
 uint32_t MainIsActive() {

@@ -131,6 +131,16 @@ void MainRegisterViewHooks() {
     GvGameRegister();
 }
 
+void MainRegisterFrontEndHooks() {
+    // The product floor's services read the login region, the current region
+    // and the current district's language of the network and mission clients.
+    static constexpr UiCtlWorldQueries kWorld = {GcGetLoginRegion, GcGetRegion, MsCliGetDistrictRegion};
+    UiCtlSetWorldQueries(&kWorld);
+    // The contexts that live as long as the UI context (district counts, the
+    // game view and its families) register here with UiContextRegister as
+    // their floors land; until then the UI context has none to make.
+}
+
 void MainRegisterPreferenceHooks() {
     static constexpr PrefFrameServices kFrames = {PreferenceBroadcast, FrSetKeyMap};
     PrefSetFrameServices(&kFrames);

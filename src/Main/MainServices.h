@@ -48,7 +48,7 @@ struct MainServices {
     void (*dnSplashClose)();
     // The quit handler.
     void (*prefFlushLocal)();
-    void (*uiEnd)();
+    void (*uiStop)();
     void (*agShutdown)(uint32_t final);
     void (*gcShutdown)();
     uint32_t (*cpsShutdown)();
@@ -57,7 +57,7 @@ struct MainServices {
     // Activation.
     uint32_t (*grDeviceGetMode)(HGrDevice device);
     void (*sndSetAppActive)(uint32_t active);
-    void (*frameRateCap)(uint32_t requested);
+    void (*uiSetFrameCap)(uint32_t cap);
     // The tick.
     uint32_t (*sndUpdate)();
     void (*agTick)(int32_t elapsedMs);

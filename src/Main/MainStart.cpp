@@ -122,6 +122,7 @@ void MainRun() {
     MainRegisterCompositeQueries();
     MainRegisterViewHooks();
     MainRegisterPreferenceHooks();
+    MainRegisterFrontEndHooks();
     MainRegisterLanguageHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();

@@ -1,9 +1,11 @@
 // Front end: what the application shell asks of the game's interface - its
-// start and end, the root frame, and the frame-rate cap.
+// start and stop, the root frame, the UI context - and the services of the
+// product's floor below it (Ui/Controls/UiCtlApi.h: the frame-rate cap,
+// interface sounds, web addresses, the screen state).
 //
 // The graphics device and the game window are made here, the frame system
 // is started on them and the game window shows the start-up screen; the
-// interface keeps the start block, handles device errors and caps frames.
+// interface keeps the start block and handles device errors.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -11,26 +13,29 @@
 #include <cstdint>
 #include <string>
 
+#include "Ui/Controls/UiCtlApi.h"
 
 struct EvtInfo;
 struct MainStartBlock;
 
-// The highest and lowest frame rates the cap gives.
-inline constexpr uint32_t kUiMaxFrameRate = 400;
-inline constexpr uint32_t kUiMinFrameRate = 15;
-
-// Keeps a copy of the start block, creates the graphics device and its
-// display mode, registers the device-error handler (event 8), makes the
-// device current and binds it to the event context, installs the text
-// system's fetch callback (1,024 strings per file) and the tick handler, and
-// starts the frame system and the start-up screen. 1 on success; on failure (no device, no display
-// mode) it has shown its message and asked the context to quit, and returns
-// 0. REQUIRES: a current event context.
+// The front end's start, in twenty steps (UiFrontEnd.cpp numbers them): the
+// UI context, a copy of the start block, the graphics device and its display
+// mode, the adapter check, the device-error handler (event 8), the current
+// device, the frame system, the interface and audio languages, the text
+// files, the interface scale, the sound system's window, "noui", the default
+// keys, post-processing, the start settings, impostors and the model
+// effects, fonts and text styles, the text control's inline image and the
+// form file; then what the game window shows meanwhile (the start-up screen
+// or the map view). 1 on success; on failure (no device, no display mode, a
+// declined adapter warning) it has shown its message and posted the quit
+// event, and returns 0. REQUIRES: a current event context.
 uint32_t UiStart(const MainStartBlock *startBlock);
-// Unregisters the handlers and releases what the interface
-// holds; the kept start block is wiped. Safe when UiStart never ran.
-void UiEnd();
-// Creates the root frame (bound to the form "screen").
+// The start's steps undone in order, then UiContextDestroy; the kept start
+// block is wiped. Safe when UiStart never ran or stopped early.
+void UiStop();
+// Creates the root frame "Root" (no parent, style 0, child id 0) bound to
+// the form "SCREEN"; until the root's own procedure lands it passes every
+// message to FrDefProc.
 void UiCreateRoot();
 uint32_t UiHasRoot();
 // Writes a picture taken by the start-up screen's capture: 8-bit RGBA rows,
@@ -54,25 +59,64 @@ struct UiInputEvent {
 // False when the event could not be fed (no window, an unknown key).
 using UiInputFeeder = bool (*)(const UiInputEvent &event);
 void UiSetInputFeeder(UiInputFeeder feeder);
-// The start block kept by UiStart; null before it and after UiEnd.
+// The start block kept by UiStart; null before it and after UiStop.
 const MainStartBlock *UiGetStartBlock();
+// The game camera's preferences as the start read them (CameraFov in
+// degrees, CameraRotationSpeed x 0.01), kept until the game camera takes
+// them; null before UiStart and after UiStop.
+struct UiStartCamera {
+    float fieldOfView;
+    float rotationSpeed;
+};
+const UiStartCamera *UiGetStartCamera();
 // The text system's fetch callback: a text string file is wanted, and the
 // content downloader queues it as urgent.
 void UiTextFetch(uint32_t fileId);
 // Handler of the tick event: runs the text system's pump with the elapsed
 // milliseconds, then gives back the tick's text buffers.
 void UiTickHandler(EvtInfo *info, const void *payload);
-// Handler of event 8: a device error ends the game.
-void UiDeviceErrorHandler(EvtInfo *info, const void *payload);
+// Handler of event 8: a device error ends the game (alert with text 58,
+// logged, then the quit event).
+void UiOnDriverError(EvtInfo *info, const void *payload);
 
-// Sets the frame rate for a requested rate (0 meaning 400): the integer
-// option "fps", when given, lowers it; otherwise the preference "FpsLimit"
-// does (1: 30, 2: 60, 3: the display's refresh rate); the result is kept in
-// 15..400.
-void FrameRateCap(uint32_t requested);
-// The rule itself: fps is the option's value (0 when not given), fpsLimit
-// the preference, refresh the display's rate (0 when unknown).
-uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);
+// ---------------------------------------------------------------------------
+// The UI context: one a run, from UiStart to UiStop.
+// ---------------------------------------------------------------------------
+struct UiContext {
+    uint8_t account[16];       // the account's identity; zero until the first log-in
+    uint32_t playStartMinute;  // TimeGetMinutes when the play began
+    uint32_t noticeMinute;     // ... when the play-time notice last showed
+};
+// The contexts of other floors that live as long as the UI context. Their
+// owners register create, reset (a change of account) and destroy with the
+// program (src/Main); a slot nobody registered is skipped.
+enum UiContextSlot : uint32_t {
+    kUiContextDistrictCounts,
+    kUiContextGameView,
+    kUiContextTournament,
+    kUiContextGuild,
+    kUiContextHelpGuide,
+    kUiContextObserver,
+    kUiContextPersonList,
+    kUiContextSlotCount,
+};
+struct UiContextHooks {
+    void (*create)();
+    void (*reset)();
+    void (*destroy)();
+};
+void UiContextRegister(UiContextSlot slot, const UiContextHooks &hooks);
+// REQUIRES: no context. Stamps both minutes, then creates the registered
+// contexts in slot order.
+void UiContextCreate();
+// Destroys the registered contexts (district counts first, the game view
+// after its families) and the context; nothing without one.
+void UiContextDestroy();
+// REQUIRES: a context.
+UiContext *UiContextGet();
+// A different identity restarts the district counts and the game view and
+// stamps both minutes again; an equal one changes nothing.
+void UiContextSetAccount(const uint8_t identity[16]);
 
 // The road's seams (UiCapture.cpp): Begin reads VD_CAPTURE and VD_INPUT;
 // Frame, called at each frame's end before it is presented, takes the

@@ -23,6 +23,22 @@ VD_DECLARE_HANDLE(HGrDevice);
 // failure (the caller closes it).
 uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord);
 
+// The adapter check: the device's PCI vendor and device ids against the
+// tables of adapters that warn (always; a vendor not known; known but on the
+// warn-once list, once per device id kept in the preference LastDevice). A
+// warning minimises the game window and asks whether to go on: 1 go on
+// (the window restored and the settings applied again), 0 stop.
+uint32_t UiCheckAdapter(HGrDevice device);
+// The rule alone: 1 when the adapter warns; *remember is set when the device
+// id is to be stored in LastDevice.
+uint32_t UiAdapterWarns(uint32_t vendor, uint32_t deviceId, uint32_t lastDevice, bool *remember);
+// The 117 default key bindings to the frame key module (broadcast 63).
+void UiSetDefaultKeys();
+// The start block's graphics and sound settings: map display, the camera's
+// preferences kept, avatar shadows, volumes and sound options, texture
+// detail in both display-mode sets.
+void UiApplyStartSettings(const MainStartBlock *block);
+
 // The start-up screen, the frame system's first content: a modal group of
 // controls over a backdrop on the clear colour (see UiStartScreen.cpp).
 // Begin needs the frame system started and returns the screen's frame, which

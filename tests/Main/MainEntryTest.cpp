@@ -131,7 +131,7 @@ const MainServices kRecording = {
     .modelSuppressImpostors = [](bool on) { Call("ModelSuppressImpostors " + N(on)); },
     .dnSplashClose = [] { Call("DnSplashClose"); },
     .prefFlushLocal = [] { Call("PrefFlushLocal"); },
-    .uiEnd = [] { Call("UiEnd"); },
+    .uiStop = [] { Call("UiStop"); },
     .agShutdown = [](uint32_t final) { Call("AgShutdown " + N(final)); },
     .gcShutdown = [] { Call("GcShutdown"); },
     .cpsShutdown = [] {
@@ -142,7 +142,7 @@ const MainServices kRecording = {
     .sndShutdown = [] { Call("SndShutdown"); },
     .grDeviceGetMode = [](HGrDevice) { return g_r->grMode; },
     .sndSetAppActive = [](uint32_t active) { Call("SndSetAppActive " + N(active)); },
-    .frameRateCap = [](uint32_t requested) { Call("FrameRateCap " + N(requested)); },
+    .uiSetFrameCap = [](uint32_t cap) { Call("UiSetFrameCap " + N(cap)); },
     .sndUpdate = [] {
         Call("SndUpdate");
         return 0u;
@@ -270,7 +270,7 @@ TEST_F(MainRoutine, EarlyExitsStopWhereTheStepFailed) {
 
 TEST_F(MainRoutine, QuitEndsTheModulesInReverse) {
     Event(MainShutdownHandler, kEvtQuit);
-    EXPECT_EQ(r.calls, (Calls{"PrefFlushLocal", "UiEnd", "AgShutdown 1", "GcShutdown", "CpsShutdown",
+    EXPECT_EQ(r.calls, (Calls{"PrefFlushLocal", "UiStop", "AgShutdown 1", "GcShutdown", "CpsShutdown",
                               "ModelShutdown 77", "SndShutdown"}));
 }
 
@@ -280,6 +280,7 @@ TEST_F(MainRoutine, EveryQuitStepIsSafeWhenItsStartNeverRan) {
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit));
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit)) << "and safe twice";
     EXPECT_EQ(UiGetStartBlock(), nullptr);
+    EXPECT_ASSERTS(UiContextGet()) << "the stop destroyed the UI context";
     EXPECT_EQ(GcGetContext(), nullptr);
     EXPECT_NE(log.Take().find("Main: game modules ended"), std::string::npos);
 }
@@ -335,10 +336,10 @@ TEST_F(MainRoutine, ActivationActsOnlyInFullScreenFocusAlwaysAndOnlyOnChange) {
     EXPECT_EQ(MainIsActive(), 0u);
     Event(MainFocusHandler, kEvtFocus);
     Event(MainFocusHandler, kEvtFocus);
-    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "FrameRateCap 0"})) << "two focus events change the state once";
+    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "UiSetFrameCap 0"})) << "two focus events change the state once";
     Event(MainBlurHandler, kEvtBlur);
     Event(MainBlurHandler, kEvtBlur);
-    EXPECT_EQ(CallsFrom("SndSetAppActive 0"), (Calls{"SndSetAppActive 0", "FrameRateCap 60"}));
+    EXPECT_EQ(CallsFrom("SndSetAppActive 0"), (Calls{"SndSetAppActive 0", "UiSetFrameCap 60"}));
 
     r.calls.clear();
     r.grMode = kGrModeFullScreen;
@@ -346,14 +347,14 @@ TEST_F(MainRoutine, ActivationActsOnlyInFullScreenFocusAlwaysAndOnlyOnChange) {
     Event(MainActivationHandler, kEvtActivate, 0);
     r.grMode = kGrModeNoDevice;
     Event(MainActivationHandler, kEvtActivate, 1);
-    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "FrameRateCap 0", "SndSetAppActive 0", "FrameRateCap 60"}));
+    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "UiSetFrameCap 0", "SndSetAppActive 0", "UiSetFrameCap 60"}));
     r.calls.clear();
     Event(MainTickHandler, kEvtTick, 16);
-    EXPECT_EQ(r.calls, (Calls{"FrameRateCap 60", "SndUpdate", "AgTick 16"}))
+    EXPECT_EQ(r.calls, (Calls{"UiSetFrameCap 60", "SndUpdate", "AgTick 16"}))
         << "the tick keeps the inactive cap, runs the sound update and steps the agents by the frame's time";
 }
 
-TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDisplay) {
+TEST(UiSetFrameCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDisplay) {
     struct Case {
         const char16_t *options;
         uint32_t fpsLimit, refresh;
@@ -363,6 +364,7 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
         {u"", 0, 0, 400, 60},       {u"-fps=20", 0, 0, 20, 20},  {u"-fps=10", 0, 0, 15, 15},
         {u"-fps=100", 1, 0, 100, 60}, {u"", 1, 0, 30, 30},      {u"", 2, 0, 60, 60},
         {u"", 3, 75, 75, 60},       {u"", 3, 0, 400, 60},      {u"-fps=500", 0, 0, 400, 60},
+        {u"-fps=25", 2, 0, 25, 25},   // the option wins over the preference, active or not
     };
     Recorder r;
     g_r = &r;
@@ -372,7 +374,7 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
     ASSERT_TRUE(display);
     GrDeviceSetMode(display, kGrModeWindowed);
     MainServices services = kRecording;
-    services.frameRateCap = MainRealServices().frameRateCap;
+    services.uiSetFrameCap = MainRealServices().uiSetFrameCap;
     MainSetServicesForTest(&services);
     PrefResetForTest();
     PrefLoad();
@@ -395,6 +397,7 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
     EXPECT_EQ(FrameRateCapRule(0, 0, 0, 0), 400u);
     EXPECT_EQ(FrameRateCapRule(1000, 0, 0, 0), 400u);
     EXPECT_EQ(FrameRateCapRule(5, 0, 0, 0), 15u);
+    EXPECT_EQ(FrameRateCapRule(10, 0, 0, 0), 15u);
     EXPECT_EQ(FrameRateCapRule(20, 0, 1, 0), 20u) << "FpsLimit 1 acts only from 30 up";
     EXPECT_EQ(FrameRateCapRule(50, 0, 2, 0), 50u) << "FpsLimit 2 acts only from 60 up";
     HandleClose(HandleOf(display));
@@ -480,6 +483,14 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     ASSERT_NE(GcGetContext(), nullptr);
     EXPECT_EQ(InGetTerritory(), 0) << "the preference replaced the recorded region";
     EXPECT_EQ(UiHasRoot(), 1u);
+    // The front end's start: the UI context, the adapter check's device id
+    // (the recording back end reports none), the camera's preferences kept
+    // for the game camera (their defaults).
+    EXPECT_NE(UiContextGet(), nullptr);
+    EXPECT_EQ(PrefGetEnum(kPrefEnumLastDevice), 0u);
+    ASSERT_NE(UiGetStartCamera(), nullptr);
+    EXPECT_EQ(UiGetStartCamera()->fieldOfView, 75.0f);
+    EXPECT_FLOAT_EQ(UiGetStartCamera()->rotationSpeed, 1.0f);
     PropSetContext(GcGetContext()->prop);
     EvtRegister(kEvtTick, Probe, -1);
     PropSetContext(nullptr);
@@ -500,6 +511,7 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EvtSchedulerPump(FakeTick(), 1);  // the quit frame
     EXPECT_EQ(EvtContextCountForTest(), 0u);
     EXPECT_EQ(UiGetStartBlock(), nullptr);
+    EXPECT_ASSERTS(UiContextGet()) << "the stop destroyed the UI context";
     EXPECT_EQ(GcGetContext(), nullptr);
     const std::string lines = log.Take();
     // The built-in portal binds.

@@ -17,11 +17,13 @@ import chunks_shore_sound
 import clusters
 import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
+import forms
 import gear
 import model_compact
 import model_ui
 import props
 import qmet
+import skins
 import walk_sound
 import worldgen as wg
 
@@ -304,6 +306,12 @@ def write_world(out_dir):
     # its art.
     gear.write(out_dir, WORLD_WEAPON_ID, WORLD_WEAPON_TEXTURE_ID)
     walk_sound.write(out_dir, wg.write, WORLD_WALK_LOOP_ID, WORLD_WALK_TRACK_ID, WORLD_WALK_SCRIPT_ID, wg.pseudo_name)
+    # The front end's files at their product ids, outside the world's block:
+    # the form file and the skins' stand-in art. The peer serves the ids
+    # "product_ids" lists.
+    product_ids = forms.write(out_dir, wg.write) + skins.write(out_dir, wg.write)
+    with open(os.path.join(out_dir, "product_ids"), "w") as f:
+        f.write("".join("%d\n" % i for i in product_ids))
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
         f.write("%d %s %d %d %d %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
                                                WORLD_SUN_ID, WORLD_GROUND_ID, WORLD_TUFT_ID, WORLD_WEAPON_ID,

@@ -1,11 +1,14 @@
-// The product's floor for every screen and window: the screen-state query
-// and the interface's two language slots. This header is the folder's public
-// face; the window binding is UiCtlInstance.h.
+// The product's floor for every screen and window: the small services the
+// front end, the game's windows, the vendors and the store call (interface
+// sounds, web addresses, the screen-state query, region names, skill icons,
+// the default travel district, the frame-rate cap) and the interface's two
+// language slots. This header is the folder's public face; the window
+// binding is UiCtlInstance.h.
 //
-// The floor reads nothing of the client state by include: what the language
-// slots read and tell of the network and mission clients comes through a
-// table the program installs at start-up (src/Main), which does nothing and
-// answers "none" until it does.
+// The floor reads nothing of the client state by include: what the services
+// and the language slots read and tell of the network and mission clients
+// comes through tables the program installs at start-up (src/Main), with
+// answers of "none" until it does.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -13,17 +16,80 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
+// Frame-rate cap
+// ---------------------------------------------------------------------------
+// The highest and lowest frame rates the cap gives.
+inline constexpr uint32_t kUiMaxFrameRate = 400;
+inline constexpr uint32_t kUiMinFrameRate = 15;
+
+// Sets the event loop's frame rate for a requested cap (0 meaning none, so
+// 400): the integer option "fps", when given, lowers it; otherwise the value
+// preference "FpsLimit" does (1: 30, 2: 60, 3: the display's refresh rate);
+// the result is kept in 15..400. The main routine asks 0 for the active
+// program and 60 for the inactive one.
+void UiSetFrameCap(uint32_t cap);
+// The rule itself: fps is the option's value (0 when not given), fpsLimit
+// the preference, refresh the display's rate (0 when unknown).
+uint32_t FrameRateCapRule(uint32_t cap, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);
+
+// ---------------------------------------------------------------------------
+// Interface sounds and web addresses
+// ---------------------------------------------------------------------------
+// Plays an interface sound once, not kept (flag non-zero: the louder kind).
+void UiPlaySound(const char16_t *name, uint32_t flag);
+inline constexpr uint32_t kUiSoundFlags = 0x2042;
+inline constexpr uint32_t kUiSoundFlagsLoud = 0x2062;
+
+// Builds the address of a row of the link table and opens it through
+// UiOpenUrl. REQUIRES: 1 <= urlId <= 51 (ids come from code).
+void UiOpenUrlById(uint32_t urlId);
+// Broadcasts UI_MSG_OPEN_URL with the address; the root frame confirms and
+// opens it. An address read from data can be empty: a null or empty one is
+// logged and refused, never broadcast.
+void UiOpenUrl(const char *url);
+// The same for a UTF-16 address (sent as UTF-8).
+void UiOpenUrlWide(const char16_t *url);
+// 1 when the address contains "wiki.", else 0 (null: 0).
+uint32_t UiIsWikiUrl(const char *url);
+
+// ---------------------------------------------------------------------------
 // Queries
 // ---------------------------------------------------------------------------
 // Screen-state codes: the answer of UiGetScreenState.
 enum : uint32_t {
+    kUiScreenAccountWizard = 0,
+    kUiScreenCharCreate = 4,
     kUiScreenStore = 6,
+    kUiScreenLoad = 7,
     kUiScreenGame = 8,
+    kUiScreenGameLeaving = 9,
     kUiScreenNone = 10,
 };
 // Broadcasts UI_MSG_SCREEN_STATE_QUERY with an out word preset to 10 (none
 // of the screens answered) and returns the word.
 uint32_t UiGetScreenState();
+// The text id of a region's name: 0..6 and -2 (international); 100298 (no
+// text) for anything else.
+inline constexpr uint32_t kUiTextNone = 100298;
+uint32_t UiGetRegionNameText(int32_t region);
+// The archive file id of a skill's icon: the alternative icon in the login
+// regions 5 and 6 when the skill has one. REQUIRES: skillId < 3422.
+uint32_t UiSkillIconFileId(uint32_t skillId);
+// The default district of a travel to mapId: the last visited region and
+// district language, each replaced when not valid (the current one, then
+// the login region's; the current district's, then the region's default),
+// and the international districts for a map of type 19 when the login
+// region may share them. REQUIRES: mapId < 877, region and language not null.
+void UiGetTravelDistrict(uint32_t mapId, int32_t *region, int32_t *language);
+
+// What the services read of the client state, installed by the program at
+// start-up; null restores the answers of "none" (-1, -1, 18).
+struct UiCtlWorldQueries {
+    int32_t (*loginRegion)();
+    int32_t (*region)();
+    uint32_t (*districtLanguage)();
+};
+void UiCtlSetWorldQueries(const UiCtlWorldQueries *queries);
 
 // ---------------------------------------------------------------------------
 // Interface languages: slot 0 the interface (text), slot 1 the audio

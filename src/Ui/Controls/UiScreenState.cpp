@@ -1,5 +1,6 @@
-// The screen-state query: the language slots ask it before every choice.
-// It goes to the front end's services file when those services land.
+// The screen-state query: the language slots ask it before every choice,
+// the exit key and the front end's other services when they must know which
+// screen is up.
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 

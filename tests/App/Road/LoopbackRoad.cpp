@@ -47,6 +47,7 @@
 
 #include "Base/os/OsApi.h"
 #include "Base/files/File.h"
+#include "Base/files/Profile.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Handle.h"
 #include "GcHarness.h"
@@ -255,13 +256,16 @@ bool ExpandedInPlace(const std::string &served, const std::string &held) {
            held.compare(held.size() - kTrailer.size(), kTrailer.size(), kTrailer) == 0;
 }
 
+// The installed program's archive.
+std::u16string ArchivePath(const RoadContext &road) {
+    char16_t out[kOsMaxPath];
+    uint32_t length = 0;
+    OsPathFromNative((road.opt + "/Vendral/Vd.dat").c_str(), out, kOsMaxPath, &length);
+    return std::u16string(out, length);
+}
+
 void Fill(RoadContext &road) {
-    const std::u16string path = [&] {
-        char16_t out[kOsMaxPath];
-        uint32_t length = 0;
-        OsPathFromNative((road.opt + "/Vendral/Vd.dat").c_str(), out, kOsMaxPath, &length);
-        return std::u16string(out, length);
-    }();
+    const std::u16string path = ArchivePath(road);
     uint32_t error = 0;
     HArchive archive = ArchiveOpen(path.c_str(), kFileRead, &error, nullptr);
     RoadCheck(road, archive != nullptr, "the archive opens (" + std::to_string(error) + ")");
@@ -691,4 +695,23 @@ int main(int argc, char **argv) {
                g_install.output.substr(g_install.output.size() > 4000 ? g_install.output.size() - 4000 : 0).c_str());
     }
     return road.failures ? 1 : 0;
+}
+
+bool RoadSetLocalPreference(RoadContext &road, const char16_t *key, uint32_t value) {
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(ArchivePath(road).c_str(), kFileRead | kFileWrite, &error, nullptr);
+    if (!archive)
+        return false;
+    // The program's own profile code over its own file: the section it
+    // reads, every other key as the program last saved it.
+    FileSetDefaultArchive(archive);
+    HProfile profile = ProfileCreate();
+    const FileIdName name(kRoadLocalPrefsFile);
+    ProfileLoad(profile, name.name);
+    ProfileSetUint(profile, u"Prefs", key, value, 0);
+    const bool saved = ProfileSave(profile, name.name) != 0;
+    HandleClose(HandleOf(profile));
+    FileSetDefaultArchive(nullptr);
+    HandleClose(HandleOf(archive));
+    return saved;
 }

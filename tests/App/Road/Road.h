@@ -94,6 +94,13 @@ bool RoadWaitForOutput(const RoadProcess &process, const std::string &mark, int 
 
 std::string RoadReadFile(const std::string &path);
 
+// Sets a key of the installed program's local preferences (archive file 3,
+// section "Prefs"; a value list's key takes the position in its list) as
+// the player would in the options, between two starts. False when the
+// archive or the file could not be written.
+inline constexpr uint32_t kRoadLocalPrefsFile = 3;
+bool RoadSetLocalPreference(RoadContext &road, const char16_t *key, uint32_t value);
+
 // The size of the crash report (the program's log in the documents folder);
 // a start that appends to it failed.
 long long ReportSize(const RoadContext &road);

@@ -32,6 +32,12 @@ namespace {
 
 // As the map and walk stages: a loaded host draws a frame a second.
 constexpr int kAvatarRunSeconds = 600;
+// The shadow quality the road plays with, chosen in the installed program's
+// preferences: the start applies it, and at 3 every avatar of the plan
+// casts a silhouette, the shadow the checker models (the hardware probe's
+// choice on the software device, 2, leaves one to the player alone and
+// blobs to the rest).
+constexpr uint32_t kAvatarShadowQuality = 3;
 const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
                                             "-character=Hero"};
 
@@ -52,7 +58,10 @@ void Avatars(RoadContext &road) {
     std::ofstream(plan, std::ios::binary) << WorldGamePlanJson();
     // The checker takes triples (picture, log, map-only picture): headless
     // frames 90 and 150, then the display's frame 90.
-    std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py", plan};
+    RoadCheck(road, RoadSetLocalPreference(road, u"ShadowQuality", kAvatarShadowQuality),
+              "the preference ShadowQuality " + std::to_string(kAvatarShadowQuality) + " set");
+    std::vector<std::string> args = {VD_ROAD_DIR "/avatar_check.py",
+                                     "--shadow-quality=" + std::to_string(kAvatarShadowQuality), plan};
     if (road.pending)
         args.insert(args.begin() + 1, "--pending");
     std::string bareMap90;

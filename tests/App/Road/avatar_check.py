@@ -5,7 +5,7 @@ the road) spawns four characters and walks two of them; frames 90 and 150
 were captured with their logs, and the same frames with the avatars hidden
 (VD_CAPTURE_MAP_ONLY).
 
-  avatar_check.py [--pending] PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
+  avatar_check.py [--pending] [--shadow-quality=N] PLAN_JSON PNG90 LOG90 MAP90 [PNG150 LOG150 MAP150 [PNG LOG MAP]...]
 
 The first two triples are one display's frames 90 and 150; each further
 triple (another display's frame, whose map-only picture may be the first
@@ -33,6 +33,12 @@ display's of the same frame) is checked on its own.
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
   are checked above).
+- The shadow level: the start applied the preference ShadowQuality (the
+  level logged equals the quality logged, and with --shadow-quality, the
+  road's choice in the installed program's preferences); the level's
+  silhouettes (none at 0 and 1, 1 at 2, 9 at 3, 32 at 4, nearest the
+  player first) reach every logged avatar, the only shadows modelled below
+  (the others would show a round blob).
 - Shadows, against a model of the logged places and the scene's sun: an
   avatar's shadow lies on the ground inside its cylinder swept along the
   sun's light (elevation clamped to 40..85 deg, the light travelling
@@ -91,6 +97,8 @@ SHADOW_NEAR = 1000.0
 SHADOW_FAR = 1500.0
 SHADOW_FAR_HIGH = 2500.0  # at ShadowQuality 4
 SHADOW_DARKENING_LIMIT = 0.75
+# The silhouettes each shadow level draws; the other avatars get blobs.
+SHADOW_SILHOUETTES = {0: 0, 1: 0, 2: 1, 3: 9, 4: 32}
 # The plan's agent kinds (key >> 28) whose models are opaque: the creatures
 # (the world's picture cube). The players' composite parts are additive.
 SHADOW_OPAQUE_KINDS = (2,)
@@ -106,6 +114,7 @@ def bounding_radius(agent, radius):
 
 failures = 0
 counts_pending = False
+shadow_quality = None  # the road's ShadowQuality preference, when given
 
 
 def check(ok, what):
@@ -253,6 +262,20 @@ def shadow_model(text, logged, view, proj, shape, plan):
     return out
 
 
+def check_shadow_level(name, text, logged):
+    """The level is the preference the start applied, and gives every logged
+    avatar a silhouette (the model has none of the blobs the rest get)."""
+    level, quality = (int(v) for v in re.search(r"Game: shadows level (\d+) quality (\d+)", text).groups())
+    ok = check(level == quality, "%s: the shadow level is the preference ShadowQuality the start applied (level %d, "
+                                 "quality %d)" % (name, level, quality))
+    if shadow_quality is not None:
+        ok &= check(quality == shadow_quality, "%s: ShadowQuality is the road's preference %d (got %d)" % (
+            name, shadow_quality, quality))
+    return check(SHADOW_SILHOUETTES.get(level, 0) >= len(logged["places"]),
+                 "%s: shadow level %d draws a silhouette for each of the %d avatars (%d)" % (
+                     name, level, len(logged["places"]), SHADOW_SILHOUETTES.get(level, 0))) and ok
+
+
 def check_shadows(plan, name, picture, bare, shadows, covered):
     """Where the model lays an avatar's shadow and no avatar stands (nor
     another shadow), the ground is darker than the map's, never darker than
@@ -377,7 +400,9 @@ def check_pictures(plan, name, png, log, still, logged):
     text = open(log, errors="replace").read()
     union |= avatar_check_gear.check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask)
     shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape, plan)
-    if check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
+    if shadows is not None and not check_shadow_level(name, text, logged):
+        shadows = None
+    elif check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
         check_shadows(plan, name, picture, bare, shadows, union)
         for mask, _, _, _ in shadows.values():
             union |= mask
@@ -470,9 +495,12 @@ def check_motion(plan, first, second):
 
 
 def main(argv):
-    global counts_pending
+    global counts_pending, shadow_quality
     if len(argv) > 1 and argv[1] == "--pending":
         counts_pending = True
+        argv = argv[:1] + argv[2:]
+    if len(argv) > 1 and argv[1].startswith("--shadow-quality="):
+        shadow_quality = int(argv[1].split("=", 1)[1])
         argv = argv[:1] + argv[2:]
     if len(argv) < 5 or (len(argv) - 2) % 3:
         print(__doc__)

@@ -310,6 +310,38 @@ TEST_F(FrCache, AClippingFrameHearsMessage49EveryRenderUnlessOffScreenOrSuppress
     EXPECT_EQ(selfDraws.size(), 2u) << "state 0x1000 suppresses it";
 }
 
+TEST_F(FrCache, AHiddenInterfaceDrawsNoContentButItsScenesUntilShowsCatchUp) {
+    const auto draws = [this] {
+        size_t n = 0;
+        for (const GrSeen &s : backEnd.seen)
+            n += s.code >= DDI_CMD_DRAW_BATCH && s.code <= DDI_CMD_DRAW_MATERIAL;
+        return n;
+    };
+    const auto pass = [&] {
+        backEnd.Clear();
+        selfDraws.clear();
+        Frame(16);
+        return std::pair<size_t, size_t>{draws(), selfDraws.size()};
+    };
+    // What the pass draws besides the frames' content (the cursor).
+    const size_t bare = pass().first;
+    const HFrame scene = Laid(0, kFrStyleClipClient, {200, 150, 600, 450}, 0x010);
+    Laid(0, 0, {10, 10, 110, 60}, 0x011);
+    const auto [shownDraws, shownScenes] = pass();
+    ASSERT_GT(shownDraws, bare) << "the frames' content draws";
+    ASSERT_EQ(shownScenes, 1u);
+    FrShowInterface(0);
+    FrShowInterface(0);
+    FrShowInterface(1);
+    EXPECT_EQ(FrIsInterfaceShown(), 0u) << "two hides, one show";
+    const auto [hiddenDraws, hiddenScenes] = pass();
+    EXPECT_EQ(hiddenDraws, bare) << "no content while hidden";
+    ASSERT_EQ(hiddenScenes, 1u) << "the scene view still draws itself";
+    EXPECT_EQ(selfDraws[0].frame, scene);
+    FrShowInterface(1);
+    EXPECT_EQ(pass().first, shownDraws) << "shown again once the shows catch up";
+}
+
 TEST_F(FrCache, ViewportsAreNormalisedClampedAndEndWhole) {
     const HFrame f = Laid(0, 0, {-100, 300, 200, 2000}, 0x010);
     backEnd.Clear();

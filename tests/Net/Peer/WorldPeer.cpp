@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "AuthPeer.h"
@@ -42,8 +43,20 @@ uint32_t Checksum(const std::string &bytes, uint32_t id) {
 
 // The world's files by id: every file of the generator's folder named by a
 // decimal id of the world's block.
+// The ids outside the world's block that the generator wrote for the front
+// end (its "product_ids": the form file, the skins' stand-in art).
+std::set<uint32_t> WorldProductIds() {
+    std::set<uint32_t> ids;
+    std::ifstream in(std::string(VD_WORLDGEN_DIR) + "/product_ids");
+    uint32_t id = 0;
+    while (in >> id)
+        ids.insert(id);
+    return ids;
+}
+
 std::map<uint32_t, std::string> WorldFiles() {
     std::map<uint32_t, std::string> files;
+    const std::set<uint32_t> product = WorldProductIds();
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(VD_WORLDGEN_DIR, error)) {
         const std::string name = entry.path().filename().string();
@@ -51,7 +64,8 @@ std::map<uint32_t, std::string> WorldFiles() {
             continue;
         const uint32_t id = static_cast<uint32_t>(std::stoul(name));
         if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId && id != kCompositeFileId &&
-            id != kSoundCategoryFileId && id != kSoundEnvironmentFileId && id != kStatusBarTextureFileId)
+            id != kSoundCategoryFileId && id != kSoundEnvironmentFileId && id != kStatusBarTextureFileId &&
+            !product.count(id))
             continue;
         std::ifstream f(entry.path(), std::ios::binary);
         std::ostringstream bytes;
