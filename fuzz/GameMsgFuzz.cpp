@@ -47,8 +47,6 @@ struct Input {
     uint32_t Byte() { return at < size ? data[at++] : 0; }
 };
 
-const uint32_t kNotDelivered[] = {0x87, 0x162};
-
 struct Layout {
     uint32_t code;
     const MsgLayout *layout;
@@ -113,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const uint32_t pick = in.Byte() | in.Byte() << 8;
             const Layout &l = layouts[pick % layouts.size()];
             const auto message = GamePeerWireMessage(*l.layout, [&in] { return in.Byte(); });
-            if (std::find(std::begin(kNotDelivered), std::end(kNotDelivered), l.code) == std::end(kNotDelivered))
-                stream.Receive(message);
+            stream.Receive(message);
         }
     }
     return 0;

@@ -13,7 +13,7 @@
 #include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Sound/SndApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Store/StoreInt.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
@@ -456,7 +456,7 @@ uintptr_t StoreFlyPictureProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 void StorePlayClick() {
-    SndPlay(FileIdName(kClickFile).name, 0);
+    UiPlaySound(FileIdName(kClickFile).name, 0);
 }
 
 HGrMaterial StoreMaterialFromFile(const char16_t *name, uint32_t option) {

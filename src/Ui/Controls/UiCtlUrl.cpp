@@ -22,7 +22,7 @@ constexpr Link kLinks[kUiUrlLinkCount] = {
 };
 
 void OpenPage(uint32_t page) {
-    UrlOpen(page);
+    UiOpenUrlById(page);
 }
 void (*g_openPage)(uint32_t page) = OpenPage;
 

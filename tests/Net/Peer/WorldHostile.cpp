@@ -14,10 +14,8 @@ constexpr uint32_t kProtocol = 0;
 // A code no unit registers: the client stops receiving at it.
 constexpr uint32_t kNoLayoutCode = 0x7fff;
 // Left out of the random messages: the connection layer's own codes, the
-// map entries and the redirects (see WorldHostile.h), and for now the
-// mannequin's look (0x87) and the item records (0x162), whose composite
-// parts the composite data does not yet check.
-const uint32_t kLeftOut[] = {10, 11, 12, 13, 14, 0x87, 0x162, 0x193, 0x197, 0x1a6, 0x1a7};
+// map entries and the redirects (see WorldHostile.h).
+const uint32_t kLeftOut[] = {10, 11, 12, 13, 14, 0x193, 0x197, 0x1a6, 0x1a7};
 
 bool Number(const std::string &text, uint32_t *out) {
     if (text.empty())
