@@ -6,9 +6,10 @@
 // invalidated before each draw, so that every content layer is rebuilt.
 // Goal: within 1.2x (counter "ratio" on each row: the product's time over
 // the plain procs', measured in the same run). The product's row texts have
-// a shadow, which the font draws through a slower road than plain text:
-// counter "same text" is the ratio against the plain procs with the same
-// shadow added to their texts, the skins' own share.
+// a shadow, which the font renders into levels and converts around their
+// ink where plain text is composed from coloured glyph cells: counter "same
+// text" is the ratio against the plain procs with the same shadow added to
+// their texts, the skins' own share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

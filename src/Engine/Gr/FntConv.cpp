@@ -122,6 +122,93 @@ void Shadow(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch
     });
 }
 
+// The entries of the converters that read one neighbour, as Shadow and
+// Bold pick them, without a branch: under a shadow the row is
+// neighbour / 16 + 1, or 0 without a neighbour level; bold takes the larger
+// level.
+struct ShadeEntry {
+    static uint16_t Get(uint32_t neighbour, uint32_t level, const FntColorTable *t) {
+        return uint16_t(t->rows[(neighbour >> 4) + (neighbour != 0)][level]);
+    }
+};
+struct BoldEntry {
+    static uint16_t Get(uint32_t neighbour, uint32_t level, const FntColorTable *t) {
+        return uint16_t(t->rows[0][neighbour > level ? neighbour : level]);
+    }
+};
+
+// A converter that reads the neighbour at (Dx, Dy) of each texel, over a
+// band whose levels other than 0 lie inside ink, into the first out.width x
+// out.height texels: a texel outside ink and outside ink moved by
+// (-Dx, -Dy) has level 0 and a neighbour of level 0, so it is level 0's
+// entry; texels whose neighbour lies outside the band, and runs of eight
+// whose neighbours are all level 0, take their own level's entry. The same
+// texels as Shadow (ShadeEntry) and Bold (BoldEntry, (-1, 0)).
+template <int Dx, int Dy, typename Entry>
+void NeighbourInk(const uint8_t *s, ImgSize size, uint16_t *d, uint32_t pitch, ImgSize out, const ImgRect &ink,
+                  const FntColorTable *t) {
+    static_assert(Dx == 1 || Dx == -1, "a neighbour one column aside");
+    static_assert(Dy >= -1 && Dy <= 1, "a neighbour at most one row aside");
+    const uint32_t w = size.width, h = size.height;
+    const uint32_t blank = t->rows[0][0];
+    // The texels that may differ from level 0's entry: [x0, x1) x [y0, y1).
+    uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const uint32_t right = ink.right < w ? ink.right : w, bottom = ink.bottom < h ? ink.bottom : h;
+    if (ink.left < right && ink.top < bottom) {
+        x0 = Dx > 0 && ink.left ? ink.left - 1 : ink.left;
+        x1 = Dx < 0 ? right + 1 : right;
+        y0 = Dy > 0 && ink.top ? ink.top - 1 : ink.top;
+        y1 = Dy < 0 ? bottom + 1 : bottom;
+        x1 = x1 < out.width ? x1 : out.width;
+        y1 = y1 < out.height ? y1 : out.height;
+    }
+    if (x0 >= x1 || y0 >= y1)
+        x0 = x1 = y0 = y1 = 0;
+    // The columns with a neighbour inside the band: [xa, xb).
+    const uint32_t xa = Dx < 0 && x0 == 0 ? 1 : x0;
+    const uint32_t xb = Dx > 0 && x1 == w ? w - 1 : x1;
+    const uint32_t *own = t->rows[0];
+    for (uint32_t y = 0; y < out.height; ++y) {
+        uint8_t *dst = reinterpret_cast<uint8_t *>(d + size_t(y) * pitch);
+        if (y < y0 || y >= y1) {
+            FillEntry<2>(dst, out.width, blank);
+            continue;
+        }
+        FillEntry<2>(dst, x0, blank);
+        FillEntry<2>(dst + size_t(x1) * 2, out.width - x1, blank);
+        const uint8_t *v = s + size_t(y) * w;
+        const int ny = int(y) + Dy;
+        if (ny < 0 || uint32_t(ny) >= h || xa >= xb) {
+            InkRow<2>(v + x0, x1 - x0, dst + size_t(x0) * 2, t);
+            continue;
+        }
+        const uint8_t *n = s + size_t(ny) * w;  // n[x + Dx] is the neighbour of v[x]
+        for (uint32_t x = x0; x < xa; ++x)
+            Put<2>(dst, x, own[v[x]]);
+        uint32_t x = xa;
+        for (; x + 8 <= xb; x += 8) {
+            const uint8_t *m = n + int(x) + Dx;
+            uint64_t near;
+            memcpy(&near, m, 8);
+            if (!near) {
+                InkRow<2>(v + x, 8, dst + size_t(x) * 2, t);
+                continue;
+            }
+            for (uint32_t i = 0; i < 8; i += 4) {
+                const uint64_t four = uint64_t(Entry::Get(m[i], v[x + i], t)) |
+                                      uint64_t(Entry::Get(m[i + 1], v[x + i + 1], t)) << 16 |
+                                      uint64_t(Entry::Get(m[i + 2], v[x + i + 2], t)) << 32 |
+                                      uint64_t(Entry::Get(m[i + 3], v[x + i + 3], t)) << 48;
+                memcpy(dst + size_t(x + i) * 2, &four, 8);
+            }
+        }
+        for (; x < xb; ++x)
+            Put<2>(dst, x, Entry::Get(n[int(x) + Dx], v[x], t));
+        for (x = xb; x < x1; ++x)
+            Put<2>(dst, x, own[v[x]]);
+    }
+}
+
 uint32_t Sum(const uint8_t *src, uint32_t sw, uint32_t sh, uint32_t x, uint32_t y, int radius) {
     uint32_t sum = 0;
     for (int dy = -radius; dy <= radius; ++dy) {
@@ -200,13 +287,29 @@ void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch,
     }
 }
 
-void FontConvertBand(uint8_t *destination, ImgPoint position, uint32_t pitch, const uint8_t *source, ImgSize size,
-                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, uint32_t bytesPerPixel) {
-    ASSERTMSG(pitch >= size.width, "a destination pitch below the source width");
-    uint8_t *at = destination + (size_t(position.y) * pitch + position.x) * bytesPerPixel;
-    if (!(effects & 0x7D) && bytesPerPixel == 2)
-        return PlainInk<2>(source, size.width, size.height, at, pitch, ink, table);
-    uint8_t *const levels[1] = {destination};
-    const uint8_t *const sources[1] = {source};
-    FontConvert(levels, position, pitch, sources, size, 1, effects, table, bytesPerPixel);
+void FontConvertBand(uint16_t *destination, uint32_t pitch, ImgSize out, const uint8_t *source, ImgSize size,
+                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, CArray<uint8_t> *aside) {
+    ASSERTMSG(out.width <= size.width && out.height <= size.height && out.width <= pitch,
+              "a band written past its own size or the destination pitch");
+    switch (effects & 0x7D) {
+    case GR_TEXT_SHADOW:
+        return NeighbourInk<-1, -1, ShadeEntry>(source, size, destination, pitch, out, ink, table);
+    case GR_TEXT_SHADOW_UP:
+        return NeighbourInk<1, 1, ShadeEntry>(source, size, destination, pitch, out, ink, table);
+    case GR_TEXT_BOLD:
+        return NeighbourInk<-1, 0, BoldEntry>(source, size, destination, pitch, out, ink, table);
+    default:
+        break;
+    }
+    const uint32_t bytes = size.width * size.height * 2;
+    ArrayGrow(aside, bytes, bytes);
+    if (!(effects & 0x7D)) {
+        PlainInk<2>(source, size.width, size.height, aside->data, size.width, ink, table);
+    } else {
+        uint8_t *const levels[1] = {aside->data};
+        const uint8_t *const sources[1] = {source};
+        FontConvert(levels, {0, 0}, size.width, sources, size, 1, effects, table, 2);
+    }
+    for (uint32_t row = 0; row < out.height; ++row)
+        memcpy(destination + size_t(row) * pitch, aside->data + size_t(row) * size.width * 2, size_t(out.width) * 2);
 }

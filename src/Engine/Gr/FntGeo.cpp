@@ -262,14 +262,9 @@ void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float h
                 FntDrawsCompose(scratch->draws, table, dst, t.pitch, width, rows);
                 continue;
             }
-            // Effects: the whole band converted aside, then its rows copied.
-            ArrayGrow(&scratch->converted, reported * band.height * 2, reported * band.height * 2);
             const ImgRect ink{band.inkLeft, band.inkTop, band.inkRight, band.inkBottom};
-            FontConvertBand(scratch->converted.data, {0, 0}, reported, band.buffer.data, {reported, band.height},
-                            ink, flags, table, 2);
-            for (uint32_t row = 0; row < rows; ++row)
-                memcpy(dst + size_t(row) * t.pitch, scratch->converted.data + size_t(row) * reported * 2,
-                       size_t(width) * 2);
+            FontConvertBand(dst, t.pitch, {width, rows}, band.buffer.data, {reported, band.height}, ink, flags, table,
+                            &scratch->converted);
         }
         ASSERTMSG(quads.count == bandCount && drawnTop == top && drawnBottom == bottom,
                   "bands other than the rectangles were sized for");

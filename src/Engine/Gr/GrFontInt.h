@@ -290,12 +290,15 @@ FntConverter FntConverterFind(uint32_t bytesPerPixel, uint32_t effects);
 void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch, const uint8_t *const *source,
                  ImgSize size, uint32_t levelCount, uint32_t effects, const FntColorTable *table,
                  uint32_t bytesPerPixel);
-// FontConvert of one band's level 0 (size.width pixels a row) whose levels
-// other than 0 all lie inside ink: plain text of two-byte pixels fills the
-// rest with level 0's entry and converts only the ink; anything else
-// converts the whole band.
-void FontConvertBand(uint8_t *destination, ImgPoint position, uint32_t pitch, const uint8_t *source, ImgSize size,
-                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, uint32_t bytesPerPixel);
+// One band's level 0 (size.width levels a row, size.height rows), whose
+// levels other than 0 all lie inside ink, converted into the first
+// out.width columns of the first out.height rows of two-byte texels at
+// destination (pitch in texels). A shadow or bold is converted in place,
+// reading around the ink only; other effects are converted whole into aside
+// and their rows copied; plain text fills the rest with level 0's entry and
+// converts only the ink.
+void FontConvertBand(uint16_t *destination, uint32_t pitch, ImgSize out, const uint8_t *source, ImgSize size,
+                     const ImgRect &ink, uint32_t effects, const FntColorTable *table, CArray<uint8_t> *aside);
 // Counts a text model build for the frame update's rate watch.
 void GrFontCountBuild();
 

@@ -385,6 +385,60 @@ TEST_F(GrText, PlainConversionGivesEveryTexelItsLevelsEntry) {
     }
 }
 
+// A band's shadow (both directions) or bold converted in place around its
+// ink gives the texels the whole-band converter gives: ink touching each edge
+// and corner of the band, none, long blank runs, and a written size that
+// cuts through the ink; texels past the written size stay as they were.
+TEST_F(GrText, ShadowedBandsMatchTheWholeBandConverter) {
+    FntColorTable t{};
+    for (uint32_t r = 0; r < 17; ++r)
+        for (uint32_t n = 0; n < 256; ++n)
+            t.rows[r][n] = 0x5A000000u | ((r << 8 | n) + 1);  // row and level readable, level 0's entry not 0
+    struct Case {
+        ImgSize size;
+        ImgRect ink;
+        ImgSize out;
+    };
+    const Case cases[] = {
+        {{32, 16}, {0, 0, 32, 16}, {32, 16}},     // ink on every edge
+        {{64, 16}, {5, 3, 40, 12}, {64, 16}},     // inside, with blank runs
+        {{64, 16}, {0, 0, 1, 1}, {64, 16}},       // one texel in a corner
+        {{64, 16}, {63, 15, 64, 16}, {64, 16}},   // and in the other
+        {{64, 16}, {0, 15, 64, 16}, {64, 16}},    // the last row
+        {{64, 16}, {10, 2, 30, 14}, {20, 9}},     // written only partly
+        {{128, 16}, {3, 0, 125, 16}, {100, 16}},  // long runs, written narrower
+        {{16, 4}, {0, 0, 0, 0}, {16, 4}},         // no ink
+        {{4, 4}, {0, 0, 4, 4}, {4, 4}},           // narrower than a run
+    };
+    const uint32_t pitch = 136;
+    for (const Case &c : cases) {
+        const uint32_t w = c.size.width, h = c.size.height;
+        std::vector<uint8_t> src(w * h, 0);
+        for (uint32_t y = c.ink.top; y < c.ink.bottom; ++y)
+            for (uint32_t x = c.ink.left; x < c.ink.right; ++x)
+                if ((x * 7 + y * 13) % 5 && (x < 12 || x >= 30))
+                    src[y * w + x] = uint8_t(x * 29 + y * 53 + 1);
+        for (uint32_t effect : {uint32_t(GR_TEXT_SHADOW), uint32_t(GR_TEXT_SHADOW_UP), uint32_t(GR_TEXT_BOLD)}) {
+            std::vector<uint16_t> whole(w * h, 0);
+            uint8_t *levels[1] = {reinterpret_cast<uint8_t *>(whole.data())};
+            const uint8_t *sources[1] = {src.data()};
+            FontConvert(levels, {0, 0}, w, sources, c.size, 1, effect, &t, 2);
+            std::vector<uint16_t> out(pitch * (h + 1), 0xEEEE);
+            CArray<uint8_t> aside{16};
+            FontConvertBand(out.data(), pitch, c.out, src.data(), c.size, c.ink, effect, &t, &aside);
+            EXPECT_EQ(aside.count, 0u) << "converted in place";
+            for (uint32_t y = 0; y <= h; ++y) {
+                for (uint32_t x = 0; x < pitch; ++x) {
+                    const bool written = x < c.out.width && y < c.out.height;
+                    ASSERT_EQ(out[y * pitch + x], written ? whole[y * w + x] : 0xEEEE)
+                        << "effect " << effect << ", band " << w << "x" << h << ", ink from " << c.ink.left << ","
+                        << c.ink.top << ", texel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
     const std::u16string text = Digits(3);
     const float at[3] = {0, 0, 0};
@@ -443,6 +497,14 @@ TEST_F(GrText, InkOnlyBandsMatchWholeBandsByteForByte) {
         // rows at both ends.
         {b, longLine, 30, -100, 0, {0, 5, 300, 22}, 0xF0000000u, 0},
         {b, u"Tolvaric", 16, 0, 0, kNoClip, 0xFFFFFFFFu, GR_TEXT_SHADOW},
+        // Shadows: the list rows' text, several bands, clips into glyphs at
+        // both ends, black, the upward shadow, with lines on the last row.
+        {b, u"row 417", 16, 3, 2, kNoClip, 0xFFF0F0F0u, GR_TEXT_SHADOW},
+        {b, longLine, 16, 0, 0, kNoClip, 0xFFFFEAB8u, GR_TEXT_SHADOW},
+        {b, longLine, 30, -100, 0, {0, 5, 300, 22}, 0xF0000000u, GR_TEXT_SHADOW},
+        {b, u"_Vendral jj WAV", 21, 0, 0, kNoClip, 0x80A0A0A0u, GR_TEXT_SHADOW_UP | GR_TEXT_HOTKEY},
+        {f, Digits(70), 16, 0, 0, kNoClip, 0xFFFFFFFFu, GR_TEXT_SHADOW | GR_TEXT_UNDERLINE},
+        {f, Digits(3) + u"a", 16, 0, 0, {4, 3, 29, 12}, 0xFF808080u, GR_TEXT_SHADOW_UP | GR_TEXT_STRIKE},
         {f, Digits(30) + u"a_a0", 16, 0, 0, kNoClip, 0xFF808080u, GR_TEXT_BOLD | GR_TEXT_HOTKEY},
         // Three bands on a page four bands high.
         {f, Digits(70), 16, 0, 0, kNoClip, 0xFFFFFFFFu, 0},
