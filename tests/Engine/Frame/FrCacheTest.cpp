@@ -310,7 +310,7 @@ TEST_F(FrCache, AClippingFrameHearsMessage49EveryRenderUnlessOffScreenOrSuppress
     EXPECT_EQ(selfDraws.size(), 2u) << "state 0x1000 suppresses it";
 }
 
-TEST_F(FrCache, AHiddenInterfaceDrawsNoContentButItsScenesUntilShowsCatchUp) {
+TEST_F(FrCache, AHiddenInterfaceDrawsOnlyTheWorldsViewsUntilShowsCatchUp) {
     const auto draws = [this] {
         size_t n = 0;
         for (const GrSeen &s : backEnd.seen)
@@ -323,19 +323,19 @@ TEST_F(FrCache, AHiddenInterfaceDrawsNoContentButItsScenesUntilShowsCatchUp) {
         Frame(16);
         return std::pair<size_t, size_t>{draws(), selfDraws.size()};
     };
-    // What the pass draws besides the frames' content (the cursor).
-    const size_t bare = pass().first;
+    // The world's view: a child of the root that draws by itself.
     const HFrame scene = Laid(0, kFrStyleClipClient, {200, 150, 600, 450}, 0x010);
+    const size_t sceneOnly = pass().first;
     Laid(0, 0, {10, 10, 110, 60}, 0x011);
     const auto [shownDraws, shownScenes] = pass();
-    ASSERT_GT(shownDraws, bare) << "the frames' content draws";
+    ASSERT_GT(shownDraws, sceneOnly) << "the interface's content draws";
     ASSERT_EQ(shownScenes, 1u);
     FrShowInterface(0);
     FrShowInterface(0);
     FrShowInterface(1);
     EXPECT_EQ(FrIsInterfaceShown(), 0u) << "two hides, one show";
     const auto [hiddenDraws, hiddenScenes] = pass();
-    EXPECT_EQ(hiddenDraws, bare) << "no content while hidden";
+    EXPECT_EQ(hiddenDraws, sceneOnly) << "only the world's view while hidden";
     ASSERT_EQ(hiddenScenes, 1u) << "the scene view still draws itself";
     EXPECT_EQ(selfDraws[0].frame, scene);
     FrShowInterface(1);
