@@ -305,8 +305,10 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
             EXPECT_EQ(lines.find(invalid, first + 1), std::string::npos) << lines;
         } else {
             EXPECT_TRUE(scope.fake.ui.empty());
+            // Both releases are refused; the second's line is held back
+            // by the rate limit of lines about outside data.
             ASSERT_NE(first, std::string::npos) << lines;
-            EXPECT_NE(lines.find(invalid, first + 1), std::string::npos) << "both releases: " << lines;
+            EXPECT_EQ(lines.find(invalid, first + 1), std::string::npos) << lines;
         }
         EXPECT_EQ(scope.context->chatLine.count, 0u);
     }
