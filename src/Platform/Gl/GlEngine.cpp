@@ -806,6 +806,8 @@ void CGlEngine::Draw(const DrawInput &in) {
         vk.stageGen[s] = program ? 0 : uint8_t((index >> 16) & 3);
         vk.stageTransform[s] = uint8_t((c.m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE);
     }
+    // User clip planes (pretransformed vertices are not clipped by them).
+    vk.clip = pre ? 0 : uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 63);
     // Lighting with no light enabled still lights: ambient and emissive.
     const bool lit = !program && rs[D3DRS_LIGHTING] && !pre;
     vk.flags |= lit ? 32 : 0;
@@ -911,6 +913,12 @@ void CGlEngine::Draw(const DrawInput &in) {
             NormalMatrix(wv[i], nm[i]);
         }
         p->Mat4("vd_wv", &wv[0].m[0][0], matrices);
+        if (vk.clip) {
+            D3DMATRIX world[4];
+            for (int i = 0; i < matrices; ++i)
+                world[i] = matrix(i == 0 ? D3DTS_WORLD : D3DTS_WORLDMATRIX(i));
+            p->Mat4("vd_world", &world[0].m[0][0], matrices);
+        }
         p->Mat3("vd_nm", nm[0], matrices);
         D3DMATRIX projection = matrix(D3DTS_PROJECTION);
         p->Mat4("vd_proj", &projection.m[0][0]);
@@ -968,6 +976,14 @@ void CGlEngine::Draw(const DrawInput &in) {
     p->Float("vd_aref", float(rs[D3DRS_ALPHAREF] & 255));
     Unpack(rs[D3DRS_TEXTUREFACTOR], colour);
     p->Vec4("vd_tf", colour);
+    if (vk.clip)
+        p->Vec4("vd_clip", &c.m_clipPlanes[0][0], 6);
+    for (int i = 0; i < 6; ++i) {
+        if (vk.clip >> i & 1)
+            glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
+        else
+            glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+    }
     if (pixel) {
         float constants[8][4];
         memcpy(constants, c.m_pixelConstants, sizeof constants);
@@ -993,7 +1009,7 @@ void CGlEngine::Draw(const DrawInput &in) {
         GLint loc = p->Uniform("vd_lum");
         if (p->Changed(loc, lum[0], 8))
             glUniform2fv(loc, 4, lum[0]);
-        loc = p->Uniform("vd_proj");
+        loc = p->Uniform("vd_texProj");
         if (loc >= 0)
             glUniform1iv(loc, 4, proj);
     }
