@@ -3,9 +3,10 @@
 // start-up screen and takes pictures of frames 60 and 90 (VD_CAPTURE; the
 // map view runs at a fixed 1/60 s a frame then), headless on the chosen back
 // end, and of frame 60 with -dx8 and on a virtual X server. The headless
-// runs draw on the OpenGL device (Mesa's llvmpipe without a graphics card),
-// the virtual X server's on the software device (VD_DEVICE=soft), so the
-// road checks the reference's pictures of the richest scene too. Each run
+// runs draw on the OpenGL device (VD_DEVICE=gl; Mesa's llvmpipe without a
+// graphics card), the virtual X server's on the software device
+// (VD_DEVICE=soft), so the road checks both devices' pictures of the
+// richest scene. Each run
 // must end in order without a crash report; the archive must then hold the map's full form and
 // its models' expanded streams; map_check.py checks the pictures against
 // the props' silhouettes projected with numpy from the scene's camera.
@@ -39,8 +40,7 @@ enum class Device { Gl, Soft };
 MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
                   std::vector<std::string> extraEnv, uint32_t frame, Device device) {
     const std::string base = road.root + "/map-" + name + "-" + std::to_string(frame);
-    if (device == Device::Soft)
-        extraEnv.push_back("VD_DEVICE=soft");
+    extraEnv.push_back(device == Device::Soft ? "VD_DEVICE=soft" : "VD_DEVICE=gl");
     return RoadPictureRun(road, base, name, frame, args, extraEnv, kRunSeconds, [&](const RoadRun &run) {
         RoadCheck(road, run.output.find("Ui: map view of \"900001\"") != std::string::npos,
                   "the map view of 900001 stands in for the start-up screen");
