@@ -333,7 +333,12 @@ class CGlEngine final : public CEngine {
     std::string m_name;
     bool m_clipControl = false;
     bool m_s3tc = false;
-    GLuint m_vao = 0, m_vbo[16] = {}, m_ibo = 0, m_fbo = 0, m_readFbo = 0;
+    void StreamReserve(size_t bytes);
+    GLintptr Stream(const void *data, size_t bytes, size_t align);
+
+    GLuint m_vao = 0, m_stream = 0, m_fbo = 0, m_readFbo = 0;
+    size_t m_streamSize = 0, m_streamUsed = 0;  // the stream buffer's store and how much of it the draws took
+    uint32_t m_attribs = 0;                      // the vertex attribute arrays enabled
     GLuint m_samplers[8] = {};
     GLuint m_black = 0;  // what a pixel program samples on a stage without a texture
     DWORD m_samplerSent[8][kSamplerStates] = {};  // what each sampler object was last set from
@@ -362,8 +367,7 @@ CGlEngine::~CGlEngine() {
         glDeleteTextures(1, &rec.name);
     glDeleteSamplers(8, m_samplers);
     glDeleteTextures(1, &m_black);
-    glDeleteBuffers(16, m_vbo);
-    glDeleteBuffers(1, &m_ibo);
+    glDeleteBuffers(1, &m_stream);
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(1, &m_readFbo);
     glDeleteVertexArrays(1, &m_vao);
@@ -401,8 +405,11 @@ bool CGlEngine::Start(std::string *why) {
              (renderer ? renderer : "unknown renderer") + ")";
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
-    glGenBuffers(16, m_vbo);
-    glGenBuffers(1, &m_ibo);
+    // One buffer streams every draw's vertices and indices: bound once,
+    // for good, as the arrays' and the elements' buffer.
+    glGenBuffers(1, &m_stream);
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_stream);
     glGenFramebuffers(1, &m_fbo);
     glGenFramebuffers(1, &m_readFbo);
     glGenSamplers(8, m_samplers);
@@ -602,6 +609,40 @@ void CGlEngine::Forget(const CObject *object) {
         glDeleteTextures(1, &it->second.name);
         m_surfaces.erase(it);
     }
+}
+
+// Appends a draw's bytes to the stream buffer and gives their offset. The
+// draws queued before keep reading what they were given: a new run is
+// written where no earlier draw reads (without waiting for the driver),
+// and a full buffer is orphaned for a fresh store of the same size, which
+// the driver swaps in once the draws on the old one are done (a draw
+// reserves its whole room first, StreamReserve). Each draw's own
+// glBufferData made (and freed) a store of its own.
+void CGlEngine::StreamReserve(size_t bytes) {
+    constexpr size_t kStreamBytes = size_t(4) << 20;
+    if (m_streamSize != 0 && m_streamUsed + 16 + bytes <= m_streamSize)
+        return;
+    m_streamSize = std::max(kStreamBytes, bytes);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamSize), nullptr, GL_STREAM_DRAW);
+    m_streamUsed = 0;
+}
+
+GLintptr CGlEngine::Stream(const void *data, size_t bytes, size_t align) {
+    size_t at = (m_streamUsed + align - 1) / align * align;
+    if (m_streamSize == 0 || at + bytes > m_streamSize) {  // the draw reserved too little: a fresh store
+        StreamReserve(bytes);
+        at = 0;
+    }
+    if (bytes > 0) {
+        void *to = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (to) {
+            memcpy(to, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+    }
+    m_streamUsed = at + bytes;
+    return GLintptr(at);
 }
 
 // Attaches the core's target and depth surface to the drawing framebuffer.
@@ -1130,8 +1171,19 @@ void CGlEngine::Draw(const DrawInput &in) {
     for (const DeclElement &e : decl.elements)
         if (e.stream < 16)
             streamEnd[e.stream] = std::max<uint32_t>(streamEnd[e.stream], e.offset + DeclTypeSize(e.type));
-    for (GLuint a = 0; a < 16; ++a)
-        glDisableVertexAttribArray(a);
+    uint32_t indexCount = in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                          : in.type == D3DPT_LINELIST   ? in.primitives * 2
+                          : in.type == D3DPT_LINESTRIP  ? in.primitives + 1
+                          : in.type == D3DPT_POINTLIST  ? in.primitives
+                                                        : in.primitives + 2;
+    // Room for the whole draw first: a store orphaned between a draw's
+    // vertices and its indices would lose the vertices.
+    size_t need = in.indices ? size_t(indexCount) * in.indexSize + 16 : 0;
+    for (int st = 0; st < 16 && count > 0; ++st)
+        if (vk.mode == 3 ? st == 0 : streamEnd[st] && in.streams[st])
+            need += (vk.mode == 3 ? size_t(count) * 48 * 4 : in.strides[st] * size_t(count - 1) + streamEnd[st]) + 16;
+    StreamReserve(need);
+    uint32_t attribs = 0;
     if (vk.mode == 3 && count > 0) {
         // Clip position, colours, fog and each stage's coordinates per vertex.
         constexpr size_t kFloats = 48;
@@ -1154,28 +1206,26 @@ void CGlEngine::Draw(const DrawInput &in) {
             for (int t = 0; t < 8; ++t)
                 memcpy(out + 16 + t * 4, o.tex[c.m_stageStates[t][D3DTSS_TEXCOORDINDEX] & 7], 16);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(processed.size() * 4), processed.data(), GL_STREAM_DRAW);
+        const GLintptr at = Stream(processed.data(), processed.size() * 4, 16);
         for (GLuint a = 0; a < 12; ++a) {
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(kFloats * 4),
-                                  reinterpret_cast<const void *>(uintptr_t(a * 16)));
-            glEnableVertexAttribArray(a);
+                                  reinterpret_cast<const void *>(uintptr_t(at) + a * 16));
+            attribs |= 1u << a;
         }
     }
+    GLintptr streamAt[16] = {};
     for (int st = 0; st < 16; ++st) {
         if (vk.mode == 3 || !streamEnd[st] || !in.streams[st] || count == 0)
             continue;
         size_t stride = in.strides[st];
         size_t bytes = stride * (count - 1) + streamEnd[st];
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[st]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), in.streams[st] + size_t(first) * stride, GL_STREAM_DRAW);
+        streamAt[st] = Stream(in.streams[st] + size_t(first) * stride, bytes, 16);
     }
     for (const DeclElement &e : decl.elements) {
         if (vk.mode == 3 || e.reg >= 16 || e.stream >= 16 || !in.streams[e.stream])
             continue;
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[e.stream]);
         GLsizei stride = GLsizei(in.strides[e.stream]);
-        const void *offset = reinterpret_cast<const void *>(uintptr_t(e.offset));
+        const void *offset = reinterpret_cast<const void *>(uintptr_t(streamAt[e.stream]) + e.offset);
         switch (e.type) {
         case D3DVSDT_FLOAT1:
         case D3DVSDT_FLOAT2:
@@ -1187,20 +1237,24 @@ void CGlEngine::Draw(const DrawInput &in) {
         case D3DVSDT_SHORT4: glVertexAttribPointer(e.reg, 4, GL_SHORT, GL_FALSE, stride, offset); break;
         default: continue;
         }
-        glEnableVertexAttribArray(e.reg);
+        attribs |= 1u << e.reg;
     }
+    // Only the arrays whose use changed are switched.
+    for (GLuint a = 0; a < 16; ++a) {
+        if (!((attribs ^ m_attribs) >> a & 1))
+            continue;
+        if (attribs >> a & 1)
+            glEnableVertexAttribArray(a);
+        else
+            glDisableVertexAttribArray(a);
+    }
+    m_attribs = attribs;
     static const GLenum kModes[] = {GL_TRIANGLES, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
     GLenum mode = in.type <= 6 ? kModes[in.type] : GL_TRIANGLES;
-    uint32_t indexCount = in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
-                          : in.type == D3DPT_LINELIST   ? in.primitives * 2
-                          : in.type == D3DPT_LINESTRIP  ? in.primitives + 1
-                          : in.type == D3DPT_POINTLIST  ? in.primitives
-                                                        : in.primitives + 2;
     if (in.indices) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * in.indexSize), in.indices, GL_STREAM_DRAW);
+        const GLintptr at = Stream(in.indices, size_t(indexCount) * in.indexSize, 4);
         glDrawElementsBaseVertex(mode, GLsizei(indexCount), in.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                 nullptr, -GLint(in.minIndex));
+                                 reinterpret_cast<const void *>(uintptr_t(at)), -GLint(in.minIndex));
     } else {
         glDrawArrays(mode, 0, GLsizei(count));
     }
@@ -1223,3 +1277,4 @@ std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string 
 }  // namespace
 
 void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }
+
