@@ -33,12 +33,13 @@ namespace {
 // How a Direct3D format lives in GL; internal 0: not carried.
 struct GlFormat {
     GLenum internal = 0, format = 0, type = 0;
-    bool compressed = false;
+    bool compressed = false;  // uploaded as blocks
+    bool blocks = false;      // blocks decoded to A8R8G8B8 texels on upload
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     bool depth = false;
 };
 
-GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
+GlFormat FormatOf(D3DFORMAT f, bool s3tc, bool decodeBlocks) {
     GlFormat g;
     auto set = [&](GLenum i, GLenum fo, GLenum t) {
         g.internal = i;
@@ -110,6 +111,11 @@ GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
         g.depth = true;
         break;
     default: break;
+    }
+    if (decodeBlocks && (f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5)) {
+        set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+        g.compressed = false;
+        g.blocks = true;
     }
     return g;
 }
@@ -333,6 +339,8 @@ class CGlEngine final : public CEngine {
     std::string m_name;
     bool m_clipControl = false;
     bool m_s3tc = false;
+    bool m_decodeBlocks = false;  // DXT textures as texels (see Start)
+    std::vector<uint32_t> m_texels;  // a block level's decoded texels on their way up
     void StreamReserve(size_t bytes);
     GLintptr Stream(const void *data, size_t bytes, size_t align);
 
@@ -398,9 +406,15 @@ bool CGlEngine::Start(std::string *why) {
     }
     if (major * 10 + minor >= 45)
         m_clipControl = true;
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    // A rasteriser on the processor samples A8R8G8B8 texels on its fast
+    // fixed-point path and decodes a block for every texel it reads: the
+    // map's frame took 0.63 of the processor with its blocks decoded once,
+    // on upload. A graphics card samples blocks natively and keeps them
+    // small.
+    m_decodeBlocks = !m_s3tc || PlatGlRunsOnProcessor(renderer);
     if (m_clipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
     m_name = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " (" +
              (renderer ? renderer : "unknown renderer") + ")";
     glGenVertexArrays(1, &m_vao);
@@ -442,6 +456,19 @@ void CGlEngine::Upload(const Image *image, Loc &loc, bool allocate) {
     const LevelLayout &l = image->layout;
     const uint8_t *data = image->bytes.empty() ? nullptr : image->bytes.data();
     glBindTexture(loc.rec->target, loc.rec->name);
+    if (g.blocks) {
+        if (!data || image->bytes.size() < l.bytes)
+            return;
+        m_texels.resize(size_t(l.width) * l.height);
+        DecodeBlockLevel(data, image->format->format, l.width, l.height, l.pitch, m_texels.data());
+        if (allocate)
+            glTexImage2D(loc.target, loc.level, GLint(g.internal), GLsizei(l.width), GLsizei(l.height), 0, g.format,
+                         g.type, m_texels.data());
+        else
+            glTexSubImage2D(loc.target, loc.level, 0, 0, GLsizei(l.width), GLsizei(l.height), g.format, g.type,
+                            m_texels.data());
+        return;
+    }
     if (g.compressed) {
         if (data && image->bytes.size() >= l.bytes)
             glCompressedTexImage2D(loc.target, loc.level, g.internal, GLsizei(l.width), GLsizei(l.height), 0,
@@ -472,7 +499,7 @@ CGlEngine::Rec *CGlEngine::TextureRec(const CTextureData *texture) {
     }
     Rec &rec = m_textures[texture];
     rec.target = texture->m_kind == Kind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    rec.format = FormatOf(texture->format ? texture->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    rec.format = FormatOf(texture->format ? texture->format->format : D3DFMT_UNKNOWN, m_s3tc, m_decodeBlocks);
     if (!rec.format.internal)
         Warn(std::string("textures of format ") + (texture->format ? texture->format->name : "?") +
              " are not carried; they sample as black");
@@ -524,7 +551,7 @@ CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
         return &loc;
     }
     Rec &rec = m_surfaces[surface];
-    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc, m_decodeBlocks);
     glGenTextures(1, &rec.name);
     glBindTexture(GL_TEXTURE_2D, rec.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -537,7 +564,7 @@ CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
 
 void CGlEngine::ReadBack(const Image *image, const Loc &loc) {
     const GlFormat &g = loc.rec->format;
-    if (!g.internal || g.compressed || image->bytes.empty())
+    if (!g.internal || g.compressed || g.blocks || image->bytes.empty())
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
     GLenum attachment = !g.depth ? GL_COLOR_ATTACHMENT0
@@ -1278,3 +1305,12 @@ std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string 
 
 void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }
 
+bool PlatGlRunsOnProcessor(const char *glRenderer) {
+    if (!glRenderer)
+        return false;
+    for (const char *name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (strstr(glRenderer, name))
+            return true;
+    }
+    return false;
+}
