@@ -883,6 +883,12 @@ void CGlEngine::Draw(const DrawInput &in) {
     pk.flags = uint8_t((specular ? 1 : 0) | (rs[D3DRS_FOGENABLE] ? 2 : 0) | (flat ? 16 : 0));
     pk.fogTable = uint8_t(rs[D3DRS_FOGTABLEMODE]);
     pk.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8)) : 0;
+    // A test that passes every alpha is no test: without a discard the
+    // pixel stage stays simple and the driver writes depth early.
+    const DWORD alphaRef = rs[D3DRS_ALPHAREF] & 255;
+    if (pk.alphaFunc == D3DCMP_ALWAYS || (pk.alphaFunc == D3DCMP_GREATEREQUAL && alphaRef == 0) ||
+        (pk.alphaFunc == D3DCMP_LESSEQUAL && alphaRef == 255))
+        pk.alphaFunc = 0;
     uint32_t samplerMask = 0;
     if (pixel) {
         uint32_t cubeMask = 0;
@@ -935,6 +941,15 @@ void CGlEngine::Draw(const DrawInput &in) {
             if (t)
                 samplerMask |= 1u << s;
         }
+    }
+    // The vertex stage makes only the coordinates the pixel stage reads
+    // (all of them for a pixel program).
+    if (!pk.program) {
+        vk.stageOut = 0;
+        for (int s = 0; s < pk.stages; ++s)
+            if (pk.stage[s].texture && pk.stage[s].colorOp != D3DTOP_BUMPENVMAP &&
+                pk.stage[s].colorOp != D3DTOP_BUMPENVMAPLUMINANCE)
+                vk.stageOut |= uint8_t(1u << s);
     }
     Program *p = GetProgram(vk, pk, *vsText, *psText);
     if (!p)

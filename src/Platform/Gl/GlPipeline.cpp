@@ -202,6 +202,8 @@ std::string FixedVertexSource(const VertexKey &key) {
     }
     Add(&s, "  vd_D0 = d0;\n  vd_D1 = d1;\n  vd_Fog = fog;\n");
     for (int st = 0; st < 8; ++st) {
+        if (!(key.stageOut >> st & 1))
+            continue;  // the pixel stage reads no coordinates there
         int size = 2;
         Add(&s, "  {\n    vec4 t = vec4(0.0, 0.0, 0.0, 1.0);\n");
         switch (key.stageGen[st]) {
@@ -243,7 +245,8 @@ std::string ProgramVertexSource(const VertexKey &key, const std::string &program
     ClipDistances(&s, key.clip, "pos");
     Add(&s, "  vd_D0 = clamp(d0, 0.0, 1.0);\n  vd_D1 = clamp(d1, 0.0, 1.0);\n  vd_Fog = fog;\n");
     for (int st = 0; st < 8; ++st)
-        Add(&s, "  vd_T[%d] = t[%d];\n", st, key.stageSet[st] & 7);
+        if (key.stageOut >> st & 1)
+            Add(&s, "  vd_T[%d] = t[%d];\n", st, key.stageSet[st] & 7);
     Add(&s, "}\n");
     return s;
 }

@@ -36,6 +36,7 @@ struct VertexKey {
     uint8_t stageGen[8] = {};       // per stage: 0 set, 1 normal, 2 position, 3 reflection
     uint8_t stageSet[8] = {};       // per stage: the coordinate set (or program output) it takes
     uint8_t stageTransform[8] = {}; // per stage: 1 when the texture matrix applies
+    uint8_t stageOut = 0xFF;        // bit per stage whose coordinates the pixel stage reads (only those are made)
 };
 
 struct PixelKey {
