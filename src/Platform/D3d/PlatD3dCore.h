@@ -157,6 +157,10 @@ void Normalize3(float v[3]);
 // The cofactors of the upper 3x3 and 1 over its determinant (0 when
 // singular): their product is the inverse transpose normals go through.
 void NormalCofactors(const D3DMATRIX &matrix, float cof[3][3], float *inv);
+// A level of DXT1 to DXT5 blocks (rows of blocks pitch bytes apart) as
+// width x height ARGB texels, decoded as the software device samples them.
+void DecodeBlockLevel(const uint8_t *blocks, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t pitch,
+                      uint32_t *out);
 // One declared element (D3DVSDT_*) as a four-component register; absent
 // components read 0, 0, 0, 1.
 void ReadElement(const uint8_t *p, uint32_t type, float out[4]);

@@ -3521,6 +3521,19 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
 
 namespace IPlatD3d {
 
+void DecodeBlockLevel(const uint8_t *blocks, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t pitch,
+                      uint32_t *out) {
+    const uint32_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+    uint32_t texels[16];
+    for (uint32_t by = 0; by < (height + 3) / 4; ++by)
+        for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
+            DecodeBlock(blocks + size_t(by) * pitch + size_t(bx) * blockBytes, format, texels);
+            for (uint32_t row = 0; row < 4 && by * 4 + row < height; ++row)
+                memcpy(out + size_t(by * 4 + row) * width + bx * 4, texels + row * 4,
+                       std::min<uint32_t>(4, width - bx * 4) * sizeof(uint32_t));
+        }
+}
+
 void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
     constexpr uint32_t kSide = FastBlocks::kSide, kWindow = FastBlocks::kWindow;
     uint32_t offset = by * blocks.pitch + bx * blocks.blockBytes;

@@ -33,12 +33,13 @@ namespace {
 // How a Direct3D format lives in GL; internal 0: not carried.
 struct GlFormat {
     GLenum internal = 0, format = 0, type = 0;
-    bool compressed = false;
+    bool compressed = false;  // uploaded as blocks
+    bool blocks = false;      // blocks decoded to A8R8G8B8 texels on upload
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     bool depth = false;
 };
 
-GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
+GlFormat FormatOf(D3DFORMAT f, bool s3tc, bool decodeBlocks) {
     GlFormat g;
     auto set = [&](GLenum i, GLenum fo, GLenum t) {
         g.internal = i;
@@ -110,6 +111,11 @@ GlFormat FormatOf(D3DFORMAT f, bool s3tc) {
         g.depth = true;
         break;
     default: break;
+    }
+    if (decodeBlocks && (f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5)) {
+        set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+        g.compressed = false;
+        g.blocks = true;
     }
     return g;
 }
@@ -333,7 +339,14 @@ class CGlEngine final : public CEngine {
     std::string m_name;
     bool m_clipControl = false;
     bool m_s3tc = false;
-    GLuint m_vao = 0, m_vbo[16] = {}, m_ibo = 0, m_fbo = 0, m_readFbo = 0;
+    bool m_decodeBlocks = false;  // DXT textures as texels (see Start)
+    std::vector<uint32_t> m_texels;  // a block level's decoded texels on their way up
+    void StreamReserve(size_t bytes);
+    GLintptr Stream(const void *data, size_t bytes, size_t align);
+
+    GLuint m_vao = 0, m_stream = 0, m_fbo = 0, m_readFbo = 0;
+    size_t m_streamSize = 0, m_streamUsed = 0;  // the stream buffer's store and how much of it the draws took
+    uint32_t m_attribs = 0;                      // the vertex attribute arrays enabled
     GLuint m_samplers[8] = {};
     GLuint m_black = 0;  // what a pixel program samples on a stage without a texture
     DWORD m_samplerSent[8][kSamplerStates] = {};  // what each sampler object was last set from
@@ -362,8 +375,7 @@ CGlEngine::~CGlEngine() {
         glDeleteTextures(1, &rec.name);
     glDeleteSamplers(8, m_samplers);
     glDeleteTextures(1, &m_black);
-    glDeleteBuffers(16, m_vbo);
-    glDeleteBuffers(1, &m_ibo);
+    glDeleteBuffers(1, &m_stream);
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(1, &m_readFbo);
     glDeleteVertexArrays(1, &m_vao);
@@ -394,15 +406,24 @@ bool CGlEngine::Start(std::string *why) {
     }
     if (major * 10 + minor >= 45)
         m_clipControl = true;
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    // A rasteriser on the processor samples A8R8G8B8 texels on its fast
+    // fixed-point path and decodes a block for every texel it reads: the
+    // map's frame took 0.63 of the processor with its blocks decoded once,
+    // on upload. A graphics card samples blocks natively and keeps them
+    // small.
+    m_decodeBlocks = !m_s3tc || PlatGlRunsOnProcessor(renderer);
     if (m_clipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
     m_name = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " (" +
              (renderer ? renderer : "unknown renderer") + ")";
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
-    glGenBuffers(16, m_vbo);
-    glGenBuffers(1, &m_ibo);
+    // One buffer streams every draw's vertices and indices: bound once,
+    // for good, as the arrays' and the elements' buffer.
+    glGenBuffers(1, &m_stream);
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_stream);
     glGenFramebuffers(1, &m_fbo);
     glGenFramebuffers(1, &m_readFbo);
     glGenSamplers(8, m_samplers);
@@ -435,6 +456,19 @@ void CGlEngine::Upload(const Image *image, Loc &loc, bool allocate) {
     const LevelLayout &l = image->layout;
     const uint8_t *data = image->bytes.empty() ? nullptr : image->bytes.data();
     glBindTexture(loc.rec->target, loc.rec->name);
+    if (g.blocks) {
+        if (!data || image->bytes.size() < l.bytes)
+            return;
+        m_texels.resize(size_t(l.width) * l.height);
+        DecodeBlockLevel(data, image->format->format, l.width, l.height, l.pitch, m_texels.data());
+        if (allocate)
+            glTexImage2D(loc.target, loc.level, GLint(g.internal), GLsizei(l.width), GLsizei(l.height), 0, g.format,
+                         g.type, m_texels.data());
+        else
+            glTexSubImage2D(loc.target, loc.level, 0, 0, GLsizei(l.width), GLsizei(l.height), g.format, g.type,
+                            m_texels.data());
+        return;
+    }
     if (g.compressed) {
         if (data && image->bytes.size() >= l.bytes)
             glCompressedTexImage2D(loc.target, loc.level, g.internal, GLsizei(l.width), GLsizei(l.height), 0,
@@ -465,7 +499,7 @@ CGlEngine::Rec *CGlEngine::TextureRec(const CTextureData *texture) {
     }
     Rec &rec = m_textures[texture];
     rec.target = texture->m_kind == Kind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    rec.format = FormatOf(texture->format ? texture->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    rec.format = FormatOf(texture->format ? texture->format->format : D3DFMT_UNKNOWN, m_s3tc, m_decodeBlocks);
     if (!rec.format.internal)
         Warn(std::string("textures of format ") + (texture->format ? texture->format->name : "?") +
              " are not carried; they sample as black");
@@ -517,7 +551,7 @@ CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
         return &loc;
     }
     Rec &rec = m_surfaces[surface];
-    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc);
+    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc, m_decodeBlocks);
     glGenTextures(1, &rec.name);
     glBindTexture(GL_TEXTURE_2D, rec.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -530,7 +564,7 @@ CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
 
 void CGlEngine::ReadBack(const Image *image, const Loc &loc) {
     const GlFormat &g = loc.rec->format;
-    if (!g.internal || g.compressed || image->bytes.empty())
+    if (!g.internal || g.compressed || g.blocks || image->bytes.empty())
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
     GLenum attachment = !g.depth ? GL_COLOR_ATTACHMENT0
@@ -602,6 +636,40 @@ void CGlEngine::Forget(const CObject *object) {
         glDeleteTextures(1, &it->second.name);
         m_surfaces.erase(it);
     }
+}
+
+// Appends a draw's bytes to the stream buffer and gives their offset. The
+// draws queued before keep reading what they were given: a new run is
+// written where no earlier draw reads (without waiting for the driver),
+// and a full buffer is orphaned for a fresh store of the same size, which
+// the driver swaps in once the draws on the old one are done (a draw
+// reserves its whole room first, StreamReserve). Each draw's own
+// glBufferData made (and freed) a store of its own.
+void CGlEngine::StreamReserve(size_t bytes) {
+    constexpr size_t kStreamBytes = size_t(4) << 20;
+    if (m_streamSize != 0 && m_streamUsed + 16 + bytes <= m_streamSize)
+        return;
+    m_streamSize = std::max(kStreamBytes, bytes);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamSize), nullptr, GL_STREAM_DRAW);
+    m_streamUsed = 0;
+}
+
+GLintptr CGlEngine::Stream(const void *data, size_t bytes, size_t align) {
+    size_t at = (m_streamUsed + align - 1) / align * align;
+    if (m_streamSize == 0 || at + bytes > m_streamSize) {  // the draw reserved too little: a fresh store
+        StreamReserve(bytes);
+        at = 0;
+    }
+    if (bytes > 0) {
+        void *to = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (to) {
+            memcpy(to, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+    }
+    m_streamUsed = at + bytes;
+    return GLintptr(at);
 }
 
 // Attaches the core's target and depth surface to the drawing framebuffer.
@@ -806,6 +874,8 @@ void CGlEngine::Draw(const DrawInput &in) {
         vk.stageGen[s] = program ? 0 : uint8_t((index >> 16) & 3);
         vk.stageTransform[s] = uint8_t((c.m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE);
     }
+    // User clip planes (pretransformed vertices are not clipped by them).
+    vk.clip = pre ? 0 : uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 63);
     // Lighting with no light enabled still lights: ambient and emissive.
     const bool lit = !program && rs[D3DRS_LIGHTING] && !pre;
     vk.flags |= lit ? 32 : 0;
@@ -813,6 +883,12 @@ void CGlEngine::Draw(const DrawInput &in) {
     pk.flags = uint8_t((specular ? 1 : 0) | (rs[D3DRS_FOGENABLE] ? 2 : 0) | (flat ? 16 : 0));
     pk.fogTable = uint8_t(rs[D3DRS_FOGTABLEMODE]);
     pk.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8)) : 0;
+    // A test that passes every alpha is no test: without a discard the
+    // pixel stage stays simple and the driver writes depth early.
+    const DWORD alphaRef = rs[D3DRS_ALPHAREF] & 255;
+    if (pk.alphaFunc == D3DCMP_ALWAYS || (pk.alphaFunc == D3DCMP_GREATEREQUAL && alphaRef == 0) ||
+        (pk.alphaFunc == D3DCMP_LESSEQUAL && alphaRef == 255))
+        pk.alphaFunc = 0;
     uint32_t samplerMask = 0;
     if (pixel) {
         uint32_t cubeMask = 0;
@@ -866,6 +942,15 @@ void CGlEngine::Draw(const DrawInput &in) {
                 samplerMask |= 1u << s;
         }
     }
+    // The vertex stage makes only the coordinates the pixel stage reads
+    // (all of them for a pixel program).
+    if (!pk.program) {
+        vk.stageOut = 0;
+        for (int s = 0; s < pk.stages; ++s)
+            if (pk.stage[s].texture && pk.stage[s].colorOp != D3DTOP_BUMPENVMAP &&
+                pk.stage[s].colorOp != D3DTOP_BUMPENVMAPLUMINANCE)
+                vk.stageOut |= uint8_t(1u << s);
+    }
     Program *p = GetProgram(vk, pk, *vsText, *psText);
     if (!p)
         return;
@@ -911,6 +996,12 @@ void CGlEngine::Draw(const DrawInput &in) {
             NormalMatrix(wv[i], nm[i]);
         }
         p->Mat4("vd_wv", &wv[0].m[0][0], matrices);
+        if (vk.clip) {
+            D3DMATRIX world[4];
+            for (int i = 0; i < matrices; ++i)
+                world[i] = matrix(i == 0 ? D3DTS_WORLD : D3DTS_WORLDMATRIX(i));
+            p->Mat4("vd_world", &world[0].m[0][0], matrices);
+        }
         p->Mat3("vd_nm", nm[0], matrices);
         D3DMATRIX projection = matrix(D3DTS_PROJECTION);
         p->Mat4("vd_proj", &projection.m[0][0]);
@@ -968,6 +1059,14 @@ void CGlEngine::Draw(const DrawInput &in) {
     p->Float("vd_aref", float(rs[D3DRS_ALPHAREF] & 255));
     Unpack(rs[D3DRS_TEXTUREFACTOR], colour);
     p->Vec4("vd_tf", colour);
+    if (vk.clip)
+        p->Vec4("vd_clip", &c.m_clipPlanes[0][0], 6);
+    for (int i = 0; i < 6; ++i) {
+        if (vk.clip >> i & 1)
+            glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
+        else
+            glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+    }
     if (pixel) {
         float constants[8][4];
         memcpy(constants, c.m_pixelConstants, sizeof constants);
@@ -993,7 +1092,7 @@ void CGlEngine::Draw(const DrawInput &in) {
         GLint loc = p->Uniform("vd_lum");
         if (p->Changed(loc, lum[0], 8))
             glUniform2fv(loc, 4, lum[0]);
-        loc = p->Uniform("vd_proj");
+        loc = p->Uniform("vd_texProj");
         if (loc >= 0)
             glUniform1iv(loc, 4, proj);
     }
@@ -1114,8 +1213,19 @@ void CGlEngine::Draw(const DrawInput &in) {
     for (const DeclElement &e : decl.elements)
         if (e.stream < 16)
             streamEnd[e.stream] = std::max<uint32_t>(streamEnd[e.stream], e.offset + DeclTypeSize(e.type));
-    for (GLuint a = 0; a < 16; ++a)
-        glDisableVertexAttribArray(a);
+    uint32_t indexCount = in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                          : in.type == D3DPT_LINELIST   ? in.primitives * 2
+                          : in.type == D3DPT_LINESTRIP  ? in.primitives + 1
+                          : in.type == D3DPT_POINTLIST  ? in.primitives
+                                                        : in.primitives + 2;
+    // Room for the whole draw first: a store orphaned between a draw's
+    // vertices and its indices would lose the vertices.
+    size_t need = in.indices ? size_t(indexCount) * in.indexSize + 16 : 0;
+    for (int st = 0; st < 16 && count > 0; ++st)
+        if (vk.mode == 3 ? st == 0 : streamEnd[st] && in.streams[st])
+            need += (vk.mode == 3 ? size_t(count) * 48 * 4 : in.strides[st] * size_t(count - 1) + streamEnd[st]) + 16;
+    StreamReserve(need);
+    uint32_t attribs = 0;
     if (vk.mode == 3 && count > 0) {
         // Clip position, colours, fog and each stage's coordinates per vertex.
         constexpr size_t kFloats = 48;
@@ -1138,28 +1248,26 @@ void CGlEngine::Draw(const DrawInput &in) {
             for (int t = 0; t < 8; ++t)
                 memcpy(out + 16 + t * 4, o.tex[c.m_stageStates[t][D3DTSS_TEXCOORDINDEX] & 7], 16);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(processed.size() * 4), processed.data(), GL_STREAM_DRAW);
+        const GLintptr at = Stream(processed.data(), processed.size() * 4, 16);
         for (GLuint a = 0; a < 12; ++a) {
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(kFloats * 4),
-                                  reinterpret_cast<const void *>(uintptr_t(a * 16)));
-            glEnableVertexAttribArray(a);
+                                  reinterpret_cast<const void *>(uintptr_t(at) + a * 16));
+            attribs |= 1u << a;
         }
     }
+    GLintptr streamAt[16] = {};
     for (int st = 0; st < 16; ++st) {
         if (vk.mode == 3 || !streamEnd[st] || !in.streams[st] || count == 0)
             continue;
         size_t stride = in.strides[st];
         size_t bytes = stride * (count - 1) + streamEnd[st];
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[st]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), in.streams[st] + size_t(first) * stride, GL_STREAM_DRAW);
+        streamAt[st] = Stream(in.streams[st] + size_t(first) * stride, bytes, 16);
     }
     for (const DeclElement &e : decl.elements) {
         if (vk.mode == 3 || e.reg >= 16 || e.stream >= 16 || !in.streams[e.stream])
             continue;
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[e.stream]);
         GLsizei stride = GLsizei(in.strides[e.stream]);
-        const void *offset = reinterpret_cast<const void *>(uintptr_t(e.offset));
+        const void *offset = reinterpret_cast<const void *>(uintptr_t(streamAt[e.stream]) + e.offset);
         switch (e.type) {
         case D3DVSDT_FLOAT1:
         case D3DVSDT_FLOAT2:
@@ -1171,20 +1279,24 @@ void CGlEngine::Draw(const DrawInput &in) {
         case D3DVSDT_SHORT4: glVertexAttribPointer(e.reg, 4, GL_SHORT, GL_FALSE, stride, offset); break;
         default: continue;
         }
-        glEnableVertexAttribArray(e.reg);
+        attribs |= 1u << e.reg;
     }
+    // Only the arrays whose use changed are switched.
+    for (GLuint a = 0; a < 16; ++a) {
+        if (!((attribs ^ m_attribs) >> a & 1))
+            continue;
+        if (attribs >> a & 1)
+            glEnableVertexAttribArray(a);
+        else
+            glDisableVertexAttribArray(a);
+    }
+    m_attribs = attribs;
     static const GLenum kModes[] = {GL_TRIANGLES, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
     GLenum mode = in.type <= 6 ? kModes[in.type] : GL_TRIANGLES;
-    uint32_t indexCount = in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
-                          : in.type == D3DPT_LINELIST   ? in.primitives * 2
-                          : in.type == D3DPT_LINESTRIP  ? in.primitives + 1
-                          : in.type == D3DPT_POINTLIST  ? in.primitives
-                                                        : in.primitives + 2;
     if (in.indices) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * in.indexSize), in.indices, GL_STREAM_DRAW);
+        const GLintptr at = Stream(in.indices, size_t(indexCount) * in.indexSize, 4);
         glDrawElementsBaseVertex(mode, GLsizei(indexCount), in.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                 nullptr, -GLint(in.minIndex));
+                                 reinterpret_cast<const void *>(uintptr_t(at)), -GLint(in.minIndex));
     } else {
         glDrawArrays(mode, 0, GLsizei(count));
     }
@@ -1207,3 +1319,13 @@ std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string 
 }  // namespace
 
 void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }
+
+bool PlatGlRunsOnProcessor(const char *glRenderer) {
+    if (!glRenderer)
+        return false;
+    for (const char *name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (strstr(glRenderer, name))
+            return true;
+    }
+    return false;
+}

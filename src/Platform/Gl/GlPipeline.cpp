@@ -30,13 +30,22 @@ const char *Flat(uint8_t flags) { return (flags & 16) ? "flat " : ""; }
 // (rows kept top-down), half a pixel onto GL's centres, z from 0..w to
 // GL's range (vd_fix.zw: z' = z * zw.x + w * zw.y, which also carries the
 // depth bias).
-void VertexCommon(std::string *s, uint8_t flags) {
+void VertexCommon(std::string *s, uint8_t flags, uint8_t clip) {
     Add(s, "#version 330 core\n");
+    if (clip)
+        Add(s, "uniform vec4 vd_clip[6];\n");
     Add(s, "%sout vec4 vd_D0;\n%sout vec4 vd_D1;\n", Flat(flags), Flat(flags));
     Add(s, "out vec4 vd_T[8];\nout float vd_Fog;\nout float vd_W;\n");
     Add(s, "uniform vec4 vd_fix;\n");
     Add(s, "vec4 vdFix(vec4 p) { return vec4(p.x + vd_fix.x * p.w, -p.y + vd_fix.y * p.w,"
            " p.z * vd_fix.z + p.w * vd_fix.w, p.w); }\n");
+}
+
+// The distances to the user planes in use, of a point in their space.
+void ClipDistances(std::string *s, uint8_t clip, const char *point) {
+    for (int i = 0; i < 6; ++i)
+        if (clip >> i & 1)
+            Add(s, "  gl_ClipDistance[%d] = dot(vd_clip[%d], %s);\n", i, i, point);
 }
 
 void PixelCommon(std::string *s, const PixelKey &key) {
@@ -74,7 +83,7 @@ void PixelTail(std::string *s, const PixelKey &key) {
 
 std::string FixedVertexSource(const VertexKey &key) {
     std::string s;
-    VertexCommon(&s, key.flags);
+    VertexCommon(&s, key.flags, key.clip);
     if (key.mode == 3) {
         // Vertices processed on the processor: clip position, colours, fog
         // and each stage's coordinates come ready.
@@ -84,6 +93,7 @@ std::string FixedVertexSource(const VertexKey &key) {
             Add(&s, "layout(location = %d) in vec4 vd_t%d;\n", 4 + t, t);
         Add(&s, "void main() {\n  gl_Position = vdFix(vd_pos);\n  vd_D0 = vd_c0;\n  vd_D1 = vd_c1;\n");
         Add(&s, "  vd_Fog = vd_f.x;\n  vd_W = vd_pos.w;\n");
+        ClipDistances(&s, key.clip, "vd_pos");
         for (int t = 0; t < 8; ++t)
             Add(&s, "  vd_T[%d] = vd_t%d;\n", t, t);
         Add(&s, "}\n");
@@ -103,6 +113,8 @@ std::string FixedVertexSource(const VertexKey &key) {
         if (key.texSets >> t & 1)
             Add(&s, "layout(location = %d) in vec4 vd_a%d;\n", 7 + t, 7 + t);
     Add(&s, "uniform mat4 vd_wv[4];\nuniform mat3 vd_nm[4];\nuniform mat4 vd_proj;\nuniform mat4 vd_tm[8];\n");
+    if (key.clip)
+        Add(&s, "uniform mat4 vd_world[4];\n");
     Add(&s, "uniform vec4 vd_pre;\nuniform vec4 vd_fogp;\n");
     Add(&s, "vec3 vdNorm(vec3 v) { float l = dot(v, v); return l > 0.0 ? v / sqrt(l) : v; }\n");
     if (key.flags & 32) {
@@ -120,7 +132,7 @@ std::string FixedVertexSource(const VertexKey &key) {
         Add(&s, "  vd_W = w;\n");
     } else {
         int matrices = key.blend ? key.blend + 1 : 1;
-        Add(&s, "  vec4 p = vec4(vd_a0.xyz, 1.0);\n  eye = vec4(0.0);\n");
+        Add(&s, "  vec4 p = vec4(vd_a0.xyz, 1.0), wp = vec4(0.0);\n  eye = vec4(0.0);\n");
         Add(&s, "  float wt[4] = float[4](1.0, 0.0, 0.0, 0.0);\n");
         if (key.blend) {
             Add(&s, "  float last = 1.0;\n");
@@ -135,12 +147,15 @@ std::string FixedVertexSource(const VertexKey &key) {
         }
         for (int i = 0; i < matrices; ++i) {
             Add(&s, "  eye += wt[%d] * (vd_wv[%d] * p);\n", i, i);
+            if (key.clip)
+                Add(&s, "  wp += wt[%d] * (vd_world[%d] * p);\n", i, i);
             if (key.has & 1)
                 Add(&s, "  n += wt[%d] * (vd_nm[%d] * vd_a3.xyz);\n", i, i);
         }
         if ((key.has & 1) && (key.flags & 4))
             Add(&s, "  n = vdNorm(n);\n");
         Add(&s, "  vec4 clip = vd_proj * eye;\n  gl_Position = vdFix(clip);\n  vd_W = clip.w;\n");
+        ClipDistances(&s, key.clip, "wp");
     }
     Add(&s, "  vec4 d0 = %s;\n", (key.has & 2) ? "vd_a5" : "vec4(1.0)");
     Add(&s, "  vec4 d1 = %s;\n", (key.has & 4) ? "vd_a6" : "vec4(0.0)");
@@ -187,6 +202,8 @@ std::string FixedVertexSource(const VertexKey &key) {
     }
     Add(&s, "  vd_D0 = d0;\n  vd_D1 = d1;\n  vd_Fog = fog;\n");
     for (int st = 0; st < 8; ++st) {
+        if (!(key.stageOut >> st & 1))
+            continue;  // the pixel stage reads no coordinates there
         int size = 2;
         Add(&s, "  {\n    vec4 t = vec4(0.0, 0.0, 0.0, 1.0);\n");
         switch (key.stageGen[st]) {
@@ -220,14 +237,16 @@ std::string FixedVertexSource(const VertexKey &key) {
 
 std::string ProgramVertexSource(const VertexKey &key, const std::string &programText) {
     std::string s;
-    VertexCommon(&s, key.flags);
+    VertexCommon(&s, key.flags, key.clip);
     s += programText;
     Add(&s, "\nvoid main() {\n  vec4 pos, d0, d1;\n  vec4 t[8];\n  float fog;\n");
     Add(&s, "  vd_vertex_program(pos, d0, d1, t, fog);\n");
     Add(&s, "  gl_Position = vdFix(pos);\n  vd_W = pos.w;\n");
+    ClipDistances(&s, key.clip, "pos");
     Add(&s, "  vd_D0 = clamp(d0, 0.0, 1.0);\n  vd_D1 = clamp(d1, 0.0, 1.0);\n  vd_Fog = fog;\n");
     for (int st = 0; st < 8; ++st)
-        Add(&s, "  vd_T[%d] = t[%d];\n", st, key.stageSet[st] & 7);
+        if (key.stageOut >> st & 1)
+            Add(&s, "  vd_T[%d] = t[%d];\n", st, key.stageSet[st] & 7);
     Add(&s, "}\n");
     return s;
 }

@@ -8,6 +8,9 @@
 //     6 specular, 7 + n coordinate set n);
 //   - varyings vd_D0, vd_D1 (colours), vd_T[8] (coordinates per stage),
 //     vd_Fog (vertex fog factor), vd_W (eye depth for pixel fog);
+//   - user clip planes (uniform vd_clip[6]) are in world space for the
+//     fixed function and in clip space for programs, as on the software
+//     device;
 //   - rows are kept in Direct3D's order (the framebuffer's row r is the
 //     target's row r), so clip-space y is negated and Direct3D's pixel
 //     centres (integers) move half a pixel onto GL's (half integers).
@@ -28,11 +31,12 @@ struct VertexKey {
     uint8_t sources = 0;      // material sources, 2 bits each: diffuse, ambient, specular, emissive
     uint8_t flags = 0;        // 1 specular, 2 local viewer, 4 normalize, 8 linear vertex fog, 16 flat, 32 lit
     uint8_t texSets = 0;      // bit per coordinate set present
-    uint8_t pad = 0;
+    uint8_t clip = 0;         // bit per user clip plane in use (never for pretransformed vertices)
     uint8_t setSize[8] = {};  // components of each coordinate set
     uint8_t stageGen[8] = {};       // per stage: 0 set, 1 normal, 2 position, 3 reflection
     uint8_t stageSet[8] = {};       // per stage: the coordinate set (or program output) it takes
     uint8_t stageTransform[8] = {}; // per stage: 1 when the texture matrix applies
+    uint8_t stageOut = 0xFF;        // bit per stage whose coordinates the pixel stage reads (only those are made)
 };
 
 struct PixelKey {

@@ -400,8 +400,8 @@ bool PixelProgram(const uint32_t *tokens, size_t count, uint32_t cubeMask, Xlate
             } else {
                 // The stage's projected flag divides by the component it names.
                 w.projected = true;
-                body += "    " + T + " = " + w.Sample(m, "vdx_project(" + tc + ", vd_proj[" + std::to_string(m) + "])") +
-                        ";\n";
+                const std::string projected = "vdx_project(" + tc + ", vd_texProj[" + std::to_string(m) + "])";
+                body += "    " + T + " = " + w.Sample(m, projected) + ";\n";
             }
             break;
         case 67:
@@ -551,7 +551,7 @@ bool PixelProgram(const uint32_t *tokens, size_t count, uint32_t cubeMask, Xlate
              "    return isinf(x) || isnan(x) ? 0.0 : clamp(x, 0.0, 1.0);\n"
              "}\n";
     if (w.projected)
-        g += "uniform int vd_proj[4];\n"
+        g += "uniform int vd_texProj[4];\n"
              "vec4 vdx_project(vec4 c, int n) {\n"
              "    float d = n >= 2 && n <= 4 ? c[n - 1] : 1.0;\n"
              "    return vec4(c.x / d, c.y / d, c.z, c.w);\n"

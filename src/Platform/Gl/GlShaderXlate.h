@@ -27,7 +27,7 @@
 //     literals in the text);
 //   - only when the program uses them, per stage 0..3: `uniform vec4
 //     vd_bump[4];` (BUMPENVMAT00, 01, 10, 11), `uniform vec2 vd_lum[4];`
-//     (BUMPENVLSCALE, BUMPENVLOFFSET) and `uniform int vd_proj[4];` (the
+//     (BUMPENVLSCALE, BUMPENVLOFFSET) and `uniform int vd_texProj[4];` (the
 //     component whose value divides x and y of a projected 2-D read, counted
 //     from 1; 0: none), set as the software device's sampling does;
 //   - stages the program samples without a texture read (0, 0, 0, 0): the

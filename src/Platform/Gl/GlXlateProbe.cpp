@@ -279,7 +279,7 @@ bool GlProbeRunPixelForTest(const XlateResult &program, const float (*constants)
         glUniform2fv(at, 4, &lum[0][0]);
     const GLint projection[4] = {stages[0].projected, stages[1].projected, stages[2].projected,
                                  stages[3].projected};
-    at = glGetUniformLocation(p, "vd_proj");
+    at = glGetUniformLocation(p, "vd_texProj");
     if (at >= 0)
         glUniform1iv(at, 4, projection);
     // The inputs: column i holds pixel i's v0, v1 and t0-t7.

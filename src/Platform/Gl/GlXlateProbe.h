@@ -33,7 +33,7 @@ bool GlProbeRunVertexForTest(const XlateResult &program, const float (*constants
 // 1 A8R8G8B8 4x4, 2 V8U8 4x4 (16-bit texels), 3 a cube of 1x1 A8R8G8B8
 // faces (+X -X +Y -Y +Z -Z), point sampled, with the stage's bump matrix
 // (M00 M01 M10 M11), luminance scale and offset, and the projection of
-// its tex instruction (vd_proj: 0 none, 2-4 the component that divides).
+// its tex instruction (vd_texProj: 0 none, 2-4 the component that divides).
 struct GlProbeStage {
     uint32_t kind;
     uint32_t texels[16];

@@ -5,3 +5,8 @@
 #pragma once
 
 void PlatGlInstall();
+// True when a GL driver's renderer string (GL_RENDERER) names a rasteriser
+// that runs on the processor (Mesa's llvmpipe, softpipe, swrast), whose
+// texture sampling and presentation cost processor time a graphics card
+// does not. Null: false.
+bool PlatGlRunsOnProcessor(const char *glRenderer);

@@ -49,11 +49,6 @@ void DropRenderer(HostWindow *host);
 // Makes the window's renderer unless it has one; false when none can be
 // made (logged).
 bool EnsureRenderer(HostWindow *host);
-// True when a GL driver's renderer string (GL_RENDERER) names a rasteriser
-// that runs on the processor (Mesa's llvmpipe, softpipe, swrast): drawing
-// the device's frames through it costs more than SDL's own software
-// renderer, which copies them to the window as they are. Null: false.
-bool GlRunsOnProcessor(const char *glRenderer);
 void Log(uint32_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // The display's modes for the software device (with a display only).

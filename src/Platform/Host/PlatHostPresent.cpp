@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "Platform/D3d/PlatD3d8.h"
+#include "Platform/Gl/PlatGl.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
 #include "Platform/PlatCanvas.h"
 #include "Platform/PlatWindow.h"
 
 using IPlatHost::HostWindow;
-
-bool IPlatHost::GlRunsOnProcessor(const char *glRenderer) {
-    if (!glRenderer)
-        return false;
-    for (const char *name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-        if (strstr(glRenderer, name))
-            return true;
-    }
-    return false;
-}
 
 namespace {
 
@@ -58,7 +49,7 @@ bool IPlatHost::EnsureRenderer(HostWindow *host) {
     // stays.
     if (host->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
         const char *gl = GlRendererName(host->renderer);
-        if (GlRunsOnProcessor(gl)) {
+        if (PlatGlRunsOnProcessor(gl)) {
             glOnProcessor.store(true, std::memory_order_relaxed);
             IPlatHost::Log(1, "host: GL renders on the processor (%s); SDL's software renderer shows the frames", gl);
             SDL_DestroyRenderer(host->renderer);

@@ -1,15 +1,15 @@
 // The road's walk stage: the installed Vd shows map 900001 with sound on
-// (-map=900001 without -nosound), so its map view walks a walker round the
-// closed wall between the Locations' walk entries, draws the cube where it
-// is and plays the world's loop at it and the track unplaced, through SDL's
-// disk driver into a file; it takes a picture of frame 90. Then again with
-// -mute (the silent device): the same route. walk_check.py checks the
-// route against a shortest route round the map's walls, the picture against
-// the map stage's picture of the same frame without the walker, the cube
-// against the walker's place at the display clock of frame 90, the
-// captured sound against the tones and the distance law, and the -mute
-// capture for silence. The sound run is made again in a window on a virtual
-// X server, then a walk there is ended by SIGTERM.
+// (-map=900001 without -nosound, at most 60 frames a second), so its map
+// view walks a walker round the closed wall between the Locations' walk
+// entries, draws the cube where it is and plays the world's loop at it and
+// the track unplaced, through SDL's disk driver into a file; it takes a
+// picture of frame 90. Then again with -mute (the silent device): the same
+// route. walk_check.py checks the route against a shortest route round the
+// map's walls, the picture against the map stage's picture of the same frame
+// without the walker, the cube against the walker's place at the display
+// clock of frame 90, the captured sound against the tones and the distance
+// law, and the -mute capture for silence. The sound run is made again in a
+// window on a virtual X server, then a walk there is ended by SIGTERM.
 #include <signal.h>
 
 #include <chrono>
@@ -79,7 +79,12 @@ void Walk(RoadContext &road) {
     }
     const RoadHostsWithoutAuth hosts(road);
     const std::string audio = road.root + "/walk-audio.raw", muteAudio = road.root + "/walk-mute-audio.raw";
-    const std::vector<std::string> sound = {"-windowed", "-map=900001"};
+    // A captured run's frames each last 1/60 s of the walk's clock however
+    // fast the renderer draws them, while the mixer plays in real time: at
+    // 60 frames a second the two clocks go together, so a fast device does
+    // not end the run (and the capture) a few tenths of a second after the
+    // sound starts, and the walker's places are the ones heard.
+    const std::vector<std::string> sound = {"-windowed", "-fps=60", "-map=900001"};
     const WalkRun headless = Run(road, "sound", sound, DiskAudio(audio), 90);
     // The silent device: the route alone is compared, so one frame is
     // enough; the disk driver asked for stays silent.
@@ -101,7 +106,10 @@ void Walk(RoadContext &road) {
         env.push_back("DISPLAY=" + x.display);
         check(Run(road, "xvfb", sound, env, 90), xAudio, "walk on " + x.display + ": ");
         printf("   -- SIGTERM during a walk with sound on %s\n", x.display.c_str());
-        TerminateWalk(road, env);
+        // Into a file of its own: the checked capture stays for a look.
+        std::vector<std::string> term = DiskAudio(road.root + "/walk-term-audio.raw");
+        term.push_back("DISPLAY=" + x.display);
+        TerminateWalk(road, term);
     }
     StopXvfb(x);
 }

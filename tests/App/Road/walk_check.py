@@ -15,7 +15,8 @@ captured by SDL's disk driver (44,100 Hz, stereo, signed 16-bit).
 - The cube's centre lies within 2 pixels of the route point at the display
   clock of frame 90 (1,500 ms: fixed 1/60 s frames) projected with the
   scene's camera.
-- In the sound, a 1/60 s window at a time after aligning the track: the 440
+- In the sound, a 1/60 s window at a time after aligning the track (by
+  least squares: the capture may end before the track): the 440
   Hz amplitude follows the track (decoded again by `lame --decode`) times
   the group's volume, and the 660 Hz amplitude follows the mixer's distance
   law for the walker and the camera, within 1.5 dB.
@@ -256,13 +257,27 @@ def check_sound(world, log, raw_path):
     if not check(m is not None, "the log names the groups' volumes"):
         return
     track_volume, loop_volume, distance = (float(v) for v in m.groups())
-    # Alignment: the capture's left channel against the track's, by the
-    # cross-correlation's peak (the loop's tone is another frequency).
-    ref = track[:, 0]
-    n = 1 << int(np.ceil(np.log2(len(capture) + len(ref))))
-    corr = np.fft.irfft(np.fft.rfft(capture[:, 0], n) * np.conj(np.fft.rfft(ref, n)), n)
-    lag = int(np.argmax(corr[:len(capture) - len(ref) + 1]))
-    windows = min(len(ref), len(capture) - lag) // WINDOW
+    # Alignment: the start at which the track times its volume leaves the
+    # least squared difference from the capture, both channels (the loop's
+    # tone is another frequency, the same at every start). The program
+    # quits at frame 90, which a fast renderer reaches before the track
+    # ends, so the track may run past the capture's end: the plain
+    # correlation's peak would then slide it whole periods of its tone
+    # earlier or later (a steady tone matches itself there), where the
+    # difference counts the silence before the start or the part cut off.
+    n = 1 << int(np.ceil(np.log2(len(capture) + len(track))))
+    starts = max(len(capture) - WINDOW + 1, 1)
+    cost = np.zeros(starts)
+    for ch in range(2):
+        ref = track[:, ch]
+        corr = np.fft.irfft(np.fft.rfft(capture[:, ch], n) * np.conj(np.fft.rfft(ref, n)), n)[:starts]
+        energy = np.concatenate([[0.0], np.cumsum(ref * ref)])
+        held = np.minimum(len(capture) - np.arange(starts), len(ref))
+        cost += track_volume * track_volume * energy[held] - 2 * track_volume * corr
+    lag = int(np.argmin(cost))
+    windows = min(len(track), len(capture) - lag) // WINDOW
+    if not check(windows > 1, "the capture holds the track (%d windows from sample %d)" % (windows, lag)):
+        return
     print("   the track starts at sample %d of the capture (%.3f s)" % (lag, lag / RATE), file=sys.stderr)
     worst440 = 0.0
     for ch in range(2):

@@ -62,7 +62,10 @@ D3dStageDraw Stage(D3DFORMAT texture, DWORD filter, DWORD colorOp, DWORD arg1, D
 
 // A lit, fogged, depth-tested mesh in 3-D: a wavy grid under a directional
 // and a point light with specular highlights, seen in perspective.
-std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog, bool lights = true) {
+// With clipped, two user planes in world space (the world matrix turns the
+// grid, so planes taken in object or eye space cut elsewhere) cut it.
+std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog,
+                              bool lights = true, bool clipped = false) {
     IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
     EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
     EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
@@ -154,6 +157,12 @@ std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> 
     device->SetRenderState(D3DRS_FOGDENSITY, bits);
     device->SetRenderState(D3DRS_FOGTABLEMODE, tableFog ? D3DFOG_EXP : D3DFOG_NONE);
     device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    if (clipped) {
+        const float across[4] = {1.0f, 0.0f, 0.3f, 0.2f}, below[4] = {0.0f, -1.0f, 0.1f, 0.12f};
+        device->SetClipPlane(0, across);
+        device->SetClipPlane(2, below);
+        device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1u << 0 | 1u << 2);
+    }
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -208,7 +217,8 @@ std::vector<uint32_t> RenderToTexture(IDirect3DDevice8 *device, std::vector<IUnk
 }
 
 // A vertex program (a matrix, the colour, coordinates scaled and moved by
-// constants) feeding the fixed texture stage, over a textured fan.
+// constants) feeding the fixed texture stage, over a textured fan cut by a
+// user plane (in clip space, as programs clip).
 std::vector<uint32_t> VertexProgram(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
     IDirect3DSurface8 *rt = nullptr;
     EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
@@ -237,6 +247,9 @@ std::vector<uint32_t> VertexProgram(IDirect3DDevice8 *device, std::vector<IUnkno
                                    {2.0f, 1.5f, 1, 1}, {0.25f, -0.5f, 0, 0}};
     device->SetVertexShaderConstant(0, constants, 6);
     device->SetVertexShader(handle);
+    const float plane[4] = {0.7f, 0.3f, 0.0f, 0.1f};
+    device->SetClipPlane(1, plane);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1u << 1);
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ZENABLE, 0);
@@ -262,7 +275,51 @@ std::vector<uint32_t> VertexProgram(IDirect3DDevice8 *device, std::vector<IUnkno
     device->EndScene();
     device->SetTexture(0, nullptr);
     device->SetVertexShader(kD3dTvFvf);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
     device->DeleteVertexShader(handle);
+    return D3dReadSurface(rt);
+}
+
+// A pixel program (two texture reads, the colour) over fixed-function
+// vertices: the program's uniforms share one GL program with the fixed
+// vertex stage's.
+std::vector<uint32_t> PixelProgram(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+    if (!rt)
+        return {};
+    held->push_back(rt);
+    device->SetRenderTarget(rt, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    IDirect3DTexture8 *textures[2] = {
+        D3dFilledTexture(device, 16, 1, D3DPOOL_MANAGED,
+                         [](UINT, UINT x, UINT y) { return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x40; }),
+        D3dFilledTexture(device, 8, 1, D3DPOOL_MANAGED,
+                         [](UINT, UINT x, UINT y) { return 0x80000000u | ((x ^ y) & 1) * 0x404040u; })};
+    for (DWORD s = 0; s < 2; ++s) {
+        if (!textures[s])
+            return {};
+        held->push_back(textures[s]);
+        device->SetTexture(s, textures[s]);
+        device->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, 0);
+        device->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    }
+    // tex t0; tex t1; mad r0, t0, v0, t1
+    const DWORD program[] = {D3DPS_VERSION(1, 1), 66, Dst(kTexture, 0), 66, Dst(kTexture, 1),
+                             4, Dst(kTemp, 0), Src(kTexture, 0), Src(kInput, 0), Src(kTexture, 1), kEnd};
+    DWORD handle = 0;
+    EXPECT_EQ(device->CreatePixelShader(program, &handle), D3D_OK);
+    device->SetPixelShader(handle);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetVertexShader(kD3dTvFvf);
+    std::vector<D3dTv> tris = Triangles();
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(tris.size() / 3), tris.data(), sizeof(D3dTv)), D3D_OK);
+    device->EndScene();
+    device->SetPixelShader(0);
+    device->DeletePixelShader(handle);
     return D3dReadSurface(rt);
 }
 
@@ -331,8 +388,12 @@ std::vector<Case> Cases() {
     cases.push_back({"lit grid, no light enabled", [](IDirect3DDevice8 *d, std::vector<IUnknown *> *h) {
                          return LitGrid(d, h, false, false);
                      }});
+    cases.push_back({"lit grid, two user clip planes", [](IDirect3DDevice8 *d, std::vector<IUnknown *> *h) {
+                         return LitGrid(d, h, false, true, true);
+                     }});
     cases.push_back({"render to texture", RenderToTexture});
     cases.push_back({"vertex program", VertexProgram});
+    cases.push_back({"pixel program over the fixed function", PixelProgram});
     return cases;
 }
 

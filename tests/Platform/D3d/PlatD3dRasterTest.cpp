@@ -433,6 +433,37 @@ TEST(D3dBlocks, ReadsFollowBlockBytesChangedInPlaceAndTheFormat) {
     EXPECT_EQ(c[3], 241.0f / 255.0f);
 }
 
+// A whole level decoded at once (the OpenGL device's upload on a processor
+// rasteriser) gives the texels the software device reads, up to the level's
+// edges where the last blocks hang over (sizes not a multiple of 4).
+TEST(D3dBlocks, ALevelDecodedWholeReadsAsTheDeviceReadsEachTexel) {
+    using namespace IPlatD3d;
+    uint32_t seed = 12345;
+    for (D3DFORMAT f : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+        for (auto [w, h] : {std::pair<uint32_t, uint32_t>{6, 5}, {8, 4}, {2, 2}, {1, 1}, {13, 9}}) {
+            Image image;
+            image.format = FindFormat(f);
+            image.layout = Layout(*image.format, w, h);
+            image.bytes.resize(image.layout.bytes);
+            for (uint8_t &b : image.bytes)
+                b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+            std::vector<uint32_t> texels(size_t(w) * h + 1, 0xDEADBEEFu);  // one past the end: untouched
+            DecodeBlockLevel(image.bytes.data(), f, w, h, image.layout.pitch, texels.data());
+            EXPECT_EQ(texels.back(), 0xDEADBEEFu) << image.format->name << " " << w << "x" << h;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    float c[4];
+                    ReadTexel(image, x, y, c);
+                    const uint32_t t = texels[size_t(y) * w + x];
+                    const uint32_t want = uint32_t(std::lround(c[3] * 255)) << 24 |
+                                          uint32_t(std::lround(c[0] * 255)) << 16 |
+                                          uint32_t(std::lround(c[1] * 255)) << 8 | uint32_t(std::lround(c[2] * 255));
+                    ASSERT_EQ(t, want) << image.format->name << " " << w << "x" << h << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // The pixel pipeline -------------------------------------------------------------------
 TEST_F(D3dRaster, StageOperationsFollowTheirEquations) {
     const uint32_t diffuse = Argb(204, 51, 102, 153), factor = Argb(128, 128, 64, 230);

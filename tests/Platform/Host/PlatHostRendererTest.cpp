@@ -1,8 +1,9 @@
 // Which GL driver strings name a rasteriser on the processor: the host
-// then shows the device's frames through SDL's software renderer.
+// then shows the device's frames through SDL's software renderer, and the
+// OpenGL device samples block textures decoded.
 #include <gtest/gtest.h>
 
-#include "Platform/Host/PlatHostInt.h"
+#include "Platform/Gl/PlatGl.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(HostRenderer, KnowsTheGlDriversThatRasteriseOnTheProcessor) {
         {nullptr, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IPlatHost::GlRunsOnProcessor(c.renderer), c.onProcessor) << (c.renderer ? c.renderer : "null");
+        EXPECT_EQ(PlatGlRunsOnProcessor(c.renderer), c.onProcessor) << (c.renderer ? c.renderer : "null");
 }
 
 }  // namespace
