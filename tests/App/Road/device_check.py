@@ -10,24 +10,20 @@ the two rasterisers' edge and filtering rules), and a picture of at least
 scene's figures and one line per check, "ok   <what>" or "FAIL <what>", on
 standard error; exits 1 when a check failed, 2 on bad arguments.
 """
+import os
 import sys
 
 import numpy as np
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import capture_check  # noqa: E402  (its check lines and their count)
+
+check = capture_check.check
+
 LEVELS = 8
 SHARE = 0.99
 MIN_COLOURS = 16
-
-failures = 0
-
-
-def check(ok, what):
-    global failures
-    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr)
-    if not ok:
-        failures += 1
-    return ok
 
 
 def load(path):
@@ -36,7 +32,9 @@ def load(path):
 
 def compare(name, soft_path, gl_path):
     soft, gl = load(soft_path), load(gl_path)
-    if not check(soft.shape == gl.shape, "%s: both pictures are %s (software %s)" % (name, gl.shape, soft.shape)):
+    same = soft.shape == gl.shape
+    check(same, "%s: both pictures are %s (software %s)" % (name, gl.shape, soft.shape))
+    if not same:
         return
     colours = len(np.unique(soft.reshape(-1, 3).astype(np.int32) @ np.array([65536, 256, 1])))
     check(colours >= MIN_COLOURS, "%s: the software device drew %d colours (at least %d)" % (name, colours, MIN_COLOURS))
@@ -61,7 +59,7 @@ def main(args):
         return 2
     for i in range(0, len(args), 3):
         compare(*args[i:i + 3])
-    return 1 if failures else 0
+    return 1 if capture_check.failures else 0
 
 
 if __name__ == "__main__":

@@ -60,20 +60,30 @@ D3dStageDraw Stage(D3DFORMAT texture, DWORD filter, DWORD colorOp, DWORD arg1, D
     return s;
 }
 
+// An X8R8G8B8 target with D24S8 depth, both added to held and set on the
+// device; null when either could not be made.
+IDirect3DSurface8 *TargetWithDepth(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+    EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
+    for (IUnknown *made : {static_cast<IUnknown *>(rt), static_cast<IUnknown *>(ds)})
+        if (made)
+            held->push_back(made);
+    if (!rt || !ds)
+        return nullptr;
+    device->SetRenderTarget(rt, ds);
+    return rt;
+}
+
 // A lit, fogged, depth-tested mesh in 3-D: a wavy grid under a directional
 // and a point light with specular highlights, seen in perspective.
 // With clipped, two user planes in world space (the world matrix turns the
 // grid, so planes taken in object or eye space cut elsewhere) cut it.
 std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog,
                               bool lights = true, bool clipped = false) {
-    IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
-    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
-    EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
-    if (!rt || !ds)
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
         return {};
-    held->push_back(rt);
-    held->push_back(ds);
-    device->SetRenderTarget(rt, ds);
     D3DVIEWPORT8 vp{0, 0, kW, kH, 0.0f, 1.0f};
     device->SetViewport(&vp);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
@@ -332,14 +342,9 @@ std::vector<uint32_t> PixelProgram(IDirect3DDevice8 *device, std::vector<IUnknow
 // of its own (STENCILFUNC EQUAL). Culling that took the wrong winding for a
 // Direct3D one moves each count to another triangle.
 std::vector<uint32_t> StencilCounts(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
-    IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
-    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
-    EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
-    if (!rt || !ds)
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
         return {};
-    held->push_back(rt);
-    held->push_back(ds);
-    device->SetRenderTarget(rt, ds);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
     device->SetVertexShader(kD3dTvFvf);
     device->SetRenderState(D3DRS_LIGHTING, 0);
