@@ -15,9 +15,9 @@ std::atomic<PlatD3dDeviceChoice> g_choice{PlatD3dDeviceChoice::Auto};
 std::atomic<void (*)(const char *)> g_choiceHook{nullptr};
 std::mutex g_nameLock;
 std::string g_lastName = "software";   // guarded by g_nameLock
-// The software device alone (no engine installed, as in the device's own
-// tests) is what always ran: only a change from it is logged.
-std::string g_loggedName = "software";  // guarded by g_nameLock
+// What the last logged line named: the first device's choice is logged,
+// then each change.
+std::string g_loggedName;  // guarded by g_nameLock
 
 PlatD3dDeviceChoice Choice() {
     if (const char *env = getenv("VD_DEVICE")) {

@@ -578,10 +578,9 @@ void PlatHostStart() {
     if (v.started)
         return;
     v.started = true;
+    // Devices draw through OpenGL where a context opens, else on the
+    // software device; VD_DEVICE=soft or gl forces one.
     PlatGlInstall();
-    // The software device draws until the OpenGL device draws the road's
-    // scenes as it does; VD_DEVICE=gl chooses OpenGL where a context opens.
-    PlatD3dSetDeviceChoice(PlatD3dDeviceChoice::Soft);
     PlatD3dSetChoiceHook([](const char *line) { IPlatHost::Log(1, "%s", line); });
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the program's
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");         // the system's input method draws its candidates

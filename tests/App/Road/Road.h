@@ -126,6 +126,17 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
                              const std::vector<std::string> &extraEnv, int seconds,
                              const std::function<void(const RoadRun &)> &checks);
 
+// The graphics device a start of Vd drew on. The picture stages draw on the
+// OpenGL device, the program's default (Mesa's llvmpipe headless and on a
+// virtual X server); the map stage's virtual X server picture and the stage
+// "devices" draw on the software device (kRoadSoftDevice in a start's
+// environment), which compares each road scene on the two devices.
+enum class RoadDevice { Gl, Soft };
+inline const std::string kRoadSoftDevice = "VD_DEVICE=soft";
+// Checks the run's log line naming its device ("graphics device: OpenGL
+// ..." or "graphics device: software").
+void RoadCheckDevice(RoadContext &road, const RoadRun &run, RoadDevice device);
+
 // The DXT1 block (hex) the program's colour textures hold for a colour.
 std::string RoadColorBlock(uint32_t color);
 

@@ -46,6 +46,7 @@ RoadPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame
     const std::string base = road.root + "/avatars-" + name + "-" + std::to_string(frame);
     return RoadPictureRun(road, base, name, frame, kGameArgs, extraEnv, kAvatarRunSeconds, [&](const RoadRun &run) {
         RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
+        RoadCheckDevice(road, run, RoadDevice::Gl);
     });
 }
 

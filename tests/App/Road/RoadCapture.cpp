@@ -3,7 +3,8 @@
 // the start-up screen. Started windowed with the performance overlay and no
 // sound, it takes a picture of frame 30 (VD_CAPTURE) and quits: headless and
 // on a virtual X server, each on the chosen back end (Direct3D 9, type 3)
-// and with -dx8 (type 2), the log of each run naming its back end. The
+// and with -dx8 (type 2), on the OpenGL device, the log of each run naming
+// its back end and its device. The
 // pictures are checked with numpy (capture_check.py) against what the screen
 // is said to draw. Then a windowed run on the X server is ended by SIGTERM
 // and must shut down in order; last, a windowed run loses its X server.
@@ -76,6 +77,22 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     return out;
+}
+
+void RoadCheckDevice(RoadContext &road, const RoadRun &run, RoadDevice device) {
+    const std::string mark = "graphics device: ";
+    const std::string want = device == RoadDevice::Gl ? "OpenGL" : "software";
+    // Every device the run made must be the one asked for (a change is
+    // logged), and the first is always logged.
+    std::string lines;
+    bool all = true;
+    for (size_t at = run.output.find(mark); at != std::string::npos; at = run.output.find(mark, at + 1)) {
+        const std::string named = run.output.substr(at + mark.size(), run.output.find('\n', at) - at - mark.size());
+        all &= named.rfind(want, 0) == 0;
+        lines += (lines.empty() ? "\"" : ", \"") + named + "\"";
+    }
+    RoadCheck(road, all && !lines.empty(),
+              "drawn on the " + want + " device (" + (lines.empty() ? "no line" : lines) + ")");
 }
 
 std::string RoadColorBlock(uint32_t color) {
@@ -253,6 +270,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     RoadCheck(road, run.output.find("Sound: Failed") == std::string::npos, "no sound file reported with -nosound");
     const std::string backEnd = "graphics back end of type " + std::to_string(type);
     RoadCheck(road, run.output.find(backEnd) != std::string::npos, "the log says \"" + backEnd + "\"");
+    RoadCheckDevice(road, run, RoadDevice::Gl);
     const bool written = fs::exists(png);
     RoadCheck(road, written, "picture written: " + png);
     if (written)

@@ -3,10 +3,10 @@
 // start-up screen and takes pictures of frames 60 and 90 (VD_CAPTURE; the
 // map view runs at a fixed 1/60 s a frame then), headless on the chosen back
 // end, and of frame 60 with -dx8 and on a virtual X server. The headless
-// runs draw on the OpenGL device (VD_DEVICE=gl; Mesa's llvmpipe without a
+// runs draw on the OpenGL device (the default; Mesa's llvmpipe without a
 // graphics card), the virtual X server's on the software device
 // (VD_DEVICE=soft), so the road checks both devices' pictures of the
-// richest scene. Each run
+// richest scene against the model. Each run
 // must end in order without a crash report; the archive must then hold the map's full form and
 // its models' expanded streams; map_check.py checks the pictures against
 // the props' silhouettes projected with numpy from the scene's camera.
@@ -35,20 +35,16 @@ constexpr int kRunSeconds = 600;
 
 using MapPicture = RoadPicture;
 
-enum class Device { Gl, Soft };
-
 MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
-                  std::vector<std::string> extraEnv, uint32_t frame, Device device) {
+                  std::vector<std::string> extraEnv, uint32_t frame, RoadDevice device) {
     const std::string base = road.root + "/map-" + name + "-" + std::to_string(frame);
-    extraEnv.push_back(device == Device::Soft ? "VD_DEVICE=soft" : "VD_DEVICE=gl");
+    if (device == RoadDevice::Soft)
+        extraEnv.push_back(kRoadSoftDevice);
     return RoadPictureRun(road, base, name, frame, args, extraEnv, kRunSeconds, [&](const RoadRun &run) {
         RoadCheck(road, run.output.find("Ui: map view of \"900001\"") != std::string::npos,
                   "the map view of 900001 stands in for the start-up screen");
         RoadCheck(road, run.output.find("start-up screen on") == std::string::npos, "no start-up screen");
-        // Only a change from the software device is logged.
-        const bool gl = run.output.find("graphics device: OpenGL") != std::string::npos;
-        RoadCheck(road, gl == (device == Device::Gl),
-                  device == Device::Gl ? "drawn on the OpenGL device" : "drawn on the software device");
+        RoadCheckDevice(road, run, device);
     });
 }
 
@@ -115,16 +111,16 @@ void Map(RoadContext &road) {
     // the virtual X server's run below (a frame of the whole-window terrain
     // and sky costs the sanitised software device seconds). Each is checked
     // the same way.
-    const MapPicture a = MapRun(road, "headless", args, {}, kFrames[0], Device::Gl);
-    const MapPicture b = MapRun(road, "headless", args, {}, kFrames[1], Device::Gl);
+    const MapPicture a = MapRun(road, "headless", args, {}, kFrames[0], RoadDevice::Gl);
+    const MapPicture b = MapRun(road, "headless", args, {}, kFrames[1], RoadDevice::Gl);
     CheckPictures(road, {a, b});
-    CheckPictures(road, {MapRun(road, "headless-dx8", dx8, {}, kFrames[0], Device::Gl)});
+    CheckPictures(road, {MapRun(road, "headless-dx8", dx8, {}, kFrames[0], RoadDevice::Gl)});
     CheckStreams(road);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
     if (x.pid > 0) {
         // One frame: the runs are long.
-        CheckPictures(road, {MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0], Device::Soft)});
+        CheckPictures(road, {MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0], RoadDevice::Soft)});
     }
     StopXvfb(x);
 }

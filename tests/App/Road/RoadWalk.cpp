@@ -3,7 +3,8 @@
 // view walks a walker round the closed wall between the Locations' walk
 // entries, draws the cube where it is and plays the world's loop at it and
 // the track unplaced, through SDL's disk driver into a file; it takes a
-// picture of frame 90. Then again with -mute (the silent device): the same
+// picture of frame 90 (on the OpenGL device, as the map stage's pictures it
+// is compared with). Then again with -mute (the silent device): the same
 // route. walk_check.py checks the route against a shortest route round the
 // map's walls, the picture against the map stage's picture of the same frame
 // without the walker, the cube against the walker's place at the display
@@ -36,6 +37,7 @@ WalkRun Run(RoadContext &road, const std::string &name, const std::vector<std::s
                           [&](const RoadRun &run) {
                               RoadCheck(road, run.output.find("Walk: route from") != std::string::npos,
                                         "the walk's route is logged");
+                              RoadCheckDevice(road, run, RoadDevice::Gl);
                           });
 }
 

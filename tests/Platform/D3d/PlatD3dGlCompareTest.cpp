@@ -60,20 +60,30 @@ D3dStageDraw Stage(D3DFORMAT texture, DWORD filter, DWORD colorOp, DWORD arg1, D
     return s;
 }
 
+// An X8R8G8B8 target with D24S8 depth, both added to held and set on the
+// device; null when either could not be made.
+IDirect3DSurface8 *TargetWithDepth(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+    EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
+    for (IUnknown *made : {static_cast<IUnknown *>(rt), static_cast<IUnknown *>(ds)})
+        if (made)
+            held->push_back(made);
+    if (!rt || !ds)
+        return nullptr;
+    device->SetRenderTarget(rt, ds);
+    return rt;
+}
+
 // A lit, fogged, depth-tested mesh in 3-D: a wavy grid under a directional
 // and a point light with specular highlights, seen in perspective.
 // With clipped, two user planes in world space (the world matrix turns the
 // grid, so planes taken in object or eye space cut elsewhere) cut it.
 std::vector<uint32_t> LitGrid(IDirect3DDevice8 *device, std::vector<IUnknown *> *held, bool tableFog,
                               bool lights = true, bool clipped = false) {
-    IDirect3DSurface8 *rt = nullptr, *ds = nullptr;
-    EXPECT_EQ(device->CreateRenderTarget(kW, kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
-    EXPECT_EQ(device->CreateDepthStencilSurface(kW, kH, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
-    if (!rt || !ds)
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
         return {};
-    held->push_back(rt);
-    held->push_back(ds);
-    device->SetRenderTarget(rt, ds);
     D3DVIEWPORT8 vp{0, 0, kW, kH, 0.0f, 1.0f};
     device->SetViewport(&vp);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
@@ -323,6 +333,85 @@ std::vector<uint32_t> PixelProgram(IDirect3DDevice8 *device, std::vector<IUnknow
     return D3dReadSurface(rt);
 }
 
+// Stencil counts as the back ends keep them (a pass increments, decrements
+// or replaces, one winding culled), then shown: a gouraud floor writes depth;
+// clockwise triangles, the counter-clockwise culled, increment where they
+// pass the depth test; counter-clockwise ones, the clockwise culled, replace
+// with 3 where they pass and increment where they fail it; a quad drawn both
+// ways decrements; last, each count from 1 to 4 darkens the floor by a tint
+// of its own (STENCILFUNC EQUAL). Culling that took the wrong winding for a
+// Direct3D one moves each count to another triangle.
+std::vector<uint32_t> StencilCounts(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
+        return {};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->SetVertexShader(kD3dTvFvf);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    const auto draw = [&](const std::vector<D3dTv> &v) {
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(v.size() / 3), v.data(), sizeof(D3dTv)), D3D_OK);
+    };
+    device->BeginScene();
+    // The floor at depth 0.5, four colours in its corners.
+    const D3DCOLOR corners[4] = {0xFFF0E0C0u, 0xFF80C0F0u, 0xFFC0F080u, 0xFFF0F0F0u};
+    const auto corner = [&](int i) {
+        return D3dTv{float(i & 1) * float(kW), float(i >> 1) * float(kH), 0.5f, 1, corners[i], 0, 0};
+    };
+    const std::vector<D3dTv> floor = {corner(0), corner(1), corner(2), corner(1), corner(3), corner(2)};
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    draw(floor);
+    // The counting passes write neither colour nor depth.
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->SetRenderState(D3DRS_STENCILENABLE, 1);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILREF, 3);
+    const auto tri = [](float x0, float y0, float x1, float y1, float x2, float y2, float z) {
+        return std::vector<D3dTv>{{x0, y0, z, 1, 0xFFFFFFFFu, 0, 0}, {x1, y1, z, 1, 0xFFFFFFFFu, 0, 0},
+                                  {x2, y2, z, 1, 0xFFFFFFFFu, 0, 0}};
+    };
+    std::vector<D3dTv> mixed;
+    for (const auto &t : {tri(5, 5, 60, 8, 8, 55, 0.3f), tri(40, 20, 95, 25, 45, 62, 0.7f),      // clockwise
+                          tri(20, 30, 25, 64, 80, 40, 0.3f), tri(50, 2, 55, 40, 98, 10, 0.7f)})  // counter-clockwise
+        mixed.insert(mixed.end(), t.begin(), t.end());
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
+    device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    draw(mixed);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_INCRSAT);
+    draw(mixed);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECRSAT);
+    device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    draw(D3dQuadList(30, 15, 70, 50, 0xFFFFFFFFu, 0.2f));
+    // Each count darkens the floor by its tint.
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    const D3DCOLOR tints[4] = {0xFFFF4040u, 0xFF40FF40u, 0xFF4040FFu, 0xFF808080u};
+    for (DWORD count = 1; count <= 4; ++count) {
+        device->SetRenderState(D3DRS_STENCILREF, count);
+        draw(D3dQuadList(0, 0, float(kW), float(kH), tints[count - 1]));
+    }
+    device->EndScene();
+    device->SetRenderState(D3DRS_STENCILENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    return D3dReadSurface(rt);
+}
+
 struct Case {
     const char *name;
     Scene scene;
@@ -392,6 +481,7 @@ std::vector<Case> Cases() {
                          return LitGrid(d, h, false, true, true);
                      }});
     cases.push_back({"render to texture", RenderToTexture});
+    cases.push_back({"stencil counts, either winding culled", StencilCounts});
     cases.push_back({"vertex program", VertexProgram});
     cases.push_back({"pixel program over the fixed function", PixelProgram});
     return cases;
