@@ -1,0 +1,344 @@
+// The steps both Direct3D back ends take alike, written once over the face:
+// each back end names its face (the library, its records and the numbers
+// its assertions give) and keeps its own entry points as calls into these.
+//
+// Thread rules: as DxInt.h: the one render thread, nothing locked.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "Base/os/OsInput.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Dx/DxInt.h"
+#include "Engine/Gr/GrApi.h"
+
+// ---------------------------------------------------------------------------
+// The run-time binding of the library: loaded by the first capability query
+// or device, counted by devices, freed by the last one (or at exit when
+// only queries loaded it). Face gives:
+//   Api, CreateProc              the library's object and creation function
+//   kLibrary, kCreate, kSdk      the file, the creation function's name, its version
+//   kFaultText                   the log line after a fault in the creation
+//   kForgetOnFault               whether what a faulting load made is forgotten
+//   kSource, kExitLine, kExitText, kReleaseLine, kReleaseText   the assertions
+//   Enumerate(api), ClearRecords()   the adapter records
+// ---------------------------------------------------------------------------
+template <class Face>
+struct DxBinding {
+    typename Face::Api *d3d;
+    PlatModule *library;
+    uint32_t users;
+    bool exitRegistered;
+
+    static DxBinding &Get() {
+        static DxBinding binding{};
+        return binding;
+    }
+
+    // The library's creation function may throw (an injected device fault);
+    // a hardware fault is not caught and reaches the crash report.
+    uint32_t Load() {
+        uint32_t loaded = 0;
+        try {
+            loaded = LoadSteps();
+        } catch (const PlatD3dInjectedFault &) {
+            LogPrintf(2, "%s", Face::kFaultText);
+            if constexpr (Face::kForgetOnFault) {
+                // What the failed sequence made is forgotten, not released:
+                // it may be half made.
+                d3d = nullptr;
+                if (library)
+                    PlatFreeLibrary(library);  // our own table's count, kept balanced
+                library = nullptr;
+            }
+            loaded = 0;
+        }
+        if (library && !exitRegistered) {
+            exitRegistered = true;
+            atexit(AtExit);
+        }
+        return loaded;
+    }
+    typename Face::Api *Api() {
+        if (!d3d)
+            Load();
+        return d3d;
+    }
+    uint32_t Acquire() {
+        const uint32_t loaded = d3d ? 1 : Load();
+        ++users;  // also after a failed load: every acquire pairs with a release
+        return loaded;
+    }
+    void Release() {
+        DX_ASSERT(users > 0, Face::kSource, Face::kReleaseLine, Face::kReleaseText);
+        if (--users == 0)
+            Free();
+    }
+    void Free() {
+        Face::ClearRecords();
+        if (d3d)
+            d3d->Release();
+        d3d = nullptr;
+        if (library)
+            PlatFreeLibrary(library);
+        library = nullptr;
+    }
+
+  private:
+    uint32_t LoadSteps() {
+        if (!library) {
+            library = PlatLoadLibrary(Face::kLibrary);
+            if (!library)
+                return 0;
+        }
+        if (!d3d) {
+            auto create = reinterpret_cast<typename Face::CreateProc>(PlatGetProcAddress(library, Face::kCreate));
+            if (!create)
+                return 0;
+            d3d = create(Face::kSdk);
+            if (!d3d)
+                return 0;
+        }
+        Face::Enumerate(d3d);
+        return 1;
+    }
+    // The exit check: every device released its use; what capability
+    // queries loaded goes now. Registered once the library and its objects
+    // exist, so it runs before the device's own process-wide state is torn
+    // down.
+    static void AtExit() {
+        DxBinding &b = Get();
+        DX_ASSERT(b.users == 0, Face::kSource, Face::kExitLine, Face::kExitText);
+        b.Free();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The game window: the procedure, Alt+Enter and the maximise command, the
+// window's move and its destruction. Face gives:
+//   Device; kSource (the assertions' source)
+//   Window(d), Margins(d), Client(d), Cursor(d)   the device's window, its
+//       frame margins, client rectangle in screen terms and hardware cursor
+//   CompatFlags(d); LiveWindows(); Applying()
+//   ReadDesktop(d)                       on the window's creation
+//   Forget(d)                            what else goes with the window
+//   Moved(d, window)                     after a move was reported back
+//   DisplayChanged(d)                    the display's mode changed
+//   HudTab(d, back), HudKey(d, wparam)   the performance overlay's keys
+//   SelectSet(d, set), Apply(d, changes), ParamOr(d, param, fallback),
+//   SetParam(d, set, param, value, mark) the core's parameter sets
+//   Framed(d)                            the window has a frame around the client
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxChangeModeSet = 0x80;
+// SC_KEYMENU's lparam for Enter: Alt+Enter.
+inline constexpr PlatLParam kDxKeyMenuEnter = 13;
+
+// Alt+Enter: full screen from windowed and back. A refused full screen is
+// tried once more at the driver's default refresh rate (put back when that
+// fails too); a switch that fails for good returns to the set before.
+template <class Face>
+void DxWindowSwitchMode(typename Face::Device *device) {
+    const uint32_t previous = device->mode;
+    const uint32_t next = previous == kDxModeFullScreen ? kDxModeWindowed : kDxModeFullScreen;
+    Face::SelectSet(device, next);
+    uint32_t done = Face::Apply(device, kDxChangeModeSet);
+    if (!done && next == kDxModeFullScreen) {
+        const uint32_t refresh = Face::ParamOr(device, kGrParamRefresh, 0);
+        Face::SetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
+        done = Face::Apply(device, kDxChangeModeSet);
+        if (!done)
+            Face::SetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
+    }
+    if (!done) {
+        Face::SelectSet(device, previous);
+        Face::Apply(device, kDxChangeModeSet);
+    }
+}
+
+// SC_MAXIMIZE: full screen, else back to the set before.
+template <class Face>
+void DxWindowMaximize(typename Face::Device *device) {
+    PlatWindow *window = Face::Window(device);
+    if (PlatIsIconic(window))
+        PlatShowWindow(window, kSwRestore);
+    const uint32_t previous = device->mode;
+    Face::SelectSet(device, kDxModeFullScreen);
+    if (!Face::Apply(device, kDxChangeModeSet)) {
+        Face::SelectSet(device, previous);
+        Face::Apply(device, kDxChangeModeSet);
+    }
+}
+
+// The window to the placement in the parameters: full screen by a maximised
+// size message, else moved with its frame around the client.
+template <class Face>
+void DxWindowMoveTo(typename Face::Device *device) {
+    if (device->mode == kDxModeHidden)
+        return;
+    int32_t x = int32_t(Face::ParamOr(device, kGrParamWindowX, 0));
+    int32_t y = int32_t(Face::ParamOr(device, kGrParamWindowY, 0));
+    int32_t width = int32_t(Face::ParamOr(device, kGrParamWidth, 0));
+    int32_t height = int32_t(Face::ParamOr(device, kGrParamHeight, 0));
+    if (device->mode == kDxModeFullScreen) {
+        DX_ASSERT(x == 0, Face::kSource, 1616, "a full-screen window starts at 0");
+        DX_ASSERT(y == 0, Face::kSource, 1617, "a full-screen window starts at 0");
+        PlatSendMessage(Face::Window(device), kWmSize, kSizeMaximized,
+                        PlatLParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
+        return;
+    }
+    if (Face::Framed(device)) {
+        const PlatRect &in = Face::Margins(device);
+        x -= in.left;
+        y -= in.top;
+        width += in.left + in.right;
+        height += in.top + in.bottom;
+    }
+    PlatMoveWindow(Face::Window(device), x, y, width, height, true);
+}
+
+// The margins of a window's frame around its client area.
+inline PlatRect DxWindowFrameMargins(PlatWindow *window) {
+    PlatRect client{}, outer{};
+    PlatWindowGetClientRect(window, &client);
+    PlatPoint topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
+    PlatClientToScreen(window, &topLeft);
+    PlatClientToScreen(window, &bottomRight);
+    PlatGetWindowRect(window, &outer);
+    return {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x, outer.bottom - bottomRight.y};
+}
+
+// The window's destruction (its procedure forgets the device).
+template <class Face>
+DdiResult DxWindowDestroy(typename Face::Device *device) {
+    if (PlatWindow *window = Face::Window(device)) {
+        PlatDestroyWindow(window);
+        DX_ASSERT(!Face::Window(device), Face::kSource, 1908, "the game window outlived its destruction");
+    }
+    return kDdiOk;
+}
+
+// The window procedure, in single precision: the device is the window's
+// user data from its creation on; moves and sizes go back to the core
+// except while settings are applied; the last window's destruction ends the
+// application; what is not handled here reaches the input layer while the
+// device shows, then the default procedure.
+template <class Face>
+intptr_t DxWindowProcOf(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+    using Device = typename Face::Device;
+    DxSinglePrecision precision;
+    Device *device = reinterpret_cast<Device *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
+    bool handled = false;
+    intptr_t result = 0;
+    const auto low16 = [](PlatLParam value) { return int32_t(int16_t(uint32_t(value) & 0xFFFF)); };
+    const auto high16 = [](PlatLParam value) { return int32_t(int16_t((uint32_t(value) >> 16) & 0xFFFF)); };
+    switch (message) {
+    case kWmCreate:
+        device = static_cast<Device *>(reinterpret_cast<const PlatCreateStruct *>(lparam)->createParams);
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, reinterpret_cast<intptr_t>(device));
+        Face::Window(device) = hwnd;
+        Face::ReadDesktop(device);
+        break;
+    case kWmDestroy:
+        if (!device)
+            break;
+        if (device->mode != kDxModeHidden) {
+            device->mode = kDxModeHidden;
+            if (--Face::LiveWindows() == 0) {
+                PlatSetPriorityClass(kNormalPriorityClass);
+                PlatPostQuitMessage(0);
+            }
+        }
+        DxIme().destroy(device->ime, hwnd);
+        device->ime = nullptr;
+        Face::Window(device) = nullptr;
+        Face::Forget(device);
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, 0);
+        PlatClipCursor(nullptr);
+        device = nullptr;  // nothing more reaches the input layer
+        break;
+    case kWmMove:
+        if (device && !Face::Applying() && !PlatIsIconic(hwnd)) {
+            Face::SetParam(device, device->mode, kGrParamWindowX, uint32_t(low16(lparam)), 1);
+            Face::SetParam(device, device->mode, kGrParamWindowY, uint32_t(high16(lparam)), 1);
+            Face::Moved(device, hwnd);
+        }
+        break;
+    case kWmSize:
+        if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !Face::Applying()) {
+            Face::SetParam(device, device->mode, kGrParamWidth, uint32_t(low16(lparam)), 1);
+            Face::SetParam(device, device->mode, kGrParamHeight, uint32_t(high16(lparam)), 1);
+        }
+        break;
+    case kWmActivateApp:
+        if (!device)
+            break;
+        if (wparam) {
+            DxStickyKeysSuspend(&device->savedStickyKeys);
+            if (device->mode == kDxModeFullScreen) {
+                const PlatRect clip = Face::Client(device);
+                PlatClipCursor(&clip);
+            } else {
+                PlatClipCursor(nullptr);
+            }
+        } else {
+            DxStickyKeysRestore(&device->savedStickyKeys);
+            PlatClipCursor(nullptr);
+        }
+        break;
+    case kWmSetCursor:
+        if (device && (Face::CompatFlags(device) & kDxCompatOwnSetCursor))
+            handled = true;
+        break;
+    case kWmDisplayChange:
+        if (device)
+            Face::DisplayChanged(device);
+        break;
+    case kWmNcHitTest:
+        if (device && device->mode == kDxModeFullScreen) {
+            handled = true;
+            result = kHtClient;
+        }
+        break;
+    case kWmEraseBkgnd:
+        handled = true;
+        result = 1;
+        break;
+    case kWmChar:
+        if (device && device->perfHud && wparam == 9)
+            Face::HudTab(device, PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
+        break;
+    case kWmSysChar:
+        if (device && device->perfHud)
+            Face::HudKey(device, wparam);
+        break;
+    case kWmSysCommand:
+        if (!device)
+            break;
+        if ((wparam & 0xFFF0) == kScMaximize) {
+            DxWindowMaximize<Face>(device);
+            handled = true;
+        } else if ((wparam & 0xFFF0) == kScKeyMenu) {
+            // The system menu never opens from the keyboard; Alt+Enter
+            // switches between windowed and full screen.
+            if (lparam == kDxKeyMenuEnter && (device->mode == kDxModeFullScreen || device->mode == kDxModeWindowed))
+                DxWindowSwitchMode<Face>(device);
+            handled = true;
+        }
+        break;
+    case kWmClose:
+        handled = true;  // the input layer records it; a frame end destroys the window
+        break;
+    case kWmMouseMove:
+        if (device && Face::Cursor(device))
+            PlatSetCursor(Face::Cursor(device));
+        break;
+    default:
+        break;
+    }
+    if (device && device->mode != kDxModeHidden && Face::Window(device)) {
+        if (OsInputWindowProc(hwnd, message, wparam, lparam))
+            return result;
+    }
+    return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+}
