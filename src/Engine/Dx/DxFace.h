@@ -7,11 +7,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "Base/os/OsInput.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrApi.h"
+#include "Platform/D3d/PlatD3d9.h"
+#include "Platform/PlatApi.h"
 
 // ---------------------------------------------------------------------------
 // The run-time binding of the library: loaded by the first capability query
@@ -341,4 +346,265 @@ intptr_t DxWindowProcOf(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, P
             return result;
     }
     return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------------------
+// Adapter records
+// ---------------------------------------------------------------------------
+// The first steps of an adapter's record: its capabilities into caps (false:
+// none, or a rasteriser that does not match the type, so no record), the
+// values read from them and the compatibility flags (fill is the back end's).
+template <class Api, class Caps, class Record>
+bool DxEnumBeginRecord(Api *d3d, uint32_t ordinal, uint32_t deviceType, Caps *caps, Record *r,
+                       void (*fill)(Record *)) {
+    if (FAILED(d3d->GetDeviceCaps(ordinal, D3DDEVTYPE(deviceType), caps)))
+        return false;
+    const bool hwRaster = (caps->DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
+    if (hwRaster != (deviceType == D3DDEVTYPE_HAL))
+        return false;
+    r->adapter = ordinal;
+    r->deviceType = deviceType;
+    r->maxUserClipPlanes = caps->MaxUserClipPlanes;
+    r->pixelShaderVersion = caps->PixelShaderVersion;
+    r->textureStages = caps->MaxTextureBlendStages < caps->MaxSimultaneousTextures ? caps->MaxTextureBlendStages
+                                                                                   : caps->MaxSimultaneousTextures;
+    fill(r);
+    if (caps->MaxUserClipPlanes == 0)
+        r->compatFlags |= kDxCompatNoClipPlanes;
+    return true;
+}
+
+// The capability flags both back ends read alike from an adapter's caps:
+// hardware, its rasteriser and transform, gamma, anisotropy (unless the
+// compatibility flags turn it off), trilinear and cube mip filters, and
+// textures of any size.
+template <class Caps>
+uint32_t DxEnumCommonCaps(const Caps &caps, uint32_t deviceType, uint32_t compat) {
+    uint32_t f = 0;
+    if (deviceType == D3DDEVTYPE_HAL) {
+        f |= kDxCapsHardware;
+        if (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)
+            f |= kDxCapsHwRaster;
+        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
+            f |= kDxCapsHwTnl;
+    }
+    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA)
+        f |= kDxCapsGamma;
+    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && !(compat & kDxCompatAnisoOff)) {
+        if (caps.MaxAnisotropy >= 4)
+            f |= kDxCapsAniso4;
+        if (caps.MaxAnisotropy >= 8)
+            f |= kDxCapsAniso8;
+        if (caps.MaxAnisotropy >= 16)
+            f |= kDxCapsAniso16;
+    }
+    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
+        f |= kDxCapsTrilinear;
+    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT)
+        f |= kDxCapsCubeMipFilter;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
+        f |= kDxCapsNonPow2;
+    return f;
+}
+
+// The device-less queries' record: 5 without the library, 4 past the
+// records.
+template <class Api, class Record>
+DdiResult DxEnumQueryRecord(Api *(*bound)(), uint32_t (*copy)(uint32_t, Record *), uint32_t index, Api **d3d,
+                            Record *record) {
+    *d3d = bound();
+    if (!*d3d)
+        return kDdiNoLibrary;
+    return copy(index, record) ? kDdiOk : kDdiNoDevice;
+}
+
+// ---------------------------------------------------------------------------
+// The entry: the device table by the id the core assigns (null where no
+// device lives), the render-thread rule and the handler rows tests swap.
+// ---------------------------------------------------------------------------
+template <class Device, uint32_t kGrowth>
+struct DxDeviceTable {
+    static CArray<Device *> &Get() {
+        static CArray<Device *> table(kGrowth);
+        return table;
+    }
+    // The slot of an id, the table grown to it.
+    static Device *&Slot(uint32_t id) {
+        CArray<Device *> &table = Get();
+        if (id >= table.count)
+            ArraySetCount(&table, id + 1, 1);
+        return table.data[id];
+    }
+    static Device *Find(uint32_t id) {
+        CArray<Device *> &table = Get();
+        return id < table.count ? table.data[id] : nullptr;
+    }
+    // Drops null entries from the end; an empty table unbinds the render
+    // thread, so that the next call (from any thread) binds its own.
+    static void Trim(uint32_t *threadId) {
+        CArray<Device *> &table = Get();
+        while (table.count && !table.data[table.count - 1])
+            --table.count;
+        if (!table.count)
+            *threadId = 0;
+    }
+};
+
+// The first call binds its thread as the render thread; a call from another
+// fails its assertion.
+inline void DxBindRenderThread(uint32_t *threadId, const char *source, int line, const char *text) {
+    const uint32_t thread = PlatThreadCurrentId();
+    if (!*threadId)
+        *threadId = thread;
+    else
+        DX_ASSERT(thread == *threadId, source, line, text);
+}
+
+// After one record of the walk: a lost device or a driver's error answers 0
+// (the core carries on), and the walk moves on by step, or to the end where
+// the step would not move it (a size below a header) or would leave the
+// buffer.
+inline DdiResult DxWalkOn(DdiResult result, uint32_t step, const uint8_t **at, uint32_t *left) {
+    if (step < sizeof(DdiCommand) || step > *left)
+        step = *left;
+    *at += step;
+    *left -= step;
+    return result == kDdiDeviceLost || result == kDdiDriverError ? kDdiOk : result;
+}
+
+// Tests swap single rows to watch the walk; returns the row it replaced.
+template <class Handler>
+Handler DxSwapHandler(Handler (&handlers)[kDdiCmdCodeCount], uint32_t code, Handler handler) {
+    ASSERT(code < kDdiCmdCodeCount);
+    const Handler previous = handlers[code];
+    handlers[code] = handler;
+    return previous;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes: records applied at once when asked, the viewport, the user clip
+// planes
+// ---------------------------------------------------------------------------
+// A record's applyNow: carried out at once unless the device is lost; a
+// device without its Direct3D device fails its assertion (source) and
+// answers 4.
+template <class Device, class Apply>
+DdiResult DxApplyNow(Device *device, uint32_t applyNow, const char *source, Apply apply) {
+    if (!applyNow)
+        return kDdiOk;
+    DX_ASSERT(device->d3dDevice, source, 1790, "no Direct3D device");
+    if (!device->d3dDevice)
+        return kDdiNoDevice;
+    if (!device->lost)
+        apply();
+    return kDdiOk;
+}
+
+// Stored by position: the core writes its {left, bottom, right, top} into
+// these four, and the viewport rule reads them by position.
+template <class Device>
+void DxStoreViewport(Device *device, const DdiCmdViewport *cmd) {
+    device->viewport[0] = cmd->left;
+    device->viewport[1] = cmd->top;
+    device->viewport[2] = cmd->right;
+    device->viewport[3] = cmd->bottom;
+}
+
+// Keeps exactly the record's planes (they follow it; a count beyond its size
+// is cut to it): fewer than before (none, when the caller is done clipping)
+// must drop the rest, or the old plane keeps clipping, or keeps bending the
+// near plane, in every later draw.
+template <class Device>
+void DxStoreClipPlanes(Device *device, const DdiCmdClipPlanes *cmd) {
+    uint32_t count = cmd->count;
+    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
+    if (count > room)
+        count = room;
+    ArrayGrow(&device->clipPlanes, count, count);
+    if (count)
+        memcpy(device->clipPlanes.data, DdiClipPlanesOf(cmd), size_t(count) * 16);
+}
+
+// The kept planes to the device, through the matrix when there is one (no
+// matrix: the planes as they are, and no clip transform); only the count is
+// kept where the compatibility flags say the adapter has no clip planes.
+template <class Device>
+uint32_t DxApplyClipPlanes(Device *device, const float (*m)[4], uint32_t compatFlags) {
+    const uint32_t n = device->clipPlanes.count;
+    device->clipPlaneCount = n;
+    if (compatFlags & kDxCompatNoClipPlanes)
+        return kDdiOk;
+    if (!m)
+        device->clipTransformId = decltype(device->clipTransformId)(-1);
+    bool failed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float *p = device->clipPlanes.data[i].v;
+        float plane[4];
+        if (m)
+            DxTransformPlane(p, m, plane);
+        else
+            memcpy(plane, p, sizeof plane);
+        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
+    }
+    const DWORD enable = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, enable));
+    return failed ? kDdiUnavailable : kDdiOk;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex and index buffers: a block's storage
+// ---------------------------------------------------------------------------
+inline HRESULT DxCreateBufferIn(IDirect3DDevice8 *d, uint32_t vertex, uint32_t size, DWORD usage, D3DPOOL pool,
+                                IDirect3DVertexBuffer8 **vertices, IDirect3DIndexBuffer8 **indices) {
+    return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, vertices)
+                  : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, indices);
+}
+inline HRESULT DxCreateBufferIn(IDirect3DDevice9 *d, uint32_t vertex, uint32_t size, DWORD usage, D3DPOOL pool,
+                                IDirect3DVertexBuffer9 **vertices, IDirect3DIndexBuffer9 **indices) {
+    return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, vertices, nullptr)
+                  : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, indices, nullptr);
+}
+inline void DxEvictManaged(IDirect3DDevice8 *d) {
+    d->ResourceManagerDiscardBytes(0);
+}
+inline void DxEvictManaged(IDirect3DDevice9 *d) {
+    d->EvictManagedResources();
+}
+
+// The storage of a new block, a vertex or an index buffer, with the pool
+// fall-backs and managed resources evicted between tries. When none was
+// made the block goes (drop), a driver's internal error marks the device
+// (driverError) and running out of memory is fatal, naming source and line.
+template <class D3dDevice, class Block, class Drop, class DriverError>
+bool DxCreateBlockStorage(D3dDevice *d, uint32_t vertex, uint32_t size, DWORD usage, Block *block, Drop drop,
+                          DriverError driverError, const char *source, int line) {
+    const HRESULT hr = DxBufferCreateTries(
+        [&](D3DPOOL pool) {
+            return DxCreateBufferIn(d, vertex, size, usage, pool, &block->vertexBuffer, &block->indexBuffer);
+        },
+        [&] { DxEvictManaged(d); });
+    if (SUCCEEDED(hr))
+        return true;
+    drop();
+    if (hr == D3DERR_DRIVERINTERNALERROR)
+        driverError();
+    if (hr == E_OUTOFMEMORY)
+        MemOutOfMemory(source, line);
+    return false;
+}
+
+// A compacted block's storage is dropped by a discarding lock.
+template <class Buffer, class Data>
+Data *DxLockDataOf(HRESULT (Buffer::*)(UINT, UINT, Data **, DWORD));
+template <class Buffer>
+HRESULT DxLockDiscard(Buffer *buffer, uint32_t size) {
+    decltype(DxLockDataOf(&Buffer::Lock)) data = nullptr;
+    return buffer->Lock(0, size, &data, D3DLOCK_DISCARD);
+}
+template <class Block>
+void DxDiscardBlockStorage(Block *b) {
+    if (b->vertexBuffer && SUCCEEDED(DxLockDiscard(b->vertexBuffer, b->size)))
+        b->vertexBuffer->Unlock();
+    else if (b->indexBuffer && SUCCEEDED(DxLockDiscard(b->indexBuffer, b->size)))
+        b->indexBuffer->Unlock();
 }
