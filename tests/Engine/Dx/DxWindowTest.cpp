@@ -9,8 +9,7 @@
 #include <string>
 #include <type_traits>
 
-#include "Engine/Dx/Dx9DevTestSupport.h"
-#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Img/ImgApi.h"
 #include "Platform/PlatWindowHost.h"
 
@@ -19,53 +18,6 @@ namespace {
 PlatLParam Pack(int32_t low, int32_t high) {
     return PlatLParam((uint32_t(high) & 0xFFFF) << 16 | (uint32_t(low) & 0xFFFF));
 }
-
-template <typename Record>
-DdiResult SendTo(DdiResult (*entry)(uint32_t, uint32_t, const DdiCommand *), uint32_t id, Record &record,
-                 uint32_t code) {
-    record.header = {uint32_t(sizeof record), code};
-    return entry(id, sizeof record, &record.header);
-}
-
-// Each back end's fixture and the names its device record gives the
-// window's state.
-struct Dx8WindowFace {
-    using Fixture = DxTest;
-    using Device = DxDevice;
-    // After a move to (-30, -2) the second parameter reads back as sent.
-    static constexpr int32_t kNegativeMoveTop = -2;
-    static Device *Of(HGrDevice d) { return DxDdiDeviceForTest(GrDeviceResolve(d)->id); }
-    static PlatWindow *Window(Device *x) { return x->window; }
-    static PlatRect &Client(Device *x) { return x->client; }
-    static const PlatRect &Margins(Device *x) { return x->insets; }
-    static PlatCursor *Cursor(Device *x) { return x->cursor; }
-    static uint32_t &CompatFlags(Device *x) { return x->record.compatFlags; }
-    static uint32_t &CapsFlags(Device *x) { return x->record.capsFlags; }
-    static void SetApplying(uint32_t on) { DxGlobal().settingsInProgress = on; }
-    static int32_t LiveWindows() { return DxGlobal().nonHiddenCount; }
-    static DdiResult SendCursor(Device *x, DdiCmdCursor &cursor) {
-        return SendTo(&DxDdiEntry, x->id, cursor, DDI_CMD_CURSOR);
-    }
-};
-
-struct Dx9WindowFace {
-    using Fixture = Dx9DevTest;
-    using Device = Dx9Device;
-    // The next apply's placement keeps the top below the work area's.
-    static constexpr int32_t kNegativeMoveTop = 0;
-    static Device *Of(HGrDevice d) { return Dx9DdiDeviceForTest(GrDeviceResolve(d)->id); }
-    static PlatWindow *Window(Device *x) { return x->hwnd; }
-    static PlatRect &Client(Device *x) { return x->clientRect; }
-    static const PlatRect &Margins(Device *x) { return x->frameMargins; }
-    static PlatCursor *Cursor(Device *x) { return x->hwCursor; }
-    static uint32_t &CompatFlags(Device *x) { return x->adapter.compatFlags; }
-    static uint32_t &CapsFlags(Device *x) { return x->adapter.capsFlags; }
-    static void SetApplying(uint32_t on) { Dx9WindowState().applying = on; }
-    static int32_t LiveWindows() { return Dx9WindowState().liveWindows; }
-    static DdiResult SendCursor(Device *x, DdiCmdCursor &cursor) {
-        return SendTo(&Dx9DdiEntry, x->deviceId, cursor, DDI_CMD_CURSOR);
-    }
-};
 
 template <class Face>
 class DxWindowFaces : public Face::Fixture {
@@ -88,15 +40,7 @@ class DxWindowFaces : public Face::Fixture {
     }
 };
 
-struct FaceName {
-    template <class Face>
-    static std::string GetName(int) {
-        return std::is_same_v<Face, Dx8WindowFace> ? "Dx8" : "Dx9";
-    }
-};
-
-using Faces = testing::Types<Dx8WindowFace, Dx9WindowFace>;
-TYPED_TEST_SUITE(DxWindowFaces, Faces, FaceName);
+TYPED_TEST_SUITE(DxWindowFaces, DxBothFaces, DxFaceName);
 
 TYPED_TEST(DxWindowFaces, CreatedWithItsClassTitleAndMarginsAfterClosingTheConflictingWindow) {
     // A window of the conflicting class is hidden and told to go.
