@@ -10,16 +10,11 @@ namespace {
 struct Dx9BindFace {
     using Api = IDirect3D9;
     using CreateProc = PlatDirect3DCreate9Proc;
-    static constexpr const char *kLibrary = "d3d9.dll";
-    static constexpr const char *kCreate = "Direct3DCreate9";
     static constexpr uint32_t kSdk = D3D9_SDK_VERSION;
-    static constexpr const char *kFaultText = "Direct3D9 initialization exception caught";
     static constexpr bool kForgetOnFault = true;
-    static constexpr const char *kSource = "Dx9Bind";
-    static constexpr int kExitLine = 87;
-    static constexpr const char *kExitText = "Direct3D 9 still in use at exit";
-    static constexpr int kReleaseLine = 134;
-    static constexpr const char *kReleaseText = "Direct3D 9 released more often than acquired";
+    static constexpr DxBindingNames kNames{"d3d9.dll", "Direct3DCreate9", "Direct3D9 initialization exception caught",
+                                           "Dx9Bind", 87, "Direct3D 9 still in use at exit", 134,
+                                           "Direct3D 9 released more often than acquired"};
     static void Enumerate(IDirect3D9 *d3d) { Dx9EnumAdapters(d3d); }
     static void ClearRecords() { Dx9EnumClear(); }
 };

@@ -7,16 +7,11 @@ namespace {
 struct DxBindFace {
     using Api = IDirect3D8;
     using CreateProc = PlatDirect3DCreate8Proc;
-    static constexpr const char *kLibrary = "d3d8.dll";
-    static constexpr const char *kCreate = "Direct3DCreate8";
     static constexpr uint32_t kSdk = D3D_SDK_VERSION;
-    static constexpr const char *kFaultText = "Direct3D initialization exception caught";
     static constexpr bool kForgetOnFault = false;
-    static constexpr const char *kSource = "DxBind";
-    static constexpr int kExitLine = 54;
-    static constexpr const char *kExitText = "Direct3D 8 still in use at exit";
-    static constexpr int kReleaseLine = 99;
-    static constexpr const char *kReleaseText = "Direct3D 8 released more often than acquired";
+    static constexpr DxBindingNames kNames{"d3d8.dll", "Direct3DCreate8", "Direct3D initialization exception caught",
+                                           "DxBind", 54, "Direct3D 8 still in use at exit", 99,
+                                           "Direct3D 8 released more often than acquired"};
     static void Enumerate(IDirect3D8 *d3d) { DxEnumDevices(d3d); }
     static void ClearRecords() { DxEnumClearRecords(); }
 };

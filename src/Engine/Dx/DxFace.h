@@ -21,14 +21,22 @@
 // ---------------------------------------------------------------------------
 // The run-time binding of the library: loaded by the first capability query
 // or device, counted by devices, freed by the last one (or at exit when
-// only queries loaded it). Face gives:
-//   Api, CreateProc              the library's object and creation function
-//   kLibrary, kCreate, kSdk      the file, the creation function's name, its version
-//   kFaultText                   the log line after a fault in the creation
-//   kForgetOnFault               whether what a faulting load made is forgotten
-//   kSource, kExitLine, kExitText, kReleaseLine, kReleaseText   the assertions
-//   Enumerate(api), ClearRecords()   the adapter records
+// only queries loaded it). Face gives Api and CreateProc (the library's
+// object and creation function), kSdk (the version asked for), kForgetOnFault
+// (whether what a faulting load made is forgotten), kNames (below), and
+// Enumerate(api) and ClearRecords() for the adapter records.
 // ---------------------------------------------------------------------------
+struct DxBindingNames {
+    const char *library;    // the file
+    const char *create;     // the creation function
+    const char *faultText;  // the log line after a fault in the creation
+    const char *source;     // the assertions' source, lines and texts
+    int exitLine;
+    const char *exitText;
+    int releaseLine;
+    const char *releaseText;
+};
+
 template <class Face>
 struct DxBinding {
     typename Face::Api *d3d;
@@ -48,7 +56,7 @@ struct DxBinding {
         try {
             loaded = LoadSteps();
         } catch (const PlatD3dInjectedFault &) {
-            LogPrintf(2, "%s", Face::kFaultText);
+            LogPrintf(2, "%s", Face::kNames.faultText);
             if constexpr (Face::kForgetOnFault) {
                 // What the failed sequence made is forgotten, not released:
                 // it may be half made.
@@ -76,7 +84,7 @@ struct DxBinding {
         return loaded;
     }
     void Release() {
-        DX_ASSERT(users > 0, Face::kSource, Face::kReleaseLine, Face::kReleaseText);
+        DX_ASSERT(users > 0, Face::kNames.source, Face::kNames.releaseLine, Face::kNames.releaseText);
         if (--users == 0)
             Free();
     }
@@ -93,12 +101,12 @@ struct DxBinding {
   private:
     uint32_t LoadSteps() {
         if (!library) {
-            library = PlatLoadLibrary(Face::kLibrary);
+            library = PlatLoadLibrary(Face::kNames.library);
             if (!library)
                 return 0;
         }
         if (!d3d) {
-            auto create = reinterpret_cast<typename Face::CreateProc>(PlatGetProcAddress(library, Face::kCreate));
+            auto create = reinterpret_cast<typename Face::CreateProc>(PlatGetProcAddress(library, Face::kNames.create));
             if (!create)
                 return 0;
             d3d = create(Face::kSdk);
@@ -114,7 +122,7 @@ struct DxBinding {
     // down.
     static void AtExit() {
         DxBinding &b = Get();
-        DX_ASSERT(b.users == 0, Face::kSource, Face::kExitLine, Face::kExitText);
+        DX_ASSERT(b.users == 0, Face::kNames.source, Face::kNames.exitLine, Face::kNames.exitText);
         b.Free();
     }
 };
