@@ -124,6 +124,10 @@ struct DxBlendMode {
 };
 inline constexpr uint32_t kDxBlendModeCount = 24;
 extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
+// The default value of the render states both back ends' passes keep
+// (fill, alpha test and blend, blend factors, culling, the alpha and
+// stencil tests), or none for a state outside them.
+uint32_t DxRenderStateDefault(uint32_t state, uint32_t none);
 // A part's own value of a named constant (the list sorted by id), or null.
 const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
