@@ -27,17 +27,29 @@
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
 
+// The software device as every back-end test starts it: the profile of
+// that name, no injection rule, the recorder stopped and empty, and each
+// refusal appended to refusals.
+inline void DxOpenSoftwareDevice(const char *profileName, std::vector<std::string> *refusals) {
+    PlatD3dProfile profile;
+    ASSERT_TRUE(PlatD3dProfileByName(profileName, &profile));
+    PlatD3dSetProfile(profile);
+    PlatD3dInjectClear();
+    PlatD3dRecordStop();
+    PlatD3dRecordClear();
+    PlatD3dSetLogHook(
+        [](void *context, const char *line) { static_cast<std::vector<std::string> *>(context)->push_back(line); },
+        refusals);
+}
+
 template <class Face>
 class DxFaceTest : public testing::Test {
-  protected:
+protected:
     static inline std::vector<std::string> *s_sections = nullptr;
     static inline std::vector<uint32_t> *s_inputMessages = nullptr;
     static void Section(const char *title, const char *text) {
         if (s_sections)
             s_sections->push_back(std::string(title) + "|" + text);
-    }
-    static void Refusal(void *context, const char *line) {
-        static_cast<std::vector<std::string> *>(context)->push_back(line);
     }
     static uint32_t InputFilter(OsInputMsg *msg, PlatWParam) {
         if (s_inputMessages)
@@ -49,13 +61,7 @@ class DxFaceTest : public testing::Test {
     void Open(const char *profileName) {
         PlatWindowResetForTest();
         OsInputResetForTest();
-        PlatD3dProfile profile;
-        ASSERT_TRUE(PlatD3dProfileByName(profileName, &profile));
-        PlatD3dSetProfile(profile);
-        PlatD3dInjectClear();
-        PlatD3dRecordStop();
-        PlatD3dRecordClear();
-        PlatD3dSetLogHook(&Refusal, &refusals);
+        DxOpenSoftwareDevice(profileName, &refusals);
         GrDdiResetForTest();
         GrPerfResetForTest();
         Face::Register();
@@ -120,9 +126,7 @@ class DxFaceTest : public testing::Test {
         HandleClose(HandleOf(d));
     }
     static uint32_t IdOf(HGrDevice d) { return GrDeviceResolve(d)->id; }
-    static uint32_t Param(HGrDevice d, uint32_t set, uint32_t param) {
-        return GrDeviceGetModeParam(d, set, param);
-    }
+    static uint32_t Param(HGrDevice d, uint32_t set, uint32_t param) { return GrDeviceGetModeParam(d, set, param); }
     // The recorded calls of one method, in order.
     static std::vector<PlatD3dCall> Calls(const char *name) {
         std::vector<PlatD3dCall> out;
