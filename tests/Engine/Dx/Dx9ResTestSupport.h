@@ -91,14 +91,7 @@ class Dx9ResTest : public testing::Test {
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         return p;
     }
-    // The recorded calls of one method, in order.
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
+    static std::vector<PlatD3dCall> Calls(const char *name) { return DxRecordedCalls(name); }
 
     PlatWindow *window = nullptr;
     IDirect3DDevice9 *d3d = nullptr;

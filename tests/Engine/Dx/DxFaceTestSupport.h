@@ -42,6 +42,15 @@ inline void DxOpenSoftwareDevice(const char *profileName, std::vector<std::strin
         refusals);
 }
 
+// The software device's recorded calls of one method, in order.
+inline std::vector<PlatD3dCall> DxRecordedCalls(const char *name) {
+    std::vector<PlatD3dCall> out;
+    for (const PlatD3dCall &c : PlatD3dRecords())
+        if (!strcmp(c.name, name))
+            out.push_back(c);
+    return out;
+}
+
 template <class Face>
 class DxFaceTest : public testing::Test {
 protected:
@@ -127,14 +136,7 @@ protected:
     }
     static uint32_t IdOf(HGrDevice d) { return GrDeviceResolve(d)->id; }
     static uint32_t Param(HGrDevice d, uint32_t set, uint32_t param) { return GrDeviceGetModeParam(d, set, param); }
-    // The recorded calls of one method, in order.
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
+    static std::vector<PlatD3dCall> Calls(const char *name) { return DxRecordedCalls(name); }
     // Takes every waiting message of the thread; true when one was WM_QUIT.
     static bool DrainQuit() {
         bool quit = false;
