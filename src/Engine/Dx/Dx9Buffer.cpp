@@ -10,6 +10,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Gr/GrGeo.h"
 
 namespace {
@@ -56,22 +57,11 @@ Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t verte
     buffer->dynamic = dynamic;
     buffer->lastUsed = m->frame;
     ListPushBack(&m->buffers, buffer);
-    IDirect3DDevice9 *d = device->d3dDevice;
     const DWORD usage = kUsage | (device->softwareVertexProcessing ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    const HRESULT hr = DxBufferCreateTries(
-        [&](D3DPOOL pool) {
-            return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, &buffer->vertexBuffer, nullptr)
-                          : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &buffer->indexBuffer, nullptr);
-        },
-        [&] { d->EvictManagedResources(); });
-    if (SUCCEEDED(hr))
-        return buffer;
-    DestroyBuffer(device, m, buffer);
-    if (hr == D3DERR_DRIVERINTERNALERROR)
-        Dx9DeviceSetDriverError(device);
-    if (hr == E_OUTOFMEMORY)
-        MemOutOfMemory("Dx9Buffer", 470);
-    return nullptr;
+    const bool made = DxCreateBlockStorage(
+        device->d3dDevice, vertex, size, usage, buffer, [&] { DestroyBuffer(device, m, buffer); },
+        [&] { Dx9DeviceSetDriverError(device); }, "Dx9Buffer", 470);
+    return made ? buffer : nullptr;
 }
 
 // Dynamic space is not put on its buffer's ring: it is freed at the end of
@@ -324,11 +314,7 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
         } else if (fate == DxBufferFate::Compact) {
             OrphanAll(b);
             b->fill = b->live = 0;
-            void *data = nullptr;
-            if (b->vertexBuffer && SUCCEEDED(b->vertexBuffer->Lock(0, b->size, &data, D3DLOCK_DISCARD)))
-                b->vertexBuffer->Unlock();
-            else if (b->indexBuffer && SUCCEEDED(b->indexBuffer->Lock(0, b->size, &data, D3DLOCK_DISCARD)))
-                b->indexBuffer->Unlock();
+            DxDiscardBlockStorage(b);
         }
     }
     if (++m->frame == 0)

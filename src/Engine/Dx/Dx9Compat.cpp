@@ -8,23 +8,11 @@
 
 namespace {
 
-// A driver version product.version.subversion.build, 16 bits each.
-constexpr uint64_t V(uint64_t product, uint64_t version, uint64_t sub, uint64_t build) {
-    return product << 48 | version << 32 | sub << 16 | build;
-}
-constexpr uint64_t kAllVersions = 0xFFFFFFFFFFFFFFFFull;
+constexpr auto V = DxDriverVersion;
+constexpr uint64_t kAllVersions = kDxAllVersions;
 
-struct Rule {
-    uint32_t vendorIndex;  // 0: any
-    uint32_t chipClass;    // 0: any
-    uint32_t system;       // Windows version index, 0: any
-    uint64_t lowest;
-    uint64_t excluded;     // the driver version range is half-open
-    uint32_t flags;
-};
-
-// Every matching row adds its flags.
-constexpr Rule kRules[] = {
+// Every matching row adds its flags (system: the Windows version index).
+constexpr DxRuleRow kRules[] = {
     {3, 8, 0, 0, kAllVersions, 0x8000},
     {3, 9, 0, 0, kAllVersions, 0x8000},
     {6, 38, 0, 0, kAllVersions, 0x20},
@@ -98,37 +86,16 @@ constexpr ClassValues kClassValues[] = {
     {43, 44, 1, 1}, {45, 45, 0, 1}, {46, 46, 1, 1}, {47, 48, 0, 1}, {49, 49, 1, 1}, {50, 52, 2, 2},
 };
 
-struct VendorName {
-    uint32_t index;
-    const char16_t *name;
-};
-constexpr VendorName kVendorNames[] = {{2, u"3dlabs"}, {3, u"ati"},    {4, u"intel"},
-                                       {5, u"matrox"}, {6, u"nvidia"}, {8, u"sis"}};
-
 }  // namespace
 
+// The Direct3D 8 back end's codes, and 6 for the one system it does not
+// know.
 uint32_t Dx9CompatSystemCode(uint32_t version) {
-    switch (version & 0xFFFF) {
-    case 0x0004: return 1;
-    case 0x0a04: return 2;
-    case 0x5a04: return 3;
-    case 0x0005: return 4;
-    case 0x0105: return 5;
-    case 0x0006: return 6;
-    default: return 0;
-    }
+    return (version & 0xFFFF) == 0x0006 ? 6 : DxCompatSystemCode(version);
 }
 
 uint32_t Dx9CompatRuleFlags(uint32_t vendorIndex, uint32_t chipClass, uint32_t system, uint64_t driverVersion) {
-    uint32_t flags = 0;
-    for (const Rule &r : kRules) {
-        if ((r.vendorIndex && r.vendorIndex != vendorIndex) || (r.chipClass && r.chipClass != chipClass) ||
-            (r.system && r.system != system))
-            continue;
-        if (r.lowest <= driverVersion && driverVersion < r.excluded)
-            flags |= r.flags;
-    }
-    return flags;
+    return DxCompatMatchRules(kRules, std::size(kRules), vendorIndex, chipClass, system, driverVersion);
 }
 
 void Dx9CompatClassValues(uint32_t chipClass, uint32_t *a, uint32_t *b) {
@@ -159,7 +126,6 @@ void Dx9CompatFill(Dx9AdapterInfo *info) {
     info->compatFlags = Dx9CompatRuleFlags(vendorIndex, chipClass, system, uint64_t(id.DriverVersion)) | 0x1;
     Dx9CompatClassValues(chipClass, &info->compatA, &info->compatB);
     info->name[0] = 0;
-    for (const VendorName &v : kVendorNames)
-        if (v.index == vendorIndex)
-            StrCopyW(info->name, v.name, kDx9NameChars);
+    if (const char16_t *name = DxCompatVendorName(vendorIndex))
+        StrCopyW(info->name, name, kDx9NameChars);
 }

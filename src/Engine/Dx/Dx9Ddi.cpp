@@ -10,23 +10,15 @@
 #include "Engine/Dx/Dx9Priv.h"
 #include "Engine/Dx/Dx9PerfHud.h"
 #include "Engine/Dx/DxApi.h"
+#include "Engine/Dx/DxFace.h"
 #include "Platform/PlatApi.h"
 
 namespace {
 
-// Indexed by the id the core assigns; null where no device lives.
-CArray<Dx9Device *> &Devices() {
-    static CArray<Dx9Device *> table(64);
-    return table;
-}
+using Devices = DxDeviceTable<Dx9Device, 64>;
 
-// Drops null entries from the end; an empty table unbinds the render thread.
 void TrimDevices() {
-    CArray<Dx9Device *> &table = Devices();
-    while (table.count && !table.data[table.count - 1])
-        --table.count;
-    if (!table.count)
-        Dx9Global().threadId = 0;
+    Devices::Trim(&Dx9Global().threadId);
 }
 
 using Handler = DdiResult (*)(Dx9Device *device, const DdiCommand *cmd);
@@ -158,18 +150,16 @@ DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand 
     }
     switch (code) {
     case DDI_CMD_INIT: {
-        CArray<Dx9Device *> &table = Devices();
         memcpy(&Dx9Global().callbacks, reinterpret_cast<const DdiCmdInit *>(cmd)->callbacks,
                sizeof(DdiCallbacks));
         Dx9Device *created = new Dx9Device{};
         created->deviceId = deviceId;
-        ArraySetCount(&table, deviceId + 1, 1);
-        table.data[deviceId] = created;  // a record already there is overwritten untested
+        Devices::Slot(deviceId) = created;  // a record already there is overwritten untested
         return g_handlers[code](created, cmd);
     }
     case DDI_CMD_DESTROY: {
         const DdiResult result = g_handlers[code](device, cmd);
-        CArray<Dx9Device *> &table = Devices();
+        CArray<Dx9Device *> &table = Devices::Get();
         if (deviceId < table.count && table.data[deviceId] == device)
             table.data[deviceId] = nullptr;
         DestroyDevice(device);
@@ -223,20 +213,11 @@ DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand 
 }
 
 DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *records) {
-    Dx9Globals &g = Dx9Global();
-    const uint32_t thread = PlatThreadCurrentId();
-    if (!g.threadId)
-        g.threadId = thread;
-    else
-        DX_ASSERT(thread == g.threadId, "Dx9Ddi", 279, "Direct3D 9 called from a second thread");
-
-    CArray<Dx9Device *> &table = Devices();
-    if (deviceId >= table.count)
-        ArraySetCount(&table, deviceId + 1, 1);
+    DxBindRenderThread(&Dx9Global().threadId, "Dx9Ddi", 279, "Direct3D 9 called from a second thread");
     // Read once: records after INIT in the same buffer still see the old
     // slot (the core sends INIT last). After DESTROY the record is freed, so
     // the rest of the buffer has none.
-    Dx9Device *device = table.data[deviceId];
+    Dx9Device *device = Devices::Slot(deviceId);
 
     DxSinglePrecision precision;
     DdiResult result = kDdiOk;
@@ -252,12 +233,7 @@ DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *r
         result = Dx9DdiDispatch(deviceId, device, cmd, &step);
         if (cmd->code == DDI_CMD_DESTROY)
             device = nullptr;
-        if (result == kDdiDeviceLost || result == kDdiDriverError)
-            result = kDdiOk;
-        if (step < sizeof(DdiCommand) || step > left)
-            step = left;
-        at += step;
-        left -= step;
+        result = DxWalkOn(result, step, &at, &left);
     }
     return result;
 }
@@ -269,18 +245,14 @@ void Dx9DdiRegister() {
 #if VD_TEST_BUILD
 DdiResult (*Dx9DdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(Dx9Device *, const DdiCommand *)))(
     Dx9Device *, const DdiCommand *) {
-    ASSERT(code < kDdiCmdCodeCount);
-    const Handler previous = g_handlers[code];
-    g_handlers[code] = handler;
-    return previous;
+    return DxSwapHandler(g_handlers, code, handler);
 }
 
 uint32_t Dx9DdiDeviceCountForTest() {
-    return Devices().count;
+    return Devices::Get().count;
 }
 
 Dx9Device *Dx9DdiDeviceForTest(uint32_t deviceId) {
-    CArray<Dx9Device *> &table = Devices();
-    return deviceId < table.count ? table.data[deviceId] : nullptr;
+    return Devices::Find(deviceId);
 }
 #endif

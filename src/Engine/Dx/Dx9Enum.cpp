@@ -7,6 +7,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/Dx9Priv.h"
 
 namespace {
@@ -16,36 +17,14 @@ CArray<Dx9AdapterInfo> &Adapters() {
     return adapters;
 }
 
-bool g_videoMemoryKnown = false;
-uint32_t g_videoMemory = 0;
+DxVideoMemoryOnce g_videoMemory{};
 
 // Qualities of nonmaskable multisampling by level 0..4.
 constexpr uint32_t kQualitiesNvidia[5] = {0, 0, 1, 2, 2};
 constexpr uint32_t kQualitiesOther[5] = {0, 0, 0, 1, 1};
 
 uint32_t CapsFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat) {
-    uint32_t f = kDxCapsWindowed;
-    if (deviceType == D3DDEVTYPE_HAL) {
-        f |= kDxCapsHardware;
-        if (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)
-            f |= kDxCapsHwRaster;
-        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
-            f |= kDxCapsHwTnl;
-    }
-    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA)
-        f |= kDxCapsGamma;
-    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && !(compat & kDxCompatAnisoOff)) {
-        if (caps.MaxAnisotropy >= 4)
-            f |= kDxCapsAniso4;
-        if (caps.MaxAnisotropy >= 8)
-            f |= kDxCapsAniso8;
-        if (caps.MaxAnisotropy >= 16)
-            f |= kDxCapsAniso16;
-    }
-    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
-        f |= kDxCapsTrilinear;
-    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT)
-        f |= kDxCapsCubeMipFilter;
+    uint32_t f = kDxCapsWindowed | DxEnumCommonCaps(caps, deviceType, compat);
     if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 1))
         f |= kDxCapsPixelShaders;
     if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 4))
@@ -54,39 +33,16 @@ uint32_t CapsFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat) {
         f |= kDx9CapsPixelShader20;
     if (caps.VertexShaderVersion >= D3DVS_VERSION(1, 1))
         f |= kDxCapsVertexShaders;
-    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
-        f |= kDxCapsNonPow2;
     return f;
 }
 
 void AddAdapter(IDirect3D9 *d3d, uint32_t ordinal, uint32_t deviceType) {
     D3DCAPS9 caps{};
-    if (FAILED(d3d->GetDeviceCaps(ordinal, D3DDEVTYPE(deviceType), &caps)))
-        return;
-    const bool hwRaster = (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
-    if (hwRaster != (deviceType == D3DDEVTYPE_HAL))
-        return;
     Dx9AdapterInfo a{};
-    a.adapter = ordinal;
-    a.deviceType = deviceType;
-    a.maxUserClipPlanes = caps.MaxUserClipPlanes;
-    a.pixelShaderVersion = caps.PixelShaderVersion;
-    a.textureStages = std::min(caps.MaxTextureBlendStages, caps.MaxSimultaneousTextures);
+    if (!DxEnumBeginRecord(d3d, ordinal, deviceType, &caps, &a, &Dx9CompatFill))
+        return;
     a.vertexShaderVersion = caps.VertexShaderVersion;
-    Dx9CompatFill(&a);
-    if (caps.MaxUserClipPlanes == 0)
-        a.compatFlags |= kDxCompatNoClipPlanes;
-
-    if (!g_videoMemoryKnown) {
-        g_videoMemoryKnown = true;
-        if (a.compatFlags & kDx9CompatVram16)
-            g_videoMemory = 0x1000000;
-        else if (a.compatFlags & kDx9CompatVram64)
-            g_videoMemory = 0x4000000;
-        else
-            g_videoMemory = DxEnumVideoMemory();  // the diagnostics provider, then DirectDraw
-    }
-    a.videoMemory = g_videoMemory;
+    a.videoMemory = g_videoMemory.Get(a.compatFlags & kDx9CompatVram16, a.compatFlags & kDx9CompatVram64);
 
     uint32_t f = Dx9EnumShaderFlags(caps, deviceType, a.compatFlags, &a.vertexShaderVersion);
     if (f & kDxCapsVertexShaders) {
@@ -153,12 +109,8 @@ uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t 
 
 namespace {
 
-// The device-less queries: 5 without the library, 4 past the records.
 DdiResult QueryAdapter(uint32_t index, IDirect3D9 **d3d, Dx9AdapterInfo *info) {
-    *d3d = Dx9BindGet();
-    if (!*d3d)
-        return kDdiNoLibrary;
-    return Dx9EnumCopyAdapter(index, info) ? kDdiOk : kDdiNoDevice;
+    return DxEnumQueryRecord(&Dx9BindGet, &Dx9EnumCopyAdapter, index, d3d, info);
 }
 
 }  // namespace
@@ -196,15 +148,7 @@ DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd) {
         return result;
     D3DADAPTER_IDENTIFIER9 id{};
     Dx9CheckResult(d3d->GetAdapterIdentifier(a.adapter, 0, &id), "Dx9Enum", 760);
-    if (cmd->name && cmd->nameCapacity) {
-        id.Description[sizeof id.Description - 1] = 0;
-        const uint32_t capacity = std::min<uint32_t>(cmd->nameCapacity, 0x7FFFFFFFu);
-        OsAnsiToWide(cmd->name, id.Description, int32_t(capacity));
-    }
-    if (cmd->flags)
-        *cmd->flags = a.capsFlags;
-    if (cmd->videoMemory)
-        *cmd->videoMemory = a.videoMemory;
+    DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, a.capsFlags, a.videoMemory);
     return kDdiOk;
 }
 
@@ -217,20 +161,12 @@ DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd) {
         return kDdiEndOfList;
     D3DDISPLAYMODE mode{};
     Dx9CheckResult(d3d->EnumAdapterModes(a.adapter, D3DFMT_X8R8G8B8, cmd->modeIndex, &mode), "Dx9Enum", 820);
-    if (cmd->width)
-        *cmd->width = mode.Width;
-    if (cmd->height)
-        *cmd->height = mode.Height;
-    if (cmd->bits)
-        *cmd->bits = DxIs32BitFormat(mode.Format) ? 24 : 16;
-    if (cmd->refresh)
-        *cmd->refresh = mode.RefreshRate;
+    DxEnumAnswerMode(cmd, mode);
     return kDdiOk;
 }
 
 #if VD_TEST_BUILD
 void Dx9EnumForgetVideoMemoryForTest() {
-    g_videoMemoryKnown = false;
-    g_videoMemory = 0;
+    g_videoMemory = {};
 }
 #endif

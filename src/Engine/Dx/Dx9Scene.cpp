@@ -7,6 +7,7 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/Dx9PerfHud.h"
 
 namespace {
@@ -157,47 +158,13 @@ DdiResult Dx9DevClear(Dx9Device *device, const DdiCmdClear *cmd) {
 }
 
 DdiResult Dx9DevSetClipPlanes(Dx9Device *device, const DdiCmdClipPlanes *cmd) {
-    // The planes follow the record; a count beyond its size is cut to it.
-    uint32_t count = cmd->count;
-    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
-    if (count > room)
-        count = room;
-    // Exactly count planes: fewer than before (none, when the caller is done
-    // clipping) must drop the rest, or the old plane keeps clipping, or
-    // keeps bending the near plane, in every later draw.
-    ArrayGrow(&device->clipPlanes, count, count);
-    if (count)
-        memcpy(device->clipPlanes.data, reinterpret_cast<const DdiVec4 *>(cmd + 1), size_t(count) * 16);
-    if (cmd->applyNow) {
-        if (NoDevice(device))
-            return kDdiNoDevice;
-        if (!device->lost)
-            Dx9DeviceApplyClipPlanes(device, nullptr);
-    }
-    return kDdiOk;
+    DxStoreClipPlanes(device, cmd);
+    return DxApplyNow(device, cmd->applyNow, "Dx9Dev", [&] { Dx9DeviceApplyClipPlanes(device, nullptr); });
 }
 
 DdiResult Dx9DeviceApplyClipPlanes(Dx9Device *device, const float (*m)[4]) {
-    const uint32_t n = device->clipPlanes.count;
-    device->clipPlaneCount = n;
     // Flag 0x1 is set on every hardware adapter: the count is all that is kept.
-    if (device->adapter.compatFlags & kDxCompatNoClipPlanes)
-        return kDdiOk;
-    if (!m)
-        device->clipTransformId = kDx9None;
-    bool failed = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const float *p = device->clipPlanes.data[i].v;
-        float plane[4];
-        if (m)
-            DxTransformPlane(p, m, plane);
-        else
-            memcpy(plane, p, sizeof plane);
-        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
-    }
-    const DWORD enable = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
-    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, enable));
-    return failed ? kDdiUnavailable : kDdiOk;
+    return DdiResult(DxApplyClipPlanes(device, m, device->adapter.compatFlags));
 }
 
 void Dx9DeviceSetClipTransform(Dx9Device *device, const float (*matrix)[4], uint32_t transformId) {
@@ -434,19 +401,8 @@ DdiResult Dx9DevSetRenderTarget(Dx9Device *device, const DdiCmdSetRenderTarget *
 }
 
 DdiResult Dx9DevSetViewport(Dx9Device *device, const DdiCmdViewport *cmd) {
-    // Stored by position: the core writes its {left, bottom, right, top}
-    // into these four, and the viewport rule reads them by position.
-    device->viewport[0] = cmd->left;
-    device->viewport[1] = cmd->top;
-    device->viewport[2] = cmd->right;
-    device->viewport[3] = cmd->bottom;
-    if (cmd->applyNow) {
-        if (NoDevice(device))
-            return kDdiNoDevice;
-        if (!device->lost)
-            Dx9DeviceApplyViewport(device);
-    }
-    return kDdiOk;
+    DxStoreViewport(device, cmd);
+    return DxApplyNow(device, cmd->applyNow, "Dx9Dev", [&] { Dx9DeviceApplyViewport(device); });
 }
 
 DdiResult Dx9DeviceApplyViewport(Dx9Device *device) {

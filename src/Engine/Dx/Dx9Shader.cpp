@@ -162,28 +162,7 @@ void SetVsConstant(Dx9Device *device, uint32_t reg, const float value[4]) {
 }  // namespace
 
 uint32_t Dx9RenderStateDefault(uint32_t type) {
-    switch (type) {
-    case D3DRS_FILLMODE:
-        return D3DFILL_SOLID;
-    case D3DRS_ALPHATESTENABLE:
-    case D3DRS_ALPHAREF:
-    case D3DRS_ALPHABLENDENABLE:
-    case D3DRS_FOGCOLOR:
-        return 0;
-    case D3DRS_SRCBLEND:
-        return D3DBLEND_ONE;
-    case D3DRS_DESTBLEND:
-        return D3DBLEND_ZERO;
-    case D3DRS_CULLMODE:
-        return D3DCULL_CCW;
-    case D3DRS_ALPHAFUNC:
-    case D3DRS_STENCILFUNC:
-        return D3DCMP_ALWAYS;
-    case D3DRS_STENCILPASS:
-        return D3DSTENCILOP_KEEP;
-    default:
-        return kDx9Unmanaged;
-    }
+    return type == D3DRS_FOGCOLOR ? 0 : DxRenderStateDefault(type, kDx9Unmanaged);
 }
 
 uint32_t Dx9SamplerStateDefault(uint32_t type) {

@@ -13,15 +13,13 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/Dx9PerfHud.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
 
 constexpr char kClassName[] = "Tolvaric_Dx_Window_Class";
-// SC_KEYMENU's lparam for Enter: Alt+Enter.
-constexpr PlatLParam kKeyMenuEnter = 13;
-constexpr uint32_t kChangeModeSet = 0x80;
 constexpr uint32_t kChangePlaceTopLeft = 0x80000;
 // What a display change re-applies in windowed mode.
 constexpr uint32_t kChangeDisplay = 0x2005;
@@ -31,58 +29,51 @@ constexpr uint32_t kChangeDisplay = 0x2005;
 // anew).
 PlatCursor *g_classCursor = nullptr;
 
-Dx9Device *DeviceOf(PlatWindow *hwnd) {
-    return reinterpret_cast<Dx9Device *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
-}
-
 PlatWindow *HostOf(const Dx9Device *device) {
     return static_cast<PlatWindow *>(Dx9Core().deviceGetParentWindow(device->deviceId));
 }
 
-void SelectSet(Dx9Device *device, uint32_t set) {
-    Dx9Core().deviceSelectMode(device->deviceId, set, 0);
-}
-
-// Alt+Enter: full screen from windowed and back. A refused full screen is
-// tried once more at the driver's default refresh rate (parameter 8 = 0,
-// put back when that fails too); a switch that fails for good returns to
-// the set before.
-void SwitchMode(Dx9Device *device) {
-    const uint32_t previous = device->mode;
-    const uint32_t next = previous == kDxModeFullScreen ? kDxModeWindowed : kDxModeFullScreen;
-    SelectSet(device, next);
-    uint32_t done = Dx9DeviceApply(device, kChangeModeSet);
-    if (!done && next == kDxModeFullScreen) {
-        uint32_t refresh = 0;
-        Dx9Core().deviceGetParam(device->deviceId, kGrParamRefresh, &refresh);
-        Dx9DevSetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
-        done = Dx9DeviceApply(device, kChangeModeSet);
-        if (!done)
-            Dx9DevSetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
+struct Dx9WindowFace {
+    using Device = Dx9Device;
+    static constexpr const char *kSource = "Dx9Dev";
+    static PlatWindow *&Window(Dx9Device *d) { return d->hwnd; }
+    static const PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
+    static const PlatRect &Client(Dx9Device *d) { return d->clientRect; }
+    static PlatCursor *Cursor(Dx9Device *d) { return d->hwCursor; }
+    static uint32_t CompatFlags(Dx9Device *d) { return d->adapter.compatFlags; }
+    static int32_t &LiveWindows() { return Dx9WindowState().liveWindows; }
+    static bool Applying() { return Dx9WindowState().applying != 0; }
+    static void ReadDesktop(Dx9Device *d) { Dx9DeviceReadDesktop(d); }
+    static void Forget(Dx9Device *d) { d->monitor = nullptr; }
+    // On another monitor the next apply places the window again.
+    static void Moved(Dx9Device *d, PlatWindow *window) {
+        if (d->mode == kDxModeWindowed && PlatMonitorFromWindow(window, kMonitorDefaultToNearest) != d->monitor)
+            Dx9DevSetParam(d, d->mode, kGrParamWidth, Dx9DevParamOr(d, kGrParamWidth, 0), 1);
     }
-    if (!done) {
-        SelectSet(device, previous);
-        Dx9DeviceApply(device, kChangeModeSet);
+    // A windowed device is placed again (after the apply that runs); a
+    // full-screen one reads the desktop's mode.
+    static void DisplayChanged(Dx9Device *d) {
+        if (d->mode == kDxModeWindowed) {
+            if (Applying())
+                d->pendingChanges |= kChangeDisplay;
+            else
+                Dx9DeviceApply(d, kChangeDisplay);
+        } else if (d->mode == kDxModeFullScreen) {
+            Dx9DeviceReadDesktop(d);
+        }
     }
-}
-
-void Maximize(Dx9Device *device) {
-    if (PlatIsIconic(device->hwnd))
-        PlatShowWindow(device->hwnd, kSwRestore);
-    const uint32_t previous = device->mode;
-    SelectSet(device, kDxModeFullScreen);
-    if (!Dx9DeviceApply(device, kChangeModeSet)) {
-        SelectSet(device, previous);
-        Dx9DeviceApply(device, kChangeModeSet);
+    static void HudTab(Dx9Device *d, uint32_t back) { Dx9PerfHudSelect(d->perfHud, back); }
+    static void HudKey(Dx9Device *d, PlatWParam key) { Dx9PerfHudKey(d->perfHud, uint32_t(key & 0xFF)); }
+    static void SelectSet(Dx9Device *d, uint32_t set) { Dx9Core().deviceSelectMode(d->deviceId, set, 0); }
+    static uint32_t Apply(Dx9Device *d, uint32_t changes) { return Dx9DeviceApply(d, changes); }
+    static uint32_t ParamOr(Dx9Device *d, uint32_t param, uint32_t fallback) {
+        return Dx9DevParamOr(d, param, fallback);
     }
-}
-
-int32_t Low16(PlatLParam value) {
-    return int16_t(uint32_t(value) & 0xFFFF);
-}
-int32_t High16(PlatLParam value) {
-    return int16_t((uint32_t(value) >> 16) & 0xFFFF);
-}
+    static void SetParam(Dx9Device *d, uint32_t set, uint32_t param, uint32_t value, uint32_t mark) {
+        Dx9DevSetParam(d, set, param, value, mark);
+    }
+    static bool Framed(Dx9Device *d) { return !HostOf(d) && !Dx9DevParamOr(d, kGrParamBorderless, 0); }
+};
 
 int32_t Width(const PlatRect &r) {
     return r.right - r.left;
@@ -138,14 +129,7 @@ uint32_t Dx9WindowCreate(Dx9Device *device) {
     device->hwnd = window;
     DxIme().setWindow(device->ime, window);
 
-    PlatRect client{}, outer{};
-    PlatWindowGetClientRect(window, &client);
-    PlatPoint topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
-    PlatClientToScreen(window, &topLeft);
-    PlatClientToScreen(window, &bottomRight);
-    PlatGetWindowRect(window, &outer);
-    device->frameMargins = {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x,
-                            outer.bottom - bottomRight.y};
+    device->frameMargins = DxWindowFrameMargins(window);
     return 1;
 }
 
@@ -240,162 +224,15 @@ void Dx9DevicePlaceWindow(Dx9Device *device, uint32_t m) {
 }
 
 void Dx9DeviceMoveWindow(Dx9Device *device) {
-    if (device->mode == kDxModeHidden)
-        return;
-    int32_t x = int32_t(Dx9DevParamOr(device, kGrParamWindowX, 0));
-    int32_t y = int32_t(Dx9DevParamOr(device, kGrParamWindowY, 0));
-    int32_t width = int32_t(Dx9DevParamOr(device, kGrParamWidth, 0));
-    int32_t height = int32_t(Dx9DevParamOr(device, kGrParamHeight, 0));
-    if (device->mode == kDxModeFullScreen) {
-        DX_ASSERT(x == 0, "Dx9Dev", 1616, "a full-screen window starts at 0");
-        DX_ASSERT(y == 0, "Dx9Dev", 1617, "a full-screen window starts at 0");
-        PlatSendMessage(device->hwnd, kWmSize, kSizeMaximized,
-                        PlatLParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
-        return;
-    }
-    if (!HostOf(device) && !Dx9DevParamOr(device, kGrParamBorderless, 0)) {
-        const PlatRect &in = device->frameMargins;
-        x -= in.left;
-        y -= in.top;
-        width += in.left + in.right;
-        height += in.top + in.bottom;
-    }
-    PlatMoveWindow(device->hwnd, x, y, width, height, true);
+    DxWindowMoveTo<Dx9WindowFace>(device);
 }
 
 intptr_t Dx9WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
-    DxSinglePrecision precision;
-    Dx9WindowGlobals &g = Dx9WindowState();
-    Dx9Device *device = DeviceOf(hwnd);
-    bool handled = false;
-    intptr_t result = 0;
-    switch (message) {
-    case kWmCreate:
-        device = static_cast<Dx9Device *>(reinterpret_cast<const PlatCreateStruct *>(lparam)->createParams);
-        PlatSetWindowLongPtr(hwnd, kGwlUserData, reinterpret_cast<intptr_t>(device));
-        device->hwnd = hwnd;
-        Dx9DeviceReadDesktop(device);
-        break;
-    case kWmDestroy:
-        if (!device)
-            break;
-        if (device->mode != kDxModeHidden) {
-            device->mode = kDxModeHidden;
-            if (--g.liveWindows == 0) {
-                PlatSetPriorityClass(kNormalPriorityClass);
-                PlatPostQuitMessage(0);
-            }
-        }
-        DxIme().destroy(device->ime, hwnd);
-        device->ime = nullptr;
-        device->hwnd = nullptr;
-        device->monitor = nullptr;
-        PlatSetWindowLongPtr(hwnd, kGwlUserData, 0);
-        PlatClipCursor(nullptr);
-        device = nullptr;  // nothing more reaches the input layer
-        break;
-    case kWmMove:
-        if (device && !g.applying && !PlatIsIconic(hwnd)) {
-            Dx9DevSetParam(device, device->mode, kGrParamWindowX, uint32_t(Low16(lparam)), 1);
-            Dx9DevSetParam(device, device->mode, kGrParamWindowY, uint32_t(High16(lparam)), 1);
-            // On another monitor the next apply places the window again.
-            if (device->mode == kDxModeWindowed &&
-                PlatMonitorFromWindow(hwnd, kMonitorDefaultToNearest) != device->monitor)
-                Dx9DevSetParam(device, device->mode, kGrParamWidth, Dx9DevParamOr(device, kGrParamWidth, 0), 1);
-        }
-        break;
-    case kWmSize:
-        if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !g.applying) {
-            Dx9DevSetParam(device, device->mode, kGrParamWidth, uint32_t(Low16(lparam)), 1);
-            Dx9DevSetParam(device, device->mode, kGrParamHeight, uint32_t(High16(lparam)), 1);
-        }
-        break;
-    case kWmActivateApp:
-        if (!device)
-            break;
-        if (wparam) {
-            Dx9StickyKeysSuspend(device);
-            if (device->mode == kDxModeFullScreen) {
-                const PlatRect clip = device->clientRect;
-                PlatClipCursor(&clip);
-            } else {
-                PlatClipCursor(nullptr);
-            }
-        } else {
-            Dx9StickyKeysRestore(device);
-            PlatClipCursor(nullptr);
-        }
-        break;
-    case kWmSetCursor:
-        if (device && (device->adapter.compatFlags & kDxCompatOwnSetCursor))
-            handled = true;
-        break;
-    case kWmDisplayChange:
-        if (!device)
-            break;
-        if (device->mode == kDxModeWindowed) {
-            if (g.applying)
-                device->pendingChanges |= kChangeDisplay;
-            else
-                Dx9DeviceApply(device, kChangeDisplay);
-        } else if (device->mode == kDxModeFullScreen) {
-            Dx9DeviceReadDesktop(device);
-        }
-        break;
-    case kWmNcHitTest:
-        if (device && device->mode == kDxModeFullScreen) {
-            handled = true;
-            result = kHtClient;
-        }
-        break;
-    case kWmEraseBkgnd:
-        handled = true;
-        result = 1;
-        break;
-    case kWmChar:
-        if (device && device->perfHud && wparam == 9)
-            Dx9PerfHudSelect(device->perfHud, PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
-        break;
-    case kWmSysChar:
-        if (device && device->perfHud)
-            Dx9PerfHudKey(device->perfHud, uint32_t(wparam & 0xFF));
-        break;
-    case kWmSysCommand:
-        if (!device)
-            break;
-        if ((wparam & 0xFFF0) == kScMaximize) {
-            Maximize(device);
-            handled = true;
-        } else if ((wparam & 0xFFF0) == kScKeyMenu) {
-            // The system menu never opens from the keyboard.
-            if (lparam == kKeyMenuEnter && (device->mode == kDxModeFullScreen || device->mode == kDxModeWindowed))
-                SwitchMode(device);
-            handled = true;
-        }
-        break;
-    case kWmClose:
-        handled = true;  // the input layer records it; a frame end destroys the window
-        break;
-    case kWmMouseMove:
-        if (device && device->hwCursor)
-            PlatSetCursor(device->hwCursor);
-        break;
-    default:
-        break;
-    }
-    if (device && device->mode != kDxModeHidden && device->hwnd) {
-        if (OsInputWindowProc(hwnd, message, wparam, lparam))
-            return result;
-    }
-    return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+    return DxWindowProcOf<Dx9WindowFace>(hwnd, message, wparam, lparam);
 }
 
 DdiResult Dx9DevDestroyWindow(Dx9Device *device, const DdiCommand *) {
-    if (device->hwnd) {
-        PlatDestroyWindow(device->hwnd);
-        DX_ASSERT(!device->hwnd, "Dx9Dev", 1908, "the game window outlived its destruction");
-    }
-    return kDdiOk;
+    return DxWindowDestroy<Dx9WindowFace>(device);
 }
 
 void Dx9DeviceDestroyCursor(Dx9Device *device) {

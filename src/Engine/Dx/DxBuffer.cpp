@@ -9,6 +9,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Pool.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrGeo.h"
 
@@ -51,21 +52,10 @@ DxBufferBlock *CreateBlock(DxBufferManager *manager, DxDevice *device, uint32_t 
     block->lastUsed = manager->frame;
     ListPushBack(&manager->blocks, block);
     const DWORD usage = kBufferUsage | (device->softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    IDirect3DDevice8 *d = device->d3dDevice;
-    const HRESULT hr = DxBufferCreateTries(
-        [&](D3DPOOL pool) {
-            return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, &block->vertexBuffer)
-                          : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &block->indexBuffer);
-        },
-        [&] { d->ResourceManagerDiscardBytes(0); });
-    if (SUCCEEDED(hr))
-        return block;
-    DestroyBlock(manager, block);
-    if (hr == D3DERR_DRIVERINTERNALERROR)
-        DxDevMarkDriverError(device);
-    if (hr == E_OUTOFMEMORY)
-        MemOutOfMemory("DxBuffer", 451);
-    return nullptr;
+    const bool made = DxCreateBlockStorage(
+        device->d3dDevice, vertex, size, usage, block, [&] { DestroyBlock(manager, block); },
+        [&] { DxDevMarkDriverError(device); }, "DxBuffer", 451);
+    return made ? block : nullptr;
 }
 
 void PlaceAt(DxBufferBlock *block, DxBufferAlloc *a, uint32_t gap) {
@@ -247,11 +237,7 @@ void DxBufferEndFrame(DxDevice *device) {
                 ListUnlink(&b->allocs, a);
             }
             b->cursor = b->live = 0;
-            BYTE *data = nullptr;
-            if (b->vertexBuffer && SUCCEEDED(b->vertexBuffer->Lock(0, b->size, &data, D3DLOCK_DISCARD)))
-                b->vertexBuffer->Unlock();
-            else if (b->indexBuffer && SUCCEEDED(b->indexBuffer->Lock(0, b->size, &data, D3DLOCK_DISCARD)))
-                b->indexBuffer->Unlock();
+            DxDiscardBlockStorage(b);
         }
     }
     if (++m->frame == 0)

@@ -3,17 +3,15 @@
 // and driver version range to flags) and the class table (the two
 // compatibility values), filled into each adapter record.
 #include <iterator>
+#include <span>
 
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxInt.h"
 
 namespace {
 
-// A driver version product.version.subversion.build, 16 bits each.
-constexpr uint64_t V(uint64_t product, uint64_t version, uint64_t sub, uint64_t build) {
-    return product << 48 | version << 32 | sub << 16 | build;
-}
-constexpr uint64_t kAllVersions = 0xFFFFFFFFFFFFFFFFull;
+constexpr auto V = DxDriverVersion;
+constexpr uint64_t kAllVersions = kDxAllVersions;
 
 }  // namespace
 
@@ -195,8 +193,13 @@ void DxCompatFindChip(uint32_t vendor, uint32_t device, uint32_t *vendorIndex, u
 }
 
 uint32_t DxCompatRuleFlags(uint32_t vendorIndex, uint32_t chipClass, uint32_t system, uint64_t driverVersion) {
+    return DxCompatMatchRules(kDxRuleRows, std::size(kDxRuleRows), vendorIndex, chipClass, system, driverVersion);
+}
+
+uint32_t DxCompatMatchRules(const DxRuleRow *rows, size_t count, uint32_t vendorIndex, uint32_t chipClass,
+                            uint32_t system, uint64_t driverVersion) {
     uint32_t flags = 0;
-    for (const DxRuleRow &row : kDxRuleRows) {
+    for (const DxRuleRow &row : std::span(rows, count)) {
         if ((row.vendorIndex && row.vendorIndex != vendorIndex) || (row.chipClass && row.chipClass != chipClass) ||
             (row.system && row.system != system))
             continue;
@@ -229,8 +232,13 @@ void DxCompatFill(DxDeviceRecord *record) {
         }
     }
     record->vendorName[0] = 0;
-    for (const VendorName &v : kVendorNames) {
+    if (const char16_t *name = DxCompatVendorName(vendorIndex))
+        StrCopyW(record->vendorName, name, kDxVendorNameChars);
+}
+
+const char16_t *DxCompatVendorName(uint32_t vendorIndex) {
+    for (const VendorName &v : kVendorNames)
         if (v.index == vendorIndex)
-            StrCopyW(record->vendorName, v.name, kDxVendorNameChars);
-    }
+            return v.name;
+    return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxDraw.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
@@ -15,20 +16,10 @@
 
 namespace {
 
-// Indexed by the id the core assigns; null where no device lives.
-CArray<DxDevice *> &Devices() {
-    static CArray<DxDevice *> table(4);
-    return table;
-}
+using Devices = DxDeviceTable<DxDevice, 4>;
 
-// Drops null entries from the end; an empty table unbinds the render thread,
-// so that the next call (from any thread) binds its own.
 void TrimDevices() {
-    CArray<DxDevice *> &table = Devices();
-    while (table.count && !table.data[table.count - 1])
-        --table.count;
-    if (!table.count)
-        DxGlobal().threadId = 0;
+    Devices::Trim(&DxGlobal().threadId);
 }
 
 using Handler = DdiResult (*)(DxDevice *device, const DdiCommand *cmd);
@@ -135,16 +126,8 @@ DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd) {
 
 DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *records) {
     DxGlobals &g = DxGlobal();
-    const uint32_t thread = PlatThreadCurrentId();
-    if (!g.threadId)
-        g.threadId = thread;
-    else
-        DX_ASSERT(thread == g.threadId, "DxDdi", 76, "Direct3D 8 called from a second thread");
-
-    CArray<DxDevice *> &table = Devices();
-    if (deviceId >= table.count)
-        ArraySetCount(&table, deviceId + 1, 1);
-    DxDevice *device = table.data[deviceId];
+    DxBindRenderThread(&g.threadId, "DxDdi", 76, "Direct3D 8 called from a second thread");
+    DxDevice *device = Devices::Slot(deviceId);
 
     DxSinglePrecision precision;
     DdiResult result = kDdiOk;
@@ -162,7 +145,7 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             memcpy(&g.callbacks, init->callbacks, sizeof g.callbacks);
             device = new DxDevice{};
             device->id = deviceId;
-            table.data[deviceId] = device;
+            Devices::Slot(deviceId) = device;
             result = Run(code, device, cmd);
             break;
         }
@@ -170,7 +153,7 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             if (device) {
                 result = Run(code, device, cmd);
                 delete device;
-                table.data[deviceId] = nullptr;
+                Devices::Slot(deviceId) = nullptr;
                 device = nullptr;
             }
             TrimDevices();
@@ -208,13 +191,7 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             result = Run(code, device, cmd);
             break;
         }
-        if (result == kDdiDeviceLost || result == kDdiDriverError)
-            result = kDdiOk;
-        // A size below a header would never move on.
-        if (step < sizeof(DdiCommand) || step > left)
-            step = left;
-        at += step;
-        left -= step;
+        result = DxWalkOn(result, step, &at, &left);
     }
     return result;
 }
@@ -224,21 +201,16 @@ void DxDdiRegister() {
 }
 
 #if VD_TEST_BUILD
-// Tests swap single rows to watch the walk; returns the row it replaced.
 DdiResult (*DxDdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(DxDevice *, const DdiCommand *)))(
     DxDevice *, const DdiCommand *) {
-    ASSERT(code < kDdiCmdCodeCount);
-    const Handler previous = g_handlers[code];
-    g_handlers[code] = handler;
-    return previous;
+    return DxSwapHandler(g_handlers, code, handler);
 }
 
 uint32_t DxDdiDeviceCountForTest() {
-    return Devices().count;
+    return Devices::Get().count;
 }
 
 DxDevice *DxDdiDeviceForTest(uint32_t deviceId) {
-    CArray<DxDevice *> &table = Devices();
-    return deviceId < table.count ? table.data[deviceId] : nullptr;
+    return Devices::Find(deviceId);
 }
 #endif

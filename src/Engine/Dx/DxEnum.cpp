@@ -6,6 +6,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPriv.h"
 
@@ -17,8 +18,7 @@ CArray<DxDeviceRecord> &Records() {
 }
 
 // Measured by the first record of the process; every record carries it.
-bool g_videoMemoryKnown = false;
-uint32_t g_videoMemory = 0;
+DxVideoMemoryOnce g_videoMemory{};
 
 uint32_t VideoMemoryFromDxDiag() {
     uint32_t megabytes = 0;
@@ -80,66 +80,21 @@ uint32_t DxEnumVideoMemory() {
 
 void DxEnumAddDevice(IDirect3D8 *d3d, uint32_t adapter, uint32_t deviceType) {
     D3DCAPS8 caps{};
-    if (FAILED(d3d->GetDeviceCaps(adapter, D3DDEVTYPE(deviceType), &caps)))
-        return;
-    const bool hwRaster = caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION;
-    if ((deviceType == D3DDEVTYPE_HAL) != hwRaster)
-        return;
     DxDeviceRecord r{};
-    r.adapter = adapter;
-    r.deviceType = deviceType;
-    r.maxUserClipPlanes = caps.MaxUserClipPlanes;
-    r.pixelShaderVersion = caps.PixelShaderVersion;
-    r.textureStages = caps.MaxTextureBlendStages < caps.MaxSimultaneousTextures ? caps.MaxTextureBlendStages
-                                                                                : caps.MaxSimultaneousTextures;
-    DxCompatFill(&r);
-    if (!r.maxUserClipPlanes)
-        r.compatFlags |= kDxCompatNoClipPlanes;
+    if (!DxEnumBeginRecord(d3d, adapter, deviceType, &caps, &r, &DxCompatFill))
+        return;
     const uint32_t compat = r.compatFlags;
+    r.videoMemory = g_videoMemory.Get(compat & kDxCompatVram16, compat & kDxCompatVram64);
 
-    if (!g_videoMemoryKnown) {
-        g_videoMemoryKnown = true;
-        if (compat & kDxCompatVram16)
-            g_videoMemory = 0x1000000;
-        else if (compat & kDxCompatVram64)
-            g_videoMemory = 0x4000000;
-        else
-            g_videoMemory = DxEnumVideoMemory();
-    }
-    r.videoMemory = g_videoMemory;
-
-    uint32_t f = 0;
-    if (deviceType == D3DDEVTYPE_HAL) {
-        f |= kDxCapsHardware;
-        if (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)
-            f |= kDxCapsHwRaster;
-        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
-            f |= kDxCapsHwTnl;
-    } else if (deviceType == D3DDEVTYPE_REF) {
+    uint32_t f = DxEnumCommonCaps(caps, deviceType, compat);
+    if (deviceType == D3DDEVTYPE_REF)
         f |= kDxCapsReference;
-    }
     if ((caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) && !(compat & kDxCompatNoWindowed))
         f |= kDxCapsWindowed;
-    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA)
-        f |= kDxCapsGamma;
-    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && !(compat & kDxCompatAnisoOff)) {
-        if (caps.MaxAnisotropy >= 4)
-            f |= kDxCapsAniso4;
-        if (caps.MaxAnisotropy >= 8)
-            f |= kDxCapsAniso8;
-        if (caps.MaxAnisotropy >= 16)
-            f |= kDxCapsAniso16;
-    }
-    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
-        f |= kDxCapsTrilinear;
-    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT)
-        f |= kDxCapsCubeMipFilter;
     if ((caps.PixelShaderVersion & 0xFFFF) >= 0x101)
         f |= kDxCapsPixelShaders;
     if ((caps.VertexShaderVersion & 0xFFFF) >= 0x101)
         f |= kDxCapsVertexShaders;
-    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
-        f |= kDxCapsNonPow2;
     if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_NO_VSDT_UBYTE4))
         f |= kDxCapsUbyte4;
     if (compat & kDxCompatSoftwareShaders) {
@@ -203,15 +158,35 @@ uint32_t DxEnumGetRecord(uint32_t index, DxDeviceRecord *out) {
 
 namespace {
 
-// The device-less queries: 5 without the library, 4 past the records.
 DdiResult QueryRecord(uint32_t index, IDirect3D8 **d3d, DxDeviceRecord *record) {
-    *d3d = DxBindGet();
-    if (!*d3d)
-        return kDdiNoLibrary;
-    return DxEnumGetRecord(index, record) ? kDdiOk : kDdiNoDevice;
+    return DxEnumQueryRecord(&DxBindGet, &DxEnumGetRecord, index, d3d, record);
 }
 
 }  // namespace
+
+void DxEnumAnswerCaps(const DdiCmdGetCaps *cmd, char *description, size_t descriptionSize, uint32_t capsFlags,
+                      uint32_t videoMemory) {
+    if (cmd->name && cmd->nameCapacity) {
+        description[descriptionSize - 1] = 0;
+        const uint32_t capacity = cmd->nameCapacity < 0x7FFFFFFFu ? cmd->nameCapacity : 0x7FFFFFFFu;
+        OsAnsiToWide(cmd->name, description, int32_t(capacity));
+    }
+    if (cmd->flags)
+        *cmd->flags = capsFlags;
+    if (cmd->videoMemory)
+        *cmd->videoMemory = videoMemory;
+}
+
+void DxEnumAnswerMode(const DdiCmdEnumModes *cmd, const D3DDISPLAYMODE &mode) {
+    if (cmd->width)
+        *cmd->width = mode.Width;
+    if (cmd->height)
+        *cmd->height = mode.Height;
+    if (cmd->bits)
+        *cmd->bits = DxIs32BitFormat(mode.Format) ? 24 : 16;
+    if (cmd->refresh)
+        *cmd->refresh = mode.RefreshRate;
+}
 
 DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
     IDirect3D8 *d3d;
@@ -221,15 +196,7 @@ DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
     D3DADAPTER_IDENTIFIER8 id{};
     DX_ASSERT(SUCCEEDED(d3d->GetAdapterIdentifier(r.adapter, D3DENUM_NO_WHQL_LEVEL, &id)), "DxEnum", 378,
               "adapter identifier");
-    if (cmd->name && cmd->nameCapacity) {
-        id.Description[sizeof id.Description - 1] = 0;
-        const uint32_t capacity = cmd->nameCapacity < 0x7FFFFFFFu ? cmd->nameCapacity : 0x7FFFFFFFu;
-        OsAnsiToWide(cmd->name, id.Description, int32_t(capacity));
-    }
-    if (cmd->flags)
-        *cmd->flags = r.capsFlags;
-    if (cmd->videoMemory)
-        *cmd->videoMemory = r.videoMemory;
+    DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, r.capsFlags, r.videoMemory);
     return kDdiOk;
 }
 
@@ -242,16 +209,12 @@ DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd) {
         return kDdiEndOfList;
     D3DDISPLAYMODE mode{};
     DX_ASSERT(SUCCEEDED(d3d->EnumAdapterModes(r.adapter, cmd->modeIndex, &mode)), "DxEnum", 454, "display mode");
-    *cmd->width = mode.Width;
-    *cmd->height = mode.Height;
-    *cmd->bits = DxIs32BitFormat(mode.Format) ? 24 : 16;
-    *cmd->refresh = mode.RefreshRate;
+    DxEnumAnswerMode(cmd, mode);
     return kDdiOk;
 }
 
 #if VD_TEST_BUILD
 void DxEnumForgetVideoMemoryForTest() {
-    g_videoMemoryKnown = false;
-    g_videoMemory = 0;
+    g_videoMemory = {};
 }
 #endif

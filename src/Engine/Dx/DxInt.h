@@ -124,6 +124,10 @@ struct DxBlendMode {
 };
 inline constexpr uint32_t kDxBlendModeCount = 24;
 extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
+// The default value of the render states both back ends' passes keep
+// (fill, alpha test and blend, blend factors, culling, the alpha and
+// stencil tests), or none for a state outside them.
+uint32_t DxRenderStateDefault(uint32_t state, uint32_t none);
 // A part's own value of a named constant (the list sorted by id), or null.
 const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
@@ -235,6 +239,18 @@ void DxCompatFill(DxDeviceRecord *record);
 void DxCompatFindChip(uint32_t vendor, uint32_t device, uint32_t *vendorIndex, uint32_t *chipClass);
 // The rules' flags for a chip, system and driver version.
 uint32_t DxCompatRuleFlags(uint32_t vendorIndex, uint32_t chipClass, uint32_t system, uint64_t driverVersion);
+// The same over any rule table (both back ends' tables are read so): every
+// matching row adds its flags.
+uint32_t DxCompatMatchRules(const DxRuleRow *rows, size_t count, uint32_t vendorIndex, uint32_t chipClass,
+                            uint32_t system, uint64_t driverVersion);
+// The vendor's short name by vendor index, or null for one without a name.
+const char16_t *DxCompatVendorName(uint32_t vendorIndex);
+// A driver version product.version.subversion.build, 16 bits each, and the
+// end of every range.
+constexpr uint64_t DxDriverVersion(uint64_t product, uint64_t version, uint64_t sub, uint64_t build) {
+    return product << 48 | version << 32 | sub << 16 | build;
+}
+inline constexpr uint64_t kDxAllVersions = 0xFFFFFFFFFFFFFFFFull;
 
 // DxEnum.cpp
 void DxEnumDevices(IDirect3D8 *d3d);
@@ -246,6 +262,27 @@ void DxEnumClearRecords();
 DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd);
 DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd);
 uint32_t DxEnumVideoMemory();
+// The local video memory, measured by the first record of the process (each
+// back end keeps its own): 16 or 64 MB where the compatibility flags say so,
+// else what the diagnostics provider or DirectDraw tell.
+struct DxVideoMemoryOnce {
+    bool known;
+    uint32_t bytes;
+    uint32_t Get(bool vram16, bool vram64) {
+        if (!known) {
+            known = true;
+            bytes = vram16 ? 0x1000000 : vram64 ? 0x4000000 : DxEnumVideoMemory();
+        }
+        return bytes;
+    }
+};
+// The answers of the device-less queries: the adapter's name (description,
+// terminated at its last byte first), flags and video memory; one display
+// mode's size, depth (24 for 32-bit formats) and refresh. Outputs not asked
+// for are skipped.
+void DxEnumAnswerCaps(const DdiCmdGetCaps *cmd, char *description, size_t descriptionSize, uint32_t capsFlags,
+                      uint32_t videoMemory);
+void DxEnumAnswerMode(const DdiCmdEnumModes *cmd, const D3DDISPLAYMODE &mode);
 
 // ---------------------------------------------------------------------------
 // Binding of the library (DxBind.cpp)

@@ -9,6 +9,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
@@ -181,46 +182,12 @@ DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd) {
 }
 
 DdiResult DxDevSetClipPlanes(DxDevice *device, const DdiCmdClipPlanes *cmd) {
-    // The planes follow the record; a count beyond its size is cut to it.
-    uint32_t count = cmd->count;
-    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
-    if (count > room)
-        count = room;
-    // Exactly count planes: fewer than before (none, when the caller is done
-    // clipping) must drop the rest, or the old plane keeps clipping, or
-    // keeps bending the near plane, in every later draw.
-    ArrayGrow(&device->clipPlanes, count, count);
-    if (count)
-        memcpy(device->clipPlanes.data, DdiClipPlanesOf(cmd), size_t(count) * 16);
-    if (cmd->applyNow) {
-        if (NoDevice(device))
-            return kDdiNoDevice;
-        if (!device->lost)
-            DxDevApplyClipPlanes(device, nullptr);
-    }
-    return kDdiOk;
+    DxStoreClipPlanes(device, cmd);
+    return DxApplyNow(device, cmd->applyNow, "DxDev", [&] { DxDevApplyClipPlanes(device, nullptr); });
 }
 
 uint32_t DxDevApplyClipPlanes(DxDevice *device, const float (*m)[4]) {
-    const uint32_t n = device->clipPlanes.count;
-    device->clipPlaneCount = n;
-    if (device->record.compatFlags & kDxCompatNoClipPlanes)
-        return kDdiOk;
-    if (!m)
-        device->clipTransformId = -1;
-    bool failed = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const float *p = device->clipPlanes.data[i].v;
-        float plane[4];
-        if (m) {
-            DxTransformPlane(p, m, plane);
-        } else {
-            memcpy(plane, p, sizeof plane);
-        }
-        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
-    }
-    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, (1u << n) - 1));
-    return failed ? kDdiUnavailable : kDdiOk;
+    return DxApplyClipPlanes(device, m, device->record.compatFlags);
 }
 
 void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t transformId) {
@@ -296,13 +263,7 @@ DdiResult DxDevSetHaze(DxDevice *device, const DdiCmdHaze *cmd) {
     device->hazeEnabled = (device->record.capsFlags & kDxCapsVertexShaders) && cmd->hazeNear < cmd->hazeFar;
     device->hazeNear = cmd->hazeNear;
     device->hazeFar = cmd->hazeFar;
-    if (cmd->applyNow) {
-        if (NoDevice(device))
-            return kDdiNoDevice;
-        if (!device->lost)
-            DxDevApplyFog(device);
-    }
-    return kDdiOk;
+    return DxApplyNow(device, cmd->applyNow, "DxDev", [&] { DxDevApplyFog(device); });
 }
 
 void DxDevApplyFog(DxDevice *device) {
@@ -525,17 +486,8 @@ DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cm
 }
 
 DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd) {
-    device->viewport[0] = cmd->left;
-    device->viewport[1] = cmd->top;
-    device->viewport[2] = cmd->right;
-    device->viewport[3] = cmd->bottom;
-    if (cmd->applyNow) {
-        if (NoDevice(device))
-            return kDdiNoDevice;
-        if (!device->lost)
-            DxDevApplyViewport(device);
-    }
-    return kDdiOk;
+    DxStoreViewport(device, cmd);
+    return DxApplyNow(device, cmd->applyNow, "DxDev", [&] { DxDevApplyViewport(device); });
 }
 
 uint32_t DxDevApplyViewport(DxDevice *device) {

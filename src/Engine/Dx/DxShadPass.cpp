@@ -54,28 +54,7 @@ uint32_t StageDefault(uint32_t stage, uint32_t state) {
 
 // Render-state defaults by state number; kNoDefault: the state has none.
 uint32_t RenderDefault(uint32_t state) {
-    switch (state) {
-    case D3DRS_FILLMODE:
-        return D3DFILL_SOLID;
-    case D3DRS_ALPHATESTENABLE:
-    case D3DRS_ALPHAREF:
-    case D3DRS_ALPHABLENDENABLE:
-    case D3DRS_ZBIAS:
-        return 0;
-    case D3DRS_SRCBLEND:
-        return D3DBLEND_ONE;
-    case D3DRS_DESTBLEND:
-        return D3DBLEND_ZERO;
-    case D3DRS_CULLMODE:
-        return D3DCULL_CCW;
-    case D3DRS_ALPHAFUNC:
-    case D3DRS_STENCILFUNC:
-        return D3DCMP_ALWAYS;
-    case D3DRS_STENCILPASS:
-        return D3DSTENCILOP_KEEP;
-    default:
-        return kNoDefault;
-    }
+    return state == D3DRS_ZBIAS ? 0 : DxRenderStateDefault(state, kNoDefault);
 }
 
 uint32_t FloatWord(float f) {
@@ -749,4 +728,28 @@ void DxShadReleasePixelShader(DxDevice *device, uint32_t programId) {
     }
     delete ps;
     table.data[programId] = nullptr;
+}
+
+uint32_t DxRenderStateDefault(uint32_t state, uint32_t none) {
+    switch (state) {
+    case D3DRS_FILLMODE:
+        return D3DFILL_SOLID;
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAREF:
+    case D3DRS_ALPHABLENDENABLE:
+        return 0;
+    case D3DRS_SRCBLEND:
+        return D3DBLEND_ONE;
+    case D3DRS_DESTBLEND:
+        return D3DBLEND_ZERO;
+    case D3DRS_CULLMODE:
+        return D3DCULL_CCW;
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_STENCILFUNC:
+        return D3DCMP_ALWAYS;
+    case D3DRS_STENCILPASS:
+        return D3DSTENCILOP_KEEP;
+    default:
+        return none;
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Gr/GrApi.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr char kClassName[] = "Tolvaric_Dx_Window_Class";
 // A window of this class belongs to a program that fights over the display.
 constexpr char kConflictingClass[] = "MOM Class";
-// SC_KEYMENU's lparam for Enter: Alt+Enter.
-constexpr PlatLParam kKeyMenuEnter = 13;
 constexpr uint32_t kCursorSide = 32;
 
 void NoImeDestroy(void *, PlatWindow *) {}
@@ -35,53 +34,38 @@ void NoImeCommand(PlatWindow *, uint32_t, uint32_t, uint32_t) {}
 constexpr DxImeHooks kNoIme = {NoImeCreate, NoImeSetWindow, NoImeDestroy, NoImeSetFullScreen, NoImeCommand};
 const DxImeHooks *g_ime = &kNoIme;
 
-DxDevice *DeviceOf(PlatWindow *hwnd) {
-    return reinterpret_cast<DxDevice *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
-}
-
-
-void SelectMode(DxDevice *device, uint32_t mode) {
-    DxCallbacks().deviceSelectMode(device->id, mode, 0);
-}
-
-// Alt+Enter: full screen from windowed and back; a refused full screen is
-// tried again at the driver's default refresh rate; a switch that fails for
-// good returns to the mode before.
-void SwitchMode(DxDevice *device) {
-    const uint32_t previous = device->mode;
-    const uint32_t next = previous == kDxModeWindowed ? kDxModeFullScreen : kDxModeWindowed;
-    SelectMode(device, next);
-    uint32_t done = DxDevApplySettings(device, 0x80);
-    if (!done && next == kDxModeFullScreen) {
-        const uint32_t refresh = DxDevParamOr(device, kGrParamRefresh, 0);
-        DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
-        done = DxDevApplySettings(device, 0x80);
-        if (!done)
-            DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
+struct DxWindowFace {
+    using Device = DxDevice;
+    static constexpr const char *kSource = "DxDev";
+    static PlatWindow *&Window(DxDevice *d) { return d->window; }
+    static const PlatRect &Margins(DxDevice *d) { return d->insets; }
+    static const PlatRect &Client(DxDevice *d) { return d->client; }
+    static PlatCursor *Cursor(DxDevice *d) { return d->cursor; }
+    static uint32_t CompatFlags(DxDevice *d) { return d->record.compatFlags; }
+    static int32_t &LiveWindows() { return DxGlobal().nonHiddenCount; }
+    static bool Applying() { return DxGlobal().settingsInProgress != 0; }
+    static void ReadDesktop(DxDevice *d) { DxWindowReadDesktop(d); }
+    static void Forget(DxDevice *) {}
+    static void Moved(DxDevice *, PlatWindow *) {}
+    // Only a windowed device follows the display, and not while an apply runs.
+    static void DisplayChanged(DxDevice *d) {
+        if (d->mode == kDxModeWindowed && !Applying()) {
+            DxWindowReadDesktop(d);
+            DxDevApplySettings(d, 0x2005);
+        }
     }
-    if (!done) {
-        SelectMode(device, previous);
-        DxDevApplySettings(device, 0x80);
+    static void HudTab(DxDevice *d, uint32_t back) { DxPerfHudKeyTab(static_cast<DxPerfHud *>(d->perfHud), back); }
+    static void HudKey(DxDevice *d, PlatWParam key) {
+        DxPerfHudKeyAlt(static_cast<DxPerfHud *>(d->perfHud), uint32_t(key));
     }
-}
-
-void Maximize(DxDevice *device) {
-    if (PlatIsIconic(device->window))
-        PlatShowWindow(device->window, kSwRestore);
-    const uint32_t previous = device->mode;
-    SelectMode(device, kDxModeFullScreen);
-    if (!DxDevApplySettings(device, 0x80)) {
-        SelectMode(device, previous);
-        DxDevApplySettings(device, 0x80);
+    static void SelectSet(DxDevice *d, uint32_t set) { DxCallbacks().deviceSelectMode(d->id, set, 0); }
+    static uint32_t Apply(DxDevice *d, uint32_t changes) { return DxDevApplySettings(d, changes); }
+    static uint32_t ParamOr(DxDevice *d, uint32_t param, uint32_t fallback) { return DxDevParamOr(d, param, fallback); }
+    static void SetParam(DxDevice *d, uint32_t set, uint32_t param, uint32_t value, uint32_t mark) {
+        DxDevSetParam(d, set, param, value, mark);
     }
-}
-
-int32_t Low16(PlatLParam value) {
-    return int16_t(uint32_t(value) & 0xFFFF);
-}
-int32_t High16(PlatLParam value) {
-    return int16_t((uint32_t(value) >> 16) & 0xFFFF);
-}
+    static bool Framed(DxDevice *d) { return !DxCallbacks().deviceGetParentWindow(d->id); }
+};
 
 }  // namespace
 
@@ -216,14 +200,7 @@ uint32_t DxWindowCreate(DxDevice *device) {
     device->window = window;
     DxIme().setWindow(device->ime, window);
 
-    PlatRect client{}, outer{};
-    PlatWindowGetClientRect(window, &client);
-    PlatPoint topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
-    PlatClientToScreen(window, &topLeft);
-    PlatClientToScreen(window, &bottomRight);
-    PlatGetWindowRect(window, &outer);
-    device->insets = {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x,
-                      outer.bottom - bottomRight.y};
+    device->insets = DxWindowFrameMargins(window);
     return 1;
 }
 
@@ -300,151 +277,15 @@ void DxWindowComputePlacement(DxDevice *device) {
 }
 
 void DxWindowMove(DxDevice *device) {
-    if (device->mode == kDxModeHidden)
-        return;
-    int32_t x = int32_t(DxDevParamOr(device, kGrParamWindowX, 0));
-    int32_t y = int32_t(DxDevParamOr(device, kGrParamWindowY, 0));
-    int32_t width = int32_t(DxDevParamOr(device, kGrParamWidth, 0));
-    int32_t height = int32_t(DxDevParamOr(device, kGrParamHeight, 0));
-    if (device->mode == kDxModeFullScreen) {
-        DX_ASSERT(x == 0, "DxDev", 1616, "a full-screen window starts at 0");
-        DX_ASSERT(y == 0, "DxDev", 1617, "a full-screen window starts at 0");
-        PlatSendMessage(device->window, kWmSize, kSizeMaximized,
-                        PlatLParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
-        return;
-    }
-    if (!DxCallbacks().deviceGetParentWindow(device->id)) {
-        x -= device->insets.left;
-        y -= device->insets.top;
-        width += device->insets.left + device->insets.right;
-        height += device->insets.top + device->insets.bottom;
-    }
-    PlatMoveWindow(device->window, x, y, width, height, true);
+    DxWindowMoveTo<DxWindowFace>(device);
 }
 
 intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
-    DxSinglePrecision precision;
-    DxGlobals &g = DxGlobal();
-    DxDevice *device = DeviceOf(hwnd);
-    bool handled = false;
-    intptr_t result = 0;
-    switch (message) {
-    case kWmCreate: {
-        device = static_cast<DxDevice *>(reinterpret_cast<const PlatCreateStruct *>(lparam)->createParams);
-        PlatSetWindowLongPtr(hwnd, kGwlUserData, reinterpret_cast<intptr_t>(device));
-        device->window = hwnd;
-        DxWindowReadDesktop(device);
-        break;
-    }
-    case kWmDestroy:
-        if (!device)
-            break;
-        if (device->mode != kDxModeHidden) {
-            device->mode = kDxModeHidden;
-            if (--g.nonHiddenCount == 0) {
-                PlatSetPriorityClass(kNormalPriorityClass);
-                PlatPostQuitMessage(0);
-            }
-        }
-        DxIme().destroy(device->ime, hwnd);
-        device->ime = nullptr;
-        device->window = nullptr;
-        PlatSetWindowLongPtr(hwnd, kGwlUserData, 0);
-        PlatClipCursor(nullptr);
-        device = nullptr;  // nothing more reaches the input layer
-        break;
-    case kWmMove:
-        if (device && !g.settingsInProgress && !PlatIsIconic(hwnd)) {
-            DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(Low16(lparam)), 1);
-            DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(High16(lparam)), 1);
-        }
-        break;
-    case kWmSize:
-        if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !g.settingsInProgress) {
-            DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(Low16(lparam)), 1);
-            DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(High16(lparam)), 1);
-        }
-        break;
-    case kWmClose:
-        handled = true;  // the close request reaches the game through the input layer
-        break;
-    case kWmEraseBkgnd:
-        handled = true;
-        result = 1;
-        break;
-    case kWmActivateApp:
-        if (!device)
-            break;
-        if (wparam) {
-            DxStickyKeysSuspend(&device->savedStickyKeys);
-            if (device->mode == kDxModeFullScreen) {
-                const PlatRect clip = device->client;
-                PlatClipCursor(&clip);
-            } else {
-                PlatClipCursor(nullptr);
-            }
-        } else {
-            DxStickyKeysRestore(&device->savedStickyKeys);
-            PlatClipCursor(nullptr);
-        }
-        break;
-    case kWmSetCursor:
-        if (device && (device->record.compatFlags & kDxCompatOwnSetCursor))
-            handled = true;
-        break;
-    case kWmDisplayChange:
-        if (device && device->mode == kDxModeWindowed && !g.settingsInProgress) {
-            DxWindowReadDesktop(device);
-            DxDevApplySettings(device, 0x2005);
-        }
-        break;
-    case kWmNcHitTest:
-        if (device && device->mode == kDxModeFullScreen) {
-            handled = true;
-            result = kHtClient;
-        }
-        break;
-    case kWmSysCommand:
-        if (!device)
-            break;
-        if ((wparam & 0xFFF0) == kScMaximize) {
-            Maximize(device);
-            handled = true;
-        } else if ((wparam & 0xFFF0) == kScKeyMenu) {
-            // The system menu never opens from the keyboard.
-            if (lparam == kKeyMenuEnter && (device->mode == kDxModeFullScreen || device->mode == kDxModeWindowed))
-                SwitchMode(device);
-            handled = true;
-        }
-        break;
-    case kWmChar:
-        if (device && device->perfHud && wparam == 9)
-            DxPerfHudKeyTab(static_cast<DxPerfHud *>(device->perfHud), PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
-        break;
-    case kWmSysChar:
-        if (device && device->perfHud)
-            DxPerfHudKeyAlt(static_cast<DxPerfHud *>(device->perfHud), uint32_t(wparam));
-        break;
-    case kWmMouseMove:
-        if (device && device->cursor)
-            PlatSetCursor(device->cursor);
-        break;
-    default:
-        break;
-    }
-    if (device && device->mode != kDxModeHidden && device->window) {
-        if (OsInputWindowProc(hwnd, message, wparam, lparam))
-            return result;
-    }
-    return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+    return DxWindowProcOf<DxWindowFace>(hwnd, message, wparam, lparam);
 }
 
 DdiResult DxWindowDestroyCmd(DxDevice *device) {
-    if (device->window) {
-        PlatDestroyWindow(device->window);
-        DX_ASSERT(!device->window, "DxDev", 1908, "the game window outlived its destruction");
-    }
-    return kDdiOk;
+    return DxWindowDestroy<DxWindowFace>(device);
 }
 
 DdiResult DxWindowGetCmd(DxDevice *device, const DdiCmdGetWindow *cmd) {

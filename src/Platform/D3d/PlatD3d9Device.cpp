@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Platform/D3d/PlatD3dCore.h"
+#include "Platform/D3d/PlatD3dFace.h"
 
 using namespace IPlatD3d;
 
@@ -30,15 +30,6 @@ int LiveObjects();
 
 namespace {
 
-#define VD_D3D9(name, throwable, expr, ...)                                                 \
-    do {                                                                                    \
-        if (!m_core.OwnThread())                                                            \
-            return RefuseWrongThread(name);                                                       \
-        if (!g_hooked)                                                                      \
-            return (expr);                                                                  \
-        return Hooked(name, {__VA_ARGS__}, throwable, [&]() -> HRESULT { return (expr); }); \
-    } while (0)
-
 CSurface *SurfaceOf(IDirect3DSurface9 *s) { return static_cast<CSurface *>(s); }
 
 // The stage states that Direct3D 9 moved into the sampler states.
@@ -56,34 +47,34 @@ bool IsEightOnlyRenderState(uint32_t state) {
 // ---------------------------------------------------------------------------
 class CDevice9;
 
-// What declarations, shaders and swap chains share: a reference count and
-// the device they came from (null once it is gone).
+// What declarations, shaders and swap chains share beside their count: the
+// device they came from (null once it is gone).
 class CChild9 {
   public:
     explicit CChild9(CDevice9 *device);
     virtual ~CChild9();
     HRESULT DeviceOut(IDirect3DDevice9 **out);
     CDevice9 *m_device;
-    uint32_t m_refs = 1;
 };
 
-class CDeclaration9 final : public IDirect3DVertexDeclaration9, public CChild9 {
+// A shader's tokens copied out (GetFunction).
+HRESULT FunctionOut(const std::vector<DWORD> &tokens, void *data, UINT *size) {
+    if (!size)
+        return Refuse("GetFunction: no size output");
+    if (data) {
+        if (*size < tokens.size() * 4)
+            return Refuse("GetFunction: %u bytes for %zu", *size, tokens.size() * 4);
+        memcpy(data, tokens.data(), tokens.size() * 4);
+    }
+    *size = UINT(tokens.size() * 4);
+    return D3D_OK;
+}
+
+class CDeclaration9 final : public CCounted<IDirect3DVertexDeclaration9, CDeclaration9>, public CChild9 {
   public:
     CDeclaration9(CDevice9 *device, std::vector<D3DVERTEXELEMENT9> elements, DWORD fvf)
         : CChild9(device), m_elements(std::move(elements)), m_fvf(fvf) {}
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3DVertexDeclaration9 *>(this), IID_IDirect3DVertexDeclaration9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        if (m_refs == 0)
-            return 0;
-        if (--m_refs == 0) {
-            delete this;
-            return 0;
-        }
-        return m_refs;
-    }
+    static const IID &Iid() { return IID_IDirect3DVertexDeclaration9; }
     HRESULT GetDevice(IDirect3DDevice9 **out) override { return DeviceOut(out); }
     HRESULT GetDeclaration(D3DVERTEXELEMENT9 *elements, UINT *count) override {
         if (!count)
@@ -191,75 +182,35 @@ int FixedRegister(BYTE usage, BYTE index) {
 // ---------------------------------------------------------------------------
 // Shaders: a core handle behind a reference-counted object.
 // ---------------------------------------------------------------------------
-class CVertexShader9 final : public IDirect3DVertexShader9, public CChild9 {
+class CVertexShader9 final : public CCounted<IDirect3DVertexShader9, CVertexShader9>, public CChild9 {
   public:
     CVertexShader9(CDevice9 *device, DWORD handle, std::vector<VsBinding> inputs, std::vector<DWORD> tokens)
         : CChild9(device), m_handle(handle), m_inputs(std::move(inputs)), m_tokens(std::move(tokens)) {}
     ~CVertexShader9() override;
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3DVertexShader9 *>(this), IID_IDirect3DVertexShader9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override;
+    static const IID &Iid() { return IID_IDirect3DVertexShader9; }
     HRESULT GetDevice(IDirect3DDevice9 **out) override { return DeviceOut(out); }
-    HRESULT GetFunction(void *data, UINT *size) override {
-        if (!size)
-            return Refuse("GetFunction: no size output");
-        if (data) {
-            if (*size < m_tokens.size() * 4)
-                return Refuse("GetFunction: %u bytes for %zu", *size, m_tokens.size() * 4);
-            memcpy(data, m_tokens.data(), m_tokens.size() * 4);
-        }
-        *size = UINT(m_tokens.size() * 4);
-        return D3D_OK;
-    }
+    HRESULT GetFunction(void *data, UINT *size) override { return FunctionOut(m_tokens, data, size); }
     DWORD m_handle;
     std::vector<VsBinding> m_inputs;
     std::vector<DWORD> m_tokens;
 };
 
-class CPixelShader9 final : public IDirect3DPixelShader9, public CChild9 {
+class CPixelShader9 final : public CCounted<IDirect3DPixelShader9, CPixelShader9>, public CChild9 {
   public:
     CPixelShader9(CDevice9 *device, DWORD handle, std::vector<DWORD> tokens)
         : CChild9(device), m_handle(handle), m_tokens(std::move(tokens)) {}
     ~CPixelShader9() override;
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3DPixelShader9 *>(this), IID_IDirect3DPixelShader9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override;
+    static const IID &Iid() { return IID_IDirect3DPixelShader9; }
     HRESULT GetDevice(IDirect3DDevice9 **out) override { return DeviceOut(out); }
-    HRESULT GetFunction(void *data, UINT *size) override {
-        if (!size)
-            return Refuse("GetFunction: no size output");
-        if (data) {
-            if (*size < m_tokens.size() * 4)
-                return Refuse("GetFunction: %u bytes for %zu", *size, m_tokens.size() * 4);
-            memcpy(data, m_tokens.data(), m_tokens.size() * 4);
-        }
-        *size = UINT(m_tokens.size() * 4);
-        return D3D_OK;
-    }
+    HRESULT GetFunction(void *data, UINT *size) override { return FunctionOut(m_tokens, data, size); }
     DWORD m_handle;
     std::vector<DWORD> m_tokens;
 };
 
-class CSwapChain9 final : public IDirect3DSwapChain9, public CChild9 {
+class CSwapChain9 final : public CCounted<IDirect3DSwapChain9, CSwapChain9>, public CChild9 {
   public:
     explicit CSwapChain9(CDevice9 *device) : CChild9(device) {}
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3DSwapChain9 *>(this), IID_IDirect3DSwapChain9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        if (m_refs == 0)
-            return 0;
-        if (--m_refs == 0) {
-            delete this;
-            return 0;
-        }
-        return m_refs;
-    }
+    static const IID &Iid() { return IID_IDirect3DSwapChain9; }
     HRESULT Present(const RECT *source, const RECT *dest, PlatWindow *window, const void *dirty,
                     DWORD flags) override;
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **out) override;
@@ -312,14 +263,12 @@ class CDirect3D9;
 
 namespace {
 
-class CDevice9 final : public IDirect3DDevice9 {
+class CDevice9 final : public CDeviceFace<Face9, CDevice9> {
   public:
     CDevice9(IDirect3D9 *parent, const CPlatD3dCore::Adapter &adapter, DWORD behaviour, UINT adapterIndex)
-        : m_core(this, parent, adapter, behaviour), m_adapterIndex(adapterIndex) {}
+        : CDeviceFace(parent, adapter, behaviour), m_adapterIndex(adapterIndex) {}
 
-    CPlatD3dCore m_core;
     UINT m_adapterIndex;
-    uint32_t m_refs = 1;
     D3DPRESENT_PARAMETERS9 m_params{};
     std::vector<CChild9 *> m_children;
     CDeclaration9 *m_declaration = nullptr;  // held
@@ -329,23 +278,14 @@ class CDevice9 final : public IDirect3DDevice9 {
     bool m_inputDirty = true;
     bool m_dialogBoxMode = false;
 
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3DDevice9 *>(this), IID_IDirect3DDevice9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        if (m_refs == 0)
-            return 0;
-        if (--m_refs > 0)
-            return m_refs;
+    // At the last release: the held objects go and the children outlive
+    // the device, refusing work.
+    void DropHeld() {
         Hold(m_declaration, nullptr);
         Hold(m_vertexShader, nullptr);
         Hold(m_pixelShader, nullptr);
         for (CChild9 *c : m_children)
-            c->m_device = nullptr;  // they outlive the device and refuse work
-        m_core.Shutdown();
-        delete this;
-        return 0;
+            c->m_device = nullptr;
     }
     template <class T>
     void Hold(T *&slot, std::type_identity_t<T> *object) {
@@ -403,33 +343,27 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
 
-    HRESULT TestCooperativeLevel() override {
-        VD_D3D9("TestCooperativeLevel", false, m_core.TestCooperativeLevel(), 0);
-    }
-    UINT GetAvailableTextureMem() override {
-        return UINT(m_core.AdapterInfo().profile.videoMemory - m_core.VramUsed());
-    }
     HRESULT EvictManagedResources() override {
         // Managed resources have one copy here: nothing to evict.
-        VD_D3D9("EvictManagedResources", false, D3D_OK, 0);
+        VD_D3D_CALL("EvictManagedResources", false, D3D_OK, 0);
     }
     HRESULT GetDirect3D(IDirect3D9 **out) override {
-        VD_D3D9("GetDirect3D", false,
+        VD_D3D_CALL("GetDirect3D", false,
                 out ? (m_core.Parent9()->AddRef(), *out = m_core.Parent9(), D3D_OK) : Refuse("GetDirect3D: no output"),
                 P(out));
     }
     HRESULT GetDeviceCaps(D3DCAPS9 *caps) override {
-        VD_D3D9("GetDeviceCaps", false, m_core.Parent9()->GetDeviceCaps(m_adapterIndex, D3DDEVTYPE_HAL, caps),
+        VD_D3D_CALL("GetDeviceCaps", false, m_core.Parent9()->GetDeviceCaps(m_adapterIndex, D3DDEVTYPE_HAL, caps),
                 P(caps));
     }
     HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE *mode) override {
-        VD_D3D9("GetDisplayMode", false,
+        VD_D3D_CALL("GetDisplayMode", false,
                 swapChain != 0 || !mode ? Refuse("GetDisplayMode: swap chain %u or no output", swapChain)
                                         : (*mode = m_core.m_mode, D3D_OK),
                 swapChain, P(mode));
     }
     HRESULT SetDialogBoxMode(BOOL enable) override {
-        VD_D3D9("SetDialogBoxMode", false, SetDialogBoxModeImpl(enable), uint32_t(enable));
+        VD_D3D_CALL("SetDialogBoxMode", false, SetDialogBoxModeImpl(enable), uint32_t(enable));
     }
     HRESULT SetDialogBoxModeImpl(BOOL enable) {
         // Dialogs over full screen need a lockable back buffer, as the
@@ -440,12 +374,12 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9 **out) override {
-        VD_D3D9("GetSwapChain", false,
+        VD_D3D_CALL("GetSwapChain", false,
                 swapChain != 0 || !out ? Refuse("GetSwapChain: swap chain %u or no output", swapChain)
                                        : (*out = new CSwapChain9(this), D3D_OK),
                 swapChain, P(out));
     }
-    HRESULT Reset(D3DPRESENT_PARAMETERS9 *params) override { VD_D3D9("Reset", false, ResetImpl(params), P(params)); }
+    HRESULT Reset(D3DPRESENT_PARAMETERS9 *params) override { VD_D3D_CALL("Reset", false, ResetImpl(params), P(params)); }
     HRESULT ResetImpl(D3DPRESENT_PARAMETERS9 *params) {
         if (!params)
             return Refuse("Reset: no parameters");
@@ -463,91 +397,50 @@ class CDevice9 final : public IDirect3DDevice9 {
         m_inputDirty = true;
         return hr;
     }
-    HRESULT Present(const RECT *source, const RECT *dest, PlatWindow *window, const void *dirty) override {
-        VD_D3D9("Present", false, m_core.Present(window), P(source), P(dest), P(window), P(dirty));
-    }
     HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **out) override {
-        VD_D3D9("GetBackBuffer", false, GetBackBufferImpl(swapChain, index, type, out), swapChain, index, type,
+        VD_D3D_CALL("GetBackBuffer", false, GetBackBufferImpl(swapChain, index, type, out), swapChain, index, type,
                 P(out));
     }
     HRESULT GetBackBufferImpl(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **out) {
         if (swapChain != 0 || type != D3DBACKBUFFER_TYPE_MONO || !out)
             return Refuse("GetBackBuffer: swap chain %u, type %u", swapChain, type);
-        CSurface *s = nullptr;
-        HRESULT hr = m_core.GetBackBuffer(index, &s);
-        if (SUCCEEDED(hr))
-            *out = s;
-        return hr;
+        return BackBufferOut(index, out);
     }
     void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP *ramp) override {
-        if (!m_core.OwnThread())
-            return (void)RefuseWrongThread("SetGammaRamp");
-        if (g_hooked)
-            HookEnd(HookBegin("SetGammaRamp", {swapChain, flags, P(ramp)}, false), D3D_OK);
-        if (swapChain == 0)
+        if (Admit("SetGammaRamp", {swapChain, flags, P(ramp)}) && swapChain == 0)
             m_core.SetGammaRamp(ramp);
     }
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP *ramp) override {
-        if (!m_core.OwnThread())
-            return (void)RefuseWrongThread("GetGammaRamp");
-        if (g_hooked)
-            HookEnd(HookBegin("GetGammaRamp", {swapChain, P(ramp)}, false), D3D_OK);
-        if (swapChain == 0)
+        if (Admit("GetGammaRamp", {swapChain, P(ramp)}) && swapChain == 0)
             m_core.GetGammaRamp(ramp);
     }
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9 **out, void *shared) override {
-        VD_D3D9("CreateTexture", false,
+        VD_D3D_CALL("CreateTexture", false,
                 shared ? Refuse("CreateTexture: shared handles are not supported")
                        : CreateTextureImpl(Kind::Texture, width, height, levels, usage, format, pool, out),
                 width, height, levels, usage, format, pool, P(out));
     }
     HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DCubeTexture9 **out, void *shared) override {
-        VD_D3D9("CreateCubeTexture", false,
+        VD_D3D_CALL("CreateCubeTexture", false,
                 shared ? Refuse("CreateCubeTexture: shared handles are not supported")
                        : CreateTextureImpl(Kind::CubeTexture, edge, edge, levels, usage, format, pool, out),
                 edge, levels, usage, format, pool, P(out));
     }
-    template <class T>
-    HRESULT CreateTextureImpl(Kind kind, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                              D3DPOOL pool, T **out) {
-        CTextureData *t = nullptr;
-        HRESULT hr = m_core.CreateTexture(kind, width, height, levels, usage, format, pool, out ? &t : nullptr);
-        if (SUCCEEDED(hr)) {
-            if constexpr (std::is_same<T, IDirect3DTexture9>::value)
-                *out = static_cast<CTexture8 *>(t);
-            else
-                *out = static_cast<CCubeTexture8 *>(t);
-        }
-        return hr;
-    }
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **out,
                                void *shared) override {
-        VD_D3D9("CreateVertexBuffer", false,
+        VD_D3D_CALL("CreateVertexBuffer", false,
                 shared ? Refuse("CreateVertexBuffer: shared handles are not supported")
                        : CreateBufferImpl(Kind::VertexBuffer, length, usage, fvf, D3DFMT_VERTEXDATA, pool, out),
                 length, usage, fvf, pool, P(out));
     }
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **out,
                               void *shared) override {
-        VD_D3D9("CreateIndexBuffer", false,
+        VD_D3D_CALL("CreateIndexBuffer", false,
                 shared ? Refuse("CreateIndexBuffer: shared handles are not supported")
                        : CreateBufferImpl(Kind::IndexBuffer, length, usage, 0, format, pool, out),
                 length, usage, format, pool, P(out));
-    }
-    template <class T>
-    HRESULT CreateBufferImpl(Kind kind, UINT length, DWORD usage, DWORD fvf, D3DFORMAT format, D3DPOOL pool,
-                             T **out) {
-        CBufferData *b = nullptr;
-        HRESULT hr = m_core.CreateBuffer(kind, length, usage, fvf, format, pool, out ? &b : nullptr);
-        if (SUCCEEDED(hr)) {
-            if constexpr (std::is_same<T, IDirect3DVertexBuffer9>::value)
-                *out = static_cast<CVertexBuffer8 *>(b);
-            else
-                *out = static_cast<CIndexBuffer8 *>(b);
-        }
-        return hr;
     }
     // Multisample types the adapter offers for render targets and depth
     // surfaces (one sample is kept; StretchRect resolves by copying it).
@@ -578,7 +471,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD quality,
                                BOOL lockable, IDirect3DSurface9 **out, void *shared) override {
-        VD_D3D9("CreateRenderTarget", false,
+        VD_D3D_CALL("CreateRenderTarget", false,
                 shared ? Refuse("CreateRenderTarget: shared handles are not supported")
                 : FAILED(CheckSamples("CreateRenderTarget", samples, quality))
                     ? D3DERR_INVALIDCALL
@@ -590,7 +483,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                       DWORD quality, BOOL discard, IDirect3DSurface9 **out, void *shared) override {
-        VD_D3D9("CreateDepthStencilSurface", false,
+        VD_D3D_CALL("CreateDepthStencilSurface", false,
                 shared ? Refuse("CreateDepthStencilSurface: shared handles are not supported")
                 : FAILED(CheckSamples("CreateDepthStencilSurface", samples, quality))
                     ? D3DERR_INVALIDCALL
@@ -600,19 +493,15 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9 **out, void *shared) override {
-        VD_D3D9("CreateOffscreenPlainSurface", false,
+        VD_D3D_CALL("CreateOffscreenPlainSurface", false,
                 shared ? Refuse("CreateOffscreenPlainSurface: shared handles are not supported")
                 : pool == D3DPOOL_MANAGED
                     ? Refuse("CreateOffscreenPlainSurface: no managed plain surfaces")
                     : SurfaceImpl(width, height, format, 0, pool, true, D3DMULTISAMPLE_NONE, 0, out),
                 width, height, format, pool, P(out));
     }
-    HRESULT UpdateTexture(IDirect3DBaseTexture9 *source, IDirect3DBaseTexture9 *dest) override {
-        VD_D3D9("UpdateTexture", false, m_core.UpdateTexture(TextureData(source), TextureData(dest)), P(source),
-                P(dest));
-    }
     HRESULT GetRenderTargetData(IDirect3DSurface9 *target, IDirect3DSurface9 *dest) override {
-        VD_D3D9("GetRenderTargetData", false, GetRenderTargetDataImpl(SurfaceOf(target), SurfaceOf(dest)), P(target),
+        VD_D3D_CALL("GetRenderTargetData", false, GetRenderTargetDataImpl(SurfaceOf(target), SurfaceOf(dest)), P(target),
                 P(dest));
     }
     HRESULT GetRenderTargetDataImpl(CSurface *source, CSurface *dest) {
@@ -667,7 +556,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     HRESULT StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, IDirect3DSurface9 *dest,
                         const RECT *destRect, D3DTEXTUREFILTERTYPE filter) override {
-        VD_D3D9("StretchRect", false, StretchRectImpl(SurfaceOf(source), sourceRect, SurfaceOf(dest), destRect, filter),
+        VD_D3D_CALL("StretchRect", false, StretchRectImpl(SurfaceOf(source), sourceRect, SurfaceOf(dest), destRect, filter),
                 P(source), P(sourceRect), P(dest), P(destRect), filter);
     }
     HRESULT StretchRectImpl(CSurface *source, const RECT *sourceRect, CSurface *dest, const RECT *destRect,
@@ -698,126 +587,53 @@ class CDevice9 final : public IDirect3DDevice9 {
         return CopyImage(source, from, dest, to);
     }
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9 *target) override {
-        VD_D3D9("SetRenderTarget", false,
+        VD_D3D_CALL("SetRenderTarget", false,
                 index != 0 ? Refuse("SetRenderTarget: target %u beyond the one the adapter has", index)
                 : !target  ? Refuse("SetRenderTarget: target 0 cannot be unset")
                            : m_core.SetRenderTarget(SurfaceOf(target), nullptr, false, true),
                 index, P(target));
     }
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9 **out) override {
-        VD_D3D9("GetRenderTarget", false,
+        VD_D3D_CALL("GetRenderTarget", false,
                 index != 0 ? Refuse("GetRenderTarget: target %u", index)
                            : HandOut(m_core.RenderTarget(), out, "GetRenderTarget"),
                 index, P(out));
     }
     HRESULT SetDepthStencilSurface(IDirect3DSurface9 *depth) override {
-        VD_D3D9("SetDepthStencilSurface", false, m_core.SetRenderTarget(nullptr, SurfaceOf(depth), true), P(depth));
-    }
-    HRESULT GetDepthStencilSurface(IDirect3DSurface9 **out) override {
-        VD_D3D9("GetDepthStencilSurface", false,
-                m_core.DepthSurface() ? HandOut(m_core.DepthSurface(), out, "GetDepthStencilSurface")
-                                      : (out ? (*out = nullptr, D3DERR_NOTFOUND) : Refuse("no output")),
-                P(out));
-    }
-    HRESULT HandOut(CSurface *s, IDirect3DSurface9 **out, const char *call) {
-        if (!out || !s)
-            return Refuse("%s: no output", call);
-        s->AddRef();
-        *out = s;
-        return D3D_OK;
-    }
-    HRESULT BeginScene() override { VD_D3D9("BeginScene", false, m_core.BeginScene(), 0); }
-    HRESULT EndScene() override { VD_D3D9("EndScene", false, m_core.EndScene(), 0); }
-    HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
-        VD_D3D9("Clear", false, m_core.Clear(count, rects, flags, color, z, stencil), count, P(rects), flags, color,
-                F(z), stencil);
-    }
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override {
-        VD_D3D9("SetTransform", false, m_core.SetTransform(state, matrix), state, P(matrix));
-    }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override {
-        VD_D3D9("GetTransform", false, m_core.GetTransform(state, matrix), state, P(matrix));
-    }
-    HRESULT SetViewport(const D3DVIEWPORT9 *viewport) override {
-        VD_D3D9("SetViewport", false, m_core.SetViewport(viewport), P(viewport));
-    }
-    HRESULT GetViewport(D3DVIEWPORT9 *viewport) override {
-        VD_D3D9("GetViewport", false, m_core.GetViewport(viewport), P(viewport));
-    }
-    HRESULT SetMaterial(const D3DMATERIAL9 *material) override {
-        VD_D3D9("SetMaterial", false, m_core.SetMaterial(material), P(material));
-    }
-    HRESULT GetMaterial(D3DMATERIAL9 *material) override {
-        VD_D3D9("GetMaterial", false, m_core.GetMaterial(material), P(material));
-    }
-    HRESULT SetLight(DWORD index, const D3DLIGHT9 *light) override {
-        VD_D3D9("SetLight", false, m_core.SetLight(index, light), index, P(light));
-    }
-    HRESULT GetLight(DWORD index, D3DLIGHT9 *light) override {
-        VD_D3D9("GetLight", false, m_core.GetLight(index, light), index, P(light));
-    }
-    HRESULT LightEnable(DWORD index, BOOL enable) override {
-        VD_D3D9("LightEnable", false, m_core.LightEnable(index, enable), index, uint32_t(enable));
-    }
-    HRESULT GetLightEnable(DWORD index, BOOL *enable) override {
-        VD_D3D9("GetLightEnable", false, m_core.GetLightEnable(index, enable), index, P(enable));
-    }
-    HRESULT SetClipPlane(DWORD index, const float *plane) override {
-        VD_D3D9("SetClipPlane", false, m_core.SetClipPlane(index, plane), index, P(plane));
-    }
-    HRESULT GetClipPlane(DWORD index, float *plane) override {
-        VD_D3D9("GetClipPlane", false, m_core.GetClipPlane(index, plane), index, P(plane));
+        VD_D3D_CALL("SetDepthStencilSurface", false, m_core.SetRenderTarget(nullptr, SurfaceOf(depth), true), P(depth));
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        VD_D3D9("SetRenderState", false,
+        VD_D3D_CALL("SetRenderState", false,
                 IsEightOnlyRenderState(state) ? Refuse("SetRenderState: state %u is not in Direct3D 9", state)
                                               : m_core.SetRenderState(state, value),
                 state, value);
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override {
-        VD_D3D9("GetRenderState", false,
+        VD_D3D_CALL("GetRenderState", false,
                 IsEightOnlyRenderState(state) ? Refuse("GetRenderState: state %u is not in Direct3D 9", state)
                                               : m_core.GetRenderState(state, value),
                 state, P(value));
     }
-    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9 **out) override {
-        VD_D3D9("GetTexture", false, GetTextureImpl(stage, out), stage, P(out));
-    }
-    HRESULT GetTextureImpl(DWORD stage, IDirect3DBaseTexture9 **out) {
-        if (!out || stage >= kStages)
-            return Refuse("GetTexture: stage %u beyond 7 or no output", stage);
-        CTextureData *t = m_core.Texture(stage);
-        if (t)
-            t->PublicAddRef();
-        *out = TextureFace9(t);
-        return D3D_OK;
-    }
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture) override {
-        VD_D3D9("SetTexture", false, m_core.SetTexture(stage, TextureData(texture)), stage, P(texture));
-    }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD *value) override {
-        VD_D3D9("GetTextureStageState", false,
+        VD_D3D_CALL("GetTextureStageState", false,
                 IsSamplingStageState(type) ? Refuse("GetTextureStageState: state %u is a sampler state", type)
                                            : m_core.GetStageState(stage, type, value),
                 stage, type, P(value));
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
-        VD_D3D9("SetTextureStageState", false,
+        VD_D3D_CALL("SetTextureStageState", false,
                 IsSamplingStageState(type) ? Refuse("SetTextureStageState: state %u is a sampler state", type)
                                            : m_core.SetStageState(stage, type, value),
                 stage, type, value);
     }
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD *value) override {
-        VD_D3D9("GetSamplerState", false, m_core.GetSamplerState(sampler, type, value), sampler, type, P(value));
+        VD_D3D_CALL("GetSamplerState", false, m_core.GetSamplerState(sampler, type, value), sampler, type, P(value));
     }
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
-        VD_D3D9("SetSamplerState", false, m_core.SetSamplerState(sampler, type, value), sampler, type, value);
-    }
-    HRESULT ValidateDevice(DWORD *passes) override {
-        VD_D3D9("ValidateDevice", false, m_core.ValidateDevice(passes), P(passes));
+        VD_D3D_CALL("SetSamplerState", false, m_core.SetSamplerState(sampler, type, value), sampler, type, value);
     }
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
-        VD_D3D9("DrawPrimitive", true, DrawImpl(type, startVertex, primitiveCount), type, startVertex,
+        VD_D3D_CALL("DrawPrimitive", true, DrawImpl(type, startVertex, primitiveCount), type, startVertex,
                 primitiveCount);
     }
     HRESULT DrawImpl(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -826,7 +642,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount) override {
-        VD_D3D9("DrawIndexedPrimitive", true,
+        VD_D3D_CALL("DrawIndexedPrimitive", true,
                 DrawIndexedImpl(type, baseVertexIndex, minIndex, vertexCount, startIndex, primitiveCount), type,
                 uint32_t(baseVertexIndex), minIndex, vertexCount, startIndex, primitiveCount);
     }
@@ -839,14 +655,14 @@ class CDevice9 final : public IDirect3DDevice9 {
         return m_core.DrawIndexed(type, minIndex, vertexCount, startIndex, primitiveCount);
     }
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void *vertices, UINT stride) override {
-        VD_D3D9("DrawPrimitiveUP", true, DrawUserImpl(type, 0, 0, primitiveCount, nullptr, D3DFMT_UNKNOWN, vertices,
+        VD_D3D_CALL("DrawPrimitiveUP", true, DrawUserImpl(type, 0, 0, primitiveCount, nullptr, D3DFMT_UNKNOWN, vertices,
                                                       stride),
                 type, primitiveCount, P(vertices), stride);
     }
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
                                    const void *indices, D3DFORMAT indexFormat, const void *vertices,
                                    UINT stride) override {
-        VD_D3D9("DrawIndexedPrimitiveUP", true,
+        VD_D3D_CALL("DrawIndexedPrimitiveUP", true,
                 indices ? DrawUserImpl(type, minIndex, vertexCount, primitiveCount, indices, indexFormat, vertices,
                                        stride)
                         : Refuse("DrawIndexedPrimitiveUP: no indices"),
@@ -866,7 +682,7 @@ class CDevice9 final : public IDirect3DDevice9 {
         if (elements)
             while (count <= MAXD3DDECLLENGTH && elements[count].Stream != 0xFF)
                 ++count;
-        VD_D3D9("CreateVertexDeclaration", false, CreateDeclarationImpl(elements, count, out), P(elements), P(out));
+        VD_D3D_CALL("CreateVertexDeclaration", false, CreateDeclarationImpl(elements, count, out), P(elements), P(out));
     }
     HRESULT CreateDeclarationImpl(const D3DVERTEXELEMENT9 *elements, size_t count,
                                   IDirect3DVertexDeclaration9 **out) {
@@ -881,7 +697,7 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9 *declaration) override {
-        VD_D3D9("SetVertexDeclaration", false, SetDeclarationImpl(static_cast<CDeclaration9 *>(declaration)),
+        VD_D3D_CALL("SetVertexDeclaration", false, SetDeclarationImpl(static_cast<CDeclaration9 *>(declaration)),
                 P(declaration));
     }
     HRESULT SetDeclarationImpl(CDeclaration9 *declaration) {
@@ -893,12 +709,12 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9 **out) override {
-        VD_D3D9("GetVertexDeclaration", false,
+        VD_D3D_CALL("GetVertexDeclaration", false,
                 !out ? Refuse("GetVertexDeclaration: no output")
                      : (*out = m_declaration, m_declaration ? (void)m_declaration->AddRef() : (void)0, D3D_OK),
                 P(out));
     }
-    HRESULT SetFVF(DWORD fvf) override { VD_D3D9("SetFVF", false, SetFvfImpl(fvf), fvf); }
+    HRESULT SetFVF(DWORD fvf) override { VD_D3D_CALL("SetFVF", false, SetFvfImpl(fvf), fvf); }
     HRESULT SetFvfImpl(DWORD fvf) {
         if (fvf == 0)
             return D3D_OK;  // as on the platform: the declaration stays
@@ -914,10 +730,10 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT GetFVF(DWORD *fvf) override {
-        VD_D3D9("GetFVF", false, fvf ? (*fvf = m_fvf, D3D_OK) : Refuse("GetFVF: no output"), P(fvf));
+        VD_D3D_CALL("GetFVF", false, fvf ? (*fvf = m_fvf, D3D_OK) : Refuse("GetFVF: no output"), P(fvf));
     }
     HRESULT CreateVertexShader(const DWORD *function, IDirect3DVertexShader9 **out) override {
-        VD_D3D9("CreateVertexShader", false,
+        VD_D3D_CALL("CreateVertexShader", false,
                 CreateVertexShaderImpl(function, function ? ShaderLength(function, kMaxTokens) : 0, out),
                 P(function), P(out));
     }
@@ -939,7 +755,7 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT SetVertexShader(IDirect3DVertexShader9 *shader) override {
-        VD_D3D9("SetVertexShader", false, SetVertexShaderImpl(static_cast<CVertexShader9 *>(shader)), P(shader));
+        VD_D3D_CALL("SetVertexShader", false, SetVertexShaderImpl(static_cast<CVertexShader9 *>(shader)), P(shader));
     }
     HRESULT SetVertexShaderImpl(CVertexShader9 *shader) {
         if (!Mine(shader))
@@ -949,24 +765,24 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT GetVertexShader(IDirect3DVertexShader9 **out) override {
-        VD_D3D9("GetVertexShader", false,
+        VD_D3D_CALL("GetVertexShader", false,
                 !out ? Refuse("GetVertexShader: no output")
                      : (*out = m_vertexShader, m_vertexShader ? (void)m_vertexShader->AddRef() : (void)0, D3D_OK),
                 P(out));
     }
     HRESULT SetVertexShaderConstantF(UINT reg, const float *data, UINT count) override {
-        VD_D3D9("SetVertexShaderConstantF", false, m_core.SetVertexConstants(reg, data, count), reg, P(data), count);
+        VD_D3D_CALL("SetVertexShaderConstantF", false, m_core.SetVertexConstants(reg, data, count), reg, P(data), count);
     }
     HRESULT GetVertexShaderConstantF(UINT reg, float *data, UINT count) override {
-        VD_D3D9("GetVertexShaderConstantF", false, m_core.GetVertexConstants(reg, data, count), reg, P(data), count);
+        VD_D3D_CALL("GetVertexShaderConstantF", false, m_core.GetVertexConstants(reg, data, count), reg, P(data), count);
     }
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9 *buffer, UINT offset, UINT stride) override {
-        VD_D3D9("SetStreamSource", false,
+        VD_D3D_CALL("SetStreamSource", false,
                 m_core.SetStreamSource(stream, static_cast<CVertexBuffer8 *>(buffer), stride, offset), stream,
                 P(buffer), offset, stride);
     }
     HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9 **out, UINT *offset, UINT *stride) override {
-        VD_D3D9("GetStreamSource", false, GetStreamImpl(stream, out, offset, stride), stream, P(out), P(offset),
+        VD_D3D_CALL("GetStreamSource", false, GetStreamImpl(stream, out, offset, stride), stream, P(out), P(offset),
                 P(stride));
     }
     HRESULT GetStreamImpl(UINT stream, IDirect3DVertexBuffer9 **out, UINT *offset, UINT *stride) {
@@ -983,10 +799,10 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT SetIndices(IDirect3DIndexBuffer9 *buffer) override {
-        VD_D3D9("SetIndices", false, m_core.SetIndices(static_cast<CIndexBuffer8 *>(buffer), 0), P(buffer));
+        VD_D3D_CALL("SetIndices", false, m_core.SetIndices(static_cast<CIndexBuffer8 *>(buffer), 0), P(buffer));
     }
     HRESULT GetIndices(IDirect3DIndexBuffer9 **out) override {
-        VD_D3D9("GetIndices", false, GetIndicesImpl(out), P(out));
+        VD_D3D_CALL("GetIndices", false, GetIndicesImpl(out), P(out));
     }
     HRESULT GetIndicesImpl(IDirect3DIndexBuffer9 **out) {
         if (!out)
@@ -998,7 +814,7 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 **out) override {
-        VD_D3D9("CreatePixelShader", false,
+        VD_D3D_CALL("CreatePixelShader", false,
                 CreatePixelShaderImpl(function, function ? ShaderLength(function, kMaxTokens) : 0, out), P(function),
                 P(out));
     }
@@ -1015,7 +831,7 @@ class CDevice9 final : public IDirect3DDevice9 {
         return D3D_OK;
     }
     HRESULT SetPixelShader(IDirect3DPixelShader9 *shader) override {
-        VD_D3D9("SetPixelShader", false, SetPixelShaderImpl(static_cast<CPixelShader9 *>(shader)), P(shader));
+        VD_D3D_CALL("SetPixelShader", false, SetPixelShaderImpl(static_cast<CPixelShader9 *>(shader)), P(shader));
     }
     HRESULT SetPixelShaderImpl(CPixelShader9 *shader) {
         if (!Mine(shader))
@@ -1026,16 +842,16 @@ class CDevice9 final : public IDirect3DDevice9 {
         return hr;
     }
     HRESULT GetPixelShader(IDirect3DPixelShader9 **out) override {
-        VD_D3D9("GetPixelShader", false,
+        VD_D3D_CALL("GetPixelShader", false,
                 !out ? Refuse("GetPixelShader: no output")
                      : (*out = m_pixelShader, m_pixelShader ? (void)m_pixelShader->AddRef() : (void)0, D3D_OK),
                 P(out));
     }
     HRESULT SetPixelShaderConstantF(UINT reg, const float *data, UINT count) override {
-        VD_D3D9("SetPixelShaderConstantF", false, m_core.SetPixelConstants(reg, data, count), reg, P(data), count);
+        VD_D3D_CALL("SetPixelShaderConstantF", false, m_core.SetPixelConstants(reg, data, count), reg, P(data), count);
     }
     HRESULT GetPixelShaderConstantF(UINT reg, float *data, UINT count) override {
-        VD_D3D9("GetPixelShaderConstantF", false, m_core.GetPixelConstants(reg, data, count), reg, P(data), count);
+        VD_D3D_CALL("GetPixelShaderConstantF", false, m_core.GetPixelConstants(reg, data, count), reg, P(data), count);
     }
 };
 
@@ -1063,29 +879,9 @@ CVertexShader9::~CVertexShader9() {
         m_device->m_core.DeleteVertexShader(m_handle);
 }
 
-uint32_t CVertexShader9::Release() {
-    if (m_refs == 0)
-        return 0;
-    if (--m_refs == 0) {
-        delete this;
-        return 0;
-    }
-    return m_refs;
-}
-
 CPixelShader9::~CPixelShader9() {
     if (m_device)
         m_device->m_core.DeletePixelShader(m_handle);
-}
-
-uint32_t CPixelShader9::Release() {
-    if (m_refs == 0)
-        return 0;
-    if (--m_refs == 0) {
-        delete this;
-        return 0;
-    }
-    return m_refs;
 }
 
 HRESULT CSwapChain9::Present(const RECT *source, const RECT *dest, PlatWindow *window, const void *dirty, DWORD) {
@@ -1109,60 +905,25 @@ HRESULT CSwapChain9::GetPresentParameters(D3DPRESENT_PARAMETERS9 *params) {
 // ---------------------------------------------------------------------------
 // The IDirect3D9 object.
 // ---------------------------------------------------------------------------
-class CDirect3D9 final : public IDirect3D9 {
+class CDirect3D9 final : public CDirect3DFace<Face9, CDirect3D9> {
   public:
     CDirect3D9() {
-        CPlatD3dModeSource *source = PlatD3dGetModeSource();
-        CPlatD3dCore::Adapter first;
-        first.profile = PlatD3dGetProfile();
-        first.modes = source->Modes();
-        first.desktop = source->Desktop();
-        m_adapters.push_back(first);
+        const CPlatD3dCore::Adapter &first = m_adapters[0];
         if (first.profile.secondAdapter) {
             CPlatD3dCore::Adapter second = first;
             second.profile.vendorId = first.profile.secondVendorId;
             second.profile.deviceId = first.profile.secondDeviceId;
             second.profile.description = first.profile.description + " (second)";
-            m_adapters.push_back(second);
+            m_adapters.push_back(std::move(second));
         }
     }
-    uint32_t m_refs = 1;
-    std::vector<CPlatD3dCore::Adapter> m_adapters;
 
-    HRESULT QueryInterface(const IID &iid, void **out) override {
-        return QueryOwn(static_cast<IDirect3D9 *>(this), IID_IDirect3D9, iid, out);
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        if (m_refs == 0)
-            return 0;
-        if (--m_refs > 0)
-            return m_refs;
-        delete this;
-        return 0;
-    }
-    const PlatD3dProfile *Profile(UINT adapter) const {
-        return adapter < m_adapters.size() ? &m_adapters[adapter].profile : nullptr;
-    }
-    UINT GetAdapterCount() override {
-        if (g_hooked)
-            HookEnd(HookBegin("GetAdapterCount", {}, false), D3D_OK);
-        return UINT(m_adapters.size());
-    }
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9 *id) override {
         return Hooked("GetAdapterIdentifier", {adapter, flags, P(id)}, false, [&]() -> HRESULT {
-            const PlatD3dProfile *p = Profile(adapter);
-            if (!p || !id || (flags & ~D3DENUM_NO_WHQL_LEVEL))
-                return Refuse("GetAdapterIdentifier: adapter %u, flags 0x%x", adapter, flags);
-            memset(id, 0, sizeof *id);
-            snprintf(id->Driver, sizeof id->Driver, "%s", "vd_d3d");
-            snprintf(id->Description, sizeof id->Description, "%s", p->description.c_str());
-            snprintf(id->DeviceName, sizeof id->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
-            id->DriverVersion = int64_t(p->driverVersion);
-            id->VendorId = p->vendorId;
-            id->DeviceId = p->deviceId;
-            id->WHQLLevel = (flags & D3DENUM_NO_WHQL_LEVEL) ? 0 : 1;
-            return D3D_OK;
+            HRESULT hr = FillIdentifier(adapter, flags, id);
+            if (hr == D3D_OK)
+                snprintf(id->DeviceName, sizeof id->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
+            return hr;
         });
     }
     // The modes of one format (Direct3D 9 lists them per format).
@@ -1188,67 +949,6 @@ class CDirect3D9 final : public IDirect3D9 {
             return D3D_OK;
         });
     }
-    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE *out) override {
-        return Hooked("GetAdapterDisplayMode", {adapter, P(out)}, false, [&]() -> HRESULT {
-            if (adapter >= m_adapters.size() || !out)
-                return Refuse("GetAdapterDisplayMode: adapter %u", adapter);
-            *out = m_adapters[adapter].desktop;
-            return D3D_OK;
-        });
-    }
-    HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE type, const char *call) {
-        if (adapter >= m_adapters.size())
-            return Refuse("%s: adapter %u does not exist", call, adapter);
-        if (type != D3DDEVTYPE_HAL)
-            return type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW ? D3DERR_NOTAVAILABLE
-                                                                    : Refuse("%s: device type %u", call, type);
-        return D3D_OK;
-    }
-    static bool In(const std::vector<D3DFORMAT> &list, D3DFORMAT f) {
-        return std::find(list.begin(), list.end(), f) != list.end();
-    }
-    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
-                            BOOL windowed) override {
-        return Hooked("CheckDeviceType", {adapter, type, displayFormat, backBufferFormat, uint32_t(windowed)}, false,
-                      [&]() -> HRESULT {
-                          HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceType");
-                          if (hr != D3D_OK)
-                              return hr;
-                          if (!IsDisplayFormat(displayFormat))
-                              return Refuse("CheckDeviceType: %u is not a display format", displayFormat);
-                          return In(Profile(adapter)->renderTargetFormats, backBufferFormat) ||
-                                         backBufferFormat == displayFormat
-                                     ? D3D_OK
-                                     : D3DERR_NOTAVAILABLE;
-                      });
-    }
-    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
-                              D3DRESOURCETYPE resourceType, D3DFORMAT format) override {
-        return Hooked("CheckDeviceFormat", {adapter, type, adapterFormat, usage, resourceType, format}, false,
-                      [&]() -> HRESULT {
-                          HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceFormat");
-                          if (hr != D3D_OK)
-                              return hr;
-                          if (!IsDisplayFormat(adapterFormat))
-                              return Refuse("CheckDeviceFormat: %u is not a display format", adapterFormat);
-                          const PlatD3dProfile &p = *Profile(adapter);
-                          bool surface = resourceType == D3DRTYPE_SURFACE;
-                          bool texture = resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_CUBETEXTURE;
-                          if (usage & D3DUSAGE_DEPTHSTENCIL)
-                              return surface && In(p.depthFormats, format) ? D3D_OK : D3DERR_NOTAVAILABLE;
-                          if (usage & D3DUSAGE_RENDERTARGET)
-                              return (surface || texture) && In(p.renderTargetFormats, format) ? D3D_OK
-                                                                                                : D3DERR_NOTAVAILABLE;
-                          if (texture || surface)
-                              return In(p.textureFormats, format) ? D3D_OK : D3DERR_NOTAVAILABLE;
-                          if (resourceType == D3DRTYPE_INDEXBUFFER)
-                              return format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32 ? D3D_OK
-                                                                                          : D3DERR_NOTAVAILABLE;
-                          if (resourceType == D3DRTYPE_VERTEXBUFFER)
-                              return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
-                          return D3DERR_NOTAVAILABLE;
-                      });
-    }
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
                                        D3DMULTISAMPLE_TYPE samples, DWORD *qualityLevels) override {
         return Hooked("CheckDeviceMultiSampleType", {adapter, type, format, uint32_t(windowed), samples,
@@ -1273,58 +973,13 @@ class CDirect3D9 final : public IDirect3D9 {
                           return levels ? D3D_OK : D3DERR_NOTAVAILABLE;
                       });
     }
-    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT target,
-                                   D3DFORMAT depth) override {
-        return Hooked("CheckDepthStencilMatch", {adapter, type, adapterFormat, target, depth}, false,
-                      [&]() -> HRESULT {
-                          HRESULT hr = CheckAdapter(adapter, type, "CheckDepthStencilMatch");
-                          if (hr != D3D_OK)
-                              return hr;
-                          if (!IsDisplayFormat(adapterFormat))
-                              return Refuse("CheckDepthStencilMatch: %u is not a display format", adapterFormat);
-                          const PlatD3dProfile &p = *Profile(adapter);
-                          return In(p.renderTargetFormats, target) && In(p.depthFormats, depth) ? D3D_OK
-                                                                                                 : D3DERR_NOTAVAILABLE;
-                      });
-    }
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9 *caps) override {
         return Hooked("GetDeviceCaps", {adapter, type, P(caps)}, false, [&]() -> HRESULT {
-            HRESULT hr = CheckAdapter(adapter, type, "GetDeviceCaps");
+            HRESULT hr = FillCaps(adapter, type, caps);
             if (hr != D3D_OK)
                 return hr;
-            if (!caps)
-                return Refuse("GetDeviceCaps: no output");
-            const PlatD3dProfile &p = *Profile(adapter);
-            memset(caps, 0, sizeof *caps);
-            caps->DeviceType = D3DDEVTYPE_HAL;
             caps->AdapterOrdinal = adapter;
-            caps->Caps2 = p.caps2;
-            caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-            caps->DevCaps = p.devCaps;
-            caps->TextureCaps = p.textureCaps;
-            caps->TextureFilterCaps = p.textureFilterCaps;
-            caps->CubeTextureFilterCaps = p.cubeFilterCaps;
-            caps->MaxTextureWidth = caps->MaxTextureHeight = 4096;
-            caps->MaxTextureAspectRatio = 4096;
-            caps->MaxTextureRepeat = 8192;
-            caps->MaxAnisotropy = p.maxAnisotropy;
-            caps->MaxVertexW = 1e10f;
-            caps->FVFCaps = 8;
-            caps->MaxTextureBlendStages = p.maxBlendStages;
-            caps->MaxSimultaneousTextures = p.maxSimultaneousTextures;
-            caps->VertexProcessingCaps = p.vertexProcessingCaps;
-            caps->MaxActiveLights = 8;
-            caps->MaxUserClipPlanes = p.maxUserClipPlanes;
-            caps->MaxVertexBlendMatrices = 4;
-            caps->MaxPointSize = 64.0f;
-            caps->MaxPrimitiveCount = 0xFFFFF;
-            caps->MaxVertexIndex = 0xFFFFFF;
-            caps->MaxStreams = 16;
-            caps->MaxStreamStride = 255;
-            caps->VertexShaderVersion = p.vertexShaderVersion;
-            caps->MaxVertexShaderConst = p.maxVertexShaderConst;
-            caps->PixelShaderVersion = p.pixelShaderVersion;
-            caps->PixelShader1xMaxValue = p.pixelShaderVersion ? 1.0f : 0.0f;
+            caps->PixelShader1xMaxValue = caps->PixelShaderVersion ? 1.0f : 0.0f;
             caps->MasterAdapterOrdinal = adapter;
             caps->NumberOfAdaptersInGroup = 1;
             caps->NumSimultaneousRTs = 1;
@@ -1336,22 +991,10 @@ class CDirect3D9 final : public IDirect3D9 {
                          D3DPRESENT_PARAMETERS9 *params, IDirect3DDevice9 **out) override {
         return Hooked("CreateDevice", {adapter, type, P(focus), behaviour, P(params), P(out)}, true,
                       [&]() -> HRESULT {
-                          HRESULT hr = CheckAdapter(adapter, type, "CreateDevice");
+                          HRESULT hr = CheckCreate(adapter, type, behaviour, out && params,
+                                                   "no output or no parameters");
                           if (hr != D3D_OK)
                               return hr;
-                          if (!out || !params)
-                              return Refuse("CreateDevice: no output or no parameters");
-                          DWORD vp = behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                                  D3DCREATE_MIXED_VERTEXPROCESSING);
-                          if (vp == 0 || (vp & (vp - 1)))
-                              return Refuse("CreateDevice: behaviour 0x%x names not exactly one vertex processing",
-                                            behaviour);
-                          if ((behaviour & D3DCREATE_PUREDEVICE) && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING)
-                              return Refuse("CreateDevice: a pure device needs hardware vertex processing");
-                          if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
-                              !(Profile(adapter)->devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
-                              return Refuse("CreateDevice: the adapter has no hardware vertex processing");
                           CDevice9 *device = new CDevice9(this, m_adapters[adapter], behaviour, adapter);
                           hr = device->CheckSamples("CreateDevice", params->MultiSampleType,
                                                     params->MultiSampleQuality);
@@ -1371,25 +1014,12 @@ class CDirect3D9 final : public IDirect3D9 {
 };
 
 IDirect3D9 *Direct3DCreate9(UINT sdkVersion) {
-    if (g_hooked) {
-        HookScope scope = HookBegin("Direct3DCreate9", {sdkVersion}, true);
-        if (scope.forced)
-            return nullptr;
-        HookEnd(scope, sdkVersion == D3D9_SDK_VERSION ? D3D_OK : E_FAIL);
-    }
-    if (sdkVersion != D3D9_SDK_VERSION)
-        return nullptr;
-    return new CDirect3D9();
+    return CreateDirect3D<CDirect3D9>("Direct3DCreate9", sdkVersion, D3D9_SDK_VERSION);
 }
 
-void PlatD3dLoseDevice9(IDirect3DDevice9 *device, uint32_t lostAnswers) {
-    if (device)
-        static_cast<CDevice9 *>(device)->m_core.Lose(lostAnswers);
-}
+void PlatD3dLoseDevice9(IDirect3DDevice9 *device, uint32_t lostAnswers) { CDevice9::Lose(device, lostAnswers); }
 
-uint64_t PlatD3dVideoMemoryUsed9(IDirect3DDevice9 *device) {
-    return device ? static_cast<CDevice9 *>(device)->m_core.VramUsed() : 0;
-}
+uint64_t PlatD3dVideoMemoryUsed9(IDirect3DDevice9 *device) { return CDevice9::VramUsed(device); }
 
 HRESULT PlatD3dCreateVertexShader9Sized(IDirect3DDevice9 *device, const DWORD *function, size_t count,
                                         IDirect3DVertexShader9 **out) {

@@ -1,7 +1,8 @@
 // The Direct3D 9 device through the graphics core: initialisation and the
 // first apply, the candidate walk of creation, loss and reset, the
-// parameters written back, gamma, pacing, the frame counter, the small
-// queries, and destruction.
+// parameters written back, pacing, the frame counter, the small queries,
+// and destruction. Gamma and the device information are checked over both
+// back ends in DxDevTest.cpp.
 #include "Engine/Dx/Dx9DevTestSupport.h"
 
 namespace {
@@ -88,21 +89,6 @@ TEST_F(Dx9Dev, OpensItsWindowCreatesOnTheFirstApplyAndCloses) {
     Close(d);
     EXPECT_FALSE(PlatIsWindow(window));
     EXPECT_TRUE(DrainQuit()) << "the last window's destruction ends the application";
-}
-
-TEST_F(Dx9Dev, InformationGoesOnceHoweverManyDevicesAndOnlyTheLastWindowQuits) {
-    HGrDevice a = MakeWindowed();
-    HGrDevice b = MakeWindowed();
-    HGrDevice c = MakeWindowed();
-    EXPECT_EQ(sections.size(), 1u);
-    EXPECT_EQ(Dx9BindUsersForTest(), 3u);
-    EXPECT_EQ(Dx9WindowState().liveWindows, 3);
-    Close(a);
-    Close(b);
-    EXPECT_FALSE(DrainQuit());
-    Close(c);
-    EXPECT_TRUE(DrainQuit());
-    EXPECT_EQ(sections.size(), 1u);
 }
 
 TEST_F(Dx9Dev, CreationWalksTheCandidatesUnderInjectedFailures) {
@@ -358,47 +344,6 @@ TEST_F(Dx9Dev, MultisamplingFollowsTheLevelTable) {
     x->adapter.compatFlags |= kDxCompatNoMultisample;
     ASSERT_EQ(Apply(x, 0x100), kDdiOk);
     EXPECT_EQ(x->msType, 0u);
-}
-
-TEST_F(Dx9Dev, GammaRampFollowsTheSinglePrecisionCurve) {
-    HGrDevice d = MakeWindowed();
-    Dx9Device *x = X(d);
-    ASSERT_TRUE(x->adapter.capsFlags & kDxCapsGamma);
-    // numpy float32 reference: tests/Engine/Dx/make_gamma_ref.py 0x1CCCD 0xB333.
-    struct Case {
-        uint32_t param;
-        uint16_t entries[7];  // at 0, 1, 64, 128, 200, 254, 255
-    } cases[] = {{0x1CCCD, {0, 3016, 30404, 44686, 57260, 65392, 65535}},
-                 {0xB333, {0, 23, 9095, 24482, 46317, 65168, 65535}},
-                 {0, {0, 257, 16448, 32896, 51400, 65278, 65535}}};  // 0 is taken as 1.0
-    const int at[7] = {0, 1, 64, 128, 200, 254, 255};
-    for (const Case &c : cases) {
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, c.param);
-        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-        D3DGAMMARAMP ramp{};
-        x->d3dDevice->GetGammaRamp(0, &ramp);
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(ramp.red[at[i]], c.entries[i]) << std::hex << c.param << " " << std::dec << at[i];
-            EXPECT_EQ(ramp.green[at[i]], c.entries[i]);
-            EXPECT_EQ(ramp.blue[at[i]], c.entries[i]);
-        }
-    }
-    // The ramp already set changes by one unit in its last entries.
-    Dx9DeviceApplyGamma(x);
-    D3DGAMMARAMP ramp{};
-    x->d3dDevice->GetGammaRamp(0, &ramp);
-    EXPECT_EQ(ramp.red[255], 65534);
-    EXPECT_EQ(ramp.green[255], 65534);
-    EXPECT_EQ(ramp.blue[254], 65278);
-    Dx9DeviceApplyGamma(x);
-    x->d3dDevice->GetGammaRamp(0, &ramp);
-    EXPECT_EQ(ramp.red[255], 65535);
-    // Without the gamma capability nothing is set.
-    x->adapter.capsFlags &= ~kDxCapsGamma;
-    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, 0x1CCCD);
-    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-    x->d3dDevice->GetGammaRamp(0, &ramp);
-    EXPECT_EQ(ramp.red[64], 16448);
 }
 
 TEST_F(Dx9Dev, FramesSleepToTheLimitAndTheCounterNeverWrapsToZero) {

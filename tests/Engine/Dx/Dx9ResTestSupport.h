@@ -12,6 +12,7 @@
 
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Dx/Dx9Priv.h"
+#include "Engine/Dx/DxFaceTestSupport.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Platform/D3d/PlatD3d9.h"
 #include "Platform/PlatWindowPriv.h"
@@ -19,19 +20,10 @@
 
 class Dx9ResTest : public testing::Test {
   protected:
-    static void Refusal(void *context, const char *line) {
-        static_cast<std::vector<std::string> *>(context)->push_back(line);
-    }
     void SetUp() override { Open("default"); }
     void Open(const char *profileName) {
         PlatWindowResetForTest();
-        PlatD3dProfile profile;
-        ASSERT_TRUE(PlatD3dProfileByName(profileName, &profile));
-        PlatD3dSetProfile(profile);
-        PlatD3dInjectClear();
-        PlatD3dRecordStop();
-        PlatD3dRecordClear();
-        PlatD3dSetLogHook(&Refusal, &refusals);
+        DxOpenSoftwareDevice(profileName, &refusals);
         GrDdiResetForTest();
         saved = Dx9Global().callbacks;
         Dx9Global().callbacks = *GrDdiGetCallbacks();
@@ -99,14 +91,7 @@ class Dx9ResTest : public testing::Test {
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         return p;
     }
-    // The recorded calls of one method, in order.
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
+    static std::vector<PlatD3dCall> Calls(const char *name) { return DxRecordedCalls(name); }
 
     PlatWindow *window = nullptr;
     IDirect3DDevice9 *d3d = nullptr;

@@ -1,10 +1,13 @@
 // The device of the Direct3D 8 back end through the graphics core: the type
 // choice, creation and the first apply, the presentation parameters, loss
-// and reset, gamma, lights, the flag and name queries, and destruction.
+// and reset, lights, the flag and name queries, and destruction; then what
+// both back ends' devices do alike (the device information, gamma), run
+// over both.
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Dx/DxTestSupport.h"
 
 namespace {
@@ -80,21 +83,6 @@ TEST_F(DxDev, CoreChoosesTypeTwoAndTheDeviceOpensShowsAndCloses) {
     Close(d);
     EXPECT_FALSE(PlatIsWindow(window));
     EXPECT_TRUE(DrainQuit()) << "the last window's destruction ends the application";
-}
-
-TEST_F(DxDev, InformationTextGoesOnceAndOnlyTheLastWindowQuits) {
-    HGrDevice a = MakeWindowed();
-    HGrDevice b = MakeWindowed();
-    HGrDevice c = MakeWindowed();
-    EXPECT_EQ(sections.size(), 1u);
-    EXPECT_EQ(DxBindUsersForTest(), 3u);
-    EXPECT_EQ(DxGlobal().nonHiddenCount, 3);
-    Close(a);
-    Close(b);
-    EXPECT_FALSE(DrainQuit());
-    Close(c);
-    EXPECT_TRUE(DrainQuit());
-    EXPECT_EQ(DxGlobal().nonHiddenCount, 0);
 }
 
 TEST_F(DxDev, BothDepthFormatsRefusedLeaveTheDeviceLostWithItsWindowUntilTheNextApply) {
@@ -192,46 +180,6 @@ TEST_F(DxDev, FullScreenRules) {
     EXPECT_EQ(x->depthFormat, uint32_t(D3DFMT_D16));
     EXPECT_EQ(x->stencil, 0u);
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps) & 0x200000, 0u) << "no stencil bit";
-}
-
-TEST_F(DxDev, GammaRampFollowsTheSinglePrecisionCurve) {
-    HGrDevice d = MakeWindowed();
-    DxDevice *x = Dx(d);
-    // numpy float32 reference: tests/Engine/Dx/make_gamma_ref.py.
-    struct Case {
-        uint32_t param;
-        uint16_t entries[7];  // at 0, 1, 64, 128, 200, 254, 255
-    } cases[] = {{0x20000, {0, 4103, 32831, 46431, 58038, 65406, 65535}},
-                 {0x10000, {0, 257, 16448, 32896, 51400, 65278, 65535}},
-                 {0x8000, {0, 1, 4128, 16512, 40313, 65022, 65535}},
-                 {0, {0, 257, 16448, 32896, 51400, 65278, 65535}}};  // 0 is taken as 1.0
-    const int at[7] = {0, 1, 64, 128, 200, 254, 255};
-    for (const Case &c : cases) {
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, c.param);
-        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-        D3DGAMMARAMP ramp{};
-        x->d3dDevice->GetGammaRamp(&ramp);
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(ramp.red[at[i]], c.entries[i]) << std::hex << c.param << " " << std::dec << at[i];
-            EXPECT_EQ(ramp.green[at[i]], c.entries[i]);
-            EXPECT_EQ(ramp.blue[at[i]], c.entries[i]);
-        }
-    }
-    // The same ramp again is nudged in its last entries, then back.
-    DxDevApplyGamma(x);
-    D3DGAMMARAMP ramp{};
-    x->d3dDevice->GetGammaRamp(&ramp);
-    EXPECT_EQ(ramp.red[255], 65534);
-    EXPECT_EQ(ramp.blue[254], 65278);
-    DxDevApplyGamma(x);
-    x->d3dDevice->GetGammaRamp(&ramp);
-    EXPECT_EQ(ramp.red[255], 65535);
-    // Without the gamma capability nothing is set.
-    x->record.capsFlags &= ~0x20u;
-    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, 0x20000);
-    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-    x->d3dDevice->GetGammaRamp(&ramp);
-    EXPECT_EQ(ramp.red[64], 16448);
 }
 
 TEST_F(DxDev, LightsBecomeDeviceLights) {
@@ -364,6 +312,72 @@ TEST_F(DxDev, ResetWithoutDirect3DDeviceAsserts) {
     } catch (const EdAssertError &e) {
         EXPECT_EQ(e.file + ":" + std::to_string(e.line), "DxDev:2214");
     }
+}
+
+template <class Face>
+class DxDevFaces : public Face::Fixture {};
+TYPED_TEST_SUITE(DxDevFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxDevFaces, InformationGoesOnceHoweverManyDevicesAndOnlyTheLastWindowQuits) {
+    HGrDevice a = this->MakeWindowed();
+    HGrDevice b = this->MakeWindowed();
+    HGrDevice c = this->MakeWindowed();
+    EXPECT_EQ(this->sections.size(), 1u);
+    EXPECT_EQ(TypeParam::BindUsers(), 3u);
+    EXPECT_EQ(TypeParam::LiveWindows(), 3);
+    this->Close(a);
+    this->Close(b);
+    EXPECT_FALSE(this->DrainQuit());
+    this->Close(c);
+    EXPECT_TRUE(this->DrainQuit());
+    EXPECT_EQ(TypeParam::LiveWindows(), 0);
+    EXPECT_EQ(this->sections.size(), 1u);
+}
+
+TYPED_TEST(DxDevFaces, GammaRampFollowsTheSinglePrecisionCurve) {
+    HGrDevice d = this->MakeWindowed();
+    auto *x = TypeParam::Of(d);
+    ASSERT_TRUE(TypeParam::CapsFlags(x) & kDxCapsGamma);
+    // numpy float32 reference: tests/Engine/Dx/make_gamma_ref.py (with the
+    // arguments 0x1CCCD 0xB333 for the two between the powers of two).
+    struct Case {
+        uint32_t param;
+        uint16_t entries[7];  // at 0, 1, 64, 128, 200, 254, 255
+    } cases[] = {{0x20000, {0, 4103, 32831, 46431, 58038, 65406, 65535}},
+                 {0x1CCCD, {0, 3016, 30404, 44686, 57260, 65392, 65535}},
+                 {0x10000, {0, 257, 16448, 32896, 51400, 65278, 65535}},
+                 {0xB333, {0, 23, 9095, 24482, 46317, 65168, 65535}},
+                 {0x8000, {0, 1, 4128, 16512, 40313, 65022, 65535}},
+                 {0, {0, 257, 16448, 32896, 51400, 65278, 65535}}};  // 0 is taken as 1.0
+    const int at[7] = {0, 1, 64, 128, 200, 254, 255};
+    for (const Case &c : cases) {
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, c.param);
+        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+        D3DGAMMARAMP ramp{};
+        TypeParam::GammaRamp(x, &ramp);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(ramp.red[at[i]], c.entries[i]) << std::hex << c.param << " " << std::dec << at[i];
+            EXPECT_EQ(ramp.green[at[i]], c.entries[i]);
+            EXPECT_EQ(ramp.blue[at[i]], c.entries[i]);
+        }
+    }
+    // The ramp already set changes by one unit in its last entries, then
+    // back.
+    TypeParam::ApplyGamma(x);
+    D3DGAMMARAMP ramp{};
+    TypeParam::GammaRamp(x, &ramp);
+    EXPECT_EQ(ramp.red[255], 65534);
+    EXPECT_EQ(ramp.green[255], 65534);
+    EXPECT_EQ(ramp.blue[254], 65278);
+    TypeParam::ApplyGamma(x);
+    TypeParam::GammaRamp(x, &ramp);
+    EXPECT_EQ(ramp.red[255], 65535);
+    // Without the gamma capability nothing is set.
+    TypeParam::CapsFlags(x) &= ~kDxCapsGamma;
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamGamma, 0x20000);
+    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+    TypeParam::GammaRamp(x, &ramp);
+    EXPECT_EQ(ramp.red[64], 16448);
 }
 
 }  // namespace

@@ -11,47 +11,12 @@
 #include <thread>
 
 #include "../Dx9DevTestSupport.h"
-#include "Platform/Host/PlatHost.h"
+#include "DxX11Support.h"
 
 namespace {
 
-class Dx9WindowX11 : public Dx9DevTest {
+class Dx9WindowX11 : public DxOnX11<Dx9DevTest> {
   protected:
-    void SetUp() override {
-        const char *display = getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        Dx9DevTest::SetUp();
-        PlatHostStart();
-    }
-    void TearDown() override {
-        for (HGrDevice d : devices)
-            HandleClose(HandleOf(d));
-        devices.clear();
-        DrainQuit();
-        PlatHostStop();
-        Dx9DevTest::TearDown();
-    }
-    // Pumps the thread's messages as the game's event source does.
-    bool PumpUntil(const std::function<bool()> &done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            PlatMsg msg;
-            while (PlatPeekMessage(&msg, true)) {
-                if (msg.message == kWmQuit)
-                    quit = true;
-                PlatTranslateMessage(&msg);
-                PlatDispatchMessage(&msg);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    void Settle(int ms = 300) {
-        PumpUntil([] { return false; }, ms);
-    }
     static int Xdotool(const std::string &arguments) {
         return system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
@@ -72,7 +37,6 @@ class Dx9WindowX11 : public Dx9DevTest {
     static uint32_t Raw(HGrDevice d, uint32_t set, uint32_t param) {
         return GrDeviceResolve(d)->params[set][param];
     }
-    bool quit = false;
 };
 
 TEST_F(Dx9WindowX11, OpensSwitchesOnAltEnterReportsMovesAndCloses) {

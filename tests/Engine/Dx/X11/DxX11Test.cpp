@@ -1,51 +1,14 @@
 // The game window on a real X server (Xvfb): a device made by the core
 // opens an SDL window of its size, switches to full screen and back on
 // Alt+Enter typed on the keyboard, and closes without leaving anything.
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "../DxTestSupport.h"
-#include "Platform/Host/PlatHost.h"
+#include "DxX11Support.h"
 
 namespace {
 
-class DxX11 : public DxTest {
-  protected:
-    void SetUp() override {
-        const char *display = getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        DxTest::SetUp();
-        PlatHostStart();
-    }
-    void TearDown() override {
-        for (HGrDevice d : devices)
-            HandleClose(HandleOf(d));
-        devices.clear();
-        DrainQuit();
-        PlatHostStop();
-        DxTest::TearDown();
-    }
-    // Pumps the thread's messages as the game's event source does.
-    bool PumpUntil(const std::function<bool()> &done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            PlatMsg msg;
-            while (PlatPeekMessage(&msg, true)) {
-                if (msg.message == kWmQuit)
-                    quit = true;
-                PlatTranslateMessage(&msg);
-                PlatDispatchMessage(&msg);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    bool quit = false;
-};
+class DxX11 : public DxOnX11<DxTest> {};
 
 TEST_F(DxX11, DeviceOpensItsWindowSwitchesOnAltEnterAndCloses) {
     HGrDevice d = Make(kGrModeWindowed, false);
@@ -61,7 +24,7 @@ TEST_F(DxX11, DeviceOpensItsWindowSwitchesOnAltEnterAndCloses) {
     EXPECT_EQ(PlatHostDriver(), "x11");
     EXPECT_NE(PlatHostWindowId(x->window), 0u) << "an SDL window mirrors the game window";
     EXPECT_TRUE(PlatIsWindowVisible(x->window));
-    PumpUntil([] { return false; }, 300);
+    Settle();
     PlatRect client{};
     PlatWindowGetClientRect(x->window, &client);
     EXPECT_EQ(client.right, 320);
@@ -72,17 +35,17 @@ TEST_F(DxX11, DeviceOpensItsWindowSwitchesOnAltEnterAndCloses) {
     // the procedure as the keyboard menu's Enter.
     PlatSetFocus(x->window);
     ASSERT_EQ(system("xdotool mousemove 200 150 >/dev/null 2>&1"), 0);
-    PumpUntil([] { return false; }, 200);
+    Settle(200);
     ASSERT_EQ(system("xdotool key alt+Return >/dev/null 2>&1"), 0);
     ASSERT_TRUE(PumpUntil([&] { return x->mode == kDxModeFullScreen; })) << "Alt+Enter to full screen";
     EXPECT_EQ(x->lost, 0u);
     EXPECT_EQ(GrDeviceGetMode(d), uint32_t(kGrModeFullScreen));
     EXPECT_TRUE(PlatIsTopmost(x->window));
-    PumpUntil([] { return false; }, 300);
+    Settle();
     ASSERT_EQ(system("xdotool key alt+Return >/dev/null 2>&1"), 0);
     ASSERT_TRUE(PumpUntil([&] { return x->mode == kDxModeWindowed; })) << "and back";
     EXPECT_FALSE(PlatIsTopmost(x->window));
-    PumpUntil([] { return false; }, 300);
+    Settle();
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamWidth), 320u) << "the windowed size comes back";
 
     PlatWindow *window = x->window;

@@ -1,0 +1,618 @@
+// The steps both Direct3D back ends take alike, written once over the face:
+// each back end names its face (the library, its records and the numbers
+// its assertions give) and keeps its own entry points as calls into these.
+//
+// Thread rules: as DxInt.h: the one render thread, nothing locked.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Base/os/OsInput.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Dx/DxInt.h"
+#include "Engine/Gr/GrApi.h"
+#include "Platform/D3d/PlatD3d9.h"
+#include "Platform/PlatApi.h"
+
+// ---------------------------------------------------------------------------
+// The run-time binding of the library: loaded by the first capability query
+// or device, counted by devices, freed by the last one (or at exit when
+// only queries loaded it). Face gives Api and CreateProc (the library's
+// object and creation function), kSdk (the version asked for), kForgetOnFault
+// (whether what a faulting load made is forgotten), kNames (below), and
+// Enumerate(api) and ClearRecords() for the adapter records.
+// ---------------------------------------------------------------------------
+struct DxBindingNames {
+    const char *library;    // the file
+    const char *create;     // the creation function
+    const char *faultText;  // the log line after a fault in the creation
+    const char *source;     // the assertions' source, lines and texts
+    int exitLine;
+    const char *exitText;
+    int releaseLine;
+    const char *releaseText;
+};
+
+template <class Face>
+struct DxBinding {
+    typename Face::Api *d3d;
+    PlatModule *library;
+    uint32_t users;
+    bool exitRegistered;
+
+    static DxBinding &Get() {
+        static DxBinding binding{};
+        return binding;
+    }
+
+    // The library's creation function may throw (an injected device fault);
+    // a hardware fault is not caught and reaches the crash report.
+    uint32_t Load() {
+        uint32_t loaded = 0;
+        try {
+            loaded = LoadSteps();
+        } catch (const PlatD3dInjectedFault &) {
+            LogPrintf(2, "%s", Face::kNames.faultText);
+            if constexpr (Face::kForgetOnFault) {
+                // What the failed sequence made is forgotten, not released:
+                // it may be half made.
+                d3d = nullptr;
+                if (library)
+                    PlatFreeLibrary(library);  // our own table's count, kept balanced
+                library = nullptr;
+            }
+            loaded = 0;
+        }
+        if (library && !exitRegistered) {
+            exitRegistered = true;
+            atexit(AtExit);
+        }
+        return loaded;
+    }
+    typename Face::Api *Api() {
+        if (!d3d)
+            Load();
+        return d3d;
+    }
+    uint32_t Acquire() {
+        const uint32_t loaded = d3d ? 1 : Load();
+        ++users;  // also after a failed load: every acquire pairs with a release
+        return loaded;
+    }
+    void Release() {
+        DX_ASSERT(users > 0, Face::kNames.source, Face::kNames.releaseLine, Face::kNames.releaseText);
+        if (--users == 0)
+            Free();
+    }
+    void Free() {
+        Face::ClearRecords();
+        if (d3d)
+            d3d->Release();
+        d3d = nullptr;
+        if (library)
+            PlatFreeLibrary(library);
+        library = nullptr;
+    }
+
+  private:
+    uint32_t LoadSteps() {
+        if (!library) {
+            library = PlatLoadLibrary(Face::kNames.library);
+            if (!library)
+                return 0;
+        }
+        if (!d3d) {
+            auto create = reinterpret_cast<typename Face::CreateProc>(PlatGetProcAddress(library, Face::kNames.create));
+            if (!create)
+                return 0;
+            d3d = create(Face::kSdk);
+            if (!d3d)
+                return 0;
+        }
+        Face::Enumerate(d3d);
+        return 1;
+    }
+    // The exit check: every device released its use; what capability
+    // queries loaded goes now. Registered once the library and its objects
+    // exist, so it runs before the device's own process-wide state is torn
+    // down.
+    static void AtExit() {
+        DxBinding &b = Get();
+        DX_ASSERT(b.users == 0, Face::kNames.source, Face::kNames.exitLine, Face::kNames.exitText);
+        b.Free();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The game window: the procedure, Alt+Enter and the maximise command, the
+// window's move and its destruction. Face gives:
+//   Device; kSource (the assertions' source)
+//   Window(d), Margins(d), Client(d), Cursor(d)   the device's window, its
+//       frame margins, client rectangle in screen terms and hardware cursor
+//   CompatFlags(d); LiveWindows(); Applying()
+//   ReadDesktop(d)                       on the window's creation
+//   Forget(d)                            what else goes with the window
+//   Moved(d, window)                     after a move was reported back
+//   DisplayChanged(d)                    the display's mode changed
+//   HudTab(d, back), HudKey(d, wparam)   the performance overlay's keys
+//   SelectSet(d, set), Apply(d, changes), ParamOr(d, param, fallback),
+//   SetParam(d, set, param, value, mark) the core's parameter sets
+//   Framed(d)                            the window has a frame around the client
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxChangeModeSet = 0x80;
+// SC_KEYMENU's lparam for Enter: Alt+Enter.
+inline constexpr PlatLParam kDxKeyMenuEnter = 13;
+
+// Alt+Enter: full screen from windowed and back. A refused full screen is
+// tried once more at the driver's default refresh rate (put back when that
+// fails too); a switch that fails for good returns to the set before.
+template <class Face>
+void DxWindowSwitchMode(typename Face::Device *device) {
+    const uint32_t previous = device->mode;
+    const uint32_t next = previous == kDxModeFullScreen ? kDxModeWindowed : kDxModeFullScreen;
+    Face::SelectSet(device, next);
+    uint32_t done = Face::Apply(device, kDxChangeModeSet);
+    if (!done && next == kDxModeFullScreen) {
+        const uint32_t refresh = Face::ParamOr(device, kGrParamRefresh, 0);
+        Face::SetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
+        done = Face::Apply(device, kDxChangeModeSet);
+        if (!done)
+            Face::SetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
+    }
+    if (!done) {
+        Face::SelectSet(device, previous);
+        Face::Apply(device, kDxChangeModeSet);
+    }
+}
+
+// SC_MAXIMIZE: full screen, else back to the set before.
+template <class Face>
+void DxWindowMaximize(typename Face::Device *device) {
+    PlatWindow *window = Face::Window(device);
+    if (PlatIsIconic(window))
+        PlatShowWindow(window, kSwRestore);
+    const uint32_t previous = device->mode;
+    Face::SelectSet(device, kDxModeFullScreen);
+    if (!Face::Apply(device, kDxChangeModeSet)) {
+        Face::SelectSet(device, previous);
+        Face::Apply(device, kDxChangeModeSet);
+    }
+}
+
+// The window to the placement in the parameters: full screen by a maximised
+// size message, else moved with its frame around the client.
+template <class Face>
+void DxWindowMoveTo(typename Face::Device *device) {
+    if (device->mode == kDxModeHidden)
+        return;
+    int32_t x = int32_t(Face::ParamOr(device, kGrParamWindowX, 0));
+    int32_t y = int32_t(Face::ParamOr(device, kGrParamWindowY, 0));
+    int32_t width = int32_t(Face::ParamOr(device, kGrParamWidth, 0));
+    int32_t height = int32_t(Face::ParamOr(device, kGrParamHeight, 0));
+    if (device->mode == kDxModeFullScreen) {
+        DX_ASSERT(x == 0, Face::kSource, 1616, "a full-screen window starts at 0");
+        DX_ASSERT(y == 0, Face::kSource, 1617, "a full-screen window starts at 0");
+        PlatSendMessage(Face::Window(device), kWmSize, kSizeMaximized,
+                        PlatLParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
+        return;
+    }
+    if (Face::Framed(device)) {
+        const PlatRect &in = Face::Margins(device);
+        x -= in.left;
+        y -= in.top;
+        width += in.left + in.right;
+        height += in.top + in.bottom;
+    }
+    PlatMoveWindow(Face::Window(device), x, y, width, height, true);
+}
+
+// The margins of a window's frame around its client area.
+inline PlatRect DxWindowFrameMargins(PlatWindow *window) {
+    PlatRect client{}, outer{};
+    PlatWindowGetClientRect(window, &client);
+    PlatPoint topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
+    PlatClientToScreen(window, &topLeft);
+    PlatClientToScreen(window, &bottomRight);
+    PlatGetWindowRect(window, &outer);
+    return {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x, outer.bottom - bottomRight.y};
+}
+
+// The window's destruction (its procedure forgets the device).
+template <class Face>
+DdiResult DxWindowDestroy(typename Face::Device *device) {
+    if (PlatWindow *window = Face::Window(device)) {
+        PlatDestroyWindow(window);
+        DX_ASSERT(!Face::Window(device), Face::kSource, 1908, "the game window outlived its destruction");
+    }
+    return kDdiOk;
+}
+
+// The window procedure, in single precision: the device is the window's
+// user data from its creation on; moves and sizes go back to the core
+// except while settings are applied; the last window's destruction ends the
+// application; what is not handled here reaches the input layer while the
+// device shows, then the default procedure.
+template <class Face>
+intptr_t DxWindowProcOf(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+    using Device = typename Face::Device;
+    DxSinglePrecision precision;
+    Device *device = reinterpret_cast<Device *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
+    bool handled = false;
+    intptr_t result = 0;
+    const auto low16 = [](PlatLParam value) { return int32_t(int16_t(uint32_t(value) & 0xFFFF)); };
+    const auto high16 = [](PlatLParam value) { return int32_t(int16_t((uint32_t(value) >> 16) & 0xFFFF)); };
+    switch (message) {
+    case kWmCreate:
+        device = static_cast<Device *>(reinterpret_cast<const PlatCreateStruct *>(lparam)->createParams);
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, reinterpret_cast<intptr_t>(device));
+        Face::Window(device) = hwnd;
+        Face::ReadDesktop(device);
+        break;
+    case kWmDestroy:
+        if (!device)
+            break;
+        if (device->mode != kDxModeHidden) {
+            device->mode = kDxModeHidden;
+            if (--Face::LiveWindows() == 0) {
+                PlatSetPriorityClass(kNormalPriorityClass);
+                PlatPostQuitMessage(0);
+            }
+        }
+        DxIme().destroy(device->ime, hwnd);
+        device->ime = nullptr;
+        Face::Window(device) = nullptr;
+        Face::Forget(device);
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, 0);
+        PlatClipCursor(nullptr);
+        device = nullptr;  // nothing more reaches the input layer
+        break;
+    case kWmMove:
+        if (device && !Face::Applying() && !PlatIsIconic(hwnd)) {
+            Face::SetParam(device, device->mode, kGrParamWindowX, uint32_t(low16(lparam)), 1);
+            Face::SetParam(device, device->mode, kGrParamWindowY, uint32_t(high16(lparam)), 1);
+            Face::Moved(device, hwnd);
+        }
+        break;
+    case kWmSize:
+        if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !Face::Applying()) {
+            Face::SetParam(device, device->mode, kGrParamWidth, uint32_t(low16(lparam)), 1);
+            Face::SetParam(device, device->mode, kGrParamHeight, uint32_t(high16(lparam)), 1);
+        }
+        break;
+    case kWmActivateApp:
+        if (!device)
+            break;
+        if (wparam) {
+            DxStickyKeysSuspend(&device->savedStickyKeys);
+            if (device->mode == kDxModeFullScreen) {
+                const PlatRect clip = Face::Client(device);
+                PlatClipCursor(&clip);
+            } else {
+                PlatClipCursor(nullptr);
+            }
+        } else {
+            DxStickyKeysRestore(&device->savedStickyKeys);
+            PlatClipCursor(nullptr);
+        }
+        break;
+    case kWmSetCursor:
+        if (device && (Face::CompatFlags(device) & kDxCompatOwnSetCursor))
+            handled = true;
+        break;
+    case kWmDisplayChange:
+        if (device)
+            Face::DisplayChanged(device);
+        break;
+    case kWmNcHitTest:
+        if (device && device->mode == kDxModeFullScreen) {
+            handled = true;
+            result = kHtClient;
+        }
+        break;
+    case kWmEraseBkgnd:
+        handled = true;
+        result = 1;
+        break;
+    case kWmChar:
+        if (device && device->perfHud && wparam == 9)
+            Face::HudTab(device, PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
+        break;
+    case kWmSysChar:
+        if (device && device->perfHud)
+            Face::HudKey(device, wparam);
+        break;
+    case kWmSysCommand:
+        if (!device)
+            break;
+        if ((wparam & 0xFFF0) == kScMaximize) {
+            DxWindowMaximize<Face>(device);
+            handled = true;
+        } else if ((wparam & 0xFFF0) == kScKeyMenu) {
+            // The system menu never opens from the keyboard; Alt+Enter
+            // switches between windowed and full screen.
+            if (lparam == kDxKeyMenuEnter && (device->mode == kDxModeFullScreen || device->mode == kDxModeWindowed))
+                DxWindowSwitchMode<Face>(device);
+            handled = true;
+        }
+        break;
+    case kWmClose:
+        handled = true;  // the input layer records it; a frame end destroys the window
+        break;
+    case kWmMouseMove:
+        if (device && Face::Cursor(device))
+            PlatSetCursor(Face::Cursor(device));
+        break;
+    default:
+        break;
+    }
+    if (device && device->mode != kDxModeHidden && Face::Window(device)) {
+        if (OsInputWindowProc(hwnd, message, wparam, lparam))
+            return result;
+    }
+    return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------------------
+// Adapter records
+// ---------------------------------------------------------------------------
+// The first steps of an adapter's record: its capabilities into caps (false:
+// none, or a rasteriser that does not match the type, so no record), the
+// values read from them and the compatibility flags (fill is the back end's).
+template <class Api, class Caps, class Record>
+bool DxEnumBeginRecord(Api *d3d, uint32_t ordinal, uint32_t deviceType, Caps *caps, Record *r,
+                       void (*fill)(Record *)) {
+    if (FAILED(d3d->GetDeviceCaps(ordinal, D3DDEVTYPE(deviceType), caps)))
+        return false;
+    const bool hwRaster = (caps->DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
+    if (hwRaster != (deviceType == D3DDEVTYPE_HAL))
+        return false;
+    r->adapter = ordinal;
+    r->deviceType = deviceType;
+    r->maxUserClipPlanes = caps->MaxUserClipPlanes;
+    r->pixelShaderVersion = caps->PixelShaderVersion;
+    r->textureStages = caps->MaxTextureBlendStages < caps->MaxSimultaneousTextures ? caps->MaxTextureBlendStages
+                                                                                   : caps->MaxSimultaneousTextures;
+    fill(r);
+    if (caps->MaxUserClipPlanes == 0)
+        r->compatFlags |= kDxCompatNoClipPlanes;
+    return true;
+}
+
+// The capability flags both back ends read alike from an adapter's caps:
+// hardware, its rasteriser and transform, gamma, anisotropy (unless the
+// compatibility flags turn it off), trilinear and cube mip filters, and
+// textures of any size.
+template <class Caps>
+uint32_t DxEnumCommonCaps(const Caps &caps, uint32_t deviceType, uint32_t compat) {
+    uint32_t f = 0;
+    if (deviceType == D3DDEVTYPE_HAL) {
+        f |= kDxCapsHardware;
+        if (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)
+            f |= kDxCapsHwRaster;
+        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
+            f |= kDxCapsHwTnl;
+    }
+    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA)
+        f |= kDxCapsGamma;
+    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && !(compat & kDxCompatAnisoOff)) {
+        if (caps.MaxAnisotropy >= 4)
+            f |= kDxCapsAniso4;
+        if (caps.MaxAnisotropy >= 8)
+            f |= kDxCapsAniso8;
+        if (caps.MaxAnisotropy >= 16)
+            f |= kDxCapsAniso16;
+    }
+    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
+        f |= kDxCapsTrilinear;
+    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT)
+        f |= kDxCapsCubeMipFilter;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
+        f |= kDxCapsNonPow2;
+    return f;
+}
+
+// The device-less queries' record: 5 without the library, 4 past the
+// records.
+template <class Api, class Record>
+DdiResult DxEnumQueryRecord(Api *(*bound)(), uint32_t (*copy)(uint32_t, Record *), uint32_t index, Api **d3d,
+                            Record *record) {
+    *d3d = bound();
+    if (!*d3d)
+        return kDdiNoLibrary;
+    return copy(index, record) ? kDdiOk : kDdiNoDevice;
+}
+
+// ---------------------------------------------------------------------------
+// The entry: the device table by the id the core assigns (null where no
+// device lives), the render-thread rule and the handler rows tests swap.
+// ---------------------------------------------------------------------------
+template <class Device, uint32_t kGrowth>
+struct DxDeviceTable {
+    static CArray<Device *> &Get() {
+        static CArray<Device *> table(kGrowth);
+        return table;
+    }
+    // The slot of an id, the table grown to it.
+    static Device *&Slot(uint32_t id) {
+        CArray<Device *> &table = Get();
+        if (id >= table.count)
+            ArraySetCount(&table, id + 1, 1);
+        return table.data[id];
+    }
+    static Device *Find(uint32_t id) {
+        CArray<Device *> &table = Get();
+        return id < table.count ? table.data[id] : nullptr;
+    }
+    // Drops null entries from the end; an empty table unbinds the render
+    // thread, so that the next call (from any thread) binds its own.
+    static void Trim(uint32_t *threadId) {
+        CArray<Device *> &table = Get();
+        while (table.count && !table.data[table.count - 1])
+            --table.count;
+        if (!table.count)
+            *threadId = 0;
+    }
+};
+
+// The first call binds its thread as the render thread; a call from another
+// fails its assertion.
+inline void DxBindRenderThread(uint32_t *threadId, const char *source, int line, const char *text) {
+    const uint32_t thread = PlatThreadCurrentId();
+    if (!*threadId)
+        *threadId = thread;
+    else
+        DX_ASSERT(thread == *threadId, source, line, text);
+}
+
+// After one record of the walk: a lost device or a driver's error answers 0
+// (the core carries on), and the walk moves on by step, or to the end where
+// the step would not move it (a size below a header) or would leave the
+// buffer.
+inline DdiResult DxWalkOn(DdiResult result, uint32_t step, const uint8_t **at, uint32_t *left) {
+    if (step < sizeof(DdiCommand) || step > *left)
+        step = *left;
+    *at += step;
+    *left -= step;
+    return result == kDdiDeviceLost || result == kDdiDriverError ? kDdiOk : result;
+}
+
+// Tests swap single rows to watch the walk; returns the row it replaced.
+template <class Handler>
+Handler DxSwapHandler(Handler (&handlers)[kDdiCmdCodeCount], uint32_t code, Handler handler) {
+    ASSERT(code < kDdiCmdCodeCount);
+    const Handler previous = handlers[code];
+    handlers[code] = handler;
+    return previous;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes: records applied at once when asked, the viewport, the user clip
+// planes
+// ---------------------------------------------------------------------------
+// A record's applyNow: carried out at once unless the device is lost; a
+// device without its Direct3D device fails its assertion (source) and
+// answers 4.
+template <class Device, class Apply>
+DdiResult DxApplyNow(Device *device, uint32_t applyNow, const char *source, Apply apply) {
+    if (!applyNow)
+        return kDdiOk;
+    DX_ASSERT(device->d3dDevice, source, 1790, "no Direct3D device");
+    if (!device->d3dDevice)
+        return kDdiNoDevice;
+    if (!device->lost)
+        apply();
+    return kDdiOk;
+}
+
+// Stored by position: the core writes its {left, bottom, right, top} into
+// these four, and the viewport rule reads them by position.
+template <class Device>
+void DxStoreViewport(Device *device, const DdiCmdViewport *cmd) {
+    device->viewport[0] = cmd->left;
+    device->viewport[1] = cmd->top;
+    device->viewport[2] = cmd->right;
+    device->viewport[3] = cmd->bottom;
+}
+
+// Keeps exactly the record's planes (they follow it; a count beyond its size
+// is cut to it): fewer than before (none, when the caller is done clipping)
+// must drop the rest, or the old plane keeps clipping, or keeps bending the
+// near plane, in every later draw.
+template <class Device>
+void DxStoreClipPlanes(Device *device, const DdiCmdClipPlanes *cmd) {
+    uint32_t count = cmd->count;
+    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
+    if (count > room)
+        count = room;
+    ArrayGrow(&device->clipPlanes, count, count);
+    if (count)
+        memcpy(device->clipPlanes.data, DdiClipPlanesOf(cmd), size_t(count) * 16);
+}
+
+// The kept planes to the device, through the matrix when there is one (no
+// matrix: the planes as they are, and no clip transform); only the count is
+// kept where the compatibility flags say the adapter has no clip planes.
+template <class Device>
+uint32_t DxApplyClipPlanes(Device *device, const float (*m)[4], uint32_t compatFlags) {
+    const uint32_t n = device->clipPlanes.count;
+    device->clipPlaneCount = n;
+    if (compatFlags & kDxCompatNoClipPlanes)
+        return kDdiOk;
+    if (!m)
+        device->clipTransformId = decltype(device->clipTransformId)(-1);
+    bool failed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float *p = device->clipPlanes.data[i].v;
+        float plane[4];
+        if (m)
+            DxTransformPlane(p, m, plane);
+        else
+            memcpy(plane, p, sizeof plane);
+        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
+    }
+    const DWORD enable = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, enable));
+    return failed ? kDdiUnavailable : kDdiOk;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex and index buffers: a block's storage
+// ---------------------------------------------------------------------------
+inline HRESULT DxCreateBufferIn(IDirect3DDevice8 *d, uint32_t vertex, uint32_t size, DWORD usage, D3DPOOL pool,
+                                IDirect3DVertexBuffer8 **vertices, IDirect3DIndexBuffer8 **indices) {
+    return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, vertices)
+                  : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, indices);
+}
+inline HRESULT DxCreateBufferIn(IDirect3DDevice9 *d, uint32_t vertex, uint32_t size, DWORD usage, D3DPOOL pool,
+                                IDirect3DVertexBuffer9 **vertices, IDirect3DIndexBuffer9 **indices) {
+    return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, vertices, nullptr)
+                  : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, indices, nullptr);
+}
+inline void DxEvictManaged(IDirect3DDevice8 *d) {
+    d->ResourceManagerDiscardBytes(0);
+}
+inline void DxEvictManaged(IDirect3DDevice9 *d) {
+    d->EvictManagedResources();
+}
+
+// The storage of a new block, a vertex or an index buffer, with the pool
+// fall-backs and managed resources evicted between tries. When none was
+// made the block goes (drop), a driver's internal error marks the device
+// (driverError) and running out of memory is fatal, naming source and line.
+template <class D3dDevice, class Block, class Drop, class DriverError>
+bool DxCreateBlockStorage(D3dDevice *d, uint32_t vertex, uint32_t size, DWORD usage, Block *block, Drop drop,
+                          DriverError driverError, const char *source, int line) {
+    const HRESULT hr = DxBufferCreateTries(
+        [&](D3DPOOL pool) {
+            return DxCreateBufferIn(d, vertex, size, usage, pool, &block->vertexBuffer, &block->indexBuffer);
+        },
+        [&] { DxEvictManaged(d); });
+    if (SUCCEEDED(hr))
+        return true;
+    drop();
+    if (hr == D3DERR_DRIVERINTERNALERROR)
+        driverError();
+    if (hr == E_OUTOFMEMORY)
+        MemOutOfMemory(source, line);
+    return false;
+}
+
+// A compacted block's storage is dropped by a discarding lock.
+template <class Buffer, class Data>
+Data *DxLockDataOf(HRESULT (Buffer::*)(UINT, UINT, Data **, DWORD));
+template <class Buffer>
+HRESULT DxLockDiscard(Buffer *buffer, uint32_t size) {
+    decltype(DxLockDataOf(&Buffer::Lock)) data = nullptr;
+    return buffer->Lock(0, size, &data, D3DLOCK_DISCARD);
+}
+template <class Block>
+void DxDiscardBlockStorage(Block *b) {
+    if (b->vertexBuffer && SUCCEEDED(DxLockDiscard(b->vertexBuffer, b->size)))
+        b->vertexBuffer->Unlock();
+    else if (b->indexBuffer && SUCCEEDED(DxLockDiscard(b->indexBuffer, b->size)))
+        b->indexBuffer->Unlock();
+}
