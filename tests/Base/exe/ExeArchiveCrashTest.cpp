@@ -591,3 +591,69 @@ TEST(ArchiveCrash, RepairOfANonEmptyArchiveIsCrashSafe) {
     EXPECT_EQ(repairs, 0) << "the committed repair needs no second one";
     EXPECT_GT(images, 5u);
 }
+
+// A large file deleted below others (a refused program image once left
+// 17.5 MB so): the next writable open moves the streams above the hole into
+// it and the used end falls, so the closed file is that much shorter. Every
+// crash image on the way opens without a repair and holds every stream.
+TEST(ArchiveCrash, FreeSpaceBelowOtherFilesIsReclaimedAtOpenWithoutLosingAnything) {
+    std::mt19937 rng(23);
+    SimFile clean;
+    ArchiveStorage cs = clean.Storage(true);
+    ExeArchive *a = ExeArchiveOpen(0, true, nullptr, &cs, &clean);
+    ASSERT_NE(a, nullptr);
+    clean.archive = a;
+    Content expected;
+    const auto write = [&](uint32_t id, uint8_t stream, size_t size) {
+        Bytes data = RandomBytes(rng, size);
+        ExeArchiveWriteStream(a, id, stream, data.data(), uint32_t(data.size()), 0);
+        expected[id][stream] = data;
+        clean.Pump();
+    };
+    write(1, 0, 5000);
+    write(2, 0, 5 << 18);  // the image, 1.25 MiB
+    for (uint32_t id = 3; id <= 8; ++id)
+        write(id, id % 2, 40000 + rng() % 40000);
+    ASSERT_EQ(ExeArchiveDeleteId(a, 2), 1u);
+    expected.erase(2);
+    clean.Pump();
+    write(9, 0, 700);  // a commit after the delete's: the hole is free space
+    const uint64_t before = ExeArchiveClose(a);
+    ASSERT_GT(before, uint64_t{5} << 18);
+    Bytes image = clean.current;
+    image.resize(before);
+
+    SimFile file(image);
+    ArchiveStorage storage = file.Storage(true);
+    size_t images = 0;
+    file.beforeOp = [&](const SimFile::Op &op) {
+        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
+            return;
+        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
+            ++images;
+            Content got;
+            int repairs = 0;
+            std::string why;
+            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
+            EXPECT_TRUE(got == expected) << where << ": every stream, whatever the crash";
+            EXPECT_EQ(repairs, 0) << where;
+        });
+    };
+    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
+    ASSERT_NE(r, nullptr);
+    file.archive = r;
+    file.Pump();
+    file.beforeOp = nullptr;
+    EXPECT_TRUE(ExeArchiveCheck(r));
+    const uint64_t after = ExeArchiveClose(r);
+    EXPECT_LT(after, before - (uint64_t{1} << 20)) << "at least 1 of the 1.25 MiB freed is gone from the file";
+    EXPECT_GT(images, 10u);
+    Bytes shortened = file.current;
+    shortened.resize(after);
+    Content got;
+    int repairs = 0;
+    std::string why;
+    ASSERT_TRUE(OpenAndRead(shortened, &got, &repairs, &why)) << why;
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(repairs, 0);
+}
