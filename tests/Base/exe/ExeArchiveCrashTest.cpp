@@ -489,6 +489,49 @@ bool OpenAndRead(const Bytes &image, Content *out, int *repairs, std::string *wh
     return ok;
 }
 
+// Opens the image writable and runs what the open starts, checking every
+// crash image of its writes on the way: each opens (read-only) to the
+// expected content, without a repair unless one is allowed. The used end
+// after the open's commits and the file as they left it come back.
+struct Reopened {
+    uint64_t end = 0;
+    Bytes current;
+    size_t images = 0;
+    bool consistent = false;
+};
+
+Reopened ReopenCheckingEveryCrash(const Bytes &image, const Content &expected, bool repairAllowed) {
+    SimFile file(image);
+    ArchiveStorage storage = file.Storage(true);
+    Reopened out;
+    file.beforeOp = [&](const SimFile::Op &op) {
+        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
+            return;
+        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
+            ++out.images;
+            Content got;
+            int repairs = 0;
+            std::string why;
+            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
+            EXPECT_TRUE(got == expected) << where << ": every stream, whatever the crash";
+            if (!repairAllowed) {
+                EXPECT_EQ(repairs, 0) << where;
+            }
+        });
+    };
+    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
+    EXPECT_NE(r, nullptr);
+    if (!r)
+        return out;
+    file.archive = r;
+    file.Pump();
+    file.beforeOp = nullptr;
+    out.consistent = ExeArchiveCheck(r);
+    out.end = ExeArchiveClose(r);
+    out.current = file.current;
+    return out;
+}
+
 }  // namespace
 
 TEST(ArchiveCrash, CreationNeverLeavesAHeaderThatNamesTablesNotYetWritten) {
@@ -562,34 +605,15 @@ TEST(ArchiveCrash, RepairOfANonEmptyArchiveIsCrashSafe) {
     image[damaged] ^= 0x5A;
     expected.erase(5);  // the repair drops the whole file whose stream fails
 
-    SimFile file(image);
-    ArchiveStorage storage = file.Storage(true);
-    size_t images = 0;
-    file.beforeOp = [&](const SimFile::Op &op) {
-        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
-            return;
-        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
-            ++images;
-            Content got;
-            int repairs = 0;
-            std::string why;
-            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
-            EXPECT_TRUE(got == expected) << where << ": the repaired content, whatever the crash";
-        });
-    };
-    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
-    ASSERT_NE(r, nullptr);
-    file.archive = r;
-    file.Pump();
-    file.beforeOp = nullptr;
-    ExeArchiveClose(r);
+    const Reopened r = ReopenCheckingEveryCrash(image, expected, true);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     Content got;
     int repairs = 0;
     std::string why;
-    ASSERT_TRUE(OpenAndRead(file.current, &got, &repairs, &why)) << why;
+    ASSERT_TRUE(OpenAndRead(r.current, &got, &repairs, &why)) << why;
     EXPECT_TRUE(got == expected);
     EXPECT_EQ(repairs, 0) << "the committed repair needs no second one";
-    EXPECT_GT(images, 5u);
+    EXPECT_GT(r.images, 5u);
 }
 
 // A large file deleted below others (a refused program image once left
@@ -623,33 +647,13 @@ TEST(ArchiveCrash, FreeSpaceBelowOtherFilesIsReclaimedAtOpenWithoutLosingAnythin
     Bytes image = clean.current;
     image.resize(before);
 
-    SimFile file(image);
-    ArchiveStorage storage = file.Storage(true);
-    size_t images = 0;
-    file.beforeOp = [&](const SimFile::Op &op) {
-        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
-            return;
-        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
-            ++images;
-            Content got;
-            int repairs = 0;
-            std::string why;
-            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
-            EXPECT_TRUE(got == expected) << where << ": every stream, whatever the crash";
-            EXPECT_EQ(repairs, 0) << where;
-        });
-    };
-    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
-    ASSERT_NE(r, nullptr);
-    file.archive = r;
-    file.Pump();
-    file.beforeOp = nullptr;
-    EXPECT_TRUE(ExeArchiveCheck(r));
-    const uint64_t after = ExeArchiveClose(r);
-    EXPECT_LT(after, before - (uint64_t{1} << 20)) << "at least 1 of the 1.25 MiB freed is gone from the file";
-    EXPECT_GT(images, 10u);
-    Bytes shortened = file.current;
-    shortened.resize(after);
+    const Reopened r = ReopenCheckingEveryCrash(image, expected, false);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    EXPECT_TRUE(r.consistent);
+    EXPECT_LT(r.end, before - (uint64_t{1} << 20)) << "at least 1 of the 1.25 MiB freed is gone from the file";
+    EXPECT_GT(r.images, 10u);
+    Bytes shortened = r.current;
+    shortened.resize(r.end);
     Content got;
     int repairs = 0;
     std::string why;
