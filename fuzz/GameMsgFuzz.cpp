@@ -21,11 +21,6 @@
 //               its low byte: the opening's agents 11..14, players 1 and 2
 //               and creatures 1 and 2 are met often).
 // Seeds: fuzz/make_game_msg_seeds.py.
-//
-// For now the mannequin's look (0x87) and the item records (0x162) are
-// read from the input but not delivered: their composite parts are not yet
-// checked against the composite data (the hostile world peer leaves them
-// out too). Their picks stay, so the corpus keeps its meaning.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -49,8 +49,8 @@ IAgentView::CCharData *CharDataFind(AgentId agentId) {
 
 IAgentView::CCharData *CharDataGet(AgentId agentId) {
     ASSERTMSG(agentId <= kAgMaxAgentId, "shared character record beyond the agent table");
-    while (g_avChar.data.count <= agentId)
-        ArrayPush(&g_avChar.data, static_cast<IAgentView::CCharData *>(nullptr));
+    // One growth for any id a server names, not one push an id below it.
+    ArraySetCount(&g_avChar.data, agentId + 1, 1);
     IAgentView::CCharData *&slot = g_avChar.data[agentId];
     if (!slot) {
         void *node = PoolAlloc(&g_avChar.dataPool, sizeof(IAgentView::CCharData), "IAgentView::CCharData");

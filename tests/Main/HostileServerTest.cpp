@@ -5,6 +5,7 @@
 // cleans what it cannot use, and nothing ends the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "GameStream.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -173,6 +175,50 @@ TEST_F(HostileServer, ACinematicEndingOnAnotherMapLeavesItsAvatarsAsTheyAre) {
     ASSERT_TRUE(stream.ReceiveHex("0301 00"));
     ASSERT_TRUE(stream.ReceiveHex("0001"));
     Frames(5);
+}
+
+// The low n bytes of value as hex digits, least significant first (as the
+// wire carries numbers).
+std::string Hex(uint32_t value, uint32_t n) {
+    std::string out;
+    for (uint32_t k = 0; k < n; ++k) {
+        char digits[3];
+        snprintf(digits, sizeof digits, "%02x", (value >> (8 * k)) & 0xFF);
+        out += digits;
+    }
+    return out;
+}
+
+// A server that repeats one bad message with other values each time: each
+// kind of refusal is logged once, not once a message (a chat flood once
+// logged 148,000 lines). A handler each of the character, gadget, party and
+// mission units.
+TEST_F(HostileServer, AFloodOfOneBadMessageLogsOnceAKind) {
+    struct Flood {
+        const char *line;
+        std::string (*message)(uint32_t i);
+    };
+    const Flood floods[] = {
+        // A transformation of an agent nobody spawned, into NPC i.
+        {"ChCliOnMsgaf: agent 99 is no character", [](uint32_t i) { return "af00 63000000" + Hex(i, 4); }},
+        // A map prop's animation past the table.
+        {"GdCliOnMsg111: prop animation", [](uint32_t i) { return "1101 0100" + Hex(10 + i % 240, 1) + "00000000"; }},
+        // A battle of a list that holds none.
+        {"PyCliOnMsg1b9: battle", [](uint32_t i) { return "b901" + Hex(i, 1); }},
+        // The removal of a tournament that was never announced.
+        {"MsCliOnMsg177: no tournament", [](uint32_t i) { return "7701" + Hex(1000 + i, 4); }},
+    };
+    for (const Flood &flood : floods) {
+        LogCapture log;
+        for (uint32_t i = 0; i < 500; ++i)
+            ASSERT_TRUE(stream.ReceiveHex(flood.message(i))) << flood.line;
+        Frames(2);
+        const std::string lines = log.Take();
+        size_t n = 0;
+        for (size_t at = lines.find(flood.line); at != std::string::npos; at = lines.find(flood.line, at + 1))
+            ++n;
+        EXPECT_EQ(n, 1u) << flood.line << "\n" << lines.substr(0, 2000);
+    }
 }
 
 }  // namespace

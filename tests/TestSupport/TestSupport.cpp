@@ -126,7 +126,12 @@ std::string LogCapture::Take() {
         text += narrow;
         text += '\n';
     }
+    LogRateLimitedResetForTest();
     return text;
+}
+
+void LogCapture::ForgetRated() {
+    LogRateLimitedResetForTest();
 }
 
 int StartProgramQuietly(const std::string &program, const std::vector<std::string> &args,

@@ -106,7 +106,12 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
     // The lines logged so far (and not taken yet), each followed by "\n".
+    // The rate-limited positions are forgotten too: what comes after a take
+    // shows its first line of each again, as a case of its own.
     std::string Take();
+    // Forgets the rate-limited positions without taking the lines (several
+    // cases of one position checked in one take).
+    void ForgetRated();
 
 private:
     LogReader *m_reader;

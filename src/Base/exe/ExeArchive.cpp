@@ -94,6 +94,9 @@ struct ExeArchive {
     bool rewriteHeaderStart = false;  // bytes 0..15 on disk are damaged
     bool repairCommitDue = false;  // the repair's commit clears the corrupt flag on disk
     bool ioFailed = false;
+    // The commits still due for a reclaim at the open; they place the
+    // tables as low as they fit.
+    uint32_t reclaimCommits = 0;
 };
 
 namespace {
@@ -181,6 +184,51 @@ uint64_t SpaceAllocate(ArchiveSpace *space, uint32_t size) {
     if (taken.size > r)
         FreeInsert(space, ArchiveFreeBlock{taken.offset + r, taken.size - r});
     return taken.offset;
+}
+
+// The smallest free block of at least size bytes that ends at or below
+// limit (the lowest such block among equal sizes); false when none does.
+bool FindBlockBelow(ArchiveSpace *space, uint32_t size, uint64_t limit, ArchiveFreeBlock *out) {
+    bool found = false;
+    CBTreeWalk walk{};
+    for (void *k = BTreeWalkBegin(&walk, &space->byOffset); k; k = BTreeWalkNext(&walk)) {
+        const auto *b = static_cast<const ArchiveFreeBlock *>(k);
+        if (b->size < size || b->offset + b->size > limit)
+            continue;
+        if (!found || b->size < out->size || (b->size == out->size && b->offset < out->offset)) {
+            *out = *b;
+            found = true;
+        }
+    }
+    BTreeWalkEnd(&walk);
+    return found;
+}
+
+// The free block of at least size bytes with the lowest offset; false when
+// none is.
+bool FindLowestBlock(ArchiveSpace *space, uint32_t size, ArchiveFreeBlock *out) {
+    bool found = false;
+    CBTreeWalk walk{};
+    for (void *k = BTreeWalkBegin(&walk, &space->byOffset); k; k = BTreeWalkNext(&walk)) {
+        const auto *b = static_cast<const ArchiveFreeBlock *>(k);
+        if (b->size >= size) {
+            *out = *b;  // the walk descends: the last one is the lowest
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Takes size bytes (a multiple of the block size) from the start of the
+// lowest free block that holds them, else allocates as usual.
+uint64_t SpaceAllocateLowest(ArchiveSpace *space, uint32_t size) {
+    ArchiveFreeBlock to{};
+    if (!FindLowestBlock(space, size, &to))
+        return SpaceAllocate(space, size);
+    FreeRemove(space, to);
+    if (to.size > size)
+        FreeInsert(space, ArchiveFreeBlock{to.offset + size, to.size - size});
+    return to.offset;
 }
 
 void SpaceRelease(ArchiveSpace *space, uint64_t offset, uint32_t size) {
@@ -433,7 +481,12 @@ void EntrySetData(ExeArchive *a, uint32_t index, uint32_t size, uint32_t trailer
     ASSERT(index != 1 && index < a->mft.Count() && trailer <= size && trailer <= 0xFFFF);
     MftEntry &e = a->mft[index];
     SpaceRelease(&a->space, e.dataOffset, e.dataSize);
-    e.dataOffset = size ? SpaceAllocate(&a->space, size) : 0;
+    if (size == 0)
+        e.dataOffset = 0;
+    else if ((index == 2 || index == 3) && a->reclaimCommits)
+        e.dataOffset = SpaceAllocateLowest(&a->space, uint32_t(RoundUp(size, a->space.blockSize)));
+    else
+        e.dataOffset = SpaceAllocate(&a->space, size);
     e.dataSize = size;
     e.trailerLength = static_cast<uint16_t>(trailer);
     e.dataCrc = crc;
@@ -837,6 +890,102 @@ bool Repair(ExeArchive *a, bool loaded) {
     return true;
 }
 
+uint64_t FreeBytes(ArchiveSpace *space) {
+    uint64_t total = 0;
+    CBTreeWalk walk{};
+    for (void *k = BTreeWalkBegin(&walk, &space->byOffset); k; k = BTreeWalkNext(&walk))
+        total += static_cast<const ArchiveFreeBlock *>(k)->size;
+    BTreeWalkEnd(&walk);
+    return total;
+}
+
+// Space freed inside the used end (a deleted download, a file replaced by a
+// smaller one) is reused by later writes, but a hole below data that never
+// changes again keeps the file long for ever. At the open of a writable
+// archive with at least kReclaimMin bytes free, the streams at the top of the
+// file move, highest first, into free blocks below them until one does not
+// fit; the commit that follows names the new places, and once it is durable
+// the old runs are released and the used end falls to the highest run left,
+// where the file layer cuts the file when it closes. The moves follow the
+// commit protocol: the copies go to free space only, and the old runs stay
+// untouched until the header no longer names them, so a crash at any point
+// leaves the old or the new tables over intact data. Each open moves at most
+// kReclaimBudget bytes; the next open goes on.
+constexpr uint64_t kReclaimMin = 0x100000;
+constexpr uint64_t kReclaimBudget = 0x2000000;
+
+void Reclaim(ExeArchive *a) {
+    if (FreeBytes(&a->space) < kReclaimMin)
+        return;
+    const uint32_t block = a->space.blockSize;
+    std::vector<uint32_t> order;
+    // The directory and the MFT are left out: they take new places at every
+    // commit.
+    for (uint32_t i = kMftReserved; i < a->mft.Count(); ++i) {
+        if (a->mft[i].dataSize)
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t x, uint32_t y) { return a->mft[x].dataOffset > a->mft[y].dataOffset; });
+    std::vector<uint8_t> buffer;
+    uint64_t moved = 0;
+    uint32_t count = 0;
+    for (const uint32_t i : order) {
+        MftEntry &e = a->mft[i];
+        const uint32_t size = static_cast<uint32_t>(RoundUp(e.dataSize, block));
+        ArchiveFreeBlock to{};
+        if (moved + size > kReclaimBudget || !FindBlockBelow(&a->space, size, e.dataOffset, &to))
+            break;
+        FreeRemove(&a->space, to);
+        if (to.size > size)
+            FreeInsert(&a->space, ArchiveFreeBlock{to.offset + size, to.size - size});
+        if (buffer.empty())
+            buffer.resize(kRepairChunk);
+        bool read = true;
+        for (uint32_t done = 0; done < e.dataSize && read;) {
+            const uint32_t piece = std::min(kRepairChunk, e.dataSize - done);
+            read = ReadSync(a, buffer.data(), e.dataOffset + done, piece);
+            if (read)
+                a->storage.writeAsync(a->user, buffer.data(), to.offset + done, piece);
+            done += piece;
+        }
+        if (!read) {
+            // Nothing names the copy: its block is free again.
+            a->ioFailed = false;
+            if (to.size > size)
+                FreeRemove(&a->space, ArchiveFreeBlock{to.offset + size, to.size - size});
+            FreeInsert(&a->space, to);
+            break;
+        }
+        SpaceRelease(&a->space, e.dataOffset, e.dataSize);
+        e.dataOffset = to.offset;
+        moved += size;
+        ++count;
+    }
+    if (!count) {
+        // Nothing moved: the tables alone go lower when one of them lies
+        // above every stream (a crash between the two commits left it there)
+        // and the larger fits below it.
+        uint64_t top = 0;
+        for (uint32_t i = kMftReserved; i < a->mft.Count(); ++i)
+            top = std::max(top, a->mft[i].dataOffset + a->mft[i].dataSize);
+        const MftEntry &dir = a->mft[2], &mft = a->mft[3];
+        const uint64_t high = std::max(dir.dataSize ? dir.dataOffset : 0, mft.dataOffset);
+        const uint32_t larger = static_cast<uint32_t>(RoundUp(std::max(dir.dataSize, mft.dataSize), block));
+        ArchiveFreeBlock room{};
+        if (high < top || !FindLowestBlock(&a->space, larger, &room) || room.offset > high)
+            return;
+    } else {
+        LogPrintf(1, "Archive: %u streams (%llu bytes) moved into free space below them", count,
+                  static_cast<unsigned long long>(moved));
+    }
+    // The tables go as low as they fit; a second commit releases the places
+    // the first one replaced.
+    a->reclaimCommits = 2;
+    MarkDirty(a);
+    Commit(a);
+}
+
 ExeArchive *NewArchive(const ArchiveStorage *storage, void *user, ArchiveProgress progress, uint64_t length) {
     auto *a = new ExeArchive;
     a->storage = *storage;
@@ -956,6 +1105,8 @@ ExeArchive *ExeArchiveOpen(uint64_t fileLength, bool create, ArchiveProgress pro
             a->repairCommitDue = true;
             MarkDirty(a);
             Commit(a);
+        } else if (a->writable) {
+            Reclaim(a);
         }
         return a;
     }
@@ -1155,6 +1306,8 @@ void ExeArchiveIoDone(ExeArchive *archive, uint32_t kind, uint32_t result) {
         archive->rewriteHeaderStart = false;
         ReleaseAll(&archive->space);
         archive->phase = 0;
+        if (archive->reclaimCommits && --archive->reclaimCommits)
+            archive->dirty = true;  // the header's dirty flag is still set
         if (!archive->dirty) {
             archive->header.flags &= ~ARCHIVE_FLAG_DIRTY;
             WriteHeaderTail(archive);

@@ -320,6 +320,9 @@ CExeArchiveFile *ExeFileArchiveOpen(const char16_t *fullPath, uint32_t flags, ui
         *code = error == kArchiveOpenIoError ? uint32_t{kExeBadPath} : uint32_t{kExeFileNoArchive};
         return nullptr;
     }
+    // A repair or a reclaim commits at the open: the file changed, and its
+    // close cuts it at the end of the used space.
+    a->modified = ExeArchiveCommitPhase(a->engine) != 0;
     *code = 0;
     return a;
 }

@@ -50,7 +50,7 @@ struct RatedSite {
     uint32_t time;
     uint32_t held;
 };
-constexpr uint32_t kRatedSites = 64;
+constexpr uint32_t kRatedSites = 256;  // more than the positions that log a server's data
 constexpr uint32_t kRatedIntervalMs = 10000;
 
 struct LogState {

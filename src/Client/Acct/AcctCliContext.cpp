@@ -2,6 +2,7 @@
 // feature list, the promotion queue with its countdown warnings, the text
 // message and the game end.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Client/Acct/AcctCliApi.h"
@@ -121,7 +122,7 @@ void AcctCliPostUi(uint32_t code, uintptr_t data) {
 bool AcctCliFieldOk(const char *handler, const char *field, uint32_t value, uint32_t max) {
     if (value <= max)
         return true;
-    LogPrintf(2, "%s: %s %u above %u, message dropped", handler, field, value, max);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: %s %u above %u, message dropped", handler, field, value, max);
     return false;
 }
 

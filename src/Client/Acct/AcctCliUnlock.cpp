@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctCliInt.h"
@@ -68,7 +69,8 @@ void AcctSortPendingEntries(CArray<AcctCliPvpItemEntry> *entries) {
     AcctCliPvpItemEntry *begin = entries->data, *end = entries->data + entries->count;
     if (std::adjacent_find(begin, end, [](const auto &a, const auto &b) { return !(a.id < b.id); }) == end)
         return;
-    LogPrintf(2, "AcctCliPvpItemCommit: a batch of %u items out of order, sorted", entries->count);
+    LogRateLimited(2, __FILE__, __LINE__, "AcctCliPvpItemCommit: a batch of %u items out of order, sorted",
+                   entries->count);
     std::stable_sort(begin, end, byId);
     ArrayTruncate(entries, uint32_t(std::unique(begin, end, sameId) - begin));
 }
@@ -204,8 +206,9 @@ void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **tex
     if (itemId >= kConstPvpItemCount) {
         // Ids come from 16-bit fields: such an item keeps its bit and values
         // but the table has no row to name it.
-        LogPrintf(2, "AcctCliGetPvpItemText: item %u past the PvP item table (%u rows), no text", itemId,
-                  kConstPvpItemCount);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "AcctCliGetPvpItemText: item %u past the PvP item table (%u rows), no text", itemId,
+                       kConstPvpItemCount);
         *text = u"";
         return;
     }
@@ -260,8 +263,8 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
 void AcctCliPvpItemAppendBatch(uint32_t itemId, uint32_t count, const int32_t *values) {
     AcctCliPvpItemStore &pending = AcctBlock().pending;
     if (pending.entries.count >= kAcctPendingEntriesMax) {
-        LogPrintf(2, "AcctCliPvpItemAppendBatch: item %u past a batch of %u items, dropped", itemId,
-                  pending.entries.count);
+        LogRateLimited(2, __FILE__, __LINE__, "AcctCliPvpItemAppendBatch: item %u past a batch of %u items, dropped",
+                       itemId, pending.entries.count);
         return;
     }
     AcctCliBitSet(&pending.bits, itemId);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
@@ -319,7 +320,7 @@ void ChCliOnMsg3e(uint32_t id) {
 
 void ChCliOnMsg9b(uint32_t id, uint32_t value) {
     if (!ChCliTableIndexOk(id)) {
-        LogPrintf(2, "ChCliOnMsg9b: agent %u dropped", id);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg9b: agent %u dropped", id);
         return;
     }
     AgentTouch(ChCliGetContext(), id)->modelWord = value;
@@ -327,7 +328,7 @@ void ChCliOnMsg9b(uint32_t id, uint32_t value) {
 
 void ChCliOnMsg9c(uint32_t id, const char16_t *text) {
     if (!ChCliTableIndexOk(id)) {
-        LogPrintf(2, "ChCliOnMsg9c: agent %u dropped", id);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg9c: agent %u dropped", id);
         return;
     }
     ChCliContext *context = ChCliGetContext();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
@@ -350,7 +351,8 @@ void ChCliAttribOnProfessions(uint32_t agentId) {
     if (AttribRecord *record = ChCliAttribFind(context, agentId))
         ChCliAttribRefresh(context, record);
     else
-        LogPrintf(2, "ChCliAttribOnProfessions: agent %u has no attribute record, not refreshed", agentId);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliAttribOnProfessions: agent %u has no attribute record, not refreshed", agentId);
 }
 
 void ChCliAttribRemoveAgent(uint32_t agentId) {
@@ -373,14 +375,15 @@ namespace {
 AttribRecord *AttribHandlerRecord(ChCliContext *context, const char *op, uint32_t agentId) {
     AttribRecord *record = ChCliAttribFind(context, agentId);
     if (!record)
-        LogPrintf(2, "%s: agent %u has no attribute record, dropped", op, agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: agent %u has no attribute record, dropped", op, agentId);
     return record;
 }
 
 bool AttribEntryOk(const char *op, uint32_t agentId, uint32_t attribute, uint32_t rank) {
     if (attribute < kChCliAttribCount && rank <= kChCliAttribMaxRank)
         return true;
-    LogPrintf(2, "%s: agent %u attribute %u rank %u out of range, entry dropped", op, agentId, attribute, rank);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: agent %u attribute %u rank %u out of range, entry dropped", op, agentId,
+                   attribute, rank);
     return false;
 }
 
@@ -392,8 +395,9 @@ void ChCliOnMsg37(uint32_t agentId, uint32_t changeId) {
     if (!record)
         return;
     if (!record->pending.count || record->pending[0].changeId != changeId) {
-        LogPrintf(2, "ChCliOnMsg37: agent %u retires change %u, the oldest pending is %d: dropped", agentId,
-                  changeId, record->pending.count ? int32_t(record->pending[0].changeId) : -1);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsg37: agent %u retires change %u, the oldest pending is %d: dropped", agentId, changeId,
+                       record->pending.count ? int32_t(record->pending[0].changeId) : -1);
         return;
     }
     ChCliAttribRetireChange(context, record);
@@ -402,7 +406,8 @@ void ChCliOnMsg37(uint32_t agentId, uint32_t changeId) {
 void ChCliOnMsg38(uint32_t agentId, uint32_t freePoints, uint32_t secondPoints) {
     ChCliContext *context = ChCliGetContext();
     if (ChCliAttribFind(context, agentId)) {
-        LogPrintf(2, "ChCliOnMsg38: agent %u already has an attribute record, dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg38: agent %u already has an attribute record, dropped",
+                       agentId);
         return;
     }
     ChCliAttribCreateRecord(context, agentId, freePoints, secondPoints);

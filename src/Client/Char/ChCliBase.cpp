@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/CharData.h"
@@ -200,8 +201,9 @@ bool OwnGroup(ChCliContext *context, const ChCliCharacter *c, const char *operat
     const uint32_t group = c->groupKey;
     if (group == context->ownGroupKey)
         return true;
-    LogPrintf(2, "%s: own character agent %u has group key 0x%x, the own group key is 0x%x: not controlled",
-              operation, c->agentId, group, context->ownGroupKey);
+    LogRateLimited(2, __FILE__, __LINE__,
+                   "%s: own character agent %u has group key 0x%x, the own group key is 0x%x: not controlled",
+                   operation, c->agentId, group, context->ownGroupKey);
     return false;
 }
 
@@ -220,8 +222,10 @@ void ChCliCharacterAttach(ChCliContext *context, ChCliCharacter *c) {
         return;
     }
     if (!CharacterKeyIsNpc(key) || index >= context->npcs.count) {
-        LogPrintf(2, "ChCliCharacterAttach: agent %u has key 0x%x, neither a player nor one of %u NPC definitions: "
-                  "no avatar", c->agentId, key, context->npcs.count);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliCharacterAttach: agent %u has key 0x%x, neither a player nor one of %u NPC definitions: "
+                       "no avatar",
+                       c->agentId, key, context->npcs.count);
         return;
     }
     AvCharCreate(c->agentId, key);
@@ -261,8 +265,10 @@ void ChCliCharacterOnReported(ChCliContext *context, ChCliCharacter *c, uint32_t
     bool assigned = false;
     if (bits & 1) {
         if (!CharacterKeyIsPlayer(key)) {
-            LogPrintf(2, "ChCliCharacterOnReported: agent %u reported as the own character with key 0x%x, not a "
-                      "player key: not controlled", c->agentId, key);
+            LogRateLimited(2, __FILE__, __LINE__,
+                           "ChCliCharacterOnReported: agent %u reported as the own character with key 0x%x, not a "
+                           "player key: not controlled",
+                           c->agentId, key);
         } else if (OwnGroup(context, c, "ChCliCharacterOnReported")) {
             c->flags |= kChCharControlled;
             context->ownPlayerNumber = CharacterKeyIndex(key);
@@ -585,8 +591,8 @@ void ChCliCharacterOnValue(ChCliCharacter *c, uint32_t kind, uint32_t value) {
 
 void ChCliCharacterSetEquipment(ChCliCharacter *c, uint32_t slot, uint32_t item) {
     if (slot >= kChEquipmentSlots) {
-        LogPrintf(2, "ChCliCharacterSetEquipment: agent %u slot %u past the %u slots, dropped", c->agentId, slot,
-                  kChEquipmentSlots);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliCharacterSetEquipment: agent %u slot %u past the %u slots, dropped",
+                       c->agentId, slot, kChEquipmentSlots);
         return;
     }
     c->equipment[slot] = item;

@@ -1,6 +1,7 @@
 // The buff table: source and target buffs of every agent, each list sorted
 // by buff id, fed by server messages 0x3f-0x44 and an agent's removal.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 
@@ -68,13 +69,14 @@ CArray<Entry> *BuffListFind(ChCliContext *context, CArray<Entry> *BuffState::*me
                             const char *absent, uint32_t agentId, uint32_t buffId, uint32_t *index) {
     BuffState *state = BuffStateFind(context, agentId);
     if (!state) {
-        LogPrintf(2, "%s (agent %d, buffId %d): No BuffState exists for agent", op, agentId, buffId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s (agent %d, buffId %d): No BuffState exists for agent", op, agentId,
+                       buffId);
         return nullptr;
     }
     CArray<Entry> *list = state->*member;
     *index = BuffFind(list, buffId);
     if (*index == BuffCount(list)) {
-        LogPrintf(2, "%s (agent %d, buffId %d): %s", op, agentId, buffId, absent);
+        LogRateLimited(2, __FILE__, __LINE__, "%s (agent %d, buffId %d): %s", op, agentId, buffId, absent);
         return nullptr;
     }
     return list;
@@ -89,8 +91,9 @@ void AddTarget(uint32_t agentId, const BuffTargetEntry &entry) {
     ChCliContext *context = ChCliGetContext();
     BuffState *state = BuffStateFindOrAdd(context, agentId);
     if (BuffFind(state->targets, entry.buffId) != BuffCount(state->targets)) {
-        LogPrintf(2, "BuffTargetAdd (agent %d, skill %d, buffId %d): BuffId exists on agent already", agentId,
-                  entry.skillId, entry.buffId);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "BuffTargetAdd (agent %d, skill %d, buffId %d): BuffId exists on agent already", agentId,
+                       entry.skillId, entry.buffId);
         return;
     }
     const BuffTargetEntry *added = BuffInsert(&state->targets, entry);
@@ -125,7 +128,8 @@ void BuffSourceAdd(uint32_t otherAgent, uint32_t agentId, uint32_t skillId, uint
     // The state made here stays even when the add turns out a duplicate.
     BuffState *state = BuffStateFindOrAdd(context, agentId);
     if (BuffFind(state->sources, buffId) != BuffCount(state->sources)) {
-        LogPrintf(2, "BuffSourceAdd (agent %d, skill %d): BuffId exists on agent already", agentId, skillId);
+        LogRateLimited(2, __FILE__, __LINE__, "BuffSourceAdd (agent %d, skill %d): BuffId exists on agent already",
+                       agentId, skillId);
         return;
     }
     const BuffSourceEntry *added = BuffInsert(&state->sources, BuffSourceEntry{skillId, value, buffId, otherAgent});
@@ -163,8 +167,9 @@ void BuffTargetExtendTimed(uint32_t agentId, uint32_t value, uint32_t buffId, ui
     // Only timed buffs run out; restarting one that a source maintains would
     // give it an end the server never set.
     if (entry.sourceAgent != 0) {
-        LogPrintf(2, "BuffTargetExtendTimed (agent %d, buffId %d): BuffId has source agent %d, dropped", agentId,
-                  buffId, entry.sourceAgent);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "BuffTargetExtendTimed (agent %d, buffId %d): BuffId has source agent %d, dropped", agentId,
+                       buffId, entry.sourceAgent);
         return;
     }
     entry.duration = duration;

@@ -2,6 +2,7 @@
 // type registration, its release, and the tables indexed by server ids
 // (players, vitals), the listed agents and the morale table.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
 
@@ -151,8 +152,8 @@ ChCliContext *ChCliGetContext() {
 
 PlayerRecord *ChCliPlayerTouch(ChCliContext *context, uint32_t playerNumber) {
     if (!ChCliTableIndexOk(playerNumber)) {
-        LogPrintf(2, "ChCliPlayerTouch: player number %u past the table bound %u, dropped", playerNumber,
-                  kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliPlayerTouch: player number %u past the table bound %u, dropped",
+                       playerNumber, kChCliMaxTableIndex);
         return nullptr;
     }
     ArraySetCount(&context->players, playerNumber + 1, 1);
@@ -165,7 +166,8 @@ PlayerRecord *ChCliPlayerFind(ChCliContext *context, uint32_t playerNumber) {
 
 ChCliAgentVitals *ChCliVitalsTouch(ChCliContext *context, AgentId agentId) {
     if (!ChCliTableIndexOk(agentId)) {
-        LogPrintf(2, "ChCliVitalsTouch: agent id %u past the table bound %u, dropped", agentId, kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliVitalsTouch: agent id %u past the table bound %u, dropped", agentId,
+                       kChCliMaxTableIndex);
         return nullptr;
     }
     CArray<ChCliAgentVitals> &vitals = context->vitals;

@@ -5,6 +5,7 @@
 #include "Client/Char/ChCliDialog.h"
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -40,7 +41,8 @@ void DialogPostStep(const Step &step) {
 bool DialogCountOk(const char *handler, uint32_t count, uint32_t room) {
     if (count <= room)
         return true;
-    LogPrintf(2, "%s: %u entries past the %u a message carries, dropped", handler, count, room);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: %u entries past the %u a message carries, dropped", handler, count,
+                   room);
     return false;
 }
 
@@ -48,8 +50,8 @@ void DialogAppend(const char *handler, CArray<uint32_t> *list, uint32_t count, c
     if (!DialogCountOk(handler, count, kDialogMessageEntries))
         return;
     if (list->count + count > kChCliOfferListMax) {
-        LogPrintf(2, "%s: %u entries would take an offer list of %u past %u, dropped", handler, count, list->count,
-                  kChCliOfferListMax);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: %u entries would take an offer list of %u past %u, dropped", handler,
+                       count, list->count, kChCliOfferListMax);
         return;
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -96,7 +98,7 @@ void ChCliOnMsg86(uint32_t byte) {
     ChCliContext *context = ChCliGetContext();
     CArray<uint32_t> &a = context->offersA, &b = context->offersB;
     if (a.count != b.count) {
-        LogPrintf(2, "ChCliOnMsg86: %u offers with %u prices, dropped", a.count, b.count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg86: %u offers with %u prices, dropped", a.count, b.count);
     } else {
         const ChCliOfferPricesMsg msg{byte, a.count, a.data, b.data};
         DialogPost(UI_MSG_OFFER_PRICES, &msg);
@@ -155,7 +157,7 @@ void ChCliOnMsgc4(uint32_t byte, uint32_t value) {
 void ChCliOnMsgc6(uint32_t byte, const char16_t *text) {
     CArray<uint32_t> &a = ChCliGetContext()->offersA;
     if (!a.count) {
-        LogPrintf(2, "ChCliOnMsgc6: step kind %u with no offer entry, dropped", byte);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgc6: step kind %u with no offer entry, dropped", byte);
         return;
     }
     DialogPostStep(ChCliDialogTextStep{DialogHead(byte, 0), kDialogTextScale, a.count - 1, a.data + 1, text, a[0]});

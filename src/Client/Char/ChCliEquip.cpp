@@ -6,6 +6,7 @@
 // have one; the records change either way.
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
@@ -138,7 +139,8 @@ void ChCliAgentValueRemove(uint32_t agentId) {
 // ---------------------------------------------------------------------------
 void ChCliOnMsg6f(uint32_t agentId, uint32_t slot, uint32_t item) {
     if (slot >= kChEquipmentSlots) {
-        LogPrintf(2, "ChCliOnMsg6f: agent %u slot %u past slot 8, item %u dropped", agentId, slot, item);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg6f: agent %u slot %u past slot 8, item %u dropped", agentId,
+                       slot, item);
         return;
     }
     ChCliEquipSlotSet(agentId, slot, item);
@@ -158,7 +160,8 @@ void ChCliOnMsg6e(uint32_t agentId, uint32_t item0, uint32_t item1, uint32_t ite
 
 void ChCliOnMsga7(uint32_t agentId, uint32_t primary, uint32_t secondary) {
     if (agentId == 0) {
-        LogPrintf(2, "ChCliOnMsga7: professions %u/%u for agent 0 dropped", primary, secondary);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsga7: professions %u/%u for agent 0 dropped", primary,
+                       secondary);
         return;
     }
     AvSetCharProfessions(agentId, primary, secondary);
@@ -220,7 +223,7 @@ void ChCliOnMsga5(uint32_t agentId, const AgentPosition *point, uint32_t value1,
                   uint32_t) {
     const uint32_t type = agentId ? EquipAgentType(agentId) : 0;
     if (type == 0) {
-        LogPrintf(2, "ChCliOnMsga5: agent %u does not exist, action dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsga5: agent %u does not exist, action dropped", agentId);
         return;
     }
     if (type == 1)
@@ -239,7 +242,8 @@ void ChCliOnMsga8(uint32_t agentId, uint32_t value1, uint32_t value2) {
 
 void ChCliOnMsgaa(uint32_t agentId, uint32_t fileId) {
     if (fileId == 0 || fileId > kFileMaxId) {
-        LogPrintf(2, "ChCliOnMsgaa: agent %u sound file id %u out of range, dropped", agentId, fileId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgaa: agent %u sound file id %u out of range, dropped", agentId,
+                       fileId);
         return;
     }
     AvCharPlaySound(agentId, FileIdName(fileId).name, 4);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
@@ -105,7 +106,8 @@ void ChCliOnMsge0(uint32_t id, uint32_t value) {
 void ChCliOnMsgc0(uint32_t count, const uint32_t *elements) {
     CArray<uint32_t> &staging = ChCliGetContext()->scoreStaging;
     if (count > kChCliScoreStagingMax - staging.count) {
-        LogPrintf(2, "ChCliOnMsgc0: %u score words past the %u staged dropped", count, staging.count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgc0: %u score words past the %u staged dropped", count,
+                       staging.count);
         return;
     }
     const uint32_t at = staging.count;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 
@@ -32,7 +33,7 @@ void HeroSetDisabled(const char *op, uint32_t heroId, bool disabled, uint32_t co
     ChCliContext *context = ChCliGetContext();
     HeroRecord *hero = HeroPoolFind(context, heroId);
     if (!hero) {
-        LogPrintf(2, "%s (hero %d): Hero not in hero pool", op, int32_t(heroId));
+        LogRateLimited(2, __FILE__, __LINE__, "%s (hero %d): Hero not in hero pool", op, int32_t(heroId));
         return;
     }
     hero->flags = disabled ? hero->flags | kChHeroFlagDisabled : hero->flags & ~kChHeroFlagDisabled;
@@ -45,8 +46,8 @@ void HeroLeave(ChCliContext *context, ActiveHero *active) {
     if (HeroRecord *hero = HeroPoolFind(context, copy.heroId))
         hero->agentId = 0;
     else  // cannot happen while activations require the pool record
-        LogPrintf(2, "HeroDeactivate (agent %d): hero %d not in hero pool", int32_t(copy.agentId),
-                  int32_t(copy.heroId));
+        LogRateLimited(2, __FILE__, __LINE__, "HeroDeactivate (agent %d): hero %d not in hero pool",
+                       int32_t(copy.agentId), int32_t(copy.heroId));
     ChCliSortedRemove(&context->heroesActive, copy.agentId);
     HeroPost(context, UI_MSG_HERO_DEACTIVATED, &copy);
 }
@@ -85,14 +86,16 @@ uint32_t ChCliHeroGetPoolCount() {
 void HeroActivate(uint32_t heroId, uint32_t agentId, uint32_t inventoryId, uint32_t aiMode) {
     ChCliContext *context = ChCliGetContext();
     if (HeroActiveFind(context, agentId)) {
-        LogPrintf(2, "HeroActivate (hero %d, agent %d, inventoryId %d, aiMode %d): Hero already activated",
-                  int32_t(heroId), int32_t(agentId), int32_t(inventoryId), int32_t(aiMode));
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "HeroActivate (hero %d, agent %d, inventoryId %d, aiMode %d): Hero already activated",
+                       int32_t(heroId), int32_t(agentId), int32_t(inventoryId), int32_t(aiMode));
         return;
     }
     HeroRecord *hero = HeroPoolFind(context, heroId);
     if (!hero) {
-        LogPrintf(2, "HeroActivate (hero %d, agent %d, inventoryId %d, aiMode %d): Hero not in hero pool",
-                  int32_t(heroId), int32_t(agentId), int32_t(inventoryId), int32_t(aiMode));
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "HeroActivate (hero %d, agent %d, inventoryId %d, aiMode %d): Hero not in hero pool",
+                       int32_t(heroId), int32_t(agentId), int32_t(inventoryId), int32_t(aiMode));
         return;
     }
     hero->agentId = agentId;
@@ -111,7 +114,8 @@ void HeroDataAdd(uint32_t heroId, const uint32_t *values, uint32_t lookSource, c
     uint32_t inserted = 0;
     HeroRecord *hero = ChCliSortedFindOrInsert(&context->heroPool, heroId, &inserted);
     if (!inserted) {
-        LogPrintf(2, "HeroDataAdd (hero %d, level %d): Hero already added", int32_t(heroId), int32_t(values[0]));
+        LogRateLimited(2, __FILE__, __LINE__, "HeroDataAdd (hero %d, level %d): Hero already added", int32_t(heroId),
+                       int32_t(values[0]));
         return;
     }
     hero->level = values[0];
@@ -132,7 +136,7 @@ void HeroDeactivate(uint32_t agentId) {
     ChCliContext *context = ChCliGetContext();
     ActiveHero *active = HeroActiveFind(context, agentId);
     if (!active) {
-        LogPrintf(2, "HeroDeactivate (agent %d): Hero not activated", int32_t(agentId));
+        LogRateLimited(2, __FILE__, __LINE__, "HeroDeactivate (agent %d): Hero not activated", int32_t(agentId));
         return;
     }
     HeroLeave(context, active);
@@ -156,7 +160,8 @@ void ChCliHeroSetPoolValue(uint32_t heroId, uint32_t value) {
     ChCliContext *context = ChCliGetContext();
     HeroRecord *hero = HeroPoolFind(context, heroId);
     if (!hero) {
-        LogPrintf(2, "ChCliHeroSetPoolValue (hero %d): Hero not in hero pool", int32_t(heroId));
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliHeroSetPoolValue (hero %d): Hero not in hero pool",
+                       int32_t(heroId));
         return;
     }
     hero->values[3] = value;
@@ -183,8 +188,8 @@ void CommandMoveToPoint(uint32_t agentId, const AgentPosition *point) {
     ChCliContext *context = ChCliGetContext();
     ActiveHero *active = HeroActiveFind(context, agentId);
     if (!active) {
-        LogPrintf(2, "CommandMoveToPoint (agent %d, point %f, %f): Hero not activated", int32_t(agentId),
-                  double(point->x), double(point->y));
+        LogRateLimited(2, __FILE__, __LINE__, "CommandMoveToPoint (agent %d, point %f, %f): Hero not activated",
+                       int32_t(agentId), double(point->x), double(point->y));
         return;
     }
     active->commandPoint = *point;
@@ -202,8 +207,8 @@ void ChCliHeroSetLevelByAgent(uint32_t agentId, uint32_t level) {
     if (HeroRecord *hero = HeroPoolFind(context, active->heroId))
         hero->level = level;
     else  // cannot happen while activations require the pool record
-        LogPrintf(2, "ChCliHeroSetLevelByAgent (agent %d): hero %d not in hero pool", int32_t(agentId),
-                  int32_t(active->heroId));
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliHeroSetLevelByAgent (agent %d): hero %d not in hero pool",
+                       int32_t(agentId), int32_t(active->heroId));
 }
 
 void ChCliHeroRelease(ChCliContext *context) {

@@ -3,6 +3,7 @@
 // shown headgear costume (slot 8) in place of the pieces they cover, and
 // its name.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliQuery.h"
@@ -46,7 +47,7 @@ uint32_t HeroLookWord(uint32_t model, const ItCliItemData &item) {
 void ChCliHeroCopyOwnLook(uint32_t heroId, uint32_t lookSource) {
     HeroRecord *hero = ChCliSortedFind(&ChCliGetContext()->heroPool, heroId);
     if (!hero) {
-        LogPrintf(2, "ChCliHeroCopyOwnLook (hero %d): Hero not in hero pool", int32_t(heroId));
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliHeroCopyOwnLook (hero %d): Hero not in hero pool", int32_t(heroId));
         return;
     }
     hero->lookSource = lookSource;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 
@@ -170,7 +171,8 @@ void ChCliExploredSetRun(CBitArray *bits, uint32_t width, uint32_t first, uint32
 void ChCliOnMsg8b(uint32_t width, uint32_t height, uint32_t size) {
     const uint64_t cells = uint64_t(width) * height;
     if (width % 32 != 0 || cells > kChCliExploredMaxCells || size > kChCliExploredMaxStream) {
-        LogPrintf(2, "ChCliOnMsg8b: explored map %u x %u with a %u-byte stream dropped", width, height, size);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg8b: explored map %u x %u with a %u-byte stream dropped", width,
+                       height, size);
         return;
     }
     ChCliContext *context = ChCliGetContext();
@@ -190,11 +192,11 @@ void ChCliOnMsg8a(uint32_t count, const uint32_t *elements) {
     ChCliMapKnowState &state = context->mapKnow;
     const uint32_t size = state.stream.count;
     if (count > 64) {
-        LogPrintf(2, "ChCliOnMsg8a: %u words past the 64 of a piece dropped", count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg8a: %u words past the 64 of a piece dropped", count);
         return;
     }
     if (state.fill >= size) {
-        LogPrintf(2, "ChCliOnMsg8a: %u words with no explored stream awaited dropped", count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg8a: %u words with no explored stream awaited dropped", count);
         return;
     }
     const uint32_t bytes = uint32_t(std::min<uint64_t>(uint64_t(count) * 4, size - state.fill));
@@ -211,7 +213,8 @@ void ChCliOnMsg8c(uint32_t x, uint32_t y) {
         return;
     const uint32_t width = context->exploredWidth, height = context->exploredHeight;
     if (x >= width || y >= height) {
-        LogPrintf(2, "ChCliOnMsg8c: cell (%u, %u) outside the %u x %u explored map dropped", x, y, width, height);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg8c: cell (%u, %u) outside the %u x %u explored map dropped", x,
+                       y, width, height);
         return;
     }
     const uint32_t left = x > 0 ? x - 1 : 0;
@@ -225,7 +228,7 @@ void ChCliOnMsg8c(uint32_t x, uint32_t y) {
 void ChCliOnMsg8d(uint32_t index, const AgentPosition *point, uint32_t byte, uint32_t value1, uint32_t value2,
                   const char16_t *name) {
     if (!ChCliTableIndexOk(index)) {
-        LogPrintf(2, "ChCliOnMsg8d: marker %u past the table's bound dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg8d: marker %u past the table's bound dropped", index);
         return;
     }
     ChCliContext *context = ChCliGetContext();
@@ -267,7 +270,7 @@ void ChCliOnMsg95(uint32_t count1, const uint32_t *elements1, uint32_t count2, c
     const uint32_t *arrays[kMapKnowLocationSets] = {elements1, elements2, elements3, elements4, elements5};
     for (uint32_t count : counts) {
         if (count > 32) {
-            LogPrintf(2, "ChCliOnMsg95: a location set of %u words past 32 dropped", count);
+            LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg95: a location set of %u words past 32 dropped", count);
             return;
         }
     }
@@ -328,7 +331,7 @@ void ChCliOnMsg97(uint32_t f1, uint32_t f2, uint32_t f3, uint32_t f4, uint32_t f
 void ChCliOnMsg92(uint32_t a, uint32_t b, uint32_t count, const ChCliMsgPair *pairs) {
     ChCliCompassXY points[16];
     if (count > std::size(points)) {
-        LogPrintf(2, "ChCliOnMsg92: %u compass points past 16 dropped", count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg92: %u compass points past 16 dropped", count);
         return;
     }
     for (uint32_t i = 0; i < count; ++i)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMapKnow.h"
@@ -82,7 +83,8 @@ bool ObsFocus(const ChCliObserver &observer, float *x, float *y) {
     if (!ChCliGetMapMarker(observer.observedMarker, &marker)) {
         // The index came from the server; a marker the table lacks ranks
         // nothing.
-        LogPrintf(2, "ChCliObserverRefresh: no map marker %u, nothing ranked", observer.observedMarker);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliObserverRefresh: no map marker %u, nothing ranked",
+                       observer.observedMarker);
         return false;
     }
     *x = marker.x, *y = marker.y;

@@ -2,6 +2,7 @@
 // and values, fed by server messages 0xb3-0xb5, 0x62, 0x63 and an agent's
 // removal.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -58,7 +59,7 @@ void PetAdd(uint32_t agentId, uint32_t owner, const char16_t *name, uint32_t val
     ChCliContext *context = ChCliGetContext();
     const uint32_t at = ChCliListLowerBound(&context->pets, agentId);
     if (at < context->pets.count && context->pets[at].agentId == agentId) {
-        LogPrintf(2, "PetAdd (agent %d, aiMode %d): Pet already added", agentId, aiMode);
+        LogRateLimited(2, __FILE__, __LINE__, "PetAdd (agent %d, aiMode %d): Pet already added", agentId, aiMode);
         return;
     }
     PetRecord *pet = ChCliListInsert(&context->pets, at);
@@ -70,7 +71,7 @@ void PetRemove(uint32_t agentId) {
     ChCliContext *context = ChCliGetContext();
     const uint32_t at = PetIndex(context, agentId);
     if (at == context->pets.count) {
-        LogPrintf(2, "PetRemove (agent %d): Pet not added", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "PetRemove (agent %d): Pet not added", agentId);
         return;
     }
     ChCliListRemove(&context->pets, at);
@@ -81,7 +82,7 @@ void PetRename(uint32_t agentId, const char16_t *name) {
     ChCliContext *context = ChCliGetContext();
     PetRecord *pet = PetFind(context, agentId);
     if (!pet) {
-        LogPrintf(2, "PetRename (agent %d): Pet data not reported", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "PetRename (agent %d): Pet data not reported", agentId);
         return;
     }
     // Copied before the old name goes: the caller's text may be anything.

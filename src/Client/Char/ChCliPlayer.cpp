@@ -5,6 +5,7 @@
 // bound before a table grows; a message that names a record it needs and
 // that is missing is logged and dropped whole.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliEquip.h"
@@ -19,8 +20,8 @@ constexpr uint32_t kPlayerDisplayNameText = 2729;
 
 PlayerRecord *TouchPlayer(ChCliContext *context, uint32_t playerNumber, const char *handler) {
     if (!ChCliTableIndexOk(playerNumber)) {
-        LogPrintf(2, "%s: player number %u past the table bound %u, dropped", handler, playerNumber,
-                  kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: player number %u past the table bound %u, dropped", handler,
+                       playerNumber, kChCliMaxTableIndex);
         return nullptr;
     }
     return ChCliIndexedTouch(&context->players, playerNumber);
@@ -28,7 +29,8 @@ PlayerRecord *TouchPlayer(ChCliContext *context, uint32_t playerNumber, const ch
 
 ChCliNpcRecord *TouchNpc(ChCliContext *context, uint32_t npcNumber, const char *handler) {
     if (!ChCliTableIndexOk(npcNumber)) {
-        LogPrintf(2, "%s: NPC number %u past the table bound %u, dropped", handler, npcNumber, kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: NPC number %u past the table bound %u, dropped", handler, npcNumber,
+                       kChCliMaxTableIndex);
         return nullptr;
     }
     return ChCliIndexedTouch(&context->npcs, npcNumber);
@@ -39,8 +41,8 @@ ChCliNpcRecord *TouchNpc(ChCliContext *context, uint32_t npcNumber, const char *
 bool NameIsLiteral(const char16_t *name, uint32_t playerNumber, const char *handler) {
     for (const char16_t *c = ChCliTextOrEmpty(name); *c; ++c) {
         if (*c < STRING_CHAR_FIRST) {
-            LogPrintf(2, "%s: player %u name holds control character %u, dropped", handler, playerNumber,
-                      uint32_t(*c));
+            LogRateLimited(2, __FILE__, __LINE__, "%s: player %u name holds control character %u, dropped", handler,
+                           playerNumber, uint32_t(*c));
             return false;
         }
     }
@@ -80,8 +82,8 @@ void ChCliOnMsg56(uint32_t npcNumber, const uint32_t *block, const char16_t *nam
 
 void ChCliOnMsg57(uint32_t npcNumber, uint32_t count, const uint32_t *models) {
     if (count > kChCliNpcModelsMax) {
-        LogPrintf(2, "ChCliOnMsg57: NPC %u with %u models, more than %u, dropped", npcNumber, count,
-                  kChCliNpcModelsMax);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg57: NPC %u with %u models, more than %u, dropped", npcNumber,
+                       count, kChCliNpcModelsMax);
         return;
     }
     ChCliNpcRecord *npc = TouchNpc(ChCliGetContext(), npcNumber, "ChCliOnMsg57");
@@ -140,18 +142,21 @@ void ChCliOnMsg5a(uint32_t playerNumber) {
 void ChCliOnMsgaf(uint32_t agentId, uint32_t npcNumber) {
     ChCliCharacter *character = ChCliCharacterFromAgent(agentId);
     if (!character) {
-        LogPrintf(2, "ChCliOnMsgaf: agent %u is no character, NPC %u dropped", agentId, npcNumber);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgaf: agent %u is no character, NPC %u dropped", agentId,
+                       npcNumber);
         return;
     }
     // A number past the bound would carry into the key's kind nibble.
     if (!ChCliTableIndexOk(npcNumber)) {
-        LogPrintf(2, "ChCliOnMsgaf: NPC number %u past the table bound %u, dropped", npcNumber, kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgaf: NPC number %u past the table bound %u, dropped", npcNumber,
+                       kChCliMaxTableIndex);
         return;
     }
     // A transformation shows the NPC's definition: one the server never
     // sent leaves the character as it was.
     if (npcNumber != 0 && !ChCliIndexedFind(&ChCliGetContext()->npcs, npcNumber)) {
-        LogReport(2, __FILE__, __LINE__, "ChCliOnMsgaf: a transformation into an NPC without a definition, dropped");
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsgaf: a transformation into an NPC without a definition, dropped");
         return;
     }
     const bool shown = AvCharExists(agentId);
@@ -203,8 +208,8 @@ void ChCliPlayerLinkSet(uint32_t playerNumber, uint32_t value) {
 void ChCliOnMsgb2(uint32_t playerNumber, uint32_t owner) {
     ChCliContext *context = ChCliGetContext();
     if (!ChCliTableIndexOk(playerNumber)) {
-        LogPrintf(2, "ChCliOnMsgb2: player number %u past the table bound %u, dropped", playerNumber,
-                  kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgb2: player number %u past the table bound %u, dropped",
+                       playerNumber, kChCliMaxTableIndex);
         return;
     }
     // Both owners must have records once the table reaches the player.
@@ -212,8 +217,8 @@ void ChCliOnMsgb2(uint32_t playerNumber, uint32_t owner) {
     const PlayerRecord *known = ChCliIndexedFind(&context->players, playerNumber);
     const uint32_t oldOwner = known ? known->groupOwner : 0;
     if (owner >= count || oldOwner >= count) {
-        LogPrintf(2, "ChCliOnMsgb2: player %u moves from owner %u to %u, %u records: dropped", playerNumber, oldOwner,
-                  owner, count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgb2: player %u moves from owner %u to %u, %u records: dropped",
+                       playerNumber, oldOwner, owner, count);
         return;
     }
     ChCliIndexedTouch(&context->players, playerNumber);

@@ -5,6 +5,7 @@
 
 #include "App/PrefApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliChat.h"
@@ -133,7 +134,8 @@ void ChCliOnMsgea(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t va
 
 void ChCliOnMsgef(uint32_t kind, uint32_t delta) {
     if (kind >= kChCliPointKinds) {
-        LogPrintf(2, "ChCliOnMsgef: point kind %u past 14, delta %d dropped", kind, int32_t(delta));
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgef: point kind %u past 14, delta %d dropped", kind,
+                       int32_t(delta));
         return;
     }
     ChCliContext *context = ChCliGetContext();
@@ -175,7 +177,7 @@ void ChCliOnMsg31(const char16_t *name, uint32_t value1, uint32_t value2, uint32
                   uint32_t value5, uint32_t value6) {
     ChCliContext *context = ChCliGetContext();
     if (context->attribPanel) {
-        LogPrintf(2, "ChCliOnMsg31: an attribute panel exists already, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg31: an attribute panel exists already, dropped");
         return;
     }
     auto *panel = new ChCliAttribPanel{};
@@ -189,7 +191,7 @@ void ChCliOnMsg31(const char16_t *name, uint32_t value1, uint32_t value2, uint32
 void ChCliOnMsg32(const char16_t *name) {
     ChCliContext *context = ChCliGetContext();
     if (!context->attribPanel) {
-        LogPrintf(2, "ChCliOnMsg32: no attribute panel to rename, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg32: no attribute panel to rename, dropped");
         return;
     }
     PtsPost(context, UI_MSG_ATTRIB_PANEL_NAME,
@@ -200,7 +202,7 @@ void ChCliOnMsg33(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t va
     ChCliContext *context = ChCliGetContext();
     ChCliAttribPanel *panel = context->attribPanel;
     if (!panel) {
-        LogPrintf(2, "ChCliOnMsg33: no attribute panel for its values, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg33: no attribute panel for its values, dropped");
         return;
     }
     const uint32_t values[6] = {value1, value2, value3, value4, value5, value6};
@@ -210,7 +212,8 @@ void ChCliOnMsg33(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t va
 
 void ChCliOnMsgfb(uint32_t count, const uint32_t *words) {
     if (count > kPtsServerBitWords) {
-        LogPrintf(2, "ChCliOnMsgfb: %u words past the %u of the bit set, dropped", count, kPtsServerBitWords);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgfb: %u words past the %u of the bit set, dropped", count,
+                       kPtsServerBitWords);
         return;
     }
     BitArrayAssign(&ChCliGetContext()->serverBits, words, count * 4);
@@ -218,7 +221,7 @@ void ChCliOnMsgfb(uint32_t count, const uint32_t *words) {
 
 void ChCliOnMsgfc(uint32_t bit, uint32_t a, uint32_t b) {
     if (bit >= kPtsServerBitLimit) {
-        LogPrintf(2, "ChCliOnMsgfc: bit %u past the 16-bit numbers, dropped", bit);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgfc: bit %u past the 16-bit numbers, dropped", bit);
         return;
     }
     ChCliContext *context = ChCliGetContext();

@@ -1,6 +1,7 @@
 // Professions: the primary and secondary profession, the secondary bits and
 // the flag of every agent the server reports, in a table sorted by agent id.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 
@@ -40,8 +41,9 @@ void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits) {
     uint32_t at;
     ChCliProfessionRecord *record = ProfessionFind(context, agentId, &at);
     if (!record) {
-        LogPrintf(2, "OnProfessionSecondaryBits (agent %d, secondaryBits %d): Agent not found in sort array",
-                  int32_t(agentId), int32_t(bits));
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "OnProfessionSecondaryBits (agent %d, secondaryBits %d): Agent not found in sort array",
+                       int32_t(agentId), int32_t(bits));
         return;
     }
     record->secondaryBits = bits;

@@ -3,6 +3,7 @@
 #include "Client/Char/ChCliQuery.h"
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/CharData.h"
@@ -47,7 +48,7 @@ const ChCliNpcRecord kQueryEmptyNpc = {};
 const ChCliNpcRecord *QueryNpc(ChCliContext *context, uint32_t key) {
     const ChCliNpcRecord *npc = ChCliIndexedFind(&context->npcs, CharacterKeyIndex(key));
     if (!npc) {
-        LogReport(2, __FILE__, __LINE__, "ChCliQuery: an NPC without its record reads as the empty record");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliQuery: an NPC without its record reads as the empty record");
         return &kQueryEmptyNpc;
     }
     return npc;
@@ -55,7 +56,7 @@ const ChCliNpcRecord *QueryNpc(ChCliContext *context, uint32_t key) {
 
 PlayerRecord *QueryPlayerFind(ChCliContext *context, uint32_t playerNumber) {
     if (playerNumber >= kQueryPlayerBound) {
-        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
         return nullptr;
     }
     return ChCliIndexedFind(&context->players, playerNumber);
@@ -65,7 +66,7 @@ PlayerRecord *QueryPlayerFind(ChCliContext *context, uint32_t playerNumber) {
 // record instead of growing the table by gigabytes.
 PlayerRecord *QueryPlayerTouch(ChCliContext *context, uint32_t playerNumber) {
     if (playerNumber >= kQueryPlayerBound) {
-        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliQuery: a player number past 0x10000000 names no player");
         return nullptr;
     }
     if (!ChCliTableIndexOk(playerNumber))
@@ -102,7 +103,8 @@ const uint32_t *ChCliGetCharacterData(uint32_t characterKey) {
     const PlayerRecord *player =
         CharacterKeyIsPlayer(characterKey) ? QueryPlayerFind(context, CharacterKeyIndex(characterKey)) : nullptr;
     if (!player) {
-        LogReport(2, __FILE__, __LINE__, "ChCliQuery: a character without its player record reads as the empty record");
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliQuery: a character without its player record reads as the empty record");
         return kQueryEmptyBlock;
     }
     return player->appearance;
@@ -194,7 +196,7 @@ uint32_t ChCliAgentGetWieldedItem(uint32_t agentId, uint32_t slot) {
     ASSERTMSG(slot < 2, "wielded item of a slot other than the two hands");
     const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
     if (!c) {
-        LogPrintf(2, "ChCliAgentGetWieldedItem: agent %u is no character", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliAgentGetWieldedItem: agent %u is no character", agentId);
         return 0;
     }
     // Equipment slots 0 and 1 are the two hands.

@@ -4,6 +4,7 @@
 // windows and the compass. A message about a quest the log does not hold
 // (other than an add or a removal) is logged and dropped whole.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsgUnit.h"
@@ -20,7 +21,7 @@ ChCliQuestLog &QuestLogOf(ChCliContext *context) {
 ChCliQuestRecord *QuestLogFindForMessage(ChCliContext *context, uint32_t questId, const char *handler) {
     ChCliQuestRecord *quest = ChCliSortedFind(&QuestLogOf(context).quests, questId);
     if (!quest)
-        LogPrintf(2, "%s: quest %u is not in the quest log, dropped", handler, questId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: quest %u is not in the quest log, dropped", handler, questId);
     return quest;
 }
 
@@ -114,7 +115,8 @@ void ChCliOnMsg50(uint32_t questId, uint32_t flags, const char16_t *text1, const
     // Only the description message may mark a quest described: a quest
     // claiming it here would show description texts it never received.
     if (flags & kChCliQuestFlagDescribed) {
-        LogPrintf(2, "ChCliOnMsg50: quest %u added with flags 0x%x claiming a description, dropped", questId, flags);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsg50: quest %u added with flags 0x%x claiming a description, dropped", questId, flags);
         return;
     }
     ChCliContext *context = ChCliGetContext();
@@ -188,15 +190,17 @@ void ChCliOnMsg4a(uint32_t questId) {
     if (ChCliTableIndexOk(questId))
         ChCliBitSetSet(&QuestLogOf(context).doneBits, questId);
     else
-        LogPrintf(2, "ChCliOnMsg4a: quest %u past the done set's bound %u, its done bit dropped", questId,
-                  kChCliMaxTableIndex);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsg4a: quest %u past the done set's bound %u, its done bit dropped", questId,
+                       kChCliMaxTableIndex);
     ChCliQuestRemove(context, questId);
 }
 
 void ChCliOnMsg4b(uint32_t bytes, const uint32_t *words) {
     constexpr uint32_t kMaxWords = 64;
     if (bytes % 4 != 0 || bytes > kMaxWords * 4) {
-        LogPrintf(2, "ChCliOnMsg4b: %u bytes of done bits, not at most %u whole words: dropped", bytes, kMaxWords);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsg4b: %u bytes of done bits, not at most %u whole words: dropped", bytes, kMaxWords);
         return;
     }
     BitArrayAssign(&QuestLogOf(ChCliGetContext()).doneBits, words, bytes);

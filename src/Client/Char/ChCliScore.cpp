@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 
 namespace {
@@ -39,8 +40,9 @@ ChCliScoreTable::~ChCliScoreTable() {
 uint32_t ChCliScoreSetAll(uint32_t rowCount, uint32_t columnMask, uint32_t valueCount, const uint32_t *values) {
     const uint64_t needed = uint64_t(std::popcount(columnMask)) * rowCount * kChCliScoreCellWords;
     if (needed != valueCount) {
-        LogPrintf(2, "ChCliScoreSetAll: %u rows of mask 0x%x need %llu words, %u came: dropped", rowCount, columnMask,
-                  (unsigned long long)needed, valueCount);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliScoreSetAll: %u rows of mask 0x%x need %llu words, %u came: dropped", rowCount, columnMask,
+                       (unsigned long long)needed, valueCount);
         return 0;
     }
     ChCliScoreTable *table = &ChCliGetContext()->scores;
@@ -60,8 +62,9 @@ uint32_t ChCliScoreSetRow(uint32_t row, uint32_t columnMask, uint32_t valueCount
     ChCliScoreTable *table = &ChCliGetContext()->scores;
     const uint64_t needed = uint64_t(std::popcount(columnMask)) * kChCliScoreCellWords;
     if (row != table->rowCount || needed != valueCount) {
-        LogPrintf(2, "ChCliScoreSetRow: row %u (table holds %u) of mask 0x%x with %u words: dropped", row,
-                  table->rowCount, columnMask, valueCount);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliScoreSetRow: row %u (table holds %u) of mask 0x%x with %u words: dropped", row,
+                       table->rowCount, columnMask, valueCount);
         return 0;
     }
     uint32_t at = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -86,7 +87,8 @@ void ChCliOnMsg83(uint32_t agentId, uint32_t kind, uint32_t value) {
 
 void ChCliOnMsg7a(uint32_t flags, const char16_t *text, uint32_t seconds, uint32_t value1, uint32_t value2) {
     if (flags & kNoticeTimedLocalFlag) {
-        LogPrintf(2, "ChCliOnMsg7a: timed notice with flags 0x%x (bit 0x10000000 set), dropped", flags);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ChCliOnMsg7a: timed notice with flags 0x%x (bit 0x10000000 set), dropped", flags);
         return;
     }
     // The game view counts in milliseconds: the server's whole seconds and

@@ -7,6 +7,7 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
@@ -466,13 +467,14 @@ void ChCliSkillPendingRemove(uint32_t agentId, uint32_t skill, uint32_t copy) {
         return;
     const uint32_t at = PendingIndex(bar->pending, PendingKey(skill, copy));
     if (at == PendingCount(bar->pending)) {
-        LogPrintf(2, "Pending skill %u copy %d not found", skill, copy);
+        LogRateLimited(2, __FILE__, __LINE__, "Pending skill %u copy %d not found", skill, copy);
         return;
     }
     SkillPendingCopy &entry = bar->pending->data[at];
     if (entry.count == 0) {
         // Entries go when they reach 0; one at 0 means the list is broken.
-        LogPrintf(2, "ChCliSkillPendingRemove: skill %u copy %d has count 0, dropped", skill, copy);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliSkillPendingRemove: skill %u copy %d has count 0, dropped", skill,
+                       copy);
         return;
     }
     if (--entry.count)
@@ -828,7 +830,7 @@ void ChCliSkillKnowledgeRelease(ChCliContext *context) {
 // ---------------------------------------------------------------------------
 void ChCliOnMsg64(uint32_t agentId, uint32_t slot, uint32_t on) {
     if (slot >= kChSkillSlots) {
-        LogPrintf(2, "ChCliOnMsg64: agent %u slot %u dropped", agentId, slot);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg64: agent %u slot %u dropped", agentId, slot);
         return;
     }
     ChCliSkillBarSetSlotFlag(agentId, slot, on);
@@ -856,7 +858,7 @@ void ChCliOnMsgd1(uint32_t agentId) {
 
 void ChCliOnMsgd2(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t value) {
     if (skill == 0) {
-        LogPrintf(2, "ChCliOnMsgd2: agent %u charge set for no skill dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgd2: agent %u charge set for no skill dropped", agentId);
         return;
     }
     ChCliSkillBarSetCharge(agentId, skill, copy, value);
@@ -864,7 +866,7 @@ void ChCliOnMsgd2(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t valu
 
 void ChCliOnMsgd3(uint32_t agentId, uint32_t skill, uint32_t copy) {
     if (skill == 0) {
-        LogPrintf(2, "ChCliOnMsgd3: agent %u charge spent for no skill dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgd3: agent %u charge spent for no skill dropped", agentId);
         return;
     }
     ChCliSkillBarSpendCharge(agentId, skill, copy);
@@ -876,7 +878,8 @@ void ChCliOnMsgd4(uint32_t count, const uint32_t *words) {
 
 void ChCliOnMsgd7(uint32_t newSkill, uint32_t oldSkill, uint32_t copy) {
     if (!ChCliSkillKnowledgeReplaceValid(newSkill, oldSkill, copy)) {
-        LogPrintf(2, "ChCliOnMsgd7: replace of skill %u copy %d by %u dropped", oldSkill, copy, newSkill);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgd7: replace of skill %u copy %d by %u dropped", oldSkill, copy,
+                       newSkill);
         return;
     }
     ChCliSkillKnowledgeReplace(newSkill, oldSkill, copy);
@@ -885,7 +888,7 @@ void ChCliOnMsgd7(uint32_t newSkill, uint32_t oldSkill, uint32_t copy) {
 
 void ChCliOnMsgda(uint32_t agentId, uint32_t slot, uint32_t skill, uint32_t copy) {
     if (slot >= kChSkillSlots) {
-        LogPrintf(2, "ChCliOnMsgda: agent %u slot %u dropped", agentId, slot);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgda: agent %u slot %u dropped", agentId, slot);
         return;
     }
     ChCliSkillBarLoadSlot(agentId, slot, skill, copy);
@@ -894,7 +897,8 @@ void ChCliOnMsgda(uint32_t agentId, uint32_t slot, uint32_t skill, uint32_t copy
 void ChCliOnMsgdb(uint32_t agentId, uint32_t idCount, const uint32_t *ids, uint32_t copyCount,
                   const uint32_t *copies, uint32_t create) {
     if (idCount > kChSkillSlots || copyCount > kChSkillSlots) {
-        LogPrintf(2, "ChCliOnMsgdb: agent %u with %u skills and %u copies dropped", agentId, idCount, copyCount);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgdb: agent %u with %u skills and %u copies dropped", agentId,
+                       idCount, copyCount);
         return;
     }
     ChCliSkillBarLoad(agentId, idCount, ids, copyCount, copies, create);
@@ -911,7 +915,7 @@ constexpr uint32_t kMaxSkillCopies = 65536;
 
 void ChCliOnMsgdd(uint32_t skill, uint32_t copies) {
     if (copies == 0 || copies > kMaxSkillCopies) {
-        LogPrintf(2, "ChCliOnMsgdd: skill %u learned with %u copies dropped", skill, copies);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgdd: skill %u learned with %u copies dropped", skill, copies);
         return;
     }
     ChCliSkillKnowledgeLearn(skill, copies);
@@ -919,7 +923,7 @@ void ChCliOnMsgdd(uint32_t skill, uint32_t copies) {
 
 void ChCliOnMsgde(uint32_t skill, uint32_t copies) {
     if (copies > kMaxSkillCopies) {
-        LogPrintf(2, "ChCliOnMsgde: skill %u with %u copies dropped", skill, copies);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsgde: skill %u with %u copies dropped", skill, copies);
         return;
     }
     ChCliSkillKnowledgeSetCopies(skill, copies);
@@ -961,11 +965,12 @@ void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t tota
 void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed) {
     // The avatar takes only a real timing.
     if (duration == 0 || speed == 0) {
-        LogPrintf(2, "ChCliOnMsg36: agent %u attack timing %u, %u dropped", agentId, duration, speed);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg36: agent %u attack timing %u, %u dropped", agentId, duration,
+                       speed);
         return;
     }
     if (!AvCharExists(agentId)) {
-        LogPrintf(2, "ChCliOnMsg36: agent %u has no avatar, dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg36: agent %u has no avatar, dropped", agentId);
         return;
     }
     AvCharSetAttackTiming(agentId, duration, speed);

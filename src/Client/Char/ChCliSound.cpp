@@ -5,6 +5,7 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliSound.h"
@@ -48,11 +49,12 @@ void ChCliServerSoundsRelease(ChCliContext *context) {
 
 void ChCliOnMsga9(const AgentPosition *point, uint32_t fileId) {
     if (!std::isfinite(point->x) || !std::isfinite(point->y)) {
-        LogPrintf(2, "ChCliOnMsga9: sound file %u at a point that is not finite, dropped", fileId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsga9: sound file %u at a point that is not finite, dropped",
+                       fileId);
         return;
     }
     if (fileId == 0 || fileId > kFileMaxId) {
-        LogPrintf(2, "ChCliOnMsga9: sound file id %u out of range, dropped", fileId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsga9: sound file id %u out of range, dropped", fileId);
         return;
     }
     ChCliContext *context = ChCliGetContext();

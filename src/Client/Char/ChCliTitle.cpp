@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
@@ -20,7 +21,8 @@ constexpr uint32_t kTitleNoIndex = 0xFFFFFFFFu;
 bool TitleIndexFromServer(const char *handler, uint32_t index) {
     if (ChCliTableIndexOk(index))
         return true;
-    LogPrintf(2, "%s: index %u past the table bound %u, dropped", handler, index, kChCliMaxTableIndex);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: index %u past the table bound %u, dropped", handler, index,
+                   kChCliMaxTableIndex);
     return false;
 }
 

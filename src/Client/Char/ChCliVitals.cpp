@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliInt.h"
@@ -23,7 +24,7 @@ uint32_t BitsOfFloat(float f) {
 ChCliAgentVitals *VitalsFor(ChCliContext *context, const char *op, uint32_t agentId, uint32_t *now) {
     *now = context->world->getTime();
     if (!ChCliTableIndexOk(agentId)) {
-        LogPrintf(2, "%s: agent %u dropped", op, agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: agent %u dropped", op, agentId);
         return nullptr;
     }
     return ChCliVitalsTouch(context, agentId);
@@ -42,7 +43,7 @@ ChCliAgentVitals *StatVitals(const char *op, uint32_t valueKind, uint32_t kind, 
                              ChCliContext **context, uint32_t *now) {
     *context = ChCliGetContext();
     if (ChCliTableIndexOk(agentId) && !ChCliVitalsStatValid(Existing(*context, agentId), valueKind, kind, value)) {
-        LogPrintf(2, "%s: agent %u kind %u value %08x dropped", op, agentId, kind, value);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: agent %u kind %u value %08x dropped", op, agentId, kind, value);
         return nullptr;
     }
     return VitalsFor(*context, op, agentId, now);
@@ -75,7 +76,7 @@ void ChCliOnMsg9d(uint32_t agentId, uint32_t value) {
     // The morale table is keyed, not indexed, but one hostile id a message
     // must not grow it either: agent ids stay below the tables' bound.
     if (!ChCliTableIndexOk(agentId)) {
-        LogPrintf(2, "ChCliOnMsg9d: agent %u dropped", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg9d: agent %u dropped", agentId);
         return;
     }
     ChCliMoraleSet(agentId, value);
@@ -88,8 +89,8 @@ void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
     const ChCliAgentVitals *existing = ChCliTableIndexOk(agentId) ? Existing(context, agentId) : nullptr;
     const float max = existing ? existing->pools[1].max : 1.0f;
     if (!std::isfinite(valueFraction * max) || !std::isfinite(rateFraction * max)) {
-        LogPrintf(2, "ChCliOnMsg9e: agent %u values %08x %08x dropped", agentId, BitsOfFloat(valueFraction),
-                  BitsOfFloat(rateFraction));
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg9e: agent %u values %08x %08x dropped", agentId,
+                       BitsOfFloat(valueFraction), BitsOfFloat(rateFraction));
         return;
     }
     uint32_t now;
@@ -103,7 +104,7 @@ void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
 
 void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
     if (!ChCliAgentRecStatValid(kind, second)) {
-        LogPrintf(2, "ChCliOnMsga0: agent %u kind %u slot %u dropped", agentId, kind, second);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsga0: agent %u kind %u slot %u dropped", agentId, kind, second);
         return;
     }
     ChCliContext *context;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsgLayouts.h"
@@ -117,7 +118,7 @@ int Stub57(const void *record, void *) {
     uint32_t count;
     const uint32_t *elements = r.Array4Bounded(8, &count);
     if (!elements) {
-        LogPrintf(2, "ChCliOnMsg57: %u words past the 8 of the layout, dropped", count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg57: %u words past the 8 of the layout, dropped", count);
         return 1;
     }
     uint32_t words[8] = {};
@@ -216,7 +217,7 @@ int Stub92(const void *record, void *) {
     uint32_t count;
     const uint32_t *elements = r.Array4Bounded(16, &count);
     if (!elements) {
-        LogPrintf(2, "ChCliOnMsg92: %u pairs past the 16 of the layout, dropped", count);
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg92: %u pairs past the 16 of the layout, dropped", count);
         return 1;
     }
     ChCliMsgPair pairs[16];

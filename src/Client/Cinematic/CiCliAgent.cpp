@@ -1,6 +1,7 @@
 // Agents of type 5: the cinematic's own agent. The client keeps the id of
 // the one the agent client made last; nothing else hangs on it.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Cinematic/CiCliInt.h"
 
 namespace {
@@ -21,7 +22,7 @@ AgEventHandler CiCliAgentCreate(uint32_t agentId, uint32_t flag, uint32_t *data)
     // The flag comes with the server's spawn: one the client does not know
     // is noted, and the agent is kept all the same.
     if (flag != 0)
-        LogPrintf(2, "CiCliAgent.cpp: cinematic agent %u with flag %u", agentId, flag);
+        LogRateLimited(2, __FILE__, __LINE__, "CiCliAgent.cpp: cinematic agent %u with flag %u", agentId, flag);
     if (CiCliContext *context = CiCliFindContext())
         context->cinematicAgent = agentId;
     *data = 0;

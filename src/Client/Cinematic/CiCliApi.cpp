@@ -9,6 +9,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Cinematic/CiCliInt.h"
 #include "Client/Cinematic/CiCliScript.h"
@@ -68,7 +69,7 @@ CiCliScript *CiRunningFor(const char *handler) {
     if (!context)
         return nullptr;
     if (!context->script)
-        LogPrintf(2, "CiCliApi.cpp: %s without a running cinematic, dropped", handler);
+        LogRateLimited(2, __FILE__, __LINE__, "CiCliApi.cpp: %s without a running cinematic, dropped", handler);
     return context->script;
 }
 
@@ -108,7 +109,7 @@ void CiEnd(CiCliContext *context, bool notify) {
 void CiReplaceRunning(CiCliContext *context) {
     if (!context->script)
         return;
-    LogPrintf(0, "Cinematic already running (map #%d)", int32_t(g_ciWorld->mapId()));
+    LogRateLimited(0, __FILE__, __LINE__, "Cinematic already running (map #%d)", int32_t(g_ciWorld->mapId()));
     CiCliScriptAbort(context->script);
     CiEnd(context, true);
 }
@@ -156,7 +157,7 @@ void CiCliUpdateCamera(float cameraPos[3], float lookAt[3], float seconds, float
     *flags = 0;
     CiCliContext *context = CiCliFindContext();
     if (!context || !context->script) {
-        LogPrintf(2, "CiCliApi.cpp: a cinematic camera without a running cinematic");
+        LogRateLimited(2, __FILE__, __LINE__, "CiCliApi.cpp: a cinematic camera without a running cinematic");
         return;
     }
     CiCliScript *script = context->script;
@@ -177,7 +178,8 @@ void CiCliUpdateCamera(float cameraPos[3], float lookAt[3], float seconds, float
             // Keys from the server can put the camera nowhere; the frame
             // keeps the game camera rather than draw from infinity.
             context->cameraLogged = true;
-            LogPrintf(2, "Cinematic camera unusable (map #%d): the game camera stays", int32_t(g_ciWorld->mapId()));
+            LogRateLimited(2, __FILE__, __LINE__, "Cinematic camera unusable (map #%d): the game camera stays",
+                           int32_t(g_ciWorld->mapId()));
         }
     } else if (CiCliScriptGetFlags(script) & kCiScriptLookAtMoving) {
         *flags = 2;
@@ -226,7 +228,8 @@ void CiCliOnMsg102(uint32_t scene) {
     if (!script)
         return;
     if (scene >= script->scenes.size()) {
-        LogPrintf(2, "CiCliOnMsg102: scene %u of a script with %u, dropped", scene, uint32_t(script->scenes.size()));
+        LogRateLimited(2, __FILE__, __LINE__, "CiCliOnMsg102: scene %u of a script with %u, dropped", scene,
+                       uint32_t(script->scenes.size()));
         return;
     }
     CiCliScriptPlayScene(script, scene);
@@ -259,7 +262,7 @@ void CiCliOnMsg105() {
     // avatars' shadow level and the sound volumes would end as the
     // cinematic set them.
     if (context->begun) {
-        LogPrintf(2, "CiCliOnMsg105: the cinematic has begun already, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "CiCliOnMsg105: the cinematic has begun already, dropped");
         return;
     }
     CiBegin(context, 1);
@@ -275,7 +278,8 @@ void CiCliOnMsg106(uint32_t count, const uint8_t *bytes) {
         if (context->scriptTooLong)
             return;
         if (uint64_t(buffer.count) + count > kCiCliMaxScriptBytes) {
-            LogPrintf(2, "CiCliOnMsg106: a cinematic script past %u bytes, dropped", kCiCliMaxScriptBytes);
+            LogRateLimited(2, __FILE__, __LINE__, "CiCliOnMsg106: a cinematic script past %u bytes, dropped",
+                           kCiCliMaxScriptBytes);
             context->scriptTooLong = true;
             ArrayDestroy(&buffer);
             return;

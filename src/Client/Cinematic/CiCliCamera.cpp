@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Cinematic/CiCliScript.h"
 
 namespace {
@@ -75,7 +76,7 @@ void CiResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
     case 33: {
         const CiCliActor *actor = CiActor(script, key->token);
         if (!actor)
-            LogPrintf(2, "Character token %d unavailable for resolution", int32_t(key->token));
+            LogRateLimited(2, __FILE__, __LINE__, "Character token %d unavailable for resolution", int32_t(key->token));
         else if (!CiActorPoint(script, actor->agentId, &point))
             return;
         break;
@@ -84,14 +85,15 @@ void CiResolveLookAt(CiCliScript *script, CiCliLookAtKey *key) {
     case 31: {
         const auto found = script->positions.find(key->token);
         if (found == script->positions.end()) {
-            LogPrintf(2, "Position token %d unavailable for resolution", int32_t(key->token));
+            LogRateLimited(2, __FILE__, __LINE__, "Position token %d unavailable for resolution", int32_t(key->token));
             break;
         }
         point = found->second;
         if (key->opcode == 31) {
             const CiCliActor *actor = CiActor(script, key->relative);
             if (!actor) {
-                LogPrintf(2, "Relative token %d unavailable for resolution", int32_t(key->relative));
+                LogRateLimited(2, __FILE__, __LINE__, "Relative token %d unavailable for resolution",
+                               int32_t(key->relative));
             } else {
                 if (!CiAvatarValid(script, actor->agentId) || !script->avatars->getHeight)
                     return;

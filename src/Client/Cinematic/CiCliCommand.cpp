@@ -6,6 +6,7 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Cinematic/CiCliScript.h"
 
 namespace {
@@ -70,7 +71,7 @@ void CiPlaySound(CiCliScript *script, uint32_t kind, const uint32_t *actor, cons
     if (!file)
         return;
     if (file > kFileMaxId) {
-        LogPrintf(2, "Cinematic sound file %u out of range", file);
+        LogRateLimited(2, __FILE__, __LINE__, "Cinematic sound file %u out of range", file);
         return;
     }
     uint32_t agentId = 0;
@@ -118,7 +119,7 @@ void CiPostSubtitle(CiCliScript *script, const char16_t *text, uint32_t ms) {
 void CiSay(CiCliScript *script, const CiCliEvent &e) {
     const auto found = script->actors.find(e.a);
     if (found == script->actors.end()) {
-        LogPrintf(2, "Character token %d unavailable for resolution", int32_t(e.a));
+        LogRateLimited(2, __FILE__, __LINE__, "Character token %d unavailable for resolution", int32_t(e.a));
         return;
     }
     const char16_t *name = CiPoolText(script, found->second.namePos);
@@ -145,9 +146,11 @@ void CiAnimate(CiCliScript *script, const CiCliEvent &e) {
     case 52:
     case 53:
         if (!e.c && e.opcode == 52)
-            LogPrintf(2, "CharacterAnimateOffset will choose a random animation if offset is 0!");
+            LogRateLimited(2, __FILE__, __LINE__,
+                           "CharacterAnimateOffset will choose a random animation if offset is 0!");
         else if (!e.c)
-            LogPrintf(2, "CharacterAnimateLoopBeginOffset will choose a random animation if offset is 0!");
+            LogRateLimited(2, __FILE__, __LINE__,
+                           "CharacterAnimateLoopBeginOffset will choose a random animation if offset is 0!");
         if (av->animate)
             av->animate(agentId, e.b, e.opcode == 52, e.c);
         break;
@@ -207,8 +210,8 @@ void CiRepeat(CiCliScript *script, const CiCliEvent &e) {
         if (c.group != e.group)
             continue;
         if (script->events.size() >= kCiMaxEvents) {
-            LogPrintf(2, "Cinematic repeat of group %u dropped: %u events pending", uint32_t(e.group),
-                      uint32_t(script->events.size()));
+            LogRateLimited(2, __FILE__, __LINE__, "Cinematic repeat of group %u dropped: %u events pending",
+                           uint32_t(e.group), uint32_t(script->events.size()));
             return;
         }
         const float time = e.time + c.time;
@@ -226,7 +229,7 @@ void CiRepeat(CiCliScript *script, const CiCliEvent &e) {
 void CiGroupFade(CiCliScript *script, const CiCliEvent &e) {
     static constexpr uint32_t kGroups[4] = {0, 1, 3, 4};
     if (e.a > 3 || e.b > 100) {
-        LogPrintf(2, "Cinematic sound fade skipped: group %u level %u", e.a, e.b);
+        LogRateLimited(2, __FILE__, __LINE__, "Cinematic sound fade skipped: group %u level %u", e.a, e.b);
         return;
     }
     script->world->fadeGroup(kGroups[e.a], e.c, float(e.b) / 100.0f);
@@ -316,7 +319,7 @@ void CiCliRunEvent(CiCliScript *script, const CiCliEvent &e) {
         if (CiActorAgent(script, e.a, &agentId) && script->avatars->getHeight)
             script->heightOffset = script->avatars->getHeight(agentId) - 80.0f;
         else
-            LogPrintf(2, "Character token %d invalid agent", int32_t(e.a));
+            LogRateLimited(2, __FILE__, __LINE__, "Character token %d invalid agent", int32_t(e.a));
         break;
     }
     case 28:

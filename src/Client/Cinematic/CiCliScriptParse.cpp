@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Cinematic/CiCliScript.h"
 
 namespace {
@@ -199,6 +200,6 @@ bool CiCliScriptParse(CiCliScript *script, const uint8_t *bytes, uint32_t size) 
     }
     CiBuildScenes(script);
     if (!ok)
-        LogPrintf(2, "Invalid cinematic script received");
+        LogRateLimited(2, __FILE__, __LINE__, "Invalid cinematic script received");
     return ok;
 }

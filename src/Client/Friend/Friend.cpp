@@ -9,6 +9,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
@@ -143,7 +144,7 @@ uint32_t FriendReadU32(const uint8_t *data) {
 void FriendOnAnswer(const uint8_t *data, uint32_t size) {
     constexpr uint32_t kSize = 8 + 2 * kFriendNameChars * sizeof(char16_t);
     if (size < kSize) {
-        LogPrintf(2, "FriendOnNotify: a friend answer of %u bytes is dropped", size);
+        LogRateLimited(2, __FILE__, __LINE__, "FriendOnNotify: a friend answer of %u bytes is dropped", size);
         return;
     }
     const uint32_t result = FriendReadU32(data);
@@ -187,7 +188,7 @@ void FriendOnAnswer(const uint8_t *data, uint32_t size) {
 void FriendOnValue(const uint8_t *data, uint32_t size) {
     constexpr uint32_t kSize = kFriendNameChars * sizeof(char16_t) + 4;
     if (size < kSize) {
-        LogPrintf(2, "FriendOnNotify: a friend value of %u bytes is dropped", size);
+        LogRateLimited(2, __FILE__, __LINE__, "FriendOnNotify: a friend value of %u bytes is dropped", size);
         return;
     }
     char16_t keyName[kFriendNameChars];
@@ -203,7 +204,7 @@ void FriendOnValue(const uint8_t *data, uint32_t size) {
 void FriendOnStatus(const uint8_t *data, uint32_t size) {
     constexpr uint32_t kSize = 2 * kFriendNameChars * sizeof(char16_t) + 4;
     if (size < kSize) {
-        LogPrintf(2, "FriendOnNotify: a friend status of %u bytes is dropped", size);
+        LogRateLimited(2, __FILE__, __LINE__, "FriendOnNotify: a friend status of %u bytes is dropped", size);
         return;
     }
     char16_t keyName[kFriendNameChars], displayName[kFriendNameChars];

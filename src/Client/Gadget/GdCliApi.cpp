@@ -4,6 +4,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Gadget/GdCliInt.h"
@@ -138,7 +139,7 @@ void GdCliPaintTeamProp(HGrTexture texture, uint32_t teamKey, uint32_t withEmble
     // The key came with a server message: a team the client does not hold
     // leaves the prop as it was.
     if (!world.isTeamKey(teamKey)) {
-        LogPrintf(2, "GdCliPaintTeamProp: no mission team %u", teamKey);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliPaintTeamProp: no mission team %u", teamKey);
         return;
     }
     const uint32_t entry = world.teamFindEntry(teamKey, 0);
@@ -149,7 +150,7 @@ void GdCliPaintTeamProp(HGrTexture texture, uint32_t teamKey, uint32_t withEmble
         return;
     }
     if (!group) {
-        LogPrintf(2, "GdCliPaintTeamProp: mission team %u has no colour", teamKey);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliPaintTeamProp: mission team %u has no colour", teamKey);
         return;
     }
     world.adjustColors(texture, ConstTeamGetColorRecord(group));

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
@@ -27,7 +28,8 @@ uint32_t GdHasAvatar(const GdCliGadget *gadget) {
 // A definition that exists from now on; null (with a line) past the bound.
 GdCliGadgetDef *GdDefCovering(const char *handler, uint32_t defIndex) {
     if (defIndex >= kGdCliMaxDefs) {
-        LogPrintf(2, "%s: gadget definition %u beyond the %u kept, dropped", handler, defIndex, kGdCliMaxDefs);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: gadget definition %u beyond the %u kept, dropped", handler, defIndex,
+                       kGdCliMaxDefs);
         return nullptr;
     }
     GdCliContext *context = GdCliGetContext();
@@ -47,7 +49,7 @@ void GdTakeName(char16_t **slot, const char16_t *name) {
 uint32_t GdPropCommandsOk(const char *handler) {
     if (GdCliGetWorld().mapLoaded())
         return 1;
-    LogPrintf(2, "%s: a prop command without a map, dropped", handler);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: a prop command without a map, dropped", handler);
     return 0;
 }
 
@@ -56,7 +58,7 @@ void GdGadgetOnEvent(const AgEventFields *event) {
     const uint32_t agentId = event->agentId;
     GdCliGadget *gadget = context && agentId < context->byAgent.count ? context->byAgent[agentId] : nullptr;
     if (!gadget) {
-        LogPrintf(2, "GdCliBase.cpp: an event of gadget agent %u without its record", agentId);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliBase.cpp: an event of gadget agent %u without its record", agentId);
         return;
     }
     if (event->kind == kAgEventCreated) {
@@ -79,7 +81,8 @@ AgEventHandler GdGadgetCreate(uint32_t agentId, uint32_t defIndex, uint32_t *dat
     ASSERTMSG(!context->byAgent[agentId], "GdCliBase.cpp: a second gadget for one agent");
     const GdCliGadgetDef *def = GdCliGadgetFindDef(defIndex);
     if (!def)
-        LogPrintf(2, "GdCliBase.cpp: gadget agent %u of definition %u, which does not exist", agentId, defIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliBase.cpp: gadget agent %u of definition %u, which does not exist",
+                       agentId, defIndex);
     context->byAgent[agentId] = new GdCliGadget{agentId, def ? def->flags : 0, defIndex, 0, nullptr};
     *data = agentId;
     return GdGadgetOnEvent;
@@ -130,7 +133,8 @@ void GdCliOnMsg10e(const char16_t *chunk) {
     // The chunk goes where the terminator stood.
     const uint32_t at = g_gdLongText.count ? g_gdLongText.count - 1 : 0;
     if (uint64_t(at) + length + 1 > kGdCliMaxLongText) {
-        LogPrintf(2, "GdCliOnMsg10e: a long text past %u units, chunk dropped", kGdCliMaxLongText);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliOnMsg10e: a long text past %u units, chunk dropped",
+                       kGdCliMaxLongText);
         return;
     }
     ArrayGrow(&g_gdLongText, at + length + 1, at + length + 1);
@@ -173,7 +177,8 @@ void GdCliOnMsg117(uint32_t agentId, uint32_t teamKey) {
     if (!gadget)
         return;
     if (!GdCliGetWorld().isTeamKey(teamKey)) {
-        LogPrintf(2, "GdCliOnMsg117: gadget %u of mission team %u, which does not exist, dropped", agentId, teamKey);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "GdCliOnMsg117: gadget %u of mission team %u, which does not exist, dropped", agentId, teamKey);
         return;
     }
     if (GdHasAvatar(gadget))
@@ -201,7 +206,7 @@ void GdCliOnMsg118(uint32_t agentId, uint32_t state) {
 // ---------------------------------------------------------------------------
 void GdCliOnMsg111(uint32_t prop, uint32_t animation, uint32_t flags) {
     if (animation >= std::size(kGdCliPropAnimations)) {
-        LogPrintf(2, "GdCliOnMsg111: prop animation %u beyond the table, dropped", animation);
+        LogRateLimited(2, __FILE__, __LINE__, "GdCliOnMsg111: prop animation %u beyond the table, dropped", animation);
         return;
     }
     if (!GdPropCommandsOk("GdCliOnMsg111"))

@@ -4,6 +4,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Guild/GuCliAllianceInt.h"
 
 namespace {
@@ -110,7 +111,7 @@ void AllianceRemoveByKey(GuCliAllianceState *state, const GuildKey *key) {
 uint32_t AllianceSetOwn(GuCliAllianceState *state, uint32_t guildIndex) {
     GuCliGuildFacts facts{};
     if (guildIndex != 0 && !state->host->guildAt(guildIndex, &facts)) {
-        LogPrintf(2, "AllianceSetOwn: no guild at index %u", guildIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "AllianceSetOwn: no guild at index %u", guildIndex);
         return 0;
     }
     delete state->ownEntry;

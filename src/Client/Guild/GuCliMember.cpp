@@ -1,5 +1,6 @@
 // The own guild's member roster and its pending member update.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Guild/GuCliMember.h"
 
@@ -103,7 +104,7 @@ uint32_t MemberUpdateApply(GuCliMemberTable *table, const char16_t *name, uint32
     if (!table->pending) {
         // The server sends the fields before the apply; an apply alone
         // breaks that and changes nothing.
-        LogPrintf(2, "MemberUpdateApply: no pending member update");
+        LogRateLimited(2, __FILE__, __LINE__, "MemberUpdateApply: no pending member update");
         return 0;
     }
     const GuildMemberUpdate &u = *table->pending;

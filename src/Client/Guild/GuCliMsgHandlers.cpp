@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Guild/GuCliInt.h"
 #include "Client/Guild/GuCliMsg.h"
@@ -32,7 +33,8 @@ GuCliGuild *GuRecordFor(const char *handler, uint32_t guildIndex) {
     const GuCliGuildTable &t = GuCliGetContext()->guilds;
     GuCliGuild *g = guildIndex < t.byIndex.count ? t.byIndex[guildIndex] : nullptr;
     if (!g)
-        LogPrintf(2, "GuildClient: %s for guild %u, which has no record; message dropped", handler, guildIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "GuildClient: %s for guild %u, which has no record; message dropped",
+                       handler, guildIndex);
     return g;
 }
 
@@ -53,7 +55,7 @@ void GuCliOnMsg119(uint32_t guildIndex, const GuKeyBytes *key, uint32_t kind, ui
     const GuCliGuildTable &t = GuCliGetContext()->guilds;
     GuCliGuild *g = guildIndex < t.byIndex.count ? t.byIndex[guildIndex] : nullptr;
     if (!g) {
-        LogPrintf(2, "Guild: %d Rank: %d", int32_t(guildIndex), int32_t(kind));
+        LogRateLimited(2, __FILE__, __LINE__, "Guild: %d Rank: %d", int32_t(guildIndex), int32_t(kind));
         return;
     }
     if (kind == 2)

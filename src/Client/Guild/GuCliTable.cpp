@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Guild/GuCliInt.h"
 
@@ -20,7 +21,7 @@ GuCliGuildTable &GuTable() {
 // The slot of an index, the array grown to reach it; null beyond the bound.
 GuCliGuild **GuSlotFor(uint32_t index) {
     if (index == 0 || index > kGuCliMaxGuildIndex) {
-        LogPrintf(2, "GuildClient: guild index %u out of range, message dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "GuildClient: guild index %u out of range, message dropped", index);
         return nullptr;
     }
     GuCliGuildTable &t = GuTable();
@@ -204,7 +205,7 @@ void GuCliOwnGuildSet(uint32_t guildIndex, const GuildKey &key, uint32_t rank) {
     GuCliContext *c = GuCliGetContext();
     const GuCliGuild *g = guildIndex ? GuCliGuildFind(guildIndex) : nullptr;
     if (!g) {
-        LogPrintf(2, "GuildClient: own guild %u has no record, message dropped", guildIndex);
+        LogRateLimited(2, __FILE__, __LINE__, "GuildClient: own guild %u has no record, message dropped", guildIndex);
         return;
     }
     c->ownGuildIndex = guildIndex;

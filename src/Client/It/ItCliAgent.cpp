@@ -2,6 +2,7 @@
 // id. The item client notes which agent shows which item and has the
 // avatars made and removed; a running assignment's owner shows at once.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItemTimer.h"
@@ -13,7 +14,8 @@ inline constexpr uint32_t kItCliAgentType = 4;
 void ItCliAgentCreated(uint32_t agentId, uint32_t itemId) {
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item) {
-        LogPrintf(2, "ItCliAgent: agent %u shows item %u, which does not exist", agentId, itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliAgent: agent %u shows item %u, which does not exist", agentId,
+                       itemId);
         return;
     }
     item->agent = agentId;
@@ -23,7 +25,7 @@ void ItCliAgentCreated(uint32_t agentId, uint32_t itemId) {
         if (ItCliItemTimerGetOwner(itemId, &owner))
             AvItemAgentSetOwner(agentId, owner);
         else
-            LogPrintf(2, "ItCliAgent: item %u is assigned without a timer", itemId);
+            LogRateLimited(2, __FILE__, __LINE__, "ItCliAgent: item %u is assigned without a timer", itemId);
     }
 }
 
@@ -32,7 +34,8 @@ void ItCliAgentRemoved(uint32_t agentId, uint32_t itemId) {
     AvItemAgentRemove(agentId);
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item) {
-        LogPrintf(2, "ItCliAgent: agent %u of item %u, which does not exist, removed", agentId, itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliAgent: agent %u of item %u, which does not exist, removed", agentId,
+                       itemId);
         return;
     }
     if (item->agent == agentId)

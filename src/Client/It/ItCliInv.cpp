@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/It/ItCliInt.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr const char *kBagTag = "CBag";
 
 uint32_t Dropped(const char *operation, const char *what, uint32_t value) {
-    LogPrintf(2, "%s: %s %u, dropped", operation, what, value);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: %s %u, dropped", operation, what, value);
     return 0;
 }
 

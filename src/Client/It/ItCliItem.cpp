@@ -3,6 +3,7 @@
 // and their destruction.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/It/ItCliInt.h"
 #include "Const/ConstApi.h"
@@ -62,7 +63,7 @@ void QueueBookFiles(ItCliItem *item) {
     if (book == kNoBook)
         return;
     if (book > kNoBook) {
-        LogPrintf(2, "ItCliItemSetDetails: item %u names book %u, none such", item->id, book);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliItemSetDetails: item %u names book %u, none such", item->id, book);
         return;
     }
     const BookDef *def = ConstGetBook(book);
@@ -164,16 +165,17 @@ ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *name
     ItCliContext *context = ItCliGetContext();
     *existed = 0;
     if (general.id >= kItCliMaxItemId) {
-        LogPrintf(2, "ItCliItemCreate: item id %u out of range, dropped", general.id);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliItemCreate: item id %u out of range, dropped", general.id);
         return nullptr;
     }
     const uint32_t fileId = general.fileId & ~kFileTopBit;
     if (fileId == 0) {
         // The item is still made: it shows nothing until a file is named.
         if (nameText)
-            LogPrintf(2, "FileId=0, item name=%d. type=%d", int32_t(nameText[0]), int32_t(general.itemType));
+            LogRateLimited(2, __FILE__, __LINE__, "FileId=0, item name=%d. type=%d", int32_t(nameText[0]),
+                           int32_t(general.itemType));
         else
-            LogPrintf(2, "FileId=0, type=%d", int32_t(general.itemType));
+            LogRateLimited(2, __FILE__, __LINE__, "FileId=0, type=%d", int32_t(general.itemType));
     }
     ItCliItem *item = general.id < context->items.count ? context->items[general.id] : nullptr;
     if (item) {
@@ -221,7 +223,7 @@ void ItCliItemSetDetails(ItCliItem *item, uint32_t key, uint32_t quantity, const
     if (count > kItCliCodesMax)
         count = kItCliCodesMax;
     if (count && (codes[count - 1] & kItCliCodeEnd) == kItCliCodeEnd) {
-        LogPrintf(2, "ItCliItemSetDetails: item %u code list ends with an end word", item->id);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliItemSetDetails: item %u code list ends with an end word", item->id);
         --count;
     }
     item->key = key;
@@ -276,7 +278,7 @@ void ItCliItemReleaseAll(ItCliContext *context) {
 void ItCliBookPageSet(uint32_t row, uint32_t column, const char16_t *const texts[4]) {
     ItCliContext *context = ItCliGetContext();
     if (row >= kItCliBookRowsMax || column >= kBookPageColumnsMax) {
-        LogPrintf(2, "ItCliBookPageSet: cell %u, %u out of range, dropped", row, column);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliBookPageSet: cell %u, %u out of range, dropped", row, column);
         return;
     }
     if (row >= context->bookPages.count)

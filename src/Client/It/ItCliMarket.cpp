@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/It/ItCliInt.h"
 
@@ -16,7 +17,8 @@ uint32_t ItCliMarketFill(uint32_t list, uint32_t value) {
     ItCliContext *context = ItCliGetContext();
     ItCliMarket &market = context->market;
     if (list >= kItCliMarketLists) {
-        LogPrintf(2, "ItCliMarketFill: market list %u past the six lists, message dropped", list);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliMarketFill: market list %u past the six lists, message dropped",
+                       list);
         return 0;
     }
     ItCliMarketList *&target = market.lists[list];

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
@@ -21,9 +22,9 @@ void ItMsgPost(uint32_t code, std::initializer_list<uint32_t> words) {
 ItCliItem *ItMsgItem(const char *handler, uint32_t itemId, bool details = false) {
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item)
-        LogPrintf(2, "%s: item %u does not exist, message dropped", handler, itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: item %u does not exist, message dropped", handler, itemId);
     else if (details && !(item->state & kItCliStateDetails)) {
-        LogPrintf(2, "%s: item %u has no details yet, message dropped", handler, itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: item %u has no details yet, message dropped", handler, itemId);
         item = nullptr;
     }
     return item;
@@ -113,7 +114,7 @@ void ItCliOnMsg13d(uint32_t itemId, const char16_t *text) {
 
 void ItCliOnMsg13e(uint32_t value, uint32_t fileId) {
     if (fileId == 0) {
-        LogPrintf(2, "ItCliOnMsg13e: file id 0 for value %u, message dropped", value);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliOnMsg13e: file id 0 for value %u, message dropped", value);
         return;
     }
     ItCliFileTableAdd(1, &fileId, value);

@@ -9,6 +9,7 @@
 // inputs of the builder's own callers (no base name) stay fatal.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Const/ConstApi.h"
@@ -126,8 +127,9 @@ bool Lookup(NameBuilder &b, uint32_t word, uint32_t index, uint32_t bound, uint3
         return true;
     }
     if (!b.badLogged)
-        LogPrintf(2, "ItemName: code word 0x%08x names index %u past its table of %u; the word is left out", word,
-                  index, bound);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ItemName: code word 0x%08x names index %u past its table of %u; the word is left out", word,
+                       index, bound);
     b.badLogged = true;
     return false;
 }

@@ -4,6 +4,7 @@
 // level and parts.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/It/ItCliInt.h"
 #include "Text/TextApi.h"
 
@@ -88,7 +89,8 @@ void ItCliItemRebuildTexts(ItCliItem *item) {
     if (HasBaseName(item))
         Build(item, item->quantity, 0, kAllParts, &fullName, &shortName, &description);
     else if (item->nameText)
-        LogPrintf(2, "ItCliItemRebuildTexts: item %u has no valid name text; its names stay empty", item->id);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ItCliItemRebuildTexts: item %u has no valid name text; its names stay empty", item->id);
     StoreText(&item->fullName, fullName);
     StoreText(&item->shortName, shortName);
     StoreText(&item->description, description);

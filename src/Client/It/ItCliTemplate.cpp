@@ -2,6 +2,7 @@
 // the owner's inventory, and the request that makes a PvP item from them.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItCliMsg.h"
 
@@ -68,8 +69,9 @@ uint32_t ItCliTemplatesReceive(uint32_t owner, uint32_t count, const uint32_t *r
     if (!record)
         return 0;  // nobody asked
     if (count > kItCliTemplateEntries || rowWords != kItTemplateRowWords) {
-        LogPrintf(2, "ItCliOnMsg160: %u template entries of %u words for owner %u, message dropped", count, rowWords,
-                  owner);
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "ItCliOnMsg160: %u template entries of %u words for owner %u, message dropped", count, rowWords,
+                       owner);
         return 0;
     }
     record->templates.count = count;

@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Av/AvApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/It/ItemTimer.h"
@@ -72,7 +73,7 @@ void ItCliAssignTimer::Expired(uint32_t a, uint32_t b) {
     if (!item || !(item->state & kItCliStateAssigned)) {
         // Remaking and destroying an item cancel its timer first; a timer
         // that outlived its assignment only goes.
-        LogPrintf(2, "ItCliAssign: timer of item %u without its assignment", m_entry.itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliAssign: timer of item %u without its assignment", m_entry.itemId);
     } else {
         if (item->agent)
             AvItemAgentSetOwner(item->agent, 0);
@@ -210,7 +211,7 @@ uint32_t ItCliItemTimerGetOwner(uint32_t itemId, uint32_t *owner) {
 void ItCliItemTimerCancel(uint32_t itemId) {
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item) {
-        LogPrintf(2, "ItCliAssign: cancel for item %u, which does not exist", itemId);
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliAssign: cancel for item %u, which does not exist", itemId);
         return;
     }
     if (!(item->state & kItCliStateAssigned))
@@ -230,8 +231,8 @@ void ItCliItemTimersRelease(ItCliContext *context) {
 void ItCliItemAssign(uint32_t itemId, uint32_t owner, uint32_t secondsBits) {
     ItCliItem *item = ItCliItemFind(itemId);
     if (!item || !(item->state & kItCliStateDetails)) {
-        LogPrintf(2, "ItCliApi: assignment of item %u, which %s", itemId,
-                  item ? "has no details yet" : "does not exist");
+        LogRateLimited(2, __FILE__, __LINE__, "ItCliApi: assignment of item %u, which %s", itemId,
+                       item ? "has no details yet" : "does not exist");
         return;
     }
     if (item->state & kItCliStateAssigned)

@@ -2,6 +2,7 @@
 // instance flags, the chapter masks, the character name, the district and
 // the values the server hands to other modules.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -20,11 +21,11 @@ constexpr uint32_t kMsCliEnvOverrideFiles[6] = {158346, 277110, 33265, 277110, 2
 bool MsCliEnterMap(const char *handler, uint32_t own, uint32_t mapId, uint32_t instanceType, uint32_t district,
                    uint32_t language, uint32_t observer) {
     if (!MsCliMapIdOk(mapId)) {
-        LogPrintf(2, "%s: map id %u out of range, entry refused", handler, mapId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: map id %u out of range, entry refused", handler, mapId);
         return false;
     }
     if (own >= kMsCliPlayerNumberBound) {
-        LogReport(2, __FILE__, __LINE__, "%s: own player number past 0x10000000, entry refused", handler);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: own player number past 0x10000000, entry refused", handler);
         return false;
     }
     MsCliContext *context = MsCliGetContext();
@@ -76,8 +77,9 @@ void MsCliOnMsg173(uint32_t flags) {
         state |= kMsCliStateFlagC;
     context->missionState = state;
     if (!context->world->pathingInSync()) {
-        LogPrintf(2, "Client pathing data out of sync with server.  You may observe your character 'warping' "
-                     "during movement.");
+        LogRateLimited(2, __FILE__, __LINE__,
+                       "Client pathing data out of sync with server.  You may observe your character 'warping' "
+                       "during movement.");
         context->world->useServerPositions();
     }
     context->world->postUi(UI_MSG_INSTANCE_FLAGS_CHANGED, 0);
@@ -113,7 +115,7 @@ void MsCliOnMsg191(uint32_t sourceTag, uint32_t targetTag, uint32_t milliseconds
     // The environment belongs to a loaded map.
     const MsCliWorld &world = *MsCliGetContext()->world;
     if (!world.mapLoaded()) {
-        LogPrintf(2, "MsCliOnMsg191: no map loaded, fade dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg191: no map loaded, fade dropped");
         return;
     }
     world.envFade(sourceTag, targetTag, float(int32_t(milliseconds)) * 0.001f);

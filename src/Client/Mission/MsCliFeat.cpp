@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
 
@@ -100,7 +101,8 @@ void MsCliOnMsg194(uint32_t a, uint32_t v, uint32_t b, uint32_t index, uint32_t 
                    const MsnMsgGroup *items) {
     constexpr uint32_t kItemWords = kMsCliFeatItemChars / 2;
     if (index >= kFeatMaxEntries || items->count > kMsCliFeatItems || (items->count && items->rowWords < kItemWords)) {
-        LogPrintf(2, "MsCliOnMsg194: entry %u with %u items of %u words dropped", index, items->count, items->rowWords);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg194: entry %u with %u items of %u words dropped", index,
+                       items->count, items->rowWords);
         return;
     }
     MsCliTextState &state = FeatState();

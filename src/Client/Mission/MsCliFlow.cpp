@@ -9,6 +9,7 @@
 #include "Base/files/File.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
@@ -125,7 +126,8 @@ MsCliServerTarget FlowTarget(uint32_t serviceKind, uint32_t mapId, uint32_t flag
 void OnTravelReply(const GcGameServerRecord &reply) {
     MsCliContext *context = MsCliGetContext();
     if (reply.result == kFlowResultOk && !MsCliMapIdOk(reply.a)) {
-        LogPrintf(2, "MsCliTravelReply: map id %d out of range, reply dropped", int32_t(reply.a));
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliTravelReply: map id %d out of range, reply dropped",
+                       int32_t(reply.a));
         return;
     }
     context->gameFlags &= ~(kMsCliGameTravelPending | kMsCliGameTravelCancelled);
@@ -155,7 +157,7 @@ void EnterGame() {
     // A connect result of an earlier game may still be on its way when the
     // next connect ends: the client stays in game rather than stop.
     if (context->missionState & kMsCliStateInGame)
-        LogPrintf(2, "MsCliConnectResult: a game was entered while in game");
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliConnectResult: a game was entered while in game");
     context->missionState |= kMsCliStateInGame;
     GuCliClearOwnGuild();
     MsnSkillFilesBuild();
@@ -238,7 +240,7 @@ void FlowNotify(uint32_t code, const void *data, uint32_t size) {
     default:
         return;
     }
-    LogPrintf(2, "MsCliGameNotify: notification %u of %u bytes dropped", code, size);
+    LogRateLimited(2, __FILE__, __LINE__, "MsCliGameNotify: notification %u of %u bytes dropped", code, size);
 }
 
 void FlowNotifyHandler(EvtInfo *info, const void *payload) {
@@ -440,7 +442,7 @@ void MsCliRequestTravel(uint32_t serviceKind, const uint8_t block[16]) {
 void MsCliRedirectMission(uint32_t serviceKind, uint32_t mapId, int32_t district, uint32_t target,
                           int32_t connectWord) {
     if (!ServiceKindOk(serviceKind)) {
-        LogPrintf(2, "RedirectMission: %d %08x", int32_t(mapId), serviceKind);
+        LogRateLimited(2, __FILE__, __LINE__, "RedirectMission: %d %08x", int32_t(mapId), serviceKind);
         PostReconnect(kMsCliResultNoService, nullptr, 0);
         return;
     }
@@ -549,7 +551,7 @@ void MsCliReadyStep() {
 bool MsCliMapLoadOk(const char *handler, uint32_t mapFileId, const AgentPosition &start) {
     if (mapFileId != 0 && mapFileId <= kFileMaxId && MsCliStartPointOk(start.x) && MsCliStartPointOk(start.y))
         return true;
-    LogReport(2, __FILE__, __LINE__, "%s: a map file id or a start point no map has, entry dropped", handler);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: a map file id or a start point no map has, entry dropped", handler);
     return false;
 }
 
@@ -591,13 +593,13 @@ void MsCliOnMsg190() {
 void MsCliOnMsg193(uint32_t mapWord) {
     const int32_t mapId = int16_t(mapWord);
     if (mapId < 0 || !MsCliMapIdOk(uint32_t(mapId))) {
-        LogPrintf(2, "MsCliOnMsg193: map id %d out of range, redirect dropped", mapId);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg193: map id %d out of range, redirect dropped", mapId);
         return;
     }
     const uint32_t flag = MapFlag(uint32_t(mapId));
     const uint32_t kind = MsCliGetMapServiceKind(uint32_t(mapId), flag);
     if (kind == kMsCliResultNoService) {
-        LogPrintf(2, "OnErrorRedirect: ms%d mp%d", mapId, flag);
+        LogRateLimited(2, __FILE__, __LINE__, "OnErrorRedirect: ms%d mp%d", mapId, flag);
         PostReconnect(kMsCliResultNoService, nullptr, 0);
         return;
     }

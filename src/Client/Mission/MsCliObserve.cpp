@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -116,7 +117,8 @@ void MsCliObserveGame(uint32_t id) {
 void MsCliOnMsg19f(uint32_t id, uint32_t value1, uint32_t value2, uint32_t byte1, uint32_t byte2, uint32_t byte3,
                    const MsnMsgGroup *teams) {
     if (teams->count > kMsCliObserveTeams || (teams->count && teams->rowWords <= kObsRowLast)) {
-        LogPrintf(2, "MsCliOnMsg19f: %u sides of %u words, game %u dropped", teams->count, teams->rowWords, id);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg19f: %u sides of %u words, game %u dropped", teams->count,
+                       teams->rowWords, id);
         return;
     }
     auto *game = new MsnObsGame{};

@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -54,7 +55,7 @@ void MsCliProgressFree(MsCliProgressBar *bar) {
 MsCliProgressBar *MsCliProgressFind(MsCliContext *context, uint32_t index, const char *handler) {
     MsCliProgressBar *bar = index < kMsCliProgressBars ? context->progress.slots[index] : nullptr;
     if (!bar)
-        LogPrintf(2, "%s: no progress bar %u: dropped", handler, index);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: no progress bar %u: dropped", handler, index);
     return bar;
 }
 
@@ -96,7 +97,7 @@ void MsCliOnMsg1a2(uint32_t index, const char16_t *text1, const char16_t *text2,
                    uint32_t level, uint32_t word1, uint32_t word2) {
     MsCliContext *context = MsCliGetContext();
     if (index >= kMsCliProgressBars || context->progress.slots[index]) {
-        LogPrintf(2, "MsCliOnMsg1a2: progress bar %u out of range or taken: dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg1a2: progress bar %u out of range or taken: dropped", index);
         return;
     }
     auto *bar = new MsCliProgressBar{};

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -58,8 +59,8 @@ void TeamEntryFree(MsnTeamEntry *entry) {
 MsnTeamEntry *TeamRecordTarget(uint32_t index, uint32_t flag, const char *handler) {
     MsnTeamEntry *entry = TeamAt(Teams(), index);
     if (!entry || !(entry->flags & flag)) {
-        LogPrintf(2, "%s: team entry %u %s: dropped", handler, index,
-                  entry ? "does not take the record" : "is missing");
+        LogRateLimited(2, __FILE__, __LINE__, "%s: team entry %u %s: dropped", handler, index,
+                       entry ? "does not take the record" : "is missing");
         return nullptr;
     }
     return entry;
@@ -170,7 +171,7 @@ void MsCliOnMsg1af(uint32_t index, uint32_t key, uint32_t flags, uint32_t group,
                    const char16_t *name) {
     MsnTeam &teams = Teams();
     if (index >= kTeamIndexLimit || TeamAt(teams, index)) {
-        LogPrintf(2, "MsCliOnMsg1af: team entry %u out of range or taken: dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg1af: team entry %u out of range or taken: dropped", index);
         return;
     }
     auto *entry = new MsnTeamEntry{};

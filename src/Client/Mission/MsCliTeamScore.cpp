@@ -4,6 +4,7 @@
 // while it is stopped. Messages for a missing box change nothing.
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliInt.h"
@@ -65,7 +66,7 @@ void MsCliOnMsg1a8(uint32_t index, uint32_t flags, uint32_t limit, const char16_
                    const char16_t *text2, uint32_t value3, uint32_t value4, uint32_t value5) {
     MsCliContext *context = MsCliGetContext();
     if (index >= kScoreIndexLimit) {
-        LogPrintf(2, "MsCliOnMsg1a8: score index %u out of range: dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg1a8: score index %u out of range: dropped", index);
         return;
     }
     if (index >= context->scores.count)

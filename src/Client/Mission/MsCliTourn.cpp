@@ -8,6 +8,7 @@
 // index past the table's room or a name that is no text id is logged and
 // dropped, the tables as they were.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -160,7 +161,7 @@ void TournCopyName(char16_t *to, const char16_t *from, uint32_t room, uint32_t c
 void TournStore(const char *handler, const uint32_t (&f)[24]) {
     const uint32_t index = f[1];
     if (index >= kMsCliTournSlots || f[3] >= kTextIdCount) {
-        LogPrintf(2, "%s: tournament %u named %u dropped", handler, index, f[3]);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: tournament %u named %u dropped", handler, index, f[3]);
         return;
     }
     auto *slot = new MsnTournSlot{};
@@ -376,7 +377,7 @@ void MsCliTournNotify() {
 void MsCliOnMsg174() {
     MsCliTournState &state = TournState();
     if (state.shown != state.building) {
-        LogPrintf(2, "MsCliOnMsg174: an update is already being built, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg174: an update is already being built, dropped");
         return;
     }
     state.building = 1 - state.shown;
@@ -387,7 +388,7 @@ void MsCliOnMsg174() {
 void MsCliOnMsg175() {
     MsCliTournState &state = TournState();
     if (state.shown == state.building) {
-        LogPrintf(2, "MsCliOnMsg175: no update is being built, dropped");
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg175: no update is being built, dropped");
         return;
     }
     TournEmptyTable(&state.tables[state.shown]);
@@ -411,7 +412,7 @@ void MsCliOnMsg179(uint32_t f1, uint32_t f2, uint32_t f3, uint32_t f4, uint32_t 
                    uint32_t f15, uint32_t f16, uint32_t f17, uint32_t f18, uint32_t f19, uint32_t f20, uint32_t f21,
                    uint32_t f22, uint32_t f23) {
     if (!TournFind(TournBuilding(), f1)) {
-        LogPrintf(2, "MsCliOnMsg179: no tournament %u to replace, dropped", f1);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg179: no tournament %u to replace, dropped", f1);
         return;
     }
     const uint32_t fields[24] = {0,   f1,  f2,  f3,  f4,  f5,  f6,  f7,  f8,  f9,  f10, f11,
@@ -422,7 +423,7 @@ void MsCliOnMsg179(uint32_t f1, uint32_t f2, uint32_t f3, uint32_t f4, uint32_t 
 void MsCliOnMsg177(uint32_t index) {
     MsCliTournTable &table = TournBuilding();
     if (!TournFind(table, index)) {
-        LogPrintf(2, "MsCliOnMsg177: no tournament %u to remove, dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg177: no tournament %u to remove, dropped", index);
         return;
     }
     TournRemoveFirstRegistration(index);
@@ -435,7 +436,7 @@ void MsCliOnMsg177(uint32_t index) {
 void MsCliOnMsg178(uint32_t index) {
     MsnTournSlot *slot = TournFind(TournBuilding(), index);
     if (!slot) {
-        LogPrintf(2, "MsCliOnMsg178: no tournament %u to clear, dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg178: no tournament %u to clear, dropped", index);
         return;
     }
     TournFreeLists(slot);
@@ -481,7 +482,7 @@ void MsCliOnMsg17c(uint32_t tournament, uint32_t id, uint32_t regState, const ch
     MsCliTournState &state = TournState();
     const uint32_t i = TournFirstRegistration(state, tournament);
     if (i == state.registrations.count) {
-        LogPrintf(2, "MsCliOnMsg17c: no registration for tournament %u, dropped", tournament);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg17c: no registration for tournament %u, dropped", tournament);
         return;
     }
     TournFillRegistration(state.registrations.data[i], id, regState, name);

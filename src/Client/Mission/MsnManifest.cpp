@@ -9,6 +9,7 @@
 #include "Base/files/Riff.h"
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Const/ConstApi.h"
@@ -389,7 +390,7 @@ void MsnManifestOnKnownVersions(uint32_t count, const int32_t *mapIds, const uin
     ManifestState &m = M();
     for (uint32_t i = 0; i < count; ++i) {
         if (!ValidMap(mapIds[i])) {
-            LogPrintf(2, "Manifest: map id %d out of range", mapIds[i]);
+            LogRateLimited(2, __FILE__, __LINE__, "Manifest: map id %d out of range", mapIds[i]);
             continue;
         }
         MsnManifestLoad();
@@ -404,7 +405,7 @@ void MsnManifestOnKnownVersions(uint32_t count, const int32_t *mapIds, const uin
 
 void MsnManifestOnPhase(int32_t phase) {
     if (phase < 0 || phase > 1) {
-        LogPrintf(2, "Invalid manifest phase");
+        LogRateLimited(2, __FILE__, __LINE__, "Invalid manifest phase");
         return;
     }
     ArrayTruncate(&M().phaseBytes[phase], 0);
@@ -414,11 +415,12 @@ void MsnManifestOnPhase(int32_t phase) {
 void MsnManifestOnPhaseBytes(uint32_t count, const uint8_t *bytes) {
     ManifestState &m = M();
     if (m.phase >= kMsnPhaseNone || count > kMsnPhaseBytesMax || (count && !bytes)) {
-        LogPrintf(2, "Invalid manifest phase");
+        LogRateLimited(2, __FILE__, __LINE__, "Invalid manifest phase");
         return;
     }
     if (m.phaseBytes[m.phase].Count() + uint64_t(count) > kPhaseBufferMax) {
-        LogPrintf(2, "Manifest: phase %u past %u bytes, bytes dropped", m.phase, kPhaseBufferMax);
+        LogRateLimited(2, __FILE__, __LINE__, "Manifest: phase %u past %u bytes, bytes dropped", m.phase,
+                       kPhaseBufferMax);
         return;
     }
     ArrayAppendBytes(&m.phaseBytes[m.phase], bytes, count);
@@ -427,7 +429,7 @@ void MsnManifestOnPhaseBytes(uint32_t count, const uint8_t *bytes) {
 void MsnManifestOnEnd(int32_t kind, int32_t mapId, uint32_t version) {
     ManifestState &m = M();
     if (kind < 0 || kind > 3 || !ValidMap(mapId) || W().instanceType() == 2) {
-        LogPrintf(2, "Manifest: end of kind %d for map %d refused", kind, mapId);
+        LogRateLimited(2, __FILE__, __LINE__, "Manifest: end of kind %d for map %d refused", kind, mapId);
         ClearPhases();
         m.phase = kMsnPhaseNone;
         return;
@@ -448,9 +450,9 @@ void MsnManifestOnEnd(int32_t kind, int32_t mapId, uint32_t version) {
     }
     CArray<uint32_t> files(256), composites(64);
     if (!MsnManifestDecode(m.phaseBytes[1].begin(), m.phaseBytes[1].Count(), &files))
-        LogPrintf(2, "Manifest: undecodable file list of map %d", mapId);
+        LogRateLimited(2, __FILE__, __LINE__, "Manifest: undecodable file list of map %d", mapId);
     if (!MsnManifestDecode(m.phaseBytes[0].begin(), m.phaseBytes[0].Count(), &composites))
-        LogPrintf(2, "Manifest: undecodable composite list of map %d", mapId);
+        LogRateLimited(2, __FILE__, __LINE__, "Manifest: undecodable composite list of map %d", mapId);
     const uint32_t instance = W().instanceType();
     if (kind == 0 && instance == 0)
         W().compositeAddAll(&files);

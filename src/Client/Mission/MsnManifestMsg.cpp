@@ -1,6 +1,7 @@
 // The map manifest's server messages: the stubs' fields handed to the
 // manifest's entry points, signed fields with their sign.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnManifestApi.h"
 
@@ -12,7 +13,8 @@ constexpr uint32_t kMsnKnownVersionsMax = 16;
 
 void MsCliOnMsg1a1(const MsnMsgGroup *group) {
     if (group->count > kMsnKnownVersionsMax || group->rowWords < 2) {
-        LogPrintf(2, "MsCliOnMsg1a1: %u rows of %u words, message dropped", group->count, group->rowWords);
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg1a1: %u rows of %u words, message dropped", group->count,
+                       group->rowWords);
         return;
     }
     int32_t mapIds[kMsnKnownVersionsMax];

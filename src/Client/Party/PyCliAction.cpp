@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Party/PyCliInt.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
@@ -89,7 +90,7 @@ const char16_t *PyCliResultText(uint32_t code) {
 
 const char16_t *PyCliResultSubText(uint32_t subCode) {
     if (subCode >= 8) {
-        LogPrintf(2, "PartyClient: success sub-code %u has no text", subCode);
+        LogRateLimited(2, __FILE__, __LINE__, "PartyClient: success sub-code %u has no text", subCode);
         return nullptr;
     }
     return TextEncodeId(kPyResultTexts[kPyResultAllowed + subCode]);

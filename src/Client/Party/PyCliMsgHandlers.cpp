@@ -6,6 +6,7 @@
 // battle that is not present is logged and dropped without a broadcast.
 #include "App/UiMsgApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 
@@ -40,7 +41,7 @@ uintptr_t PyMsgWord(const void *pointer) {
 PyCliParty *PyMsgParty(const char *handler, uint32_t partyId) {
     PyCliParty *party = PyCliPartyFind(partyId);
     if (!party)
-        LogPrintf(2, "%s: party %u is not present, message dropped", handler, partyId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: party %u is not present, message dropped", handler, partyId);
     return party;
 }
 
@@ -52,7 +53,8 @@ PartyPlayer *PyMsgPlayer(const char *handler, uint32_t partyId, uint32_t playerN
         return nullptr;
     const uint32_t position = PyCliPlayerPosition(*party, playerNumber);
     if (position == ~0u) {
-        LogPrintf(2, "%s: player %u is not in party %u, message dropped", handler, playerNumber, partyId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: player %u is not in party %u, message dropped", handler,
+                       playerNumber, partyId);
         return nullptr;
     }
     return &(*party)->players[position];
@@ -93,7 +95,8 @@ void PyMsgRequestAdd(const char *handler, uint32_t partyId, bool incoming) {
         return;
     PyCliPartyTable &parties = PyMsgContext()->parties;
     if (PyMsgInList(&parties.incomingRequests, party) || PyMsgInList(&parties.outgoingRequests, party)) {
-        LogPrintf(2, "%s: party %u is in a request list already, message dropped", handler, partyId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: party %u is in a request list already, message dropped", handler,
+                       partyId);
         return;
     }
     ListPushBack(incoming ? &parties.incomingRequests : &parties.outgoingRequests, party);
@@ -109,7 +112,8 @@ void PyMsgRequestRemove(const char *handler, uint32_t partyId, bool incoming, ui
     PyCliPartyTable &parties = PyMsgContext()->parties;
     CList<PyCliParty> *list = incoming ? &parties.incomingRequests : &parties.outgoingRequests;
     if (!PyMsgInList(list, party)) {
-        LogPrintf(2, "%s: party %u is not in that request list, message dropped", handler, partyId);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: party %u is not in that request list, message dropped", handler,
+                       partyId);
         return;
     }
     ListUnlink(list, party);
@@ -129,7 +133,7 @@ void PyMsgBattleResult(uint32_t code, uint32_t subCode, const char16_t *text) {
 bool PyMsgSubCode(const char *handler, uint32_t subCode) {
     if (subCode < kPyMsgSubCodes)
         return true;
-    LogPrintf(2, "%s: sub-code %u has no text", handler, subCode);
+    LogRateLimited(2, __FILE__, __LINE__, "%s: sub-code %u has no text", handler, subCode);
     return false;
 }
 
@@ -168,7 +172,7 @@ void PyCliOnMsg1b8() {
 
 void PyCliOnMsg1b9(uint32_t index) {
     if (index >= PyMsgContext()->parties.battles.count) {
-        LogPrintf(2, "PyCliOnMsg1b9: battle %u is beyond the list, message dropped", index);
+        LogRateLimited(2, __FILE__, __LINE__, "PyCliOnMsg1b9: battle %u is beyond the list, message dropped", index);
         return;
     }
     PyCliBattleRelease(index);
@@ -224,7 +228,8 @@ void PyCliOnMsg1c2(uint32_t partyId, uint32_t agentId) {
         return;
     const uint32_t position = PyCliHeroPosition(party, agentId);
     if (position == ~0u) {
-        LogPrintf(2, "PyCliOnMsg1c2: hero %u is not in party %u, message dropped", agentId, partyId);
+        LogRateLimited(2, __FILE__, __LINE__, "PyCliOnMsg1c2: hero %u is not in party %u, message dropped", agentId,
+                       partyId);
         return;
     }
     PyMsgEraseAt(&party->heroes, position);

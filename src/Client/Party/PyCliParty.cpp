@@ -7,6 +7,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Client/Comm/CommCliApi.h"
@@ -83,7 +84,8 @@ void PyUnlink(PyCliPartyTable *table, PyCliParty *party) {
 }
 
 uint32_t PyDropped(const char *what, uint32_t partyId) {
-    LogPrintf(2, "PartyClient: %s names party %u, which is not present; dropped", what, partyId);
+    LogRateLimited(2, __FILE__, __LINE__, "PartyClient: %s names party %u, which is not present; dropped", what,
+                   partyId);
     return 0;
 }
 
@@ -200,7 +202,8 @@ void PyCliPartyFree(PyCliParty *party) {
 uint32_t PyCliDescribeBegin(uint32_t partyId) {
     PyCliPartyTable &t = PyCliGetContext()->parties;
     if (t.pending) {
-        LogPrintf(2, "PartyClient: party %u described while party %u is; dropped", partyId, t.pending->id);
+        LogRateLimited(2, __FILE__, __LINE__, "PartyClient: party %u described while party %u is; dropped", partyId,
+                       t.pending->id);
         return 0;
     }
     if (partyId > kPyCliMaxPartyId)
@@ -368,7 +371,7 @@ void PyCliLockRaise() {
 void PyCliLockLower() {
     PyCliPartyTable &t = PyCliGetContext()->parties;
     if (t.lockCount == 0) {
-        LogPrintf(2, "PartyClient: party lock released while none is held; ignored");
+        LogRateLimited(2, __FILE__, __LINE__, "PartyClient: party lock released while none is held; ignored");
         return;
     }
     if (--t.lockCount == 0)

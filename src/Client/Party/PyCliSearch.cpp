@@ -3,6 +3,7 @@
 #include "Client/Party/PyCliSearch.h"
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
@@ -32,7 +33,7 @@ void PySearchLinkSet(CBitArray *links, uint32_t id, uint32_t value) {
 PyCliSearchEntry *PySearchNamed(const char *handler, uint32_t id) {
     PyCliSearchEntry *entry = PySearchEntryAt(PySearch(), id);
     if (!entry)
-        LogPrintf(2, "%s: listing %u is not present, message dropped", handler, id);
+        LogRateLimited(2, __FILE__, __LINE__, "%s: listing %u is not present, message dropped", handler, id);
     return entry;
 }
 
@@ -170,7 +171,7 @@ void PyCliOnMsg1df(uint32_t id, uint32_t number, uint32_t byte1, uint32_t byte2,
                    uint32_t valueB, const char16_t *description, const char16_t *name, uint32_t byte4, uint32_t byte5,
                    uint32_t byte6, uint32_t value) {
     if (id >= kPyCliMaxListingId) {
-        LogPrintf(2, "PyCliOnMsg1df: listing id %u is beyond the bound, message dropped", id);
+        LogRateLimited(2, __FILE__, __LINE__, "PyCliOnMsg1df: listing id %u is beyond the bound, message dropped", id);
         return;
     }
     PyCliSearch *search = PySearch();

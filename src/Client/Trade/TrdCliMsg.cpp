@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Msg/CharMsg.h"
 #include "Client/Msg/CharMsgRead.h"
 #include "Client/Trade/TrdCliInt.h"
@@ -217,8 +218,8 @@ void TrdCliOnMsg5(uint32_t value) {
 void TrdCliOnMsg1(uint32_t result) {
     TrdCliContext *context = TrdCliGetContext();
     if (!(context->flags & kTradeOpen) || result > 3) {
-        LogPrintf(2, "TrdCliOnMsg1: result %u with the session %s dropped", result,
-                  context->flags & kTradeOpen ? "open" : "closed");
+        LogRateLimited(2, __FILE__, __LINE__, "TrdCliOnMsg1: result %u with the session %s dropped", result,
+                       context->flags & kTradeOpen ? "open" : "closed");
         return;
     }
     switch (result) {
@@ -239,7 +240,7 @@ void TrdCliOnMsg1(uint32_t result) {
 
 void TrdCliOnMsg2(uint32_t zero, uint32_t value) {
     if (zero != 0) {
-        LogPrintf(2, "TrdCliOnMsg2: first field %u not 0, dropped", zero);
+        LogRateLimited(2, __FILE__, __LINE__, "TrdCliOnMsg2: first field %u not 0, dropped", zero);
         return;
     }
     const uint32_t payload[1] = {value};

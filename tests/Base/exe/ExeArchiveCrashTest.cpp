@@ -489,6 +489,49 @@ bool OpenAndRead(const Bytes &image, Content *out, int *repairs, std::string *wh
     return ok;
 }
 
+// Opens the image writable and runs what the open starts, checking every
+// crash image of its writes on the way: each opens (read-only) to the
+// expected content, without a repair unless one is allowed. The used end
+// after the open's commits and the file as they left it come back.
+struct Reopened {
+    uint64_t end = 0;
+    Bytes current;
+    size_t images = 0;
+    bool consistent = false;
+};
+
+Reopened ReopenCheckingEveryCrash(const Bytes &image, const Content &expected, bool repairAllowed) {
+    SimFile file(image);
+    ArchiveStorage storage = file.Storage(true);
+    Reopened out;
+    file.beforeOp = [&](const SimFile::Op &op) {
+        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
+            return;
+        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
+            ++out.images;
+            Content got;
+            int repairs = 0;
+            std::string why;
+            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
+            EXPECT_TRUE(got == expected) << where << ": every stream, whatever the crash";
+            if (!repairAllowed) {
+                EXPECT_EQ(repairs, 0) << where;
+            }
+        });
+    };
+    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
+    EXPECT_NE(r, nullptr);
+    if (!r)
+        return out;
+    file.archive = r;
+    file.Pump();
+    file.beforeOp = nullptr;
+    out.consistent = ExeArchiveCheck(r);
+    out.end = ExeArchiveClose(r);
+    out.current = file.current;
+    return out;
+}
+
 }  // namespace
 
 TEST(ArchiveCrash, CreationNeverLeavesAHeaderThatNamesTablesNotYetWritten) {
@@ -562,32 +605,59 @@ TEST(ArchiveCrash, RepairOfANonEmptyArchiveIsCrashSafe) {
     image[damaged] ^= 0x5A;
     expected.erase(5);  // the repair drops the whole file whose stream fails
 
-    SimFile file(image);
-    ArchiveStorage storage = file.Storage(true);
-    size_t images = 0;
-    file.beforeOp = [&](const SimFile::Op &op) {
-        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
-            return;
-        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
-            ++images;
-            Content got;
-            int repairs = 0;
-            std::string why;
-            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
-            EXPECT_TRUE(got == expected) << where << ": the repaired content, whatever the crash";
-        });
-    };
-    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
-    ASSERT_NE(r, nullptr);
-    file.archive = r;
-    file.Pump();
-    file.beforeOp = nullptr;
-    ExeArchiveClose(r);
+    const Reopened r = ReopenCheckingEveryCrash(image, expected, true);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     Content got;
     int repairs = 0;
     std::string why;
-    ASSERT_TRUE(OpenAndRead(file.current, &got, &repairs, &why)) << why;
+    ASSERT_TRUE(OpenAndRead(r.current, &got, &repairs, &why)) << why;
     EXPECT_TRUE(got == expected);
     EXPECT_EQ(repairs, 0) << "the committed repair needs no second one";
-    EXPECT_GT(images, 5u);
+    EXPECT_GT(r.images, 5u);
+}
+
+// A large file deleted below others (a refused program image once left
+// 17.5 MB so): the next writable open moves the streams above the hole into
+// it and the used end falls, so the closed file is that much shorter. Every
+// crash image on the way opens without a repair and holds every stream.
+TEST(ArchiveCrash, FreeSpaceBelowOtherFilesIsReclaimedAtOpenWithoutLosingAnything) {
+    std::mt19937 rng(23);
+    SimFile clean;
+    ArchiveStorage cs = clean.Storage(true);
+    ExeArchive *a = ExeArchiveOpen(0, true, nullptr, &cs, &clean);
+    ASSERT_NE(a, nullptr);
+    clean.archive = a;
+    Content expected;
+    const auto write = [&](uint32_t id, uint8_t stream, size_t size) {
+        Bytes data = RandomBytes(rng, size);
+        ExeArchiveWriteStream(a, id, stream, data.data(), uint32_t(data.size()), 0);
+        expected[id][stream] = data;
+        clean.Pump();
+    };
+    write(1, 0, 5000);
+    write(2, 0, 5 << 18);  // the image, 1.25 MiB
+    for (uint32_t id = 3; id <= 8; ++id)
+        write(id, id % 2, 40000 + rng() % 40000);
+    ASSERT_EQ(ExeArchiveDeleteId(a, 2), 1u);
+    expected.erase(2);
+    clean.Pump();
+    write(9, 0, 700);  // a commit after the delete's: the hole is free space
+    const uint64_t before = ExeArchiveClose(a);
+    ASSERT_GT(before, uint64_t{5} << 18);
+    Bytes image = clean.current;
+    image.resize(before);
+
+    const Reopened r = ReopenCheckingEveryCrash(image, expected, false);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    EXPECT_TRUE(r.consistent);
+    EXPECT_LT(r.end, before - (uint64_t{1} << 20)) << "at least 1 of the 1.25 MiB freed is gone from the file";
+    EXPECT_GT(r.images, 10u);
+    Bytes shortened = r.current;
+    shortened.resize(r.end);
+    Content got;
+    int repairs = 0;
+    std::string why;
+    ASSERT_TRUE(OpenAndRead(shortened, &got, &repairs, &why)) << why;
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(repairs, 0);
 }

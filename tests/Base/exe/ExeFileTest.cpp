@@ -478,6 +478,45 @@ TEST_F(ExeFileTest, ArchiveCommitThatFailsToFlushKeepsTheLastGoodTables) {
     ExeFileRelease(a);
 }
 
+// A large file deleted below others (a refused program image): the next
+// writable open moves the files above the hole into it, and its close cuts
+// the archive file that much shorter; every file reads as it was.
+TEST_F(ExeFileTest, AnArchiveOpenReclaimsTheSpaceOfADeletedFileBelowOthers) {
+    uint32_t code;
+    CExeArchiveFile *a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
+    ASSERT_NE(a, nullptr);
+    Write(a, 1, 0, Noise(4000, 1));
+    Write(a, 2, 0, Noise(3 << 20, 2));
+    for (uint32_t id = 3; id <= 6; ++id)
+        Write(a, id, 0, Noise(200000, id));
+    WaitForFileWork();
+    EXPECT_EQ(ExeFileIdDelete(a, 2), 1u);
+    WaitForFileWork();
+    Write(a, 7, 0, TextPattern(3000, 7));
+    WaitForFileWork();
+    ExeFileRelease(a);
+    WaitForFileWork();
+    const size_t before = ReadWholeFile(Native("arc")).size();
+    ASSERT_GT(before, size_t{3} << 20);
+
+    a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
+    ASSERT_NE(a, nullptr);
+    WaitForFileWork();
+    ExeFileRelease(a);
+    WaitForFileWork();
+    const size_t after = ReadWholeFile(Native("arc")).size();
+    EXPECT_LT(after, before - (size_t{5} << 19)) << "at least 2.5 of the 3 MiB freed are gone";
+
+    a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead, &code, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Read(a, 1, 0), Noise(4000, 1));
+    EXPECT_EQ(Read(a, 2, 0), "<missing>");
+    for (uint32_t id = 3; id <= 6; ++id)
+        EXPECT_EQ(Read(a, id, 0), Noise(200000, id)) << id;
+    EXPECT_EQ(Read(a, 7, 0), TextPattern(3000, 7));
+    ExeFileRelease(a);
+}
+
 TEST_F(ExeFileTest, UsingAStreamWhoseIdWasDeletedOrRelinkedWhileOpenAsserts) {
     uint32_t code;
     CExeArchiveFile *a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);

@@ -128,13 +128,13 @@ TEST(Log, RateLimitedLinesPassOncePerPositionEveryTenSeconds) {
     LogRateLimited(2, __FILE__, 61, "record %u refused", 1u);
     EXPECT_EQ(Texts(reader).size(), 1u) << "another position";
     // More positions than the table holds, each newer than the last.
-    static const char files[200][2] = {};
+    static const char files[300][2] = {};
     uint32_t now = 0xFFFFF000u + 20000;
     for (const auto &f : files) {
         fake.SetExeMs(++now);
         LogRateLimited(1, f, 1, "filler");
     }
-    EXPECT_EQ(Texts(reader).size(), 200u);
+    EXPECT_EQ(Texts(reader).size(), 300u);
     LogRateLimited(2, __FILE__, 60, "record %u refused", 5u);
     EXPECT_EQ(Texts(reader), std::vector<std::u16string>{u"record 5 refused"}) << "its slot was given up";
     LogReaderDestroy(reader);

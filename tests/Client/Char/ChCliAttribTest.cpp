@@ -327,8 +327,10 @@ TEST(ChCliAttrib, LoadDropsOnlyTheBrokenEntries) {
     const uint32_t ids[] = {60, 17, 19, 19}, ranks[] = {1, 13, 4, 5}, effective[] = {1, 13, 6, 7};
     ChCliOnMsg3b(kAgent, 4, ids, ranks, effective);
     const std::string lines = log.Take();
-    EXPECT_NE(lines.find("attribute 60 rank 1 out of range"), std::string::npos);
-    EXPECT_NE(lines.find("attribute 17 rank 13 out of range"), std::string::npos);
+    // Both entries go; the second one's line is held back by the rate limit
+    // of lines about outside data (one a position every ten seconds).
+    EXPECT_NE(lines.find("attribute 60 rank 1 out of range"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("attribute 17 rank 13 out of range"), std::string::npos) << lines;
     EXPECT_EQ(AttributeList(kAgent), (std::vector<uint32_t>{17, 18, 19, 20, 21, 22, 24, 25}));
     EXPECT_EQ(EntryText(19), "entry(19,5,7,5,6)");
     EXPECT_EQ(EntryText(17), "entry(17,0,0,0,1)");

@@ -394,9 +394,13 @@ TEST(CiCliFlow, ResetEndsQuietlyAndForgetsChunksAndTheAgent) {
 TEST(CiCliHostile, OrdersWithoutARunningCinematicAreLoggedAndDropped) {
     CiClientScope scope;
     LogCapture log;
+    // Each order shows its line (one position logs them all).
     CiClientSend(0x102, {1u});
+    log.ForgetRated();
     CiClientSend(0x104, {1u, 2u, std::u16string(u"Nobody")});
+    log.ForgetRated();
     CiClientSend(0x105);
+    log.ForgetRated();
     CiClientSend(0x107);
     CiClientSend(0x100);
     CiClientSend(0x101, {1u, 2u});

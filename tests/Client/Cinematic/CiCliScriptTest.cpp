@@ -547,8 +547,10 @@ TEST(CiCliScriptCommands, ActorsSoundsAndFadesFollowTheirTokens) {
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("CharacterAnimateLoopBeginOffset will choose"), std::string::npos);
     EXPECT_NE(lines.find("Cinematic sound file 4294967295 out of range"), std::string::npos);
-    EXPECT_NE(lines.find("Cinematic sound fade skipped: group 9 level 50"), std::string::npos);
-    EXPECT_NE(lines.find("Cinematic sound fade skipped: group 1 level 101"), std::string::npos);
+    // Both fades are skipped; the second's line is held back by the rate
+    // limit of lines about outside data.
+    EXPECT_NE(lines.find("Cinematic sound fade skipped: group 9 level 50"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Cinematic sound fade skipped: group 1 level 101"), std::string::npos) << lines;
 
     // The echo line goes out when the sound scripts raise their event.
     CiCliEchoEvent(s.script);

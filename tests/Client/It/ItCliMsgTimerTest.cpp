@@ -153,6 +153,7 @@ TEST(ItCliMsgTimer, AssignmentOfAnItemWithoutDetailsOrMissingIsDropped) {
     itmsg::Send(0x162, {kTmItem, 0x500, 2, 0, 0, 0, 0, 0, 10});  // no details
     LogCapture log;
     EXPECT_EQ(itmsg::Send(0x138, {kTmItem, 7, TmSeconds(5.0f)}), 1);
+    log.ForgetRated();  // each case shows its line
     EXPECT_EQ(itmsg::Send(0x138, {99, 7, TmSeconds(5.0f)}), 1);
     EXPECT_EQ(itmsg::Send(0x15d, {99, 7}), 1);
     const std::string lines = log.Take();

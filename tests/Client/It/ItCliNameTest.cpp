@@ -278,7 +278,9 @@ TEST(ItemName, WordsPastTheirTablesAreLeftOutAndLoggedOnce) {
     size_t count = 0;
     for (size_t at = lines.find("ItemName:"); at != std::string::npos; at = lines.find("ItemName:", at + 1))
         ++count;
-    EXPECT_EQ(count, 3u) << lines;  // one line a build
+    // One line for the three builds: a build logs once, and the rate limit
+    // of lines about outside data holds the later builds' lines back.
+    EXPECT_EQ(count, 1u) << lines;
 }
 
 TEST(ItemName, AnyWordsTheServerSendsGiveValidTexts) {

@@ -185,6 +185,7 @@ TEST_F(MsCliObserve, MoreSidesThanTwoAreDroppedWithoutHarm) {
     const uint32_t rows[3 * 33] = {};
     const MsnMsgGroup three{3, 33, rows};
     MsCliOnMsg19f(8, 0, 0, 0, 0, 0, &three);
+    log.ForgetRated();  // each case shows its line
     const MsnMsgGroup shortRows{1, 4, rows};
     MsCliOnMsg19f(9, 0, 0, 0, 0, 0, &shortRows);
     ObsPublish();

@@ -248,8 +248,10 @@ TEST_F(MsCliText, FeatRowsBeyondTheRecordAreDropped) {
     const uint32_t rows[9 * 10] = {};
     const MsnMsgGroup nine{9, 10, rows};
     MsCliOnMsg194(1, 0, 2, 0, 0, u"t", &nine);
+    log.ForgetRated();  // each case shows its line
     const MsnMsgGroup shortRows{1, 3, rows};
     MsCliOnMsg194(1, 0, 2, 1, 0, u"t", &shortRows);
+    log.ForgetRated();
     MsCliOnMsg194(1, 0, 2, 256, 0, u"t", &shortRows);
     EXPECT_EQ(MsCliFeatGetEntry(1, 2, 0), nullptr);
     EXPECT_EQ(MsCliFeatGetEntry(1, 2, 1), nullptr);

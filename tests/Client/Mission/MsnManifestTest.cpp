@@ -346,6 +346,7 @@ TEST_F(MsnManifest, RestrictedDownloaderDropsLowPriorityManifests) {
 TEST_F(MsnManifest, HostileMessagesAreLoggedAndDropped) {
     LogCapture log;
     MsnManifestOnPhase(2);
+    log.ForgetRated();  // each case shows its line
     MsnManifestOnPhase(-1);
     const uint8_t byte = 0;
     MsnManifestOnPhaseBytes(1, &byte);  // no phase started
