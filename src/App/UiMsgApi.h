@@ -237,6 +237,7 @@ struct UiNoData {};
     X(UI_MSG_GAME_VIEW_NOTICE, 0x10000096, const uint32_t *) \
     X(UI_MSG_MISSION_OUTCOME, 0x10000097, const uint32_t *)            /* two words {0, value == 2} */ \
     X(UI_MSG_MISSION_NOTICE, 0x10000098, const int32_t *)              /* {value16, value8, value32} */ \
+    X(UI_MSG_LEAVE_REQUEST, 0x1000009a, const uint32_t *)              /* {active, to character select} */ \
     X(UI_MSG_COMPASS_POINTS, 0x1000009b, const ChCliCompassPoints *) \
     X(UI_MSG_COMPASS_POINT, 0x1000009c, const ChCliCompassPoint *) \
     X(UI_MSG_HERO_COMMAND_POINT, 0x1000009d, const uint32_t *)         /* {agent, x, y, plane, word} */ \
@@ -405,6 +406,8 @@ struct UiNoData {};
     X(UI_MSG_PREF_FLAG, 0x1000013e, const uint32_t *)                  /* {index, new value} */ \
     X(UI_MSG_PREF_ENUM, 0x1000013f, const uint32_t *)                  /* {index, new value} */ \
     X(UI_MSG_PREF_WINDOW, 0x10000140, const PrefWindowMsg *) \
+    X(UI_MSG_RATING_NOTICE_START, 0x10000141, UiNoData) \
+    X(UI_MSG_RATING_NOTICE_STOP, 0x10000142, UiNoData) \
     X(UI_MSG_PROMOTION_ENDED, 0x10000143, const uint32_t *)            /* {promotion id} */ \
     /* {promotion id, seconds, seconds to the deadline, deadline} */ \
     X(UI_MSG_PROMOTION, 0x10000144, const uint32_t *) \
@@ -442,6 +445,7 @@ struct UiNoData {};
     X(UI_MSG_TRADE_REQUEST_FAILED, 0x10000164, UiNoData) \
     X(UI_MSG_TRADE_REQUEST_DONE, 0x10000165, UiNoData) \
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
+    X(UI_MSG_TRAVEL_CANCELLED, 0x10000170, UiNoData) \
     X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \
     X(UI_MSG_OPEN_URL, 0x1000017a, const char *)                       /* the address, UTF-8 */
 

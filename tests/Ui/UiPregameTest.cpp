@@ -1,0 +1,387 @@
+// The pre-game screen headless on the software device: a "Game" frame that
+// records what the pre-game tells it, the pre-game as its child 5 over
+// stand-in scene models (a floor whose link location marks the stand, a
+// stand marker) and characters of the generated world's composites. The
+// pages and the roster are driven as the pages will drive them (their
+// notifications) and as the screen state machine does (user messages and
+// UI messages); the picture is read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "App/EvtContext.h"
+#include "Base/files/File.h"
+#include "Client/Char/CharData.h"
+#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/GrTransInt.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Engine/Mdl/CpsInt.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
+#include "Net/download/DnInt.h"
+#include "Platform/PlatWindowHost.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+#include "Ui/Controls/UiChModelApi.h"
+#include "Ui/UiEventLoop.h"
+#include "Ui/UiInt.h"
+#include "Ui/UiPregameApi.h"
+#include "Ui/UiPregameInt.h"
+
+namespace pregame_test {
+
+constexpr uint32_t kW = 640, kH = 480;
+const Vec3 kStand{30.0f, -40.0f, 0.0f};
+constexpr uint32_t kClear = 0x231511;  // (35, 21, 17)
+
+std::vector<uint32_t> *g_pixels = nullptr;
+uint32_t g_drawn = 0;
+// What the pre-game told its parent: {code, data}.
+std::vector<std::pair<uint32_t, uintptr_t>> g_told;
+std::vector<uint32_t> g_heard;  // UI messages the test's listener heard
+std::vector<uint32_t> g_queued;  // files asked of the file servers
+
+uint32_t Queue(const uint32_t *ids, uint32_t count, uint32_t) {
+    g_queued.insert(g_queued.end(), ids, ids + count);
+    return uint32_t(g_queued.size());
+}
+
+uintptr_t ReadBackProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgRenderDone && g_pixels) {
+        const DdiReadBackSize size{kW, kH};
+        GrDeviceReadBack(nullptr, kImgFmtArgb8888, &size, g_pixels->data());
+        ++g_drawn;
+    }
+    if (msg->id == UI_MSG_RATING_NOTICE_START || msg->id == UI_MSG_RATING_NOTICE_STOP ||
+        msg->id == UI_MSG_LEAVE_REQUEST)
+        g_heard.push_back(msg->id);
+    return FrDefProc(msg, value, out);
+}
+
+uintptr_t GameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n && n->code >= 6)
+            g_told.emplace_back(n->code, n->data);
+    }
+    return FrDefProc(msg, value, out);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Appearance(uint32_t profession, uint32_t sex) {
+    return CharAppearanceEncodeField(3, profession) | CharAppearanceEncodeField(6, sex);
+}
+
+class UiPregame : public DxTest {
+protected:
+    void SetUp() override {
+        DxTest::SetUp();
+        PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
+        PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
+        loop.Begin();
+        g_pixels = &pixels;
+        g_drawn = 0;
+        g_told.clear();
+        g_heard.clear();
+        g_queued.clear();
+        seams = DnDefaultSeams();
+        seams.fcQueueFiles = Queue;
+        DnSetSeamsForTest(&seams);
+        DnQueueResetForTest();
+        pixels.assign(size_t(kW) * kH, 0);
+        device = Make(kGrModeWindowed, false);
+        ASSERT_TRUE(device);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kH);
+        ASSERT_EQ(GrDeviceApplySettings(device), 1u);
+        MdlCacheResetForTest();
+        ModelResetForTest();
+        CpsResetForTest();
+        uint32_t error = 0;
+        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_NE(archive, nullptr);
+        FileSetDefaultArchive(archive);
+        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
+        CpsSetColorTablesForTest(nullptr, nullptr);
+        PutScene();
+        UiFramesBegin(device);
+        readBack = FrCreate(0, 0, 0, ReadBackProc, 0, nullptr);
+        FrRegisterMsg(readBack, kFrMsgRenderDone);
+        for (uint32_t code : {UI_MSG_RATING_NOTICE_START, UI_MSG_RATING_NOTICE_STOP, UI_MSG_LEAVE_REQUEST})
+            FrRegisterMsg(readBack, code);
+        game = FrCreate(0, kFrStyleFillParent, 0, GameProc, 0, u"Game");
+    }
+    void TearDown() override {
+        FrDestroy(game);
+        FrDestroy(readBack);
+        for (UiChModel *m : models)
+            UiChModelRelease(m);
+        models.clear();
+        UiFramesEnd();
+        FrResetForTest();
+        DnQueueResetForTest();
+        DnSetSeamsForTest(nullptr);
+        loop.End();
+        g_pixels = nullptr;
+        CpsResetForTest();
+        EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "an instance was left open";
+        ModelResetForTest();
+        MdlCacheResetForTest();
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        DxTest::TearDown();
+        DrainQuit();
+    }
+
+    static void Put(uint32_t id, const std::vector<uint8_t> &bytes, bool model, uint8_t stream = 0) {
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, stream, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        HandleClose(HandleOf(file));
+        // The world's parts are in the file servers' compact form.
+        if (model)
+            MdlBloat(id, static_cast<uint32_t>(bytes.size()), bytes.data(), nullptr);
+    }
+    static std::vector<uint8_t> World(uint32_t f) { return ReadBytes(std::string(VdWorldgenDir()) + "/" + std::to_string(f)); }
+    // The files of composite record id (the part geometry bloated).
+    static void PutRecord(const CompositeRecord &r) {
+        for (uint32_t w = 1; w <= 11; ++w)
+            if (const uint32_t f = r.words[w]) {
+                Put(f, World(f), w == 1 || w == 6);
+                if (w != 1 && w != 6)
+                    Put(f + 1, World(f + 1), false);
+            }
+    }
+    // The composite data and the files of every record but those of item.
+    void PutWorld(uint32_t item) {
+        Put(kMdlCompositeFileId, World(kMdlCompositeFileId), false);
+        CpsDataLoad(kMdlCompositeFileId);
+        uint32_t count = 0;
+        const CompositeRecord *records = CpsDataGetRecords(&count);
+        for (uint32_t id = 1; id < count; ++id)
+            if (id != item)
+                PutRecord(records[id]);
+    }
+    // The first composite item of the world whose files are all its own.
+    static uint32_t WorldItem() {
+        uint32_t count = 0;
+        const CompositeRecord *records = CpsDataGetRecords(&count);
+        for (uint32_t id = 1; id < count; ++id) {
+            const uint32_t cls = CpsRecordClass(records[id]);
+            if (cls >= kCpsClassFirstItem && cls < 17 && !(records[id].words[0] & kCpsRecordDevelopment) &&
+                records[id].words[1])
+                return id;
+        }
+        return 0;
+    }
+    void PutScene() {
+        const CommandRun run =
+            RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Ui/ui_pregame_scene.py") + " " +
+                       dir.Path() + " " + std::to_string(kStand.x) + " " + std::to_string(kStand.y) + " " +
+                       std::to_string(kStand.z));
+        ASSERT_EQ(run.status, 0) << run.output;
+        // The stand-ins are in the expanded form already.
+        for (const auto &[id, file] : {std::pair{kUiPregameEnvironment, "/floor.mdl"}, {kUiPregameStandMarker, "/marker.mdl"}}) {
+            Put(id, ReadBytes(dir.Path() + file), false);
+            Put(id, ReadBytes(dir.Path() + file), false, kMdlStreamBloated);
+        }
+    }
+
+    HFrame Pregame(uint32_t first) {
+        firstWord = first;
+        pregame = FrCreate(game, kFrStyleFillParent, kUiGamePregameId, UiPregameFrameProc, uintptr_t(&firstWord),
+                           nullptr);
+        return pregame;
+    }
+    uint32_t PageCode() const {
+        uint32_t code = 0;
+        FrSendMsg(pregame, kUiPregameMsgPageCode, 0, &code);
+        return code;
+    }
+    HFrame Child(uint32_t id) const { return FrGetChild(pregame, id); }
+    // A character as character select hands it over.
+    UiChModel *AddCharacter(const char16_t *name, uint32_t appearance, std::vector<UiPregameEquip> equip = {}) {
+        UiChModel *m = UiChModelCreate();
+        UiChModelAddRef(m);
+        models.push_back(m);
+        equips.push_back(std::move(equip));
+        UiPregameSummary s{};
+        for (uint32_t i = 0; i < kUiPregameNameUnits && name[i]; ++i)
+            s.name[i] = name[i];
+        s.parsed = 1;
+        s.appearance = appearance;
+        s.campaign = 1;
+        s.equipCount = uint32_t(equips.back().size());
+        s.equip = equips.back().data();
+        const UiPregameCharAdd add{&s, m};
+        FrNotifyParent(Child(kUiPregameChildSelect), kUiPregameSelectAdd, uintptr_t(&add), nullptr);
+        return m;
+    }
+    void Select(uint32_t code, uintptr_t data) { FrNotifyParent(Child(kUiPregameChildSelect), code, data, nullptr); }
+    void Frame(uint32_t ms = 16) { loop.Frame(ms); }
+    uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * kW + x] & 0xFFFFFF; }
+
+    static constexpr uint32_t kUiGamePregameId = 5;
+    TempDir dir;
+    HArchive archive = nullptr;
+    DnSeams seams{};
+    UiEventLoop loop;
+    std::vector<uint32_t> pixels;
+    HGrDevice device = nullptr;
+    HFrame readBack = 0, game = 0, pregame = 0;
+    uint32_t firstWord = 0;
+    std::vector<UiChModel *> models;
+    std::vector<std::vector<UiPregameEquip>> equips;
+};
+
+TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
+    PutWorld(0);
+    ASSERT_TRUE(Pregame(0));
+    EXPECT_TRUE(Child(kUiPregameChildSelect)) << "character select at once";
+    EXPECT_FALSE(Child(kUiPregameChildLogin)) << "no log-in frame";
+    EXPECT_TRUE(Child(kUiPregameChildIndicator));
+    EXPECT_EQ(PageCode(), kUiPregamePageSelect);
+    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
+    const Vec3 stand = UiPregameStandForTest();
+    EXPECT_NEAR(stand.x, kStand.x, 1e-3f);
+    EXPECT_NEAR(stand.y, kStand.y, 1e-3f);
+
+    UiChModel *ayla = AddCharacter(u"Ayla", Appearance(1, 0));
+    UiChModel *brand = AddCharacter(u"Brand", Appearance(2, 1));
+    const UiPregameCharAdd none{nullptr, nullptr};
+    Select(kUiPregameSelectAdd, uintptr_t(&none));  // an empty slot
+    EXPECT_EQ(ayla->refs, 2u) << "the pre-game holds its own reference";
+    EXPECT_NEAR(brand->position.x, kStand.x, 1e-3f) << "characters stand where the floor says";
+    ASSERT_NE(ayla->composite, nullptr);
+
+    Select(kUiPregameSelectShow, uintptr_t(u"Brand"));
+    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+    FrSendMsg(pregame, kUiPregameMsgShowPage, 0, nullptr);
+    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_FALSE(FrIsVisible(Child(kUiPregameChildSelect)));
+    FrSendMsg(pregame, kUiPregameMsgShowPage, 1, nullptr);
+    EXPECT_EQ(UiPregameShownSlotForTest(), 1) << "showing the page again restores the character on show";
+
+    const uint32_t stay[2] = {0, 0};
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(stay);
+    EXPECT_EQ(PageCode(), kUiPregamePageSelect) << "a zero first word changes nothing";
+    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+
+    // The play-style page for the empty slot, then a new character there.
+    Select(kUiPregameSelectCreate, 2);
+    EXPECT_EQ(PageCode(), kUiPregamePagePlayStyle);
+    EXPECT_EQ(UiPregameCameraForTest()->mode, 0u);
+    float height = -1.0f;
+    FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
+    EXPECT_EQ(height, 0.0f) << "no new character yet";
+    FrSendMsg(pregame, kUiPregameMsgBeginNew, 0, nullptr);
+    int32_t slot = -2;
+    FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
+    EXPECT_EQ(slot, 2);
+    height = -1.0f;
+    FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
+    EXPECT_EQ(height, 0.0f) << "the new model has no composite yet";
+    FrSendMsg(pregame, kUiPregameMsgAppearance, Appearance(3, 0), nullptr);
+    FrSendMsg(pregame, kUiPregameMsgDiscardNew, 0, nullptr);
+    FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
+    EXPECT_EQ(slot, -1);
+    EXPECT_TRUE(FrIsVisible(Child(kUiPregameChildPlayStyle))) << "back on the play-style page";
+    FrNotifyParent(Child(kUiPregameChildPlayStyle), 7, 4, nullptr);
+    ASSERT_FALSE(g_told.empty());
+    EXPECT_EQ(g_told.back(), (std::pair<uint32_t, uintptr_t>{14, 4})) << "a chosen play style goes up as 14";
+    FrNotifyParent(Child(kUiPregameChildPlayStyle), 6, 0, nullptr);
+    Frame();
+    EXPECT_EQ(PageCode(), kUiPregamePageSelect);
+    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
+
+    // Leaving for real: the log-in frame, an empty roster, the notice stops.
+    const uint32_t leave[2] = {1, 0};
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
+    Frame();
+    EXPECT_EQ(PageCode(), kUiPregamePageLogin);
+    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_EQ(ayla->refs, 1u) << "the roster let its models go";
+    EXPECT_EQ(UiPregameCameraForTest()->mode, 0u);
+    ASSERT_FALSE(g_heard.empty());
+    EXPECT_EQ(g_heard.back(), uint32_t(UI_MSG_RATING_NOTICE_STOP));
+}
+
+TEST_F(UiPregame, NamesAreComparedOverTwentyUnitsAndTheNotificationsGoUp) {
+    PutWorld(0);
+    ASSERT_TRUE(Pregame(0));
+    // A name of exactly 20 units, not terminated in the slot.
+    const char16_t full[] = u"Abcdefghijklmnopqrst";
+    AddCharacter(full, Appearance(1, 0));
+    AddCharacter(u"Short", Appearance(1, 0));
+    Select(kUiPregameSelectShow, uintptr_t(u"Abcdefghijklmnopqrstuvw"));
+    EXPECT_EQ(UiPregameShownSlotForTest(), 0) << "the first 20 units name the slot";
+    UiPregameRename r{};
+    for (int i = 0; i < 20; ++i) {
+        r.oldName[i] = full[i];
+        r.newName[i] = u'Z';
+    }
+    Select(kUiPregameSelectRename, uintptr_t(&r));
+    Select(kUiPregameSelectShow, uintptr_t(u"Short"));
+    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+    Select(kUiPregameSelectShow, uintptr_t(u"ZZZZZZZZZZZZZZZZZZZZ"));
+    EXPECT_EQ(UiPregameShownSlotForTest(), 0) << "the renamed slot";
+    Select(kUiPregameSelectRemove, uintptr_t(u"ZZZZZZZZZZZZZZZZZZZZ"));
+    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_EQ(models[0]->refs, 1u);
+    Select(kUiPregameSelectRemove, uintptr_t(u"Nobody"));
+    EXPECT_EQ(models[1]->refs, 2u) << "an unknown name removes nothing";
+
+    struct Case {
+        uint32_t child, code, told, data;
+    } const table[] = {{1, 6, 7, 0}, {1, 12, 10, 5}, {1, 14, 12, 6}, {1, 16, 13, 7}};
+    for (const Case &t : table) {
+        g_told.clear();
+        FrNotifyParent(Child(t.child), t.code, t.data, nullptr);
+        ASSERT_EQ(g_told.size(), 1u) << t.code;
+        EXPECT_EQ(g_told[0].first, t.told);
+        EXPECT_EQ(g_told[0].second, t.code == 6 ? 0u : uintptr_t(t.data));
+    }
+}
+
+TEST_F(UiPregame, TheLogInFrameComesFirstAndFadesWhenLogInIsDone) {
+    PutWorld(0);
+    ASSERT_TRUE(Pregame(7));
+    ASSERT_TRUE(Child(kUiPregameChildLogin));
+    EXPECT_FALSE(Child(kUiPregameChildSelect));
+    EXPECT_EQ(PageCode(), kUiPregamePageLogin);
+    struct Case {
+        uint32_t code, told;
+    } const table[] = {{6, 11}, {7, 6}, {8, 9}};
+    for (const Case &t : table) {
+        g_told.clear();
+        FrNotifyParent(Child(kUiPregameChildLogin), t.code, 3, nullptr);
+        ASSERT_EQ(g_told.size(), 1u);
+        EXPECT_EQ(g_told[0].first, t.told);
+    }
+    FrSendMsg(pregame, kUiPregameMsgLoginDone, 0, nullptr);
+    EXPECT_TRUE(Child(kUiPregameChildSelect));
+    EXPECT_FALSE(FrIsEnabled(Child(kUiPregameChildLogin)));
+    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
+    ASSERT_FALSE(g_heard.empty());
+    EXPECT_EQ(g_heard.back(), uint32_t(UI_MSG_RATING_NOTICE_START));
+}
+
+}  // namespace pregame_test
