@@ -7,6 +7,7 @@
 // UI messages); the picture is read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 
 #include "App/EvtContext.h"
 #include "Base/files/File.h"
+#include "Base/rtl/Prop.h"
+#include "Base/os/OsInput.h"
 #include "Client/Char/CharData.h"
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Frame/FrApi.h"
@@ -382,6 +385,191 @@ TEST_F(UiPregame, TheLogInFrameComesFirstAndFadesWhenLogInIsDone) {
     EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
     ASSERT_FALSE(g_heard.empty());
     EXPECT_EQ(g_heard.back(), uint32_t(UI_MSG_RATING_NOTICE_START));
+}
+
+}  // namespace pregame_test
+
+namespace pregame_test {
+
+// The pixel rectangle that the box around the stand (half width r, height
+// h) covers under the camera as last drawn.
+struct PixelBox {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+PixelBox Projected(HFrame pregame, const UiPregameCamera &c, const Vec3 &stand, float r, float h) {
+    GrTransPush(GR_TRANS_PROJECTION);
+    GrTransPush(GR_TRANS_VIEW);
+    UiPregameSetProjection(pregame, c.fov.current);
+    GrTransLoadIdentity(GR_TRANS_VIEW);
+    GrTransLookAt(GR_TRANS_VIEW, c.eye, c.target, kUiPregameUp);
+    PixelBox box;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 v{stand.x + (i & 1 ? r : -r), stand.y + (i & 2 ? r : -r), stand.z - (i & 4 ? h : 0.0f)};
+        GrTransTransformPoints(GR_TRANS_VIEW, 0, 1, &v);
+        Vec4 p{v.x, v.y, v.z, 1.0f};
+        GrTransProjectPoints(1, &p);
+        const float x = (p.x / p.w + 1.0f) * 0.5f * kW, y = (1.0f - p.y / p.w) * 0.5f * kH;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+    }
+    GrTransPop(GR_TRANS_VIEW, 1);
+    GrTransPop(GR_TRANS_PROJECTION, 1);
+    return box;
+}
+
+TEST_F(UiPregame, TheCharacterOnShowStandsInItsBoundsOnTheClearColour) {
+    PutWorld(0);
+    ASSERT_TRUE(Pregame(0));
+    AddCharacter(u"Ayla", Appearance(1, 0));
+    AddCharacter(u"Brand", Appearance(2, 1));
+    Frame();
+    Select(kUiPregameSelectShow, uintptr_t(u"Ayla"));
+    for (int i = 0; i < 40 && g_drawn < 30; ++i)
+        Frame();
+    ASSERT_GE(g_drawn, 2u) << "the frame system drew";
+    const UiPregameCamera &camera = *UiPregameCameraForTest();
+    EXPECT_NEAR(camera.target.x, kStand.x, 60.0f) << "the camera looks at the stand";
+    const PixelBox box = Projected(pregame, camera, kStand, 25.0f, 110.0f);
+    uint32_t inside = 0, outside = 0;
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const uint32_t p = At(x, y);
+            if (p == kClear)
+                continue;
+            const bool in = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_EQ(At(2, 2), kClear) << std::hex << At(2, 2);
+    EXPECT_EQ(At(kW - 3, kH - 3), kClear) << std::hex << At(kW - 3, kH - 3);
+    EXPECT_GT(inside, 100u) << "the character shows";
+    EXPECT_EQ(outside, 0u) << "nothing but the character: " << box.left << " " << box.top << " " << box.right << " "
+                           << box.bottom;
+}
+
+}  // namespace pregame_test
+
+namespace pregame_test {
+
+// Whether the character's combined mesh holds the geometry file.
+bool Wears(const UiChModel *m, uint32_t geometry) {
+    if (!m->composite)
+        return false;
+    uint32_t dirty = 0, textures = 0, combined[16] = {}, count = 0;
+    CpsPlayerStateForTest(m->composite, &dirty, &textures, combined, &count);
+    return std::find(combined, combined + count, geometry) != combined + count;
+}
+
+// The equipment of a character whose item files are missing: the default
+// outfit while they are, its own within about a second of their arrival on
+// the frame clock, and none of it once the slot is gone.
+TEST_F(UiPregame, MissingItemFilesShowTheDefaultOutfitUntilTheyArrive) {
+    Put(kMdlCompositeFileId, World(kMdlCompositeFileId), false);
+    CpsDataLoad(kMdlCompositeFileId);
+    const uint32_t item = WorldItem();
+    ASSERT_NE(item, 0u);
+    PutWorld(item);
+    ASSERT_TRUE(Pregame(0));
+    const std::vector<UiPregameEquip> equip = {{item, 0, 0}};
+    UiChModel *ayla = AddCharacter(u"Ayla", Appearance(1, 0), equip);
+    UiChModel *brand = AddCharacter(u"Brand", Appearance(1, 1), equip);
+    uint32_t count = 0;
+    const CompositeRecord *record = CpsDataGetRecords(&count) + item;
+    const uint32_t geometry = record->words[1];
+    EXPECT_NE(std::find(g_queued.begin(), g_queued.end(), geometry), g_queued.end()) << "the missing files are asked for";
+    Frame();
+    EXPECT_FALSE(Wears(ayla, geometry)) << "the default outfit (the world's constants have none)";
+    for (int i = 0; i < 8; ++i)
+        Frame(250);
+    EXPECT_FALSE(Wears(ayla, geometry)) << "still waiting for the files";
+    // Brand's slot goes before the files come.
+    Select(kUiPregameSelectRemove, uintptr_t(u"Brand"));
+    PutRecord(*record);
+    uint32_t waited = 0;
+    for (; waited < 2000 && !Wears(ayla, geometry); waited += 100)
+        Frame(100);
+    EXPECT_TRUE(Wears(ayla, geometry)) << "its own equipment";
+    EXPECT_LE(waited, 1100u) << "within about a second";
+    for (int i = 0; i < 12; ++i)
+        Frame(100);
+    EXPECT_EQ(brand->refs, 1u) << "the roster let it go";
+    UiChModelUpdate(brand, 0.1f, nullptr);
+    CpsUpdate(0);
+    EXPECT_FALSE(Wears(brand, geometry)) << "a removed slot's change was cancelled";
+}
+
+}  // namespace pregame_test
+
+namespace pregame_test {
+
+void Post(uint32_t message, uint32_t buttons, float x, float y) {
+    PlatPostToTopLevel(message, buttons, PlatLParam(uint32_t(x) | uint32_t(y) << 16));
+}
+
+// The event context a held button's mouse-look reports to, for the frames
+// of a drag (the loop itself runs without one).
+class DragContext {
+public:
+    DragContext() : previous(PropGetContext()), context(PropContextCreate(kPropNoCreate)) {
+        PropSetContext(context);
+        EvtQueueInit(&events.queue);
+        PropSet(kEvtPropSlot, &events);
+    }
+    ~DragContext() {
+        OsInputMouseLookEnd();
+        PropSet(kEvtPropSlot, nullptr);
+        EvtQueueDestroy(&events.queue);
+        PropSetContext(previous);
+        PropContextDestroy(context);
+    }
+
+private:
+    CPropContext *previous;
+    CPropContext *context;
+    EvtContext events{};
+};
+
+TEST_F(UiPregame, DraggingTurnsTheCameraInCharacterSelectOnly) {
+    PutWorld(0);
+    ASSERT_TRUE(Pregame(0));
+    AddCharacter(u"Ayla", Appearance(1, 0));
+    Select(kUiPregameSelectShow, uintptr_t(u"Ayla"));
+    FrShow(Child(kUiPregameChildSelect), 0);  // the page's controls would take the clicks
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    // A drag with the left button across the window: press, move, release.
+    const auto drag = [&](float dx, float dy) {
+        DragContext context;
+        Post(kWmMouseMove, 0, kW / 2, kH / 2);
+        Frame();
+        Post(kWmLButtonDown, 1, kW / 2, kH / 2);
+        Frame();
+        Post(kWmMouseMove, 1, kW / 2 + dx, kH / 2 + dy);
+        Frame();
+        Post(kWmLButtonUp, 0, kW / 2 + dx, kH / 2 + dy);
+        Frame();
+    };
+    struct Case {
+        uint32_t mode;
+        float dx, dy;
+        bool turns, tilts;
+    } const table[] = {{3, 120, 0, true, false}, {3, 0, 60, false, true}, {0, 120, 60, false, false},
+                       {1, 120, 60, true, false}};
+    for (const Case &t : table) {
+        SCOPED_TRACE(testing::Message() << "mode " << t.mode << " " << t.dx << " " << t.dy);
+        FrSendMsg(pregame, kUiPregameMsgCameraMode, t.mode, nullptr);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        const UiPregameCamera before = *UiPregameCameraForTest();
+        drag(t.dx, t.dy);
+        const UiPregameCamera &after = *UiPregameCameraForTest();
+        // Mode 0 turns by itself at 0.01 rad/s: far less than a drag's turn.
+        EXPECT_EQ(std::fabs(after.yaw.current - before.yaw.current) > 0.01f, t.turns)
+            << before.yaw.current << " -> " << after.yaw.current;
+        EXPECT_EQ(std::fabs(after.pitch.target - before.pitch.target) > 1e-4f, t.tilts)
+            << before.pitch.target << " -> " << after.pitch.target;
+    }
 }
 
 }  // namespace pregame_test

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Stand-ins of the pre-game scene's models for the scene's tests: a floor
-(one small triangle) whose link location 36543 marks where characters stand,
-and a stand marker (one triangle). Bloated form, as the model files of the
-generated world.
+whose link location 36543 marks where characters stand, and a stand marker,
+each one triangle. Expanded form.
 
 Usage: ui_pregame_scene.py OUT_DIR X Y Z     (the stand position; writes
 OUT_DIR/floor.mdl and OUT_DIR/marker.mdl)
