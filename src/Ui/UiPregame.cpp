@@ -208,7 +208,10 @@ struct CUiPregame {
         if (pedestal)
             ModelSetPosition(pedestal, standPos, standDir);
 
-        const uint32_t first = param ? *reinterpret_cast<const uint32_t *>(param) : 0;
+        // The machine passes the account name (a string, maybe empty) or
+        // nothing: the first unit tells, and reading no further never runs
+        // past an empty name.
+        const uint32_t first = param ? *reinterpret_cast<const char16_t *>(param) : 0;
         if (first)
             CreatePage(kUiPregameChildLogin, param);
         else
@@ -722,10 +725,10 @@ struct CUiPregame {
 
     uintptr_t OnUser(uint32_t id, uintptr_t value, void *out) {
         switch (id) {
-        case kUiPregameMsgDiscardNew:
+        case kUiPregameMsgBackFromCreation:
             DiscardNew();
             break;
-        case kUiPregameMsgBeginNew:
+        case kUiPregameMsgCreationOpened:
             BeginNew();
             break;
         case kUiPregameMsgFocusHeight: {
@@ -775,11 +778,11 @@ struct CUiPregame {
             if (out)
                 *static_cast<int32_t *>(out) = newCharSlot;
             break;
-        case kUiPregameMsgPageCode:
+        case kUiPregameMsgScreenState:
             if (out)
                 *static_cast<uint32_t *>(out) = PageCode();
             break;
-        case kUiPregameMsgPrefill:
+        case kUiPregameMsgAutoLogin:
             ASSERTMSG(!Child(kUiPregameChildSelect), "UiPregame 1291");
             // The log-in frame's pre-fill lands with the log-in frame.
             break;
@@ -793,8 +796,8 @@ struct CUiPregame {
             if (HFrame select = Child(kUiPregameChildSelect))
                 FrSendMsg(select, kUiPregameSelectStoreClosed, 0, nullptr);
             break;
-        case kUiPregameMsgShowPage:
-            ShowPage(UiArg<kUiPregameMsgShowPage>(value));
+        case kUiPregameMsgEnable:
+            ShowPage(UiArg<kUiPregameMsgEnable>(value));
             break;
         case UI_MSG_TRAVEL_CANCELLED: {
             const uint32_t leave[2] = {0, 0};

@@ -5,7 +5,8 @@
 // "Game" frame:
 //   FrCreate(game, 128, 5, UiPregameFrameProc, param, nullptr)
 // where param points to a word that is 0 (character select at once) or not
-// (the log-in frame, which receives the word).
+// (the log-in frame, which receives the word); the machine passes the
+// account name, whose first unit is read.
 //
 // Thread rules: the front end's thread only; no locks.
 #pragma once
@@ -29,28 +30,33 @@ enum : uint32_t {
 
 // User messages of the screen state machine and character creation.
 enum UiPregameMsg : uint32_t {
-    kUiPregameMsgDiscardNew = 70,
-    kUiPregameMsgBeginNew = 71,
+    kUiPregameMsgBackFromCreation = 70,  // discards the character being created
+    kUiPregameMsgCreationOpened = 71,    // begins one in the chosen slot
     kUiPregameMsgFocusHeight = 72,   // out: float
     kUiPregameMsgScreenSpan = 73,    // out: float[2]
     kUiPregameMsgAppearance = 74,
     kUiPregameMsgAppearancePart = 75,
     kUiPregameMsgShowNew = 76,
     kUiPregameMsgNewSlot = 77,       // out: int32_t
-    kUiPregameMsgPageCode = 78,      // out: uint32_t
-    kUiPregameMsgPrefill = 79,
+    kUiPregameMsgScreenState = 78,   // out: uint32_t, the page code (the screen state while it is up)
+    kUiPregameMsgAutoLogin = 79,
     kUiPregameMsgLoginDone = 80,
     kUiPregameMsgCameraMode = 81,
     kUiPregameMsgStoreClosed = 82,
-    kUiPregameMsgShowPage = 83,
+    kUiPregameMsgEnable = 83,        // 1 shows the current page, 0 hides it
+};
+struct UiPregameAutoLogin {
+    const char16_t *account;
+    const char16_t *password;
+    const char16_t *character;
 };
 VD_UI_PAYLOAD(kUiPregameMsgAppearance, uint32_t)
 VD_UI_PAYLOAD(kUiPregameMsgAppearancePart, const uint32_t *)  // {value, index}
 VD_UI_PAYLOAD(kUiPregameMsgShowNew, uint32_t)
-VD_UI_PAYLOAD(kUiPregameMsgPrefill, const uintptr_t *)        // {w0, w1, w2}; w1 to the log-in frame
+VD_UI_PAYLOAD(kUiPregameMsgAutoLogin, const UiPregameAutoLogin *)  // the password to the log-in frame
 VD_UI_PAYLOAD(kUiPregameMsgLoginDone, const void *)           // the login record, not read
 VD_UI_PAYLOAD(kUiPregameMsgCameraMode, uint32_t)              // 0..3
-VD_UI_PAYLOAD(kUiPregameMsgShowPage, uint32_t)                // 1 show, 0 hide
+VD_UI_PAYLOAD(kUiPregameMsgEnable, uint32_t)                // 1 show, 0 hide
 
 // The page codes of message 78.
 enum : uint32_t {

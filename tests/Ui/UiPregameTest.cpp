@@ -216,7 +216,7 @@ protected:
     }
     uint32_t PageCode() const {
         uint32_t code = 0;
-        FrSendMsg(pregame, kUiPregameMsgPageCode, 0, &code);
+        FrSendMsg(pregame, kUiPregameMsgScreenState, 0, &code);
         return code;
     }
     HFrame Child(uint32_t id) const { return FrGetChild(pregame, id); }
@@ -277,10 +277,10 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
 
     Select(kUiPregameSelectShow, uintptr_t(u"Brand"));
     EXPECT_EQ(UiPregameShownSlotForTest(), 1);
-    FrSendMsg(pregame, kUiPregameMsgShowPage, 0, nullptr);
+    FrSendMsg(pregame, kUiPregameMsgEnable, 0, nullptr);
     EXPECT_EQ(UiPregameShownSlotForTest(), -1);
     EXPECT_FALSE(FrIsVisible(Child(kUiPregameChildSelect)));
-    FrSendMsg(pregame, kUiPregameMsgShowPage, 1, nullptr);
+    FrSendMsg(pregame, kUiPregameMsgEnable, 1, nullptr);
     EXPECT_EQ(UiPregameShownSlotForTest(), 1) << "showing the page again restores the character on show";
 
     const uint32_t stay[2] = {0, 0};
@@ -295,7 +295,7 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     float height = -1.0f;
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "no new character yet";
-    FrSendMsg(pregame, kUiPregameMsgBeginNew, 0, nullptr);
+    FrSendMsg(pregame, kUiPregameMsgCreationOpened, 0, nullptr);
     int32_t slot = -2;
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, 2);
@@ -303,7 +303,7 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "the new model has no composite yet";
     FrSendMsg(pregame, kUiPregameMsgAppearance, Appearance(3, 0), nullptr);
-    FrSendMsg(pregame, kUiPregameMsgDiscardNew, 0, nullptr);
+    FrSendMsg(pregame, kUiPregameMsgBackFromCreation, 0, nullptr);
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, -1);
     EXPECT_TRUE(FrIsVisible(Child(kUiPregameChildPlayStyle))) << "back on the play-style page";
