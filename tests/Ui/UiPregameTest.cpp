@@ -36,6 +36,8 @@
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/UiEventLoop.h"
+#include "Ui/UiGameApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiInt.h"
 #include "Ui/UiPregameApi.h"
 #include "Ui/UiPregameInt.h"
@@ -570,6 +572,33 @@ TEST_F(UiPregame, DraggingTurnsTheCameraInCharacterSelectOnly) {
         EXPECT_EQ(std::fabs(after.pitch.target - before.pitch.target) > 1e-4f, t.tilts)
             << before.pitch.target << " -> " << after.pitch.target;
     }
+}
+
+}  // namespace pregame_test
+
+namespace pregame_test {
+
+// The screen state machine opens the pre-game as its child 5 at once: with
+// no account name stored, straight into character select, and while it is
+// up the screen state is the pre-game's page.
+TEST_F(UiPregame, TheGameFrameOpensThePregameAndAsksItsPage) {
+    PutWorld(0);
+    const HFrame machine = FrCreate(0, kFrStyleFillParent, 2, UiGameFrameProc, 0, u"Game");
+    ASSERT_TRUE(machine);
+    Frame();
+    pregame = FrGetChild(machine, kUiGamePregameId);
+    ASSERT_TRUE(pregame);
+    EXPECT_TRUE(FrHasProc(pregame, UiPregameFrameProc));
+    EXPECT_TRUE(Child(kUiPregameChildSelect));
+    EXPECT_EQ(UiGetScreenState(), kUiPregamePageSelect);
+    AddCharacter(u"Ayla", Appearance(1, 0));
+    Select(kUiPregameSelectShow, uintptr_t(u"Ayla"));
+    FrSendMsg(pregame, kUiPregameMsgEnable, 0, nullptr);
+    EXPECT_EQ(UiPregameShownSlotForTest(), -1) << "the machine's wait hides the page";
+    FrSendMsg(pregame, kUiPregameMsgEnable, 1, nullptr);
+    EXPECT_EQ(UiPregameShownSlotForTest(), 0);
+    FrDestroy(machine);
+    EXPECT_EQ(UiPregameCameraForTest(), nullptr) << "the pre-game went with the machine";
 }
 
 }  // namespace pregame_test
