@@ -29,6 +29,7 @@
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/UiGameApi.h"
 #include "Ui/UiPregameApi.h"
 #include "Ui/UiPregameInt.h"
 
@@ -72,8 +73,7 @@ struct CharSlot {
 struct PendingLook {
     CListLink link;
     uint32_t slot = 0;
-    UiPregameSummary summary{};
-    CArray<UiPregameEquip> equip;  // the summary's entries, owned
+    UiChSummary summary{};  // a copy, its items its own
 };
 
 bool SameName(const char16_t *a, const char16_t *b) {
@@ -401,15 +401,15 @@ struct CUiPregame {
             ArrayPush(&roster, slot);
             return;
         }
-        const UiPregameSummary &s = *add->summary;
+        const UiChSummary &s = *add->summary;
         UiChModelAddRef(add->model);
         slot.model = add->model;
-        CopyName(slot.name, s.name);
+        CopyName(slot.name, add->name);
         ArrayPush(&roster, slot);
         const uint32_t index = roster.count - 1;
         Stand(slot.model);
         uint32_t appearance = 0;
-        if (s.parsed) {
+        if (add->parsed) {
             appearance = s.appearance;
         } else {
             char16_t name[kUiPregameNameUnits + 1] = {};
@@ -471,11 +471,11 @@ struct CUiPregame {
     // ------------------------------------------------------------- equipment
     // Whether the archive lacks files that the summary's items need; with
     // queue set, each missing one is queued for download.
-    static bool MissingFiles(const UiPregameSummary &s, bool queue) {
+    static bool MissingFiles(const UiChSummary &s, bool queue) {
         CArray<uint32_t> ids, files;
-        for (uint32_t i = 0; i < s.equipCount; ++i)
-            if (CpsIsItemComposite(s.equip[i].compositeId))
-                ArrayPush(&ids, s.equip[i].compositeId);
+        for (uint32_t i = 0; i < s.items.count; ++i)
+            if (CpsIsItemComposite(s.items.data[i].id))
+                ArrayPush(&ids, s.items.data[i].id);
         if (ids.count)
             CpsManifestAdd(ids.count, ids.data, &files);
         bool missing = false;
@@ -487,19 +487,19 @@ struct CUiPregame {
             }
         return missing;
     }
-    static void PutOn(UiChModel *m, const UiPregameSummary &s) {
+    static void PutOn(UiChModel *m, const UiChSummary &s) {
         if (!m->composite)
             return;
-        for (uint32_t i = 0; i < s.equipCount; ++i) {
-            const UiPregameEquip &e = s.equip[i];
-            const uint32_t kind = CpsGetCompositeClass(e.compositeId);
-            if ((kind == kKindFlagged1 || kind == kKindFlagged2) && !s.showAll)
+        for (uint32_t i = 0; i < s.items.count; ++i) {
+            const UiChSummaryItem &e = s.items.data[i];
+            const uint32_t kind = CpsGetCompositeClass(e.id);
+            if ((kind == kKindFlagged1 || kind == kKindFlagged2) && !s.charFlag3)
                 continue;
             if (kind >= kKindAlways && kind < kCpsClassNone)
-                UiChModelSetItem(m, e.compositeId, e.dye, e.colorPart);
+                UiChModelSetItem(m, e.id, e.dye, e.extra);
         }
     }
-    void ApplyEquipment(uint32_t index, const UiPregameSummary &s) {
+    void ApplyEquipment(uint32_t index, const UiChSummary &s) {
         UiChModel *m = roster.data[index].model;
         if (!MissingFiles(s, true)) {
             PutOn(m, s);
@@ -508,9 +508,6 @@ struct CUiPregame {
         auto *look = new PendingLook;
         look->slot = index;
         look->summary = s;
-        for (uint32_t i = 0; i < s.equipCount; ++i)
-            ArrayPush(&look->equip, s.equip[i]);
-        look->summary.equip = look->equip.data;
         if (ListIsEmpty(&pendingLooks))
             FrSetTimer(frame, kTimerLooks, 1.0f);
         ListPushBack(&pendingLooks, look);

@@ -17,6 +17,7 @@
 #include "Engine/Frame/FrApi.h"
 
 struct UiChModel;
+struct UiChSummary;
 
 uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
 
@@ -83,28 +84,14 @@ inline constexpr uint32_t kUiPregameSelectStoreClosed = 73;
 
 inline constexpr uint32_t kUiPregameNameUnits = 20;  // not terminated when full
 
-// One equipment entry of a character summary: the composite id and its two
-// colour values.
-struct UiPregameEquip {
-    uint32_t compositeId;
-    uint32_t dye;
-    uint32_t colorPart;
-};
-// What the pre-game reads of a character summary: the name, whether the
-// appearance parsed, the appearance word, the campaign (0: the one that
-// introduced the profession), the equipment and the flag that shows
-// equipment of composite kinds 17 and 19.
-struct UiPregameSummary {
+// What character select hands over with a character (code 7): the name (20
+// units, not terminated when full), whether its summary decoded, the
+// summary (its items are the composite ids with their dye and extra
+// colour; charFlag3 shows items of composite kinds 17 and 19) and the model.
+struct UiPregameCharAdd {
     char16_t name[kUiPregameNameUnits];
     uint32_t parsed;
-    uint32_t appearance;
-    uint32_t campaign;
-    uint32_t equipCount;
-    const UiPregameEquip *equip;
-    uint32_t showAll;
-};
-struct UiPregameCharAdd {
-    const UiPregameSummary *summary;
+    const UiChSummary *summary;
     UiChModel *model;
 };
 struct UiPregameRename {

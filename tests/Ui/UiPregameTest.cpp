@@ -223,20 +223,18 @@ protected:
     }
     HFrame Child(uint32_t id) const { return FrGetChild(pregame, id); }
     // A character as character select hands it over.
-    UiChModel *AddCharacter(const char16_t *name, uint32_t appearance, std::vector<UiPregameEquip> equip = {}) {
+    UiChModel *AddCharacter(const char16_t *name, uint32_t appearance, std::vector<UiChSummaryItem> items = {}) {
         UiChModel *m = UiChModelCreate();
         UiChModelAddRef(m);
         models.push_back(m);
-        equips.push_back(std::move(equip));
-        UiPregameSummary s{};
-        for (uint32_t i = 0; i < kUiPregameNameUnits && name[i]; ++i)
-            s.name[i] = name[i];
-        s.parsed = 1;
+        UiChSummary s{};
+        UiChSummaryReset(&s, 0);
         s.appearance = appearance;
-        s.campaign = 1;
-        s.equipCount = uint32_t(equips.back().size());
-        s.equip = equips.back().data();
-        const UiPregameCharAdd add{&s, m};
+        for (const UiChSummaryItem &item : items)
+            ArrayPush(&s.items, item);
+        UiPregameCharAdd add{{}, 1, &s, m};
+        for (uint32_t i = 0; i < kUiPregameNameUnits && name[i]; ++i)
+            add.name[i] = name[i];
         FrNotifyParent(Child(kUiPregameChildSelect), kUiPregameSelectAdd, uintptr_t(&add), nullptr);
         return m;
     }
@@ -254,7 +252,6 @@ protected:
     HFrame readBack = 0, game = 0, pregame = 0;
     uint32_t firstWord = 0;
     std::vector<UiChModel *> models;
-    std::vector<std::vector<UiPregameEquip>> equips;
 };
 
 TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
@@ -271,7 +268,7 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
 
     UiChModel *ayla = AddCharacter(u"Ayla", Appearance(1, 0));
     UiChModel *brand = AddCharacter(u"Brand", Appearance(2, 1));
-    const UiPregameCharAdd none{nullptr, nullptr};
+    const UiPregameCharAdd none{};
     Select(kUiPregameSelectAdd, uintptr_t(&none));  // an empty slot
     EXPECT_EQ(ayla->refs, 2u) << "the pre-game holds its own reference";
     EXPECT_NEAR(brand->position.x, kStand.x, 1e-3f) << "characters stand where the floor says";
@@ -473,7 +470,7 @@ TEST_F(UiPregame, MissingItemFilesShowTheDefaultOutfitUntilTheyArrive) {
     ASSERT_NE(item, 0u);
     PutWorld(item);
     ASSERT_TRUE(Pregame(0));
-    const std::vector<UiPregameEquip> equip = {{item, 0, 0}};
+    const std::vector<UiChSummaryItem> equip = {{item, 0, 0}};
     UiChModel *ayla = AddCharacter(u"Ayla", Appearance(1, 0), equip);
     UiChModel *brand = AddCharacter(u"Brand", Appearance(1, 1), equip);
     uint32_t count = 0;
@@ -599,6 +596,59 @@ TEST_F(UiPregame, TheGameFrameOpensThePregameAndAsksItsPage) {
     EXPECT_EQ(UiPregameShownSlotForTest(), 0);
     FrDestroy(machine);
     EXPECT_EQ(UiPregameCameraForTest(), nullptr) << "the pre-game went with the machine";
+}
+
+}  // namespace pregame_test
+
+namespace pregame_test {
+
+// A summary that did not decode is logged with the name and gets the empty
+// appearance; a stored campaign outside 1..5 and a profession past the
+// tables are logged once for the slot while the default outfit shows.
+TEST_F(UiPregame, BadSummariesAreLoggedOncePerSlot) {
+    Put(kMdlCompositeFileId, World(kMdlCompositeFileId), false);
+    CpsDataLoad(kMdlCompositeFileId);
+    const uint32_t item = WorldItem();
+    PutWorld(item);
+    ASSERT_TRUE(Pregame(0));
+    LogCapture log;
+    UiChSummary s{};
+    UiChSummaryReset(&s, 0);
+    s.appearance = Appearance(1, 0);
+    UiChModel *m = UiChModelCreate();
+    UiChModelAddRef(m);
+    models.push_back(m);
+    UiPregameCharAdd add{{u'N', u'o', u'v', u'a'}, 0, &s, m};
+    Select(kUiPregameSelectAdd, uintptr_t(&add));
+    EXPECT_NE(log.Take().find("Character summary invalid for 'Nova'.  Please log in with this character to correct "
+                              "the problem."),
+              std::string::npos);
+    EXPECT_EQ(m->appearance, 0u) << "the empty appearance of the failed parse";
+
+    struct Case {
+        uint32_t campaign, profession;
+        const char *line;
+    } const table[] = {
+        {9, 1, "UiPregame: slot 1: campaign 9 has no default outfit; campaign 1 dresses it"},
+        {1, 12, "UiPregame: slot 2: profession 12 has no default outfit"},
+    };
+    for (const Case &t : table) {
+        SCOPED_TRACE(t.line);
+        s.campaign = t.campaign;
+        s.appearance = Appearance(t.profession, 0);
+        ArrayTruncate(&s.items, 0);
+        ArrayPush(&s.items, UiChSummaryItem{item, 0, 0});  // missing: the default outfit
+        UiChModel *c = UiChModelCreate();
+        UiChModelAddRef(c);
+        models.push_back(c);
+        UiPregameCharAdd bad{{u'B', char16_t(u'0' + t.campaign)}, 1, &s, c};
+        Select(kUiPregameSelectAdd, uintptr_t(&bad));
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find(t.line), std::string::npos) << lines;
+        for (int i = 0; i < 3; ++i)
+            Frame(500);
+        EXPECT_EQ(log.Take().find("default outfit"), std::string::npos) << "once for the slot";
+    }
 }
 
 }  // namespace pregame_test
