@@ -562,9 +562,10 @@ struct CUiPregame {
 
     // ------------------------------------------------------------ tick, draw
     void Tick(float t) {
+        // Only the full height is compared: the probes of the other body
+        // sizes wait for a change.
         if (UiChModel *m = FocusModel()) {
-            float range[2] = {0.0f, 0.0f}, full = 0.0f;
-            UiChModelGetHeightRange(m, range, &full);
+            const float full = UiChModelGetHeight(m);
             if (std::fabs(full - camera.focusFull) > 1.0f) {
                 PlaceMarker(m);
                 Recompute(false);

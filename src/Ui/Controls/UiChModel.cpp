@@ -254,11 +254,21 @@ void UiChModelGetLinkLocations(const UiChModel *m, uint32_t id, CArray<Vec3> *po
         ModelGetLinkLocations(m->model, id, positions, directions);
 }
 
+float UiChModelGetHeight(const UiChModel *m) {
+    if (!m->composite || !m->model || !ModelIsLoaded(m->model) || !m->drawList.count)
+        return 0.0f;
+    const float centre[2] = {0.0f, 0.0f};
+    float radius = 0.0f, z[2] = {0.0f, 0.0f};
+    GrModelsGetExtent(m->drawList.count, m->drawList.data, centre, &radius, z);
+    return z[1] > z[0] ? z[1] - z[0] : 0.0f;
+}
+
 void UiChModelGetHeightRange(UiChModel *m, float out[2], float *height) {
     out[0] = out[1] = 0.0f;
     if (height)
         *height = 0.0f;
-    if (!m->composite || !m->model || !ModelIsLoaded(m->model) || !m->drawList.count)
+    const float full = UiChModelGetHeight(m);
+    if (full == 0.0f)
         return;
     const uint32_t size = CharAppearanceEncodeField(kAppearanceBodySize, 0xF);
     float low = 1.0f, high = 1.0f;
@@ -267,10 +277,6 @@ void UiChModelGetHeightRange(UiChModel *m, float out[2], float *height) {
     CpsPlayerSetAppearance(m->composite,
                            (m->appearance & ~size) | CharAppearanceEncodeField(kAppearanceBodySize, kTallest), &high);
     CpsPlayerSetAppearance(m->composite, m->appearance, nullptr);
-    const float centre[2] = {0.0f, 0.0f};
-    float radius = 0.0f, z[2] = {0.0f, 0.0f};
-    GrModelsGetExtent(m->drawList.count, m->drawList.data, centre, &radius, z);
-    const float full = z[1] > z[0] ? z[1] - z[0] : 0.0f;
     if (height)
         *height = full;
     const float scale = ModelGetScale(m->model);

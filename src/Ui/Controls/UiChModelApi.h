@@ -77,6 +77,9 @@ void UiChModelGetLinkLocations(const UiChModel *m, uint32_t id, CArray<Vec3> *po
 // out[0], out[1]: the full height the character would have at the shortest
 // and the tallest body size; *height (may be null) the height it has now.
 void UiChModelGetHeightRange(UiChModel *m, float out[2], float *height);
+// The height alone (no probing of other body sizes): 0 without a loaded
+// model and a draw list. What the scene compares every frame.
+float UiChModelGetHeight(const UiChModel *m);
 float UiChModelGetScale(const UiChModel *m);
 void UiChModelSetPlacement(UiChModel *m, const Vec3 &position, const Vec3 &forward);
 // REQUIRES: row < 7, ids unless count is 0.
