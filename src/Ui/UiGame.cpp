@@ -551,7 +551,8 @@ void GameFrame::OnLoginDone(uintptr_t record) {
         UiLanguageReset();
         if (reason == kUiLanguageReasonNoText) {
             const char16_t *name = TextEncodeId(LangGetTextId(uint32_t(language)));
-            UiMsgDlgCreate(0, 0, TextEncodeIdParams(kTextLanguageRefused, {{10, name}}), 0, 0);
+            // Child 0 of the root, where the options dialog also lives.
+            UiMsgDlgCreate(FrGetParent(frame), 0, TextEncodeIdParams(kTextLanguageRefused, {{10, name}}), 0, 0);
         }
     }
     // 7, 8.

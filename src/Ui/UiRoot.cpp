@@ -19,6 +19,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiArtApi.h"
@@ -244,6 +245,10 @@ private:
             return;
         FrPushProc(options, UiCtlDlgProc, kOptionsDialogFlags);
         FrSetNonclientText(options, TextEncodeId(kTextOptions));
+        // The key of the options, when one is mapped, beside the caption.
+        uint32_t iterator = 0, physical = 0;
+        if (FrKeyFindNext(kKeyOptions, &iterator, &physical))
+            FrSetNonclientKeyText(options, ConstKeyGetName(physical));
         FrSetForm(frame, u"UiOptions");
     }
 };
