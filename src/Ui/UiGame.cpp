@@ -774,6 +774,11 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     case UI_MSG_MISSION_SERVER_TEXT: {
         const char16_t *const *text = UiArg<UI_MSG_MISSION_SERVER_TEXT>(value);
+        // The text comes from the server: a damaged one is not shown.
+        if (text && *text && !TextIsEncoded(*text)) {
+            LogPrintf(2, "UiGame: a server notice that is no text was dropped");
+            return true;
+        }
         if (text && *text) {
             if (const HFrame box = UiMsgBoxCreate(frame, kUiGameNotice, kStyleNotice, *text))
                 UiMsgBoxSetLabel(box, 5, kTextOk);
@@ -806,7 +811,7 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         return true;
     case UI_MSG_PARTY_SUCCESS_NOTICE: {
         const uintptr_t *words = UiArg<UI_MSG_PARTY_SUCCESS_NOTICE>(value);
-        if (words && words[1]) {
+        if (words && words[1] && TextIsEncoded(reinterpret_cast<const char16_t *>(words[1]))) {
             const auto *text = reinterpret_cast<const char16_t *>(words[1]);
             if (const HFrame box = UiMsgBoxCreate(frame, kUiGameQuestion, kStyleQuestion, text)) {
                 UiMsgBoxSetLabel(box, 4, kTextNo);

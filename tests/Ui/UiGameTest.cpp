@@ -384,6 +384,19 @@ TEST_F(UiGame, SummaryUploadOnlyOfValidChangedSummaries) {
     }
 }
 
+TEST_F(UiGame, ServerNoticesThatAreNoTextAreDropped) {
+    Start();
+    const char16_t *raw = u"plain words";
+    FrPostUi<UI_MSG_MISSION_SERVER_TEXT>(&raw);
+    EXPECT_FALSE(Child(kUiGameNotice));
+    const char16_t *text = TextEncodeId(47342);
+    FrPostUi<UI_MSG_MISSION_SERVER_TEXT>(&text);
+    EXPECT_TRUE(Child(kUiGameNotice));
+    const uintptr_t question[2] = {0, reinterpret_cast<uintptr_t>(raw)};
+    FrPostUi<UI_MSG_PARTY_SUCCESS_NOTICE>(question);
+    EXPECT_FALSE(Child(kUiGameQuestion));
+}
+
 TEST_F(UiGame, AgentReportWithoutALoadScreenIsSurvived) {
     Start();
     FrPostUi<UI_MSG_AGENT_INIT_REPORTING>();

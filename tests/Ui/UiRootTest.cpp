@@ -14,6 +14,7 @@
 #include "Ui/Controls/UiTextRead.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
 
 namespace ui_root_test {
 
@@ -111,6 +112,26 @@ TEST_F(UiRoot, BuildsTheShell) {
     EXPECT_TRUE(FrGetChild(FrGetChild(root, 2), kUiGamePregame)) << "which opens the pre-game";
     for (int32_t id : {3, 4, 5})
         EXPECT_TRUE(FrGetChild(root, id)) << "window button " << id;
+}
+
+// The program shows the start-up screen first and makes the root after it:
+// the root's empty screens must leave the start-up screen its clicks.
+TEST_F(UiRoot, TheStartUpScreenKeepsItsClicksBesideTheShell) {
+    FrDestroy(root);
+    const HFrame screen = UiStartScreenBegin();
+    ASSERT_TRUE(screen);
+    root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
+    const FrPoint at{0, 0};
+    const FrSize whole{1000, 700};
+    FrSetRect(root, &at, &whole);
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    const HFrame password = FrGetChild(UiStartScreenPage(screen, kUiStartPageAccount), kUiStartIdPassword);
+    ASSERT_TRUE(password);
+    EXPECT_NE(FrGetFocus(), password);
+    Click(password);
+    EXPECT_EQ(FrGetFocus(), password);
+    UiStartScreenEnd(screen);
 }
 
 TEST_F(UiRoot, NetworkMonitorKeyMakesItsGraphsOnce) {
