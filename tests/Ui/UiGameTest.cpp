@@ -45,6 +45,7 @@ struct World {
     int32_t districtLanguage = 2, districtRegion = 1;
     UiSummaryFacts facts{};
     uint32_t equipment = 1;
+    uint32_t skillTextOffer = 0;
 } g_world;
 
 std::string Key(const uint8_t *key) {
@@ -103,9 +104,9 @@ const UiGameServices kServices = {
     },
     .logout = [] { Log("logout"); },
     .closeChatLog = [] { Log("close chat"); },
-    .applyAccount = nullptr,
-    .loginHasReconnect = nullptr,
-    .takeCurrentCharacter = nullptr,
+    .applyAccount = [](const void *) { Log("apply account"); },
+    .loginHasReconnect = [](const void *) { return g_world.reconnect; },
+    .takeCurrentCharacter = [] { Log("current character"); },
     .sendSummary = [](const char16_t *, const uint8_t *key, const uint8_t *,
                       uint32_t length) { Log("summary " + std::to_string(length) + " for " + Key(key)); },
     .getSummaryFacts = [](UiSummaryFacts *facts) {
@@ -123,7 +124,7 @@ const UiGameServices kServices = {
     },
     .releaseMap = nullptr,
     .stopDistrictCounts = nullptr,
-    .getFlagPref = nullptr,
+    .getFlagPref = [](uint32_t index) { return index == 37 ? g_world.skillTextOffer : 0u; },
     .setEnumPref = [](uint32_t i, uint32_t v) { Log("pref " + std::to_string(i) + " " + std::to_string(v)); },
     .resetMapOption = [] { return g_world.resetmap; },
     .territoryLocked = nullptr,
@@ -381,6 +382,34 @@ TEST_F(UiGame, SummaryUploadOnlyOfValidChangedSummaries) {
         g_log.clear();
         FrPostUi<UI_MSG_MISSION_NOTICE>(notice);
         EXPECT_EQ(Logged("summary 42 for 1.2.3.4.0.0.0.0.0.0.0.0.0.0.0.0"), c.uploaded) << c.what;
+    }
+}
+
+TEST_F(UiGame, LoginFinished) {
+    struct Case {
+        uint32_t reconnect, offer;
+    };
+    for (const Case &c : {Case{0, 0}, Case{1, 1}}) {
+        Start();
+        g_world.reconnect = c.reconnect;
+        g_world.skillTextOffer = c.offer;
+        g_log.clear();
+        const uint32_t record = 0;  // the login record, handed over unread
+        Notify(kUiGamePregame, kUiGameNotifyLoginDone, reinterpret_cast<uintptr_t>(&record));
+        EXPECT_TRUE(Logged("apply account"));
+        EXPECT_TRUE(Logged("5:80"));
+        EXPECT_EQ(bool(Child(kUiGameReconnectLogin)), c.reconnect == 1);
+        EXPECT_EQ(bool(Child(kUiGameSkillTextOffer)), c.offer == 1);
+        if (c.reconnect) {
+            // "Yes" takes the account's current character and reconnects.
+            Notify(kUiGameReconnectLogin, kUiGameNotifyYes);
+            EXPECT_TRUE(Logged("current character"));
+            EXPECT_TRUE(Logged("chat log 1 0"));
+            EXPECT_TRUE(Logged("reconnect"));
+            EXPECT_FALSE(Child(kUiGameReconnectLogin));
+        }
+        FrDestroy(game);
+        game = 0;
     }
 }
 
