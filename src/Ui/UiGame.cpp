@@ -551,7 +551,8 @@ void GameFrame::OnLoginDone(uintptr_t record) {
         UiLanguageReset();
         if (reason == kUiLanguageReasonNoText) {
             const char16_t *name = TextEncodeId(LangGetTextId(uint32_t(language)));
-            UiMsgDlgCreate(0, 0, TextEncodeIdParams(kTextLanguageRefused, {{10, name}}), 0, 0);
+            // Child 0 of the root, where the options dialog also lives.
+            UiMsgDlgCreate(FrGetParent(frame), 0, TextEncodeIdParams(kTextLanguageRefused, {{10, name}}), 0, 0);
         }
     }
     // 7, 8.
@@ -773,6 +774,11 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     case UI_MSG_MISSION_SERVER_TEXT: {
         const char16_t *const *text = UiArg<UI_MSG_MISSION_SERVER_TEXT>(value);
+        // The text comes from the server: a damaged one is not shown.
+        if (text && *text && !TextIsEncoded(*text)) {
+            LogPrintf(2, "UiGame: a server notice that is no text was dropped");
+            return true;
+        }
         if (text && *text) {
             if (const HFrame box = UiMsgBoxCreate(frame, kUiGameNotice, kStyleNotice, *text))
                 UiMsgBoxSetLabel(box, 5, kTextOk);
@@ -805,7 +811,7 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         return true;
     case UI_MSG_PARTY_SUCCESS_NOTICE: {
         const uintptr_t *words = UiArg<UI_MSG_PARTY_SUCCESS_NOTICE>(value);
-        if (words && words[1]) {
+        if (words && words[1] && TextIsEncoded(reinterpret_cast<const char16_t *>(words[1]))) {
             const auto *text = reinterpret_cast<const char16_t *>(words[1]);
             if (const HFrame box = UiMsgBoxCreate(frame, kUiGameQuestion, kStyleQuestion, text)) {
                 UiMsgBoxSetLabel(box, 4, kTextNo);

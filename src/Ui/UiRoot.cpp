@@ -19,6 +19,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiArtApi.h"
@@ -244,6 +245,10 @@ private:
             return;
         FrPushProc(options, UiCtlDlgProc, kOptionsDialogFlags);
         FrSetNonclientText(options, TextEncodeId(kTextOptions));
+        // The key of the options, when one is mapped, beside the caption.
+        uint32_t iterator = 0, physical = 0;
+        if (FrKeyFindNext(kKeyOptions, &iterator, &physical))
+            FrSetNonclientKeyText(options, ConstKeyGetName(physical));
         FrSetForm(frame, u"UiOptions");
     }
 };
@@ -398,10 +403,11 @@ private:
     void FeedMonitor();
     void OpenUrl(const char *url);
     void Open(const char *url);
-    void WriteLine(uint32_t channel, const char16_t *encoded) {
-        if (m_chatLog)
-            Call(S().chatLogWrite, channel, encoded);
-    }
+    // Lines are written only while a chat log is open and someone writes
+    // it; their texts come from the servers and are checked first.
+    bool Writing() const { return m_chatLog && S().chatLogWrite; }
+    static bool Encoded(const char16_t *text) { return text && TextIsEncoded(text); }
+    void WriteLine(uint32_t channel, const char16_t *encoded) { S().chatLogWrite(channel, encoded); }
 
     bool m_hidden = false;
     bool m_monitorMade = false;
@@ -634,16 +640,20 @@ bool RootFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         RegisterPumps();
         return false;
     case UI_MSG_CHAT_TEXT:
-        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value))
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value); m && Writing() && Encoded(m->text))
             WriteLine(m->channel, m->text);
         return false;
     case UI_MSG_CHAT_TEXT_EXTRA:
-        if (const ChCliChatTextExtraMsg *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value))
+        if (const ChCliChatTextExtraMsg *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value);
+            m && Writing() && Encoded(m->text) && Encoded(m->shortText))
             WriteLine(m->channel, TextEncodeIdParams(kTextChat, {{10, m->shortText}, {11, m->text}}));
         return false;
     case UI_MSG_CHAT_TEXT_NAMED:
-        if (const ChCliChatTextNamedMsg *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value)) {
+        if (const ChCliChatTextNamedMsg *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value);
+            m && Writing() && Encoded(m->text) && m->senderName) {
             if (m->shortText && m->shortText[0]) {
+                if (!Encoded(m->shortText))
+                    return false;
                 const char16_t *name =
                     TextEncodeIdParams(kTextChatShort, {{7, m->senderName}, {8, m->shortText}});
                 WriteLine(m->channel, TextEncodeIdParams(kTextChat, {{10, name}, {11, m->text}}));
@@ -653,11 +663,14 @@ bool RootFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         }
         return false;
     case UI_MSG_CHAT_TEXT_PLAYER:
-        if (const ChCliChatTextPlayerMsg *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value)) {
+        if (const ChCliChatTextPlayerMsg *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value);
+            m && Writing() && Encoded(m->text)) {
             const bool observed = m->channel == kChannelObserved && S().isObserving && S().isObserving();
             const char16_t *name = S().playerName ? S().playerName(m->playerNumber) : nullptr;
+            if (!Encoded(name))
+                return false;
             WriteLine(m->channel, TextEncodeIdParams(observed ? kTextChatObserved : kTextChat,
-                                                     {{10, name ? name : u""}, {11, m->text}}));
+                                                     {{10, name}, {11, m->text}}));
         }
         return false;
     case UI_MSG_RATING_NOTICE_START:

@@ -11,6 +11,7 @@
 #include "App/MainBlock.h"
 #include "Client/Mission/MsnApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
+#include "Client/Char/CharData.h"
 #include "Crypt/CptApi.h"
 #include "TestSupport/TestPaths.h"
 #include "Ui/UiGameApi.h"
@@ -41,6 +42,10 @@ struct World {
     uint32_t pregameState = 3;
     uint32_t creationCancelled = 0;
     uint32_t resetmap = 0;
+    int32_t districtLanguage = 2, districtRegion = 1;
+    UiSummaryFacts facts{};
+    uint32_t equipment = 1;
+    uint32_t skillTextOffer = 0;
 } g_world;
 
 std::string Key(const uint8_t *key) {
@@ -68,8 +73,8 @@ const UiGameServices kServices = {
     .getServerTag = [] { return 0u; },
     .inGame = [] { return g_world.inGame; },
     .connectPending = [] { return 0u; },
-    .getDistrictLanguage = [] { return 2; },
-    .getDistrictRegion = [] { return 1; },
+    .getDistrictLanguage = [] { return g_world.districtLanguage; },
+    .getDistrictRegion = [] { return g_world.districtRegion; },
     .getLoginRegion = [] { return 1; },
     .getCharacterKey = [] { return kCharacterKey; },
     .getCharacterName = [] { return u"Hero"; },
@@ -99,11 +104,15 @@ const UiGameServices kServices = {
     },
     .logout = [] { Log("logout"); },
     .closeChatLog = [] { Log("close chat"); },
-    .applyAccount = nullptr,
-    .loginHasReconnect = nullptr,
-    .takeCurrentCharacter = nullptr,
-    .sendSummary = nullptr,
-    .getSummaryFacts = nullptr,
+    .applyAccount = [](const void *) { Log("apply account"); },
+    .loginHasReconnect = [](const void *) { return g_world.reconnect; },
+    .takeCurrentCharacter = [] { Log("current character"); },
+    .sendSummary = [](const char16_t *, const uint8_t *key, const uint8_t *,
+                      uint32_t length) { Log("summary " + std::to_string(length) + " for " + Key(key)); },
+    .getSummaryFacts = [](UiSummaryFacts *facts) {
+        *facts = g_world.facts;
+        return g_world.equipment;
+    },
     .guildHallKey = nullptr,
     .setDownloadMode = [](uint32_t m) { Log("mode " + std::to_string(m)); },
     .cancelDownloads = [] { Log("cancel downloads"); },
@@ -115,7 +124,7 @@ const UiGameServices kServices = {
     },
     .releaseMap = nullptr,
     .stopDistrictCounts = nullptr,
-    .getFlagPref = nullptr,
+    .getFlagPref = [](uint32_t index) { return index == 37 ? g_world.skillTextOffer : 0u; },
     .setEnumPref = [](uint32_t i, uint32_t v) { Log("pref " + std::to_string(i) + " " + std::to_string(v)); },
     .resetMapOption = [] { return g_world.resetmap; },
     .territoryLocked = nullptr,
@@ -321,6 +330,100 @@ TEST_F(UiGame, AgentReportAndLoadScreen) {
     const uint32_t leave[2] = {1, 1};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     EXPECT_EQ(UiGetScreenState(), kUiScreenGameLeaving);
+}
+
+TEST_F(UiGame, DistrictsFromTheServerOutOfRangeAreNotKept) {
+    struct Case {
+        int32_t language, region;
+        bool kept, nonInternational;
+    };
+    const Case cases[] = {{0, 0, true, true},   {17, 6, true, true},   {3, -2, true, false},
+                          {18, 1, false, false}, {-1, 1, false, false}, {2, 7, false, false},
+                          {2, -1, false, false}, {2, -3, false, false}};
+    for (const Case &c : cases) {
+        Start();
+        g_world.districtLanguage = c.language;
+        g_world.districtRegion = c.region;
+        g_log.clear();
+        EnterGame();
+        EXPECT_EQ(Logged("pref 3 " + std::to_string(c.language)), c.kept) << c.language << " " << c.region;
+        EXPECT_EQ(Logged("pref 5 " + std::to_string(c.language)), c.nonInternational) << c.language << " " << c.region;
+        FrDestroy(game);
+        game = 0;
+    }
+}
+
+TEST_F(UiGame, SummaryUploadOnlyOfValidChangedSummaries) {
+    Start();
+    const int32_t notice[3] = {120, 0, 55};
+    struct Case {
+        const char *what;
+        uint32_t equipment, profession, secondary, itemsValid, level;
+        bool uploaded;
+    };
+    const Case cases[] = {
+        {"no equipment", 0, 3, 2, 1, 10, false},
+        {"a profession the server refuses", 1, 11, 2, 1, 10, false},
+        {"a secondary profession the server refuses", 1, 3, 12, 1, 10, false},
+        {"an item the summary cannot hold", 1, 3, 2, 0, 10, false},
+        {"a valid summary", 1, 3, 2, 1, 10, true},
+        {"the same again", 1, 3, 2, 1, 10, false},
+        {"a new level", 1, 3, 2, 1, 11, true},
+    };
+    for (const Case &c : cases) {
+        g_world.equipment = c.equipment;
+        g_world.facts = UiSummaryFacts{};
+        g_world.facts.appearance = CharAppearanceEncodeField(3, c.profession);
+        g_world.facts.secondaryProfession = c.secondary;
+        g_world.facts.itemsValid = c.itemsValid;
+        g_world.facts.level = c.level;
+        g_world.facts.itemCount = 1;
+        g_world.facts.itemIds[0] = 77;
+        g_log.clear();
+        FrPostUi<UI_MSG_MISSION_NOTICE>(notice);
+        EXPECT_EQ(Logged("summary 42 for 1.2.3.4.0.0.0.0.0.0.0.0.0.0.0.0"), c.uploaded) << c.what;
+    }
+}
+
+TEST_F(UiGame, LoginFinished) {
+    struct Case {
+        uint32_t reconnect, offer;
+    };
+    for (const Case &c : {Case{0, 0}, Case{1, 1}}) {
+        Start();
+        g_world.reconnect = c.reconnect;
+        g_world.skillTextOffer = c.offer;
+        g_log.clear();
+        const uint32_t record = 0;  // the login record, handed over unread
+        Notify(kUiGamePregame, kUiGameNotifyLoginDone, reinterpret_cast<uintptr_t>(&record));
+        EXPECT_TRUE(Logged("apply account"));
+        EXPECT_TRUE(Logged("5:80"));
+        EXPECT_EQ(bool(Child(kUiGameReconnectLogin)), c.reconnect == 1);
+        EXPECT_EQ(bool(Child(kUiGameSkillTextOffer)), c.offer == 1);
+        if (c.reconnect) {
+            // "Yes" takes the account's current character and reconnects.
+            Notify(kUiGameReconnectLogin, kUiGameNotifyYes);
+            EXPECT_TRUE(Logged("current character"));
+            EXPECT_TRUE(Logged("chat log 1 0"));
+            EXPECT_TRUE(Logged("reconnect"));
+            EXPECT_FALSE(Child(kUiGameReconnectLogin));
+        }
+        FrDestroy(game);
+        game = 0;
+    }
+}
+
+TEST_F(UiGame, ServerNoticesThatAreNoTextAreDropped) {
+    Start();
+    const char16_t *raw = u"plain words";
+    FrPostUi<UI_MSG_MISSION_SERVER_TEXT>(&raw);
+    EXPECT_FALSE(Child(kUiGameNotice));
+    const char16_t *text = TextEncodeId(47342);
+    FrPostUi<UI_MSG_MISSION_SERVER_TEXT>(&text);
+    EXPECT_TRUE(Child(kUiGameNotice));
+    const uintptr_t question[2] = {0, reinterpret_cast<uintptr_t>(raw)};
+    FrPostUi<UI_MSG_PARTY_SUCCESS_NOTICE>(question);
+    EXPECT_FALSE(Child(kUiGameQuestion));
 }
 
 TEST_F(UiGame, AgentReportWithoutALoadScreenIsSurvived) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "App/PrefApi.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnInt.h"
@@ -15,6 +17,7 @@
 #include "Ui/Controls/UiTextRead.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
 
 namespace ui_root_test {
 
@@ -27,6 +30,10 @@ bool Logged(const std::string &line) {
 }
 
 const UiRootServices kServices = {
+    .chatLogOpen = [] { g_log.push_back("log open"); },
+    .chatLogClose = [] { g_log.push_back("log close"); },
+    .chatLogWrite = [](uint32_t channel,
+                       const char16_t *text) { g_log.push_back("line " + std::to_string(channel) + " " + UiTextRead(text)); },
     .chatPost = [](uint32_t channel,
                    const char16_t *text) { g_log.push_back("chat " + std::to_string(channel) + " " + UiTextRead(text)); },
     .showPerfGraphs = [](uint32_t show) { g_log.push_back("graphs " + std::to_string(show)); },
@@ -116,6 +123,26 @@ TEST_F(UiRoot, BuildsTheShell) {
         EXPECT_TRUE(FrGetChild(root, id)) << "window button " << id;
 }
 
+// The program shows the start-up screen first and makes the root after it:
+// the root's empty screens must leave the start-up screen its clicks.
+TEST_F(UiRoot, TheStartUpScreenKeepsItsClicksBesideTheShell) {
+    FrDestroy(root);
+    const HFrame screen = UiStartScreenBegin();
+    ASSERT_TRUE(screen);
+    root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
+    const FrPoint at{0, 0};
+    const FrSize whole{1000, 700};
+    FrSetRect(root, &at, &whole);
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    const HFrame password = FrGetChild(UiStartScreenPage(screen, kUiStartPageAccount), kUiStartIdPassword);
+    ASSERT_TRUE(password);
+    EXPECT_NE(FrGetFocus(), password);
+    Click(password);
+    EXPECT_EQ(FrGetFocus(), password);
+    UiStartScreenEnd(screen);
+}
+
 TEST_F(UiRoot, NetworkMonitorKeyMakesItsGraphsOnce) {
     Chord({kShiftKey}, kF10Key);
     EXPECT_TRUE(UiRootMonitorShown(root));
@@ -196,6 +223,25 @@ TEST_F(UiRoot, WebAddresses) {
     g_log.clear();
     FrPostUi<UI_MSG_OPEN_URL>("");
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(UiRoot, ChatLogLinesWhileTheLogIsOpen) {
+    const ChCliChatTextMsg before{3, TextEncodeId(500)};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&before);
+    const uint32_t on[2] = {0, 1};
+    FrPostUi<UI_MSG_CHAT_LOG_STATE>(on);
+    const ChCliChatTextMsg line{4, TextEncodeId(501)};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&line);
+    // A line whose text is no text (a damaged server message) is not written.
+    const ChCliChatTextMsg damaged{4, u"raw"};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&damaged);
+    const ChCliChatTextExtraMsg extra{5, TextEncodeId(502), TextEncodeId(503), 0, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&extra);
+    const uint32_t off[2] = {0, 0};
+    FrPostUi<UI_MSG_CHAT_LOG_STATE>(off);
+    FrPostUi<UI_MSG_CHAT_TEXT>(&line);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"log close", "log open", "line 4 501", "line 5 1643([503],[502])",
+                                               "log close"}));
 }
 
 TEST_F(UiRoot, SmallScreensUseTheSmallestScale) {

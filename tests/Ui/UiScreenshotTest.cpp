@@ -7,6 +7,7 @@
 
 #include "App/ParamPriv.h"
 #include "Ui/Controls/UiSkinFixture.h"
+#include "Ui/Controls/UiTextRead.h"
 #include "Ui/UiApi.h"
 
 namespace ui_screenshot_test {
@@ -91,7 +92,15 @@ TEST_F(UiScreenshot, SavedPicturesReadBack) {
     EXPECT_EQ(same.output, "BMP RGB " + std::to_string(kW) + " " + std::to_string(kH) + " True\n");
 }
 
+std::vector<std::string> g_chat;
+const UiRootServices kChat = {
+    .chatPost = [](uint32_t channel,
+                   const char16_t *text) { g_chat.push_back(std::to_string(channel) + " " + UiTextRead(text)); },
+};
+
 TEST_F(UiScreenshot, PrepareTwiceTakesOnePicture) {
+    g_chat.clear();
+    UiRootSetServices(&kChat);
     UiScreenshotPrepare(0);
     EXPECT_FALSE(FrIsInterfaceShown());
     UiScreenshotPrepare(1);  // pending: nothing
@@ -99,6 +108,21 @@ TEST_F(UiScreenshot, PrepareTwiceTakesOnePicture) {
     UiScreenshotTake();
     EXPECT_TRUE(FrIsInterfaceShown());
     EXPECT_EQ(Next(), "vd002.jpg");
+    ASSERT_EQ(g_chat.size(), 1u);
+    EXPECT_EQ(g_chat[0].substr(0, 8), "10 1862(") << g_chat[0];
+    UiRootSetServices(nullptr);
+}
+
+TEST_F(UiScreenshot, APictureThatCannotBeSavedIsReported) {
+    g_chat.clear();
+    UiRootSetServices(&kChat);
+    // "Screens" is a file: no folder, no picture, and the chat says so.
+    WriteWholeFile(dir.Path() + "/Screens", "x");
+    UiScreenshotPrepare(1);
+    Frame();
+    UiScreenshotTake();
+    EXPECT_EQ(g_chat, std::vector<std::string>{"10 1863"});
+    UiRootSetServices(nullptr);
 }
 
 }  // namespace ui_screenshot_test
