@@ -101,7 +101,10 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     EmptyScreenProc,  // 2 account management wizard
     EmptyScreenProc,  // 3 character creation
     EmptyScreenProc,  // 4 store
-    UiPregameFrameProc,  // 5 pre-game
+    // 5 pre-game: UiPregameFrameProc, once the log-in screen replaces the
+    // start-up screen. Made by the root after the start-up screen and the
+    // map view, the scene would paint its clear colour over them.
+    EmptyScreenProc,
     EmptyScreenProc,  // 6 game view
     EmptyScreenProc,  // 7 concise skill text offer
     DlgNetCancelProc, // 8 network cancel

@@ -575,11 +575,12 @@ TEST_F(UiPregame, DraggingTurnsTheCameraInCharacterSelectOnly) {
 
 namespace pregame_test {
 
-// The screen state machine opens the pre-game as its child 5 at once: with
-// no account name stored, straight into character select, and while it is
-// up the screen state is the pre-game's page.
+// The screen state machine with the pre-game in its row 5 opens it at once:
+// with no account name stored, straight into character select, and while
+// it is up the screen state is the pre-game's page.
 TEST_F(UiPregame, TheGameFrameOpensThePregameAndAsksItsPage) {
     PutWorld(0);
+    UiGameSetScreenProcForTest(kUiGamePregameId, UiPregameFrameProc);
     const HFrame machine = FrCreate(0, kFrStyleFillParent, 2, UiGameFrameProc, 0, u"Game");
     ASSERT_TRUE(machine);
     Frame();
@@ -595,6 +596,7 @@ TEST_F(UiPregame, TheGameFrameOpensThePregameAndAsksItsPage) {
     FrSendMsg(pregame, kUiPregameMsgEnable, 1, nullptr);
     EXPECT_EQ(UiPregameShownSlotForTest(), 0);
     FrDestroy(machine);
+    UiGameSetScreenProcForTest(kUiGamePregameId, nullptr);
     EXPECT_EQ(UiPregameCameraForTest(), nullptr) << "the pre-game went with the machine";
 }
 

@@ -12,7 +12,6 @@
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
-#include "Net/download/DnInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Ui/Controls/UiTextRead.h"
 #include "Ui/UiApi.h"
@@ -83,8 +82,6 @@ protected:
         FrDestroy(root);
         Frame();
         UiRootSetServices(nullptr);
-        // The pre-game asked the downloader for its music.
-        DnQueueResetForTest();
         UiSkinTextFixture::TearDown();
     }
     void KeyDown(Key k) {
