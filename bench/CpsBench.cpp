@@ -28,27 +28,14 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Platform/PlatWindowPriv.h"
 
+#include "BenchCompositeWorld.h"
+
 namespace {
 
 const DyeRecord kColors[2] = {{{128, 64, 10, 64, 128}}, {{100, 70, 20, 60, 120}}};
 const DyeRecord *TwoColors(uint32_t, uint32_t, uint32_t, uint32_t *count) {
     *count = 2;
     return kColors;
-}
-
-std::vector<uint8_t> WorldFile(uint32_t id) {
-    std::ifstream in(std::string(VD_BENCH_COMPOSITE_DIR) + "/" + std::to_string(id), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Put(uint32_t id, const std::vector<uint8_t> &bytes) {
-    uint32_t error = 0;
-    HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-    if (!file || bytes.empty())
-        return false;
-    const bool ok = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-    HandleClose(HandleOf(file));
-    return ok;
 }
 
 struct Scene {
@@ -79,23 +66,7 @@ struct Scene {
         ModelSetKeepCaches(1);
         CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
         CpsSetColorTablesForTest(TwoColors, TwoColors);
-        ok = Put(kMdlCompositeFileId, WorldFile(kMdlCompositeFileId));
-        CpsDataLoad(kMdlCompositeFileId);
-        uint32_t count = 0;
-        const CompositeRecord *records = CpsDataGetRecords(&count);
-        ok = ok && count > 1;
-        for (uint32_t id = 1; ok && id < count; ++id)
-            for (uint32_t w = 1; w <= 11; ++w) {
-                const uint32_t f = records[id].words[w];
-                if (!f)
-                    continue;
-                const std::vector<uint8_t> bytes = WorldFile(f);
-                ok = ok && Put(f, bytes);
-                if (w == 1 || w == 6)
-                    ok = ok && MdlBloat(f, uint32_t(bytes.size()), bytes.data(), nullptr) == 1;
-                else
-                    ok = ok && Put(f + 1, WorldFile(f + 1));
-            }
+        ok = bench_world::PutCompositeWorld();
     }
     ~Scene() {
         CpsResetForTest();

@@ -162,6 +162,7 @@ struct UiNoData {};
     X(UI_MSG_PROFESSION_BITS_CHANGED, 0x1000004d, const uint32_t *)    /* {agent, bits} */ \
     X(UI_MSG_PROFESSIONS_CHANGED, 0x1000004e, const uint32_t *)        /* {agent, primary, secondary} */ \
     X(UI_MSG_CONTROLLED_MOVE_CANCELLED, 0x1000004f, UiNoData) \
+    X(UI_MSG_CHAT_LOG_STATE, 0x10000050, const uint32_t *)              /* {a, b}: the chat log open when either is set */ \
     X(UI_MSG_SKILL_LEARNED, 0x10000051, const uint32_t *)              /* {skill, copy index, -1} */ \
     X(UI_MSG_OFFER_LISTS, 0x10000052, const ChCliOfferListsMsg *)      /* {count B, entries B, count A, entries A} */ \
     X(UI_MSG_SKILL_CAPTURE, 0x10000053, UiNoData) \
@@ -226,6 +227,7 @@ struct UiNoData {};
     X(UI_MSG_INSTANCE_FLAGS_CHANGED, 0x10000089, UiNoData) \
     X(UI_MSG_PLAYER_DIED, 0x1000008a, UiNoData) \
     X(UI_MSG_PLAYER_RESURRECTED, 0x1000008b, UiNoData) \
+    X(UI_MSG_MAP_CONNECT_CANCEL, 0x1000008c, UiNoData) \
     X(UI_MSG_EXPLORED_CHANGED, 0x1000008d, UiNoData) \
     X(UI_MSG_MAP_MARKER, 0x1000008e, uint32_t)                         /* the marker index itself itself */ \
     X(UI_MSG_COUNTDOWN_REMOVED, 0x10000090, UiNoData) \
@@ -237,6 +239,7 @@ struct UiNoData {};
     X(UI_MSG_GAME_VIEW_NOTICE, 0x10000096, const uint32_t *) \
     X(UI_MSG_MISSION_OUTCOME, 0x10000097, const uint32_t *)            /* two words {0, value == 2} */ \
     X(UI_MSG_MISSION_NOTICE, 0x10000098, const int32_t *)              /* {value16, value8, value32} */ \
+    X(UI_MSG_LEAVE_REQUEST, 0x1000009a, const uint32_t *)               /* {active, toCharacterSelect} */ \
     X(UI_MSG_COMPASS_POINTS, 0x1000009b, const ChCliCompassPoints *) \
     X(UI_MSG_COMPASS_POINT, 0x1000009c, const ChCliCompassPoint *) \
     X(UI_MSG_HERO_COMMAND_POINT, 0x1000009d, const uint32_t *)         /* {agent, x, y, plane, word} */ \
@@ -405,6 +408,8 @@ struct UiNoData {};
     X(UI_MSG_PREF_FLAG, 0x1000013e, const uint32_t *)                  /* {index, new value} */ \
     X(UI_MSG_PREF_ENUM, 0x1000013f, const uint32_t *)                  /* {index, new value} */ \
     X(UI_MSG_PREF_WINDOW, 0x10000140, const PrefWindowMsg *) \
+    X(UI_MSG_RATING_NOTICE_START, 0x10000141, UiNoData) \
+    X(UI_MSG_RATING_NOTICE_STOP, 0x10000142, UiNoData) \
     X(UI_MSG_PROMOTION_ENDED, 0x10000143, const uint32_t *)            /* {promotion id} */ \
     /* {promotion id, seconds, seconds to the deadline, deadline} */ \
     X(UI_MSG_PROMOTION, 0x10000144, const uint32_t *) \
@@ -441,9 +446,23 @@ struct UiNoData {};
     X(UI_MSG_TRADE_VALUE, 0x10000163, const uint32_t *)                /* {value} */ \
     X(UI_MSG_TRADE_REQUEST_FAILED, 0x10000164, UiNoData) \
     X(UI_MSG_TRADE_REQUEST_DONE, 0x10000165, UiNoData) \
+    X(UI_MSG_CHAR_CREATE_QUERY_CANCELLED, 0x10000166, UiNoData)         /* out: non-zero when creation was cancelled */ \
+    X(UI_MSG_CHAR_CREATE_QUERY_KEEP, 0x10000167, UiNoData)              /* out: non-zero when creation stays */ \
+    X(UI_MSG_EXIT_DIALOG_OPEN, 0x1000016b, UiNoData) \
+    X(UI_MSG_OPTIONS_TOGGLE, 0x1000016c, UiNoData) \
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
+    X(UI_MSG_TRAVEL_CANCELLED, 0x10000170, UiNoData) \
     X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \
-    X(UI_MSG_OPEN_URL, 0x1000017a, const char *)                       /* the address, UTF-8 */
+    X(UI_MSG_TRAVEL_MAP_549, 0x10000175, UiNoData) \
+    X(UI_MSG_TRAVEL_BY_KEY, 0x10000176, const uint8_t *)                /* the 16-byte key */ \
+    X(UI_MSG_TRAVEL_PENDING, 0x10000177, UiNoData) \
+    X(UI_MSG_TRAVEL_RETURN, 0x10000178, UiNoData) \
+    X(UI_MSG_TRAVEL_DISTRICT, 0x10000179, const int32_t *)              /* {mapId, region, language, district} */ \
+    X(UI_MSG_OPEN_URL, 0x1000017a, const char *)                       /* the address, UTF-8 */ \
+    X(UI_MSG_URL_DECLINED, 0x1000017b, const char *)                    /* the address, UTF-8 */ \
+    X(UI_MSG_URL_OPENED, 0x1000017c, const char *)                      /* the address, UTF-8 */ \
+    X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
+    X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */
 
 enum UiMsg : uint32_t {
 #define VD_UI_MSG_ENUM(name, code, payload) name = code,

@@ -9,6 +9,8 @@
 // network cannot name the modules above it, nor the game view the front end,
 // nor the preferences the frame system, so the program hands them their
 // entry points, as it hands the graphics core its back ends.
+#include "App/EvtApi.h"
+#include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Dlg/DlgApi.h"
@@ -40,6 +42,7 @@
 #include "Ui/Controls/UiIconApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiGameApi.h"
 
 namespace {
 
@@ -141,6 +144,58 @@ void MainRegisterFrontEndHooks() {
     // The contexts that live as long as the UI context (district counts, the
     // game view and its families) register here with UiContextRegister as
     // their floors land; until then the UI context has none to make.
+
+    // The screen state machine reads the mission client and answers the
+    // rejoin record. While the game scene still logs in, loads the map and
+    // leaves the game itself, the machine does not attach the mission
+    // client, load maps, travel or switch the downloader's mode: those
+    // members stay empty until the screens that use them land.
+    static constexpr UiGameServices kGame = {
+        .startBlock = UiGetStartBlock,
+        .getMapId = MsCliGetMapId,
+        .getBaseMapId = MsCliGetBaseMapId,
+        .getInstanceType = MsCliGetInstanceType,
+        .getMapType = MsCliGetMapType,
+        .getServerTag = MsCliGetServerValue,
+        .inGame = [] { return MsCliIsInGame() && !MsCliIsObserving() && !MsCliIsTravelBusy() ? 1u : 0u; },
+        .getLoginRegion = GcGetLoginRegion,
+        .getCharacterKey = MsCliGetCharacterKey,
+        .getCharacterName = MsCliGetCharacterName,
+        .setCharacter =
+            [](const uint8_t key[16], const char16_t *name) {
+                MsCliSetCharacterKey(key);
+                MsCliSetCharacterName(name);
+            },
+        .retryPlay = MsCliRepeatTravel,
+        .cancelPlay = MsCliCancelTravel,
+        .cancelMapConnect = MsCliCancelTravel,
+        .hasReconnect = MsCliRejoinMatches,
+        .reconnect = MsCliRejoin,
+        .declineReconnect = MsCliDeleteRejoin,
+        .resetChapterMasks = MsCliResetChapterMasks,
+        .logout = GcLogout,
+        .getFlagPref = PrefGetFlag,
+        .setEnumPref = PrefSetEnum,
+        .resetMapOption = [] { return ParamGetFlag(kParamResetMap); },
+    };
+    UiGameSetServices(&kGame);
+    // The root's services. The program drives the sound update and the text
+    // pump each frame already; the downloader's pump and the chat log join
+    // when their screens do.
+    static constexpr UiRootServices kRoot = {
+        .registerWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtRegister(kEvtWindowMove, handler, 0); },
+        .unregisterWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtUnregister(kEvtWindowMove, handler); },
+        .chatPost = CommCliPostText,
+        .cancelMapConnect = MsCliCancelTravel,
+        .resetChapterMasks = MsCliResetChapterMasks,
+        .isObserving = MsCliIsObserving,
+        .loginRegion = GcGetLoginRegion,
+        .instanceFlagC = MsCliGetInstanceFlagC,
+        .stopEventLoop = EvtStop,
+        .avatarsHideBegin = [] { AvHideBegin(); },
+        .avatarsHideEnd = [] { AvHideEnd(); },
+    };
+    UiRootSetServices(&kRoot);
 }
 
 void MainRegisterPreferenceHooks() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 
 struct EvtInfo;
@@ -132,3 +133,81 @@ void UiCaptureEnd();
 uint32_t UiCaptureRequested();
 // The frame of the next capture, once known; 0 without one.
 uint32_t UiCaptureFrameAsked();
+
+// ---------------------------------------------------------------------------
+// The root frame: "Root" with its window buttons, the "Game" frame of the
+// screen state machine (UiGameApi.h) and the dialogs' proc; its per-frame
+// pumps, chat-log hooks, web addresses, network monitor and keys.
+// ---------------------------------------------------------------------------
+extern const FrProc UiRootProc;
+// The network monitor's figures, fed once a second.
+struct UiNetFigures {
+    float bytesIn, bytesOut;  // the message layer's counters
+    float ping, pingAverage;  // the account client's, ms
+    float serverCpu;          // 0..1
+};
+// What the root calls outside the front end; the program installs it
+// (src/Main). A null member does nothing.
+struct UiRootServices {
+    // The per-frame pumps while no game view runs (the update message).
+    void (*downloadPump)() = nullptr;
+    void (*textAdvance)(uint32_t milliseconds) = nullptr;
+    void (*accountPump)() = nullptr;
+    void (*soundUpdate)() = nullptr;
+    // The window-moved event (the windowed position is kept).
+    void (*registerWindowMoved)(void (*handler)(EvtInfo *, const void *)) = nullptr;
+    void (*unregisterWindowMoved)(void (*handler)(EvtInfo *, const void *)) = nullptr;
+    void (*crashReportProduct)() = nullptr;
+    void (*setDownloadDisplay)(uint32_t allowed) = nullptr;
+    // The chat log and the chat edit line.
+    void (*chatLogOpen)() = nullptr;
+    void (*chatLogClose)() = nullptr;
+    void (*chatLogPlayBegun)() = nullptr;
+    void (*chatLogWrite)(uint32_t channel, const char16_t *encoded) = nullptr;
+    void (*chatEditNotify)(uint32_t msg, uintptr_t value) = nullptr;
+    void (*chatPost)(uint32_t channel, const char16_t *encoded) = nullptr;
+    const char16_t *(*playerName)(uint32_t playerNumber) = nullptr;
+    // The mission and account clients.
+    void (*cancelMapConnect)() = nullptr;
+    void (*resetChapterMasks)() = nullptr;
+    uint32_t (*isObserving)() = nullptr;
+    int32_t (*loginRegion)() = nullptr;
+    uint32_t (*instanceFlagC)() = nullptr;
+    uint32_t (*accountType)() = nullptr;
+    void (*netFigures)(UiNetFigures *out) = nullptr;
+    void (*showPerfGraphs)(uint32_t show) = nullptr;
+    // The game window and the desktop.
+    void (*stopEventLoop)() = nullptr;
+    // The avatars hidden with the interface (counted).
+    void (*avatarsHideBegin)() = nullptr;
+    void (*avatarsHideEnd)() = nullptr;
+    void (*minimizeWindow)() = nullptr;
+    // 1 when the desktop opened the address; null: the system shell.
+    uint32_t (*shellOpen)(const char *url) = nullptr;
+    // The minute clock of the play-time notice; null: TimeGetMinutes.
+    uint32_t (*minutes)() = nullptr;
+    // The options window's proc; null until it lands (keys 141 and 193 do
+    // nothing).
+    FrProc optionsProc = nullptr;
+};
+void UiRootSetServices(const UiRootServices *services);
+// The interface scale for a screen of that size: -1 below 801 x 601, else
+// the wanted one.
+int32_t UiScaleFor(uint32_t width, uint32_t height, int32_t wanted);
+
+// ---------------------------------------------------------------------------
+// Screenshots: the screenshot key saves the next drawn frame as
+// "Screens/vdNNN.jpg" under the user folder (".bmp" with the option "bmp"
+// or when the JPEG writer fails).
+// ---------------------------------------------------------------------------
+// Raises the settings for one frame and hides the cursor (and the interface
+// and avatars without withInterface); nothing while a capture is pending.
+void UiScreenshotPrepare(uint32_t withInterface);
+// After the frame was drawn: saves it, reports it in the chat (text 1862
+// with the path, or 1863) and restores everything. REQUIRES: pending.
+void UiScreenshotTake();
+// 1 with the full path of the next picture; 0 when none can be made.
+uint32_t UiScreenshotPath(uint32_t maxChars, char16_t *path);
+// 1 when the picture was written (path's extension becomes ".bmp" when a
+// bitmap was written).
+uint32_t UiScreenshotSave(uint32_t maxChars, char16_t *path);

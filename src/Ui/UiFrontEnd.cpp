@@ -79,11 +79,6 @@ void SelectLanguage(int32_t wanted, uint32_t slot) {
     }
 }
 
-// Until the root frame's own procedure lands, the root is a plain frame.
-uintptr_t UiRootProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return FrDefProc(msg, value, out);
-}
-
 }  // namespace
 
 uint32_t UiStart(const MainStartBlock *startBlock) {

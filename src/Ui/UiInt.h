@@ -144,3 +144,26 @@ void UiFontsDefine();
 // "<frame>:<path>" with a decimal frame from 1 and a non-empty path; 0 for
 // anything else.
 uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path);
+
+#if VD_TEST_BUILD
+// The proc the "Game" frame creates screen id with, in place of its row;
+// null puts the row back.
+void UiGameSetScreenProcForTest(uint32_t id, FrProc proc);
+#endif
+
+// What the root frame shows of its state: the performance graphs it made,
+// whether the network monitor shows, whether the interface is hidden.
+uint32_t UiRootGraphsMade(HFrame root);
+uint32_t UiRootMonitorShown(HFrame root);
+uint32_t UiRootInterfaceHidden(HFrame root);
+// The avatars hidden and shown with the interface, through the root's
+// services (the hide-interface key and the screenshots).
+void UiRootHideAvatars(bool hide);
+// Posts a chat line through the root's services (the screenshots' report).
+void UiRootChatPost(uint32_t channel, const char16_t *encoded);
+
+#if VD_TEST_BUILD
+// The folder screenshots go under in place of the user folder; null puts
+// it back.
+void UiScreenshotSetFolderForTest(const char16_t *folder);
+#endif

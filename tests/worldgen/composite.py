@@ -133,6 +133,7 @@ def world_data():
     emblem = add(7)
     for p in range(1, PROFESSIONS):
         lists[(p, 1)] = [skeleton]
+        lists[(p, 2)] = [skeleton]  # the alternative list, which the front end's characters ask for
         for kind, part in zip((3, 4, 5, 6), body):
             lists[(p, kind)] = [part]
         lists[(p, 9)] = [emblem]

@@ -938,6 +938,7 @@ struct FrImeCompositionMsg {
     X(kFrMsgMouseDown, const FrMouseMsg *)          \
     X(kFrMsgMouseMove, const FrMouseMsg *)          \
     X(kFrMsgMouseUp, const FrMouseMsg *)            \
+    X(kFrMsgMouseLook, const FrMouseMsg *)          \
     X(kFrMsgWheel, const FrMouseMsg *)              \
     X(kFrMsgDragEnd, const FrDragMsg *)             \
     X(kFrMsgDragMove, const FrDragMsg *)            \

@@ -84,10 +84,20 @@ bool UiSkinCellButtonMessage(const UiSkinCellButton &button, const FrameMsg *msg
 // The message box's text and button labels (its control messages), for the
 // dialogs built on it.
 enum UiMsgBoxMsg : uint32_t {
+    kUiMsgBoxCheckState = 71,
     kUiMsgBoxText = 72,
     kUiMsgBoxButton2Label = 73,
+    kUiMsgBoxCheckSet = 74,
+    kUiMsgBoxCheckLabel = 75,
+    kUiMsgBoxButton4Label = 76,
     kUiMsgBoxButton5Label = 77,
+    kUiMsgBoxButton6Label = 78,
 };
+VD_UI_PAYLOAD(kUiMsgBoxCheckState, UiNoData)
 VD_UI_PAYLOAD(kUiMsgBoxText, const char16_t *)
 VD_UI_PAYLOAD(kUiMsgBoxButton2Label, const char16_t *)
+VD_UI_PAYLOAD(kUiMsgBoxCheckSet, uint32_t)
+VD_UI_PAYLOAD(kUiMsgBoxCheckLabel, const char16_t *)
+VD_UI_PAYLOAD(kUiMsgBoxButton4Label, const char16_t *)
 VD_UI_PAYLOAD(kUiMsgBoxButton5Label, const char16_t *)
+VD_UI_PAYLOAD(kUiMsgBoxButton6Label, const char16_t *)

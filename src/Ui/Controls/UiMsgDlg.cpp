@@ -32,10 +32,7 @@ const char16_t *CreationText(uintptr_t value) {
 
 // Child 0 of a dialog: the product's message box with its frame.
 HFrame MakeBox(HFrame frame, uint32_t style, const char16_t *text) {
-    const HFrame box = FrCreate(frame, style, 0, UiCtlMsgBoxProc, reinterpret_cast<uintptr_t>(text), nullptr);
-    if (box)
-        FrPushProc(box, UiCtlDlgProc, 0);
-    return box;
+    return UiMsgBoxCreate(frame, 0, style, text);
 }
 
 // Tells the parent and goes (unless the parent took it already).
@@ -75,6 +72,45 @@ uintptr_t EmptyAuthProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 }  // namespace
+
+HFrame UiMsgBoxCreate(HFrame parent, uint32_t childId, uint32_t style, const char16_t *text) {
+    const HFrame box = FrCreate(parent, style, childId, UiCtlMsgBoxProc, reinterpret_cast<uintptr_t>(text), nullptr);
+    if (box)
+        FrPushProc(box, UiCtlDlgProc, 0);
+    return box;
+}
+
+void UiMsgBoxSetLabel(HFrame box, uint32_t button, uint32_t textId) {
+    const char16_t *label = TextEncodeId(textId);
+    switch (button) {
+    case 2:
+        FrSendMsg(box, kUiMsgBoxButton2Label, UiWord<kUiMsgBoxButton2Label>(label), nullptr);
+        break;
+    case 4:
+        FrSendMsg(box, kUiMsgBoxButton4Label, UiWord<kUiMsgBoxButton4Label>(label), nullptr);
+        break;
+    case 5:
+        FrSendMsg(box, kUiMsgBoxButton5Label, UiWord<kUiMsgBoxButton5Label>(label), nullptr);
+        break;
+    case 6:
+        FrSendMsg(box, kUiMsgBoxButton6Label, UiWord<kUiMsgBoxButton6Label>(label), nullptr);
+        break;
+    default:
+        ASSERTMSG(false, "UiMsgBox: no such button");
+        break;
+    }
+}
+
+void UiMsgBoxSetCheck(HFrame box, uint32_t checked, uint32_t labelTextId) {
+    FrSendMsg(box, kUiMsgBoxCheckSet, UiWord<kUiMsgBoxCheckSet>(checked), nullptr);
+    FrSendMsg(box, kUiMsgBoxCheckLabel, UiWord<kUiMsgBoxCheckLabel>(TextEncodeId(labelTextId)), nullptr);
+}
+
+uint32_t UiMsgBoxChecked(HFrame box) {
+    uint32_t checked = 0;
+    FrSendMsg(box, kUiMsgBoxCheckState, UiWord<kUiMsgBoxCheckState>(), &checked);
+    return checked;
+}
 
 uintptr_t UiMsgDlgProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;

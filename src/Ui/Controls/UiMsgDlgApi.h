@@ -59,6 +59,17 @@ uintptr_t UiErrorAuthDlgProc(const FrameMsg *msg, uintptr_t value, void *out);
 // when it is closed. null restores that.
 void UiErrorSetAuthDialogProc(FrProc proc);
 
+// The product's message box alone (UiCtlMsgBoxProc with UiCtlDlgProc
+// pushed) as a child of parent, for a caller that hears its codes itself
+// (7 button 2, 9 to 11 buttons 4 to 6). Each label or text id of 0 is left
+// as it is; buttons are 2, 4, 5 and 6.
+HFrame UiMsgBoxCreate(HFrame parent, uint32_t childId, uint32_t style, const char16_t *text);
+void UiMsgBoxSetLabel(HFrame box, uint32_t button, uint32_t textId);
+// The box's check box (style 0x2000): its state without a notification and
+// its label; and whether it is ticked.
+void UiMsgBoxSetCheck(HFrame box, uint32_t checked, uint32_t labelTextId);
+uint32_t UiMsgBoxChecked(HFrame box);
+
 // The message of a request's result, shown (UiErrorText, UiErrorDlgShow).
 HFrame UiErrorDlgCreate(HFrame parent, uint32_t childId, uint32_t kind, const UiResultRecord *record);
 // The generic message of a result code, shown.

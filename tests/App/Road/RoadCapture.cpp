@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -275,6 +276,13 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     RoadCheck(road, written, "picture written: " + png);
     if (written)
         CheckPicture(road, png, run);
+    // The screen shell stands beside the start-up screen: the root frame
+    // with its window buttons and the Game frame, which holds the pre-game.
+    std::ifstream treeFile(png.substr(0, png.size() - 4) + ".json", std::ios::binary);
+    const std::string tree((std::istreambuf_iterator<char>(treeFile)), std::istreambuf_iterator<char>());
+    RoadCheck(road, tree.find("\"UiRoot\"") != std::string::npos && tree.find("\"UiGame\"") != std::string::npos &&
+                        tree.find("\"UiRootDialogs\"") != std::string::npos,
+              "the frame tree holds the root frame, its dialogs' proc and the Game frame");
     if (road.failures != failures) {
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());

@@ -1,0 +1,178 @@
+// One pre-game frame (tick and draw) with ten roster characters of the
+// generated world's composites, one of them on show, headless at 640 x 480
+// on the software device, beside the same ten characters' updates and one
+// post-processing render of the models on show alone under the same camera
+// (goal within 1.3x: counter "ratio" on the pre-game's row, its time over
+// the reference's).
+// Figure (2026-12-18, Release, load 12 to 17): 1.96 ms beside 0.70 ms, ratio
+// 2.8: the goal is not met. The profile is the software device's: its clears
+// (a third; the frame system clears the target before the scene clears it
+// again) and mip building and sampling (a third), not the scene's logic.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BenchCompositeWorld.h"
+#include "BenchUiFrame.h"
+#include "Base/files/File.h"
+#include "Client/Char/CharData.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Engine/Mdl/CpsInt.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/PostProc.h"
+#include "Net/download/DnInt.h"
+#include "Ui/Controls/UiChModelApi.h"
+#include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
+#include "Ui/UiPregameApi.h"
+#include "Ui/UiPregameInt.h"
+
+namespace {
+
+constexpr uint32_t kW = 640, kH = 480;
+constexpr uint32_t kCharacters = 10;
+
+uint32_t NoQueue(const uint32_t *, uint32_t, uint32_t) {
+    return 1;
+}
+
+// The archive with the world's composites, the device, the frame system and
+// the pre-game with its roster.
+struct Scene {
+    std::string path = "/tmp/vd_bench_pregame.dat";
+    HArchive archive = nullptr;
+    HGrDevice device = nullptr;
+    HFrame pregame = 0;
+    uint32_t first = 0;
+    DnSeams seams = DnDefaultSeams();
+    std::vector<UiChModel *> models;
+    bool ok = false;
+
+    Scene() {
+        remove(path.c_str());
+        const std::u16string name(path.begin(), path.end());
+        uint32_t error = 0;
+        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        if (!archive)
+            return;
+        FileSetDefaultArchive(archive);
+        seams.fcQueueFiles = NoQueue;
+        DnSetSeamsForTest(&seams);
+        device = bench_ui::MakeDevice(kW, kH);
+        if (!device)
+            return;
+        ModelSetKeepCaches(1);
+        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
+        ok = bench_world::PutCompositeWorld();
+        bench_ui::BeginEvents();
+        UiFramesBegin(device);
+        pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, uintptr_t(&first), nullptr);
+        const HFrame select = FrGetChild(pregame, kUiPregameChildSelect);
+        ok = ok && pregame && select;
+        for (uint32_t i = 0; ok && i < kCharacters; ++i) {
+            UiChModel *m = UiChModelCreate();
+            UiChModelAddRef(m);
+            models.push_back(m);
+            UiChSummary s{};
+            UiChSummaryReset(&s, 0);
+            s.appearance = CharAppearanceEncodeField(3, 1 + i % 10) | CharAppearanceEncodeField(6, i % 2);
+            UiPregameCharAdd add{{}, 1, &s, m};
+            add.name[0] = char16_t(u'A' + i);
+            FrNotifyParent(select, kUiPregameSelectAdd, uintptr_t(&add), nullptr);
+        }
+        FrShow(select, 0);
+        const char16_t shown[] = u"A";
+        FrNotifyParent(select, kUiPregameSelectShow, uintptr_t(shown), nullptr);
+        // Steady: the composites built, the camera at rest.
+        for (int i = 0; i < 120; ++i)
+            bench_ui::Frame(16);
+    }
+    ~Scene() {
+        if (pregame)
+            FrDestroy(pregame);
+        for (UiChModel *m : models)
+            UiChModelRelease(m);
+        if (device) {
+            UiFramesEnd();
+            bench_ui::EndEvents();
+        }
+        CpsResetForTest();
+        ModelFlushCaches();
+        DnQueueResetForTest();
+        DnSetSeamsForTest(nullptr);
+        if (device)
+            bench_ui::EndDevice(device);
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        remove(path.c_str());
+    }
+};
+
+double g_reference = 0.0;  // seconds a reference frame
+
+void BM_CharactersAlone(benchmark::State &state) {
+    Scene s;
+    if (!s.ok) {
+        state.SkipWithError("the scene did not build");
+        return;
+    }
+    // The pre-game's camera at rest on the character on show.
+    UiPregameCamera camera;
+    UiPregameCameraInit(&camera);
+    UiPregameCameraSetModeTargets(&camera, 3);
+    UiPregameCameraRecompute(&camera, s.pregame, Vec3{}, s.models[0], true);
+    for (int i = 0; i < 200; ++i)
+        UiPregameCameraTick(&camera, 0.05f);
+    Vec3 eye{}, target{};
+    UiPregameCameraPose(&camera, false, Vec3{}, &eye, &target);
+    CArray<HGrModel> list{64};
+    const uint32_t clear = 0xFF231511;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (UiChModel *m : s.models)
+            UiChModelUpdate(m, 0.016f, nullptr);
+        ArrayTruncate(&list, 0);
+        UiChModelGetDrawList(s.models[0], &list);
+        GrTransPush(GR_TRANS_PROJECTION);
+        GrTransPush(GR_TRANS_VIEW);
+        UiPregameSetProjection(s.pregame, camera.fov.current);
+        GrTransLoadIdentity(GR_TRANS_VIEW);
+        GrTransLookAt(GR_TRANS_VIEW, eye, target, kUiPregameUp);
+        if (list.count)
+            GrModelGroup(list.count, list.data);
+        PostProcRender(&list, nullptr, 1, &clear);
+        GrTransPop(GR_TRANS_VIEW, 1);
+        GrTransPop(GR_TRANS_PROJECTION, 1);
+        GrDeviceEndFrame(s.device);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    g_reference = took.count() / double(state.iterations());
+}
+BENCHMARK(BM_CharactersAlone)->Unit(benchmark::kMillisecond);
+
+void BM_PregameFrame(benchmark::State &state) {
+    Scene s;
+    if (!s.ok) {
+        state.SkipWithError("the scene did not build");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench_ui::Frame(16);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (g_reference > 0.0)
+        state.counters["ratio"] = took.count() / double(state.iterations()) / g_reference;
+}
+BENCHMARK(BM_PregameFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
