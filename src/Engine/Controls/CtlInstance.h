@@ -273,7 +273,9 @@ concept Dispatching = requires(CCtl *self, const FrameMsg *msg, uintptr_t value,
 
 // The procedure of a dispatching class. A message that finds no object
 // (the class messages, the base query while the stack is built, anything
-// after message 11) is neither dispatched nor passed on. Control and UI
+// after message 11) is neither dispatched nor passed on, unless T passes such
+// messages on (kPassesOnWithoutObject): then a frame message sent while a
+// lower procedure makes or ends its own object still reaches that procedure. Control and UI
 // messages (70 and up) that T's OnMessage answers go no further; the frame
 // messages the dispatch has no handler for reach T's named handlers
 // (OnInitialize, OnKeyUp, OnRenderDone, ...) first. Message 11 is dispatched
@@ -296,8 +298,13 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
     default:
         break;
     }
-    if (!msg->procData || !*msg->procData)
+    if (!msg->procData || !*msg->procData) {
+        if constexpr (requires { requires T::kPassesOnWithoutObject; }) {
+            if (msg->procData)
+                return FrDefProc(msg, value, out);
+        }
         return 0;
+    }
     T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
     if (msg->id >= kFrMsgFirstUser) {
         if (Answered(self, msg, value, out))
@@ -318,6 +325,24 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
 }
 
 }  // namespace ctl_detail
+
+// A control that answers every message in one procedure of its own (the
+// engine's controls: one switch over the message) derives from
+// CCtlOwnDispatch<T> and names that procedure
+//   uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out)
+// It hears message 9 once its object is made (value points to the param
+// word), message 11 before the object goes, and every message between, the
+// class's own included; it answers each or passes it on (FrDefProc) itself.
+// A frame message that finds no object goes on to the procedures below.
+template <class T>
+class CCtlOwnDispatch : public CCtl {
+public:
+    static constexpr bool kPassesOnWithoutObject = true;
+    static bool Dispatches(uint32_t) { return true; }
+    static uintptr_t Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t value, void *out) {
+        return static_cast<T *>(self)->OnFrameMessage(msg, value, out);
+    }
+};
 
 template <class T>
 uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
@@ -99,10 +100,13 @@ public:
     float DragDistance(float b, float u) const override { return u - b - grab; }
 };
 
-CScrollBarV *ScrollGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlScroll: no bar object");
-    return reinterpret_cast<CScrollBarV *>(*msg->procData);
-}
+// The frame's object: the bar of the axis its style names, made with it.
+struct ScrollBarBinding : CCtlOwnDispatch<ScrollBarBinding> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    CScrollBarV *bar = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Positions
@@ -455,43 +459,36 @@ void Key(const CScrollBarV *bar, const FrKeyMsg *key) {
     }
 }
 
-void Attach(const FrameMsg *msg) {
-    ASSERTMSG(!*msg->procData, "CtlScroll: the data word is taken");
-    CScrollBarV *bar;
-    if (FrTestStyle(msg->frame, kCtlScrollHorizontal))
-        bar = new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(msg->frame);
-    else
-        bar = new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(msg->frame);
-    *msg->procData = reinterpret_cast<uintptr_t>(bar);
+CScrollBarV *NewBar(HFrame frame) {
+    if (FrTestStyle(frame, kCtlScrollHorizontal))
+        return new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(frame);
+    return new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(frame);
 }
 
-void Detach(const FrameMsg *msg) {
-    CScrollBarV *bar = ScrollGet(msg);
+void DeleteBar(CScrollBarV *bar) {
     bar->~CScrollBarV();
     MemFree(bar);
-    *msg->procData = 0;
 }
 
 }  // namespace
 
 uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<ScrollBarBinding>(msg, value, out);
+}
+
+uintptr_t ScrollBarBinding::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Attach(msg);
+        bar = NewBar(msg->frame);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached:
-        Detach(msg);
+        DeleteBar(bar);
+        bar = nullptr;
         return FrDefProc(msg, value, out);
     default:
         break;
     }
-    CScrollBarV *bar = ScrollGet(msg);
+    CScrollBarV *const bar = this->bar;
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = UiArg<kFrMsgDrawElement>(value);
