@@ -78,7 +78,7 @@ uint32_t UiLanguageAcceptRule(const UiLanguageFacts &facts, int32_t language, ui
 
 uint32_t UiLanguageAccept(int32_t language, uint32_t slot, uint32_t *reason) {
     const UiLanguageFacts facts{UiGetScreenState(), InGetTerritory(),
-                                g_neighbours.loginRegion ? g_neighbours.loginRegion() : kNone,
+                                UiCtlLoginRegion(),
                                 g_neighbours.instanceFlagC ? g_neighbours.instanceFlagC() : 0};
     return UiLanguageAcceptRule(facts, language, slot, reason);
 }
