@@ -317,9 +317,12 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
         CallHandler(self, msg->id, value, out);
     }
     const uintptr_t r = T::Dispatch(self, msg, value, out);
-    if (msg->id == kFrMsgAttached)
-        self->InitLayout(&self->layout);
-    else if (msg->id == kFrMsgDetached)
+    if (msg->id == kFrMsgAttached) {
+        // A control with a switch of its own keeps no layout, and its
+        // message 9 may already have ended its frame and object.
+        if constexpr (!requires { T::kOwnSwitch; })
+            self->InitLayout(&self->layout);
+    } else if (msg->id == kFrMsgDetached)
         Destroy<T>(msg);
     return r;
 }
@@ -333,10 +336,13 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
 // It hears message 9 once its object is made (value points to the param
 // word), message 11 before the object goes, and every message between, the
 // class's own included; it answers each or passes it on (FrDefProc) itself.
-// A frame message that finds no object goes on to the procedures below.
+// A frame message that finds no object goes on to the procedures below
+// (kPassesOnWithoutObject false: it stops there). Such a control keeps no
+// layout: InitLayout is not called.
 template <class T>
 class CCtlOwnDispatch : public CCtl {
 public:
+    static constexpr bool kOwnSwitch = true;
     static constexpr bool kPassesOnWithoutObject = true;
     static bool Dispatches(uint32_t) { return true; }
     static uintptr_t Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t value, void *out) {
