@@ -42,9 +42,14 @@ struct ScrollGlide {
 // The vertical bar; the horizontal one mirrors the axis through the virtual
 // operations. Forward is the direction in which the position grows: toward
 // low y on a vertical bar, toward high x on a horizontal one.
-class CScrollBarV {
+class CScrollBarV : public CCtlOwnDispatch<CScrollBarV> {
 public:
-    explicit CScrollBarV(HFrame f) : frame(f) {}
+    // The frame's object (CtlInstance.h), of the axis the style names.
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    static CScrollBarV *New(const FrameMsg *msg);
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    explicit CScrollBarV(HFrame f) { frame = f; }
     CScrollBarV(const CScrollBarV &) = delete;
     CScrollBarV &operator=(const CScrollBarV &) = delete;
     virtual ~CScrollBarV() {
@@ -71,7 +76,6 @@ public:
     float Along() const { return axis ? size.h : size.w; }
 
     uint32_t pressed = kCtlScrollPartNone;
-    HFrame frame;
     FrSize size{0.0f, 0.0f};
     float pointer = 0.0f;
     uint32_t page = 0;
@@ -98,14 +102,6 @@ public:
         return b + s * float(q - minimum);
     }
     float DragDistance(float b, float u) const override { return u - b - grab; }
-};
-
-// The frame's object: the bar of the axis its style names, made with it.
-struct ScrollBarBinding : CCtlOwnDispatch<ScrollBarBinding> {
-    static constexpr FrProc kBaseProc = CtlDefProc;
-    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
-
-    CScrollBarV *bar = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -459,36 +455,20 @@ void Key(const CScrollBarV *bar, const FrKeyMsg *key) {
     }
 }
 
-CScrollBarV *NewBar(HFrame frame) {
-    if (FrTestStyle(frame, kCtlScrollHorizontal))
-        return new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(frame);
-    return new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(frame);
-}
-
-void DeleteBar(CScrollBarV *bar) {
-    bar->~CScrollBarV();
-    MemFree(bar);
+CScrollBarV *CScrollBarV::New(const FrameMsg *msg) {
+    if (FrTestStyle(msg->frame, kCtlScrollHorizontal))
+        return new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(msg->frame);
+    return new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(msg->frame);
 }
 
 }  // namespace
 
 uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return CtlInstanceProc<ScrollBarBinding>(msg, value, out);
+    return CtlInstanceProc<CScrollBarV>(msg, value, out);
 }
 
-uintptr_t ScrollBarBinding::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgAttached:
-        bar = NewBar(msg->frame);
-        return FrDefProc(msg, value, out);
-    case kFrMsgDetached:
-        DeleteBar(bar);
-        bar = nullptr;
-        return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    CScrollBarV *const bar = this->bar;
+uintptr_t CScrollBarV::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    CScrollBarV *const bar = this;
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = UiArg<kFrMsgDrawElement>(value);

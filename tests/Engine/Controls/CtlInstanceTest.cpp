@@ -273,8 +273,8 @@ TEST_F(CtlInstanceTest, AControlWithItsOwnSwitchHearsEveryMessageOfItsObjectsLif
     FrSendMsg(f, 72, 0, nullptr);
     EXPECT_EQ(answer, 10u);
     FrDestroy(f);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"below heard 75", "construct", "attached 42", "heard 71",
-                                                  "heard 72", "below heard 72", "heard 11", "destroy"}))
+    EXPECT_EQ(g_events, (std::vector<std::string>{"below heard 75", "construct", "attached 42", "heard 71", "heard 72",
+                                                  "below heard 72", "heard 11", "destroy"}))
         << "a message before the object goes on below; the switch answers or passes on the rest";
 }
 
