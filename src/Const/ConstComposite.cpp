@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kParts = 20;
+constexpr uint32_t kCompositeParts = 20;
 constexpr uint32_t kLayouts = kConstProfessionCount * 2 * kConstCompositeTextureCount;  // 132
 constexpr uint32_t kColumns = kConstCompositeColumnCount;
 
@@ -43,7 +43,7 @@ constexpr uint32_t kPartColumns[] = {
 #undef LAYOUT
 #undef RECT
 };
-static_assert(sizeof kPartColumns / sizeof kPartColumns[0] == kParts, "data/Composite.inc: 20 part columns");
+static_assert(sizeof kPartColumns / sizeof kPartColumns[0] == kCompositeParts, "data/Composite.inc: 20 part columns");
 static_assert(IConst::EveryRow(kPartColumns, [](uint32_t c, uint32_t) { return c <= kConstCompositeNotComposited; }),
               "data/Composite.inc: part columns 0..8");
 
@@ -126,7 +126,7 @@ const CompositeRect *IConstComposite::Rects(const Layout &layout, uint32_t colum
 }
 
 uint32_t ConstCompositeGetPartColumn(uint32_t part) {
-    ASSERT(part < kParts);
+    ASSERT(part < kCompositeParts);
     return kPartColumns[part];
 }
 

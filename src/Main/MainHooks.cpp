@@ -204,11 +204,11 @@ void MainRegisterPreferenceHooks() {
 }
 
 void MainRegisterLanguageHooks() {
-    static constexpr UiLanguageNeighbours kNeighbours = {GcGetLoginRegion, MsCliGetInstanceFlagC, MsCliSetLanguage,
+    static constexpr UiLanguageNeighbours kNeighbours = {MsCliGetInstanceFlagC, MsCliSetLanguage,
                                                          MsCliSetSecondLanguage, GcAuthSetLanguage};
     UiLanguageSetNeighbours(&kNeighbours);
-    // The result messages' login region and the last game server.
-    static constexpr UiResultNeighbours kResults = {GcGetLoginRegion, MsCliGetRejoinAddress};
+    // The result messages' last game server.
+    static constexpr UiResultNeighbours kResults = {MsCliGetRejoinAddress};
     UiResultSetNeighbours(&kResults);
     // The icons of items and PvP unlocks are the composite models'.
     static constexpr UiIconSources kIcons = {CpsLoadItemUiTexture, CpsLoadUiTextureDyed, CpsLoadUiTextureFlags};

@@ -7,6 +7,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDescribe.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
@@ -30,7 +31,10 @@ constexpr uint32_t kLayerBox = 4, kLayerLabel = 6;
 constexpr uint32_t kMaskBox = 1u << kLayerBox, kMaskLabel = 1u << kLayerLabel;
 constexpr uint32_t kFlashTimer = 0;
 
-struct Button {
+struct Button : CCtlOwnDispatch<Button> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t flags = 0;
     CtlTextStore label;
     HFrameImageList images = nullptr;
@@ -38,11 +42,6 @@ struct Button {
     float flashInterval = 0.0f;
     uint32_t hotkey = 0;  // registered from the label, 0 for none
 };
-
-Button *Get(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlBtn: no button object");
-    return reinterpret_cast<Button *>(*msg->procData);
-}
 
 // The shown label, or null while it is not decoded.
 const char16_t *Shown(const Button *b) {
@@ -251,24 +250,12 @@ void DrawBackground(HFrame frame, const Button *b, const FrElementParams *e) {
     HandleClose(HandleOf(material));
 }
 
-void Attach(const FrameMsg *msg, uintptr_t value) {
-    ASSERTMSG(!*msg->procData, "CtlBtn: the data word is taken");
-    auto *b = new (MEM_ALLOC(sizeof(Button), 0)) Button();
-    *msg->procData = reinterpret_cast<uintptr_t>(b);
+void Attach(HFrame frame, Button *b, uintptr_t value) {
     const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value));
     if (encoded)
-        SetEncoded(msg->frame, b, encoded);
-    FrRegisterMsg(msg->frame, kFrMsgLanguage);
-    RegisterStyleKeys(msg->frame);
-}
-
-void Detach(const FrameMsg *msg) {
-    Button *b = Get(msg);
-    if (b->images)
-        HandleClose(HandleOf(b->images));
-    b->~Button();
-    MemFree(b);
-    *msg->procData = 0;
+        SetEncoded(frame, b, encoded);
+    FrRegisterMsg(frame, kFrMsgLanguage);
+    RegisterStyleKeys(frame);
 }
 
 // The control messages 70 to 81.
@@ -372,25 +359,20 @@ uint32_t CtlBtnLabelHotkey(const char16_t *label) {
 }
 
 uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<Button>(msg, value, out);
+}
+
+uintptr_t Button::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
+    Button *b = this;
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Attach(msg, value);
-        return FrDefProc(msg, value, out);
-    case kFrMsgDetached:
-        Detach(msg);
-        return FrDefProc(msg, value, out);
-    default:
+        Attach(frame, b, value);
         break;
-    }
-    Button *b = Get(msg);
-    switch (msg->id) {
+    case kFrMsgDetached:
+        if (images)
+            HandleClose(HandleOf(images));
+        break;
     case kFrMsgDrawElement: {
         const auto *e = UiArg<kFrMsgDrawElement>(value);
         if (e->kind == 0) {

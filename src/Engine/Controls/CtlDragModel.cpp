@@ -9,6 +9,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlDisplayInt.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlSelect.h"
 
 // The drag model's own message that carries a record.
@@ -22,13 +23,13 @@ namespace {
 constexpr uint32_t kLayerModel = 4;
 constexpr uint32_t kMaskModel = 1u << kLayerModel;
 
-struct DragModel {
+// The drag model answers its own messages and passes nothing on.
+struct DragModel : CCtlOwnDispatch<DragModel> {
+    static constexpr bool kPassesOnWithoutObject = false;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     HGrModel model = nullptr;  // owned: a second handle on the caller's model
 };
-
-DragModel *DragModelGet(const FrameMsg *msg) {
-    return reinterpret_cast<DragModel *>(*msg->procData);
-}
 
 HGrModel ModelOf(const HGrModel *word) {
     return word ? *word : HGrModel{};
@@ -36,34 +37,22 @@ HGrModel ModelOf(const HGrModel *word) {
 
 }  // namespace
 
-uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *) {
+uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<DragModel>(msg, value, out);
+}
+
+uintptr_t DragModel::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *) {
+    DragModel *d = this;
     switch (msg->id) {
     case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlDragModel: created twice");
-        if (*msg->procData)
-            return 0;
-        auto *d = new (MEM_ALLOC(sizeof(DragModel), 0)) DragModel();
-        *msg->procData = reinterpret_cast<uintptr_t>(d);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         const auto *word = reinterpret_cast<const HGrModel *>(*UiArg<kFrMsgAttached>(value));
-        d->model = ctl_display::Second(ModelOf(word));
+        model = ctl_display::Second(ModelOf(word));
         return 0;
     }
     case kFrMsgDetached:
-        if (DragModel *d = DragModelGet(msg)) {
-            ctl_display::Release(&d->model);
-            d->~DragModel();
-            MemFree(d);
-        }
-        *msg->procData = 0;
+        ctl_display::Release(&model);
         return 0;
-    default:
-        break;
-    }
-    if (!msg->procData || !*msg->procData)
-        return 0;
-    DragModel *d = DragModelGet(msg);
-    switch (msg->id) {
     case kFrMsgDraw:
         if (d->model && (UiArg<kFrMsgDraw>(value)->layers & kMaskModel))
             FrAddModels(msg->frame, 1, &d->model, kLayerModel);

@@ -22,6 +22,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDropListInt.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
@@ -69,8 +70,10 @@ struct Item {
     uint32_t marked = 0;
 };
 
-struct DropList {
-    HFrame frame = 0;
+struct DropList : CCtlOwnDispatch<DropList> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     CArray<Item *> items{8};
     char16_t search[kSearchMax + 1] = {};
     uint32_t searchLength = 0;
@@ -78,10 +81,6 @@ struct DropList {
     int32_t selected = kNone;
     CtlDropListSortProc sortProc = nullptr;
 };
-
-DropList *DropListGet(const FrameMsg *msg) {
-    return reinterpret_cast<DropList *>(*msg->procData);
-}
 
 int32_t Count(const DropList *d) {
     return int32_t(d->items.count);
@@ -714,13 +713,7 @@ bool Handle(const FrameMsg *msg, DropList *d, uintptr_t value, void *out) {
     }
 }
 
-void Create(const FrameMsg *msg, uintptr_t value) {
-    ASSERTMSG(*msg->procData == 0, "CtlDropList: created twice");
-    if (*msg->procData)
-        return;
-    auto *d = new (MEM_ALLOC(sizeof(DropList), 0)) DropList();
-    d->frame = msg->frame;
-    *msg->procData = reinterpret_cast<uintptr_t>(d);
+void Create(const FrameMsg *msg, DropList *d, uintptr_t value) {
     if (const auto *texts = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value))) {
         for (const char16_t *t = texts; *t; t += StrLenW(t) + 1)
             AddItem(msg->frame, d, t, 0, 0);
@@ -732,34 +725,25 @@ void Create(const FrameMsg *msg, uintptr_t value) {
 }  // namespace
 
 uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<DropList>(msg, value, out);
+}
+
+uintptr_t DropList::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Create(msg, value);
+        Create(msg, this, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached:
-        if (DropList *d = DropListGet(msg)) {
-            FreeItems(d);
-            d->~DropList();
-            MemFree(d);
-        }
-        *msg->procData = 0;
+        FreeItems(this);
         return FrDefProc(msg, value, out);
     default:
         break;
     }
-    if (msg->procData && *msg->procData) {
-        const HFrame frame = msg->frame;
-        if (Handle(msg, DropListGet(msg), value, out))
-            return 0;
-        if (!FrIsValid(frame))
-            return 0;
-    }
+    const HFrame frame = msg->frame;
+    if (Handle(msg, this, value, out))
+        return 0;
+    if (!FrIsValid(frame))
+        return 0;
     return FrDefProc(msg, value, out);
 }
 

@@ -56,11 +56,6 @@ bool IsOwner(const CtlEdit *e) {
     return g_imeOwner && g_imeOwner == e->frame;
 }
 
-CtlEdit *EditGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlEdit: no edit object");
-    return reinterpret_cast<CtlEdit *>(*msg->procData);
-}
-
 void Notify(HFrame frame, uint32_t code) {
     FrNotifyParent(frame, code, 0, nullptr);
 }
@@ -104,7 +99,8 @@ void Element(HFrame frame, const FrDrawParams *p, uint32_t kind, float x0, float
 // ---------------------------------------------------------------------------
 // The object
 // ---------------------------------------------------------------------------
-CtlEdit::CtlEdit(HFrame owner) : frame(owner) {
+CtlEdit::CtlEdit(HFrame owner) {
+    frame = owner;
     ArrayPush(&text, u'\0');
 }
 
@@ -1033,36 +1029,23 @@ void ControlMessage(const FrameMsg *msg, CtlEdit *e, uintptr_t value, void *out)
 }  // namespace
 
 uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CtlEdit>(msg, value, out);
+}
+
+void CtlEdit::OnQueryBase(FrProcQuery &query) {
+    CheckStyle(*query.style);
+    *query.style |= kCtlStyleFocusable;
+}
+
+CtlEdit *CtlEdit::New(const FrameMsg *msg) {
     const HFrame frame = msg->frame;
-    switch (msg->id) {
-    case kFrMsgQueryBase: {
-        auto *query = UiArg<kFrMsgQueryBase>(value);
-        CheckStyle(*query->style);
-        *query->style |= kCtlStyleFocusable;
-        query->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(!*msg->procData, "CtlEdit: the data word is taken");
-        CtlEdit *e = FrTestStyle(frame, kCtlEditMultiLine) ? CtlEditMultiCreate(frame)
-                                                           : new (MEM_ALLOC(sizeof(CtlEdit), 0)) CtlEdit(frame);
-        *msg->procData = reinterpret_cast<uintptr_t>(e);
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached: {
-        CtlEdit *e = EditGet(msg);
-        e->~CtlEdit();
-        MemFree(e);
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
-    }
-    default:
-        break;
-    }
-    CtlEdit *e = EditGet(msg);
+    return FrTestStyle(frame, kCtlEditMultiLine) ? CtlEditMultiCreate(frame)
+                                                 : new (MEM_ALLOC(sizeof(CtlEdit), 0)) CtlEdit(frame);
+}
+
+uintptr_t CtlEdit::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    CtlEdit *e = this;
     switch (msg->id) {
     case kFrMsgDrawElement:
         e->DrawElement(UiArg<kFrMsgDrawElement>(value));

@@ -12,6 +12,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 
@@ -37,18 +38,16 @@ struct Candidate {
     const char16_t *key = nullptr;  // text.data, for the table's look-up
 };
 
-struct AutoComplete {
+struct AutoComplete : CCtlOwnDispatch<AutoComplete> {
+    static constexpr FrProc kBaseProc = CtlEditProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     HFrame edit = 0;
     CArray<char16_t> previous{128};
     uint32_t nextId = 0;
     CHashTable<Candidate> table{offsetof(Candidate, link), kHashMinBuckets};
     uint32_t generation = 0;
 };
-
-AutoComplete *EditAutoCompleteGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlEditAutoComplete: no object");
-    return msg->procData ? reinterpret_cast<AutoComplete *>(*msg->procData) : nullptr;
-}
 
 CtlEditDropMetrics Metrics(HFrame edit) {
     CtlEditDropMetrics m{CtlTextSelectableProc, CtlViewProc, 0.0f, 0.0f, 0.0f, 0.0f, 100.0f};
@@ -301,41 +300,26 @@ void Place(AutoComplete *a) {
 }  // namespace
 
 uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<AutoComplete>(msg, value, out);
+}
+
+uintptr_t AutoComplete::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    AutoComplete *a = this;
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlEditProc;
+    case kFrMsgAttached:
+        edit = msg->frame;
+        ArrayPush(&previous, u'\0');
         return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(!*msg->procData, "CtlEditAutoComplete: created twice");
-        if (!*msg->procData) {
-            auto *a = new (MEM_ALLOC(sizeof(AutoComplete), 0)) AutoComplete();
-            a->edit = msg->frame;
-            ArrayPush(&a->previous, u'\0');
-            *msg->procData = reinterpret_cast<uintptr_t>(a);
-        }
-        return FrDefProc(msg, value, out);
-    }
     case kFrMsgDetached:
-        if (AutoComplete *a = EditAutoCompleteGet(msg)) {
-            while (Candidate *c = ListFirst(&a->table.all)) {
-                HashRemove(&a->table, c);
-                c->~Candidate();
-                MemFree(c);
-            }
-            a->~AutoComplete();
-            MemFree(a);
+        while (Candidate *c = ListFirst(&table.all)) {
+            HashRemove(&table, c);
+            c->~Candidate();
+            MemFree(c);
         }
-        *msg->procData = 0;
         return FrDefProc(msg, value, out);
     default:
         break;
     }
-    AutoComplete *a = EditAutoCompleteGet(msg);
-    if (!a)
-        return FrDefProc(msg, value, out);
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgKeyDown: {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 
 // Element kinds and drawing layers of the one- and many-line edit controls.
 enum : uint32_t {
@@ -28,8 +29,15 @@ struct CtlEditClause {
     uint32_t start, end, attribute;
 };
 
-class CtlEdit {
+// The frame's object (CtlInstance.h): one switch over the messages, based on
+// CtlDefProc; the frame is focusable, and its style names the kind.
+class CtlEdit : public CCtlOwnDispatch<CtlEdit> {
 public:
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    static void OnQueryBase(FrProcQuery &query);
+    static CtlEdit *New(const FrameMsg *msg);
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     explicit CtlEdit(HFrame owner);
     CtlEdit(const CtlEdit &) = delete;
     CtlEdit &operator=(const CtlEdit &) = delete;
@@ -94,7 +102,6 @@ public:
     // x of the boundary before display character index (single line).
     float XOf(const char16_t *display, uint32_t index, float height) const;
 
-    HFrame frame;
     uint32_t caret = 0;
     uint32_t anchor = 0;
     CArray<CtlEditClause> clauses{21};

@@ -15,6 +15,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlSelect.h"
 
 // The frame list's own messages that carry a record.
@@ -36,23 +37,23 @@ namespace {
 constexpr uint32_t kRowStyles = kFrStyleArrangeParent | kFrStyleSizeParent;
 constexpr uint32_t kRowsReserved = 50;
 
-struct FrameList {
-    HFrame frame = 0;
+// The list answers its own messages and passes nothing on.
+struct FrameList : CCtlOwnDispatch<FrameList> {
+    static constexpr bool kPassesOnWithoutObject = false;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     CtlFrameListArrangeProc arrange = nullptr;
     CtlFrameListMeasureProc measure = nullptr;
     CtlFrameListCompareProc compare = nullptr;
 };
 
-struct Selection {
-    HFrame frame = 0;
+struct Selection : CCtlOwnDispatch<Selection> {
+    static constexpr FrProc kBaseProc = CtlFrameListProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t selected = 0;
     uint32_t rowId = 0;
 };
-
-template <class T>
-T *Get(const FrameMsg *msg) {
-    return reinterpret_cast<T *>(*msg->procData);
-}
 
 HFrame Row(HFrame list, uint32_t id) {
     return FrGetChild(list, int32_t(id));
@@ -535,61 +536,23 @@ bool SelectionMessage(const FrameMsg *msg, Selection *s, uintptr_t value, void *
 }  // namespace
 
 uintptr_t CtlFrameListProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlFrameList: created twice");
-        if (*msg->procData)
-            return 0;
-        auto *l = new (MEM_ALLOC(sizeof(FrameList), 0)) FrameList();
-        l->frame = msg->frame;
-        *msg->procData = reinterpret_cast<uintptr_t>(l);
-        return 0;
-    }
-    case kFrMsgDetached:
-        if (FrameList *l = Get<FrameList>(msg)) {
-            l->~FrameList();
-            MemFree(l);
-        }
-        *msg->procData = 0;
-        return 0;
-    default:
-        break;
-    }
-    if (msg->frame && msg->procData && *msg->procData)
-        ListMessage(msg, Get<FrameList>(msg), value, out);
+    return CtlInstanceProc<FrameList>(msg, value, out);
+}
+
+uintptr_t FrameList::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id != kFrMsgAttached && msg->id != kFrMsgDetached)
+        ListMessage(msg, this, value, out);
     return 0;
 }
 
 uintptr_t CtlFrameListSelProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlFrameListProc;
+    return CtlInstanceProc<Selection>(msg, value, out);
+}
+
+uintptr_t Selection::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached || msg->id == kFrMsgDetached)
         return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlFrameList: selection created twice");
-        if (!*msg->procData) {
-            auto *s = new (MEM_ALLOC(sizeof(Selection), 0)) Selection();
-            s->frame = msg->frame;
-            *msg->procData = reinterpret_cast<uintptr_t>(s);
-        }
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached:
-        if (Selection *s = Get<Selection>(msg)) {
-            s->~Selection();
-            MemFree(s);
-        }
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    if (!msg->frame || !msg->procData || !*msg->procData)
-        return FrDefProc(msg, value, out);
-    Selection *s = Get<Selection>(msg);
+    Selection *s = this;
     if (msg->id == 71) {
         HFrame row = 0;
         const uintptr_t answer = FrDefProc(msg, value, &row);

@@ -4,6 +4,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlDisplayInt.h"
+#include "Engine/Controls/CtlInstance.h"
 
 // The image list's own message that carries a record.
 enum CtlImageListMsg : uint32_t {
@@ -15,15 +16,12 @@ using namespace ctl_display;
 
 namespace {
 
-struct CtlImageList {
-    HFrame frame;
-    HFrameImageList list;
-    int32_t cell;
-};
+struct CtlImageList : CCtlOwnDispatch<CtlImageList> {
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
 
-CtlImageList *GetList(const FrameMsg *msg) {
-    return reinterpret_cast<CtlImageList *>(*msg->procData);
-}
+    HFrameImageList list = {};
+    int32_t cell = -1;
+};
 
 void SetList(HFrame frame, CtlImageList *l, const CtlImageListCell *c) {
     ASSERTMSG(c->list, "CtlImageList: a null image list");
@@ -88,35 +86,23 @@ void HandleList(const FrameMsg *msg, CtlImageList *l, uintptr_t value, void *out
 }  // namespace
 
 uintptr_t CtlImageListProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CtlImageList>(msg, value, out);
+}
+
+uintptr_t CtlImageList::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlImageList: created over an occupied data word");
-        auto *l = new (MEM_ALLOC(sizeof(CtlImageList), 0)) CtlImageList{msg->frame, HFrameImageList{}, -1};
-        *msg->procData = reinterpret_cast<uintptr_t>(l);
+    case kFrMsgAttached:
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         if (const auto *c = reinterpret_cast<const CtlImageListCell *>(*UiArg<kFrMsgAttached>(value)))
-            SetList(msg->frame, l, c);
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached: {
-        CtlImageList *l = GetList(msg);
-        ASSERTMSG(l, "CtlImageList: destroyed without its object");
-        if (l) {
-            Release(&l->list);
-            MemFree(l);
-        }
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
-    }
+            SetList(msg->frame, this, c);
+        break;
+    case kFrMsgDetached:
+        Release(&list);
+        break;
     default:
+        HandleList(msg, this, value, out);
         break;
     }
-    if (msg->procData && *msg->procData)
-        HandleList(msg, GetList(msg), value, out);
     return FrDefProc(msg, value, out);
 }
 

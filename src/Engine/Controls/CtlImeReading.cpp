@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
@@ -22,7 +23,10 @@ constexpr uint32_t kMaxStrings = 20;
 constexpr uint32_t kLayerHighlight = 4, kReadingLayerText = 6;
 constexpr float kReadingUnbounded = 100000.0f;
 
-struct Reading {
+struct Reading : CCtlOwnDispatch<Reading> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t row = 0;
     uint32_t count = 0;
     int32_t selected = 0;
@@ -34,11 +38,6 @@ struct Reading {
         CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
     };
 };
-
-Reading *ImeReadingGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlImeReading: no record");
-    return reinterpret_cast<Reading *>(*msg->procData);
-}
 
 const char16_t *String(const Reading *r, uint32_t i) {
     return r->strings[i].Count() ? r->strings[i].data : u"";
@@ -152,29 +151,12 @@ ImeReadingInfo CtlImeReadingInfoFrom(const FrImeReadingMsg *report) {
 }
 
 uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<Reading>(msg, value, out);
+}
+
+uintptr_t Reading::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached:
-        ASSERTMSG(!*msg->procData, "CtlImeReading: the data word is taken");
-        *msg->procData = reinterpret_cast<uintptr_t>(new (MEM_ALLOC(sizeof(Reading), 0)) Reading());
-        return FrDefProc(msg, value, out);
-    case kFrMsgDetached: {
-        Reading *r = ImeReadingGet(msg);
-        r->~Reading();
-        MemFree(r);
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
-    }
-    default:
-        break;
-    }
-    Reading *r = ImeReadingGet(msg);
+    Reading *r = this;
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = UiArg<kFrMsgDrawElement>(value);

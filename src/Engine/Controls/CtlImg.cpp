@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlDisplayInt.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 
@@ -30,18 +31,18 @@ namespace {
 // ---------------------------------------------------------------------------
 // Image
 // ---------------------------------------------------------------------------
-struct CtlImg {
-    float natural[2];
-    FrQuadRect placed;  // where the whole image lay at the last draw
-    HGrMaterial material;
-    float extent[2];
-    float origin[2];
+struct CtlImg : CCtlOwnDispatch<CtlImg> {
+    // The image answers its own messages and passes nothing on.
+    static constexpr bool kPassesOnWithoutObject = false;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    float natural[2] = {};
+    FrQuadRect placed = {};  // where the whole image lay at the last draw
+    HGrMaterial material = {};
+    float extent[2] = {};
+    float origin[2] = {};
     CArray<CtlImgTransform> transforms{4};
 };
-
-CtlImg *GetImg(const FrameMsg *msg) {
-    return reinterpret_cast<CtlImg *>(*msg->procData);
-}
 
 void SetImage(HFrame frame, CtlImg *img, const CtlImgImage *image) {
     HGrMaterial m = Second(image->material);
@@ -177,34 +178,23 @@ void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
 }  // namespace
 
 uintptr_t CtlImgProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CtlImg>(msg, value, out);
+}
+
+uintptr_t CtlImg::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlImg: created over an occupied data word");
-        auto *img = new (MEM_ALLOC(sizeof(CtlImg), 0)) CtlImg{};
-        *msg->procData = reinterpret_cast<uintptr_t>(img);
+    case kFrMsgAttached:
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         if (const auto *image = reinterpret_cast<const CtlImgImage *>(*UiArg<kFrMsgAttached>(value)))
-            SetImage(msg->frame, img, image);
-        return 0;
-    }
+            SetImage(msg->frame, this, image);
+        break;
     case kFrMsgDetached:
-        if (CtlImg *img = GetImg(msg)) {
-            Release(&img->material);
-            img->~CtlImg();
-            MemFree(img);
-        }
-        *msg->procData = 0;
-        return 0;
+        Release(&material);
+        break;
     default:
+        HandleImg(msg, this, value);
         break;
     }
-    // The image answers its own messages and passes nothing on.
-    if (msg->procData && *msg->procData)
-        HandleImg(msg, GetImg(msg), value);
     return 0;
 }
 

@@ -11,6 +11,12 @@
 //                          a frame that groups controls; none without it
 //   kProcName              a static name of the window class: the frame
 //                          tree's descriptions name its frames so
+//   OnQueryBase(query)     static: answers message 4 further than the base
+//                          (the new frame's style, ...), after kBaseProc
+//   New(msg)               static: makes the object on message 9 in a block
+//                          of MEM_ALLOC, of T or of a kind derived from it
+//                          that the frame's style names (T's destructor is
+//                          then virtual); without it a T of its own size
 //   OnCreate(value)        after construction, with message 9's value (a
 //                          pointer to the word holding this procedure's param)
 //   InitLayout(layout)     CCtl's one virtual, once after OnCreate
@@ -212,6 +218,8 @@ template <class T>
 void AnswerBase(uintptr_t value) {
     if constexpr (requires { T::kBaseProc; })
         UiArg<kFrMsgQueryBase>(value)->baseProc = T::kBaseProc;
+    if constexpr (requires(FrProcQuery & query) { T::OnQueryBase(query); })
+        T::OnQueryBase(*UiArg<kFrMsgQueryBase>(value));
 }
 template <class T>
 void NameClass(FrProc proc) {
@@ -224,8 +232,15 @@ void NameClass(FrProc proc) {
 template <class T>
 T *Construct(const FrameMsg *msg) {
     CheckEmptyWord(msg);
-    void *block = MEM_ALLOC(sizeof(T), 0);
-    T *self = new (block) T();
+    T *self;
+    if constexpr (requires {
+                      { T::New(msg) } -> std::same_as<T *>;
+                  }) {
+        static_assert(std::has_virtual_destructor_v<T>, "a class that makes kinds of itself destroys them whole");
+        self = T::New(msg);
+    } else {
+        self = new (MEM_ALLOC(sizeof(T), 0)) T();
+    }
     *msg->procData = reinterpret_cast<uintptr_t>(static_cast<CCtl *>(self));
     CheckStored(msg, self);
     self->frame = msg->frame;
@@ -273,10 +288,13 @@ concept Dispatching = requires(CCtl *self, const FrameMsg *msg, uintptr_t value,
 
 // The procedure of a dispatching class. A message that finds no object
 // (the class messages, the base query while the stack is built, anything
-// after message 11) is neither dispatched nor passed on. Control and UI
-// messages (70 and up) that T's OnMessage answers go no further; the frame
-// messages the dispatch has no handler for reach T's named handlers
-// (OnInitialize, OnKeyUp, OnRenderDone, ...) first. Message 11 is dispatched
+// after message 11) is neither dispatched nor passed on, unless T passes
+// such messages on (kPassesOnWithoutObject): then a frame message sent while
+// a lower procedure makes or ends its own object still reaches that
+// procedure. Control and UI messages (70 and up) that T's OnMessage
+// answers go no further; the frame messages the dispatch has no handler for
+// reach T's named handlers (OnInitialize, OnKeyUp, OnRenderDone, ...) first
+// (a control with its own switch hears them all there). Message 11 is dispatched
 // before the object goes, so its handler still sees the object whole.
 template <class T>
 uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrProc proc) {
@@ -296,102 +314,137 @@ uintptr_t DispatchingProc(const FrameMsg *msg, uintptr_t value, void *out, FrPro
     default:
         break;
     }
-    if (!msg->procData || !*msg->procData)
-        return 0;
-    T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
-    if (msg->id >= kFrMsgFirstUser) {
-        if (Answered(self, msg, value, out))
-            return 0;
-    } else if (!T::Dispatches(msg->id)) {
-        if constexpr (requires(T & t) { t.OnInitialize(); }) {
-            if (msg->id == kFrMsgInitialize)
-                self->OnInitialize();
+    if (!msg->procData || !*msg->procData) {
+        if constexpr (requires { requires T::kPassesOnWithoutObject; }) {
+            if (msg->procData)
+                return FrDefProc(msg, value, out);
         }
-        CallHandler(self, msg->id, value, out);
+        return 0;
+    }
+    T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
+    // A control with a switch of its own hears every message there, under
+    // whatever names its own members have.
+    if constexpr (!requires { T::kOwnSwitch; }) {
+        if (msg->id >= kFrMsgFirstUser) {
+            if (Answered(self, msg, value, out))
+                return 0;
+        } else if (!T::Dispatches(msg->id)) {
+            if constexpr (requires(T & t) { t.OnInitialize(); }) {
+                if (msg->id == kFrMsgInitialize)
+                    self->OnInitialize();
+            }
+            CallHandler(self, msg->id, value, out);
+        }
     }
     const uintptr_t r = T::Dispatch(self, msg, value, out);
-    if (msg->id == kFrMsgAttached)
-        self->InitLayout(&self->layout);
-    else if (msg->id == kFrMsgDetached)
+    if (msg->id == kFrMsgAttached) {
+        // A control with a switch of its own keeps no layout, and its
+        // message 9 may already have ended its frame and object.
+        if constexpr (!requires { T::kOwnSwitch; })
+            self->InitLayout(&self->layout);
+    } else if (msg->id == kFrMsgDetached)
         Destroy<T>(msg);
     return r;
 }
 
 }  // namespace ctl_detail
 
+// A control that answers every message in one procedure of its own (the
+// engine's controls: one switch over the message) derives from
+// CCtlOwnDispatch<T> and names that procedure
+//   uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out)
+// It hears message 9 once its object is made (value points to the param
+// word), message 11 before the object goes, and every message between, the
+// class's own included; it answers each or passes it on (FrDefProc) itself.
+// A frame message that finds no object goes on to the procedures below
+// (kPassesOnWithoutObject false: it stops there). Such a control keeps no
+// layout: InitLayout is not called.
+template <class T>
+class CCtlOwnDispatch : public CCtl {
+public:
+    static constexpr bool kOwnSwitch = true;
+    static constexpr bool kPassesOnWithoutObject = true;
+    static bool Dispatches(uint32_t) { return true; }
+    static uintptr_t Dispatch(CCtl *self, const FrameMsg *msg, uintptr_t value, void *out) {
+        return static_cast<T *>(self)->OnFrameMessage(msg, value, out);
+    }
+};
+
 template <class T>
 uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     static_assert(std::is_base_of_v<CCtl, T>, "an instance class derives from CCtl");
-    if constexpr (ctl_detail::Dispatching<T>)
+    if constexpr (ctl_detail::Dispatching<T>) {
         return ctl_detail::DispatchingProc<T>(msg, value, out, &CtlInstanceProc<T>);
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        ctl_detail::AnswerBase<T>(value);
-        return FrDefProc(msg, value, out);  // no object while the stack is built
-    case kFrMsgClassInit:
-        ctl_detail::NameClass<T>(&CtlInstanceProc<T>);
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        T *self = ctl_detail::Construct<T>(msg);
-        if constexpr (requires(T & t, uintptr_t v) { t.OnCreate(v); })
-            self->OnCreate(value);
-        self->InitLayout(&self->layout);
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached:
-        ctl_detail::Destroy<T>(msg);
-        return FrDefProc(msg, value, out);
-    case kFrMsgInitialize:
-        if constexpr (requires(T & t) { t.OnInitialize(); }) {
-            static_cast<T *>(CtlInstanceGet(msg))->OnInitialize();
+    } else {
+        switch (msg->id) {
+        case kFrMsgQueryBase:
+            ctl_detail::AnswerBase<T>(value);
+            return FrDefProc(msg, value, out);  // no object while the stack is built
+        case kFrMsgClassInit:
+            ctl_detail::NameClass<T>(&CtlInstanceProc<T>);
+            return FrDefProc(msg, value, out);
+        case kFrMsgClassShutdown:
+            return FrDefProc(msg, value, out);
+        case kFrMsgAttached: {
+            T *self = ctl_detail::Construct<T>(msg);
+            if constexpr (requires(T & t, uintptr_t v) { t.OnCreate(v); })
+                self->OnCreate(value);
+            self->InitLayout(&self->layout);
             return FrDefProc(msg, value, out);
         }
-        break;
-    case kFrMsgArranged: {
-        T *self = static_cast<T *>(CtlInstanceGet(msg));
-        const auto call = VD_CTL_FORWARD(Arranged);
-        VD_CTL_CHECK(Arranged, call);
-        if constexpr (ctl_detail::Callable<kFrMsgArranged, T, decltype(call)>())
-            ctl_detail::Call<kFrMsgArranged>(self, value, out, call);
-        else
-            ctl_detail::ArrangeLayout(self, *UiArg<kFrMsgArranged>(value));
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgMeasure: {
-        const uintptr_t r = FrDefProc(msg, value, out);
-        T *self = static_cast<T *>(CtlInstanceGet(msg));
-        const auto call = VD_CTL_FORWARD(Measure);
-        VD_CTL_CHECK(Measure, call);
-        if constexpr (ctl_detail::Callable<kFrMsgMeasure, T, decltype(call)>())
-            ctl_detail::Call<kFrMsgMeasure>(self, value, out, call);
-        else
-            ctl_detail::MeasureLayout(self, *UiArg<kFrMsgMeasure>(value));
-        return r;
-    }
-    case kCtlMsgInstanceOf:
-        ctl_detail::AnswerInstanceOf<T>(msg, value, &CtlInstanceProc<T>);
-        return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    switch (msg->id) {
+        case kFrMsgDetached:
+            ctl_detail::Destroy<T>(msg);
+            return FrDefProc(msg, value, out);
+        case kFrMsgInitialize:
+            if constexpr (requires(T & t) { t.OnInitialize(); }) {
+                static_cast<T *>(CtlInstanceGet(msg))->OnInitialize();
+                return FrDefProc(msg, value, out);
+            }
+            break;
+        case kFrMsgArranged: {
+            T *self = static_cast<T *>(CtlInstanceGet(msg));
+            const auto call = VD_CTL_FORWARD(Arranged);
+            VD_CTL_CHECK(Arranged, call);
+            if constexpr (ctl_detail::Callable<kFrMsgArranged, T, decltype(call)>())
+                ctl_detail::Call<kFrMsgArranged>(self, value, out, call);
+            else
+                ctl_detail::ArrangeLayout(self, *UiArg<kFrMsgArranged>(value));
+            return FrDefProc(msg, value, out);
+        }
+        case kFrMsgMeasure: {
+            const uintptr_t r = FrDefProc(msg, value, out);
+            T *self = static_cast<T *>(CtlInstanceGet(msg));
+            const auto call = VD_CTL_FORWARD(Measure);
+            VD_CTL_CHECK(Measure, call);
+            if constexpr (ctl_detail::Callable<kFrMsgMeasure, T, decltype(call)>())
+                ctl_detail::Call<kFrMsgMeasure>(self, value, out, call);
+            else
+                ctl_detail::MeasureLayout(self, *UiArg<kFrMsgMeasure>(value));
+            return r;
+        }
+        case kCtlMsgInstanceOf:
+            ctl_detail::AnswerInstanceOf<T>(msg, value, &CtlInstanceProc<T>);
+            return FrDefProc(msg, value, out);
+        default:
+            break;
+        }
+        switch (msg->id) {
 #define VD_CTL_CASE(Name) case kFrMsg##Name:
-        VD_CTL_HANDLERS(VD_CTL_CASE)
+            VD_CTL_HANDLERS(VD_CTL_CASE)
 #undef VD_CTL_CASE
-        ctl_detail::CallHandler(static_cast<T *>(CtlInstanceGet(msg)), msg->id, value, out);
+            ctl_detail::CallHandler(static_cast<T *>(CtlInstanceGet(msg)), msg->id, value, out);
+            return FrDefProc(msg, value, out);
+        default:
+            break;
+        }
+        ctl_detail::CheckWordForOther(msg);
+        if (msg->procData) {
+            T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
+            if (ctl_detail::Answered(self, msg, value, out))
+                return 0;
+        }
         return FrDefProc(msg, value, out);
-    default:
-        break;
     }
-    ctl_detail::CheckWordForOther(msg);
-    if (msg->procData) {
-        T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
-        if (ctl_detail::Answered(self, msg, value, out))
-            return 0;
-    }
-    return FrDefProc(msg, value, out);
 }
 
 // The binding of T: CtlInstance<T>::Proc is the procedure to create frames

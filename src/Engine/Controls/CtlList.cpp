@@ -13,6 +13,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlListInt.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlInt.h"
@@ -82,9 +83,13 @@ constexpr uint32_t kTextSelected = 91, kTextSelectable = 89, kTextUnselectable =
 // Decoding requests of every list draw their slots from this counter.
 uint32_t g_nextListSlot = 0;
 
-CCtlList *ListGet(const FrameMsg *msg) {
-    return reinterpret_cast<CCtlList *>(*msg->procData);
-}
+// The frame's object: the list of the kind its style names, made with it.
+struct ListBinding : CCtlOwnDispatch<ListBinding> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    CCtlList *list = nullptr;
+};
 
 int32_t RowCount(const CCtlList *l) {
     return int32_t(l->rows.count);
@@ -1053,17 +1058,14 @@ void AddHeader(CCtlList *l, const CtlListCreate *create) {
     AddRow(l, descs.data);
 }
 
-void ListAttach(const FrameMsg *msg, uintptr_t value) {
+void ListAttach(const FrameMsg *msg, ListBinding *binding, uintptr_t value) {
     const HFrame frame = msg->frame;
-    ASSERTMSG(!*msg->procData, "CtlList: created twice");
-    if (*msg->procData)
-        return;
     CCtlList *l;
     if (msg->style & kCtlListOwnerDrawn)
         l = new (MEM_ALLOC(sizeof(CCtlListOwnerDraw), 0)) CCtlListOwnerDraw(frame);
     else
         l = new (MEM_ALLOC(sizeof(CCtlList), 0)) CCtlList(frame);
-    *msg->procData = reinterpret_cast<uintptr_t>(l);
+    binding->list = l;
     const auto *create = reinterpret_cast<const CtlListCreate *>(*UiArg<kFrMsgAttached>(value));
     FrSetMouseFlags(frame, kMouseFlags, 0);
     FrRegisterMsg(frame, kFrMsgLanguage);
@@ -1077,12 +1079,12 @@ void ListAttach(const FrameMsg *msg, uintptr_t value) {
     ComputePage(l);
 }
 
-void ListDetach(const FrameMsg *msg) {
-    if (CCtlList *l = ListGet(msg)) {
+void ListDetach(ListBinding *binding) {
+    if (CCtlList *l = binding->list) {
         l->~CCtlList();
         MemFree(l);
     }
-    *msg->procData = 0;
+    binding->list = nullptr;
 }
 
 template <typename T>
@@ -1350,28 +1352,24 @@ void CCtlListOwnerDraw::MeasureCell(FrSize *out, int32_t column, int32_t row, co
 }
 
 uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<ListBinding>(msg, value, out);
+}
+
+uintptr_t ListBinding::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        ListAttach(msg, value);
+        ListAttach(msg, this, value);
         return FrIsValid(msg->frame) ? FrDefProc(msg, value, out) : 0;
     case kFrMsgDetached:
-        ListDetach(msg);
+        ListDetach(this);
         return FrDefProc(msg, value, out);
     default:
         break;
     }
-    if (msg->procData && *msg->procData) {
-        const HFrame frame = msg->frame;
-        Handle(msg, ListGet(msg), value, out);
-        if (!FrIsValid(frame))
-            return 0;  // a notification destroyed the list
-    }
+    const HFrame frame = msg->frame;
+    Handle(msg, list, value, out);
+    if (!FrIsValid(frame))
+        return 0;  // a notification destroyed the list
     return FrDefProc(msg, value, out);
 }
 

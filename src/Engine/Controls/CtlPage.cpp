@@ -16,6 +16,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 
 // The page control's own message that carries a record.
 enum CtlPageMsg : uint32_t {
@@ -30,14 +31,12 @@ constexpr uint32_t kPageStyleSizeParent = kFrStyleSizeParent;
 constexpr uint32_t kTabStyle = kCtlBtnClickOnPress | kFrStyleArrangeParent;
 constexpr int32_t kNoPage = -1;
 
-struct Pages {
-    HFrame frame = 0;
+struct Pages : CCtlOwnDispatch<Pages> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     int32_t current = kNoPage;
 };
-
-Pages *Get(const FrameMsg *msg) {
-    return reinterpret_cast<Pages *>(*msg->procData);
-}
 
 int32_t TabIdOf(int32_t pageId) {
     ASSERTMSG(pageId >= 0, "CtlPage: negative page id");
@@ -350,38 +349,11 @@ bool ControlMessage(const FrameMsg *msg, Pages *p, uintptr_t value, void *out) {
 }  // namespace
 
 uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlPage: created twice");
-        if (!*msg->procData) {
-            auto *p = new (MEM_ALLOC(sizeof(Pages), 0)) Pages();
-            p->frame = msg->frame;
-            *msg->procData = reinterpret_cast<uintptr_t>(p);
-        }
-        return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached: {
-        Pages *p = Get(msg);
-        ASSERTMSG(p, "CtlPage: destroyed without being created");
-        if (p) {
-            p->~Pages();
-            MemFree(p);
-        }
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
-    }
-    default:
-        break;
-    }
-    Pages *p = msg->procData ? Get(msg) : nullptr;
-    if (!p)
-        return FrDefProc(msg, value, out);
+    return CtlInstanceProc<Pages>(msg, value, out);
+}
+
+uintptr_t Pages::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    Pages *p = this;
     const HFrame frame = msg->frame;
     switch (msg->id) {
     case kFrMsgNotifyChild:

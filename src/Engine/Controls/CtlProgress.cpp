@@ -10,6 +10,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -37,8 +38,10 @@ constexpr uint32_t kNumberStyles = kCtlProgressPercent | kCtlProgressCount;
 constexpr uint32_t kShowBar = 3;
 constexpr uint32_t kShowText = 4;
 
-struct CtlProgress {
-    HFrame frame = 0;
+struct CtlProgress : CCtlOwnDispatch<CtlProgress> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t value = 0;
     uint32_t maximum = 100;
     float rate = 0.0f;  // units a second; 0 not animated
@@ -46,12 +49,6 @@ struct CtlProgress {
     CArray<char16_t> label{32};    // the encoded label and terminator, or empty
     CArray<char16_t> display{64};  // the decoded label or the number text, terminated, or empty
 };
-
-CtlProgress *ProgressGet(const FrameMsg *msg) {
-    auto *p = reinterpret_cast<CtlProgress *>(*msg->procData);
-    ASSERTMSG(p, "CtlProgress: no object");
-    return p;
-}
 
 uint32_t Length(const char16_t *s) {
     uint32_t n = 0;
@@ -164,10 +161,7 @@ void DrawBar(HFrame frame, const CtlProgressBarDraw *r) {
     }
 }
 
-void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
-    CtlProgress *p = ProgressGet(msg);
-    if (!p)
-        return;
+void Handle(const FrameMsg *msg, CtlProgress *p, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgDraw:
         Draw(msg, p, UiArg<kFrMsgDraw>(value));
@@ -277,32 +271,17 @@ bool Handled(uint32_t id) {
 }  // namespace
 
 uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlProgress: created over an occupied data word");
-        auto *p = new (MEM_ALLOC(sizeof(CtlProgress), 0)) CtlProgress();
-        p->frame = msg->frame;
-        *msg->procData = reinterpret_cast<uintptr_t>(p);
+    return CtlInstanceProc<CtlProgress>(msg, value, out);
+}
+
+uintptr_t CtlProgress::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
-        return FrDefProc(msg, value, out);
     }
-    case kFrMsgDetached:
-        if (auto *p = reinterpret_cast<CtlProgress *>(*msg->procData)) {
-            p->~CtlProgress();
-            MemFree(p);
-        }
-        *msg->procData = 0;
+    if (!Handled(msg->id))
         return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    if (!Handled(msg->id) || !msg->procData)
-        return FrDefProc(msg, value, out);
-    Handle(msg, value, out);
+    Handle(msg, this, value, out);
     return 0;
 }
 

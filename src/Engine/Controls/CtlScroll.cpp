@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
@@ -41,9 +42,14 @@ struct ScrollGlide {
 // The vertical bar; the horizontal one mirrors the axis through the virtual
 // operations. Forward is the direction in which the position grows: toward
 // low y on a vertical bar, toward high x on a horizontal one.
-class CScrollBarV {
+class CScrollBarV : public CCtlOwnDispatch<CScrollBarV> {
 public:
-    explicit CScrollBarV(HFrame f) : frame(f) {}
+    // The frame's object (CtlInstance.h), of the axis the style names.
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    static CScrollBarV *New(const FrameMsg *msg);
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    explicit CScrollBarV(HFrame f) { frame = f; }
     CScrollBarV(const CScrollBarV &) = delete;
     CScrollBarV &operator=(const CScrollBarV &) = delete;
     virtual ~CScrollBarV() {
@@ -70,7 +76,6 @@ public:
     float Along() const { return axis ? size.h : size.w; }
 
     uint32_t pressed = kCtlScrollPartNone;
-    HFrame frame;
     FrSize size{0.0f, 0.0f};
     float pointer = 0.0f;
     uint32_t page = 0;
@@ -98,11 +103,6 @@ public:
     }
     float DragDistance(float b, float u) const override { return u - b - grab; }
 };
-
-CScrollBarV *ScrollGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlScroll: no bar object");
-    return reinterpret_cast<CScrollBarV *>(*msg->procData);
-}
 
 // ---------------------------------------------------------------------------
 // Positions
@@ -455,43 +455,20 @@ void Key(const CScrollBarV *bar, const FrKeyMsg *key) {
     }
 }
 
-void Attach(const FrameMsg *msg) {
-    ASSERTMSG(!*msg->procData, "CtlScroll: the data word is taken");
-    CScrollBarV *bar;
+CScrollBarV *CScrollBarV::New(const FrameMsg *msg) {
     if (FrTestStyle(msg->frame, kCtlScrollHorizontal))
-        bar = new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(msg->frame);
-    else
-        bar = new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(msg->frame);
-    *msg->procData = reinterpret_cast<uintptr_t>(bar);
-}
-
-void Detach(const FrameMsg *msg) {
-    CScrollBarV *bar = ScrollGet(msg);
-    bar->~CScrollBarV();
-    MemFree(bar);
-    *msg->procData = 0;
+        return new (MEM_ALLOC(sizeof(CScrollBarH), 0)) CScrollBarH(msg->frame);
+    return new (MEM_ALLOC(sizeof(CScrollBarV), 0)) CScrollBarV(msg->frame);
 }
 
 }  // namespace
 
 uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached:
-        Attach(msg);
-        return FrDefProc(msg, value, out);
-    case kFrMsgDetached:
-        Detach(msg);
-        return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    CScrollBarV *bar = ScrollGet(msg);
+    return CtlInstanceProc<CScrollBarV>(msg, value, out);
+}
+
+uintptr_t CScrollBarV::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    CScrollBarV *const bar = this;
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = UiArg<kFrMsgDrawElement>(value);

@@ -14,6 +14,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrModel.h"
@@ -36,10 +37,12 @@ constexpr uint32_t kTrackColor = 0xFFC8C8C8, kThumbColor = 0xFF808080, kThumbDis
 enum : uint32_t { kKeyDown = 28, kKeyLeft = 29, kKeyRight = 30, kKeyUp = 31 };
 enum : uint32_t { kNotifyPressed = 6, kNotifyChanged = 7, kNotifyReleased = 8 };
 
-struct Slider {
+struct Slider : CCtlOwnDispatch<Slider> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t flags = 0;
     float grab = 0.0f;  // pointer minus thumb centre along the axis while dragging
-    HFrame frame = 0;
     int32_t minimum = 0, maximum = 0;
     float position = 0.0f;
     float target = 0.0f;
@@ -47,12 +50,6 @@ struct Slider {
     float track[2] = {0.0f, 0.0f};  // travel along x, along y
     HGrModel thumbModel = nullptr;
 };
-
-Slider *SliderGet(const FrameMsg *msg) {
-    auto *s = reinterpret_cast<Slider *>(*msg->procData);
-    ASSERTMSG(s, "CtlSlider: no object");
-    return s;
-}
 
 bool Vertical(const Slider *s) {
     return FrTestStyle(s->frame, kCtlSliderVertical) != 0;
@@ -303,49 +300,28 @@ void SetValue(Slider *s, int32_t value) {
         SetPosition(s, PositionOf(s, value), false);
 }
 
-void Attach(const FrameMsg *msg, uintptr_t value) {
-    ASSERTMSG(*msg->procData == 0, "CtlSlider: created over an occupied data word");
-    auto *s = new (MEM_ALLOC(sizeof(Slider), 0)) Slider();
-    s->frame = msg->frame;
-    *msg->procData = reinterpret_cast<uintptr_t>(s);
+void Attach(Slider *s, uintptr_t value) {
     if (const auto *range = reinterpret_cast<const CtlSliderRange *>(*UiArg<kFrMsgAttached>(value))) {
         s->minimum = range->minimum;
         s->maximum = range->maximum;
     }
 }
 
-void SliderDetach(const FrameMsg *msg) {
-    if (auto *s = reinterpret_cast<Slider *>(*msg->procData)) {
-        ReleaseThumb(s);
-        s->~Slider();
-        MemFree(s);
-    }
-    *msg->procData = 0;
-}
-
 }  // namespace
 
 uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<Slider>(msg, value, out);
+}
+
+uintptr_t Slider::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    Slider *s = this;
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        Attach(msg, value);
+        Attach(s, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached:
-        SliderDetach(msg);
+        ReleaseThumb(s);
         return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    default:
-        break;
-    }
-    if (!msg->procData || !*msg->procData)
-        return FrDefProc(msg, value, out);
-    Slider *s = SliderGet(msg);
-    switch (msg->id) {
     case kFrMsgDrawElement:
         if (SliderDrawDefaultElement(msg->frame, UiArg<kFrMsgDrawElement>(value)))
             return 0;

@@ -7,6 +7,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Gr/GrModel.h"
 
@@ -27,7 +28,10 @@ namespace {
 constexpr uint32_t kTextLayerText = 6;
 constexpr uint32_t kTextMaskText = 1u << kTextLayerText;
 
-struct CtlText {
+struct CtlText : CCtlOwnDispatch<CtlText> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     CtlTextStore text;
     uint32_t color = 0;        // 0: the text style's colour
     uint32_t textFlags = 0;
@@ -35,10 +39,6 @@ struct CtlText {
     CArray<HGrModel> models{64};
     uint32_t modelColor = 0xFFFFFFFFu;
 };
-
-CtlText *TextGet(const FrameMsg *msg) {
-    return reinterpret_cast<CtlText *>(*msg->procData);
-}
 
 uint32_t Align(uint32_t style) {
     uint32_t a = 0;
@@ -111,8 +111,7 @@ void Changed(HFrame frame) {
     FrInvalidateSize(frame);
 }
 
-void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
-    CtlText *t = TextGet(msg);
+void TextHandle(const FrameMsg *msg, CtlText *t, uintptr_t value, void *out) {
     switch (msg->id) {
     case 70:
         ASSERTMSG(out, "CtlText: message 70 without an answer array");
@@ -188,37 +187,25 @@ void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
 }  // namespace
 
 uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CtlText>(msg, value, out);
+}
+
+uintptr_t CtlText::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlText: created over an occupied data word");
-        auto *t = new (MEM_ALLOC(sizeof(CtlText), 0)) CtlText();
-        t->keepModels = msg->style & kCtlTextKeepModels;
-        *msg->procData = reinterpret_cast<uintptr_t>(t);
+    case kFrMsgAttached:
+        keepModels = msg->style & kCtlTextKeepModels;
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
         if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
-            CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
-        return FrDefProc(msg, value, out);
-    }
+            CtlTextStoreSetEncoded(&text, msg->frame, encoded);
+        break;
     case kFrMsgDetached:
-        if (CtlText *t = TextGet(msg)) {
-            ReleaseModels(t);
-            t->~CtlText();
-            MemFree(t);
-        }
-        *msg->procData = 0;
-        return FrDefProc(msg, value, out);
+        ReleaseModels(this);
+        break;
     default:
+        TextHandle(msg, this, value, out);
         break;
     }
-    if (msg->procData && *msg->procData)
-        TextHandle(msg, value, out);
     return FrDefProc(msg, value, out);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Gr/GrModel.h"
 
 // The text button's own messages that carry a record.
@@ -31,7 +32,10 @@ enum : uint32_t { kPressed = 0x1 };
 constexpr uint32_t kTextBtnLayerText = 6;
 constexpr uint32_t kInitialTextFlags = 256;
 
-struct TextButton {
+struct TextButton : CCtlOwnDispatch<TextButton> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t state = 0;
     // The encoded text and its terminator, then the decoded one; or a
     // literal text.
@@ -43,11 +47,6 @@ struct TextButton {
     CArray<HGrModel> models{64};  // kept only with style 0x4000
     uint32_t modelColor = 0;
 };
-
-TextButton *TextBtnGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlTextBtn: no text button object");
-    return reinterpret_cast<TextButton *>(*msg->procData);
-}
 
 const char16_t *Shown(const TextButton *t) {
     if (t->start < 0 || uint32_t(t->start) >= t->text.Count())
@@ -198,37 +197,26 @@ void ControlMessage(const FrameMsg *msg, TextButton *t, uintptr_t value, void *o
 }  // namespace
 
 uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<TextButton>(msg, value, out);
+}
+
+uintptr_t TextButton::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
+    TextButton *t = this;
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(!*msg->procData, "CtlTextBtn: the data word is taken");
-        auto *t = new (MEM_ALLOC(sizeof(TextButton), 0)) TextButton();
-        *msg->procData = reinterpret_cast<uintptr_t>(t);
+    case kFrMsgAttached:
         if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
             SetEncoded(frame, t, encoded);
         FrRegisterMsg(frame, kFrMsgLanguage);
         // The pointer over the frame shows the standard cursor 1.
         FrSetCursorIndex(1, frame);
         return FrDefProc(msg, value, out);
-    }
-    case kFrMsgDetached: {
-        TextButton *t = TextBtnGet(msg);
+    case kFrMsgDetached:
         CloseModels(t);
-        t->~TextButton();
-        MemFree(t);
-        *msg->procData = 0;
         return FrDefProc(msg, value, out);
-    }
     default:
         break;
     }
-    TextButton *t = TextBtnGet(msg);
     const auto *mouse = UiArg<kFrMsgMouseDown>(value);
     const bool onPress = FrTestStyle(frame, kCtlTextBtnClickOnPress) != 0;
     switch (msg->id) {

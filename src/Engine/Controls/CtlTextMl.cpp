@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlDisplayInt.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlTextMlInt.h"
 
 // The multi-line text's own messages that carry a record.
@@ -40,20 +41,19 @@ constexpr uint32_t kChildImage = 0, kChildLinkImage = 1, kChildLinkButton = 2;
 constexpr uint32_t kLinkImageMouseFlags = 17;  // left button and hover
 constexpr uint32_t kNotifyLinks = 6, kNotifyLink = 7, kNotifyEdit = 8, kNotifyDecoded = 9;
 
-struct CtlTextMlObject {
+// The text answers its own messages and passes nothing on.
+struct CtlTextMlObject : CCtlOwnDispatch<CtlTextMlObject> {
+    static constexpr bool kPassesOnWithoutObject = false;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     // The encoded text and terminator, then the decoded text and terminator.
     CArray<char16_t> text{128};
     int32_t mark = kMarkNone;  // where the decoded text begins
     uint32_t editNotify = 0;
-    HFrame frame = 0;
     MarkupStyle base{0, kCtlTextBtnColor, 0x100, kCtlTextBtnOverColor, 0, 0, kFrStyleOwn, 0, 0};
     CArray<CtlTextMlLink> links{32};
     CArray<HGrMaterial> images{8};
 };
-
-CtlTextMlObject *TextMlGet(const FrameMsg *msg) {
-    return reinterpret_cast<CtlTextMlObject *>(*msg->procData);
-}
 
 const char16_t *Decoded(const CtlTextMlObject *t) {
     if (t->mark < 0 || uint32_t(t->mark) >= t->text.count)
@@ -428,29 +428,22 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
 }  // namespace
 
 uintptr_t CtlTextMlProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CtlTextMlObject>(msg, value, out);
+}
+
+uintptr_t CtlTextMlObject::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlTextMl: created over an occupied data word");
-        auto *t = new (MEM_ALLOC(sizeof(CtlTextMlObject), kMemZero)) CtlTextMlObject();
-        t->frame = msg->frame;
-        *msg->procData = reinterpret_cast<uintptr_t>(t);
+    case kFrMsgAttached:
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
         if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
-            SetText(t, encoded);
+            SetText(this, encoded);
         return 0;
-    }
     case kFrMsgDetached:
-        if (CtlTextMlObject *t = TextMlGet(msg)) {
-            ReleaseImages(t);
-            FreeLinks(t);
-            t->~CtlTextMlObject();
-            MemFree(t);
-        }
-        *msg->procData = 0;
+        ReleaseImages(this);
+        FreeLinks(this);
         return 0;
     default:
-        if (msg->procData && *msg->procData)
-            Handle(msg, TextMlGet(msg), value, out);
+        Handle(msg, this, value, out);
         return 0;
     }
 }

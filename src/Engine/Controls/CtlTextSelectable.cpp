@@ -9,6 +9,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Controls/CtlInt.h"
@@ -32,8 +33,10 @@ constexpr uint32_t kLayerBack = 0, kSelLayerText = 6;
 constexpr uint32_t kMaskBack = 1u << kLayerBack, kSelMaskText = 1u << kSelLayerText;
 constexpr uint32_t kColorDisabled = 0xFF808080;
 
-struct Item {
-    HFrame frame = 0;
+struct Item : CCtlOwnDispatch<Item> {
+    static constexpr FrProc kBaseProc = CtlDefProc;
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     uint32_t selected = 0;
     uint32_t selectable = 1;
     CtlTextStore text;  // encoded, or literal
@@ -41,10 +44,6 @@ struct Item {
     int32_t number = -1;  // -1: none
     float numberWidth = 0.0f;
 };
-
-Item *SelGet(const FrameMsg *msg) {
-    return reinterpret_cast<Item *>(*msg->procData);
-}
 
 const char16_t *Shown(const Item *t) {
     return CtlTextStoreShown(&t->text);
@@ -303,43 +302,26 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
 }  // namespace
 
 uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<Item>(msg, value, out);
+}
+
+uintptr_t Item::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        return FrDefProc(msg, value, out);
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-        return FrDefProc(msg, value, out);
-    case kFrMsgAttached: {
-        ASSERTMSG(*msg->procData == 0, "CtlTextSelectable: created twice");
-        if (*msg->procData)
-            return FrDefProc(msg, value, out);
-        auto *t = new (MEM_ALLOC(sizeof(Item), 0)) Item();
-        t->frame = msg->frame;
-        t->align = (msg->style & kCtlSelSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
-        *msg->procData = reinterpret_cast<uintptr_t>(t);
+    case kFrMsgAttached:
+        align = (msg->style & kCtlSelSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
         if (const auto *encoded = reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)))
-            CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
+            CtlTextStoreSetEncoded(&text, msg->frame, encoded);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
         return FrDefProc(msg, value, out);
-    }
     case kFrMsgDetached:
-        if (Item *t = SelGet(msg)) {
-            t->~Item();
-            MemFree(t);
-        }
-        *msg->procData = 0;
         return FrDefProc(msg, value, out);
     default:
         break;
     }
-    if (msg->procData && *msg->procData) {
-        Item *t = SelGet(msg);
-        const HFrame frame = msg->frame;
-        Handle(msg, t, value, out);
-        if (!FrIsValid(frame))
-            return 0;  // a notification destroyed the item
-    }
+    const HFrame frame = msg->frame;
+    Handle(msg, this, value, out);
+    if (!FrIsValid(frame))
+        return 0;  // a notification destroyed the item
     return FrDefProc(msg, value, out);
 }
 

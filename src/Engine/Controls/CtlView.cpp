@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 
 namespace {
@@ -47,10 +48,12 @@ VD_UI_PAYLOAD(kMsgEnsureVisible, const FrRectF *)
 
 namespace {
 
-CtlViewData *ViewGet(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && *msg->procData, "CtlView: no view record");
-    return reinterpret_cast<CtlViewData *>(*msg->procData);
-}
+// The frame's object: the view's record.
+struct ViewBinding : CCtlOwnDispatch<ViewBinding> {
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    CtlViewData data = {};
+};
 
 HFrame Clip(HFrame view) {
     return FrGetChild(view, kCtlViewClip);
@@ -290,16 +293,13 @@ T *ViewOut(void *out) {
     return static_cast<T *>(out);
 }
 
-void ViewAttach(const FrameMsg *msg, uintptr_t value) {
+void ViewAttach(const FrameMsg *msg, CtlViewData *d, uintptr_t value) {
     const HFrame view = msg->frame;
-    ASSERTMSG(!*msg->procData, "CtlView: the data word is taken");
     ASSERTMSG(!FrTestStyle(view, kCtlViewVScrollLow) || !FrTestStyle(view, kCtlViewVScrollHigh),
               "CtlView: both vertical bar sides");
     ASSERTMSG(!FrTestStyle(view, kCtlViewHScrollLow) || !FrTestStyle(view, kCtlViewHScrollHigh),
               "CtlView: both horizontal bar sides");
-    auto *d = static_cast<CtlViewData *>(MEM_ALLOC(sizeof(CtlViewData), 0));
     *d = {kDefaultStep, view, 1, {0.0f, 0.0f}};
-    *msg->procData = reinterpret_cast<uintptr_t>(d);
     const HFrame clip = FrCreate(view, kClipStyle, kCtlViewClip, CtlViewClipProc, 0, nullptr);
     FrSetMouseFlags(clip, 0, 0xFFFFFFFFu);
     const FrPoint zero{0.0f, 0.0f};
@@ -367,26 +367,18 @@ bool ViewMessage(const FrameMsg *msg, CtlViewData *d, uintptr_t value, void *out
 }  // namespace
 
 uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<ViewBinding>(msg, value, out);
+}
+
+uintptr_t ViewBinding::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame view = msg->frame;
+    CtlViewData *d = &data;
     switch (msg->id) {
-    case kFrMsgClassInit:
-    case kFrMsgClassShutdown:
-    case kFrMsgQueryBase:
-        return FrDefProc(msg, value, out);
     case kFrMsgAttached:
-        ViewAttach(msg, value);
+        ViewAttach(msg, d, value);
         return FrDefProc(msg, value, out);
-    case kFrMsgDetached: {
-        CtlViewData *d = ViewGet(msg);
-        MemFree(d);
-        *msg->procData = 0;
+    case kFrMsgDetached:
         return FrDefProc(msg, value, out);
-    }
-    default:
-        break;
-    }
-    CtlViewData *d = ViewGet(msg);
-    switch (msg->id) {
     case kFrMsgWheel:
         Wheel(view, d, UiArg<kFrMsgWheel>(value));
         break;

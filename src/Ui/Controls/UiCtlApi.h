@@ -83,7 +83,9 @@ uint32_t UiSkillIconFileId(uint32_t skillId);
 void UiGetTravelDistrict(uint32_t mapId, int32_t *region, int32_t *language);
 
 // What the services read of the client state, installed by the program at
-// start-up; null restores the answers of "none" (-1, -1, 18).
+// start-up; null restores the answers of "none" (-1, -1, 18). The login
+// region read here is the front end's only one: the language slots and the
+// result texts read it too.
 struct UiCtlWorldQueries {
     int32_t (*loginRegion)();
     int32_t (*region)();
@@ -162,9 +164,9 @@ void UiLanguagePreviewUserDefault();
 
 // What the language slots read and tell above the floor; the program
 // installs the network and mission clients' functions (null restores
-// nothing: login region -1, flag 0, nothing told). Each member may be null.
+// nothing: flag 0, nothing told). Each member may be null. The login region
+// comes the services' way (UiCtlSetWorldQueries).
 struct UiLanguageNeighbours {
-    int32_t (*loginRegion)();                 // the account server's login region
     uint32_t (*instanceFlagC)();              // the mission client's instance flag C
     void (*missionLanguage)(uint32_t);        // the mission client's text language
     void (*missionAudioLanguage)(uint32_t);   // the mission client's audio language

@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlInt.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ constexpr RegionText kRegionTexts[] = {
 };
 
 bool LoginRegionIsolated() {
-    const int32_t login = g_world->loginRegion();
+    const int32_t login = UiCtlLoginRegion();
     return login == 5 || login == 6;
 }
 
@@ -152,7 +153,7 @@ void UiGetTravelDistrict(uint32_t mapId, int32_t *region, int32_t *language) {
     if (!RegionValid(r)) {
         r = g_world->region();
         if (!RegionValid(r))
-            r = g_world->loginRegion();
+            r = UiCtlLoginRegion();
     }
     // 3. The language: else the current district's, else the region's own.
     if (!LanguageValid(r, l)) {
@@ -163,12 +164,16 @@ void UiGetTravelDistrict(uint32_t mapId, int32_t *region, int32_t *language) {
     // 4. A map of the international districts, for a login region that may
     // share them.
     if (ConstGetMission(mapId)->type == kMapTypeInternational &&
-        RegionCompatible(g_world->loginRegion(), kRegionInternational)) {
+        RegionCompatible(UiCtlLoginRegion(), kRegionInternational)) {
         r = kRegionInternational;
         l = RegionLanguageValid(kRegionInternational, l);
     }
     *region = r;
     *language = int32_t(l);
+}
+
+int32_t UiCtlLoginRegion() {
+    return g_world->loginRegion ? g_world->loginRegion() : -1;
 }
 
 void UiCtlSetWorldQueries(const UiCtlWorldQueries *queries) {

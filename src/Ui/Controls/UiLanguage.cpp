@@ -77,8 +77,7 @@ uint32_t UiLanguageAcceptRule(const UiLanguageFacts &facts, int32_t language, ui
 }
 
 uint32_t UiLanguageAccept(int32_t language, uint32_t slot, uint32_t *reason) {
-    const UiLanguageFacts facts{UiGetScreenState(), InGetTerritory(),
-                                g_neighbours.loginRegion ? g_neighbours.loginRegion() : kNone,
+    const UiLanguageFacts facts{UiGetScreenState(), InGetTerritory(), UiCtlLoginRegion(),
                                 g_neighbours.instanceFlagC ? g_neighbours.instanceFlagC() : 0};
     return UiLanguageAcceptRule(facts, language, slot, reason);
 }

@@ -98,10 +98,9 @@ const char16_t *UiResultCodeText(uint32_t code, uint32_t *addressShown);
 uint32_t UiGetRegionNameText(int32_t region);
 
 // What the messages read above this floor; the program installs the
-// network and mission clients' functions. Each member may be null (login
-// region -1; no last game server).
+// mission client's function. The member may be null (no last game server).
+// The login region comes the services' way (UiCtlSetWorldQueries).
 struct UiResultNeighbours {
-    int32_t (*loginRegion)();                    // the account server's login region
     uint32_t (*lastGameServer)(uint8_t out[24]);  // the mission client's last game server; 1 when kept
 };
 void UiResultSetNeighbours(const UiResultNeighbours *neighbours);

@@ -183,10 +183,6 @@ const char16_t *WithAddress(const char16_t *m, const ExeNetAddr *address, uint32
 
 }  // namespace
 
-int32_t UiCtlLoginRegion() {
-    return g_results && g_results->loginRegion ? g_results->loginRegion() : -1;
-}
-
 void UiResultSetNeighbours(const UiResultNeighbours *neighbours) {
     g_results = neighbours;
 }

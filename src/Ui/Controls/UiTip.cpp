@@ -6,6 +6,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiTipApi.h"
 
@@ -15,32 +16,15 @@ constexpr uint32_t kTextStyle = 0x280;
 constexpr uint32_t kAllMouseFlags = ~0u;
 constexpr uint32_t kMessagesGrowHint = 64;
 
-struct TipObject {
-    HFrame frame;
-    CUiTipSource *source;
+// A tip that follows the game: its object holds the factory's source.
+struct SourceTip : CCtlOwnDispatch<SourceTip> {
+    static constexpr FrProc kBaseProc = UiCtlTipProc;
+    SourceTip() = default;
+    ~SourceTip() { delete source; }
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    CUiTipSource *source = nullptr;
 };
-
-TipObject *Attach(const FrameMsg *msg) {
-    ASSERTMSG(msg->procData && !*msg->procData, "UiTip: the tip has an object already");
-    if (!msg->procData || *msg->procData)
-        return nullptr;
-    auto *tip = new TipObject{msg->frame, nullptr};
-    *msg->procData = reinterpret_cast<uintptr_t>(tip);
-    return tip;
-}
-
-TipObject *ObjectOf(const FrameMsg *msg) {
-    return msg->procData ? reinterpret_cast<TipObject *>(*msg->procData) : nullptr;
-}
-
-void Detach(const FrameMsg *msg) {
-    TipObject *tip = ObjectOf(msg);
-    if (!tip)
-        return;
-    delete tip->source;
-    delete tip;
-    *msg->procData = 0;
-}
 
 uint32_t WidthLimit(uint32_t style) {
     if (style & kUiTipNarrow)
@@ -78,9 +62,6 @@ bool UiTipProcStd(const FrameMsg *msg, uintptr_t value) {
     case kFrMsgQueryBase:
         UiArg<kFrMsgQueryBase>(value)->baseProc = UiCtlTipProc;
         return true;
-    case kFrMsgDetached:
-        Detach(msg);
-        return true;
     case kFrMsgMeasure:
         UiTipMeasure(msg->frame, msg->style, UiArg<kFrMsgMeasure>(value));
         return true;
@@ -89,38 +70,42 @@ bool UiTipProcStd(const FrameMsg *msg, uintptr_t value) {
     }
 }
 
+// A fixed text keeps nothing of its own: the text child holds it.
 uintptr_t UiTipProcText(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (!UiTipProcStd(msg, value) && msg->id == kFrMsgAttached && Attach(msg))
+    if (!UiTipProcStd(msg, value) && msg->id == kFrMsgAttached)
         UiTipCreateText(msg->frame, reinterpret_cast<const char16_t *>(*UiArg<kFrMsgAttached>(value)));
     return FrDefProc(msg, value, out);
 }
 
 uintptr_t UiTipProcSource(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<SourceTip>(msg, value, out);
+}
+
+uintptr_t SourceTip::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     if (UiTipProcStd(msg, value))
         return FrDefProc(msg, value, out);
     switch (msg->id) {
     case kFrMsgAttached: {
-        TipObject *tip = Attach(msg);
         const auto *data = reinterpret_cast<const UiTipSourceData *>(*UiArg<kFrMsgAttached>(value));
         ASSERTMSG(data, "UiTip: no tip data");
         ASSERTMSG(!data || data->factory, "UiTip: no source factory");
-        if (!tip || !data || !data->factory)
+        if (!data || !data->factory)
             break;
-        tip->source = data->factory(data);
-        if (!tip->source)
+        source = data->factory(data);
+        if (!source)
             break;
-        UiTipCreateText(msg->frame, tip->source->GetText());
+        UiTipCreateText(msg->frame, source->GetText());
         CArray<uint32_t> messages(kMessagesGrowHint);
-        tip->source->GetMessages(&messages);
+        source->GetMessages(&messages);
         for (uint32_t i = 0; i < messages.count; ++i)
             FrRegisterMsg(msg->frame, messages.data[i]);
         break;
     }
+    case kFrMsgDetached:
+        break;
     default:
-        if (TipObject *tip = ObjectOf(msg); tip && tip->source && msg->id != kFrMsgClassInit &&
-                                           msg->id != kFrMsgClassShutdown)
-            if (tip->source->OnMessage(msg->id, value, out))
-                UiTipRefresh(msg->frame, tip->source);
+        if (source && source->OnMessage(msg->id, value, out))
+            UiTipRefresh(msg->frame, source);
         break;
     }
     return FrDefProc(msg, value, out);

@@ -40,7 +40,7 @@ uintptr_t UiTipProcText(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t UiTipProcSource(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The pieces both share: the messages every tip answers alike (the tip box
-// beneath, its object freed, its size; true when it was one of them), the
+// beneath, its size; true when it was one of them), the
 // tip's text child (mouse-transparent), its size within the style's limit,
 // a source's text set again.
 bool UiTipProcStd(const FrameMsg *msg, uintptr_t value);

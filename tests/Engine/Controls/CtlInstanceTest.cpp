@@ -237,6 +237,47 @@ TEST_F(CtlInstanceTest, AMessageOnMessageAnswersGoesNoFurther) {
     FrDestroy(f);
 }
 
+// A control that answers every message in one switch of its own, above a
+// procedure that sends the frame a message while it is attached: before the
+// control's object exists.
+uintptr_t SendsWhileAttached(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        FrSendMsg(msg->frame, 75, 0, nullptr);
+    else if (msg->id == 75 || msg->id == 72)
+        g_events.push_back("below heard " + std::to_string(msg->id));
+    return FrDefProc(msg, value, out);
+}
+struct SwitchWindow : CCtlOwnDispatch<SwitchWindow> {
+    static constexpr FrProc kBaseProc = SendsWhileAttached;
+    SwitchWindow() { g_events.push_back("construct"); }
+    ~SwitchWindow() { g_events.push_back("destroy"); }
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == kFrMsgAttached)
+            g_events.push_back("attached " + std::to_string(*reinterpret_cast<const uintptr_t *>(value)));
+        else if (msg->id == kFrMsgDetached || msg->id == 71 || msg->id == 72)
+            g_events.push_back("heard " + std::to_string(msg->id));
+        if (msg->id == 71) {
+            *static_cast<uint32_t *>(out) = uint32_t(value) + 1;
+            return 0;
+        }
+        return FrDefProc(msg, value, out);
+    }
+};
+
+TEST_F(CtlInstanceTest, AControlWithItsOwnSwitchHearsEveryMessageOfItsObjectsLife) {
+    const HFrame f = Create(0, CtlInstance<SwitchWindow>::Proc, 0, 42);
+    EXPECT_TRUE(FrHasProc(f, SendsWhileAttached)) << "the class's base is below it";
+    EXPECT_TRUE(CtlInstanceOf<SwitchWindow>(f)) << "found by its frame";
+    uint32_t answer = 0;
+    FrSendMsg(f, 71, 9, &answer);
+    FrSendMsg(f, 72, 0, nullptr);
+    EXPECT_EQ(answer, 10u);
+    FrDestroy(f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"below heard 75", "construct", "attached 42", "heard 71", "heard 72",
+                                                  "below heard 72", "heard 11", "destroy"}))
+        << "a message before the object goes on below; the switch answers or passes on the rest";
+}
+
 TEST_F(CtlInstanceTest, FreeOnAnEmptyWordOnlyClearsIt) {
     uintptr_t word = 0;
     const FrameMsg msg{1, kFrMsgDetached, &word, 0, 0, 0};

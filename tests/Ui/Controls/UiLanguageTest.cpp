@@ -33,11 +33,17 @@ struct World {
 World *g_world = nullptr;
 
 const UiLanguageNeighbours kRecording = {
-    [] { return g_world->loginRegion; },
     [] { return g_world->flagC; },
     [](uint32_t l) { g_world->told.push_back("mission " + std::to_string(l)); },
     [](uint32_t l) { g_world->told.push_back("mission audio " + std::to_string(l)); },
     [](uint32_t l) { g_world->told.push_back("account " + std::to_string(l)); },
+};
+
+// The login region reaches the slots the services' way.
+const UiCtlWorldQueries kWorldQueries = {
+    [] { return g_world->loginRegion; },
+    [] { return int32_t(-1); },
+    [] { return uint32_t(18); },
 };
 
 // A screen: answers the screen-state query with the world's state and
@@ -79,10 +85,12 @@ protected:
         PrefLoad();
         UiLanguageResetForTest();
         UiLanguageSetNeighbours(&kRecording);
+        UiCtlSetWorldQueries(&kWorldQueries);
         screen = Create(0, UiCtlInstance<Screen>::Proc);
     }
     void TearDown() override {
         FrDestroy(screen);
+        UiCtlSetWorldQueries(nullptr);
         UiLanguageSetNeighbours(nullptr);
         UiLanguageResetForTest();
         PrefSetSaveHooksForTest(nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlScroll.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -26,8 +27,13 @@ ExeNetAddr Address(const std::string &text) {
     return a;
 }
 
-const UiResultNeighbours kNeighbours = {
+// The login region reaches the texts the services' way.
+const UiCtlWorldQueries kResultWorld = {
     [] { return g_loginRegion; },
+    [] { return int32_t(-1); },
+    [] { return uint32_t(18); },
+};
+const UiResultNeighbours kNeighbours = {
     [](uint8_t out[24]) {
         const ExeNetAddr a = Address(g_last);
         memcpy(out, &a, sizeof a);
@@ -49,8 +55,10 @@ protected:
         context = PropContextCreate(kPropInteractive);
         PropSetContext(context);
         UiResultSetNeighbours(&kNeighbours);
+        UiCtlSetWorldQueries(&kResultWorld);
     }
     void TearDown() override {
+        UiCtlSetWorldQueries(nullptr);
         UiResultSetNeighbours(nullptr);
         TextBufferReleaseAll();
         PropSetContext(nullptr);
