@@ -145,6 +145,14 @@ public:
 
 class RootFrame;
 
+// The name of the first key mapped to the options, or null when none is.
+const char16_t *OptionsKeyName() {
+    uint32_t iterator = 0, physical = 0;
+    if (!FrKeyFindNext(kKeyOptions, &iterator, &physical))
+        return nullptr;
+    return ConstKeyGetName(physical);
+}
+
 // The second proc: the exit and options dialogs.
 class RootDialogs : public CUiCtl {
 public:
@@ -246,9 +254,8 @@ private:
         FrPushProc(options, UiCtlDlgProc, kOptionsDialogFlags);
         FrSetNonclientText(options, TextEncodeId(kTextOptions));
         // The key of the options, when one is mapped, beside the caption.
-        uint32_t iterator = 0, physical = 0;
-        if (FrKeyFindNext(kKeyOptions, &iterator, &physical))
-            FrSetNonclientKeyText(options, ConstKeyGetName(physical));
+        if (const char16_t *name = OptionsKeyName())
+            FrSetNonclientKeyText(options, name);
         FrSetForm(frame, u"UiOptions");
     }
 };
