@@ -250,6 +250,12 @@ def check_sound(world, log, raw_path):
         check(False, "lame decodes the references")
         return
     capture = np.frombuffer(open(raw_path, "rb").read(), dtype="<i2").astype(np.float64).reshape(-1, 2)
+    # At the quit the mixer stops its voices before the disk driver closes,
+    # so the capture may end in a block of pure silence (on a fast device
+    # the quit comes while the track still plays): that tail is after the
+    # program's sound, not a track cut short.
+    heard = np.nonzero(np.any(capture != 0, axis=1))[0]
+    capture = capture[:heard[-1] + 1] if len(heard) else capture
     track = decode(os.path.join(world, "900037"), 2)
     loop = decode(os.path.join(world, "900036"), 1)[:, 0]
     m = re.search(r"Walk: walker \d+ at speed \S+, track in group \d+ at volume (\S+), loop in group \d+ at "
