@@ -79,6 +79,9 @@ struct Frame {
         id = GrDeviceResolve(device)->id;
         DdiCallbacks &cb = type == kDdiTypeDx9 ? Dx9Global().callbacks : DxGlobal().callbacks;
         cb.getMaterialPass = &MaterialPass;
+        // The frame's materials are the bench's own passes, no material
+        // object the graphics core holds: none is a compiled program file.
+        cb.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
         cb.modelGetMatrices = &ModelMatrices;
         cb.viewGetMatrices = &ViewMatrices;
         for (uint32_t i = 0; i < kLights; ++i) {
