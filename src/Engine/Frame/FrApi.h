@@ -924,6 +924,7 @@ struct FrImeCompositionMsg {
     X(kFrMsgChar, const uint32_t *)                 \
     X(kFrMsgQueryBase, FrProcQuery *)               \
     X(kFrMsgDraw, const FrDrawParams *)             \
+    X(kFrMsgAlpha, const float *)                   \
     X(kFrMsgAttached, const uintptr_t *)            \
     X(kFrMsgHitTestClient, const FrHitRecord *)     \
     X(kFrMsgHitTestFrame, const FrHitRecord *)      \

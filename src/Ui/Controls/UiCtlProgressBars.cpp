@@ -32,8 +32,6 @@ enum UiBarMsg : uint32_t {
 VD_UI_PAYLOAD(kUiBarMsgDraw, const CtlProgressBarDraw *)
 VD_UI_PAYLOAD(kUiBarMsgFirst, const uint32_t *)
 VD_UI_PAYLOAD(kUiBarMsgSecond, const uint32_t *)
-// Message 33 of a frame with its own alpha: the new alpha.
-VD_UI_PAYLOAD(kFrMsgAlpha, const float *)
 
 namespace {
 
