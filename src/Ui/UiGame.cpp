@@ -108,7 +108,7 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     EmptyScreenProc,  // 6 game view
     EmptyScreenProc,  // 7 concise skill text offer
     DlgNetCancelProc, // 8 network cancel
-    nullptr,          // 9 reconnect (UiReconnectProc, set below)
+    nullptr,          // 9 reconnect (UiReconnectProc: ScreenProc)
     nullptr,          // 10 reconnect after login
     nullptr,          // 11 notice
     nullptr,          // 12 yes / no
