@@ -72,7 +72,9 @@ def plan(layout, script):
              "24 move %d %d" % t["tab"], "26 button down 1", "26 button up 1"]
     with open(script, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
-    check(True, "the input script written: %s" % script)
+    with open(script, encoding="utf-8") as f:
+        written = f.read().splitlines()
+    check(written == lines, "the input script written: %s (%d lines)" % (script, len(written)))
 
 
 def drive_x(display, pid, layout):
@@ -89,19 +91,25 @@ def drive_x(display, pid, layout):
 
     # The window's events are ordered: each waits only so that the pointer
     # rests a few frames before its click, as a hand's would.
+    refused = []
+
+    def send(*args):
+        if xdotool(display, *args).returncode != 0:
+            refused.append(args[0])
+
     def click(point):
-        xdotool(display, "mousemove", "--window", window, str(point[0]), str(point[1]))
+        send("mousemove", "--window", window, str(point[0]), str(point[1]))
         time.sleep(0.2)
-        xdotool(display, "click", "1")
+        send("click", "1")
         time.sleep(0.2)
 
     click(t["name"])
-    xdotool(display, "type", "--delay", "40", "Vendral")
-    xdotool(display, "key", "Tab")
-    xdotool(display, "type", "--delay", "40", "pw12")
+    send("type", "--delay", "40", "Vendral")
+    send("key", "Tab")
+    send("type", "--delay", "40", "pw12")
     click(t["row"])
     click(t["tab"])
-    check(True, "the drive's events sent with xdotool")
+    check(not refused, "the drive's events sent with xdotool (refused: %s)" % (refused or "none"))
 
 
 def compare(block, a_json, a_png, b_json, b_png):
