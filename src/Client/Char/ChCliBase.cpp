@@ -3,6 +3,7 @@
 // of the controlled character (keyboard and click movement, waypoints,
 // facing) on its agent timer.
 #include <cmath>
+#include <utility>
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
@@ -323,8 +324,8 @@ AgEventHandler ChCliCharacterCreate(uint32_t agentId, uint32_t key, uint32_t *da
     ChCliContext *context = ChCliGetContext();
     // The agent module refuses larger ids at the message boundary.
     ASSERTMSG(agentId != 0 && ChCliTableIndexOk(agentId), "character agent id outside the agent tables");
-    ArraySetCount(&context->byAgent, agentId + 1, 1);
-    ASSERTMSG(!context->byAgent[agentId], "a second character for one agent");
+    ChCliCharacter **slot = ChCliIndexedTouch(&context->byAgent, agentId);
+    ASSERTMSG(!*slot, "a second character for one agent");
     auto *c = new ChCliCharacter{};
     c->agentId = agentId;
     c->characterKey = key;
@@ -334,8 +335,8 @@ AgEventHandler ChCliCharacterCreate(uint32_t agentId, uint32_t key, uint32_t *da
     c->speedFactor = 1.0f;
     ChCliCharacterClearPath(c);
     c->targetSnapshot = kAgNoPosition;
-    if (agentId < context->vitals.count)
-        c->agentFlags = context->vitals[agentId].flags;
+    if (const ChCliAgentVitals *vitals = ChCliIndexedFind(&std::as_const(context->vitals), agentId))
+        c->agentFlags = vitals->flags;
     ListPushBack(&context->characters, c);
     context->byAgent[agentId] = c;
     *data = agentId;

@@ -156,12 +156,11 @@ PlayerRecord *ChCliPlayerTouch(ChCliContext *context, uint32_t playerNumber) {
                        playerNumber, kChCliMaxTableIndex);
         return nullptr;
     }
-    ArraySetCount(&context->players, playerNumber + 1, 1);
-    return &context->players[playerNumber];
+    return ChCliIndexedTouch(&context->players, playerNumber);
 }
 
 PlayerRecord *ChCliPlayerFind(ChCliContext *context, uint32_t playerNumber) {
-    return playerNumber < context->players.count ? &context->players[playerNumber] : nullptr;
+    return ChCliIndexedFind(&context->players, playerNumber);
 }
 
 ChCliAgentVitals *ChCliVitalsTouch(ChCliContext *context, AgentId agentId) {
@@ -170,16 +169,7 @@ ChCliAgentVitals *ChCliVitalsTouch(ChCliContext *context, AgentId agentId) {
                        kChCliMaxTableIndex);
         return nullptr;
     }
-    CArray<ChCliAgentVitals> &vitals = context->vitals;
-    const uint32_t old = vitals.count;
-    if (ArraySetCount(&vitals, agentId + 1, 0)) {
-        for (uint32_t i = old; i <= agentId; ++i) {
-            for (CharPool &pool : vitals[i].pools)
-                pool = CharPool{1.0f, 1.0f, 0.0f, 0};
-            vitals[i].flags = 0;
-        }
-    }
-    return &vitals[agentId];
+    return ChCliIndexedTouch(&context->vitals, agentId);
 }
 
 uint32_t ChCliMoraleTableGet(ChCliContext *context, AgentId agentId) {

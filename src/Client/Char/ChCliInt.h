@@ -186,8 +186,8 @@ struct AttribRecord {
 };
 
 // The context's indexed tables by their records.
-using ChCliPlayerTable = CArray<PlayerRecord>;
-using ChCliNpcTable = CArray<ChCliNpcRecord>;
+using ChCliPlayerTable = ChCliPagedTable<PlayerRecord>;
+using ChCliNpcTable = ChCliPagedTable<ChCliNpcRecord>;
 
 // An element of the attribute table (sorted by agent id); owns the record.
 struct ChCliAttribSlot {
@@ -392,12 +392,12 @@ struct ChCliContext {
 
     const ChCliWorld *world;
 
-    CArray<ChCliAgentVitals> vitals{4};       // by agent id
+    ChCliPagedTable<ChCliAgentVitals> vitals{ChCliVitalsInit};  // by agent id
     CArray<ChCliListedAgent> listedAgents{4}; // sorted by agent id
     CList<ChCliCharacter> characters{offsetof(ChCliCharacter, link)};
     // The agent module keeps a 32-bit data word per agent: the agent id, by
     // which this finds the character object.
-    CArray<ChCliCharacter *> byAgent{4};
+    ChCliPagedTable<ChCliCharacter *> byAgent;
     CArray<ChCliBlockEntry> blocks{4};
     CHashTable<ChCliMoraleEntry> morale;
     uint32_t ownPlayerNumber = 0;
@@ -406,9 +406,9 @@ struct ChCliContext {
     uint32_t ownGroupKey = 0;
     // Observer mode's ranking of player groups (ChCliObserver.h).
     ChCliObserver observer;
-    CArray<ChCliAgentRecord> agents{4};       // by agent id
-    ChCliNpcTable npcs{5};                    // by NPC number
-    ChCliPlayerTable players{3};              // by player number
+    ChCliPagedTable<ChCliAgentRecord> agents;  // by agent id
+    ChCliNpcTable npcs;                       // by NPC number
+    ChCliPlayerTable players;                 // by player number
     CArray<ChCliAttribSlot> attributes{4};    // sorted by agent id
     CArray<ChCliProfessionRecord> professions{4};  // sorted by agent id
     const ChCliAttribIo *attribIo = &ChCliAttribRealIo();
@@ -483,8 +483,8 @@ struct ChCliContext {
     // Points, flags, titles and notices (ChCliPoints.h): the attribute
     // panel (null until message 0x31), the title and track tables.
     ChCliAttribPanel *attribPanel = nullptr;
-    CArray<ChCliTitleRecord> titles{4};  // by title index
-    CArray<ChCliTrackRecord> tracks{4};  // by track index
+    ChCliPagedTable<ChCliTitleRecord> titles;  // by title index
+    ChCliPagedTable<ChCliTrackRecord> tracks;  // by track index
 
     // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
     // pool by hero id.

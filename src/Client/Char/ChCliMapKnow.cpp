@@ -376,11 +376,11 @@ uint32_t ChCliGetMapMarker(uint32_t index, ChCliMapMarkerInfo *out) {
 }
 
 uint32_t ChCliMapMarkerEnum(uint32_t *cursor, ChCliMapMarkerInfo *out) {
-    const CArray<ChCliMapMarker> &markers = ChCliGetContext()->mapKnow.markers;
+    const ChCliPagedTable<ChCliMapMarker> &markers = ChCliGetContext()->mapKnow.markers;
     for (uint32_t slot = *cursor; slot < markers.count; ++slot) {
-        if (markers.data[slot].index != 0) {
+        if (markers[slot].index != 0) {
             *cursor = slot + 1;
-            MapKnowMarkerInfo(markers.data[slot], out);
+            MapKnowMarkerInfo(markers[slot], out);
             return 1;
         }
     }

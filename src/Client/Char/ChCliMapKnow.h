@@ -20,6 +20,7 @@
 
 #include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
+#include "Client/Char/ChCliTable.h"
 #include "Engine/Agent/AgApi.h"
 
 // ---------------------------------------------------------------------------
@@ -124,7 +125,7 @@ struct ChCliMapKnowState {
     uint32_t fill = 0;           // bytes received
     uint32_t width = 0;          // announced by 0x8b
     uint32_t height = 0;
-    CArray<ChCliMapMarker> markers{6};
+    ChCliPagedTable<ChCliMapMarker> markers;
 };
 // Frees a marker's name.
 void ChCliRecordFree(ChCliMapMarker *record);

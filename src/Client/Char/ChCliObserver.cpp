@@ -152,11 +152,11 @@ void ChCliObserverRefresh() {
     const ChCliObserverSeam &seam = *observer.seam;
     ArrayTruncate(&observer.ranking, 0);
 
-    for (uint32_t n = 0; n < context->players.count; ++n) {
-        const AgentId agentId = context->players[n].agentId;
-        if (agentId && seam.agentActive(agentId))
-            ObsInsertKey(&observer.ranking, seam.getGroup(agentId));
-    }
+    // Blank records (agent 0) count nothing: pages never made are passed by.
+    context->players.ForEachMade([&](uint32_t, const PlayerRecord &player) {
+        if (player.agentId && seam.agentActive(player.agentId))
+            ObsInsertKey(&observer.ranking, seam.getGroup(player.agentId));
+    });
 
     float fx = 0, fy = 0;
     if (!ObsFocus(observer, &fx, &fy))

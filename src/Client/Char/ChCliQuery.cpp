@@ -339,11 +339,13 @@ const char16_t *ChCliPlayerGetCharName(uint32_t playerNumber) {
 uint32_t ChCliPlayerFindByName(const char16_t *name) {
     if (!name)
         return 0;
-    const CArray<PlayerRecord> &players = ChCliGetContext()->players;
-    for (uint32_t n = 1; n < players.count; ++n)
-        if (players[n].rawName && StrCompareW(players[n].rawName, name) == 0)
-            return n;
-    return 0;
+    // The lowest number whose name matches; blank records have none.
+    uint32_t found = 0;
+    ChCliGetContext()->players.ForEachMade([&](uint32_t n, const PlayerRecord &player) {
+        if (!found && n >= 1 && player.rawName && StrCompareW(player.rawName, name) == 0)
+            found = n;
+    });
+    return found;
 }
 
 uint32_t ChCliPlayerGetTitle(uint32_t playerNumber) {

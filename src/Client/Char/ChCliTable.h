@@ -18,8 +18,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 
 // ---------------------------------------------------------------------------
@@ -124,6 +126,110 @@ T *ChCliIndexedFind(CArray<T> *table, uint32_t index) {
 template <typename T>
 const T *ChCliIndexedFind(const CArray<T> *table, uint32_t index) {
     return index < table->count ? &table->data[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Paged indexed tables: the indexed tables whose numbers come from the game
+// server (agent ids, player and NPC numbers, up to ChCliTableIndexOk's
+// bound). The records live in pages of 256 made when one of their records
+// is first reached, so a high number costs one page rather than every record
+// below it (a single message naming agent 1,000,000 would otherwise make a
+// million records). count is the highest number written + 1, as in an
+// indexed table; a record below count whose page was never made reads as a
+// constructed one (zero-filled, or as the table's init makes it).
+// ---------------------------------------------------------------------------
+template <typename T>
+class ChCliPagedTable {
+    static_assert(std::is_trivially_copyable_v<T>, "records move bitwise");
+
+public:
+    static constexpr uint32_t kPageBits = 8;
+    static constexpr uint32_t kPageSize = 1u << kPageBits;
+
+    // init, when given, constructs a record in place of zero-filling it.
+    explicit ChCliPagedTable(void (*init)(T *) = nullptr) : m_init(init) { Construct(&m_blank); }
+    ~ChCliPagedTable() { FreePages(); }
+    ChCliPagedTable(const ChCliPagedTable &) = delete;
+    ChCliPagedTable &operator=(const ChCliPagedTable &) = delete;
+
+    uint32_t count = 0;
+
+    // REQUIRES: index < count. Makes the record's page when it has none.
+    T &operator[](uint32_t index) {
+        ASSERTMSG(index < count, "a paged table read past its end");
+        return Page(index >> kPageBits)[index & (kPageSize - 1)];
+    }
+    // REQUIRES: index < count. A record of a page never made is blank.
+    const T &operator[](uint32_t index) const {
+        ASSERTMSG(index < count, "a paged table read past its end");
+        const uint32_t page = index >> kPageBits;
+        return page < m_pages.count && m_pages[page] ? m_pages[page][index & (kPageSize - 1)] : m_blank;
+    }
+    // Calls f(index, record) for every record below count in a page that
+    // exists: the records of pages never made are all blank, and a caller
+    // that passes blank records by need not visit them.
+    template <typename F>
+    void ForEachMade(F &&f) {
+        for (uint32_t page = 0; page < m_pages.count; ++page)
+            if (T *records = m_pages[page])
+                for (uint32_t i = 0, first = page << kPageBits; i < kPageSize && first + i < count; ++i)
+                    f(first + i, records[i]);
+    }
+    // Frees every record's owned blocks (ChCliRecordFree) and the pages;
+    // count 0.
+    void Clear() {
+        ForEachMade([](uint32_t, T &record) { ChCliRecordFree(&record); });
+        FreePages();
+    }
+
+private:
+    void Construct(T *record) const {
+        memset(static_cast<void *>(record), 0, sizeof(T));
+        if (m_init)
+            m_init(record);
+    }
+    T *Page(uint32_t page) {
+        if (page >= m_pages.count)
+            ArraySetCount(&m_pages, page + 1, 1);
+        if (!m_pages[page]) {
+            T *records = static_cast<T *>(MemAlloc(sizeof(T) * kPageSize, 0, __FILE__, __LINE__));
+            for (uint32_t i = 0; i < kPageSize; ++i)
+                Construct(&records[i]);
+            m_pages[page] = records;
+        }
+        return m_pages[page];
+    }
+    void FreePages() {
+        for (T *records : m_pages)
+            if (records)
+                MemFree(records);
+        ArrayDestroy(&m_pages);
+        count = 0;
+    }
+
+    void (*m_init)(T *);
+    T m_blank;
+    CArray<T *> m_pages{8};
+};
+
+template <typename T>
+void ChCliListClear(ChCliPagedTable<T> *table) {
+    table->Clear();
+}
+template <typename T>
+T *ChCliIndexedTouch(ChCliPagedTable<T> *table, uint32_t index) {
+    ASSERTMSG(index < 0x10000000u, "an indexed table grown past its bound");
+    if (index >= table->count)
+        table->count = index + 1;
+    return &(*table)[index];
+}
+template <typename T>
+T *ChCliIndexedFind(ChCliPagedTable<T> *table, uint32_t index) {
+    return index < table->count ? &(*table)[index] : nullptr;
+}
+template <typename T>
+const T *ChCliIndexedFind(const ChCliPagedTable<T> *table, uint32_t index) {
+    return index < table->count ? &(*table)[index] : nullptr;
 }
 
 // ---------------------------------------------------------------------------

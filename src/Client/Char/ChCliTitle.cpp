@@ -77,7 +77,7 @@ void ChCliOnMsgf4(uint32_t index, uint32_t value1, uint32_t value2, const char16
 // Queries
 // ---------------------------------------------------------------------------
 uint32_t ChCliTitleEnum(uint32_t *cursor) {
-    const CArray<ChCliTitleRecord> &titles = ChCliGetContext()->titles;
+    const ChCliPagedTable<ChCliTitleRecord> &titles = ChCliGetContext()->titles;
     for (uint32_t i = *cursor; i < titles.count; ++i) {
         if (titles[i].words[1] != 0) {
             *cursor = i + 1;
@@ -88,7 +88,7 @@ uint32_t ChCliTitleEnum(uint32_t *cursor) {
 }
 
 const ChCliTitleRecord *ChCliTitleGet(uint32_t index) {
-    const CArray<ChCliTitleRecord> &titles = ChCliGetContext()->titles;
+    const ChCliPagedTable<ChCliTitleRecord> &titles = ChCliGetContext()->titles;
     ASSERTMSG(index < titles.count, "a title index past the table");
     return &titles[index];
 }
@@ -107,7 +107,7 @@ uint32_t ChCliTitleGetWord1(uint32_t index) {
 }
 
 const ChCliTrackRecord *ChCliTrackGet(uint32_t index) {
-    const CArray<ChCliTrackRecord> &tracks = ChCliGetContext()->tracks;
+    const ChCliPagedTable<ChCliTrackRecord> &tracks = ChCliGetContext()->tracks;
     ASSERTMSG(index < tracks.count, "a track index past the table");
     return &tracks[index];
 }

@@ -33,7 +33,7 @@ ChCliAgentVitals *VitalsFor(ChCliContext *context, const char *op, uint32_t agen
 // The vitals of an agent already in the array, or null (the record a
 // message would make is a new one).
 const ChCliAgentVitals *Existing(const ChCliContext *context, uint32_t agentId) {
-    return agentId < context->vitals.count ? &context->vitals.data[agentId] : nullptr;
+    return ChCliIndexedFind(&context->vitals, agentId);
 }
 
 // A stat message's vitals: null (logged) when the agent is past the bound

@@ -87,7 +87,7 @@ TEST(ChCliCharacter, DetachReleasesTheCharacterAndKeepsNamesStillListed) {
     scope.AddNpc(0, 0);
     scope.Spawn(20, kCharKeyNpc);
     scope.Spawn(21, kCharKeyNpc);
-    ArraySetCount(&scope.context->agents, 22, 1);
+    ChCliIndexedTouch(&scope.context->agents, 21);
     scope.context->agents[20].name = StrDupW(u"Listed");
     scope.context->agents[21].name = StrDupW(u"Gone");
     ArrayPush(&scope.context->listedAgents, ChCliListedAgent{20, {0, 0}});

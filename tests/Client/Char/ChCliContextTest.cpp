@@ -95,7 +95,7 @@ TEST(ChCliContext, HostileIdsAreLoggedAndDroppedWithoutGrowth) {
         if (!c.kept) {
             EXPECT_NE(lines.find(std::to_string(c.id)), std::string::npos) << lines;
         }
-        ArrayDestroy(&scope.context->vitals);
+        ChCliListClear(&scope.context->vitals);
     }
     EXPECT_EQ(scope.context->players.count, 0u);
     EXPECT_EQ(ChCliCharacterFromAgent(0xFFFFFFF0u), nullptr);

@@ -146,7 +146,7 @@ public:
     }
     // An NPC definition n with its flag word.
     void AddNpc(uint32_t n, uint32_t flags) {
-        ArraySetCount(&context->npcs, n + 1, 1);
+        ChCliIndexedTouch(&context->npcs, n);
         context->npcs[n].block[kChCliNpcFlagsWord] = flags;
     }
     // The own player (number 4) spawned as agent 10 and controlled.

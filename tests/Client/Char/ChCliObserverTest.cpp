@@ -68,7 +68,7 @@ public:
     // A player agent: a character with a player key and a player record.
     void AddPlayer(AgentId id, float x, float y, uint32_t key, bool active = true) {
         Spawn(id, kCharKeyPlayer + id);
-        ArraySetCount(&context->players, id + 1, 1);
+        ChCliIndexedTouch(&context->players, id);
         context->players[id].agentId = id;
         obs.positions[id] = AgentPosition{x, y, 0, 0};
         obs.groups[id] = key;
@@ -184,7 +184,7 @@ TEST(ChCliObserver, AMarkerIsTheFocusOnlyWhileTheTableHoldsIt) {
     EXPECT_EQ(scope.obs.timerMask, 0u);
     EXPECT_NE(log.Take().find("no map marker 3"), std::string::npos);
 
-    ArraySetCount(&scope.context->mapKnow.markers, 4, 1);
+    ChCliIndexedTouch(&scope.context->mapKnow.markers, 3);
     ChCliMapMarker &marker = scope.context->mapKnow.markers[3];
     marker.index = 3;
     marker.x = 1000;

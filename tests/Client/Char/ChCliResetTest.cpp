@@ -185,7 +185,7 @@ void ResetFillMapState(ChResetScope &s) {
     c->mapKnow.fill = 4;
     c->mapKnow.width = 64;
     c->mapKnow.height = 2;
-    ArrayPush(&c->mapKnow.markers, ChCliMapMarker{});
+    ChCliIndexedTouch(&c->mapKnow.markers, 0);
     ASSERT_NE(ChCliVitalsTouch(c, 30), nullptr);
     ArrayPush(&c->minions, ChCliMinionRecord{30, 4, 5});
     ChCliSortedFindOrInsert(&c->heroesActive, 30)->heroId = 5;
@@ -223,10 +223,10 @@ void ResetFillMapState(ChResetScope &s) {
         c->points.kinds[i] = {i + 1, i + 2};
     for (uint32_t &v : c->singleValues)
         v = 5;
-    ArraySetCount(&c->npcs, 3, 1);
+    ChCliIndexedTouch(&c->npcs, 2);
     ChCliTextAssign(&c->npcs[2].name, u"Tolvaric");
     ChCliTextAssign(&ChCliPlayerTouch(c, 4)->rawName, u"Vendral");
-    ArraySetCount(&c->agents, 1201, 1);
+    ChCliIndexedTouch(&c->agents, 1200);
     ChCliTextAssign(&c->agents[1200].name, u"Tolvaric");
     c->valuePair[0] = 6;
     c->valuePair[1] = 7;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Client/Char/ChCliInt.h"
@@ -29,6 +30,7 @@ TEST(ChCliTable, KindsFollowThePythonModel) {
     ASSERT_EQ(run.status, 0) << run.output;
     CArray<ChTabKeyed> sorted{4};
     CArray<ChTabIndexed> indexed{4};
+    ChCliPagedTable<ChTabIndexed> paged;  // the same rules over pages
     CBitArray bits{4};
     std::ifstream file(vectors);
     std::string line;
@@ -74,10 +76,14 @@ TEST(ChCliTable, KindsFollowThePythonModel) {
             in >> a >> b >> c;
             ChCliIndexedTouch(&indexed, uint32_t(a))->value = uint32_t(b);
             EXPECT_EQ(indexed.count, c) << line;
+            ChCliIndexedTouch(&paged, uint32_t(a))->value = uint32_t(b);
+            EXPECT_EQ(paged.count, c) << line;
         } else if (op == "get") {
             in >> a >> s;
             const ChTabIndexed *record = ChCliIndexedFind(&indexed, uint32_t(a));
             EXPECT_EQ(record ? int64_t(record->value) : -1, s) << line;
+            const ChTabIndexed *pagedRecord = ChCliIndexedFind(&std::as_const(paged), uint32_t(a));
+            EXPECT_EQ(pagedRecord ? int64_t(pagedRecord->value) : -1, s) << line;
         } else if (op == "bset" || op == "bclr") {
             in >> a >> b;
             (op == "bset" ? ChCliBitSetSet : ChCliBitSetClear)(&bits, uint32_t(a));
@@ -93,6 +99,41 @@ TEST(ChCliTable, KindsFollowThePythonModel) {
     ArrayDestroy(&sorted);
     ArrayDestroy(&indexed);
     ArrayDestroy(&bits);
+}
+
+// A number from the server near the table bound makes one page, not every
+// record below it; the records below it read as constructed ones, and
+// clearing frees what the made records own.
+TEST(ChCliTable, AHighServerNumberMakesOnePageAndTheRecordsBelowReadBlank) {
+    ChCliPagedTable<ChCliAgentVitals> vitals{ChCliVitalsInit};
+    const uint32_t high = kChCliMaxTableIndex - 1;
+    ChCliIndexedTouch(&vitals, high)->flags = 7;
+    EXPECT_EQ(vitals.count, high + 1);
+    uint32_t made = 0;
+    vitals.ForEachMade([&](uint32_t, const ChCliAgentVitals &) { ++made; });
+    EXPECT_EQ(made, ChCliPagedTable<ChCliAgentVitals>::kPageSize);  // the last page alone
+    const ChCliAgentVitals *low = ChCliIndexedFind(&std::as_const(vitals), 5);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->flags, 0u);
+    EXPECT_EQ(low->pools[0].value, 1.0f);  // constructed as the table's init makes it
+    EXPECT_EQ(ChCliIndexedFind(&vitals, high)->flags, 7u);
+    EXPECT_EQ(ChCliIndexedFind(&vitals, high + 1), nullptr);
+    made = 0;
+    vitals.ForEachMade([&](uint32_t, const ChCliAgentVitals &) { ++made; });
+    EXPECT_EQ(made, ChCliPagedTable<ChCliAgentVitals>::kPageSize);  // the const read made no page
+
+    ChCliPagedTable<PlayerRecord> players;
+    ChCliTextAssign(&ChCliIndexedTouch(&players, 300000)->rawName, u"Vendral");
+    ChCliTextAssign(&ChCliIndexedTouch(&players, 2)->rawName, u"Tolvaric");
+    std::vector<uint32_t> named;
+    players.ForEachMade([&](uint32_t n, const PlayerRecord &p) {
+        if (p.rawName)
+            named.push_back(n);
+    });
+    EXPECT_EQ(named, (std::vector<uint32_t>{2, 300000}));
+    ChCliListClear(&players);  // the sanitizer reports a text left behind
+    EXPECT_EQ(players.count, 0u);
+    EXPECT_EQ(ChCliIndexedFind(&players, 2), nullptr);
 }
 
 TEST(ChCliTable, SortedKeysStayUniqueAndLookUpsPastTheEndFindNothing) {
