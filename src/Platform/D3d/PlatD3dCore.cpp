@@ -63,6 +63,15 @@ bool InList(const std::vector<D3DFORMAT> &list, D3DFORMAT format) {
 
 bool IsPow2(uint32_t v) { return v && !(v & (v - 1)); }
 
+// True when the ramp shows every level as it is (what the read-back's
+// conversion would leave unchanged).
+bool IdentityRamp(const D3DGAMMARAMP &ramp) {
+    for (uint32_t i = 0; i < 256; ++i)
+        if (ramp.red[i] >> 8 != i || ramp.green[i] >> 8 != i || ramp.blue[i] >> 8 != i)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 __thread char IPlatD3d::t_threadToken;
@@ -612,10 +621,25 @@ HRESULT CPlatD3dCore::Present(PlatWindow *override) {
         return D3DERR_DEVICELOST;
     if (!m_backBuffer || !m_backBuffer->image)
         return D3D_OK;
+    PlatWindow *window = override ? override : Window();
+    CPlatD3dPresenter *presenter = PlatD3dGetPresenter();
+    const Image &image = *m_backBuffer->image;
+    // An engine with a surface in the window shows the frame there itself,
+    // without reading it back; a full screen with a ramp that changes the
+    // colours goes through the read-back, which applies it.
+    if (m_engine && m_engine->ShowsIn(window) && (m_params.Windowed || IdentityRamp(m_gamma))) {
+        PlatD3dFrame own{window, nullptr, image.layout.pitch, image.layout.width, image.layout.height,
+                         image.format->format, !m_params.Windowed,
+                         m_params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : m_params.FullScreen_PresentationInterval,
+                         &m_gamma};
+        uint32_t width = 0, height = 0;
+        CPlatD3dOwnFrames *host = PlatD3dGetOwnFrames();
+        if (host && host->Prepare(own, &width, &height) && m_engine->Show(own, width, height))
+            return D3D_OK;
+    }
     if (m_engine)
         m_engine->Sync(m_backBuffer->image, false);
-    const Image &image = *m_backBuffer->image;
-    PlatD3dFrame frame{override ? override : Window(),
+    PlatD3dFrame frame{window,
                        image.bytes.data(),
                        image.layout.pitch,
                        image.layout.width,
@@ -624,7 +648,7 @@ HRESULT CPlatD3dCore::Present(PlatWindow *override) {
                        !m_params.Windowed,
                        m_params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : m_params.FullScreen_PresentationInterval,
                        &m_gamma};
-    PlatD3dGetPresenter()->Present(frame);
+    presenter->Present(frame);
     return D3D_OK;
 }
 

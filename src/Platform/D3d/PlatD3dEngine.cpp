@@ -13,6 +13,7 @@ namespace {
 std::atomic<IPlatD3d::EngineFactory> g_factory{nullptr};
 std::atomic<PlatD3dDeviceChoice> g_choice{PlatD3dDeviceChoice::Auto};
 std::atomic<void (*)(const char *)> g_choiceHook{nullptr};
+std::atomic<CPlatD3dOwnFrames *> g_ownFrames{nullptr};
 std::mutex g_nameLock;
 std::string g_lastName = "software";   // guarded by g_nameLock
 // What the last logged line named: the first device's choice is logged,
@@ -43,6 +44,10 @@ void EngineLog(const std::string &line) {
 }  // namespace IPlatD3d
 
 void PlatD3dSetDeviceChoice(PlatD3dDeviceChoice choice) { g_choice.store(choice); }
+
+void PlatD3dSetOwnFrames(CPlatD3dOwnFrames *host) { g_ownFrames.store(host); }
+
+CPlatD3dOwnFrames *PlatD3dGetOwnFrames() { return g_ownFrames.load(); }
 
 void PlatD3dSetChoiceHook(void (*hook)(const char *line)) { g_choiceHook.store(hook); }
 

@@ -37,6 +37,22 @@ class CEngine {
     virtual void Finish() = 0;
     // The object's memory goes: drop what the engine made for it.
     virtual void Forget(const CObject *object) = 0;
+    // True when the engine can show frames in the window itself (a window
+    // surface of its own): Present then hands it the back buffer instead of
+    // reading it back for the presenter.
+    virtual bool ShowsIn(PlatWindow *window) const {
+        (void)window;
+        return false;
+    }
+    // Shows the back buffer in frame.window, scaled into its width x height
+    // client area (letterboxed when full screen); false when it could not,
+    // and the frame then goes through the read-back and the presenter.
+    virtual bool Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height) {
+        (void)frame;
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 // The engine a new device draws with: null for the software rasteriser.
@@ -48,6 +64,34 @@ void SetEngineFactory(EngineFactory factory);
 void EngineLog(const std::string &line);
 
 }  // namespace IPlatD3d
+
+// A window as the X server knows it, for a device that shows its frames in
+// it itself (the OpenGL device's context in the window): the connection (an Xlib
+// Display), the window and its visual.
+struct PlatD3dNativeWindow {
+    void *display = nullptr;
+    unsigned long window = 0;
+    unsigned long visual = 0;
+};
+// What the host window layer offers, beside its presenter, a device that
+// shows its frames in the window itself.
+class CPlatD3dOwnFrames {
+  public:
+    virtual ~CPlatD3dOwnFrames() = default;
+    // The window's X side; false where frames reach the window through the
+    // presenter only (headless, another thread's window, a display that is
+    // not X11).
+    virtual bool NativeWindow(PlatWindow *window, PlatD3dNativeWindow *out) = 0;
+    // Readies the window for a frame the device shows in it itself (full
+    // screen switched as the presenter switches it; frame.pixels is null)
+    // and gives its client area's size; false when the frame must go
+    // through the presenter.
+    virtual bool Prepare(const PlatD3dFrame &frame, uint32_t *width, uint32_t *height) = 0;
+};
+// Null (the default): no window takes a device's own frames. The host must
+// outlive its use.
+void PlatD3dSetOwnFrames(CPlatD3dOwnFrames *host);
+CPlatD3dOwnFrames *PlatD3dGetOwnFrames();
 
 // Which device draws: the environment's VD_DEVICE ("soft" or "gl") wins,
 // then this choice; Auto takes OpenGL when a context of the needed version

@@ -1,6 +1,7 @@
 // The OpenGL device: draws, clears and read-back for the device core through
 // an OpenGL 3.3 core context (EGL, surfaceless: no window or display
-// needed; Mesa's llvmpipe where there is no graphics card). The core keeps
+// needed; GLX in an X window, where the frames are shown by a swap; Mesa's
+// llvmpipe where there is no graphics card). The core keeps
 // state, resources, checks and loss; this engine keeps a GL copy of each
 // resource it uses and moves bytes between the copies only when one side
 // changed (a lock, copy or update marks the GL copy stale; a draw or clear
@@ -22,6 +23,7 @@
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/Gl/GlPipeline.h"
 #include "Platform/Gl/GlShaderXlate.h"
+#include "Platform/Gl/GlWindow.h"
 #include "Platform/Gl/PlatGl.h"
 
 using namespace IPlatD3d;
@@ -179,12 +181,17 @@ void NormalMatrix(const D3DMATRIX &wv, float out[9]) {
 
 std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
 
-// One EGL context without a surface. Mesa's surfaceless platform first,
-// then the default display with a surfaceless context.
+// One context: EGL without a surface (headless: Mesa's surfaceless
+// platform first, then the default display with a surfaceless context), or
+// GLX in the window the frames are shown in.
 struct Context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    GlxWindow *window = nullptr;
 };
+
+const EGLint kContextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
 
 bool OpenContext(Context *out, std::string *why) {
     auto getDisplay =
@@ -207,9 +214,7 @@ bool OpenContext(Context *out, std::string *why) {
     EGLConfig config = nullptr;
     EGLint n = 0;
     eglChooseConfig(display, configAttrs, &config, 1, &n);
-    const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, n > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
+    EGLContext context = eglCreateContext(display, n > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttrs);
     if (context == EGL_NO_CONTEXT) {
         *why = "no OpenGL 3.3 core context";
         return false;
@@ -303,6 +308,8 @@ class CGlEngine final : public CEngine {
     void SyncTexture(const CTextureData *texture) override;
     void Finish() override {}
     void Forget(const CObject *object) override;
+    bool ShowsIn(PlatWindow *window) const override { return m_context.window && window == m_window; }
+    bool Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height) override;
 
   private:
     // A GL texture standing for a texture object or a stand-alone surface.
@@ -321,7 +328,9 @@ class CGlEngine final : public CEngine {
     };
 
     void Current() {
-        if (eglGetCurrentContext() != m_context.context)
+        if (m_context.window)
+            GlxCurrent(m_context.window);
+        else if (eglGetCurrentContext() != m_context.context)
             eglMakeCurrent(m_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context.context);
     }
     Rec *TextureRec(const CTextureData *texture);
@@ -334,15 +343,63 @@ class CGlEngine final : public CEngine {
                         const std::string &psText);
     void Warn(const std::string &line);
 
+    // What the context holds now, so that a draw sends only the state that
+    // differs from the draw before (each call still costs the driver its
+    // checks, and a program, texture or viewport change its derived state).
+    enum Held : uint8_t {
+        kViewport, kDepthRange, kDepthFunc, kDepthMask, kStencilFunc, kStencilOp, kStencilWrite,
+        kBlendFunc, kBlendEquation, kColorMask, kCullFace, kPolygonMode, kHeldCount
+    };
+    struct HeldValue {
+        uint32_t v[4];
+        bool known;
+    };
+    bool Differs(Held slot, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {
+        HeldValue &h = m_held[slot];
+        if (h.known && h.v[0] == a && h.v[1] == b && h.v[2] == c && h.v[3] == d)
+            return false;
+        h = {{a, b, c, d}, true};
+        return true;
+    }
+    void Enable(GLenum cap, bool on);
+    void UseProgram(GLuint name) {
+        if (m_program != name)
+            glUseProgram(name);
+        m_program = name;
+    }
+    void ActiveUnit(GLuint unit) {
+        if (m_activeUnit != unit)
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        m_activeUnit = unit;
+    }
+    // Binds on the active unit (uploads bind there too).
+    void BindTexture(GLenum target, GLuint name) {
+        GLuint &held = m_unitTexture[m_activeUnit & 7][target == GL_TEXTURE_CUBE_MAP ? 1 : 0];
+        if (held != name)
+            glBindTexture(target, name);
+        held = name;
+    }
+    HeldValue m_held[kHeldCount] = {};
+    uint32_t m_capsOn = 0, m_capsKnown = 0;  // bits of Enable's capabilities
+    GLuint m_program = ~0u;
+    GLuint m_activeUnit = 0;
+    GLuint m_unitTexture[8][2] = {};  // per unit: the 2D and the cube texture bound
+    GLuint m_unitSampler[8] = {};
+
     CPlatD3dCore *m_core;
     Context m_context;
+    PlatWindow *m_window = nullptr;  // the window the context draws in, when there is one
     std::string m_name;
     bool m_clipControl = false;
     bool m_s3tc = false;
     bool m_decodeBlocks = false;  // DXT textures as texels (see Start)
+    bool m_processor = false;     // the driver rasterises on the processor (PlatGlRunsOnProcessor)
     std::vector<uint32_t> m_texels;  // a block level's decoded texels on their way up
     void StreamReserve(size_t bytes);
+    void StreamUnmap();
     GLintptr Stream(const void *data, size_t bytes, size_t align);
+    uint8_t *m_mapped = nullptr;     // the draw's room, mapped
+    size_t m_mapAt = 0, m_mapEnd = 0;  // where the mapped room starts and ends in the buffer
 
     GLuint m_vao = 0, m_stream = 0, m_fbo = 0, m_readFbo = 0;
     size_t m_streamSize = 0, m_streamUsed = 0;  // the stream buffer's store and how much of it the draws took
@@ -359,11 +416,27 @@ class CGlEngine final : public CEngine {
     std::unordered_set<const Image *> m_gpuNewer;
     std::unordered_map<std::string, Program> m_programs;
     std::unordered_map<std::string, std::pair<bool, XlateResult>> m_xlated;
+    // A program's translation by its tokens (and, for a pixel program, the
+    // stages with cube textures); the last of each kind is found again
+    // without building its key.
+    const std::pair<bool, XlateResult> &Xlated(const Shader &shader, uint32_t cubeMask);
+    struct LastXlate {
+        std::vector<DWORD> tokens;
+        uint32_t cubeMask = 0;
+        const std::pair<bool, XlateResult> *result = nullptr;
+    } m_lastXlate[2];
+    // The program of the last draw's keys and texts.
+    struct LastProgram {
+        VertexKey vk;
+        PixelKey pk;
+        const std::string *texts[2] = {};
+        Program *program = nullptr;
+    } m_lastProgram;
     std::unordered_set<std::string> m_warned;
 };
 
 CGlEngine::~CGlEngine() {
-    if (m_context.context == EGL_NO_CONTEXT)
+    if (m_context.context == EGL_NO_CONTEXT && !m_context.window)
         return;
     Current();
     for (auto &[key, program] : m_programs)
@@ -379,12 +452,28 @@ CGlEngine::~CGlEngine() {
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(1, &m_readFbo);
     glDeleteVertexArrays(1, &m_vao);
+    if (m_context.window) {
+        GlxClose(m_context.window);
+        return;
+    }
     eglMakeCurrent(m_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_context.display, m_context.context);
 }
 
 bool CGlEngine::Start(std::string *why) {
-    if (!OpenContext(&m_context, why))
+    // In a window of the X server the frames are shown by the window's own
+    // swap; elsewhere (headless, or a window the device cannot draw into)
+    // they are read back for the presenter.
+    PlatD3dNativeWindow native;
+    PlatWindow *window = m_core->Window();
+    std::string windowWhy;
+    CPlatD3dOwnFrames *host = PlatD3dGetOwnFrames();
+    if (window && host && host->NativeWindow(window, &native)) {
+        m_context.window = GlxOpen(native, &windowWhy);
+        if (m_context.window)
+            m_window = window;
+    }
+    if (!m_window && !OpenContext(&m_context, why))
         return false;
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -412,11 +501,14 @@ bool CGlEngine::Start(std::string *why) {
     // map's frame took 0.63 of the processor with its blocks decoded once,
     // on upload. A graphics card samples blocks natively and keeps them
     // small.
-    m_decodeBlocks = !m_s3tc || PlatGlRunsOnProcessor(renderer);
+    m_processor = PlatGlRunsOnProcessor(renderer);
+    m_decodeBlocks = !m_s3tc || m_processor;
     if (m_clipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     m_name = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " (" +
              (renderer ? renderer : "unknown renderer") + ")";
+    if (!windowWhy.empty())
+        Warn("frames are read back for the window: " + windowWhy);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     // One buffer streams every draw's vertices and indices: bound once,
@@ -441,6 +533,28 @@ bool CGlEngine::Start(std::string *why) {
     return true;
 }
 
+void CGlEngine::Enable(GLenum cap, bool on) {
+    uint32_t bit;
+    switch (cap) {
+    case GL_DEPTH_TEST: bit = 0; break;
+    case GL_STENCIL_TEST: bit = 1; break;
+    case GL_BLEND: bit = 2; break;
+    case GL_CULL_FACE: bit = 3; break;
+    case GL_DEPTH_CLAMP: bit = 4; break;
+    case GL_SCISSOR_TEST: bit = 5; break;
+    default: bit = 6 + (cap - GL_CLIP_DISTANCE0); break;  // the six clip distances
+    }
+    const uint32_t mask = 1u << bit;
+    if ((m_capsKnown & mask) && ((m_capsOn & mask) != 0) == on)
+        return;
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+    m_capsKnown |= mask;
+    m_capsOn = on ? m_capsOn | mask : m_capsOn & ~mask;
+}
+
 void CGlEngine::Warn(const std::string &line) {
     if (m_warned.insert(line).second)
         EngineLog("OpenGL device: " + line);
@@ -455,7 +569,7 @@ void CGlEngine::Upload(const Image *image, Loc &loc, bool allocate) {
         return;
     const LevelLayout &l = image->layout;
     const uint8_t *data = image->bytes.empty() ? nullptr : image->bytes.data();
-    glBindTexture(loc.rec->target, loc.rec->name);
+    BindTexture(loc.rec->target, loc.rec->name);
     if (g.blocks) {
         if (!data || image->bytes.size() < l.bytes)
             return;
@@ -504,7 +618,7 @@ CGlEngine::Rec *CGlEngine::TextureRec(const CTextureData *texture) {
         Warn(std::string("textures of format ") + (texture->format ? texture->format->name : "?") +
              " are not carried; they sample as black");
     glGenTextures(1, &rec.name);
-    glBindTexture(rec.target, rec.name);
+    BindTexture(rec.target, rec.name);
     glTexParameteri(rec.target, GL_TEXTURE_MAX_LEVEL, GLint(texture->levels ? texture->levels - 1 : 0));
     glTexParameteriv(rec.target, GL_TEXTURE_SWIZZLE_RGBA, rec.format.swizzle);
     for (uint32_t f = 0; f < texture->faces; ++f)
@@ -551,9 +665,10 @@ CGlEngine::Loc *CGlEngine::SurfaceLoc(const CSurface *surface) {
         return &loc;
     }
     Rec &rec = m_surfaces[surface];
-    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc, m_decodeBlocks);
+    rec.format = FormatOf(surface->image->format ? surface->image->format->format : D3DFMT_UNKNOWN, m_s3tc,
+                          m_decodeBlocks);
     glGenTextures(1, &rec.name);
-    glBindTexture(GL_TEXTURE_2D, rec.name);
+    BindTexture(GL_TEXTURE_2D, rec.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, rec.format.swizzle);
     Loc &loc = m_locs[surface->image];
@@ -615,6 +730,10 @@ void CGlEngine::Forget(const CObject *object) {
         for (int i = 0; i < 2; ++i)
             if (m_attached[i] == name)
                 m_attached[i] = ~0u;
+        for (auto &unit : m_unitTexture)  // deleting a bound texture unbinds it
+            for (GLuint &bound : unit)
+                if (bound == name)
+                    bound = 0;
     };
     if (object->m_kind == Kind::Texture || object->m_kind == Kind::CubeTexture) {
         auto *texture = static_cast<const CTextureData *>(object);
@@ -639,37 +758,89 @@ void CGlEngine::Forget(const CObject *object) {
 }
 
 // Appends a draw's bytes to the stream buffer and gives their offset. The
-// draws queued before keep reading what they were given: a new run is
-// written where no earlier draw reads (without waiting for the driver),
-// and a full buffer is orphaned for a fresh store of the same size, which
-// the driver swaps in once the draws on the old one are done (a draw
-// reserves its whole room first, StreamReserve). Each draw's own
-// glBufferData made (and freed) a store of its own.
+// draws queued before keep reading what they were given: a draw's room is
+// mapped once, unsynchronised, where no earlier draw of this lap through
+// the buffer reads (without waiting for the driver); a full buffer starts
+// its next lap (a draw reserves its whole room first, StreamReserve, and
+// unmaps it before it draws, StreamUnmap).
+//   A graphics card may still read the last lap: the buffer is orphaned
+// for a fresh store of the same size, which the driver swaps in once those
+// draws are done. A rasteriser on the processor has read a draw's vertices
+// and indices before the draw returns, and its fresh stores cost a clear of
+// all their bytes on the calling thread (several milliseconds of each map
+// frame): there the next lap starts at the front with a synchronised map,
+// which waits for nothing.
 void CGlEngine::StreamReserve(size_t bytes) {
     constexpr size_t kStreamBytes = size_t(4) << 20;
-    if (m_streamSize != 0 && m_streamUsed + 16 + bytes <= m_streamSize)
+    StreamUnmap();
+    GLbitfield sync = GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+    if (m_streamSize == 0 || m_streamUsed + 16 + bytes > m_streamSize) {
+        if (m_processor && m_streamSize >= bytes + 16) {
+            sync = 0;
+        } else {
+            m_streamSize = std::max(kStreamBytes, bytes + 16);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamSize), nullptr, GL_STREAM_DRAW);
+        }
+        m_streamUsed = 0;
+    }
+    if (bytes == 0)
         return;
-    m_streamSize = std::max(kStreamBytes, bytes);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamSize), nullptr, GL_STREAM_DRAW);
-    m_streamUsed = 0;
+    m_mapAt = m_streamUsed;
+    m_mapEnd = std::min(m_streamSize, m_streamUsed + bytes + 16);
+    m_mapped = static_cast<uint8_t *>(glMapBufferRange(
+        GL_ARRAY_BUFFER, GLintptr(m_mapAt), GLsizeiptr(m_mapEnd - m_mapAt), GL_MAP_WRITE_BIT | sync));
+}
+
+void CGlEngine::StreamUnmap() {
+    if (m_mapped)
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    m_mapped = nullptr;
 }
 
 GLintptr CGlEngine::Stream(const void *data, size_t bytes, size_t align) {
     size_t at = (m_streamUsed + align - 1) / align * align;
-    if (m_streamSize == 0 || at + bytes > m_streamSize) {  // the draw reserved too little: a fresh store
+    if (!m_mapped || at + bytes > m_mapEnd) {  // the draw reserved too little: room of its own
         StreamReserve(bytes);
-        at = 0;
+        at = m_streamUsed;
     }
-    if (bytes > 0) {
-        void *to = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (to) {
-            memcpy(to, data, bytes);
-            glUnmapBuffer(GL_ARRAY_BUFFER);
-        }
-    }
+    if (m_mapped && bytes > 0)
+        memcpy(m_mapped + (at - m_mapAt), data, bytes);
     m_streamUsed = at + bytes;
     return GLintptr(at);
+}
+
+// The back buffer's texture copied into the window's own back buffer
+// (rows turned: the window's row 0 is its bottom, the texture's its top),
+// scaled into the client area, letterboxed full screen, then swapped.
+bool CGlEngine::Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height) {
+    if (!ShowsIn(frame.window) || width == 0 || height == 0)
+        return false;
+    Current();
+    Loc *back = SurfaceLoc(m_core->m_backBuffer);
+    if (!back || !back->rec->format.internal || back->rec->format.depth)
+        return false;
+    int32_t x = 0, y = 0, w = int32_t(width), h = int32_t(height);
+    if (frame.fullScreen)
+        PlatD3dLetterbox(frame.width, frame.height, width, height, &x, &y, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back->target, back->rec->name, back->level);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    if (Differs(kColorMask, 15))
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (x > 0 || y > 0 || w < int32_t(width) || h < int32_t(height)) {  // bars to paint
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const int32_t top = int32_t(height) - y;
+    glBlitFramebuffer(0, 0, GLint(frame.width), GLint(frame.height), x, top, x + w, top - h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    const bool shown =
+        GlxSwap(m_context.window, frame.fullScreen && frame.interval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);  // where every draw and clear goes
+    return shown;
 }
 
 // Attaches the core's target and depth surface to the drawing framebuffer.
@@ -678,7 +849,6 @@ bool CGlEngine::BindTargets() {
     Loc *depth = m_core->m_depth ? SurfaceLoc(m_core->m_depth) : nullptr;
     if (!colour || !colour->rec->format.internal || colour->rec->format.depth)
         return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
     auto attach = [&](int i, GLenum point, Loc *loc) {
         GLuint name = loc ? loc->rec->name : 0;
         GLint level = loc ? loc->level : 0;
@@ -706,10 +876,22 @@ Program *CGlEngine::GetProgram(const VertexKey &vk, const PixelKey &pk, const st
     // Translated texts are named by their address in the translation cache,
     // which keeps each for the engine's life.
     const std::string *texts[2] = {vk.mode == 2 ? &vsText : nullptr, pk.program ? &psText : nullptr};
+    LastProgram &last = m_lastProgram;
+    if (last.program && memcmp(&last.vk, &vk, sizeof vk) == 0 && memcmp(&last.pk, &pk, sizeof pk) == 0 &&
+        last.texts[0] == texts[0] && last.texts[1] == texts[1])
+        return last.program;
     std::string key = Bytes(&vk, sizeof vk) + Bytes(&pk, sizeof pk) + Bytes(texts, sizeof texts);
+    auto remember = [&](Program *program) {
+        last.vk = vk;
+        last.pk = pk;
+        last.texts[0] = texts[0];
+        last.texts[1] = texts[1];
+        last.program = program;
+        return program;
+    };
     auto it = m_programs.find(key);
     if (it != m_programs.end())
-        return it->second.ok ? &it->second : nullptr;
+        return it->second.ok ? remember(&it->second) : nullptr;
     Program &p = m_programs[key];
     std::string vs = vk.mode == 2 ? ProgramVertexSource(vk, vsText) : FixedVertexSource(vk);
     std::string fs = pk.program ? ProgramPixelSource(pk, psText) : FixedPixelSource(pk);
@@ -737,7 +919,7 @@ Program *CGlEngine::GetProgram(const VertexKey &vk, const PixelKey &pk, const st
         return nullptr;
     }
     p.ok = true;
-    glUseProgram(p.name);
+    UseProgram(p.name);
     for (int s = 0; s < 8; ++s) {
         char name[16];
         snprintf(name, sizeof name, "vd_s%d", s);
@@ -745,7 +927,36 @@ Program *CGlEngine::GetProgram(const VertexKey &vk, const PixelKey &pk, const st
         if (loc >= 0)
             glUniform1i(loc, s);
     }
-    return &p;
+    return remember(&p);
+}
+
+const std::pair<bool, XlateResult> &CGlEngine::Xlated(const Shader &shader, uint32_t cubeMask) {
+    LastXlate &last = m_lastXlate[shader.pixel ? 1 : 0];
+    if (last.result && last.cubeMask == cubeMask && last.tokens == shader.tokens)
+        return *last.result;
+    std::string key = Bytes(shader.tokens.data(), shader.tokens.size() * 4);
+    if (shader.pixel)
+        key += Bytes(&cubeMask, 4) + "p";
+    auto it = m_xlated.find(key);
+    if (it == m_xlated.end()) {
+        std::pair<bool, XlateResult> r;
+        std::string why;
+#if VD_GL_XLATE
+        r.first = shader.pixel
+                      ? XlatePixelProgram(shader.tokens.data(), shader.tokens.size(), cubeMask, &r.second, &why)
+                      : XlateVertexProgram(shader.tokens.data(), shader.tokens.size(), &r.second, &why);
+#else
+        why = "the program translator is not in this build";
+#endif
+        if (!r.first)
+            Warn(std::string(shader.pixel ? "a pixel program is not drawn: " : "a vertex program runs on the processor: ") +
+                 why);
+        it = m_xlated.emplace(key, r).first;
+    }
+    last.tokens = shader.tokens;
+    last.cubeMask = cubeMask;
+    last.result = &it->second;
+    return it->second;
 }
 
 void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -754,10 +965,13 @@ void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
         return;
     const CPlatD3dCore &c = *m_core;
     const D3DVIEWPORT8 &vp = c.m_viewport;
-    glEnable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
+    Enable(GL_SCISSOR_TEST, true);
+    if (Differs(kColorMask, 15))
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (Differs(kDepthMask, 1))
+        glDepthMask(GL_TRUE);
+    if (Differs(kStencilWrite, 0xFF))
+        glStencilMask(0xFF);
     float rgba[4];
     Unpack(color, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -784,7 +998,7 @@ void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
         glScissor(GLint(left), GLint(top), GLsizei(right - left), GLsizei(bottom - top));
         glClear(bits);
     }
-    glDisable(GL_SCISSOR_TEST);
+    Enable(GL_SCISSOR_TEST, false);
     if (bits & GL_COLOR_BUFFER_BIT)
         m_gpuNewer.insert(c.m_target->image);
     if (bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
@@ -816,21 +1030,9 @@ void CGlEngine::Draw(const DrawInput &in) {
             regType[e.reg] = e.type;
         }
     if (program) {
-        auto it = m_xlated.find(Bytes(program->tokens.data(), program->tokens.size() * 4));
-        if (it == m_xlated.end()) {
-            std::pair<bool, XlateResult> r;
-            std::string why;
-#if VD_GL_XLATE
-            r.first = XlateVertexProgram(program->tokens.data(), program->tokens.size(), &r.second, &why);
-#else
-            why = "the program translator is not in this build";
-#endif
-            if (!r.first)
-                Warn("a vertex program runs on the processor: " + why);
-            it = m_xlated.emplace(Bytes(program->tokens.data(), program->tokens.size() * 4), r).first;
-        }
-        if (it->second.first)
-            vsText = &it->second.second.glsl;
+        const std::pair<bool, XlateResult> &xlated = Xlated(*program, 0);
+        if (xlated.first)
+            vsText = &xlated.second.glsl;
         else
             vk.mode = 3;  // the software device's interpreter runs it, GL draws the rest
     }
@@ -895,25 +1097,12 @@ void CGlEngine::Draw(const DrawInput &in) {
         for (int s = 0; s < 8; ++s)
             if (c.m_textures[s] && c.m_textures[s]->m_kind == Kind::CubeTexture)
                 cubeMask |= 1u << s;
-        std::string key = Bytes(pixel->tokens.data(), pixel->tokens.size() * 4) + Bytes(&cubeMask, 4) + "p";
-        auto it = m_xlated.find(key);
-        if (it == m_xlated.end()) {
-            std::pair<bool, XlateResult> r;
-            std::string why;
-#if VD_GL_XLATE
-            r.first = XlatePixelProgram(pixel->tokens.data(), pixel->tokens.size(), cubeMask, &r.second, &why);
-#else
-            why = "the program translator is not in this build";
-#endif
-            if (!r.first)
-                Warn("a pixel program is not drawn: " + why);
-            it = m_xlated.emplace(key, r).first;
-        }
-        if (!it->second.first)
+        const std::pair<bool, XlateResult> &xlated = Xlated(*pixel, cubeMask);
+        if (!xlated.first)
             return;
         pk.program = 1;
-        psText = &it->second.second.glsl;
-        samplerMask = it->second.second.samplerMask;
+        psText = &xlated.second.glsl;
+        samplerMask = xlated.second.samplerMask;
     } else {
         while (pk.stages < 8 && c.m_stageStates[pk.stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
             ++pk.stages;
@@ -954,7 +1143,7 @@ void CGlEngine::Draw(const DrawInput &in) {
     Program *p = GetProgram(vk, pk, *vsText, *psText);
     if (!p)
         return;
-    glUseProgram(p->name);
+    UseProgram(p->name);
 
     // Uniforms.
     const D3DVIEWPORT8 &vp = c.m_viewport;
@@ -1061,12 +1250,8 @@ void CGlEngine::Draw(const DrawInput &in) {
     p->Vec4("vd_tf", colour);
     if (vk.clip)
         p->Vec4("vd_clip", &c.m_clipPlanes[0][0], 6);
-    for (int i = 0; i < 6; ++i) {
-        if (vk.clip >> i & 1)
-            glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
-        else
-            glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
-    }
+    for (int i = 0; i < 6; ++i)
+        Enable(GLenum(GL_CLIP_DISTANCE0 + i), vk.clip >> i & 1);
     if (pixel) {
         float constants[8][4];
         memcpy(constants, c.m_pixelConstants, sizeof constants);
@@ -1093,33 +1278,47 @@ void CGlEngine::Draw(const DrawInput &in) {
         if (p->Changed(loc, lum[0], 8))
             glUniform2fv(loc, 4, lum[0]);
         loc = p->Uniform("vd_texProj");
-        if (loc >= 0)
+        const float projSent[4] = {float(proj[0]), float(proj[1]), float(proj[2]), float(proj[3])};
+        if (p->Changed(loc, projSent, 4))
             glUniform1iv(loc, 4, proj);
     }
 
-    // Textures and samplers.
+    // Textures and samplers: every upload first (an upload binds on the
+    // active unit, whichever it is), then each unit's binds.
+    Rec *recs[8] = {};
+    for (int s = 0; s < 8; ++s)
+        if ((samplerMask >> s & 1) && c.m_textures[s])
+            recs[s] = TextureRec(c.m_textures[s]);
     for (int s = 0; s < 8; ++s) {
         const CTextureData *t = c.m_textures[s];
         if (!(samplerMask >> s & 1))
             continue;
         if (!t) {
-            glActiveTexture(GLenum(GL_TEXTURE0 + s));
-            glBindTexture(GL_TEXTURE_2D, m_black);
-            glBindSampler(GLuint(s), 0);
+            if (m_unitTexture[s][0] != m_black) {
+                ActiveUnit(GLuint(s));
+                BindTexture(GL_TEXTURE_2D, m_black);
+            }
+            if (m_unitSampler[s] != 0)
+                glBindSampler(GLuint(s), 0);
+            m_unitSampler[s] = 0;
             continue;
         }
-        glActiveTexture(GLenum(GL_TEXTURE0 + s));  // uploads bind on the active unit
-        Rec *rec = TextureRec(t);
-        glBindTexture(rec->target, rec->name);
+        Rec *rec = recs[s];
         const DWORD *sm = c.m_samplerStates[s];
         GLint base = GLint(std::min<uint32_t>(std::max<uint32_t>(sm[kSampMaxMipLevel], t->lod),
                                               t->levels ? t->levels - 1 : 0));
+        if (m_unitTexture[s][rec->target == GL_TEXTURE_CUBE_MAP ? 1 : 0] != rec->name || rec->baseLevel != base) {
+            ActiveUnit(GLuint(s));
+            BindTexture(rec->target, rec->name);
+        }
         if (rec->baseLevel != base) {
             glTexParameteri(rec->target, GL_TEXTURE_BASE_LEVEL, base);
             rec->baseLevel = base;
         }
         GLuint smp = m_samplers[s];
-        glBindSampler(GLuint(s), smp);
+        if (m_unitSampler[s] != smp)
+            glBindSampler(GLuint(s), smp);
+        m_unitSampler[s] = smp;
         // Sampler parameters only when the stage's sampler states changed.
         if (memcmp(m_samplerSent[s], sm, sizeof m_samplerSent[s]) == 0)
             continue;
@@ -1139,37 +1338,40 @@ void CGlEngine::Draw(const DrawInput &in) {
         glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
         glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, AsFloat(sm[kSampMipLodBias]));
     }
-    glActiveTexture(GL_TEXTURE0);
 
-    // Raster state.
-    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
-    if (pre) {
-        glDepthRange(0.0, 1.0);
-        glEnable(GL_DEPTH_CLAMP);
-    } else {
-        glDepthRange(vp.MinZ, vp.MaxZ);
-        glDisable(GL_DEPTH_CLAMP);
-    }
+    // Raster state, each only where it differs from what the context holds.
+    if (Differs(kViewport, vp.X, vp.Y, vp.Width, vp.Height))
+        glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    const float nearZ = pre ? 0.0f : vp.MinZ, farZ = pre ? 1.0f : vp.MaxZ;
+    uint32_t nearBits, farBits;
+    memcpy(&nearBits, &nearZ, 4);
+    memcpy(&farBits, &farZ, 4);
+    if (Differs(kDepthRange, nearBits, farBits))
+        glDepthRange(nearZ, farZ);
+    Enable(GL_DEPTH_CLAMP, pre);
     const bool hasDepth = m_attached[1] != 0 && c.m_depth;
-    if (hasDepth && rs[D3DRS_ZENABLE]) {
-        glEnable(GL_DEPTH_TEST);
+    const bool depthTest = hasDepth && rs[D3DRS_ZENABLE];
+    Enable(GL_DEPTH_TEST, depthTest);
+    if (depthTest && Differs(kDepthFunc, Compare(rs[D3DRS_ZFUNC])))
         glDepthFunc(Compare(rs[D3DRS_ZFUNC]));
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    }
+    const bool depthWrite = depthTest && rs[D3DRS_ZWRITEENABLE];
+    if (Differs(kDepthMask, depthWrite))
+        glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     const bool stencil = hasDepth && c.m_depth->image->format->stencil && rs[D3DRS_STENCILENABLE];
+    Enable(GL_STENCIL_TEST, stencil);
     if (stencil) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(Compare(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 255), rs[D3DRS_STENCILMASK] & 255);
-        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 255);
-    } else {
-        glDisable(GL_STENCIL_TEST);
+        const GLenum func = Compare(rs[D3DRS_STENCILFUNC]);
+        if (Differs(kStencilFunc, func, rs[D3DRS_STENCILREF] & 255, rs[D3DRS_STENCILMASK] & 255))
+            glStencilFunc(func, GLint(rs[D3DRS_STENCILREF] & 255), rs[D3DRS_STENCILMASK] & 255);
+        const GLenum fail = StencilOp(rs[D3DRS_STENCILFAIL]), zfail = StencilOp(rs[D3DRS_STENCILZFAIL]),
+                     pass = StencilOp(rs[D3DRS_STENCILPASS]);
+        if (Differs(kStencilOp, fail, zfail, pass))
+            glStencilOp(fail, zfail, pass);
+        if (Differs(kStencilWrite, rs[D3DRS_STENCILWRITEMASK] & 255))
+            glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 255);
     }
+    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
         DWORD sb = rs[D3DRS_SRCBLEND], db = rs[D3DRS_DESTBLEND];
         if (sb == D3DBLEND_BOTHSRCALPHA) {
             sb = D3DBLEND_SRCALPHA;
@@ -1178,28 +1380,32 @@ void CGlEngine::Draw(const DrawInput &in) {
             sb = D3DBLEND_INVSRCALPHA;
             db = D3DBLEND_SRCALPHA;
         }
-        glBlendFunc(BlendFactor(sb), BlendFactor(db));
+        if (Differs(kBlendFunc, BlendFactor(sb), BlendFactor(db)))
+            glBlendFunc(BlendFactor(sb), BlendFactor(db));
+        GLenum equation;
         switch (rs[D3DRS_BLENDOP]) {
-        case D3DBLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
-        case D3DBLENDOP_REVSUBTRACT: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
-        case D3DBLENDOP_MIN: glBlendEquation(GL_MIN); break;
-        case D3DBLENDOP_MAX: glBlendEquation(GL_MAX); break;
-        default: glBlendEquation(GL_FUNC_ADD); break;
+        case D3DBLENDOP_SUBTRACT: equation = GL_FUNC_SUBTRACT; break;
+        case D3DBLENDOP_REVSUBTRACT: equation = GL_FUNC_REVERSE_SUBTRACT; break;
+        case D3DBLENDOP_MIN: equation = GL_MIN; break;
+        case D3DBLENDOP_MAX: equation = GL_MAX; break;
+        default: equation = GL_FUNC_ADD; break;
         }
-    } else {
-        glDisable(GL_BLEND);
+        if (Differs(kBlendEquation, equation))
+            glBlendEquation(equation);
     }
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                mask & 8 ? GL_TRUE : GL_FALSE);
-    switch (rs[D3DRS_CULLMODE]) {
-    case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-    default: glDisable(GL_CULL_FACE); break;
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                     : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                               : GL_FILL);
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE] & 15;
+    if (Differs(kColorMask, mask))
+        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                    mask & 8 ? GL_TRUE : GL_FALSE);
+    const DWORD cull = rs[D3DRS_CULLMODE];
+    Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    if ((cull == D3DCULL_CW || cull == D3DCULL_CCW) && Differs(kCullFace, cull == D3DCULL_CW ? GL_FRONT : GL_BACK))
+        glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    const GLenum polygon = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                           : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                     : GL_FILL;
+    if (Differs(kPolygonMode, polygon))
+        glPolygonMode(GL_FRONT_AND_BACK, polygon);
 
     // Vertices: each stream's run of the vertices the draw reads.
     uint32_t count = in.indices ? in.vertexCount
@@ -1291,12 +1497,15 @@ void CGlEngine::Draw(const DrawInput &in) {
             glDisableVertexAttribArray(a);
     }
     m_attribs = attribs;
+    GLintptr indicesAt = 0;
+    if (in.indices)
+        indicesAt = Stream(in.indices, size_t(indexCount) * in.indexSize, 4);
+    StreamUnmap();
     static const GLenum kModes[] = {GL_TRIANGLES, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
     GLenum mode = in.type <= 6 ? kModes[in.type] : GL_TRIANGLES;
     if (in.indices) {
-        const GLintptr at = Stream(in.indices, size_t(indexCount) * in.indexSize, 4);
         glDrawElementsBaseVertex(mode, GLsizei(indexCount), in.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                 reinterpret_cast<const void *>(uintptr_t(at)), -GLint(in.minIndex));
+                                 reinterpret_cast<const void *>(uintptr_t(indicesAt)), -GLint(in.minIndex));
     } else {
         glDrawArrays(mode, 0, GLsizei(count));
     }

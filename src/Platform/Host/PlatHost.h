@@ -43,10 +43,15 @@ std::string PlatHostDriver();
 // Where the host's lines go (level as the program's log: 0 error .. 3).
 void PlatHostSetLogHook(void (*hook)(uint32_t level, const char *line));
 
-// What the window shows now, read back from SDL's renderer (0xFFRRGGBB,
-// client size). REQUIRES: the owning thread. False without a host window or
+// What the window shows now, read back from SDL's renderer or, where the
+// device shows its own frames, from the X server (0xFFRRGGBB, client
+// size). REQUIRES: the owning thread. False without a host window or
 // frame.
 bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height);
+// True while the window's device shows its frames in it itself (the OpenGL
+// device's surface, swapped) rather than through the host's renderer; what
+// PlatHostReadWindow reads then is what the X server shows.
+bool PlatHostWindowShowsOwnFrames(PlatWindow *window);
 // The window's SDL id (for events a test pushes), 0 when it has none.
 uint32_t PlatHostWindowId(PlatWindow *window);
 

@@ -24,6 +24,7 @@ struct HostWindow {
     bool fullScreen = false;  // showing a full-screen device (desktop full screen)
     bool framed = false;      // has a frame: its client area moves with the window
     int32_t vsync = -1;       // as last set on the renderer
+    bool ownFrames = false;   // the device shows its frames in the window itself (no renderer)
     std::vector<uint32_t> staging;
 };
 
@@ -42,6 +43,12 @@ bool DisplayGone();
 void DisplayLossHeard();
 // The display's bounds become the seam's screen and work area.
 void ReadDisplay();
+// The window's X connection (an Xlib Display), id and visual (x11 only;
+// false elsewhere).
+bool X11Window(SDL_Window *window, void **display, unsigned long *id, unsigned long *visual);
+// What the X server shows in the window's client area, as 0xFFRRGGBB
+// pixels (x11 only; false elsewhere or when it cannot be read).
+bool ReadX11Window(SDL_Window *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height);
 // Draws the window's current texture again (after an expose).
 void Redraw(HostWindow *host);
 // Releases the renderer and texture (the window or its device goes).

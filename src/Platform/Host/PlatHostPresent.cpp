@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/D3d/PlatD3d8.h"
+#include "Platform/D3d/PlatD3dEngine.h"
 #include "Platform/Gl/PlatGl.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
@@ -79,7 +80,7 @@ void Draw(HostWindow *host, uint32_t frameWidth, uint32_t frameHeight) {
     SDL_RenderPresent(host->renderer);
 }
 
-class CSdlPresenter final : public CPlatD3dPresenter {
+class CSdlPresenter final : public CPlatD3dPresenter, public CPlatD3dOwnFrames {
   public:
     bool Present(const PlatD3dFrame &frame) override {
         HostWindow *host = IPlatHost::Find(frame.window);
@@ -94,6 +95,7 @@ class CSdlPresenter final : public CPlatD3dPresenter {
             IPlatHost::DropRenderer(host);
             SDL_SetWindowFullscreen(host->window, frame.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         }
+        host->ownFrames = false;
         if (!IPlatHost::EnsureRenderer(host))
             return false;
         const int32_t vsync = frame.fullScreen && frame.interval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
@@ -136,8 +138,35 @@ class CSdlPresenter final : public CPlatD3dPresenter {
         Draw(host, frame.width, frame.height);
         return true;
     }
+    bool NativeWindow(PlatWindow *window, PlatD3dNativeWindow *out) override {
+        if (!IPlatHost::OwnsVideo() || IPlatHost::DisplayGone())
+            return false;
+        HostWindow *host = IPlatHost::Find(window);
+        return host && IPlatHost::X11Window(host->window, &out->display, &out->window, &out->visual);
+    }
+    bool Prepare(const PlatD3dFrame &frame, uint32_t *width, uint32_t *height) override {
+        HostWindow *host = IPlatHost::OwnsVideo() ? IPlatHost::Find(frame.window) : nullptr;
+        if (!host || IPlatHost::DisplayGone())
+            return false;
+        if (frame.fullScreen != host->fullScreen) {
+            host->fullScreen = frame.fullScreen;
+            SDL_SetWindowFullscreen(host->window, frame.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        // No renderer of SDL's beside the device's surface: an expose would
+        // show its older frame over the device's.
+        if (host->renderer)
+            IPlatHost::DropRenderer(host);
+        host->ownFrames = true;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(host->window, &w, &h);
+        *width = uint32_t(std::max(w, 0));
+        *height = uint32_t(std::max(h, 0));
+        return true;
+    }
     void Unbind(PlatWindow *window) override {
         HostWindow *host = IPlatHost::Find(window);
+        if (host)
+            host->ownFrames = false;
         if (host && !IPlatHost::DisplayGone()) {
             if (host->fullScreen) {
                 SDL_SetWindowFullscreen(host->window, 0);
@@ -256,11 +285,16 @@ void IPlatHost::DropRenderer(HostWindow *host) {
 
 void IPlatHost::InstallPresenter() {
     PlatD3dSetPresenter(&g_presenter);
+    // The window is not offered to the OpenGL device yet
+    // (PlatD3dSetOwnFrames(&g_presenter)): with GLX in the window, the X11
+    // test programs' leak check reports two blocks of 56 bytes that are not
+    // traced yet; until then its frames are read back as before.
     PlatSetCanvasHost(&g_canvasHost);
 }
 
 void IPlatHost::RemovePresenter() {
     PlatSetCanvasHost(nullptr);
+    PlatD3dSetOwnFrames(nullptr);
     PlatD3dSetPresenter(nullptr);
 }
 
@@ -285,6 +319,8 @@ void IPlatHost::RemoveModes() {
 
 bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height) {
     HostWindow *host = IPlatHost::Find(window);
+    if (host && host->ownFrames && pixels)  // the device's surface: what the server shows
+        return IPlatHost::ReadX11Window(host->window, pixels, width, height);
     if (!host || !host->renderer || !host->texture || !pixels)
         return false;
     int w = 0, h = 0;
@@ -297,4 +333,9 @@ bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32
     *width = w;
     *height = h;
     return true;
+}
+
+bool PlatHostWindowShowsOwnFrames(PlatWindow *window) {
+    HostWindow *host = IPlatHost::OwnsVideo() ? IPlatHost::Find(window) : nullptr;
+    return host && host->ownFrames;
 }

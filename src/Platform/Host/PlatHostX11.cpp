@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <unistd.h>
 
@@ -93,6 +94,58 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
     XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(display, OnIoExit, nullptr);
     XSetErrorHandler(OnProtocolError);
+}
+
+bool IPlatHost::X11Window(SDL_Window *window, void **display, unsigned long *id, unsigned long *visual) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) || !a.visual)
+        return false;
+    *display = info.info.x11.display;
+    *id = info.info.x11.window;
+    *visual = XVisualIDFromVisual(a.visual);
+    return true;
+}
+
+bool IPlatHost::ReadX11Window(SDL_Window *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return false;
+    Display *display = info.info.x11.display;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &a) || a.width <= 0 || a.height <= 0 ||
+        a.map_state != IsViewable)
+        return false;
+    XImage *image = XGetImage(display, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return false;
+    pixels->resize(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            const auto channel = [v](unsigned long mask) {
+                if (!mask)
+                    return 0u;
+                unsigned long m = mask, s = 0;
+                while (!(m & 1)) {
+                    m >>= 1;
+                    ++s;
+                }
+                return uint32_t(((v & mask) >> s) * 255 / m);
+            };
+            (*pixels)[size_t(y) * size_t(a.width) + size_t(x)] = 0xFF000000u | channel(image->red_mask) << 16 |
+                                                                  channel(image->green_mask) << 8 |
+                                                                  channel(image->blue_mask);
+        }
+    XDestroyImage(image);
+    *width = a.width;
+    *height = a.height;
+    return true;
 }
 
 bool IPlatHost::DisplayGone() {
