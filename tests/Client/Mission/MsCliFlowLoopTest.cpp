@@ -121,6 +121,20 @@ protected:
             out += " [" + e + "]";
         return out;
     }
+    // The client on the auth server at the port: the mission unit's tables,
+    // the recording worlds, the character's key, the flow attached.
+    void StartClient(uint16_t authPort) {
+        Start(authPort);
+        InContext([&] {
+            MsnMsgRegisterChannel();
+            world = MsCliRealWorld();
+            world.postUi = LoopUi;
+            MsCliSetWorldForTest(&world);
+            MsCliFlowSetWorldForTest(&flowWorld);
+            MsCliSetCharacterKey(kLoopCharKey);
+            MsCliGameAttach();
+        });
+    }
     std::vector<std::string> TakeEvents() {
         std::vector<std::string> out;
         out.swap(g_loopEvents);
@@ -167,16 +181,7 @@ TEST_F(MsCliFlowLoop, TravelEntersPlaysLosesTheServerAndRejoinsIt) {
     InContext([] { MsnMsgRegisterChannel(); });
     auth.Start();
     game.Start();
-    Start(auth.Port());
-    InContext([&] {
-        MsnMsgRegisterChannel();
-        world = MsCliRealWorld();
-        world.postUi = LoopUi;
-        MsCliSetWorldForTest(&world);
-        MsCliFlowSetWorldForTest(&flowWorld);
-        MsCliSetCharacterKey(kLoopCharKey);
-        MsCliGameAttach();
-    });
+    StartClient(auth.Port());
     ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
 
     InContext([] { MsCliRequestEnter(5); });
@@ -286,16 +291,7 @@ TEST_F(MsCliFlowLoop, APlayRequestPutsRegionDistrictAndLanguageOnTheWire) {
     auth.Add(script);
     InContext([] { MsnMsgRegisterChannel(); });
     auth.Start();
-    Start(auth.Port());
-    InContext([&] {
-        MsnMsgRegisterChannel();
-        world = MsCliRealWorld();
-        world.postUi = LoopUi;
-        MsCliSetWorldForTest(&world);
-        MsCliFlowSetWorldForTest(&flowWorld);
-        MsCliSetCharacterKey(kLoopCharKey);
-        MsCliGameAttach();
-    });
+    StartClient(auth.Port());
     ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
     uint32_t step = 0;
     for (const Case &c : cases) {
