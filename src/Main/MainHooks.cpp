@@ -5,19 +5,26 @@
 // client state; the game view's capture seam, the front end's; the
 // preference store's broadcasts and key bindings to the frame system; the
 // language slots' login region, instance flag and the languages they tell
-// the network and mission clients. The
+// the network and mission clients; the screen state machine's and the root
+// frame's calls into the client modules. The
 // network cannot name the modules above it, nor the game view the front end,
 // nor the preferences the frame system, so the program hands them their
 // entry points, as it hands the graphics core its back ends.
+#include <cstring>
+
 #include "App/EvtApi.h"
+#include "App/InApi.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
-#include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
+#include "Base/rtl/Log.h"
+#include "Dlg/DlgApi.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/Chat/CtApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Gadget/GdCliApi.h"
@@ -27,6 +34,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Client/Query/CliQueryApi.h"
 #include "Client/Trade/TrdCliApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -35,8 +43,10 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Game/View/GvApi.h"
 #include "Main/MainApi.h"
+#include "Main/MainHooksInt.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnBloat.h"
+#include "Net/Msg/MsgApi.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiIconApi.h"
@@ -129,7 +139,94 @@ void PreferenceBroadcast(uint32_t code, const void *data) {
     FrSendUiMsg(code, reinterpret_cast<uintptr_t>(data), nullptr);
 }
 
+// The front end's wiring constants.
+constexpr uint32_t kFrontEndMapNone = 877;
+constexpr uint32_t kFrontEndReturnServiceKind = 1;
+constexpr int32_t kFrontEndRegionKeep = -3;
+constexpr int32_t kFrontEndLanguageAny = -1;
+constexpr uint32_t kFrontEndTravelByKeyKind = 2;
+constexpr uint32_t kFrontEndSummaryBytesMax = 64;
+constexpr int32_t kFrontEndLanguageNoText = 7;
+constexpr int32_t kFrontEndTerritoryLast = 6;
+constexpr uint32_t kFrontEndOwnGuild = 0;
+
 }  // namespace
+
+void MainPlayToMap(uint32_t mapId, int32_t region, uint32_t district, int32_t language) {
+    const uint32_t kind =
+        mapId < kFrontEndMapNone ? MsCliGetMapServiceKind(mapId, MsCliGetMapConnectFlag(mapId)) : kMsCliResultNoService;
+    MsCliRedirectMission(kind, mapId, region, district, language);
+}
+
+void MainPlayReturn() {
+    MsCliRedirectMission(kFrontEndReturnServiceKind, 0, kFrontEndRegionKeep, 0, kFrontEndLanguageAny);
+}
+
+void MainPartyTravel(const TravelRequest *request, uint32_t confirm) {
+    switch (request->kind) {
+    case kUiTravelToMap:
+        PyCliTravel(request->mapId, uint32_t(request->region), request->district, uint32_t(request->language),
+                    confirm);
+        break;
+    case kUiTravelByKey:
+        PyCliTravelByBlob(request->key, confirm);
+        break;
+    case kUiTravelReturn:
+        PyCliTravelSimple(confirm);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainSendSummary(const char16_t *name, const uint8_t key[16], const uint8_t *bytes, uint32_t length) {
+    if (!name || !name[0] || !key || !bytes || length > kFrontEndSummaryBytesMax) {
+        LogPrintf(2, "Main: a character summary of %u bytes without a character was not uploaded", length);
+        return;
+    }
+    GcCharacterCreate(name, key, length, bytes);
+}
+
+uint32_t MainTerritoryLocked() {
+    const int32_t territory = InGetTerritory();
+    return UiLanguageGet(0) == kFrontEndLanguageNoText && (territory == 5 || territory == 6) ? 1 : 0;
+}
+
+void MainNetFigures(UiNetFigures *out) {
+    out->bytesIn = float(MsgPerfRate(kMsgPerfRecv));
+    out->bytesOut = float(MsgPerfRate(kMsgPerfSend));
+    uint32_t last = 0, average = 0;
+    GcGetPing(&last, &average);
+    out->ping = float(last);
+    out->pingAverage = float(average);
+    // No client module keeps the server's CPU share yet.
+    out->serverCpu = 0.0f;
+}
+
+void MainApplyAccount(const void *loginRecord) {
+    const auto *record = static_cast<const GcLoginRecord *>(loginRecord);
+    if (!record)
+        return;
+    UiContextSetAccount(record->loginKey);
+    CArray<uint8_t> blob(256);
+    GcPrefsGet(&blob);
+    PrefLoadAccountBlob(blob.Count(), blob.Count() ? blob.data : nullptr);
+    // The login region comes from the server.
+    if (record->region < 0 || record->region > kFrontEndTerritoryLast) {
+        LogPrintf(2, "Main: login region %d is no territory; not kept", record->region);
+        return;
+    }
+    InSetTerritory(uint32_t(record->region));
+    PrefSetEnum(kPrefEnumTerritory, uint32_t(record->region));
+}
+
+uint32_t MainGuildHallKey(uint32_t key[4]) {
+    if (GuCliGuildGetStatus(kFrontEndOwnGuild) < kGuCliGuildHallStatus || !GuCliGetOwnGuildId() ||
+        GuCliGuildIsFlagged(kFrontEndOwnGuild))
+        return 0;
+    memcpy(key, GuCliGetOwnGuildInfo()->words, 4 * sizeof(uint32_t));
+    return 1;
+}
 
 void MainRegisterViewHooks() {
     GvSetCaptureSeam(&kViewCapture);
@@ -139,25 +236,46 @@ void MainRegisterViewHooks() {
 void MainRegisterFrontEndHooks() {
     // The product floor's services read the login region, the current region
     // and the current district's language of the network and mission clients.
-    static constexpr UiCtlWorldQueries kWorld = {GcGetLoginRegion, GcGetRegion, MsCliGetDistrictRegion};
+    static constexpr UiCtlWorldQueries kWorld = {GcGetLoginRegion, GcGetRegion,
+                                                 [] { return uint32_t(MsCliGetDistrictRegion()); }};
     UiCtlSetWorldQueries(&kWorld);
     // The contexts that live as long as the UI context (district counts, the
     // game view and its families) register here with UiContextRegister as
     // their floors land; until then the UI context has none to make.
 
-    // The screen state machine reads the mission client and answers the
-    // rejoin record. While the game scene still logs in, loads the map and
-    // leaves the game itself, the machine does not attach the mission
-    // client, load maps, travel or switch the downloader's mode: those
-    // members stay empty until the screens that use them land.
+    // The screen state machine's calls into the client modules. Until the
+    // log-in screens and the game view land, the game scene logs in, loads
+    // the map, keeps the chat and leaves the game itself: what it does stays
+    // empty here, so nothing is done twice, and so does what no module
+    // offers yet.
     static constexpr UiGameServices kGame = {
+        // The game scene attaches and detaches the mission client and starts
+        // the friend table with its chat.
+        .frontEndStart = nullptr,
+        .frontEndStop = nullptr,
+        // The friend table is the chat stand-in's, which reports the status
+        // at its end: the machine's one call today, on leaving, would
+        // report it a second time.
+        .setFriendStatus = nullptr,
+        // No module keeps the account name yet (nor a crash report line).
+        .setAccountName = nullptr,
+        .getAccountName = nullptr,
         .startBlock = UiGetStartBlock,
+        // The map view and the game scene load their maps before the screens
+        // know: the check would warn on every map-view start.
+        .isMapLoaded = nullptr,
         .getMapId = MsCliGetMapId,
         .getBaseMapId = MsCliGetBaseMapId,
         .getInstanceType = MsCliGetInstanceType,
         .getMapType = MsCliGetMapType,
+        .getMapTypeOf = [](uint32_t mapId) { return uint32_t(ConstGetMission(mapId)->type); },
         .getServerTag = MsCliGetServerValue,
         .inGame = [] { return MsCliIsInGame() && !MsCliIsObserving() && !MsCliIsTravelBusy() ? 1u : 0u; },
+        .connectPending = MsCliIsTravelBusy,
+        // The district's language is the mission client's, its region the
+        // auth server's.
+        .getDistrictLanguage = MsCliGetDistrictRegion,
+        .getDistrictRegion = GcGetRegion,
         .getLoginRegion = GcGetLoginRegion,
         .getCharacterKey = MsCliGetCharacterKey,
         .getCharacterName = MsCliGetCharacterName,
@@ -166,34 +284,95 @@ void MainRegisterFrontEndHooks() {
                 MsCliSetCharacterKey(key);
                 MsCliSetCharacterName(name);
             },
+        .playToMap = MainPlayToMap,
+        .playByKey = [](const uint8_t key[16]) { MsCliRequestTravel(kFrontEndTravelByKeyKind, key); },
+        .playReturn = MainPlayReturn,
         .retryPlay = MsCliRepeatTravel,
         .cancelPlay = MsCliCancelTravel,
         .cancelMapConnect = MsCliCancelTravel,
+        // No request of the mission client opens a character creation yet.
+        .requestCharCreate = nullptr,
         .hasReconnect = MsCliRejoinMatches,
         .reconnect = MsCliRejoin,
         .declineReconnect = MsCliDeleteRejoin,
         .resetChapterMasks = MsCliResetChapterMasks,
+        .partyTravel = MainPartyTravel,
         .logout = GcLogout,
+        // The game scene's chat stand-in keeps the chat log.
+        .closeChatLog = nullptr,
+        .applyAccount = MainApplyAccount,
+        .loginHasReconnect =
+            [](const void *record) {
+                return record ? MsCliRejoinMatches(static_cast<const GcLoginRecord *>(record)->instance) : 0u;
+            },
+        .takeCurrentCharacter =
+            [] {
+                GcCharacterEntry current{};
+                GcCharacterGetByName(nullptr, &current);
+                MsCliSetCharacterKey(current.key);
+                MsCliSetCharacterName(current.name);
+            },
+        .sendSummary = MainSendSummary,
+        // The live character's equipment is the current composite's, which
+        // the composites do not hand out yet: no summary is built.
+        .getSummaryFacts = nullptr,
+        .guildHallKey = MainGuildHallKey,
+        // The download mode switch stays off while nothing pumps the
+        // downloader in the game: a switched mode would hold the game
+        // scene's requests in a batch nobody sends.
+        .setDownloadMode = nullptr,
+        .cancelDownloads = DnCancelAll,
+        .cancelBackgroundDownloads = nullptr,
+        // No download indicator exists yet.
+        .setDownloadDisplay = nullptr,
+        // The game scene loads and releases the map.
+        .loadMap = nullptr,
+        .releaseMap = nullptr,
+        // No district counts run yet.
+        .stopDistrictCounts = nullptr,
         .getFlagPref = PrefGetFlag,
         .setEnumPref = PrefSetEnum,
         .resetMapOption = [] { return ParamGetFlag(kParamResetMap); },
+        .territoryLocked = MainTerritoryLocked,
+        .openUrlById = UiOpenUrlById,
     };
     UiGameSetServices(&kGame);
     // The root's services. The program drives the sound update and the text
-    // pump each frame already; the downloader's pump and the chat log join
-    // when their screens do.
+    // pump each frame already, and the game scene's chat stand-in keeps the
+    // chat log: those members stay empty, so nothing runs twice.
     static constexpr UiRootServices kRoot = {
+        // The downloader's pump goes with its mode switch: in mode 0 nothing
+        // waits in a batch and the file cache's timer runs the archive writer.
+        .downloadPump = nullptr,
+        .textAdvance = nullptr,
+        .accountPump = GcRequestPump,
+        .soundUpdate = nullptr,
         .registerWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtRegister(kEvtWindowMove, handler, 0); },
         .unregisterWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtUnregister(kEvtWindowMove, handler); },
+        // The crash report has no product line yet.
+        .crashReportProduct = nullptr,
+        .setDownloadDisplay = nullptr,
+        .chatLogOpen = nullptr,
+        .chatLogClose = nullptr,
+        .chatLogPlayBegun = nullptr,
+        .chatLogWrite = nullptr,
+        // The chat edit line's names follow the guild and the party.
+        .chatEditNotify = [](uint32_t, uintptr_t) { CtChatNamesRefresh(); },
         .chatPost = CommCliPostText,
+        .playerName = ChCliPlayerGetDisplayName,
         .cancelMapConnect = MsCliCancelTravel,
         .resetChapterMasks = MsCliResetChapterMasks,
         .isObserving = MsCliIsObserving,
         .loginRegion = GcGetLoginRegion,
         .instanceFlagC = MsCliGetInstanceFlagC,
+        .accountType = GcGetAccountType,
+        .netFigures = MainNetFigures,
+        // The graphics core cannot show or hide its graphs yet.
+        .showPerfGraphs = nullptr,
         .stopEventLoop = EvtStop,
         .avatarsHideBegin = [] { AvHideBegin(); },
         .avatarsHideEnd = [] { AvHideEnd(); },
+        .minimizeWindow = MinimizeGameWindow,
     };
     UiRootSetServices(&kRoot);
 }

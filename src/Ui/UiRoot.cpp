@@ -61,6 +61,13 @@ constexpr uint32_t kScreenshotWithoutUi = 0x4;
 enum : uint32_t { kTimerRating = 0, kTimerPlayTime = 1, kTimerNetMonitor = 2 };
 constexpr float kRatingFirst = 1.0f, kRatingEvery = 3600.0f, kPlayTimeEvery = 300.0f, kNetMonitorEvery = 1.0f;
 constexpr float kRatingShown = 3.5f, kRatingFade = 0.25f;
+// The rating notice's art, 256 x 128 over the overlay's rectangle. No
+// archive id of the product's is known for it: this one is the project's
+// own, and the road's world serves a generated stand-in under it.
+constexpr uint32_t kRatingArt = 399999;
+constexpr FrTexSize kRatingArtSize{256, 128};
+constexpr uint32_t kRatingLayer = 7;
+constexpr uint32_t kRatingTextureOp = 7;
 constexpr int32_t kLoginRegionRated = 1;
 constexpr uint32_t kPrefFlagRating = 18;
 constexpr uint32_t kPrefFlagWarnGeneric = 67, kPrefFlagWarnWiki = 68;
@@ -142,6 +149,14 @@ public:
         FrSetMouseFlags(frame, 0, ~0u);  // transparent to the mouse
     }
     void OnTimer(const FrTimerMsg &) override { FrFadeAlpha(frame, 1, 1.0f, 0.0f, kRatingFade); }
+    void OnDraw(const FrDrawParams &p) override {
+        if (!(p.layers & (1u << kRatingLayer)))
+            return;
+        const FrQuadRect rect{0.0f, 0.0f, p.width, p.height};
+        const FrPixelPos from{0, 0};
+        FrAddTexture(frame, &rect, FileIdName(kRatingArt).name, &kRatingArtSize, &from, &kRatingArtSize,
+                     kRatingTextureOp, 0, kRatingLayer, nullptr);
+    }
 };
 
 class RootFrame;

@@ -10,15 +10,20 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Guild/GuCliInt.h"
+#include "Client/Mission/MsCliFlowScope.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliInt.h"
+#include "Client/Party/PyCliScope.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Mdl/CpsInt.h"
 #include "Main/MainApi.h"
+#include "Main/MainHooksInt.h"
+#include "../Net/gc/GcFixture.h"
 #include "Net/download/DnBloat.h"
 #include "TestSupport/TestSupport.h"
+#include "Ui/UiGameApi.h"
 
 namespace {
 
@@ -172,4 +177,103 @@ TEST(MainHooks, TheClientsLowerModulesReachTheModulesAboveThem) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.installed, c.expected) << c.what;
+}
+
+// The front end's play requests reach the mission client as its redirect:
+// the service kind from the map's type (with the connect flag of types 2,
+// 14 and 18), then the region, district and language in the redirect's
+// district, target and connect word; a map no service kind serves, or none
+// at all (877), is refused as the redirect refuses one.
+TEST(MainHooks, PlayRequestsGoAsTheMissionClientsRedirect) {
+    MainRegisterNetworkHooks();
+    msflow::FlowScope scope;
+    msflow::g_mapTypes = {{40, 14}, {41, 1}, {42, 30}};
+    const uint8_t key[16] = {0x5A};
+    MsCliSetCharacterKey(key);
+    struct Case {
+        const char *what;
+        void (*play)();
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a rejoinable map, international districts", [] { MainPlayToMap(40, -2, 3, 4); },
+         {"travel 1 40 3 -2 4 90 0"}},
+        {"a plain map, any district", [] { MainPlayToMap(41, 2, 0, -1); }, {"travel 5 41 0 2 -1 90 0"}},
+        {"a map no kind serves", [] { MainPlayToMap(42, 2, 0, -1); }, {"ui reconnect 17 0 0"}},
+        {"no map", [] { MainPlayToMap(877, -3, 0, -1); }, {"ui reconnect 17 0 0"}},
+        {"back from a keyed instance", [] { MainPlayReturn(); }, {"travel 1 0 0 -3 -1 90 0"}},
+    };
+    for (const Case &c : cases) {
+        scope.Take();
+        c.play();
+        EXPECT_EQ(scope.Take(), c.lines) << c.what;
+    }
+}
+
+// Inside a game the party's travel messages go by the request's kind; the
+// signed region and language travel as their low bytes.
+TEST(MainHooks, PartyTravelSendsTheMessageOfTheRequestsKind) {
+    PyCliScope scope;
+    TravelRequest toMap = kUiTravelFresh;
+    toMap.kind = kUiTravelToMap;
+    toMap.mapId = 0x1234;
+    toMap.region = -2;
+    toMap.district = 7;
+    toMap.language = -1;
+    TravelRequest byKey = kUiTravelFresh;
+    byKey.kind = kUiTravelByKey;
+    for (uint32_t i = 0; i < 16; ++i)
+        byKey.key[i] = uint8_t(i + 1);
+    TravelRequest back = kUiTravelFresh;
+    back.kind = kUiTravelReturn;
+    struct Case {
+        const char *what;
+        const TravelRequest *request;
+        uint32_t confirm;
+        std::vector<std::vector<uint32_t>> sent;
+    };
+    const Case cases[] = {
+        {"to a map", &toMap, 1, {{184, 0x1234, 0xFE, 7, 0xFF, 1}}},
+        {"by key", &byKey, 0, {{183, 0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D, 0}}},
+        {"back", &back, 1, {{185, 1}}},
+        {"none", &kUiTravelFresh, 1, {}},
+    };
+    for (const Case &c : cases) {
+        scope.fake.Clear();
+        MainPartyTravel(c.request, c.confirm);
+        EXPECT_EQ(scope.fake.sent, c.sent) << c.what;
+    }
+}
+
+namespace {
+
+class MainSummaryUpload : public gctest::GcFixture {};
+
+}  // namespace
+
+// The summary upload reaches the account server as the character's record
+// (auth message 9) only for a character's name and key and a blob of at
+// most 64 bytes: a longer one, or one without a character, stays home, so
+// the server's copy stays.
+TEST_F(MainSummaryUpload, OnlyACharactersSummaryOfAtMost64BytesGoesOut) {
+    using namespace gctest;
+    AuthPeer auth(Ip(1));
+    const std::vector<MsgPeerStep> opening = Opening();
+    std::vector<MsgPeerStep> script = opening;
+    script.push_back(MsgPeerExpect(9, AuthRecord(9 | 0x8000).Int(1).Str(u"Hero", 20)));
+    script.push_back(MsgPeerDrain());
+    auth.Add(script);
+    auth.Start();
+    Start(auth.Port());
+    ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
+    const uint8_t key[16] = {1, 2, 3};
+    uint8_t blob[65] = {6};
+    InContext([&] {
+        MainSendSummary(u"Hero", key, blob, 65);
+        MainSendSummary(nullptr, key, blob, 20);
+        MainSendSummary(u"Hero", nullptr, blob, 20);
+        MainSendSummary(u"Hero", key, blob, 20);
+    });
+    ASSERT_TRUE(WaitFor([&] { return auth.SessionsPast(uint32_t(opening.size()) + 1) >= 1; })) << auth.Errors();
+    EXPECT_EQ(auth.Errors(), "");
 }

@@ -288,4 +288,36 @@ TEST_F(UiRoot, PlayTimeNoticeOnceAnHourAndLongerPastTwoHours) {
     UiContextDestroy();
 }
 
+// In the login region 1 with its preference set, the notice's timer shows
+// the rating overlay, which draws its art over its whole rectangle.
+TEST_F(UiRoot, RatingOverlayDrawsItsArt) {
+    UiRootServices rated = kServices;
+    rated.loginRegion = [] { return int32_t(1); };
+    UiRootSetServices(&rated);
+    PrefSetFlag(18, 1);
+    FrPostUi<UI_MSG_RATING_NOTICE_START>();
+    Frame(0);
+    HFrame overlay = 0;
+    for (int i = 0; i < 10 && !overlay; ++i) {
+        Frame(200);
+        overlay = FrGetChild(root, 6);
+    }
+    ASSERT_TRUE(overlay) << "the notice's first timer comes after a second";
+    const FrPoint at{100, 100};
+    const FrSize size{400, 200};
+    FrSetRect(overlay, &at, &size);
+    Frame();
+    const std::vector<UiSkinModel> models = Models(overlay, 7);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].texture, 399999u);
+    EXPECT_EQ(std::vector<float>(models[0].rect, models[0].rect + 4), (std::vector<float>{0, 0, 400, 200}));
+    // Another login region shows nothing.
+    FrDestroy(overlay);
+    UiRootSetServices(&kServices);
+    FrPostUi<UI_MSG_RATING_NOTICE_START>();
+    for (int i = 0; i < 10; ++i)
+        Frame(200);
+    EXPECT_FALSE(FrGetChild(root, 6));
+}
+
 }  // namespace ui_root_test

@@ -23,6 +23,9 @@ SKINS = {
     293021: (40, 128, 40, 255),
     # The markup text's inline image.
     192402: (200, 200, 200, 255),
+    # The root's rating notice (256 x 128). The id is the project's own: no
+    # file of the product is known for this art.
+    399999: (24, 24, 24, 255, 256, 128),
 }
 
 

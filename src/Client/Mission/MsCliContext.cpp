@@ -203,7 +203,7 @@ uint32_t MsCliGetInstanceType() {
 int32_t MsCliGetDistrictNumber() {
     return MsCliGetContext()->districtNumber;
 }
-uint32_t MsCliGetDistrictRegion() {
+int32_t MsCliGetDistrictRegion() {
     return MsCliGetContext()->districtLanguage;
 }
 uint32_t MsCliGetOwnPlayerNumber() {

@@ -30,7 +30,7 @@ bool MsCliEnterMap(const char *handler, uint32_t own, uint32_t mapId, uint32_t i
     }
     MsCliContext *context = MsCliGetContext();
     context->districtNumber = int32_t(district);
-    context->districtLanguage = language;
+    context->districtLanguage = int32_t(language);
     context->ownPlayerNumber = own;
     context->mapId = mapId;
     context->instanceType = instanceType;

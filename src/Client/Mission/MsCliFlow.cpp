@@ -81,12 +81,6 @@ void PostReconnect(uint32_t result, const uint8_t *address, uint32_t lastWord) {
     FlowPostUi(UI_MSG_RECONNECT_SHOW, &msg);
 }
 
-// The flag of a map's connect: 1 when its type is 2, 14 or 18.
-uint32_t MapFlag(uint32_t mapId) {
-    const uint32_t type = FlowWorld().mapType(mapId);
-    return type == 2 || type == 14 || type == 18 ? 1 : 0;
-}
-
 bool ServiceKindOk(uint32_t serviceKind) {
     return (serviceKind & 0x1f) <= 16;
 }
@@ -133,7 +127,7 @@ void OnTravelReply(const GcGameServerRecord &reply) {
     context->gameFlags &= ~(kMsCliGameTravelPending | kMsCliGameTravelCancelled);
     switch (reply.result) {
     case kFlowResultOk:
-        ConnectStep(FlowTarget(reply.mode, reply.a, MapFlag(reply.a), &reply.address, reply.replyValue,
+        ConnectStep(FlowTarget(reply.mode, reply.a, MsCliGetMapConnectFlag(reply.a), &reply.address, reply.replyValue,
                                context->travel.enterOption),
                     1);
         return;
@@ -412,6 +406,11 @@ void MsCliFlowNotifyForTest(uint32_t code, const void *data, uint32_t size) {
 }
 #endif
 
+uint32_t MsCliGetMapConnectFlag(uint32_t mapId) {
+    const uint32_t type = FlowWorld().mapType(mapId);
+    return type == 2 || type == 14 || type == 18 ? 1 : 0;
+}
+
 void MsCliGameAttach() {
     MsnManifestSetSender(&kFlowManifestSender);
     EvtRegister(kFlowNotifyEvent, FlowNotifyHandler, 0);
@@ -596,7 +595,7 @@ void MsCliOnMsg193(uint32_t mapWord) {
         LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg193: map id %d out of range, redirect dropped", mapId);
         return;
     }
-    const uint32_t flag = MapFlag(uint32_t(mapId));
+    const uint32_t flag = MsCliGetMapConnectFlag(uint32_t(mapId));
     const uint32_t kind = MsCliGetMapServiceKind(uint32_t(mapId), flag);
     if (kind == kMsCliResultNoService) {
         LogRateLimited(2, __FILE__, __LINE__, "OnErrorRedirect: ms%d mp%d", mapId, flag);

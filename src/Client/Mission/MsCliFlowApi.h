@@ -83,6 +83,13 @@ void MsCliRequestTravel(uint32_t serviceKind, const uint8_t block[16]);
 // Kind 3: the game server of a map. district -3: the one the auth server
 // last gave; target 0: none. A service kind whose low five bits exceed 16
 // is logged and refused (UI_MSG_RECONNECT_SHOW with result 17).
+//
+// This is also the front end's play request (service kind, map, region,
+// district, language): the auth server's travel record names the three
+// words after the map region, b and value, so district carries the region
+// (-3 keep, -2 the international districts), target the district number
+// (0 any) and connectWord the district's language (-1 any), each on the wire
+// in that place of auth message 41.
 void MsCliRedirectMission(uint32_t serviceKind, uint32_t mapId, int32_t district, uint32_t target, int32_t connectWord);
 void MsCliRepeatTravel();
 // Cancels a pending travel request and a pending connect (once each).
@@ -97,6 +104,10 @@ uint32_t MsCliGetGameFlag0();
 // The service kind a map needs: 0..16, 17 when none fits.
 // REQUIRES: mapId < 877.
 uint32_t MsCliGetMapServiceKind(uint32_t mapId, uint32_t flag);
+// The flag of a map's connect and of its service kind: 1 when the map's
+// type is 2, 14 or 18 (its game server is kept in the rejoin record).
+// REQUIRES: mapId < 877.
+uint32_t MsCliGetMapConnectFlag(uint32_t mapId);
 // The 24-byte address record of the game server of the last connect.
 void MsCliGetGameServerAddress(uint8_t out[24]);
 

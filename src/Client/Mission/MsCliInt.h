@@ -22,7 +22,7 @@ inline constexpr uint32_t kMsCliPropSlot = 17;
 inline constexpr uint32_t kMsCliMapNone = kMsnMapCount;  // 877
 inline constexpr uint32_t kMsCliInstanceNone = 2;
 inline constexpr int32_t kMsCliDistrictNone = -1;
-inline constexpr uint32_t kMsCliLanguageNone = 18;
+inline constexpr int32_t kMsCliLanguageNone = 18;
 inline constexpr int32_t kMsCliChapterUnknown = -1;
 inline constexpr uint32_t kMsCliNameChars = 20;     // with the terminator
 inline constexpr uint32_t kMsCliParkedChars = 64;   // with the terminator
@@ -305,7 +305,7 @@ struct MsCliContext {
     uint32_t rejoinTimer = 0;  // the repeating save timer while 0x8 is set
 
     int32_t districtNumber = kMsCliDistrictNone;
-    uint32_t districtLanguage = kMsCliLanguageNone;
+    int32_t districtLanguage = kMsCliLanguageNone;
     uint32_t mapId = kMsCliMapNone;
     uint32_t baseMapId = kMsCliMapNone;
     uint32_t instanceType = kMsCliInstanceNone;

@@ -24,12 +24,14 @@ void MsCliModuleRegister();
 
 // Where the player is. Between maps: map 877, instance type 2 (0 a district's
 // instance, 1 one with team tables), district -1, district language 18.
+// MsCliGetDistrictRegion answers the current district's language (0..17;
+// the district's region is the auth server's, GcGetRegion).
 uint32_t MsCliGetMapId();
 // The map of the last entry that was not as an observer (survives resets).
 uint32_t MsCliGetBaseMapId();
 uint32_t MsCliGetInstanceType();
 int32_t MsCliGetDistrictNumber();
-uint32_t MsCliGetDistrictRegion();
+int32_t MsCliGetDistrictRegion();
 // The client's own player number in the instance (survives resets).
 uint32_t MsCliGetOwnPlayerNumber();
 uint32_t MsCliIsObserving();

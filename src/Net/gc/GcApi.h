@@ -297,6 +297,10 @@ void GcGetPing(uint32_t *last, uint32_t *average);
 uint32_t GcSessionState();
 // Cancels the queued requests of a kind number and pumps the queue.
 void GcCancel(uint32_t kindNumber);
+// Serves the request queue: the head request takes every step it can. Each
+// request's entry point and each connection event pump it already; the
+// front end pumps it once a frame as well while no game view runs.
+void GcRequestPump();
 // The game-server connection every game module sends on (MsgConnSend drops
 // messages until its key exchange ended); null when none.
 MsgConn *GcGetGameConn();
@@ -378,7 +382,16 @@ int32_t GcSetPlayerStatus(uint32_t status);
 
 inline constexpr int32_t kGcRegionCurrent = -3;
 inline constexpr uint32_t kGcCharacterDeleted = 3600;
-struct GcCharacterEntry;
+// One character of the account's list.
+struct GcCharacterEntry {
+    uint32_t status;  // 0 listed or created; 3600 deleted
+    uint32_t appearanceSize;
+    uint8_t key[16];
+    char16_t name[kGcNameChars];
+    uint8_t appearance[64];
+    uint32_t value;
+};
+static_assert(sizeof(GcCharacterEntry) == 132);
 // 1 and a copy when index < count, else 0 and out zeroed.
 uint32_t GcCharacterGet(uint32_t index, GcCharacterEntry *out);
 // out zeroed, then the entry of that name (null: the current character).

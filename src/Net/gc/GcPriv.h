@@ -261,7 +261,6 @@ public:
     uint32_t serial;
 };
 
-void GcRequestPump();
 void GcRequestStep(CGcRequest *request);
 void GcRequestCancelMask(uint32_t mask);
 CGcRequest *GcRequestFind(uint32_t serial);
@@ -327,15 +326,6 @@ struct GcAccountId {
     uint16_t count;
 };
 // A character of the session's list.
-struct GcCharacterEntry {
-    uint32_t status;  // 0 listed or created; 3600 deleted
-    uint32_t appearanceSize;
-    uint8_t key[16];
-    char16_t name[kGcNameChars];
-    uint8_t appearance[64];
-    uint32_t value;
-};
-static_assert(sizeof(GcCharacterEntry) == 132);
 
 struct GcSessionData {
     char16_t accountName[64];

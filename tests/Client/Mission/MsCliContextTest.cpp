@@ -41,7 +41,7 @@ TEST(MsCliContext, ResetKeepsTheSurvivorsAndRestoresTheRest) {
     EXPECT_EQ(MsCliGetBaseMapId(), 877u);
     EXPECT_EQ(MsCliGetInstanceType(), 2u);
     EXPECT_EQ(MsCliGetDistrictNumber(), -1);
-    EXPECT_EQ(MsCliGetDistrictRegion(), 18u);
+    EXPECT_EQ(MsCliGetDistrictRegion(), 18);
 
     MsCliSetCharacterKey(kKey);
     MsCliSetParkedText(u"back to the pre-game screen");
@@ -62,7 +62,7 @@ TEST(MsCliContext, ResetKeepsTheSurvivorsAndRestoresTheRest) {
     EXPECT_EQ(MsCliGetMapId(), 877u);
     EXPECT_EQ(MsCliGetInstanceType(), 2u);
     EXPECT_EQ(MsCliGetDistrictNumber(), -1);
-    EXPECT_EQ(MsCliGetDistrictRegion(), 18u);
+    EXPECT_EQ(MsCliGetDistrictRegion(), 18);
     EXPECT_EQ(MsCliGetCharacterName()[0], u'\0');
     EXPECT_EQ(scope.context->missionState, 0u);
     EXPECT_EQ(scope.context->gameFlags, 0u);
@@ -89,7 +89,7 @@ TEST(MsCliContext, ObserverEntriesKeepTheBaseMapAndTheObservingBit) {
     EXPECT_EQ(MsCliGetMapId(), 20u);
     EXPECT_EQ(MsCliGetInstanceType(), 1u);
     EXPECT_EQ(MsCliGetDistrictNumber(), 2);
-    EXPECT_EQ(MsCliGetDistrictRegion(), 5u);
+    EXPECT_EQ(MsCliGetDistrictRegion(), 5);
     EXPECT_EQ(MsCliGetBaseMapId(), 10u);
     EXPECT_EQ(scope.context->baseInstanceType, 0u);
     EXPECT_EQ(MsCliIsObserving(), 1u);

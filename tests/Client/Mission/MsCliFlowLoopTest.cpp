@@ -121,6 +121,20 @@ protected:
             out += " [" + e + "]";
         return out;
     }
+    // The client on the auth server at the port: the mission unit's tables,
+    // the recording worlds, the character's key, the flow attached.
+    void StartClient(uint16_t authPort) {
+        Start(authPort);
+        InContext([&] {
+            MsnMsgRegisterChannel();
+            world = MsCliRealWorld();
+            world.postUi = LoopUi;
+            MsCliSetWorldForTest(&world);
+            MsCliFlowSetWorldForTest(&flowWorld);
+            MsCliSetCharacterKey(kLoopCharKey);
+            MsCliGameAttach();
+        });
+    }
     std::vector<std::string> TakeEvents() {
         std::vector<std::string> out;
         out.swap(g_loopEvents);
@@ -167,16 +181,7 @@ TEST_F(MsCliFlowLoop, TravelEntersPlaysLosesTheServerAndRejoinsIt) {
     InContext([] { MsnMsgRegisterChannel(); });
     auth.Start();
     game.Start();
-    Start(auth.Port());
-    InContext([&] {
-        MsnMsgRegisterChannel();
-        world = MsCliRealWorld();
-        world.postUi = LoopUi;
-        MsCliSetWorldForTest(&world);
-        MsCliFlowSetWorldForTest(&flowWorld);
-        MsCliSetCharacterKey(kLoopCharKey);
-        MsCliGameAttach();
-    });
+    StartClient(auth.Port());
     ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
 
     InContext([] { MsCliRequestEnter(5); });
@@ -254,6 +259,51 @@ TEST_F(MsCliFlowLoop, TravelEntersPlaysLosesTheServerAndRejoinsIt) {
     InContext([] { MsCliGameDetach(); });
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"rejoin delete"});
     EXPECT_EQ(game.Accepted(), 2u);
+    EXPECT_EQ(auth.Errors(), "");
+}
+
+// The front end's play request travels as the redirect: the auth server's
+// record carries its region where the redirect names the district, the
+// district number where it names the target and the district's language
+// where it names the connect word; the service kind is the map type's
+// (type 14 with the connect flag: 1).
+TEST_F(MsCliFlowLoop, APlayRequestPutsRegionDistrictAndLanguageOnTheWire) {
+    AuthPeer auth(Ip(1));
+    const std::vector<MsgPeerStep> opening = Opening();
+    struct Case {
+        int32_t region;
+        uint32_t district;
+        int32_t language;
+        int32_t regionSent;  // -3 keeps the auth server's current region (0 here)
+    };
+    const Case cases[] = {{-2, 3, 4, -2}, {2, 0, -1, 2}, {-3, 7, 17, 0}};
+    std::vector<MsgPeerStep> script = opening;
+    uint32_t serial = 1;
+    for (const Case &c : cases)
+        script.push_back(MsgPeerExpect(41, AuthRecord(41 | 0x8000)
+                                               .Int(serial++)
+                                               .Int(1)
+                                               .Int(kLoopMap)
+                                               .Int(c.district)
+                                               .Int(uint32_t(c.regionSent))
+                                               .Int(uint32_t(c.language))));
+    script.push_back(MsgPeerDrain());
+    auth.Add(script);
+    InContext([] { MsnMsgRegisterChannel(); });
+    auth.Start();
+    StartClient(auth.Port());
+    ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; })) << auth.Errors();
+    uint32_t step = 0;
+    for (const Case &c : cases) {
+        InContext([&] {
+            const uint32_t kind = MsCliGetMapServiceKind(kLoopMap, MsCliGetMapConnectFlag(kLoopMap));
+            // Unanswered, each request gives way to the next.
+            MsCliRedirectMission(kind, kLoopMap, c.region, c.district, c.language);
+        });
+        ++step;
+        ASSERT_TRUE(WaitFor([&] { return auth.SessionsPast(uint32_t(opening.size()) + step) >= 1; }))
+            << auth.Errors() << Dump();
+    }
     EXPECT_EQ(auth.Errors(), "");
 }
 

@@ -55,6 +55,7 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {151338, 64, 32, 0xFF707080},    {143762, 128, 32, 0xFF808090}, {205455, 1024, 128, 0xFF9090A0},
     {193142, 32, 32, 0xFFA0A0B0},    {151819, 32, 32, 0xFFB0B0C0},  {344369, 32, 32, 0xFFC0C0D0},
     {151817, 32, 32, 0xFFD0D0E0},    {151820, 32, 16, 0xFFE0E0F0},  {151818, 32, 16, 0xFFF0F0F8},
+    {399999, 256, 128, 0xFF182838},  // the root's rating notice
     {134731, 128, 32, 0xFFFF0000},   // caption band
     {134712, 128, 128, 0xFF00FF00},  // body
     {134711, 128, 128, 0xFF0000FF},  // body, both resize flags

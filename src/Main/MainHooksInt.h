@@ -1,0 +1,42 @@
+// The front end's calls into the client modules that carry a rule of their
+// own (a mapping, a conversion, a range check) rather than naming one entry
+// point: the screen state machine's and the root's services use them
+// (MainRegisterFrontEndHooks), and the tests call them directly.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+struct TravelRequest;
+struct UiNetFigures;
+
+// A play request to a map: the mission client's redirect of the service
+// kind the map's type asks for, carrying the region, district and language.
+// A map the client has no service kind for (877 and above included) is
+// refused as the redirect refuses it (UI_MSG_RECONNECT_SHOW, result 17).
+void MainPlayToMap(uint32_t mapId, int32_t region, uint32_t district, int32_t language);
+// Back from a keyed instance: service kind 1 to map 0, the region kept, any
+// district and language.
+void MainPlayReturn();
+// A travel inside a game: the party's travel messages by the request's kind
+// (1 to a map, 0 by key, 2 return; 3 sends nothing).
+void MainPartyTravel(const TravelRequest *request, uint32_t confirm);
+// The summary upload: the character's name, key and blob of at most 64
+// bytes; anything else is logged and not sent.
+void MainSendSummary(const char16_t *name, const uint8_t key[16], const uint8_t *bytes, uint32_t length);
+// The account creation opens its web address instead of the wizard for
+// interface language 7 in territory 5 or 6.
+uint32_t MainTerritoryLocked();
+// The network monitor's figures: the message layer's rates, the auth
+// server's ping.
+void MainNetFigures(UiNetFigures *out);
+// The login record the pre-game hands over (the network client's
+// GcLoginRecord): the account's identity to the UI context, the account's
+// preference blob to the store, the login region as the installation's and
+// the preferences' territory (a region outside 0..6 is logged and not
+// written).
+void MainApplyAccount(const void *loginRecord);
+// The own guild's key when its hall counts for the summary: status 40 or
+// more, a guild of its own, its flag bit 2 clear.
+uint32_t MainGuildHallKey(uint32_t key[4]);
