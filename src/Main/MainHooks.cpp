@@ -18,8 +18,10 @@
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Friend/FriendApi.h"
 #include "Client/Gadget/GdCliApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
@@ -34,6 +36,7 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Game/View/GvApi.h"
+#include "Main/Diag.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnBloat.h"
@@ -43,6 +46,7 @@
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiLoginApi.h"
 
 namespace {
 
@@ -196,6 +200,21 @@ void MainRegisterFrontEndHooks() {
         .avatarsHideEnd = [] { AvHideEnd(); },
     };
     UiRootSetServices(&kRoot);
+    // The log-in screen's dialogs: the result messages' re-authentication
+    // dialog; the login dialog's link to the network diagnostic, which runs
+    // with its window until its report is written; what a new login resets;
+    // the own character's name.
+    UiErrorSetAuthDialogProc(ActDlgAuthProc);
+    static constexpr UiLoginServices kLogin = {
+        .runNetDiag = [](const char16_t *report) { DiagRun(report); },
+        .resetFriends = FriendClear,
+        .resetChapterMasks = MsCliResetChapterMasks,
+        .ownCharacterName = [] {
+            const uint32_t player = MsCliGetOwnPlayerNumber();
+            return player ? ChCliPlayerGetCharName(player) : nullptr;
+        },
+    };
+    UiLoginSetServices(&kLogin);
 }
 
 void MainRegisterPreferenceHooks() {
