@@ -27,6 +27,7 @@
 #include "Client/Chat/CtApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Friend/FriendApi.h"
 #include "Client/Gadget/GdCliApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
@@ -42,6 +43,7 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Game/View/GvApi.h"
+#include "Main/Diag.h"
 #include "Main/MainApi.h"
 #include "Main/MainHooksInt.h"
 #include "Net/download/DnApi.h"
@@ -53,6 +55,7 @@
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiLoginApi.h"
 
 namespace {
 
@@ -375,6 +378,21 @@ void MainRegisterFrontEndHooks() {
         .minimizeWindow = MinimizeGameWindow,
     };
     UiRootSetServices(&kRoot);
+    // The log-in screen's dialogs: the result messages' re-authentication
+    // dialog; the login dialog's link to the network diagnostic, which runs
+    // with its window until its report is written; what a new login resets;
+    // the own character's name.
+    UiErrorSetAuthDialogProc(ActDlgAuthProc);
+    static constexpr UiLoginServices kLogin = {
+        .runNetDiag = [](const char16_t *report) { DiagRun(report); },
+        .resetFriends = FriendClear,
+        .resetChapterMasks = MsCliResetChapterMasks,
+        .ownCharacterName = [] {
+            const uint32_t player = MsCliGetOwnPlayerNumber();
+            return player ? ChCliPlayerGetCharName(player) : nullptr;
+        },
+    };
+    UiLoginSetServices(&kLogin);
 }
 
 void MainRegisterPreferenceHooks() {

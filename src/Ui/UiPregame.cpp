@@ -5,8 +5,8 @@
 // choice) are its children; it forwards what they report to the screen
 // state machine or acts on it itself.
 //
-// Until the pages land, each is a plain frame created and destroyed where
-// the flow says.
+// The log-in page is the login frame; until the other pages land, each is a
+// plain frame created and destroyed where the flow says.
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +30,7 @@
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiLoginApi.h"
 #include "Ui/UiPregameApi.h"
 #include "Ui/UiPregameInt.h"
 
@@ -103,6 +104,17 @@ uintptr_t StandInProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+#if VD_TEST_BUILD
+FrProc g_loginPageForTest = nullptr;
+#endif
+FrProc LoginPageProc() {
+#if VD_TEST_BUILD
+    if (g_loginPageForTest)
+        return g_loginPageForTest;
+#endif
+    return ActFrLoginProc;
+}
+
 struct CUiPregame {
     HFrame frame = 0;
     HGrLight mainLight = nullptr;
@@ -124,7 +136,10 @@ struct CUiPregame {
 
     // ----------------------------------------------------------------- pages
     HFrame Child(uint32_t id) const { return FrGetChild(frame, id); }
-    HFrame CreatePage(uint32_t id, uintptr_t param) { return FrCreate(frame, kPageStyle, id, StandInProc, param, nullptr); }
+    HFrame CreatePage(uint32_t id, uintptr_t param) {
+        return FrCreate(frame, kPageStyle, id, id == kUiPregameChildLogin ? LoginPageProc() : StandInProc, param,
+                        nullptr);
+    }
     void DestroyChild(uint32_t id) {
         if (HFrame c = Child(id))
             FrDestroy(c);
@@ -782,7 +797,9 @@ struct CUiPregame {
             break;
         case kUiPregameMsgAutoLogin:
             ASSERTMSG(!Child(kUiPregameChildSelect), "UiPregame 1291");
-            // The log-in frame's pre-fill lands with the log-in frame.
+            // The options' log-in runs through the login dialog's own steps.
+            if (const UiPregameAutoLogin *login = UiArg<kUiPregameMsgAutoLogin>(value))
+                ActFrLoginSubmitPassword(Child(kUiPregameChildLogin), login->password);
             break;
         case kUiPregameMsgLoginDone:
             LoginDone();
@@ -917,6 +934,10 @@ int32_t UiPregameShownSlotForTest() {
 
 const UiPregameCamera *UiPregameCameraForTest() {
     return g_pregame ? &g_pregame->camera : nullptr;
+}
+
+void UiPregameSetLoginPageForTest(FrProc proc) {
+    g_loginPageForTest = proc;
 }
 
 Vec3 UiPregameStandForTest() {

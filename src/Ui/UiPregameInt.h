@@ -81,6 +81,9 @@ void UiPregameSetProjection(HFrame frame, float fov);
 // The live pre-game's character on show (-1: none or no pre-game), its
 // camera (null without a pre-game) and the stand position it read.
 int32_t UiPregameShownSlotForTest();
+// The log-in page's proc in place of the login frame (null puts the login
+// frame back), for tests of the scene's flow without the log-in screen.
+void UiPregameSetLoginPageForTest(FrProc proc);
 const UiPregameCamera *UiPregameCameraForTest();
 Vec3 UiPregameStandForTest();
 #endif

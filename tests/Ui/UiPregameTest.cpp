@@ -94,6 +94,10 @@ class UiPregame : public DxTest {
 protected:
     void SetUp() override {
         DxTest::SetUp();
+        // The scene's flow without the log-in screen (its own tests have it).
+        UiPregameSetLoginPageForTest([](const FrameMsg *msg, uintptr_t value, void *out) {
+            return FrDefProc(msg, value, out);
+        });
         PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
         PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
         loop.Begin();
@@ -130,6 +134,7 @@ protected:
         game = FrCreate(0, kFrStyleFillParent, 0, GameProc, 0, u"Game");
     }
     void TearDown() override {
+        UiPregameSetLoginPageForTest(nullptr);
         FrDestroy(game);
         FrDestroy(readBack);
         for (UiChModel *m : models)

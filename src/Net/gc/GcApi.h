@@ -346,6 +346,10 @@ uint32_t GcAuthIsLoggedIn();
 void GcPortalLogin(const char16_t *account, const char16_t *password, const char16_t *characterName,
                    const char16_t *extra);
 void GcLogout();
+// The length of the password typed on the log-in screen (the screen copies
+// at most 100 characters of it into the login), kept for whoever asks.
+void GcSetPasswordLength(uint32_t length);
+uint32_t GcGetPasswordLength();
 void GcAccountCreate(const char16_t *name, const char16_t *password);
 void GcEmailChange(const char16_t *newName, const char16_t *password);
 void GcValidationMail();

@@ -405,6 +405,14 @@ void GcLogout() {
     memset(d->secondMask, 0, sizeof d->secondMask);
 }
 
+void GcSetPasswordLength(uint32_t length) {
+    GcData()->passwordLength = length;
+}
+
+uint32_t GcGetPasswordLength() {
+    return GcData()->passwordLength;
+}
+
 void GcResetLoginState() {
     GcClearCurrentCharacter();
     GcCharacterListClear();

@@ -355,6 +355,7 @@ struct GcSessionData {
     uint32_t prefSize;
     int32_t prefState;
     uint32_t latency;
+    uint32_t passwordLength;  // of the password typed on the log-in screen
 };
 GcSessionData *GcData();
 // The content update that a login completion and auth code 24 share: the

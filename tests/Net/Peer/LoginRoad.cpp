@@ -23,24 +23,37 @@ MsgPeerBytes AddrBytes(const ExeNetAddr &a) {
     return out;
 }
 
+}  // namespace
+
 // The login replies of an account: the account record, state, preference
-// blob, one character, the info words and the address that completes it.
-std::vector<MsgPeerStep> LoginReplies(uint32_t serial, const ExeNetAddr &game) {
+// blob, one character, the info words (when it needs the second factor) and
+// the address that completes it.
+std::vector<MsgPeerStep> LoginRoadLoginReplies(uint32_t serial, const ExeNetAddr &game, const LoginRoadAccount &account) {
     const uint16_t ids[4] = {9, 2, 3, 7};  // {id 9, count 2}, {id 3, count 7}
     const uint32_t masks[4] = {0x11, 0, 0x22, 0};
     const uint8_t prefs[3] = {0xDE, 0xAD, 0x01};
     const uint8_t appearance[4] = {4, 3, 2, 1};
     const uint8_t charKey[16] = {0xC0};
     const uint32_t info[3] = {0x51, 0x52, 0x53};
-    return {
-        MsgPeerSend(AuthRecord(17).Int(serial).Int(2).Int(1).Blob(masks, 8).Blob(masks + 2, 8).Blob(kLoginRoadKey, 16)
-                        .Blob(kLoginRoadInstance, 16).Int(0x77).Array(ids, 8, 200, 1).Int(1).Int(5)),
-        MsgPeerSend(AuthRecord(20).Int(serial).Int(3)),
+    std::vector<MsgPeerStep> steps = {
+        MsgPeerSend(AuthRecord(17).Int(serial).Int(uint32_t(account.region)).Int(1).Blob(masks, 8).Blob(masks + 2, 8)
+                        .Blob(kLoginRoadKey, 16).Blob(kLoginRoadInstance, 16).Int(0x77).Array(ids, 8, 200, 1)
+                        .Int(account.agreement).Int(5)),
+        MsgPeerSend(AuthRecord(20).Int(serial).Int(account.state)),
         MsgPeerSend(AuthRecord(22).Int(serial).Array(prefs, 3, 2048, 1)),
         MsgPeerSend(AuthRecord(7).Int(serial).Blob(charKey, 16).Int(44).Str(u"Hero", 20).Array(appearance, 4, 64, 1)),
-        MsgPeerSend(AuthRecord(34).Int(serial).Blob(info, 12)),
-        MsgPeerSend(AuthRecord(8).Int(serial).Int(2).Blob(AddrBytes(game).data(), 24).Int(0)),
     };
+    if (account.secondFactor)
+        steps.push_back(MsgPeerSend(AuthRecord(34).Int(serial).Blob(info, 12)));
+    steps.push_back(
+        MsgPeerSend(AuthRecord(8).Int(serial).Int(uint32_t(account.region)).Blob(AddrBytes(game).data(), 24).Int(0)));
+    return steps;
+}
+
+namespace {
+
+std::vector<MsgPeerStep> LoginReplies(uint32_t serial, const ExeNetAddr &game) {
+    return LoginRoadLoginReplies(serial, game, LoginRoadAccount{3, 2, 1, true});
 }
 
 std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector<MsgPeerStep> &b) {

@@ -33,6 +33,19 @@ std::vector<MsgPeerStep> AuthPeerOpening(uint32_t challenge = 0x1234, uint32_t v
 std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome,
                                              const ExeNetAddr *travel = nullptr);
 
+// What the server's login replies say of an account: its state (the
+// account status of notification 15), login region, the agreement version
+// it accepted and whether it needs the second login factor (the info words).
+struct LoginRoadAccount {
+    uint32_t state;
+    int32_t region;
+    uint8_t agreement;
+    bool secondFactor;
+};
+// The replies to the login of serial: account record, state, preferences,
+// the character "Hero", the info words when asked, and the address of game.
+std::vector<MsgPeerStep> LoginRoadLoginReplies(uint32_t serial, const ExeNetAddr &game, const LoginRoadAccount &account);
+
 // The account's login key and instance, and the instance of the play.
 extern const uint8_t kLoginRoadKey[16];
 extern const uint8_t kLoginRoadInstance[16];

@@ -164,7 +164,9 @@ protected:
         DrainQuit();
     }
 
-    void Frame(uint32_t ms = 16) { loop.Frame(ms); }
+    // Virtual: a fixture that runs more beside the screen (the network
+    // client) does so in each frame.
+    virtual void Frame(uint32_t ms = 16) { loop.Frame(ms); }
     // A 1000 x 700 group at the origin to hold the frames under test.
     static HFrame MakeParent(FrProc proc = CtlDefGroupProc) {
         const HFrame parent = FrCreate(0, 0, 1, proc, 0, nullptr);
