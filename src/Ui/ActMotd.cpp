@@ -264,7 +264,23 @@ public:
         FrSetAlpha(frame, 0.0f);
         FrRegisterMsg(frame, kFrMsgLanguage);
         Rebuild();
-        FrSetForm(frame, u"Motd");
+        m_formed = FrSetForm(frame, u"Motd") != 0;
+    }
+
+    // Without the layout template: the title at the top, the list under it.
+    void OnArranged(const FrArrangedMsg &a) override {
+        if (m_formed)
+            return;
+        const HFrame title = FrGetChild(frame, kActMotdTitle), view = FrGetChild(frame, kActMotdList);
+        FrSize size{};
+        const FrSize avail{a.clientWidth, a.clientHeight};
+        FrMeasure(&size, title, &avail);
+        const FrPoint titleAt{0.0f, a.clientHeight - size.h};
+        const FrSize titleSize{a.clientWidth, size.h};
+        FrSetRect(title, &titleAt, &titleSize);
+        const FrPoint viewAt{0.0f, 0.0f};
+        const FrSize viewSize{a.clientWidth, a.clientHeight - size.h};
+        FrSetRect(view, &viewAt, &viewSize);
     }
 
     void OnLanguage(const FrLanguageMsg &) override { Rebuild(); }
@@ -364,6 +380,7 @@ private:
     HFrame m_list = 0;
     uint32_t m_rows = 0;
     bool m_waiting = false;
+    bool m_formed = false;
 };
 
 }  // namespace act_motd

@@ -826,7 +826,14 @@ TEST_F(ActValidation, CancellingTheWaitEnablesTheDialogWithoutAMessage) {
     const HFrame dlg = Open();
     Resend(dlg);
     ASSERT_TRUE(Until([&] { return auth->Session(0) && !auth->Session(0)->Records().empty(); }));
-    FrNotifyParent(FrGetChild(dlg, kActValidationWait), 7, 0, nullptr);  // its cancel button
+    // The wait shows after three seconds; its button answers though the
+    // dialog under it is disabled.
+    const HFrame wait = FrGetChild(dlg, kActValidationWait);
+    ASSERT_TRUE(wait);
+    for (int i = 0; i < 31; ++i)
+        Frame(100);
+    ASSERT_TRUE(FrIsVisible(wait));
+    Click(FrGetChild(wait, 2));
     ASSERT_TRUE(Until([&] { return FrIsEnabled(dlg) != 0; }));
     EXPECT_FALSE(FrGetChild(dlg, kActValidationWait));
     EXPECT_FALSE(FrGetChild(dlg, kActValidationResult));
