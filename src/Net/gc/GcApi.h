@@ -378,7 +378,18 @@ int32_t GcSetPlayerStatus(uint32_t status);
 
 inline constexpr int32_t kGcRegionCurrent = -3;
 inline constexpr uint32_t kGcCharacterDeleted = 3600;
-struct GcCharacterEntry;
+// A character of the session's list: status is the deleted marker, the
+// appearance bytes the character's summary, value its play status (0 may
+// play; 107 asks for a new name first; any other is a result code).
+struct GcCharacterEntry {
+    uint32_t status;  // 0 listed or created; 3600 deleted
+    uint32_t appearanceSize;
+    uint8_t key[16];
+    char16_t name[kGcNameChars];
+    uint8_t appearance[64];
+    uint32_t value;
+};
+static_assert(sizeof(GcCharacterEntry) == 132);
 // 1 and a copy when index < count, else 0 and out zeroed.
 uint32_t GcCharacterGet(uint32_t index, GcCharacterEntry *out);
 // out zeroed, then the entry of that name (null: the current character).

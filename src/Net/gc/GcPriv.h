@@ -326,16 +326,6 @@ struct GcAccountId {
     uint16_t id;
     uint16_t count;
 };
-// A character of the session's list.
-struct GcCharacterEntry {
-    uint32_t status;  // 0 listed or created; 3600 deleted
-    uint32_t appearanceSize;
-    uint8_t key[16];
-    char16_t name[kGcNameChars];
-    uint8_t appearance[64];
-    uint32_t value;
-};
-static_assert(sizeof(GcCharacterEntry) == 132);
 
 struct GcSessionData {
     char16_t accountName[64];
