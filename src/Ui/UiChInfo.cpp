@@ -56,7 +56,7 @@ constexpr uint32_t kLineOrder[] = {kName, kProfessions, kKind, kCampaign, kLevel
 constexpr uint32_t kMarkerFemale = 10, kMarkerMale = 11, kGenderField = 6;
 constexpr uint32_t kProfessionField = 3;
 
-class InfoPanel : public CUiCtl {
+class InfoPanel : public CUiColumnCtl {
 public:
     static constexpr const char *kProcName = "UiChInfo";
 
@@ -100,14 +100,6 @@ public:
         if (out)
             *static_cast<uint32_t *>(out) = answer;
         return true;
-    }
-    void OnArranged(const FrArrangedMsg &a) override {
-        if (a.clientWidth > 0.0f && a.clientHeight > 0.0f)
-            Layout(a.clientWidth, a.clientHeight, nullptr);
-    }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
     }
 
 private:
@@ -183,7 +175,7 @@ private:
         FrInvalidateSize(frame);
     }
 
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         const float half = FrGetFontHeight(frame) / 2.0f;
         UiColumn c(width, height, desired != nullptr);
         c.Inset(kFrPlaceLeft, 15.0f);
@@ -288,7 +280,7 @@ constexpr float kRenameMaxWidth = 450.0f, kRenameButtonMin = 100.0f;
 
 // What the two rename dialogs share: the old name, the wait for the
 // result, the result's check and the cancel button.
-class RenameBase : public CUiCtl {
+class RenameBase : public CUiColumnCtl {
 public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
@@ -435,16 +427,11 @@ public:
         }
     }
     void OnPosted(const FrPostedMsg &p) override { OnResult(p, kGcNotifyCharacterRenamePaid); }
-    void OnArranged(const FrArrangedMsg &a) override { Layout(a.clientWidth, a.clientHeight, nullptr); }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
     void Validate();
 
 private:
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         const DialogShape shape{kPaidRows, sizeof kPaidRows / sizeof kPaidRows[0], {kCancel, kConfirm},
                                 kRenameButtonMin, kRenameMaxWidth, 0.0f, kRenameMaxWidth};
         DialogLayout(frame, shape, width, height, desired);
@@ -536,11 +523,6 @@ public:
             Send(FrGetChild(frame, kFreeEntry), UiChAccountGet().rename);
     }
     void OnPosted(const FrPostedMsg &p) override { OnResult(p, kGcNotifyCharacterRename); }
-    void OnArranged(const FrArrangedMsg &a) override { Layout(a.clientWidth, a.clientHeight, nullptr); }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
     void Validate() {
         const bool enabled = FrIsEnabled(frame);
@@ -555,7 +537,7 @@ public:
     }
 
 private:
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         const DialogShape shape{kFreeRows, 2, {kCancel, kConfirm}, kRenameButtonMin, kRenameMaxWidth, 0.0f,
                                 kRenameMaxWidth};
         DialogLayout(frame, shape, width, height, desired);
@@ -568,7 +550,7 @@ private:
 enum : uint32_t { kDelText = 0, kDelEdit = 1, kDelDelete = 2, kDelCancel = 3 };
 constexpr DialogRow kDeleteRows[] = {{kDelText, kUiColumnLine, 0.0f}, {kDelEdit, 0x130, 0.0f}};
 
-class DeleteConfirm : public CUiCtl {
+class DeleteConfirm : public CUiColumnCtl {
 public:
     static constexpr const char *kProcName = "UiChDelete";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
@@ -616,17 +598,9 @@ public:
             break;
         }
     }
-    void OnArranged(const FrArrangedMsg &a) override {
-        if (a.clientWidth > 0.0f && a.clientHeight > 0.0f)
-            Layout(a.clientWidth, a.clientHeight, nullptr);
-    }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
 private:
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         const DialogShape shape{kDeleteRows, 2, {kDelCancel, kDelDelete}, 120.0f, 300.0f, 240.0f, 0.0f};
         DialogLayout(frame, shape, width, height, desired);
     }

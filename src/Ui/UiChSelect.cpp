@@ -19,6 +19,7 @@
 #include "Ui/Controls/UiArtApi.h"
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlColumn.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -140,7 +141,7 @@ uintptr_t InfoBackdropProc(const FrameMsg *msg, uintptr_t value, void *out) {
 // ---------------------------------------------------------------------------
 // The sort control: the order list and its label.
 // ---------------------------------------------------------------------------
-class SortControl : public CUiCtl {
+class SortControl : public CUiColumnCtl {
 public:
     static constexpr const char *kProcName = "UiChSortProc";
 
@@ -158,31 +159,16 @@ public:
         if (n.childId == 0 && n.code >= kFrNotifyFirstControl)
             FrNotifyParent(frame, n.code, n.data, n.out);
     }
-    void OnArranged(const FrArrangedMsg &a) override { Layout(a.clientWidth, a.clientHeight, nullptr); }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
 private:
-    void Layout(float width, float height, FrSize *desired) {
-        FrRectF r{0.0f, 0.0f, width, height};
-        const HFrame label = FrGetChild(frame, 1), list = FrGetChild(frame, 0);
-        if (!label || !list)
-            return;
-        const float half = FrGetFontHeight(frame) / 2.0f;
-        if (desired) {
-            FrSize size{0.0f, 0.0f};
-            FrPoint track{0.0f, 0.0f};
-            FrRectPlaceGrow(label, 0x94, &r, &size, nullptr);
-            FrRectInsetTrack(kFrPlaceLeft, &r, half, &track);
-            FrRectPlaceGrow(list, 0x94, &r, &size, nullptr);
-            *desired = FrSize{size.w + track.x, size.h + track.y};
-        } else {
-            FrRectPlace(label, 0x86, &r, nullptr);
-            FrRectInset(kFrPlaceLeft, &r, half);
-            FrRectPlace(list, 0x94, &r, nullptr);
-        }
+    // The label left and the list beside it, half a line apart.
+    void Layout(float width, float height, FrSize *desired) override {
+        UiColumn c(width, height, desired != nullptr);
+        c.Place(FrGetChild(frame, 1), desired ? 0x94 : 0x86);
+        c.Inset(kFrPlaceLeft, FrGetFontHeight(frame) / 2.0f);
+        c.Place(FrGetChild(frame, 0), 0x94);
+        if (desired)
+            *desired = c.Size();
     }
 };
 

@@ -583,6 +583,35 @@ TEST_F(UiChSelect, RenamesReachTheRosterAndMismatchedResultsAreIgnored) {
     EXPECT_EQ(g_selector.back(), "rename Ardo Venn>Ardo Vale");
 }
 
+TEST_F(UiChSelect, TheRestrictionInformsAndEnterStillPlays) {
+    // The account owns campaign 1 only; a character of campaign 2 is
+    // restricted, one of a profession past the tables (13) is not.
+    Look other;
+    other.campaign = 2;
+    Look odd;
+    odd.kind = 1;
+    odd.profession = 13;
+    g.characters = {Character(u"Ardo Venn", SummaryBlob(other)), Character(u"Bo Li", SummaryBlob(odd))};
+    g.counts[kUiChCountExtraSlots] = 1;
+    g.current = u"Ardo Venn";
+    Open();
+    ASSERT_TRUE(Child(2)) << "TxtCharRestrict";
+    CArray<char16_t> raw;
+    CtlTextMlGetRawText(Child(2), &raw);
+    EXPECT_EQ(UiTextRead(raw.data), "459([" + std::to_string(ConstChapterGetNameId(2)) + "])");
+    EXPECT_TRUE(FrIsEnabled(Child(7))) << "the restriction only informs";
+    Pick(u"Bo Li", 0, 1);
+    Frame(300);
+    EXPECT_EQ(FrGetAlpha(Child(2)), 0.0f) << "faded out: no restriction";
+    // Enter presses Play.
+    Pick(u"Ardo Venn", 0, 0);
+    PlatPostToTopLevel(kWmKeyDown, kVkReturn, UiKeyParam(kWmKeyDown, kVkReturn));
+    PlatPostToTopLevel(kWmKeyUp, kVkReturn, UiKeyParam(kWmKeyUp, kVkReturn));
+    Frame();
+    Frame();
+    EXPECT_EQ(Heard(kUiPregameSelectPlay), (std::vector<std::string>{"14 Ardo Venn 1 37"}));
+}
+
 // ---------------------------------------------------------------------------
 // The info panel
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
 
 struct UiColumn {
     // Arranging: the rectangle {0, 0, width, height}; measuring: the
@@ -40,3 +41,21 @@ struct UiColumn {
 
 // Placement flags the dialogs use: a line from the top edge, consumed.
 inline constexpr uint32_t kUiColumnLine = kFrPlaceConsumeHeight | kFrPlaceTop | kFrPlaceLeft;  // 0x114
+
+// A window whose arrange and measure are one walk: Layout places the
+// children in {0, 0, width, height}, or with desired measures the same steps
+// and writes the size. Nothing is placed in an empty rectangle.
+class CUiColumnCtl : public CUiCtl {
+public:
+    void OnArranged(const FrArrangedMsg &a) override {
+        if (a.clientWidth > 0.0f && a.clientHeight > 0.0f)
+            Layout(a.clientWidth, a.clientHeight, nullptr);
+    }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            Layout(m.width, m.height, m.desired);
+    }
+
+protected:
+    virtual void Layout(float width, float height, FrSize *desired) = 0;
+};

@@ -75,7 +75,7 @@ struct RuleLineParam {
     uint32_t kind, rule;
 };
 
-class RuleLine : public CUiCtl {
+class RuleLine : public CUiColumnCtl {
 public:
     static constexpr const char *kProcName = "UiNameRuleLine";
 
@@ -112,11 +112,6 @@ public:
         }
         return false;
     }
-    void OnArranged(const FrArrangedMsg &a) override { Layout(a.clientWidth, a.clientHeight, nullptr); }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
 private:
     void Redraw() {
@@ -125,7 +120,7 @@ private:
         if (const HFrame text = FrGetChild(frame, kUiNameRuleChildText))
             CtlTextSetText(text, UiNameRuleText(m_kind, m_rule, m_language, m_met));
     }
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         UiColumn c(width, height, desired != nullptr);
         const uint32_t flags = kFrPlaceConsumeWidth | kFrPlaceLeft | kFrPlaceCentre;
         FrRectPlaceSpec icon{1 | 8, 32.0f, 32.0f, 0, 0, 0, 0};
@@ -156,7 +151,7 @@ uintptr_t RuleLineProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<RuleLine>::Proc(msg, value, out);
 }
 
-class NameCreator : public CUiCtl {
+class NameCreator : public CUiColumnCtl {
 public:
     static constexpr const char *kProcName = "UiNameCreator";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
@@ -234,11 +229,6 @@ public:
         }
     }
 
-    void OnArranged(const FrArrangedMsg &a) override { Layout(a.clientWidth, a.clientHeight, nullptr); }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            Layout(m.width, m.height, m.desired);
-    }
 
 private:
     uint32_t Language() const {
@@ -331,7 +321,7 @@ private:
         m_valid = failed ? 0 : 1;
     }
 
-    void Layout(float width, float height, FrSize *desired) {
+    void Layout(float width, float height, FrSize *desired) override {
         const float line = FrGetFontHeight(frame);
         UiColumn c(width, height, desired != nullptr);
         const HFrame label = FrGetChild(frame, kUiNameChildLabel);
