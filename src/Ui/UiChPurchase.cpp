@@ -190,7 +190,7 @@ const FlagRow *FlagRowOf(uint32_t flags, uint64_t extra) {
 enum : uint32_t { kButton = 0, kLine1 = 1, kLine2 = 2 };
 constexpr uint32_t kLineStyle = 0x4300, kButtonStyle = 0x220100, kButtonText = 60;
 constexpr uint32_t kTextFlags = 8, kWhite = 0xFFFFFFFF;
-constexpr uint32_t kPictureLayer = 7;
+constexpr uint32_t kPictureLayer = 7, kPictureOp = 7, kPictureStage = 18;
 
 class Panel : public CUiCtl {
 public:
@@ -240,7 +240,8 @@ public:
         const FrTexSize size{uint32_t(look.textureSize), uint32_t(look.textureSize)};
         const FrPixelPos from{int32_t(look.sourceX), 0};
         const FrTexSize part{uint32_t(look.sourceWidth), uint32_t(look.sourceHeight)};
-        FrAddTexture(frame, &q, FileIdName(look.picture).name, &size, &from, &part, 18, 1, kPictureLayer, nullptr);
+        FrAddTexture(frame, &q, FileIdName(look.picture).name, &size, &from, &part, kPictureOp, kPictureStage,
+                     kPictureLayer, nullptr);
     }
     void OnArranged(const FrArrangedMsg &a) override {
         if (offerFlags >= 0)

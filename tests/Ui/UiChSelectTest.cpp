@@ -612,6 +612,30 @@ TEST_F(UiChSelect, TheRestrictionInformsAndEnterStillPlays) {
     EXPECT_EQ(Heard(kUiPregameSelectPlay), (std::vector<std::string>{"14 Ardo Venn 1 37"}));
 }
 
+TEST_F(UiChSelect, ThePurchasePanelComesWithTheOfferFlags) {
+    g.characters = {Character(u"Ardo Venn", SummaryBlob(Look{}))};
+    g.content = 0x7;
+    Open();
+    EXPECT_EQ(g.slotRequests, 1) << "asked in login regions 0 to 3";
+    EXPECT_FALSE(Child(9)) << "nothing before the answer";
+    const uint32_t answer[2] = {0, 0x4 | 0x20};
+    Post(kGcNotifyCharSlots, answer, sizeof answer);
+    Frame();
+    const HFrame panel = Child(9);
+    ASSERT_TRUE(panel);
+    FrSize size{};
+    FrMeasureUnbounded(&size, panel);
+    EXPECT_EQ(size.w, 263.0f) << "the 0x4 promotion before 0x20";
+    EXPECT_EQ(size.h, 392.0f);
+    EXPECT_EQ(Text(FrGetChild(panel, 1)), "78771");
+    EXPECT_EQ(Text(FrGetChild(panel, 2)), "78769");
+    // A short answer is no answer.
+    FrDestroy(panel);
+    Post(kGcNotifyCharSlots, answer, 4);
+    Frame();
+    EXPECT_FALSE(Child(9));
+}
+
 // ---------------------------------------------------------------------------
 // The info panel
 // ---------------------------------------------------------------------------
