@@ -437,6 +437,10 @@ uint32_t GmNameGetRules(uint32_t type) {
     return type < kGmNameTypeCount ? kNameTypes[type].rules : 0;
 }
 
+uint32_t GmTagGetRules() {
+    return kTagRules;
+}
+
 void GmNameGetLengths(uint32_t type, uint32_t *minimum, uint32_t *maximum) {
     const bool known = type < kGmNameTypeCount;
     *minimum = known ? kNameTypes[type].nameMin : 0;

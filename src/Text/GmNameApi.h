@@ -75,6 +75,8 @@ void GmGuildTagValidate(char16_t *out, const char16_t *in, uint32_t capacity, ui
 
 // The rule flags of character and guild names of a type (0 above 4).
 uint32_t GmNameGetRules(uint32_t type);
+// The rule flags of guild tags (every type alike).
+uint32_t GmTagGetRules();
 // The lengths of a type; 0 and 0 above 4.
 void GmNameGetLengths(uint32_t type, uint32_t *minimum, uint32_t *maximum);
 void GmGuildNameGetLengths(uint32_t type, uint32_t *minimum, uint32_t *maximum);

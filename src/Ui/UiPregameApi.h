@@ -67,14 +67,29 @@ enum : uint32_t {
     kUiPregamePageNone = 5,
 };
 
+// Character select: the pre-game's child 1, made with
+//   FrCreate(pregame, 128, 1, UiChSelectFrameProc, 0, nullptr)
+uintptr_t UiChSelectFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its control messages from the pre-game.
+enum UiChSelectMsg : uint32_t {
+    kUiChSelectMsgSlot = 70,    // answers the selector's last selected slot (and writes it to an int32_t out)
+    kUiChSelectMsgPlay = 71,    // const char16_t *: select it (no notification), then Play
+    kUiChSelectMsgSelect = 72,  // const char16_t *: select it (no notification)
+};
+VD_UI_PAYLOAD(kUiChSelectMsgSlot, UiNoData)
+VD_UI_PAYLOAD(kUiChSelectMsgPlay, const char16_t *)
+VD_UI_PAYLOAD(kUiChSelectMsgSelect, const char16_t *)
+
 // Notification codes of character select that the pre-game handles.
 enum : uint32_t {
+    kUiPregameSelectEditAccount = 6,
     kUiPregameSelectAdd = 7,       // data: const UiPregameCharAdd *
     kUiPregameSelectCreate = 8,    // data: roster index
     kUiPregameSelectEmpty = 9,
     kUiPregameSelectRemove = 10,   // data: const char16_t * (20 units at most read)
     kUiPregameSelectLogout = 11,
     kUiPregameSelectRename = 13,   // data: const UiPregameRename *
+    kUiPregameSelectPlay = 14,     // data: const UiPlayCharacter * (UiGameApi.h)
     kUiPregameSelectShow = 15,     // data: const char16_t *
 };
 // Character select's question for its selected roster index (-1: none).

@@ -386,7 +386,9 @@ int32_t GcSetPlayerStatus(uint32_t status);
 
 inline constexpr int32_t kGcRegionCurrent = -3;
 inline constexpr uint32_t kGcCharacterDeleted = 3600;
-// One character of the account's list.
+// A character of the session's list: status is the deleted marker, the
+// appearance bytes the character's summary, value its play status (0 may
+// play; 107 asks for a new name first; any other is a result code).
 struct GcCharacterEntry {
     uint32_t status;  // 0 listed or created; 3600 deleted
     uint32_t appearanceSize;

@@ -325,7 +325,6 @@ struct GcAccountId {
     uint16_t id;
     uint16_t count;
 };
-// A character of the session's list.
 
 struct GcSessionData {
     char16_t accountName[64];

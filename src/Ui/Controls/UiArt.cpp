@@ -109,7 +109,11 @@ void UiArtDrawBorder(HFrame frame, const FrRectF &rect, uint32_t layer, uint32_t
 }
 
 void UiArtDrawBand(HFrame frame, float width, HGrModel *out) {
-    const FrQuadRect q{0.0f, 0.0f, width, float(kBandHeight)};
+    UiArtDrawBandAt(frame, width, 0.0f, out);
+}
+
+void UiArtDrawBandAt(HFrame frame, float width, float bottom, HGrModel *out) {
+    const FrQuadRect q{0.0f, bottom, width, bottom + float(kBandHeight)};
     const FrTexSize size{kBandWidth, kBandHeight};
     const FrPixelPos from{0, 0};
     FrAddTexture(frame, &q, FileIdName(kBand).name, &size, &from, &size, 7, kBandFlags, kBandLayer, out);

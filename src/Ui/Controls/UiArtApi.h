@@ -27,6 +27,8 @@ uint32_t UiArtBorderImage(uint32_t first, uint32_t second);
 // The 256 x 64 band along the frame's lower edge, (0, 0)..(width, 64), on
 // layer 7: the "BottomBar" of the log-in frame and the account wizards.
 void UiArtDrawBand(HFrame frame, float width, HGrModel *out);
+// The same band with its lower edge at bottom (a screen's header band).
+void UiArtDrawBandAt(HFrame frame, float width, float bottom, HGrModel *out);
 
 // The load screen's decoration strip: a flat model 128 high along the
 // rectangle's upper edge whose end pieces are 384 wide (half the width
