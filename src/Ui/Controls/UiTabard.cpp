@@ -70,8 +70,29 @@ Registry &TheRegistry() {
     return registry;
 }
 
+// The key's nine words mixed a word at a time (the byte hash walks 36
+// dependent steps; look-ups of existing tabards run every frame a window
+// rebuilds its rows): each word scrambled and folded in, then the result
+// mixed so that the bucket bits depend on every word.
+uint32_t Rotl(uint32_t x, uint32_t r) {
+    return (x << r) | (x >> (32 - r));
+}
+
 uint32_t KeyHash(const UiTabardKey &key) {
-    return HashBytes(&key, sizeof key);
+    uint32_t words[sizeof key / 4];
+    std::memcpy(words, &key, sizeof key);
+    uint32_t h = kHashSeed;
+    for (uint32_t w : words) {
+        w *= 0xCC9E2D51u;
+        w = Rotl(w, 15) * 0x1B873593u;
+        h = Rotl(h ^ w, 13) * 5 + 0xE6546B64u;
+    }
+    h ^= sizeof key;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
 }
 
 // The emblem painted for the key, as a material of one or two textures.

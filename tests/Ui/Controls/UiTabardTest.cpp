@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Hash.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Ui/Controls/UiCtlSharedInt.h"
 #include "Ui/Controls/UiSkinEntryFixture.h"
@@ -18,8 +17,7 @@ namespace uictl_tabard_test {
 TEST(UiTabardRegistry, IdsAndBucketsFollowTheModelOverRandomAcquiresAndReleases) {
     UiTabardResetForTest();
     const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Ui/Controls/ui_tabard_model.py") + " " +
-                                      VdSourcePath("/src/Base/rtl/Hash.cpp"));
+                                      VdSourcePath("/tests/Ui/Controls/ui_tabard_model.py"));
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<UiTabardKey> keys;
     std::istringstream lines(run.output);

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """The tabard registry's ids and hash buckets, written from their description.
 
-argv[1]: the project's Hash.cpp, whose byte-hash table the keys hash with.
+Keys hash a 32-bit word at a time: each word multiplied by 0xCC9E2D51,
+turned left 15, multiplied by 0x1B873593 and folded into h (seed
+0x325D1EAE) as h = rotl(h ^ w, 13) * 5 + 0xE6546B64; then h ^= 36 and the
+final mix (h ^= h >> 16, * 0x85EBCA6B, h ^= h >> 13, * 0xC2B2AE35,
+h ^= h >> 16).
 Prints the key pool, one "k index w0 .. w8" a line (colour, flags, seven
 design words), then one operation a line:
   "a index | id buckets entries"   acquire the pool's key
@@ -12,35 +16,30 @@ freed first. Buckets: 8 to start; before an entry is inserted its bucket
 twice the count stays within 1024 the count doubles.
 """
 import random
-import re
-import sys
 
 SEED = 0x325D1EAE
 MASK = 0xFFFFFFFF
 
 
-def load_table(path):
-    text = open(path, encoding="utf-8").read()
-    body = text[text.index("kHashTable[256] = {"):]
-    body = body[:body.index("};")]
-    words = [int(w, 16) for w in re.findall(r"0x([0-9A-Fa-f]{8})", body)]
-    assert len(words) == 256, len(words)
-    return words
+def rotl(x, r):
+    return ((x << r) | (x >> (32 - r))) & MASK
 
 
-def byte_hash(table, data):
+def key_hash(words):
     h = SEED
-    for b in data:
-        h = (h + (table[h >> 24] ^ table[b] ^ (h >> 6))) & MASK
-    return h
-
-
-def key_bytes(words):
-    return b"".join(w.to_bytes(4, "little") for w in words)
+    for w in words:
+        w = (w * 0xCC9E2D51) & MASK
+        w = (rotl(w, 15) * 0x1B873593) & MASK
+        h = (rotl(h ^ w, 13) * 5 + 0xE6546B64) & MASK
+    h ^= 36
+    h ^= h >> 16
+    h = (h * 0x85EBCA6B) & MASK
+    h ^= h >> 13
+    h = (h * 0xC2B2AE35) & MASK
+    return h ^ (h >> 16)
 
 
 def main():
-    table = load_table(sys.argv[1])
     rng = random.Random(162)
     pool = []
     for i in range(220):
@@ -86,7 +85,7 @@ def main():
             continue
         k = rng.randrange(len(keys))
         if k not in entries:
-            h = byte_hash(table, key_bytes(keys[k]))
+            h = key_hash(keys[k])
             if chains.get(h & (buckets - 1), 0) >= 4 and buckets * 2 <= 1024:
                 buckets *= 2
                 rebuild()
