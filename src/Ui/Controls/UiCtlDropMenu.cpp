@@ -174,7 +174,7 @@ constexpr uint32_t kEntryIconPlace = 134, kEntryLabelPlace = 96, kEntryLabelMeas
 void EntryRefresh(HFrame row) {
     const bool enabled = FrIsEnabled(row), over = FrIsMouseOver(row);
     if (const HFrame label = FrGetChild(row, kEntryLabel))
-        UiSharedSetTextColour(label, !enabled ? kEntryDisabled : over ? kEntryHover : kEntryNormal);
+        UiSkinSetTextColour(label, !enabled ? kEntryDisabled : over ? kEntryHover : kEntryNormal);
     if (const HFrame icon = FrGetChild(row, kEntryIcon))
         FrSendMsg(icon, kFrMsgFirstUser, enabled && over ? 1 : 0, nullptr);
     FrInvalidate(row);

@@ -90,7 +90,7 @@ public:
             const HFrame caption =
                 FrCreate(frame, kMapCaptionStyle, 1, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeId(kMapCaptionText)), nullptr);
             FrSetFont(caption, kMapCaptionFont);
-            UiSharedSetTextColour(caption, kMapCaptionColor);
+            UiSkinSetTextColour(caption, kMapCaptionColor);
         }
         if (map && *map != kUiMapPictureNone)
             Show(*map);

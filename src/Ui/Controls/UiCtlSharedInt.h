@@ -6,11 +6,9 @@
 
 #include "Client/Guild/GuCliApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
+#include "Ui/Controls/UiCtlSkinInt.h"
 
-// The static text's colour (a pointer to the ARGB word) and the text
-// button's colours and text flags (each a pointer to its word).
-enum UiSharedTextMsg : uint32_t { kUiSharedTextColour = 74 };
-VD_UI_PAYLOAD(kUiSharedTextColour, const uint32_t *)
+// The text button's colours and text flags (each a pointer to its word).
 enum UiSharedTextBtnMsg : uint32_t {
     kUiSharedTextBtnColour = 75,
     kUiSharedTextBtnFlags = 76,
@@ -20,9 +18,6 @@ VD_UI_PAYLOAD(kUiSharedTextBtnColour, const uint32_t *)
 VD_UI_PAYLOAD(kUiSharedTextBtnFlags, const uint32_t *)
 VD_UI_PAYLOAD(kUiSharedTextBtnOverColour, const uint32_t *)
 
-inline void UiSharedSetTextColour(HFrame text, uint32_t color) {
-    FrSendMsg(text, kUiSharedTextColour, UiWord<kUiSharedTextColour>(&color), nullptr);
-}
 
 // What the shared controls read of the client state: the account client's
 // remaining feature amounts and the guild client's emblems. The program's

@@ -87,7 +87,7 @@ public:
 
     void OnCreate(uintptr_t) override {
         const HFrame label = FrCreate(frame, kStatLabelStyle, kStatLabel, CtlTextProc, 0, nullptr);
-        UiSharedSetTextColour(label, kStatLabelColor);
+        UiSkinSetTextColour(label, kStatLabelColor);
         const HFrame valueText = FrCreate(frame, kStatValueStyle, kStatValue, UiCtlStatValueProc, 0, nullptr);
         FrSetMouseFlags(label, 0, kAllMouseFlags);
         FrSetMouseFlags(valueText, 0, kAllMouseFlags);
@@ -226,7 +226,7 @@ uintptr_t UiCtlStatValueProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgAttached:
-        UiSharedSetTextColour(frame, kStatValueColor);
+        UiSkinSetTextColour(frame, kStatValueColor);
         CtlMsg75Set(frame, kStatValueFormat);
         FrPushProc(frame, UiCtlStatValuePanelProc, 0);
         break;
