@@ -6,10 +6,6 @@
 #include "Engine/Gr/GrModel.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 
-// The static text's colour message.
-enum UiTitleMsg : uint32_t { kUiTitleMsgTextColour = 74 };
-VD_UI_PAYLOAD(kUiTitleMsgTextColour, const uint32_t *)
-
 namespace {
 
 constexpr uint32_t kTitleBanner = 164469;
@@ -56,8 +52,7 @@ uintptr_t UiCtlTitleProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     case kFrMsgAttached: {
         // The text beneath is attached already: it takes the banner's look.
-        const uint32_t color = kTitleColor;
-        FrSendMsg(frame, kUiTitleMsgTextColour, UiWord<kUiTitleMsgTextColour>(&color), nullptr);
+        UiSkinSetTextColour(frame, kTitleColor);
         CtlMsg75Set(frame, kTitleTextFlags);
         FrSetFont(frame, kTitleFont);
         break;

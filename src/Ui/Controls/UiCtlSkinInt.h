@@ -101,3 +101,10 @@ VD_UI_PAYLOAD(kUiMsgBoxCheckLabel, const char16_t *)
 VD_UI_PAYLOAD(kUiMsgBoxButton4Label, const char16_t *)
 VD_UI_PAYLOAD(kUiMsgBoxButton5Label, const char16_t *)
 VD_UI_PAYLOAD(kUiMsgBoxButton6Label, const char16_t *)
+
+// The static text's colour (its message 74, a pointer to the ARGB word).
+enum UiSkinTextMsg : uint32_t { kUiSkinTextColour = 74 };
+VD_UI_PAYLOAD(kUiSkinTextColour, const uint32_t *)
+inline void UiSkinSetTextColour(HFrame text, uint32_t color) {
+    FrSendMsg(text, kUiSkinTextColour, UiWord<kUiSkinTextColour>(&color), nullptr);
+}

@@ -83,6 +83,13 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {205434, 16, 16, 0xFFAABBCC},   {205435, 16, 16, 0xFFAACCBB},  {205436, 16, 16, 0xFFBBAACC},
     {205437, 32, 32, 0xFFBBCCAA},   {205438, 16, 16, 0xFFCCAABB},  {205439, 16, 16, 0xFFCCBBAA},
     {205440, 16, 16, 0xFF123456},   {205441, 16, 16, 0xFF654321},  {31522, 32, 16, 0xFF135790},
+    // The shared controls: map picture, bullet, separators, completion
+    // pop-up, slider, titled panel, selection band, tabard overlay.
+    {164483, 256, 256, 0xFF00FFFF}, {108147, 32, 16, 0xFFA01010},  {294789, 32, 16, 0xFF10A010},
+    {143760, 32, 4, 0xFF1010A0},    {329728, 32, 4, 0xFFA0A010},   {142998, 32, 32, 0xFFA010A0},
+    {134729, 32, 16, 0xFF30A0F0},   {205451, 32, 16, 0xFF3030F0},  {134730, 32, 32, 0xFFF0A030},
+    {205452, 32, 32, 0xFFF03030},   {134732, 128, 32, 0xFFFFFF00}, {164397, 64, 32, 0xFF20F020},
+    {107270, 128, 128, 0xFF808020},
 };
 
 // One model of a content layer: the archive id of its texture (0 for none
