@@ -629,6 +629,9 @@ private:
             delete m_cards.data[i];
         ArrayTruncate(&m_cards, 0);
         ArrayTruncate(&m_appear, 0);
+        // No card is left to be selected: an old index would name whichever
+        // card is appended in its place.
+        m_selected = -1;
     }
     void Restart() {
         ASSERTMSG(m_cards.count == m_appear.count, "UiCardSelect 1536");
