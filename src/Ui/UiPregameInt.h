@@ -78,9 +78,10 @@ void UiPregameCameraScreenSpan(const UiPregameCamera *c, HFrame frame, const Vec
 void UiPregameSetProjection(HFrame frame, float fov);
 
 #if VD_TEST_BUILD
-// The live pre-game's character on show (-1: none or no pre-game), its
-// camera (null without a pre-game) and the stand position it read.
-int32_t UiPregameShownSlotForTest();
-const UiPregameCamera *UiPregameCameraForTest();
-Vec3 UiPregameStandForTest();
+// The pre-game of that frame (the "Game" frame's child 5): its character
+// on show (-1: none or no pre-game), its camera (null without a pre-game)
+// and the stand position it read.
+int32_t UiPregameShownSlotForTest(HFrame pregame);
+const UiPregameCamera *UiPregameCameraForTest(HFrame pregame);
+Vec3 UiPregameStandForTest(HFrame pregame);
 #endif
