@@ -3,6 +3,9 @@
 // with 20 cards in 8 places, headless on the software device, beside the
 // same 20 curve evaluations and transform builds alone (goal within 2x:
 // counter "ratio" on the tick's row, its time over the reference's).
+// Figure (2026-12-18, Release, load 28): 3.12 us beside 1.96 us, ratio 1.6:
+// the goal is met. The tick poses only the cards in the window (8 of 20)
+// but adds the hover's ray tests and the models' transform writes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

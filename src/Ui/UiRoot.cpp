@@ -17,6 +17,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Const/ConstApi.h"
