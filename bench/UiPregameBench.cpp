@@ -12,8 +12,8 @@
 // then the scene clears it again; the reference clears once) and the
 // rasteriser's mip selection and sampling 50% (CDraw::Rasterise: RunMips,
 // Sample, PickQuadMips), against 67% clears and 10% sampling in the
-// reference; the scene's own logic (ticks, model updates, camera) stays
-// below 3%.
+// reference (with log2f and the frame's conversion, 87% of the frame); the
+// remaining 13% is spread over everything else, the scene's logic included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
