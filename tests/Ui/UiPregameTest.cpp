@@ -294,7 +294,18 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     float height = -1.0f;
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "no new character yet";
+    // The screen span of the character being created: none yet, none for a
+    // model without heights, then its two heights on the screen in order.
+    const auto span = [&] {
+        std::pair<float, float> out{-9.0f, -9.0f};
+        float words[2] = {-9.0f, -9.0f};
+        FrSendMsg(pregame, kUiPregameMsgScreenSpan, 0, words);
+        out = {words[0], words[1]};
+        return out;
+    };
+    EXPECT_EQ(span(), (std::pair<float, float>{0.0f, 0.0f}));
     FrSendMsg(pregame, kUiPregameMsgCreationOpened, 0, nullptr);
+    EXPECT_EQ(span(), (std::pair<float, float>{0.0f, 0.0f})) << "no composite, no heights";
     int32_t slot = -2;
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, 2);
@@ -302,6 +313,15 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "the new model has no composite yet";
     FrSendMsg(pregame, kUiPregameMsgAppearance, Appearance(3, 0), nullptr);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    // Creation's full-figure camera (mode 1): the span is of its target pose.
+    FrSendMsg(pregame, kUiPregameMsgCameraMode, UiWord<kUiPregameMsgCameraMode>(1), nullptr);
+    const std::pair<float, float> framed = span();
+    EXPECT_LT(framed.first, framed.second) << "the smaller projected height first";
+    EXPECT_GE(framed.first, -1.0f) << "the creation camera frames the character";
+    EXPECT_LE(framed.second, 1.0f);
+    EXPECT_GT(framed.second - framed.first, 0.05f);
     FrSendMsg(pregame, kUiPregameMsgBackFromCreation, 0, nullptr);
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, -1);
