@@ -212,20 +212,20 @@ public:
     }
 
     void OnCreate(uintptr_t word) override {
-        const uintptr_t *param = UiArg<kFrMsgAttached>(word);
-        const auto *p = param ? reinterpret_cast<const CardSelectParam *>(*param) : nullptr;
+        const uintptr_t *given = UiArg<kFrMsgAttached>(word);
+        const auto *p = given ? reinterpret_cast<const CardSelectParam *>(*given) : nullptr;
         ASSERTMSG(p, "UiCardSelect: no parameter");
         if (p)
-            m_param = *p;
-        ASSERTMSG(m_param.slots >= 2, "UiCardSelect 1176");
-        if (m_param.slots < 2)
-            m_param.slots = 2;
-        if (m_param.labelDivisor == 0.0f)
-            m_param.labelDivisor = 1.0f;
-        m_inner[0] = -kInnerScale * m_param.width / 2.0f;
-        m_inner[1] = -kInnerScale * m_param.height / 2.0f;
-        m_inner[2] = kInnerScale * m_param.width / 2.0f;
-        m_inner[3] = kInnerScale * m_param.height / 2.0f;
+            param = *p;
+        ASSERTMSG(param.slots >= 2, "UiCardSelect 1176");
+        if (param.slots < 2)
+            param.slots = 2;
+        if (param.labelDivisor == 0.0f)
+            param.labelDivisor = 1.0f;
+        innerRect[0] = -kInnerScale * param.width / 2.0f;
+        innerRect[1] = -kInnerScale * param.height / 2.0f;
+        innerRect[2] = kInnerScale * param.width / 2.0f;
+        innerRect[3] = kInnerScale * param.height / 2.0f;
         LayOutPath();
         FrRegisterMsg(frame, kFrMsgLanguage);
         FrRegisterMsg(frame, kFrMsgRender);
@@ -237,11 +237,11 @@ public:
 
     // ---------------------------------------------------------------- frame
     void OnKeyDown(const FrKeyMsg &key) override {
-        const uint32_t n = m_cards.count;
+        const uint32_t n = cards.count;
         if (!n || key.key < kFirstKey || key.key > kLastKey)
             return;
         const int32_t direction = key.key >= 30 ? 1 : -1;
-        const int32_t next = UiCardStep(Selectable().data, n, m_selected, direction);
+        const int32_t next = UiCardStep(Selectable().data, n, selected, direction);
         if (next >= 0)
             Choose(uint32_t(next), 0);
     }
@@ -250,10 +250,10 @@ public:
         SetCamera();
         Vec3 origin{}, direction{};
         Ray(m.x, m.y, &origin, &direction);
-        for (uint32_t i = 0; i < m_cards.count; ++i) {
-            if (!InWindow(i) || !Hit(m_cards.data[i], origin, direction))
+        for (uint32_t i = 0; i < cards.count; ++i) {
+            if (!InWindow(i) || !Hit(cards.data[i], origin, direction))
                 continue;
-            if (m_cards.data[i]->flags & kSelectable)
+            if (cards.data[i]->flags & kSelectable)
                 Choose(i, m.doubleClick & 1);
             else
                 FrNotifyParent(frame, kCardSelectRefused, i, nullptr);
@@ -262,38 +262,38 @@ public:
         PopCamera();
     }
 
-    void OnMouseMove(const FrMouseMsg &m) override { m_mouse = Vec2{m.x, m.y}; }
+    void OnMouseMove(const FrMouseMsg &m) override { mousePos = Vec2{m.x, m.y}; }
 
     void OnCachedDraw(const FrCachedDrawMsg &) override {
-        ArrayTruncate(&m_drawList, 0);
-        for (uint32_t i = 0; i < m_cards.count; ++i) {
-            const UiCard *c = m_cards.data[i];
+        ArrayTruncate(&drawList, 0);
+        for (uint32_t i = 0; i < cards.count; ++i) {
+            const UiCard *c = cards.data[i];
             if (!(c->flags & kVisible))
                 continue;
-            ArrayPush(&m_drawList, c->face);
+            ArrayPush(&drawList, c->face);
             for (uint32_t g = 0; g < c->glyphs.count; ++g)
-                ArrayPush(&m_drawList, c->glyphs.data[g]);
-            if (int32_t(i) == m_selected && c->border)
-                ArrayPush(&m_drawList, c->border);
-            ArrayPush(&m_drawList, c->body);
+                ArrayPush(&drawList, c->glyphs.data[g]);
+            if (int32_t(i) == selected && c->border)
+                ArrayPush(&drawList, c->border);
+            ArrayPush(&drawList, c->body);
         }
-        if (!m_drawList.count)
+        if (!drawList.count)
             return;
         SetCamera();
-        GrModelGroup(m_drawList.count, m_drawList.data);
+        GrModelGroup(drawList.count, drawList.data);
         const uint32_t black = 0;
         GrDeviceClear(nullptr, kClearDepth, &black);
-        GrDeviceRenderModels(nullptr, m_drawList.count, m_drawList.data, 0);
+        GrDeviceRenderModels(nullptr, drawList.count, drawList.data, 0);
         PopCamera();
     }
 
     void OnArranged(const FrArrangedMsg &a) override {
-        m_frameSize[0] = a.clientWidth;
-        m_frameSize[1] = a.clientHeight;
+        frameSize[0] = a.clientWidth;
+        frameSize[1] = a.clientHeight;
         LayOutPath();
         // The card's size in pixels where the path is deepest.
         SetCamera();
-        Vec3 corners[2] = {{m_inner[0], m_inner[1], m_param.depthMid}, {m_inner[2], m_inner[3], m_param.depthMid}};
+        Vec3 corners[2] = {{innerRect[0], innerRect[1], param.depthMid}, {innerRect[2], innerRect[3], param.depthMid}};
         GrTransTransformPoints(GR_TRANS_VIEW, 0, 2, corners);
         Vec4 p[2];
         for (int k = 0; k < 2; ++k)
@@ -305,20 +305,20 @@ public:
             screen[k][1] = p[k].w != 0.0f ? p[k].y / p[k].w : 0.0f;
         }
         PopCamera();
-        m_labelSize[0] = std::fabs(screen[1][0] - screen[0][0]) * m_frameSize[0] * 0.5f / m_param.labelDivisor;
-        m_labelSize[1] = std::fabs(screen[1][1] - screen[0][1]) * m_frameSize[1] * 0.5f / m_param.labelDivisor;
-        const float iw = m_inner[2] - m_inner[0], ih = m_inner[3] - m_inner[1];
-        m_labelScale = Vec3{m_labelSize[0] > 0.0f ? iw / m_labelSize[0] : 0.0f,
-                            m_labelSize[1] > 0.0f ? ih / m_labelSize[1] : 0.0f, 1.0f};
-        for (uint32_t i = 0; i < m_cards.count; ++i)
-            if (m_cards.data[i]->Decoded())
+        labelSize[0] = std::fabs(screen[1][0] - screen[0][0]) * frameSize[0] * 0.5f / param.labelDivisor;
+        labelSize[1] = std::fabs(screen[1][1] - screen[0][1]) * frameSize[1] * 0.5f / param.labelDivisor;
+        const float iw = innerRect[2] - innerRect[0], ih = innerRect[3] - innerRect[1];
+        labelScale = Vec3{labelSize[0] > 0.0f ? iw / labelSize[0] : 0.0f,
+                            labelSize[1] > 0.0f ? ih / labelSize[1] : 0.0f, 1.0f};
+        for (uint32_t i = 0; i < cards.count; ++i)
+            if (cards.data[i]->Decoded())
                 LayOutLabel(i);
     }
 
     void OnTextDecoded(const FrTextDecodedMsg &d) override {
-        if (d.slot >= m_cards.count || !d.text)
+        if (d.slot >= cards.count || !d.text)
             return;
-        UiCard *c = m_cards.data[d.slot];
+        UiCard *c = cards.data[d.slot];
         // The decoded text goes behind the encoded one.
         const uint32_t encoded = c->decodedStart >= 0 ? uint32_t(c->decodedStart) : c->text.count;
         ArrayTruncate(&c->text, encoded);
@@ -330,8 +330,8 @@ public:
     }
 
     void OnLanguage(const FrLanguageMsg &) override {
-        for (uint32_t i = 0; i < m_cards.count; ++i)
-            if (const UiCard *c = m_cards.data[i]; c->text.count)
+        for (uint32_t i = 0; i < cards.count; ++i)
+            if (const UiCard *c = cards.data[i]; c->text.count)
                 FrDecodeText(frame, c->text.data, i);
     }
 
@@ -349,19 +349,19 @@ public:
             Disable(UiArg<kCardSelectMsgDisable>(value));
             return true;
         case kCardSelectMsgEnable:
-            if (const uint32_t k = UiArg<kCardSelectMsgEnable>(value); k < m_cards.count) {
-                m_cards.data[k]->flags |= kSelectable;
+            if (const uint32_t k = UiArg<kCardSelectMsgEnable>(value); k < cards.count) {
+                cards.data[k]->flags |= kSelectable;
                 LayOutLabel(k);
             }
             return true;
         case kCardSelectMsgSelected:
             if (out)
-                *static_cast<int32_t *>(out) = m_selected;
+                *static_cast<int32_t *>(out) = selected;
             return true;
         case kCardSelectMsgInWindow:
             if (out) {
-                const float p = UiCardPathPosition(UiArg<kCardSelectMsgInWindow>(value), Count(), m_param.slots,
-                                                   m_scroll.current);
+                const float p = UiCardPathPosition(UiArg<kCardSelectMsgInWindow>(value), Count(), param.slots,
+                                                   scroll.current);
                 *static_cast<uint32_t *>(out) = p >= 0.0f && p <= 1.0f ? 1u : 0u;
             }
             return true;
@@ -370,7 +370,7 @@ public:
             return true;
         case kCardSelectMsgSelect: {
             const uint32_t k = UiArg<kCardSelectMsgSelect>(value);
-            m_selected = k < m_cards.count ? int32_t(k) : -1;
+            selected = k < cards.count ? int32_t(k) : -1;
             MarkSelected();
             ScrollIntoView();
             return true;
@@ -387,26 +387,26 @@ public:
     }
 
 private:
-    uint32_t Count() const { return m_cards.count ? m_cards.count : 1; }
+    uint32_t Count() const { return cards.count ? cards.count : 1; }
     bool InWindow(uint32_t i) const {
-        const float p = UiCardPathPosition(i, m_cards.count, m_param.slots, m_scroll.current);
+        const float p = UiCardPathPosition(i, cards.count, param.slots, scroll.current);
         return p >= 0.0f && p <= 1.0f;
     }
     CArray<uint8_t> Selectable() const {
         CArray<uint8_t> out{16};
-        for (uint32_t i = 0; i < m_cards.count; ++i)
-            ArrayPush(&out, uint8_t(m_cards.data[i]->flags & kSelectable ? 1 : 0));
+        for (uint32_t i = 0; i < cards.count; ++i)
+            ArrayPush(&out, uint8_t(cards.data[i]->flags & kSelectable ? 1 : 0));
         return out;
     }
 
     // --------------------------------------------------------------- camera
     void LayOutPath() {
-        const float aspect = m_frameSize[0] > 0.0f && m_frameSize[1] > 0.0f ? m_frameSize[0] / m_frameSize[1] : 1.0f;
-        UiCardPathLayout(aspect, m_param.width, m_param.height, m_param.depthEnds, m_param.depthMid, m_param.slots,
-                         &m_pathWidth, &m_fov, &m_path);
+        const float aspect = frameSize[0] > 0.0f && frameSize[1] > 0.0f ? frameSize[0] / frameSize[1] : 1.0f;
+        UiCardPathLayout(aspect, param.width, param.height, param.depthEnds, param.depthMid, param.slots,
+                         &pathWidth, &fov, &pathPoints);
     }
     float Aspect() const {
-        return m_frameSize[0] > 0.0f && m_frameSize[1] > 0.0f ? m_frameSize[0] / m_frameSize[1] : 1.0f;
+        return frameSize[0] > 0.0f && frameSize[1] > 0.0f ? frameSize[0] / frameSize[1] : 1.0f;
     }
     // The camera on pushed stacks 0 and 1; PopCamera restores them.
     void SetCamera() const {
@@ -414,7 +414,7 @@ private:
         GrTransPush(GR_TRANS_VIEW);
         GrTransLoadIdentity(GR_TRANS_VIEW);
         GrTransLookAt(GR_TRANS_VIEW, Vec3{0.0f, 0.0f, -kEyeDistance}, Vec3{}, Vec3{0.0f, 1.0f, 0.0f});
-        const float d = kFar * std::tan(m_fov / 2.0f), a = Aspect();
+        const float d = kFar * std::tan(fov / 2.0f), a = Aspect();
         GrTransLoadIdentity(GR_TRANS_PROJECTION);
         GrTransFrustum(GR_TRANS_PROJECTION, RectF{-d, -d / a, d, d / a}, kFar);
     }
@@ -436,19 +436,19 @@ private:
 
     // ----------------------------------------------------------------- tick
     void Tick(float t) {
-        const uint32_t n = m_cards.count;
+        const uint32_t n = cards.count;
         // 1. The appearance starts one frame late, so the first frame's
         // time is not counted.
-        if (m_appearPhase < 2)
-            ++m_appearPhase;
+        if (appearPhase < 2)
+            ++appearPhase;
         else
-            m_appearTime += t;
+            appearTime += t;
         // 2. The cards flip in one after another.
-        for (uint32_t i = 0; i < n && i < m_appear.count; ++i) {
-            if (m_appearTime - UiCardAppearDelay(i, n) <= 0.0f)
+        for (uint32_t i = 0; i < n && i < appear.count; ++i) {
+            if (appearTime - UiCardAppearDelay(i, n) <= 0.0f)
                 continue;
-            UiSmoothStep(&m_appear.data[i], t);
-            UiCard *c = m_cards.data[i];
+            UiSmoothStep(&appear.data[i], t);
+            UiCard *c = cards.data[i];
             if (!(c->flags & kAppeared)) {
                 c->flags |= kAppeared;
                 UiPlaySound(FileIdName(kCardSelectSoundAppear).name, 0);
@@ -457,42 +457,42 @@ private:
         // 3. The camera and the pointer's ray.
         SetCamera();
         Vec3 origin{}, direction{};
-        Ray(m_mouse.x, m_mouse.y, &origin, &direction);
+        Ray(mousePos.x, mousePos.y, &origin, &direction);
         // 4. The scroll, and the edge scroll once it has settled.
-        UiSmoothStep(&m_scroll, t);
+        UiSmoothStep(&scroll, t);
         const bool over = FrIsMouseOver(frame) != 0;
-        if (over && std::fabs(m_scroll.current - m_scroll.target) < kSettled) {
-            const float edge = UiCardEdgeScroll(m_mouse.x, m_param.slots, t);
-            m_scroll.current += edge;
-            m_scroll.target += edge;
+        if (over && std::fabs(scroll.current - scroll.target) < kSettled) {
+            const float edge = UiCardEdgeScroll(mousePos.x, param.slots, t);
+            scroll.current += edge;
+            scroll.target += edge;
         }
         // 5. The limit.
-        const float limit = UiCardScrollLimit(n, m_param.slots);
-        m_scroll.current = std::fmin(std::fmax(m_scroll.current, -limit), limit);
-        m_scroll.target = std::fmin(std::fmax(m_scroll.target, -limit), limit);
+        const float limit = UiCardScrollLimit(n, param.slots);
+        scroll.current = std::fmin(std::fmax(scroll.current, -limit), limit);
+        scroll.target = std::fmin(std::fmax(scroll.target, -limit), limit);
         // 6. and 7. The cards in the window: placed, scaled and hovered.
         for (uint32_t i = 0; i < n; ++i) {
-            UiCard *c = m_cards.data[i];
-            const float p = UiCardPathPosition(i, n, m_param.slots, m_scroll.current);
+            UiCard *c = cards.data[i];
+            const float p = UiCardPathPosition(i, n, param.slots, scroll.current);
             if (p < 0.0f || p > 1.0f) {
                 c->flags &= ~kVisible;
                 continue;
             }
-            const float appear = i < m_appear.count ? m_appear.data[i].current : 0.0f;
-            c->flags = appear > 0.0f ? c->flags | kVisible : c->flags & ~kVisible;
+            const float shown = i < appear.count ? appear.data[i].current : 0.0f;
+            c->flags = shown > 0.0f ? c->flags | kVisible : c->flags & ~kVisible;
             c->scale.target = (c->flags & kSelected) ? kScaleSelected : (c->flags & kHovered) ? kScaleHovered : 1.0f;
             UiSmoothStep(&c->scale, t);
             c->borderOffset = std::fmod(c->borderOffset + kBorderSpeed * t, 1.0f);
-            Place(c, p, appear);
+            Place(c, p, shown);
             Hover(i, over && Hit(c, origin, direction));
         }
         PopCamera();
     }
 
-    void Place(UiCard *c, float p, float appear) {
+    void Place(UiCard *c, float p, float shown) {
         Vec3 position{}, tangent{};
-        if (m_path.count)
-            UiCardCurve(m_path.data, m_path.count, p, &position, &tangent);
+        if (pathPoints.count)
+            UiCardCurve(pathPoints.data, pathPoints.count, p, &position, &tangent);
         Vec3 x = Vec3LengthSq(tangent) < 1e-8f ? Vec3{1.0f, 0.0f, 0.0f} : Vec3GetNormalized(tangent);
         Vec3 z{-x.z, 0.0f, x.x};
         z = Vec3LengthSq(z) > 0.0f ? Vec3GetNormalized(z) : Vec3{0.0f, 0.0f, 1.0f};
@@ -502,7 +502,7 @@ private:
         const float r0[4] = {x.x, y.x, z.x, position.x}, r1[4] = {x.y, y.y, z.y, position.y},
                     r2[4] = {x.z, y.z, z.z, position.z};
         GrTransMultiply(GR_TRANS_MODEL, r0, r1, r2);
-        GrTransRotate(GR_TRANS_MODEL, Vec3{1.0f, 0.0f, 0.0f}, appear * kPi / 2.0f - kPi / 2.0f);
+        GrTransRotate(GR_TRANS_MODEL, Vec3{1.0f, 0.0f, 0.0f}, shown * kPi / 2.0f - kPi / 2.0f);
         c->place = *GrTransGetTop(GR_TRANS_MODEL);
         Pose(c);
         GrTransPop(GR_TRANS_MODEL, 1);
@@ -540,7 +540,7 @@ private:
         if (!c->glyphs.count)
             return;
         GrTransPush(GR_TRANS_MODEL);
-        GrTransScale(GR_TRANS_MODEL, m_labelScale);
+        GrTransScale(GR_TRANS_MODEL, labelScale);
         const bool vertical = (c->flags & kVertical) != 0;
         if (vertical && TextGetLanguage() == kStackedLanguage) {
             // Each glyph stacked below the one before, by its own height.
@@ -564,21 +564,21 @@ private:
     }
 
     void Hover(uint32_t i, bool hit) {
-        UiCard *c = m_cards.data[i];
-        const bool hovered = hit || int32_t(i) == m_selected;
+        UiCard *c = cards.data[i];
+        const bool hovered = hit || int32_t(i) == selected;
         if (hovered == ((c->flags & kHovered) != 0))
             return;
         c->flags ^= kHovered;
         const uint32_t told[2] = {hovered ? 1u : 0u, i};
         FrNotifyParent(frame, kCardSelectHovered, uintptr_t(told), nullptr);
-        if (m_appearPhase != 1)
+        if (appearPhase != 1)
             UiPlaySound(FileIdName(kCardSelectSoundHover).name, 0);
     }
 
     // -------------------------------------------------------------- choices
     void Choose(uint32_t k, uint32_t repeat) {
         UiPlaySound(FileIdName(kCardSelectSoundChoose).name, 0);
-        m_selected = int32_t(k);
+        selected = int32_t(k);
         const uint32_t told[2] = {repeat, k};
         FrNotifyParent(frame, kCardSelectChosen, uintptr_t(told), nullptr);
         if (repeat)
@@ -587,24 +587,24 @@ private:
         ScrollIntoView();
     }
     void MarkSelected() {
-        for (uint32_t i = 0; i < m_cards.count; ++i) {
-            UiCard *c = m_cards.data[i];
-            c->flags = int32_t(i) == m_selected ? c->flags | kSelected : c->flags & ~kSelected;
+        for (uint32_t i = 0; i < cards.count; ++i) {
+            UiCard *c = cards.data[i];
+            c->flags = int32_t(i) == selected ? c->flags | kSelected : c->flags & ~kSelected;
         }
     }
     void ScrollIntoView() {
-        if (m_selected < 0)
+        if (selected < 0)
             return;
-        m_scroll.target = UiCardScrollIntoView(m_selected, m_cards.count, m_param.slots, m_scroll.current);
+        scroll.target = UiCardScrollIntoView(selected, cards.count, param.slots, scroll.current);
     }
     void Disable(uint32_t k) {
-        if (k >= m_cards.count)
+        if (k >= cards.count)
             return;
-        m_cards.data[k]->flags &= ~kSelectable;
+        cards.data[k]->flags &= ~kSelectable;
         LayOutLabel(k);
-        if (int32_t(k) != m_selected)
+        if (int32_t(k) != selected)
             return;
-        const int32_t next = UiCardStep(Selectable().data, m_cards.count, int32_t(k), 1);
+        const int32_t next = UiCardStep(Selectable().data, cards.count, int32_t(k), 1);
         if (next >= 0)
             Choose(uint32_t(next), 0);
     }
@@ -615,46 +615,46 @@ private:
         if (!a)
             return;
         auto *c = new UiCard;
-        memcpy(c->rect, m_inner, sizeof c->rect);
+        memcpy(c->rect, innerRect, sizeof c->rect);
         c->body = BodyAcquire();
         const float uv[4] = {a->u0, a->v0, a->u1, a->v1};
         c->face = FaceCreate(c->rect, a->material, uv);
         c->border = BorderCreate(c->rect);
         c->flags = a->selectable ? kSelectable : 0;
-        ArrayPush(&m_cards, c);
-        ArrayPush(&m_appear, UiSmoothed{0.2f, 0.0f, 1.0f, 0.0f});
+        ArrayPush(&cards, c);
+        ArrayPush(&appear, UiSmoothed{0.2f, 0.0f, 1.0f, 0.0f});
     }
     void RemoveAll() {
-        for (uint32_t i = 0; i < m_cards.count; ++i)
-            delete m_cards.data[i];
-        ArrayTruncate(&m_cards, 0);
-        ArrayTruncate(&m_appear, 0);
+        for (uint32_t i = 0; i < cards.count; ++i)
+            delete cards.data[i];
+        ArrayTruncate(&cards, 0);
+        ArrayTruncate(&appear, 0);
         // No card is left to be selected: an old index would name whichever
         // card is appended in its place.
-        m_selected = -1;
+        selected = -1;
     }
     void Restart() {
-        ASSERTMSG(m_cards.count == m_appear.count, "UiCardSelect 1536");
-        m_appearPhase = 0;
-        m_appearTime = 0.0f;
-        for (uint32_t i = 0; i < m_appear.count; ++i) {
-            m_appear.data[i].current = 0.0f;
-            m_appear.data[i].target = 1.0f;
+        ASSERTMSG(cards.count == appear.count, "UiCardSelect 1536");
+        appearPhase = 0;
+        appearTime = 0.0f;
+        for (uint32_t i = 0; i < appear.count; ++i) {
+            appear.data[i].current = 0.0f;
+            appear.data[i].target = 1.0f;
         }
-        for (uint32_t i = 0; i < m_cards.count; ++i)
-            m_cards.data[i]->flags &= ~kAppeared;
+        for (uint32_t i = 0; i < cards.count; ++i)
+            cards.data[i]->flags &= ~kAppeared;
     }
     void SetMaterial(const CardMaterialParam *m) {
-        ASSERTMSG(m && m->index < m_cards.count, "UiCardSelect 1555");
-        if (!m || m->index >= m_cards.count)
+        ASSERTMSG(m && m->index < cards.count, "UiCardSelect 1555");
+        if (!m || m->index >= cards.count)
             return;
-        GrModelSetMaterial(m_cards.data[m->index]->face, 0, m->material);
+        GrModelSetMaterial(cards.data[m->index]->face, 0, m->material);
     }
     void SetText(const CardTextParam *t) {
-        ASSERTMSG(t && t->index < m_cards.count, "UiCardSelect 1564");
-        if (!t || t->index >= m_cards.count)
+        ASSERTMSG(t && t->index < cards.count, "UiCardSelect 1564");
+        if (!t || t->index >= cards.count)
             return;
-        UiCard *c = m_cards.data[t->index];
+        UiCard *c = cards.data[t->index];
         ArrayTruncate(&c->text, 0);
         c->decodedStart = -1;
         c->ReleaseGlyphs();
@@ -669,13 +669,13 @@ private:
 
     // ---------------------------------------------------------------- label
     void LayOutLabel(uint32_t i) {
-        UiCard *c = m_cards.data[i];
+        UiCard *c = cards.data[i];
         const char16_t *text = c->Decoded();
-        if (m_frameSize[0] <= 0.0f || m_frameSize[1] <= 0.0f || !text)
+        if (frameSize[0] <= 0.0f || frameSize[1] <= 0.0f || !text)
             return;
         c->ReleaseGlyphs();
         const uint32_t color = (c->flags & kSelectable) ? kLabelWhite : kLabelGrey;
-        const float lw = m_labelSize[0], lh = m_labelSize[1];
+        const float lw = labelSize[0], lh = labelSize[1];
         float bounds[4] = {};
         FrTextInfo info{kFrTextInfoBounds, bounds, nullptr, nullptr, nullptr};
         const bool vertical = (c->flags & kVertical) != 0;
@@ -711,22 +711,22 @@ private:
             c->labelOffset = Vec3{-(bounds[0] + bounds[2]) / 2.0f, -bounds[1] - kLabelDrop * lh, 0.0f};
     }
 
-    CardSelectParam m_param{};
-    float m_inner[4] = {};
-    CArray<UiCard *> m_cards{64};
-    float m_frameSize[2] = {};
-    CArray<UiSmoothed> m_appear{16};
-    float m_fov = kCardWideFov;
-    Vec2 m_mouse{};
-    CArray<HGrModel> m_drawList{64};
-    int32_t m_selected = -1;
-    UiSmoothed m_scroll{0.5f, 0.0f, 0.0f, 0.0f};
-    CArray<Vec3> m_path{8};
-    uint32_t m_appearPhase = 0;
-    float m_labelSize[2] = {};
-    Vec3 m_labelScale{1.0f, 1.0f, 1.0f};
-    float m_appearTime = 0.0f;
-    float m_pathWidth = 2.0f;
+    CardSelectParam param{};
+    float innerRect[4] = {};
+    CArray<UiCard *> cards{64};
+    float frameSize[2] = {};
+    CArray<UiSmoothed> appear{16};
+    float fov = kCardWideFov;
+    Vec2 mousePos{};
+    CArray<HGrModel> drawList{64};
+    int32_t selected = -1;
+    UiSmoothed scroll{0.5f, 0.0f, 0.0f, 0.0f};
+    CArray<Vec3> pathPoints{8};
+    uint32_t appearPhase = 0;
+    float labelSize[2] = {};
+    Vec3 labelScale{1.0f, 1.0f, 1.0f};
+    float appearTime = 0.0f;
+    float pathWidth = 2.0f;
 };
 
 }  // namespace ui_card_select

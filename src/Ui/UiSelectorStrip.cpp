@@ -122,7 +122,7 @@ public:
 
     CUiSelectorStrip() {
         HGrTexture texture = GrTextureCreateFromFile(FileIdName(kUiSelectorFrameTexture).name, kFrameTextureFlags);
-        m_frameMaterial = FaceMaterial(texture, kFaceFlags);
+        frameMaterial = FaceMaterial(texture, kFaceFlags);
         HandleCloseSafe(HandleOf(texture));
         if (GrDeviceGetParam(nullptr, kDeviceCaps) & kCapsTargets)
             MakeRing();
@@ -130,7 +130,7 @@ public:
     ~CUiSelectorStrip() {
         ClearEntries();
         ReleaseRing();
-        HandleCloseSafe(HandleOf(m_frameMaterial));
+        HandleCloseSafe(HandleOf(frameMaterial));
     }
 
     void OnInitialize() {
@@ -152,27 +152,27 @@ public:
             return;
         const auto *words = reinterpret_cast<const uint32_t *>(n.data);
         const uint32_t slot = words[1];
-        ASSERTMSG(slot < m_entries.count, "UiSelectorStrip: a choice past the slots");
-        if (slot >= m_entries.count)
+        ASSERTMSG(slot < entries.count, "UiSelectorStrip: a choice past the slots");
+        if (slot >= entries.count)
             return;
-        const Entry *e = m_entries.data[slot];
+        const Entry *e = entries.data[slot];
         const UiSelectorChoice choice{e ? e->name : nullptr, words[0], slot};
         FrNotifyParent(frame, kUiSelectorChosen, uintptr_t(&choice), nullptr);
     }
 
     void OnRender(const FrRenderMsg &) override {
-        if (!FrIsShown(frame) || !m_portraits)
+        if (!FrIsShown(frame) || !portraitsEnabled)
             return;
         const HFrame cards = Cards();
-        for (uint32_t i = 0; cards && i < m_entries.count; ++i) {
-            Entry *e = m_entries.data[i];
+        for (uint32_t i = 0; cards && i < entries.count; ++i) {
+            Entry *e = entries.data[i];
             uint32_t on = 0;
             FrSendMsg(cards, kCardSelectMsgInWindow, UiWord<kCardSelectMsgInWindow>(i), &on);
             if (!e || !on)
                 continue;
-            m_ring = (m_ring + 1) % kRingSize;
-            Portrait(e, m_targets[m_ring]);
-            const CardMaterialParam material{i, m_targetMaterials[m_ring]};
+            ring = (ring + 1) % kRingSize;
+            Portrait(e, targets[ring]);
+            const CardMaterialParam material{i, targetMaterials[ring]};
             FrSendMsg(cards, kCardSelectMsgMaterial, UiWord<kCardSelectMsgMaterial>(&material), nullptr);
         }
     }
@@ -212,7 +212,7 @@ public:
                 const int32_t slot = Find(r->oldName);
                 if (slot >= 0)
                     for (uint32_t i = 0; i < kUiSelectorNameUnits; ++i)
-                        m_entries.data[slot]->name[i] = r->newName[i];
+                        entries.data[slot]->name[i] = r->newName[i];
             }
             return true;
         default:
@@ -223,16 +223,16 @@ public:
 private:
     HFrame Cards() const { return FrGetChild(frame, 0); }
     int32_t Find(const char16_t *name) const {
-        for (uint32_t i = 0; i < m_entries.count; ++i)
-            if (m_entries.data[i] && m_entries.data[i]->Named(name))
+        for (uint32_t i = 0; i < entries.count; ++i)
+            if (entries.data[i] && entries.data[i]->Named(name))
                 return int32_t(i);
         return -1;
     }
 
     // ---------------------------------------------------------------- slots
     void Append(const UiSelectorSlot *slot) {
-        ArrayPush(&m_entries, slot && slot->name ? new Entry(*slot) : static_cast<Entry *>(nullptr));
-        const CardAddParam card{1, m_frameMaterial, 0.0f, 0.0f, 1.0f, 1.0f};
+        ArrayPush(&entries, slot && slot->name ? new Entry(*slot) : static_cast<Entry *>(nullptr));
+        const CardAddParam card{1, frameMaterial, 0.0f, 0.0f, 1.0f, 1.0f};
         if (const HFrame cards = Cards())
             FrSendMsg(cards, kCardSelectMsgAdd, UiWord<kCardSelectMsgAdd>(&card), nullptr);
     }
@@ -240,16 +240,16 @@ private:
         const int32_t slot = name ? Find(name) : -1;
         if (slot < 0)
             return;
-        delete m_entries.data[slot];
-        m_entries.data[slot] = nullptr;
-        const CardMaterialParam material{uint32_t(slot), m_frameMaterial};
+        delete entries.data[slot];
+        entries.data[slot] = nullptr;
+        const CardMaterialParam material{uint32_t(slot), frameMaterial};
         if (const HFrame cards = Cards())
             FrSendMsg(cards, kCardSelectMsgMaterial, UiWord<kCardSelectMsgMaterial>(&material), nullptr);
     }
     void ClearEntries() {
-        for (uint32_t i = 0; i < m_entries.count; ++i)
-            delete m_entries.data[i];
-        ArrayTruncate(&m_entries, 0);
+        for (uint32_t i = 0; i < entries.count; ++i)
+            delete entries.data[i];
+        ArrayTruncate(&entries, 0);
     }
 
     // ------------------------------------------------------------ portraits
@@ -258,9 +258,9 @@ private:
         uint32_t made = 0;
         bool ok = true;
         for (; made < kRingSize && ok; ++made) {
-            m_targets[made] = GrTextureCreateTarget(ImgSize{kPortraitSide, kPortraitSide}, 1);
-            GrDeviceSetRenderTarget(nullptr, m_targets[made], 1);
-            ok = m_targets[made] && GrDeviceFlush(nullptr);
+            targets[made] = GrTextureCreateTarget(ImgSize{kPortraitSide, kPortraitSide}, 1);
+            GrDeviceSetRenderTarget(nullptr, targets[made], 1);
+            ok = targets[made] && GrDeviceFlush(nullptr);
         }
         GrDeviceSetRenderTarget(nullptr, nullptr, 1);
         GrDeviceFlush(nullptr);
@@ -270,15 +270,15 @@ private:
             return;
         }
         for (uint32_t i = 0; i < kRingSize; ++i)
-            m_targetMaterials[i] = FaceMaterial(m_targets[i], kFaceFlags);
-        m_portraits = true;
+            targetMaterials[i] = FaceMaterial(targets[i], kFaceFlags);
+        portraitsEnabled = true;
     }
     void ReleaseRing() {
         for (uint32_t i = 0; i < kRingSize; ++i) {
-            HandleCloseClear(&m_targetMaterials[i]);
-            HandleCloseClear(&m_targets[i]);
+            HandleCloseClear(&targetMaterials[i]);
+            HandleCloseClear(&targets[i]);
         }
-        m_portraits = false;
+        portraitsEnabled = false;
     }
     void Portrait(Entry *e, HGrTexture target) {
         ArrayTruncate(&e->headPositions, 0);
@@ -353,12 +353,12 @@ private:
         HandleCloseSafe(HandleOf(texture));
     }
 
-    CArray<Entry *> m_entries{8};
-    HGrMaterial m_frameMaterial = nullptr;
-    uint32_t m_ring = kRingSize - 1;
-    HGrTexture m_targets[kRingSize] = {};
-    HGrMaterial m_targetMaterials[kRingSize] = {};
-    bool m_portraits = false;
+    CArray<Entry *> entries{8};
+    HGrMaterial frameMaterial = nullptr;
+    uint32_t ring = kRingSize - 1;
+    HGrTexture targets[kRingSize] = {};
+    HGrMaterial targetMaterials[kRingSize] = {};
+    bool portraitsEnabled = false;
 };
 
 }  // namespace ui_selector_strip
