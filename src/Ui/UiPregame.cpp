@@ -15,6 +15,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Client/Char/CharData.h"
 #include "Const/ConstApi.h"
@@ -78,13 +79,7 @@ struct PendingLook {
 };
 
 bool SameName(const char16_t *a, const char16_t *b) {
-    for (uint32_t i = 0; i < kUiPregameNameUnits; ++i) {
-        if (a[i] != b[i])
-            return false;
-        if (!a[i])
-            return true;
-    }
-    return true;
+    return StrCompareW(a, b, kUiPregameNameUnits) == 0;
 }
 
 // At most 20 units, the rest zero.

@@ -9,6 +9,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
@@ -105,15 +106,7 @@ struct Entry {
             UiChModelRelease(model);
         HandleCloseSafe(HandleOf(backdrop));
     }
-    bool Named(const char16_t *other) const {
-        for (uint32_t i = 0; i < kUiSelectorNameUnits; ++i) {
-            if (name[i] != other[i])
-                return false;
-            if (!name[i])
-                return true;
-        }
-        return true;
-    }
+    bool Named(const char16_t *other) const { return StrCompareW(name, other, kUiSelectorNameUnits) == 0; }
 };
 
 class CUiSelectorStrip : public CUiCtl {
