@@ -565,7 +565,8 @@ private:
 
     void Hover(uint32_t i, bool hit) {
         UiCard *c = cards.data[i];
-        const bool hovered = hit || int32_t(i) == selected;
+        // Off the card, only the selected card keeps the look it has.
+        const bool hovered = hit || ((c->flags & kHovered) && int32_t(i) == selected);
         if (hovered == ((c->flags & kHovered) != 0))
             return;
         c->flags ^= kHovered;

@@ -33,6 +33,7 @@ constexpr uint32_t kFrameTextureFlags = 0x20;
 constexpr uint32_t kFaceStage = 384, kFaceFlags = 384, kBackdropFlags = 448;
 constexpr uint32_t kBandTextureFlags = 0x30, kBandOp = 7, kBandStage = 402, kBandFlags = 992;
 constexpr uint32_t kBandFormat = 257;  // position, one texture pair
+constexpr uint32_t kBandLayer = 0;
 constexpr uint32_t kCardsStyle = 128;
 constexpr uint32_t kClearDepth = 2;
 constexpr uint32_t kNoMap = 877, kLastRegion = 26, kFallbackRegion = 7;
@@ -132,7 +133,10 @@ public:
         FrRegisterMsg(frame, kFrMsgRender);
     }
 
-    void OnDraw(const FrDrawParams &d) override { DrawBand(d.width, d.height); }
+    void OnDraw(const FrDrawParams &d) override {
+        if (d.layers & (1u << kBandLayer))
+            DrawBand(d.width, d.height);
+    }
 
     void OnShowChanged(uintptr_t shown) override {
         if (shown)
@@ -339,7 +343,7 @@ private:
         GrTransLoadIdentity(GR_TRANS_MODEL);
         GrModelSetTransform(model, 0);
         GrTransPop(GR_TRANS_MODEL, 1);
-        FrAddModels(frame, 1, &model, 0);
+        FrAddModels(frame, 1, &model, kBandLayer);
         HandleCloseSafe(HandleOf(model));
         HandleCloseSafe(geometry);
         HandleCloseSafe(HandleOf(material));
