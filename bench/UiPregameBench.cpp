@@ -4,10 +4,16 @@
 // post-processing render of the models on show alone under the same camera
 // (goal within 1.3x: counter "ratio" on the pre-game's row, its time over
 // the reference's).
-// Figure (2026-12-18, Release, load 12 to 17): 1.96 ms beside 0.70 ms, ratio
-// 2.8: the goal is not met. The profile is the software device's: its clears
-// (a third; the frame system clears the target before the scene clears it
-// again) and mip building and sampling (a third), not the scene's logic.
+// The reference steps the post-processing as the scene's tick does, so both
+// render in the same post-processing state.
+// Figure (2026-12-18, Release, load 28): 2.17 ms beside 0.95 ms, ratio 2.3:
+// the goal is not met. The profile (perf) is the software device's alone:
+// in the frame its clears take 30% (the frame system clears the target,
+// then the scene clears it again; the reference clears once) and the
+// rasteriser's mip selection and sampling 50% (CDraw::Rasterise: RunMips,
+// Sample, PickQuadMips), against 67% clears and 10% sampling in the
+// reference (with log2f and the frame's conversion, 87% of the frame); the
+// remaining 13% is spread over everything else, the scene's logic included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,6 +145,7 @@ void BM_CharactersAlone(benchmark::State &state) {
     for (auto _ : state) {
         for (UiChModel *m : s.models)
             UiChModelUpdate(m, 0.016f, nullptr);
+        PostProcUpdate(0.016f);
         ArrayTruncate(&list, 0);
         UiChModelGetDrawList(s.models[0], &list);
         GrTransPush(GR_TRANS_PROJECTION);

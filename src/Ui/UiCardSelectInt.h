@@ -55,3 +55,8 @@ float UiCardScrollIntoView(int32_t selected, uint32_t n, uint32_t slots, float s
 int32_t UiCardStep(const uint8_t *selectable, uint32_t n, int32_t from, int32_t direction);
 // The appearance delay of card i of n: the cards flip in over 0.5 s.
 float UiCardAppearDelay(uint32_t i, uint32_t n);
+
+// The selector strip's backdrop for a stored summary: the archive file of
+// the region of its last map, region 7's when the summary does not decode,
+// names no map (877 and above) or a region past 26.
+uint32_t UiSelectorBackdropFile(uint32_t size, const uint8_t *summary);

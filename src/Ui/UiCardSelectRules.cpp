@@ -25,10 +25,14 @@ constexpr uint32_t kRings = 14;
 constexpr uint8_t kSplits[kRings][4] = {{4, 3, 3, 3}, {3, 4, 3, 3}, {4, 3, 3, 3}, {3, 4, 3, 3}, {4, 3, 3, 3},
                                         {3, 4, 3, 3}, {3, 3, 4, 3}, {3, 3, 3, 4}, {4, 3, 3, 3}, {3, 4, 3, 3},
                                         {4, 3, 3, 3}, {3, 4, 3, 3}, {4, 3, 3, 3}, {3, 4, 3, 3}};
-// Ring sizes (fractions of the rim) and depths (0 front, 1 back).
+// Ring sizes (fractions of the rim) and depths (0 front, 1 back). The
+// front is a frame: its inner rings lie recessed behind the card's face
+// (which sits at 0.4 of the depth), so the face shows through.
+constexpr float kRecess = 0.6f;
 constexpr float kRingSize[kRings] = {0.16f, 0.32f, 0.48f, 0.64f, 0.8f, 0.96f, 0.96f,
                                      1.0f,  0.96f, 0.8f,  0.64f, 0.48f, 0.32f, 0.16f};
-constexpr float kRingDepth[kRings] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kRingDepth[kRings] = {kRecess, kRecess, kRecess, kRecess, 0.0f, 0.0f, 0.0f,
+                                      0.5f,    1.0f,    1.0f,    1.0f,    1.0f, 1.0f, 1.0f};
 
 // A point of the rounded square (|x|^8 + |y|^8 = 1) at angle a.
 Vec2 Outline(float a) {
@@ -66,7 +70,7 @@ void UiCardBodyBuild(CardBodyVertex vertices[kCardBodyVertices], uint16_t indice
         vertices[n++] = CardBodyVertex{x, y, z, 0, normal.x, normal.y, normal.z, 0.0f, 0.0f};
     };
     const uint32_t frontCentre = n;
-    put(-1e-3f, 1e-3f, 0.0f, Vec3{0.0f, 0.0f, -1.0f});
+    put(-1e-3f, 1e-3f, kRecess, Vec3{0.0f, 0.0f, -1.0f});
     uint32_t ringStart[kRings];
     for (uint32_t r = 0; r < kRings; ++r) {
         float angles[kRingPoints];
@@ -74,7 +78,7 @@ void UiCardBodyBuild(CardBodyVertex vertices[kCardBodyVertices], uint16_t indice
         ringStart[r] = n;
         for (uint32_t j = 0; j < kRingPoints; ++j) {
             const Vec2 p = Outline(angles[j]);
-            Vec3 normal{0.0f, 0.0f, kRingDepth[r] < 0.5f ? -1.0f : 1.0f};
+            Vec3 normal{0.0f, 0.0f, r < 7 ? -1.0f : 1.0f};
             if (r == 6 || r == 7) {  // the edge and the rim face outwards
                 const float z = r == 6 ? -0.5f : 0.0f, l = std::sqrt(p.x * p.x + p.y * p.y + z * z);
                 normal = Vec3{p.x / l, p.y / l, z / l};

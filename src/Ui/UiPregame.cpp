@@ -15,6 +15,8 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Client/Char/CharData.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -78,13 +80,7 @@ struct PendingLook {
 };
 
 bool SameName(const char16_t *a, const char16_t *b) {
-    for (uint32_t i = 0; i < kUiPregameNameUnits; ++i) {
-        if (a[i] != b[i])
-            return false;
-        if (!a[i])
-            return true;
-    }
-    return true;
+    return StrCompareW(a, b, kUiPregameNameUnits) == 0;
 }
 
 // At most 20 units, the rest zero.
@@ -115,8 +111,19 @@ FrProc LoginPageProc() {
     return ActFrLoginProc;
 }
 
-struct CUiPregame {
-    HFrame frame = 0;
+// The screen's object, bound to its frame: one switch hears every message.
+// Only one pre-game lives at a time (it switches the model system's material
+// variant for as long as it lives).
+class CUiPregame : public CCtlOwnDispatch<CUiPregame> {
+public:
+    static inline uint32_t s_live = 0;
+
+    static void OnQueryBase(FrProcQuery &query) {
+        if (query.style)
+            *query.style |= kFrStyleClipClient;
+    }
+    uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
     HGrLight mainLight = nullptr;
     HGrTexture reflectionTarget = nullptr;
     HModel environment = nullptr, standMarker = nullptr, variant[2] = {}, reflecting = nullptr, pedestal = nullptr;
@@ -837,44 +844,24 @@ struct CUiPregame {
     }
 };
 
-CUiPregame *g_pregame = nullptr;
-
-}  // namespace
-
-uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    CUiPregame *p = g_pregame;
+uintptr_t CUiPregame::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    CUiPregame *p = this;
     switch (msg->id) {
-    case kFrMsgQueryBase:
-        if (FrProcQuery *q = UiArg<kFrMsgQueryBase>(value))
-            if (q->style)
-                *q->style |= 0x40;
-        return 0;
     case kFrMsgAttached: {
-        ASSERTMSG(!g_pregame, "UiPregame 2148");
-        if (g_pregame)
-            return 0;
-        g_pregame = p = new CUiPregame;
-        p->frame = msg->frame;
-        UiPregameCameraInit(&p->camera);
+        ASSERTMSG(!s_live, "UiPregame 2148");
+        ++s_live;
+        UiPregameCameraInit(&camera);
         ModelSetMaterialVariant(1);
         const uintptr_t *param = UiArg<kFrMsgAttached>(value);
-        p->Build(param ? *param : 0);
-        return 0;
+        Build(param ? *param : 0);
+        return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached:
-        if (p && p->frame == msg->frame) {
-            p->Teardown();
-            ModelSetMaterialVariant(0);
-            delete p;
-            g_pregame = nullptr;
-        }
-        return 0;
-    default:
-        break;
-    }
-    if (!p || p->frame != msg->frame)
+        ASSERTMSG(s_live, "UiPregame 2149");
+        Teardown();
+        ModelSetMaterialVariant(0);
+        --s_live;
         return FrDefProc(msg, value, out);
-    switch (msg->id) {
     case kFrMsgEnableChanged:
         for (uint32_t id = 0; id <= kUiPregameChildIndicator; ++id)
             if (HFrame c = p->Child(id))
@@ -927,20 +914,29 @@ uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-#if VD_TEST_BUILD
-int32_t UiPregameShownSlotForTest() {
-    return g_pregame ? g_pregame->shownSlot : -1;
+}  // namespace
+
+uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<CUiPregame>(msg, value, out);
 }
 
-const UiPregameCamera *UiPregameCameraForTest() {
-    return g_pregame ? &g_pregame->camera : nullptr;
+#if VD_TEST_BUILD
+int32_t UiPregameShownSlotForTest(HFrame pregame) {
+    const CUiPregame *p = pregame ? CtlInstanceOf<CUiPregame>(pregame) : nullptr;
+    return p ? p->shownSlot : -1;
+}
+
+const UiPregameCamera *UiPregameCameraForTest(HFrame pregame) {
+    const CUiPregame *p = pregame ? CtlInstanceOf<CUiPregame>(pregame) : nullptr;
+    return p ? &p->camera : nullptr;
 }
 
 void UiPregameSetLoginPageForTest(FrProc proc) {
     g_loginPageForTest = proc;
 }
 
-Vec3 UiPregameStandForTest() {
-    return g_pregame ? g_pregame->standPos : Vec3{};
+Vec3 UiPregameStandForTest(HFrame pregame) {
+    const CUiPregame *p = pregame ? CtlInstanceOf<CUiPregame>(pregame) : nullptr;
+    return p ? p->standPos : Vec3{};
 }
 #endif

@@ -78,12 +78,13 @@ void UiPregameCameraScreenSpan(const UiPregameCamera *c, HFrame frame, const Vec
 void UiPregameSetProjection(HFrame frame, float fov);
 
 #if VD_TEST_BUILD
-// The live pre-game's character on show (-1: none or no pre-game), its
-// camera (null without a pre-game) and the stand position it read.
-int32_t UiPregameShownSlotForTest();
+// The pre-game of that frame (the "Game" frame's child 5): its character
+// on show (-1: none or no pre-game), its camera (null without a pre-game)
+// and the stand position it read.
+int32_t UiPregameShownSlotForTest(HFrame pregame);
+const UiPregameCamera *UiPregameCameraForTest(HFrame pregame);
+Vec3 UiPregameStandForTest(HFrame pregame);
 // The log-in page's proc in place of the login frame (null puts the login
 // frame back), for tests of the scene's flow without the log-in screen.
 void UiPregameSetLoginPageForTest(FrProc proc);
-const UiPregameCamera *UiPregameCameraForTest();
-Vec3 UiPregameStandForTest();
 #endif

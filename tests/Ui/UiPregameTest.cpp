@@ -266,8 +266,8 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     EXPECT_FALSE(Child(kUiPregameChildLogin)) << "no log-in frame";
     EXPECT_TRUE(Child(kUiPregameChildIndicator));
     EXPECT_EQ(PageCode(), kUiPregamePageSelect);
-    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
-    const Vec3 stand = UiPregameStandForTest();
+    EXPECT_EQ(UiPregameCameraForTest(pregame)->mode, 3u);
+    const Vec3 stand = UiPregameStandForTest(pregame);
     EXPECT_NEAR(stand.x, kStand.x, 1e-3f);
     EXPECT_NEAR(stand.y, kStand.y, 1e-3f);
 
@@ -280,26 +280,37 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     ASSERT_NE(ayla->composite, nullptr);
 
     Select(kUiPregameSelectShow, uintptr_t(u"Brand"));
-    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 1);
     FrSendMsg(pregame, kUiPregameMsgEnable, 0, nullptr);
-    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), -1);
     EXPECT_FALSE(FrIsVisible(Child(kUiPregameChildSelect)));
     FrSendMsg(pregame, kUiPregameMsgEnable, 1, nullptr);
-    EXPECT_EQ(UiPregameShownSlotForTest(), 1) << "showing the page again restores the character on show";
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 1) << "showing the page again restores the character on show";
 
     const uint32_t stay[2] = {0, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(stay);
     EXPECT_EQ(PageCode(), kUiPregamePageSelect) << "a zero first word changes nothing";
-    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 1);
 
     // The play-style page for the empty slot, then a new character there.
     Select(kUiPregameSelectCreate, 2);
     EXPECT_EQ(PageCode(), kUiPregamePagePlayStyle);
-    EXPECT_EQ(UiPregameCameraForTest()->mode, 0u);
+    EXPECT_EQ(UiPregameCameraForTest(pregame)->mode, 0u);
     float height = -1.0f;
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "no new character yet";
+    // The screen span of the character being created: none yet, none for a
+    // model without heights, then its two heights on the screen in order.
+    const auto span = [&] {
+        std::pair<float, float> out{-9.0f, -9.0f};
+        float words[2] = {-9.0f, -9.0f};
+        FrSendMsg(pregame, kUiPregameMsgScreenSpan, 0, words);
+        out = {words[0], words[1]};
+        return out;
+    };
+    EXPECT_EQ(span(), (std::pair<float, float>{0.0f, 0.0f}));
     FrSendMsg(pregame, kUiPregameMsgCreationOpened, 0, nullptr);
+    EXPECT_EQ(span(), (std::pair<float, float>{0.0f, 0.0f})) << "no composite, no heights";
     int32_t slot = -2;
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, 2);
@@ -307,6 +318,15 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     FrSendMsg(pregame, kUiPregameMsgFocusHeight, 0, &height);
     EXPECT_EQ(height, 0.0f) << "the new model has no composite yet";
     FrSendMsg(pregame, kUiPregameMsgAppearance, Appearance(3, 0), nullptr);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    // Creation's full-figure camera (mode 1): the span is of its target pose.
+    FrSendMsg(pregame, kUiPregameMsgCameraMode, UiWord<kUiPregameMsgCameraMode>(1), nullptr);
+    const std::pair<float, float> framed = span();
+    EXPECT_LT(framed.first, framed.second) << "the smaller projected height first";
+    EXPECT_GE(framed.first, -1.0f) << "the creation camera frames the character";
+    EXPECT_LE(framed.second, 1.0f);
+    EXPECT_GT(framed.second - framed.first, 0.05f);
     FrSendMsg(pregame, kUiPregameMsgBackFromCreation, 0, nullptr);
     FrSendMsg(pregame, kUiPregameMsgNewSlot, 0, &slot);
     EXPECT_EQ(slot, -1);
@@ -317,16 +337,16 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     FrNotifyParent(Child(kUiPregameChildPlayStyle), 6, 0, nullptr);
     Frame();
     EXPECT_EQ(PageCode(), kUiPregamePageSelect);
-    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
+    EXPECT_EQ(UiPregameCameraForTest(pregame)->mode, 3u);
 
     // Leaving for real: the log-in frame, an empty roster, the notice stops.
     const uint32_t leave[2] = {1, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     Frame();
     EXPECT_EQ(PageCode(), kUiPregamePageLogin);
-    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), -1);
     EXPECT_EQ(ayla->refs, 1u) << "the roster let its models go";
-    EXPECT_EQ(UiPregameCameraForTest()->mode, 0u);
+    EXPECT_EQ(UiPregameCameraForTest(pregame)->mode, 0u);
     ASSERT_FALSE(g_heard.empty());
     EXPECT_EQ(g_heard.back(), uint32_t(UI_MSG_RATING_NOTICE_STOP));
 }
@@ -339,7 +359,7 @@ TEST_F(UiPregame, NamesAreComparedOverTwentyUnitsAndTheNotificationsGoUp) {
     AddCharacter(full, Appearance(1, 0));
     AddCharacter(u"Short", Appearance(1, 0));
     Select(kUiPregameSelectShow, uintptr_t(u"Abcdefghijklmnopqrstuvw"));
-    EXPECT_EQ(UiPregameShownSlotForTest(), 0) << "the first 20 units name the slot";
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 0) << "the first 20 units name the slot";
     UiPregameRename r{};
     for (int i = 0; i < 20; ++i) {
         r.oldName[i] = full[i];
@@ -347,11 +367,11 @@ TEST_F(UiPregame, NamesAreComparedOverTwentyUnitsAndTheNotificationsGoUp) {
     }
     Select(kUiPregameSelectRename, uintptr_t(&r));
     Select(kUiPregameSelectShow, uintptr_t(u"Short"));
-    EXPECT_EQ(UiPregameShownSlotForTest(), 1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 1);
     Select(kUiPregameSelectShow, uintptr_t(u"ZZZZZZZZZZZZZZZZZZZZ"));
-    EXPECT_EQ(UiPregameShownSlotForTest(), 0) << "the renamed slot";
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 0) << "the renamed slot";
     Select(kUiPregameSelectRemove, uintptr_t(u"ZZZZZZZZZZZZZZZZZZZZ"));
-    EXPECT_EQ(UiPregameShownSlotForTest(), -1);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), -1);
     EXPECT_EQ(models[0]->refs, 1u);
     Select(kUiPregameSelectRemove, uintptr_t(u"Nobody"));
     EXPECT_EQ(models[1]->refs, 2u) << "an unknown name removes nothing";
@@ -386,7 +406,7 @@ TEST_F(UiPregame, TheLogInFrameComesFirstAndFadesWhenLogInIsDone) {
     FrSendMsg(pregame, kUiPregameMsgLoginDone, 0, nullptr);
     EXPECT_TRUE(Child(kUiPregameChildSelect));
     EXPECT_FALSE(FrIsEnabled(Child(kUiPregameChildLogin)));
-    EXPECT_EQ(UiPregameCameraForTest()->mode, 3u);
+    EXPECT_EQ(UiPregameCameraForTest(pregame)->mode, 3u);
     ASSERT_FALSE(g_heard.empty());
     EXPECT_EQ(g_heard.back(), uint32_t(UI_MSG_RATING_NOTICE_START));
 }
@@ -433,7 +453,7 @@ TEST_F(UiPregame, TheCharacterOnShowStandsInItsBoundsOnTheClearColour) {
     for (int i = 0; i < 40 && g_drawn < 30; ++i)
         Frame();
     ASSERT_GE(g_drawn, 2u) << "the frame system drew";
-    const UiPregameCamera &camera = *UiPregameCameraForTest();
+    const UiPregameCamera &camera = *UiPregameCameraForTest(pregame);
     EXPECT_NEAR(camera.target.x, kStand.x, 60.0f) << "the camera looks at the stand";
     const PixelBox box = Projected(pregame, camera, kStand, 25.0f, 110.0f);
     uint32_t inside = 0, outside = 0;
@@ -565,9 +585,9 @@ TEST_F(UiPregame, DraggingTurnsTheCameraInCharacterSelectOnly) {
         FrSendMsg(pregame, kUiPregameMsgCameraMode, t.mode, nullptr);
         for (int i = 0; i < 3; ++i)
             Frame();
-        const UiPregameCamera before = *UiPregameCameraForTest();
+        const UiPregameCamera before = *UiPregameCameraForTest(pregame);
         drag(t.dx, t.dy);
-        const UiPregameCamera &after = *UiPregameCameraForTest();
+        const UiPregameCamera &after = *UiPregameCameraForTest(pregame);
         // Mode 0 turns by itself at 0.01 rad/s: far less than a drag's turn.
         EXPECT_EQ(std::fabs(after.yaw.current - before.yaw.current) > 0.01f, t.turns)
             << before.yaw.current << " -> " << after.yaw.current;
@@ -597,12 +617,12 @@ TEST_F(UiPregame, TheGameFrameOpensThePregameAndAsksItsPage) {
     AddCharacter(u"Ayla", Appearance(1, 0));
     Select(kUiPregameSelectShow, uintptr_t(u"Ayla"));
     FrSendMsg(pregame, kUiPregameMsgEnable, 0, nullptr);
-    EXPECT_EQ(UiPregameShownSlotForTest(), -1) << "the machine's wait hides the page";
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), -1) << "the machine's wait hides the page";
     FrSendMsg(pregame, kUiPregameMsgEnable, 1, nullptr);
-    EXPECT_EQ(UiPregameShownSlotForTest(), 0);
+    EXPECT_EQ(UiPregameShownSlotForTest(pregame), 0);
     FrDestroy(machine);
     UiGameSetScreenProcForTest(kUiGamePregameId, nullptr);
-    EXPECT_EQ(UiPregameCameraForTest(), nullptr) << "the pre-game went with the machine";
+    EXPECT_EQ(UiPregameCameraForTest(pregame), nullptr) << "the pre-game went with the machine";
 }
 
 }  // namespace pregame_test

@@ -155,6 +155,43 @@ TEST_F(UiChModelTest, AnAcceptedAppearanceKeepsTheCompositeAndARefusedOneStartsA
     UiChModelRelease(m);
 }
 
+// A prop from the archive rides on the character: only once there is a
+// model to carry it, a missing file attaches nothing, a second prop is
+// refused, and the character's last release lets the prop go (the fixture
+// counts the live instances).
+TEST_F(UiChModelTest, APropFromTheArchiveJoinsTheCharactersModels) {
+    constexpr uint32_t kProp = 990001, kMissing = 990002;
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Ui/Controls/ui_chmodel_idles.py") + " " + dir.Path() +
+                                      "/prop.mdl 1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dir.Path() + "/prop.mdl", std::ios::binary);
+    const std::vector<uint8_t> prop((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(prop.empty());
+    Put(kProp, prop);
+    uint32_t error = 0;
+    HFile bloated = FileOpenStream(nullptr, kProp, kMdlStreamBloated, kFileWrite, &error);
+    ASSERT_NE(bloated, nullptr);
+    EXPECT_TRUE(FileWrite(bloated, prop.data(), uint32_t(prop.size())));
+    HandleClose(HandleOf(bloated));
+
+    UiChModel *m = UiChModelCreate();
+    UiChModelAddRef(m);
+    UiChModelAttachProp(m, kProp);
+    EXPECT_EQ(m->prop, nullptr) << "no model to carry it yet";
+    m->model = IdlesModel({UiChModelLetterSequence('u')});  // a model to carry it, no composite needed
+    ASSERT_NE(m->model, nullptr);
+    UiChModelAttachProp(m, kMissing);
+    EXPECT_EQ(m->prop, nullptr) << "a missing file attaches nothing";
+    UiChModelAttachProp(m, kProp);
+    ASSERT_NE(m->prop, nullptr);
+    EXPECT_TRUE(ModelIsLoaded(m->prop));
+    const HModel first = m->prop;
+    EXPECT_ASSERTS(UiChModelAttachProp(m, kProp));
+    EXPECT_EQ(m->prop, first) << "the first prop stays";
+    UiChModelRelease(m);
+}
+
 TEST_F(UiChModelTest, EmptyRowsPlayRowOneAndAFadedCharacterDrawsNothing) {
     // A character model over a model of idles (no composite needed to play).
     const auto id = UiChModelLetterSequence;
