@@ -41,11 +41,8 @@ constexpr UiChAccount kProgramAccount = {
 };
 const UiChAccount *g_account = &kProgramAccount;
 
-// The selector strip's proc; until the strip is built here, an empty frame.
-uintptr_t EmptySelectorProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return FrDefProc(msg, value, out);
-}
-FrProc g_selectorProc = EmptySelectorProc;
+// The selector strip's proc (tests put a recording one in its place).
+FrProc g_selectorProc = UiSelectorStripProc;
 
 // ---------------------------------------------------------------------------
 // The screen's children and texts
@@ -339,7 +336,7 @@ void CharSelect::Rebuild(uint32_t order) {
     if (!Alive(self))
         return;
     if (const HFrame s = Child(kSelector))
-        FrSendMsg(s, kUiChSelectorClear, 0, nullptr);
+        FrSendMsg(s, kUiSelectorMsgClear, 0, nullptr);
     Populate(list);
     if (!Alive(self))
         return;
@@ -367,7 +364,7 @@ void CharSelect::Rebuild(uint32_t order) {
 int32_t CharSelect::AskSelector() const {
     int32_t slot = -1;
     if (const HFrame s = Child(kSelector))
-        FrSendMsg(s, kUiChSelectorSelected, 0, &slot);
+        FrSendMsg(s, kUiSelectorMsgSelected, 0, &slot);
     return slot;
 }
 
@@ -393,8 +390,10 @@ void CharSelect::Populate(const CArray<CharListEntry> &list) {
         FrNotifyParent(frame, kUiPregameSelectAdd, reinterpret_cast<uintptr_t>(&add), nullptr);
         if (Alive(self))
             if (const HFrame s = Child(kSelector)) {
-                const UiChSelectorEntry entry{&e.record, model};
-                FrSendMsg(s, kUiChSelectorAppend, UiWord<kUiChSelectorAppend>(&entry), nullptr);
+                const UiSelectorSlot slot{e.record.name,
+                                          std::min<uint32_t>(e.record.appearanceSize, sizeof e.record.appearance),
+                                          e.record.appearance, model};
+                FrSendMsg(s, kUiSelectorMsgAppend, UiWord<kUiSelectorMsgAppend>(&slot), nullptr);
             }
         UiChModelRelease(model);
     }
@@ -403,8 +402,8 @@ void CharSelect::Populate(const CArray<CharListEntry> &list) {
 void CharSelect::AppendEmpty() {
     FrNotifyParent(frame, kUiPregameSelectAdd, 0, nullptr);
     if (const HFrame s = Child(kSelector)) {
-        const UiChSelectorEntry entry{nullptr, nullptr};
-        FrSendMsg(s, kUiChSelectorAppend, UiWord<kUiChSelectorAppend>(&entry), nullptr);
+        const UiSelectorSlot empty{};
+        FrSendMsg(s, kUiSelectorMsgAppend, UiWord<kUiSelectorMsgAppend>(&empty), nullptr);
     }
 }
 
@@ -425,7 +424,7 @@ void CharSelect::Select(const char16_t *name, bool notify) {
             return;
     }
     if (const HFrame s = Child(kSelector))
-        FrSendMsg(s, kUiChSelectorSelect, UiWord<kUiChSelectorSelect>(selected[0] ? selected : nullptr), nullptr);
+        FrSendMsg(s, kUiSelectorMsgSelect, UiWord<kUiSelectorMsgSelect>(selected[0] ? selected : nullptr), nullptr);
 }
 
 void CharSelect::ShowInfo(const char16_t *name) {
@@ -614,7 +613,7 @@ void CharSelect::OnDeleted(const char16_t *name) {
     if (!Alive(self))
         return;
     if (const HFrame s = Child(kSelector))
-        FrSendMsg(s, kUiChSelectorEmpty, UiWord<kUiChSelectorEmpty>(gone), nullptr);
+        FrSendMsg(s, kUiSelectorMsgEmpty, UiWord<kUiSelectorMsgEmpty>(gone), nullptr);
     if (!Alive(self))
         return;
     selected[0] = 0;
@@ -662,7 +661,7 @@ void CharSelect::OnNameChanged(const UiChRenamePair &pair) {
     if (!Alive(self))
         return;
     if (const HFrame s = Child(kSelector))
-        FrSendMsg(s, kUiChSelectorRename, UiWord<kUiChSelectorRename>(&pair), nullptr);
+        FrSendMsg(s, kUiSelectorMsgRename, UiWord<kUiSelectorMsgRename>(&pair), nullptr);
 }
 
 void CharSelect::Refresh() {
@@ -739,13 +738,13 @@ void CharSelect::OnNotifyChild(FrNotifyRecord &n) {
         }
         break;
     case kSelector:
-        if (n.code == kUiChSelectorPicked && n.data) {
-            const UiChSelectorPick pick = *reinterpret_cast<const UiChSelectorPick *>(n.data);
+        if (n.code == kUiSelectorChosen && n.data) {
+            const UiSelectorChoice pick = *reinterpret_cast<const UiSelectorChoice *>(n.data);
             const HFrame self = frame;
             Select(pick.name, true);
             if (!Alive(self))
                 return;
-            selectedSlot = pick.slot < 0 ? 0 : pick.slot;
+            selectedSlot = int32_t(pick.slot);
             if (pick.repeat) {
                 if (pick.name && pick.name[0])
                     Play();
@@ -1020,6 +1019,6 @@ void UiChSetAccountForTest(const UiChAccount *account) {
     ui_chselect::g_account = account ? account : &ui_chselect::kProgramAccount;
 }
 void UiChSelectSetSelectorProcForTest(FrProc proc) {
-    ui_chselect::g_selectorProc = proc ? proc : ui_chselect::EmptySelectorProc;
+    ui_chselect::g_selectorProc = proc ? proc : UiSelectorStripProc;
 }
 #endif

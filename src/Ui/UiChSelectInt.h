@@ -9,6 +9,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/Frame/FrApi.h"
 #include "Net/gc/GcApi.h"
+#include "Ui/UiCardSelectApi.h"
 
 struct UiChModel;
 
@@ -81,35 +82,12 @@ void UiChSlotOrderStore(const CharListEntry *entries, uint32_t count);
 // ---------------------------------------------------------------------------
 // The selector strip's messages and notification
 // ---------------------------------------------------------------------------
-enum UiChSelectorMsg : uint32_t {
-    kUiChSelectorAppend = 70,    // const UiChSelectorEntry * (a null pair: an empty slot)
-    kUiChSelectorClear = 71,
-    kUiChSelectorSelect = 72,    // const char16_t *, null: none
-    kUiChSelectorSelected = 73,  // out: int32_t, -1 none
-    kUiChSelectorEmpty = 74,     // const char16_t *: that card back to the empty frame
-    kUiChSelectorRename = 75,    // const UiChRenamePair *
-};
-struct UiChSelectorEntry {
-    const GcCharacterEntry *record;
-    UiChModel *model;
-};
-struct UiChRenamePair {
-    char16_t oldName[kGcNameChars];
-    char16_t newName[kGcNameChars];
-};
-VD_UI_PAYLOAD(kUiChSelectorAppend, const UiChSelectorEntry *)
-VD_UI_PAYLOAD(kUiChSelectorClear, UiNoData)
-VD_UI_PAYLOAD(kUiChSelectorSelect, const char16_t *)
-VD_UI_PAYLOAD(kUiChSelectorSelected, UiNoData)
-VD_UI_PAYLOAD(kUiChSelectorEmpty, const char16_t *)
-VD_UI_PAYLOAD(kUiChSelectorRename, const UiChRenamePair *)
-// The strip's notification: a card was clicked.
-inline constexpr uint32_t kUiChSelectorPicked = 7;
-struct UiChSelectorPick {
-    const char16_t *name;  // null: an empty slot
-    uint32_t repeat;       // a second click on the same card
-    int32_t slot;
-};
+// The strip speaks UiCardSelectApi.h's messages: an append carries a
+// UiSelectorSlot, a rename a UiSelectorRename (the info dialogs' rename
+// result is the same pair), a click comes back as kUiSelectorChosen with a
+// UiSelectorChoice.
+using UiChRenamePair = UiSelectorRename;
+static_assert(kGcNameChars == kUiSelectorNameUnits, "a rename's names are the roster's");
 
 // ---------------------------------------------------------------------------
 // The info panel, the dialogs and the purchase panel
@@ -158,6 +136,6 @@ UiChOfferLook UiChOfferLookFor(uint32_t offer, uint32_t flags, uint64_t extra);
 #if VD_TEST_BUILD
 // Null puts back the program's account.
 void UiChSetAccountForTest(const UiChAccount *account);
-// The selector strip's proc until the strip lands (null: an empty frame).
+// The selector strip's proc in place of the strip (null puts the strip back).
 void UiChSelectSetSelectorProcForTest(FrProc proc);
 #endif

@@ -179,29 +179,29 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 uintptr_t SelectorProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kUiChSelectorAppend: {
-        const auto *e = UiArg<kUiChSelectorAppend>(value);
-        g_selector.push_back("append " + (e && e->record ? Narrow(e->record->name) : std::string("-")));
-        EXPECT_EQ(e && e->record, e && e->model != nullptr) << "a model with every named card";
+    case kUiSelectorMsgAppend: {
+        const auto *e = UiArg<kUiSelectorMsgAppend>(value);
+        g_selector.push_back("append " + (e && e->name ? Narrow(e->name) : std::string("-")));
+        EXPECT_EQ(e && e->name, e && e->model != nullptr) << "a model with every named card";
         return 0;
     }
-    case kUiChSelectorClear:
+    case kUiSelectorMsgClear:
         g_selector.push_back("clear");
         return 0;
-    case kUiChSelectorSelect: {
-        const char16_t *name = UiArg<kUiChSelectorSelect>(value);
+    case kUiSelectorMsgSelect: {
+        const char16_t *name = UiArg<kUiSelectorMsgSelect>(value);
         g_selector.push_back("select " + (name ? Narrow(name) : std::string("-")));
         return 0;
     }
-    case kUiChSelectorSelected:
+    case kUiSelectorMsgSelected:
         if (out)
             *static_cast<int32_t *>(out) = g_selectorSlot;
         return 0;
-    case kUiChSelectorEmpty:
-        g_selector.push_back("empty " + Narrow(UiArg<kUiChSelectorEmpty>(value)));
+    case kUiSelectorMsgEmpty:
+        g_selector.push_back("empty " + Narrow(UiArg<kUiSelectorMsgEmpty>(value)));
         return 0;
-    case kUiChSelectorRename: {
-        const UiChRenamePair *p = UiArg<kUiChSelectorRename>(value);
+    case kUiSelectorMsgRename: {
+        const UiChRenamePair *p = UiArg<kUiSelectorMsgRename>(value);
         g_selector.push_back("rename " + Narrow(p->oldName) + ">" + Narrow(p->newName));
         return 0;
     }
@@ -295,9 +295,9 @@ protected:
             Place(dlg, {250, 100}, {450, 500});
         return dlg;
     }
-    void Pick(const char16_t *name, uint32_t repeat, int32_t slot) {
-        const UiChSelectorPick pick{name, repeat, slot};
-        FrNotifyParent(Child(21), kUiChSelectorPicked, reinterpret_cast<uintptr_t>(&pick), nullptr);
+    void Pick(const char16_t *name, uint32_t repeat, uint32_t slot) {
+        const UiSelectorChoice pick{name, repeat, slot};
+        FrNotifyParent(Child(21), kUiSelectorChosen, reinterpret_cast<uintptr_t>(&pick), nullptr);
         Frame();
     }
     std::vector<std::string> Heard(uint32_t code) const {
