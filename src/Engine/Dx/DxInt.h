@@ -128,9 +128,6 @@ extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
 // (fill, alpha test and blend, blend factors, culling, the alpha and
 // stencil tests), or none for a state outside them.
 uint32_t DxRenderStateDefault(uint32_t state, uint32_t none);
-// The same for the texture-stage states both back ends keep (the colour
-// and alpha operations and arguments, the coordinate index).
-uint32_t DxStageStateDefault(uint32_t stage, uint32_t state, uint32_t none);
 // A part's own value of a named constant (the list sorted by id), or null.
 const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
