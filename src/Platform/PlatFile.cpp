@@ -178,9 +178,14 @@ bool PlatFileClose(int fd) {
     return true;
 }
 
-int64_t PlatFileReadAt(int fd, void *buffer, uint32_t size, uint64_t offset) {
+namespace {
+
+// A transfer repeated while a signal interrupts it: its count of bytes, or
+// -1 with the last error set.
+template <class Transfer>
+int64_t Transferred(Transfer transfer) {
     for (;;) {
-        const int64_t n = Svc().readAt(fd, buffer, size, offset);
+        const int64_t n = transfer();
         if (n == -EINTR)
             continue;
         if (n < 0) {
@@ -191,17 +196,14 @@ int64_t PlatFileReadAt(int fd, void *buffer, uint32_t size, uint64_t offset) {
     }
 }
 
+}  // namespace
+
+int64_t PlatFileReadAt(int fd, void *buffer, uint32_t size, uint64_t offset) {
+    return Transferred([&] { return Svc().readAt(fd, buffer, size, offset); });
+}
+
 int64_t PlatFileWriteAt(int fd, const void *data, uint32_t size, uint64_t offset) {
-    for (;;) {
-        const int64_t n = Svc().writeAt(fd, data, size, offset);
-        if (n == -EINTR)
-            continue;
-        if (n < 0) {
-            Fail(static_cast<int>(-n));
-            return -1;
-        }
-        return n;
-    }
+    return Transferred([&] { return Svc().writeAt(fd, data, size, offset); });
 }
 
 bool PlatFileSetSize(int fd, uint64_t size) {

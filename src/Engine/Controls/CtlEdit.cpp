@@ -426,16 +426,9 @@ void CtlEdit::Draw(const FrDrawParams *p) {
                   &info);
     const float lineBottom = lines.Count() ? lines[0].rect[1] : 0.0f;
     const float lineTop = lines.Count() ? lines[0].rect[3] : h;
-    const uint32_t marked = std::min(marks.Count(), length);
-    for (uint32_t i = 0; i < marked;) {
-        const uint32_t v = marks[i];
-        uint32_t j = i + 1;
-        while (j < marked && marks[j] == v)
-            ++j;
-        if (v)
-            Element(frame, p, v + kEditKindMarkBase, at(i), lineBottom - 1.0f, at(j), lineTop + 1.0f, kEditLayerMarks);
-        i = j;
-    }
+    ForEachMarkRun(length, [&](uint32_t v, uint32_t i, uint32_t j) {
+        Element(frame, p, v + kEditKindMarkBase, at(i), lineBottom - 1.0f, at(j), lineTop + 1.0f, kEditLayerMarks);
+    });
     for (uint32_t i = 0; i < clauses.Count(); ++i) {
         const CtlEditClause &c = clauses[i];
         if (c.start >= c.end || c.attribute > 6)

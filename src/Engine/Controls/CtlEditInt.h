@@ -8,6 +8,7 @@
 // Thread rules: the frame system's thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Engine/Controls/CtlApi.h"
@@ -93,6 +94,21 @@ public:
     void SetHint(const char16_t *encoded);
     void HintDecoded(const FrTextDecodedMsg *decoded);
     void SetMarks(const CtlEditMarks *marks);
+    // Each run of one non-zero mark among the first count characters, as
+    // span(mark, first, end).
+    template <class Span>
+    void ForEachMarkRun(uint32_t count, Span span) const {
+        const uint32_t marked = std::min(marks.Count(), count);
+        for (uint32_t i = 0; i < marked;) {
+            const uint32_t v = marks[i];
+            uint32_t j = i + 1;
+            while (j < marked && marks[j] == v)
+                ++j;
+            if (v)
+                span(v, i, j);
+            i = j;
+        }
+    }
     void Measure(const FrMeasureRecord *record);
     void DrawElement(const FrElementParams *element);
     // Where the word around index starts, and where the next word starts.

@@ -303,16 +303,9 @@ void CtlEditMulti::Draw(const FrDrawParams *p) {
 
     if (hint)
         return;
-    const uint32_t marked = std::min(marks.Count(), displayLength);
-    for (uint32_t i = 0; i < marked;) {
-        const uint32_t v = marks[i];
-        uint32_t j = i + 1;
-        while (j < marked && marks[j] == v)
-            ++j;
-        if (v)
-            Span(p, v + kEditKindMarkBase, i, j, kEditLayerMarks, 0.0f);
-        i = j;
-    }
+    ForEachMarkRun(displayLength, [&](uint32_t v, uint32_t i, uint32_t j) {
+        Span(p, v + kEditKindMarkBase, i, j, kEditLayerMarks, 0.0f);
+    });
     for (uint32_t i = 0; i < clauses.Count(); ++i) {
         const CtlEditClause &c = clauses[i];
         if (c.start < c.end && c.attribute <= 6)

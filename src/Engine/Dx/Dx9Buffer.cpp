@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
 // The compatibility flag that has every blended set skinned on the processor.
 constexpr uint32_t kCompatProcessorSkinning = 0x20000;
 
@@ -27,59 +26,25 @@ Dx9BufferMgr *ManagerOf(Dx9Device *device) {
     return device->bufferMgr;
 }
 
-// Allocations still in a buffer lose their owner: a cached set in it is
-// uploaded again by its next draw.
-void OrphanAll(Dx9BufferObject *buffer) {
-    while (Dx9BufferAlloc *a = ListFirst(&buffer->ring)) {
-        a->owner = nullptr;
-        ListUnlink(&buffer->ring, a);
-    }
-}
-
 void DestroyBuffer(Dx9Device *device, Dx9BufferMgr *m, Dx9BufferObject *buffer) {
-    OrphanAll(buffer);
     Dx9BufferBinding &bound = device->bufferBinding;
     if (buffer->vertexBuffer && bound.vertices == buffer->vertexBuffer)
         bound.vertices = nullptr;
     if (buffer->indexBuffer && bound.indices == buffer->indexBuffer)
         bound.indices = nullptr;
-    ListUnlink(&m->buffers, buffer);
-    ListUnlink(&m->kinds[0], buffer);  // the kind link, whichever list holds it
-    DxRelease(buffer->indexBuffer);
-    DxRelease(buffer->vertexBuffer);
-    delete buffer;
+    DxBufferDestroyBlock(m->buffers, m->kinds[0], buffer);  // the kind link, whichever list holds it
 }
 
 Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t vertex, uint32_t size,
                               uint32_t dynamic) {
-    auto *buffer = new Dx9BufferObject{};
-    buffer->size = size;
-    buffer->dynamic = dynamic;
-    buffer->lastUsed = m->frame;
-    ListPushBack(&m->buffers, buffer);
-    const DWORD usage = kUsage | (device->softwareVertexProcessing ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    const bool made = DxCreateBlockStorage(
-        device->d3dDevice, vertex, size, usage, buffer, [&] { DestroyBuffer(device, m, buffer); },
-        [&] { Dx9DeviceSetDriverError(device); }, "Dx9Buffer", 470);
-    return made ? buffer : nullptr;
-}
-
-// Dynamic space is not put on its buffer's ring: it is freed at the end of
-// its frame, before any buffer is compacted or ages out, so it is never
-// orphaned, and the ring stays the static space that may be.
-void Place(Dx9BufferObject *buffer, Dx9BufferAlloc *a, uint32_t pad) {
-    a->owner = buffer;
-    a->offset = buffer->fill + pad;
-    a->reserved = pad + a->size;
-    buffer->fill += pad + a->size;
-    buffer->live += pad + a->size;
-    buffer->fillStride = a->stride;  // the fill is a multiple of it again
-    if (!buffer->dynamic)
-        ListPushBack(&buffer->ring, a);
+    return DxBufferNewBlock(
+        m->buffers, m->frame, device->d3dDevice, vertex, size, dynamic, device->softwareVertexProcessing,
+        [&](Dx9BufferObject *buffer) { DestroyBuffer(device, m, buffer); }, [&] { Dx9DeviceSetDriverError(device); },
+        "Dx9Buffer", 470);
 }
 
 void Unlink(Dx9BufferMgr *m, Dx9BufferAlloc *a) {
-    a->magic = kDxBufferDead;
+    a->check = kDxBufferDead;
     ListUnlink(&m->allocs, a);
     ListUnlink(&m->freeLater, a);
     m->pool.Free(a);
@@ -146,13 +111,13 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
         return nullptr;  // no buffer holds it
     const uint32_t size = uint32_t(wanted);
     auto *a = static_cast<Dx9BufferAlloc *>(m->pool.Alloc());
-    ListLinkInit(&a->ring);
+    ListLinkInit(&a->blockLink);
     ListLinkInit(&a->freeLink);
     ListLinkInit(&a->allLink);
-    a->owner = nullptr;
-    a->code = 0;
-    a->magic = kDxBufferLive;
-    a->offset = a->reserved = 0;
+    a->block = nullptr;
+    a->fvf = 0;
+    a->check = kDxBufferLive;
+    a->start = a->alignedSize = 0;
     a->stride = stride;
     a->size = size;
     // Dynamic space is on the deferred-free list from the start; only space
@@ -166,29 +131,19 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
     if (size >= kDx9BufferDedicatedSize) {
         if (Dx9BufferObject *b = CreateBuffer(device, m, vertex, size, dynamic)) {
             ListPushFront(&m->kinds[dedicated], b);
-            Place(b, a, 0);
+            DxBufferPlace(b, a, 0, false);
             return a;
         }
     } else {
         CList<Dx9BufferObject> &list = m->kinds[shared];
-        for (Dx9BufferObject *b = ListFirst(&list); b; b = ListNext(&list, b)) {
-            if (b->dynamic != dynamic)
-                continue;
-            const uint32_t free = b->size - b->fill;
-            if (free < size)
-                continue;
-            // The division is skipped while allocations of one stride follow
-            // each other (the common case of a frame's dynamic space).
-            const uint32_t rest = b->fillStride == stride ? 0 : b->fill % stride;
-            const uint32_t pad = rest ? stride - rest : 0;
-            if (uint64_t(free) < uint64_t(size) + pad)
-                continue;
-            Place(b, a, pad);
+        uint32_t pad = 0;
+        if (Dx9BufferObject *b = DxBufferFindRoom(list, dynamic, size, stride, &pad)) {
+            DxBufferPlace(b, a, pad, false);
             return a;
         }
         if (Dx9BufferObject *b = CreateBuffer(device, m, vertex, kDx9BufferSharedSize, dynamic)) {
             ListPushBack(&list, b);
-            Place(b, a, 0);
+            DxBufferPlace(b, a, 0, false);
             return a;
         }
     }
@@ -204,46 +159,29 @@ Dx9BufferAlloc *Dx9BufferAllocVertices(Dx9Device *device, uint32_t code, uint32_
                                        uint32_t *outCode, uint32_t dynamic) {
     Dx9BufferAlloc *a = Dx9BufferAllocate(device, 1, stride, count, dynamic);
     if (a)
-        a->code = code;
+        a->fvf = code;
     if (outCode)
         *outCode = code;
     return a;
 }
 
 void *Dx9BufferLock(Dx9Device *device, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 703, "lock of an allocation that is not live");
-    Dx9BufferObject *b = alloc->owner;
-    DX_ASSERT(b, "Dx9Buffer", 705, "lock of an orphaned allocation");
-    DWORD flags = (b->dynamic && b->lastLocked != device->bufferMgr->frame) ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
-                                                                           : D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-    if (device->adapter.compatFlags & kDxCompatPlainLocks)
-        flags = 0;
-    void *data = nullptr;
-    const HRESULT hr = b->vertexBuffer ? b->vertexBuffer->Lock(alloc->offset, alloc->size, &data, flags)
-                                       : b->indexBuffer->Lock(alloc->offset, alloc->size, &data, flags);
-    if (SUCCEEDED(hr)) {
-        b->lastLocked = device->bufferMgr->frame;
-        return data;
-    }
-    if (hr == D3DERR_DRIVERINTERNALERROR)
-        Dx9DeviceSetDriverError(device);
-    return nullptr;
+    DX_ASSERT(alloc && alloc->check == kDxBufferLive, "Dx9Buffer", 703, "lock of an allocation that is not live");
+    DX_ASSERT(alloc->block, "Dx9Buffer", 705, "lock of an orphaned allocation");
+    return DxBufferLockRange(alloc, device->bufferMgr->frame, (device->adapter.compatFlags & kDxCompatPlainLocks) != 0,
+                             [&] { Dx9DeviceSetDriverError(device); });
 }
 
 void Dx9BufferUnlock(Dx9BufferAlloc *alloc) {
-    Dx9BufferObject *b = alloc->owner;
-    if (b->vertexBuffer)
-        b->vertexBuffer->Unlock();
-    else
-        b->indexBuffer->Unlock();
+    DxBufferUnlockRange(alloc);
 }
 
 namespace {
 
 Dx9BufferObject *Touch(Dx9Device *device, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 1155, "binding of an allocation not live");
+    DX_ASSERT(alloc && alloc->check == kDxBufferLive, "Dx9Buffer", 1155, "binding of an allocation not live");
     DX_ASSERT(device->bufferMgr, "Dx9Buffer", 1156, "binding without a buffer manager");
-    Dx9BufferObject *b = alloc->owner;
+    Dx9BufferObject *b = alloc->block;
     DX_ASSERT(b, "Dx9Buffer", 1157, "binding of an orphaned allocation");
     b->lastUsed = device->bufferMgr->frame;
     ListPushBack(&device->bufferMgr->buffers, b);
@@ -272,29 +210,29 @@ void Dx9BufferSetStream(Dx9Device *device, Dx9BufferBinding *binding, Dx9BufferA
 }
 
 void Dx9BufferGetRange(const Dx9BufferAlloc *alloc, uint32_t *first, uint32_t *count) {
-    DX_ASSERT(alloc->magic == kDxBufferLive, "Dx9Buffer", 1226, "range of an allocation not live");
-    DX_ASSERT(alloc->offset % alloc->stride == 0, "Dx9Buffer", 1227, "offset off its stride");
+    DX_ASSERT(alloc->check == kDxBufferLive, "Dx9Buffer", 1226, "range of an allocation not live");
+    DX_ASSERT(alloc->start % alloc->stride == 0, "Dx9Buffer", 1227, "offset off its stride");
     DX_ASSERT(alloc->size % alloc->stride == 0, "Dx9Buffer", 1228, "size off its stride");
-    *first = alloc->offset / alloc->stride;
+    *first = alloc->start / alloc->stride;
     *count = alloc->size / alloc->stride;
 }
 
 void Dx9BufferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 666, "free of an allocation not live");
-    if (Dx9BufferObject *b = alloc->owner) {
+    DX_ASSERT(alloc && alloc->check == kDxBufferLive, "Dx9Buffer", 666, "free of an allocation not live");
+    if (Dx9BufferObject *b = alloc->block) {
         if (!b->dynamic)
-            ListUnlink(&b->ring, alloc);
-        alloc->owner = nullptr;
-        if (alloc->reserved == b->size)
+            ListUnlink(&b->allocs, alloc);
+        alloc->block = nullptr;
+        if (alloc->alignedSize == b->size)
             DestroyBuffer(m->device, m, b);
         else
-            b->live -= alloc->reserved;
+            b->live -= alloc->alignedSize;
     }
     Unlink(m, alloc);
 }
 
 void Dx9BufferDeferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 680, "deferred free of an allocation not live");
+    DX_ASSERT(alloc && alloc->check == kDxBufferLive, "Dx9Buffer", 680, "deferred free of an allocation not live");
     ListPushFront(&m->freeLater, alloc);
 }
 
@@ -302,23 +240,9 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
     Dx9BufferMgr *m = device->bufferMgr;
     if (!m)
         return;
-    while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
-        Dx9BufferFree(m, a);
-    for (Dx9BufferObject *b = ListFirst(&m->buffers), *next; b; b = next) {
-        next = ListNext(&m->buffers, b);
-        const DxBufferFate fate = DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->fill, b->live, b->size);
-        if (fate == DxBufferFate::Destroy) {
-            DestroyBuffer(device, m, b);
-        } else if (fate == DxBufferFate::Empty) {
-            b->fill = b->live = 0;
-        } else if (fate == DxBufferFate::Compact) {
-            OrphanAll(b);
-            b->fill = b->live = 0;
-            DxDiscardBlockStorage(b);
-        }
-    }
-    if (++m->frame == 0)
-        m->frame = 1;
+    DxBufferFrameEnd(
+        m, m->buffers, [&](Dx9BufferAlloc *a) { Dx9BufferFree(m, a); },
+        [&](Dx9BufferObject *b) { DestroyBuffer(device, m, b); });
 }
 
 void Dx9BufferDestroyAll(Dx9Device *device) {
@@ -358,9 +282,9 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
     const bool sorted = (draw->drawFlags & kDx9SortMask) != 0;
 
     if (ve.alloc) {
-        DX_ASSERT(ve.alloc->magic == kDxBufferLive, "Dx9Buffer", 909, "cached vertex space not live");
-        DX_ASSERT(ve.alloc->code, "Dx9Buffer", 910, "cached vertex space holds indices");
-        if (ve.alloc->owner) {
+        DX_ASSERT(ve.alloc->check == kDxBufferLive, "Dx9Buffer", 909, "cached vertex space not live");
+        DX_ASSERT(ve.alloc->fvf, "Dx9Buffer", 910, "cached vertex space holds indices");
+        if (ve.alloc->block) {
             *vertices = ve.alloc;
             *code = ve.code;
             *skinned = ve.skinned;
@@ -370,9 +294,9 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
         }
     }
     if (ie.alloc) {
-        DX_ASSERT(ie.alloc->magic == kDxBufferLive, "Dx9Buffer", 935, "cached index space not live");
-        DX_ASSERT(!ie.alloc->code, "Dx9Buffer", 936, "cached index space holds vertices");
-        if (ie.alloc->owner && !sorted) {
+        DX_ASSERT(ie.alloc->check == kDxBufferLive, "Dx9Buffer", 935, "cached index space not live");
+        DX_ASSERT(!ie.alloc->fvf, "Dx9Buffer", 936, "cached index space holds vertices");
+        if (ie.alloc->block && !sorted) {
             *indices = ie.alloc;
             *vertexCount = ie.vertexCount;
         } else {

@@ -468,7 +468,7 @@ void Dx9DrawBuildList(Dx9Device *device, const DdiCmdDrawBatch *batch) {
             }
             const int32_t index = int32_t(ArrayPush(&items, item)) - 1;
             IDirect3DVertexBuffer9 *buffer =
-                item.vertices && item.vertices->owner ? item.vertices->owner->vertexBuffer : nullptr;
+                item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr;
             order.Join(index, buffer);
         }
         step(r);

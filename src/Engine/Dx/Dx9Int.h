@@ -90,25 +90,23 @@ void Dx9CompatClassValues(uint32_t chipClass, uint32_t *a, uint32_t *b);
 // ---------------------------------------------------------------------------
 // Vertex and index buffers (Dx9Buffer.cpp)
 // ---------------------------------------------------------------------------
-namespace IDx9 {
-struct DxBufferAlloc;
-}
+struct Dx9BufferAlloc;  // Dx9ResInt.h
 struct Dx9BufferMgr;  // Dx9ResInt.h
 // The per-set caches of the device: a geoset's index data with the number of
 // vertices it references, and its vertex data with the vertex format code
 // and whether the processor skins it.
 struct Dx9IndexSetSlot {
-    IDx9::DxBufferAlloc *alloc;
+    Dx9BufferAlloc *alloc;
     uint32_t vertexCount;
 };
 struct Dx9VertexSetSlot {
-    IDx9::DxBufferAlloc *alloc;
+    Dx9BufferAlloc *alloc;
     uint32_t code;
     uint32_t skinned;
 };
 // An allocation released by the core waits until the frame that may still
 // draw from it has ended.
-void Dx9BufferDeferFree(Dx9BufferMgr *mgr, IDx9::DxBufferAlloc *alloc);
+void Dx9BufferDeferFree(Dx9BufferMgr *mgr, Dx9BufferAlloc *alloc);
 // The end of a frame: deferred frees, idle buffers, compaction.
 void Dx9BufferFrameEnd(Dx9Device *device);
 // Every buffer of the device goes (before a reset, at destruction, and when

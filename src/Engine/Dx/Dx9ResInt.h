@@ -13,6 +13,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Pool.h"
+#include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3d9.h"
 
@@ -27,38 +28,11 @@ inline constexpr uint32_t kDx9BufferDedicatedSize = 174762;
 // Live and freed records carry the Direct3D 8 manager's magic words
 // (kDxBufferLive, kDxBufferDead, DxInt.h).
 
+// The sub-allocator's records are the Direct3D 8 back end's (DxInt.h) over
+// the Direct3D 9 buffers.
 struct Dx9BufferObject;
-namespace IDx9 {
-// A range of one buffer handed to a draw or kept for a geoset.
-struct DxBufferAlloc {
-    CListLink ring;          // the allocations of one buffer
-    Dx9BufferObject *owner;  // null once orphaned by compaction or destruction
-    uint32_t code;           // vertex format code; 0 for index space
-    uint32_t magic;
-    uint32_t offset;
-    uint32_t reserved;  // data plus the padding before it
-    uint32_t stride;
-    uint32_t size;  // stride x count
-    CListLink freeLink;  // the deferred-free list
-    CListLink allLink;
-};
-}  // namespace IDx9
-using Dx9BufferAlloc = IDx9::DxBufferAlloc;
-
-struct Dx9BufferObject {
-    IDirect3DIndexBuffer9 *indexBuffer;
-    IDirect3DVertexBuffer9 *vertexBuffer;
-    uint32_t fill;
-    uint32_t live;
-    uint32_t dynamic;
-    CListLink allLink;   // least recently used first
-    CListLink kindLink;  // its size-class list
-    uint32_t lastUsed;
-    uint32_t lastLocked;
-    uint32_t size;
-    CList<Dx9BufferAlloc> ring{offsetof(Dx9BufferAlloc, ring)};
-    uint32_t fillStride;  // a stride the fill is a multiple of (0: not known)
-};
+struct Dx9BufferAlloc : DxBufferAllocOf<Dx9BufferObject> {};
+struct Dx9BufferObject : DxBufferBlockOf<Dx9BufferAlloc, IDirect3DIndexBuffer9, IDirect3DVertexBuffer9> {};
 
 enum : uint32_t {
     kDx9SharedIndices = 0,
@@ -70,7 +44,7 @@ enum : uint32_t {
 struct Dx9BufferMgr {
     // Newest first; dynamic space is only on the deferred-free list.
     CList<Dx9BufferAlloc> allocs{offsetof(Dx9BufferAlloc, allLink)};
-    CList<Dx9BufferObject> buffers{offsetof(Dx9BufferObject, allLink)};
+    CList<Dx9BufferObject> buffers{offsetof(Dx9BufferObject, blockLink)};
     CList<Dx9BufferObject> kinds[4] = {
         CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},
         CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},

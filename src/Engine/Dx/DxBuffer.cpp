@@ -28,43 +28,16 @@ struct DxBufferManager {
 
 namespace {
 
-constexpr DWORD kBufferUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-
 void DestroyBlock(DxBufferManager *manager, DxBufferBlock *block) {
-    // Allocations outliving their block are orphaned: their geosets upload
-    // again on their next draw.
-    while (DxBufferAlloc *a = ListFirst(&block->allocs)) {
-        a->block = nullptr;
-        ListUnlink(&block->allocs, a);
-    }
-    ListUnlink(&manager->blocks, block);
-    ListUnlink(&manager->shared[0], block);  // the kind link, whichever list holds it
-    DxRelease(block->indexBuffer);
-    DxRelease(block->vertexBuffer);
-    delete block;
+    DxBufferDestroyBlock(manager->blocks, manager->shared[0], block);  // the kind link, whichever list holds it
 }
 
 DxBufferBlock *CreateBlock(DxBufferManager *manager, DxDevice *device, uint32_t vertex, uint32_t size,
                            uint32_t dynamic) {
-    auto *block = new DxBufferBlock{};
-    block->size = size;
-    block->dynamic = dynamic;
-    block->lastUsed = manager->frame;
-    ListPushBack(&manager->blocks, block);
-    const DWORD usage = kBufferUsage | (device->softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    const bool made = DxCreateBlockStorage(
-        device->d3dDevice, vertex, size, usage, block, [&] { DestroyBlock(manager, block); },
-        [&] { DxDevMarkDriverError(device); }, "DxBuffer", 451);
-    return made ? block : nullptr;
-}
-
-void PlaceAt(DxBufferBlock *block, DxBufferAlloc *a, uint32_t gap) {
-    a->block = block;
-    a->start = block->cursor + gap;
-    a->alignedSize = gap + a->size;
-    block->cursor += gap + a->size;
-    block->live += gap + a->size;
-    ListPushBack(&block->allocs, a);
+    return DxBufferNewBlock(
+        manager->blocks, manager->frame, device->d3dDevice, vertex, size, dynamic, device->softwareVp,
+        [&](DxBufferBlock *block) { DestroyBlock(manager, block); }, [&] { DxDevMarkDriverError(device); }, "DxBuffer",
+        451);
 }
 
 // Each kind of failure of a fill is logged once per process.
@@ -120,24 +93,19 @@ DxBufferAlloc *DxBufferAllocate(DxBufferManager *manager, DxDevice *device, uint
         DxBufferBlock *block = CreateBlock(manager, device, vertex, size, dynamic);
         if (block) {
             ListPushBack(&manager->dedicated[kind], block);
-            PlaceAt(block, a, 0);
+            DxBufferPlace(block, a, 0, true);
             return a;
         }
     } else {
-        for (DxBufferBlock *b = ListFirst(&manager->shared[kind]); b; b = ListNext(&manager->shared[kind], b)) {
-            if (b->dynamic != dynamic)
-                continue;
-            const uint32_t rest = stride ? b->cursor % stride : 0;
-            const uint32_t gap = rest ? stride - rest : 0;
-            if (uint64_t(b->size - b->cursor) >= uint64_t(size) + gap) {
-                PlaceAt(b, a, gap);
-                return a;
-            }
+        uint32_t gap = 0;
+        if (DxBufferBlock *b = DxBufferFindRoom(manager->shared[kind], dynamic, size, stride, &gap)) {
+            DxBufferPlace(b, a, gap, true);
+            return a;
         }
         DxBufferBlock *block = CreateBlock(manager, device, vertex, kDxBufferBlockSize, dynamic);
         if (block) {
             ListPushFront(&manager->shared[kind], block);
-            PlaceAt(block, a, 0);
+            DxBufferPlace(block, a, 0, true);
             return a;
         }
     }
@@ -162,31 +130,13 @@ DxBufferAlloc *DxBufferAllocIndex(DxBufferManager *manager, DxDevice *device, ui
 
 void *DxBufferLock(DxBufferManager *manager, DxDevice *device, DxBufferAlloc *alloc) {
     DX_ASSERT(alloc, "DxBuffer", 703, "lock without an allocation");
-    DxBufferBlock *block = alloc->block;
-    DX_ASSERT(block, "DxBuffer", 705, "lock of an orphaned allocation");
-    DWORD flags = (block->dynamic && block->lastLocked != manager->frame)
-                      ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
-                      : D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-    if (device->record.compatFlags & kDxCompatPlainLocks)
-        flags = 0;
-    BYTE *data = nullptr;
-    const HRESULT hr = block->vertexBuffer ? block->vertexBuffer->Lock(alloc->start, alloc->size, &data, flags)
-                                           : block->indexBuffer->Lock(alloc->start, alloc->size, &data, flags);
-    if (SUCCEEDED(hr)) {
-        block->lastLocked = manager->frame;
-        return data;
-    }
-    if (hr == D3DERR_DRIVERINTERNALERROR)
-        DxDevMarkDriverError(device);
-    return nullptr;
+    DX_ASSERT(alloc->block, "DxBuffer", 705, "lock of an orphaned allocation");
+    return DxBufferLockRange(alloc, manager->frame, (device->record.compatFlags & kDxCompatPlainLocks) != 0,
+                             [&] { DxDevMarkDriverError(device); });
 }
 
 void DxBufferUnlock(DxBufferAlloc *alloc) {
-    DxBufferBlock *block = alloc->block;
-    if (block->vertexBuffer)
-        block->vertexBuffer->Unlock();
-    else
-        block->indexBuffer->Unlock();
+    DxBufferUnlockRange(alloc);
 }
 
 void DxBufferUseBlock(DxBufferManager *manager, DxBufferAlloc *alloc) {
@@ -219,29 +169,13 @@ void DxBufferEndFrame(DxDevice *device) {
     DxBufferManager *m = device->buffers;
     if (!m)
         return;
-    while (DxBufferAlloc *a = ListFirst(&m->freeLater))
-        DxBufferFree(m, a);
-    for (DxBufferBlock *b = ListFirst(&m->blocks), *next; b; b = next) {
-        next = ListNext(&m->blocks, b);
-        const DxBufferFate fate =
-            DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
-        if (fate == DxBufferFate::Destroy) {
+    DxBufferFrameEnd(
+        m, m->blocks, [&](DxBufferAlloc *a) { DxBufferFree(m, a); },
+        [&](DxBufferBlock *b) {
             if (device->streamCache.block == b)
                 device->streamCache = {};
             DestroyBlock(m, b);
-        } else if (fate == DxBufferFate::Empty) {
-            b->cursor = b->live = 0;
-        } else if (fate == DxBufferFate::Compact) {
-            while (DxBufferAlloc *a = ListFirst(&b->allocs)) {
-                a->block = nullptr;
-                ListUnlink(&b->allocs, a);
-            }
-            b->cursor = b->live = 0;
-            DxDiscardBlockStorage(b);
-        }
-    }
-    if (++m->frame == 0)
-        m->frame = 1;
+        });
 }
 
 void DxBufferReleaseAll(DxDevice *device) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Array.h"
@@ -560,7 +561,8 @@ uint32_t DxApplyClipPlanes(Device *device, const float (*m)[4], uint32_t compatF
 }
 
 // ---------------------------------------------------------------------------
-// Vertex and index buffers: a block's storage
+// Vertex and index buffers: the sub-allocator's steps over its records
+// (DxBufferAllocOf, DxBufferBlockOf in DxInt.h) and a block's storage
 // ---------------------------------------------------------------------------
 inline HRESULT DxCreateBufferIn(IDirect3DDevice8 *d, uint32_t vertex, uint32_t size, DWORD usage, D3DPOOL pool,
                                 IDirect3DVertexBuffer8 **vertices, IDirect3DIndexBuffer8 **indices) {
@@ -615,4 +617,133 @@ void DxDiscardBlockStorage(Block *b) {
         b->vertexBuffer->Unlock();
     else if (b->indexBuffer && SUCCEEDED(DxLockDiscard(b->indexBuffer, b->size)))
         b->indexBuffer->Unlock();
+}
+
+// A new block of size bytes on the manager's list (blocks) with its storage;
+// null when none could be made, the block gone (drop) and a driver's
+// internal error reported (driverError).
+template <class Block, class D3dDevice, class Drop, class DriverError>
+Block *DxBufferNewBlock(CList<Block> &blocks, uint32_t frame, D3dDevice *d, uint32_t vertex, uint32_t size,
+                        uint32_t dynamic, bool softwareVp, Drop drop, DriverError driverError, const char *source,
+                        int line) {
+    auto *block = new Block{};
+    block->size = size;
+    block->dynamic = dynamic;
+    block->lastUsed = frame;
+    ListPushBack(&blocks, block);
+    const DWORD usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | (softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
+    const bool made = DxCreateBlockStorage(
+        d, vertex, size, usage, block, [&] { drop(block); }, driverError, source, line);
+    return made ? block : nullptr;
+}
+
+// Allocations outliving their block are orphaned: their geosets upload again
+// on their next draw.
+template <class Block>
+void DxBufferOrphanAll(Block *block) {
+    while (auto *a = ListFirst(&block->allocs)) {
+        a->block = nullptr;
+        ListUnlink(&block->allocs, a);
+    }
+}
+
+// A block goes: its allocations orphaned, off the manager's list and the
+// list of its kind (whichever holds it), its storage released.
+template <class Block>
+void DxBufferDestroyBlock(CList<Block> &blocks, CList<Block> &kind, Block *block) {
+    DxBufferOrphanAll(block);
+    ListUnlink(&blocks, block);
+    ListUnlink(&kind, block);
+    DxRelease(block->indexBuffer);
+    DxRelease(block->vertexBuffer);
+    delete block;
+}
+
+// The first block of a list with room for size bytes at the stride, of the
+// dynamic kind asked; *gap gets the padding that aligns the start. The
+// division is skipped while allocations of one stride follow each other (the
+// common case of a frame's dynamic space).
+template <class Block>
+Block *DxBufferFindRoom(CList<Block> &list, uint32_t dynamic, uint32_t size, uint32_t stride, uint32_t *gap) {
+    for (Block *b = ListFirst(&list); b; b = ListNext(&list, b)) {
+        if (b->dynamic != dynamic)
+            continue;
+        const uint32_t rest = (b->fillStride == stride || !stride) ? 0 : b->cursor % stride;
+        *gap = rest ? stride - rest : 0;
+        if (uint64_t(b->size - b->cursor) >= uint64_t(size) + *gap)
+            return b;
+    }
+    return nullptr;
+}
+
+// An allocation placed at the block's cursor after gap bytes. listDynamic
+// false: dynamic space stays off the block's list (it is freed at the end
+// of its frame, before any block is compacted or ages out, so it is never
+// orphaned).
+template <class Block, class Alloc>
+void DxBufferPlace(Block *block, Alloc *a, uint32_t gap, bool listDynamic) {
+    a->block = block;
+    a->start = block->cursor + gap;
+    a->alignedSize = gap + a->size;
+    block->cursor += gap + a->size;
+    block->live += gap + a->size;
+    block->fillStride = a->stride;  // the cursor is a multiple of it again
+    if (listDynamic || !block->dynamic)
+        ListPushBack(&block->allocs, a);
+}
+
+// The lock of an allocation's range: a dynamic block's first lock in a frame
+// discards, later ones do not overwrite (plainLocks: neither). Null when the
+// lock failed; a driver's internal error marks the device (driverError).
+template <class Alloc, class DriverError>
+void *DxBufferLockRange(Alloc *alloc, uint32_t frame, bool plainLocks, DriverError driverError) {
+    auto *b = alloc->block;
+    DWORD flags = (b->dynamic && b->lastLocked != frame) ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
+                                                         : D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
+    if (plainLocks)
+        flags = 0;
+    decltype(DxLockDataOf(&std::remove_pointer_t<decltype(b->vertexBuffer)>::Lock)) data = nullptr;
+    const HRESULT hr = b->vertexBuffer ? b->vertexBuffer->Lock(alloc->start, alloc->size, &data, flags)
+                                       : b->indexBuffer->Lock(alloc->start, alloc->size, &data, flags);
+    if (SUCCEEDED(hr)) {
+        b->lastLocked = frame;
+        return data;
+    }
+    if (hr == D3DERR_DRIVERINTERNALERROR)
+        driverError();
+    return nullptr;
+}
+
+template <class Alloc>
+void DxBufferUnlockRange(Alloc *alloc) {
+    auto *b = alloc->block;
+    if (b->vertexBuffer)
+        b->vertexBuffer->Unlock();
+    else
+        b->indexBuffer->Unlock();
+}
+
+// The end of a frame: the frees put off until it (free), each block's fate
+// (destroy: the back end's destruction of one), and the next frame's number,
+// never 0.
+template <class Manager, class Block, class Free, class Destroy>
+void DxBufferFrameEnd(Manager *m, CList<Block> &blocks, Free free, Destroy destroy) {
+    while (auto *a = ListFirst(&m->freeLater))
+        free(a);
+    for (Block *b = ListFirst(&blocks), *next; b; b = next) {
+        next = ListNext(&blocks, b);
+        const DxBufferFate fate =
+            DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
+        if (fate == DxBufferFate::Destroy) {
+            destroy(b);
+        } else if (fate == DxBufferFate::Empty) {
+            b->cursor = b->live = 0;
+        } else if (fate == DxBufferFate::Compact) {
+            DxBufferOrphanAll(b);
+            b->cursor = b->live = 0;
+            DxDiscardBlockStorage(b);
+        }
+    }
+    if (++m->frame == 0)
+        m->frame = 1;
 }

@@ -608,23 +608,29 @@ HRESULT DxBufferCreateTries(Create create, Evict evict) {
 // The warning line of a fault while writing into locked space.
 void DxBufferLogFault(const char *space, const char *what, const char *part, const void *address, uint32_t size);
 
-struct DxBufferAlloc {
+// The sub-allocator's two records, one for both back ends: a range of a
+// block handed to a draw or kept for a geoset, and the block (one Direct3D
+// vertex or index buffer) it lies in. Each back end names them over its
+// own buffer interfaces.
+template <class Block>
+struct DxBufferAllocOf {
     CListLink blockLink;  // the block's allocations
-    DxBufferBlock *block;  // null once the block orphaned it
-    uint32_t fvf;  // 0 for index data
-    uint32_t check;
+    Block *block;         // null once the block orphaned it
+    uint32_t fvf;         // the vertex format; 0 for index data
+    uint32_t check;       // kDxBufferLive or kDxBufferDead
     uint32_t start;
     uint32_t alignedSize;  // size plus the gap before it
     uint32_t stride;
-    uint32_t size;
+    uint32_t size;  // stride x count
     CListLink allLink;
-    CListLink freeLink;  // dynamic ones and those freed during the frame
+    CListLink freeLink;  // the frees at the end of the frame
 };
 
-struct DxBufferBlock {
-    IDirect3DIndexBuffer8 *indexBuffer;
-    IDirect3DVertexBuffer8 *vertexBuffer;
-    uint32_t cursor;
+template <class Alloc, class IndexBuffer, class VertexBuffer>
+struct DxBufferBlockOf {
+    IndexBuffer *indexBuffer;
+    VertexBuffer *vertexBuffer;
+    uint32_t cursor;  // the fill: where the next allocation starts
     uint32_t live;
     uint32_t dynamic;
     CListLink blockLink;  // the manager's blocks, least recently used first
@@ -632,8 +638,12 @@ struct DxBufferBlock {
     uint32_t lastUsed;
     uint32_t lastLocked;
     uint32_t size;
-    CList<DxBufferAlloc> allocs{offsetof(DxBufferAlloc, blockLink)};
+    CList<Alloc> allocs{offsetof(Alloc, blockLink)};
+    uint32_t fillStride;  // a stride the cursor is a multiple of (0: not known)
 };
+
+struct DxBufferAlloc : DxBufferAllocOf<DxBufferBlock> {};
+struct DxBufferBlock : DxBufferBlockOf<DxBufferAlloc, IDirect3DIndexBuffer8, IDirect3DVertexBuffer8> {};
 
 // Bits of a draw's flags that ask for the back-to-front triangle order.
 enum : uint32_t {

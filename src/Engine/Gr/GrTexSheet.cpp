@@ -147,6 +147,27 @@ CIGrTextureSheet *Resolve(HGrTextureSheet sheet) {
     return s;
 }
 
+// The sheet's copy in memory, made cleared on first use; whether it was
+// there before.
+bool KeepCopy(CIGrTexture2dData *d) {
+    if (d->image)
+        return true;
+    ImgImage fresh = ImgCreate(d->format, d->size, d->levelCount, nullptr);
+    for (uint32_t i = 0; i < d->levelCount; ++i)
+        memset(fresh[i], 0, ImgCalcLevelSize(d->format, d->size, i));
+    d->image = fresh;
+    return false;
+}
+
+// A rectangle written into the copy reaches the texture: as a dirty
+// rectangle, or as a whole texture when its copy was only now made.
+void MarkWritten(CIGrTexture2dData *d, bool hadCopy, uint32_t x0, uint32_t y0, ImgSize dimensions) {
+    if (hadCopy)
+        d->AddDirtyRect(x0, y0, x0 + dimensions.width, y0 + dimensions.height);
+    else
+        d->MarkChanged();
+}
+
 }  // namespace
 
 CIGrTextureSheet::CIGrTextureSheet(ImgSize dimensions, ImgFormat f, uint32_t textureFlags)
@@ -208,13 +229,7 @@ CIGrTexture *CIGrTextureSheet::AllocBlit(ImgSize dimensions, const uint8_t *cons
     ASSERTMSG(!(flags & GR_TEX_NO_MIPS) || imageLevels == 1, "several levels for a sheet of one");
     auto *d = static_cast<CIGrTexture2dData *>(Texture()->data);
     ASSERTMSG(d->loaded, "a sheet texture that is not loaded");
-    const bool hadCopy = d->image != nullptr;
-    if (!hadCopy) {
-        ImgImage fresh = ImgCreate(d->format, d->size, d->levelCount, nullptr);
-        for (uint32_t i = 0; i < d->levelCount; ++i)
-            memset(fresh[i], 0, ImgCalcLevelSize(d->format, d->size, i));
-        d->image = fresh;
-    }
+    const bool hadCopy = KeepCopy(d);
     uint32_t levels = d->levelCount < imageLevels ? d->levelCount : imageLevels;
     levels = levels < kImgMaxLevels ? levels : kImgMaxLevels;
     uint32_t path = 1;
@@ -223,10 +238,7 @@ CIGrTexture *CIGrTextureSheet::AllocBlit(ImgSize dimensions, const uint8_t *cons
                       levels, 0, &path);
     if (path == 2)
         GrPerfWarnSlowBlit("GrTex2d", __LINE__, "ProcessBlt()", imageFormat, d->format, 0);
-    if (hadCopy)
-        d->AddDirtyRect(node->x0, node->y0, node->x0 + dimensions.width, node->y0 + dimensions.height);
-    else
-        d->MarkChanged();
+    MarkWritten(d, hadCopy, node->x0, node->y0, dimensions);
     CIGrTexture *reference = HandOut(node, rectangle);
     reference->AddRef();
     return reference;
@@ -240,22 +252,13 @@ CIGrTexture *CIGrTextureSheet::AllocDirect(ImgSize dimensions, ImgRect *rectangl
         return nullptr;
     auto *d = static_cast<CIGrTexture2dData *>(Texture()->data);
     ASSERTMSG(d->loaded, "a sheet texture that is not loaded");
-    const bool hadCopy = d->image != nullptr;
-    if (!hadCopy) {
-        ImgImage fresh = ImgCreate(d->format, d->size, d->levelCount, nullptr);
-        for (uint32_t i = 0; i < d->levelCount; ++i)
-            memset(fresh[i], 0, ImgCalcLevelSize(d->format, d->size, i));
-        d->image = fresh;
-    }
+    const bool hadCopy = KeepCopy(d);
     // One level: its rows are the level's bytes split evenly.
     const uint32_t rowBytes = uint32_t(ImgCalcLevelSize(d->format, d->size, 0) / (d->size.height ? d->size.height : 1));
     *pitch = rowBytes;
     *texels = static_cast<ImgImage>(d->image)[0] + size_t(node->y0) * rowBytes +
               size_t(node->x0) * (rowBytes / (d->size.width ? d->size.width : 1));
-    if (hadCopy)
-        d->AddDirtyRect(node->x0, node->y0, node->x0 + dimensions.width, node->y0 + dimensions.height);
-    else
-        d->MarkChanged();
+    MarkWritten(d, hadCopy, node->x0, node->y0, dimensions);
     CIGrTexture *reference = HandOut(node, rectangle);
     reference->AddRef();
     return reference;

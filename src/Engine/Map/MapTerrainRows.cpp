@@ -7,6 +7,7 @@
 #include "Engine/Map/PropApi.h"
 #include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
+#include "Engine/Services/MsRect.h"
 #include "Engine/Terrain/TrnApi.h"
 
 namespace {
@@ -26,13 +27,6 @@ namespace {
 void HandToZones(CMap *map) {
     if (map->zones)
         ZnSetTerrain(map->zones, map->terrain);
-}
-
-void RectWords(const MapRect &rect, float out[4]) {
-    out[0] = rect.minX;
-    out[1] = rect.minY;
-    out[2] = rect.maxX;
-    out[3] = rect.maxY;
 }
 
 }  // namespace
@@ -74,7 +68,7 @@ int MapRowTerrainBloat(uint32_t form, uint32_t kind, uint32_t size, const void *
     const uint32_t before = out->count;
     MsProgressPush(progress, 0.5f);
     float rect[4];
-    RectWords(context->settings.rect, rect);
+    MapRectWords(context->settings.rect, rect);
     const int expanded = TrnDataBloat(rect, size, data, progress, out);
     MsProgressPop(progress);
     if (!expanded)

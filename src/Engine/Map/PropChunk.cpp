@@ -116,11 +116,17 @@ bool ReadPathTables(PrProps *props, const uint8_t **cursor, const uint8_t *end, 
     return true;
 }
 
+// A table counted by 16 bits, as ReadTable.
+const uint8_t *ReadShortTable(ByteReader *in, uint32_t width, uint32_t *count) {
+    if (!in->Has(2))
+        return nullptr;
+    *count = in->U16();
+    return in->Take(uint64_t(*count) * width);
+}
+
 bool ReadIds(PrProps *props, ByteReader in) {
-    if (!in.Has(2))
-        return false;
-    const uint32_t count = in.U16();
-    const uint8_t *p = in.Take(uint64_t(count) * 4);
+    uint32_t count = 0;
+    const uint8_t *p = ReadShortTable(&in, 4, &count);
     if (!p)
         return false;
     for (uint32_t i = 0; i < count; ++i, p += 4) {
@@ -133,10 +139,10 @@ bool ReadIds(PrProps *props, ByteReader in) {
 }
 
 bool ReadTextures(PrProps *props, ByteReader in, const CArray<const char16_t *> &names) {
-    if (!in.Has(3) || in.U8() != 0)
+    if (!in.Has(1) || in.U8() != 0)
         return false;
-    const uint32_t count = in.U16();
-    const uint8_t *p = in.Take(uint64_t(count) * 4);
+    uint32_t count = 0;
+    const uint8_t *p = ReadShortTable(&in, 4, &count);
     if (!p)
         return false;
     for (uint32_t i = 0; i < count; ++i, p += 4) {

@@ -296,17 +296,6 @@ bool EffectColours(const MdlInstance *I, uint32_t material, std::vector<float> *
     return true;
 }
 
-// The row of a keyed track by id in tracks of count (1-based, 0 absent).
-uint32_t RowOf(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t id) {
-    const uint8_t *t = tracks;
-    for (uint32_t row = 0; row < count; ++row) {
-        if (LeU32(t) == id)
-            return row + 1;
-        t += 8 + uint64_t(LeU32(t + 4)) * (4 + valueBytes);
-    }
-    return 0;
-}
-
 HGrCloud MakeCloud(MdlInstance *I, uint32_t index) {
     const MdlMeshRecord *m = I->mesh;
     const uint8_t *rec = m->clouds + 88 * uint64_t(index);
@@ -325,7 +314,7 @@ HGrCloud MakeCloud(MdlInstance *I, uint32_t index) {
     if (scaleId) {
         const MdlSkelRecord *s = I->skeleton;
         const MdlTrack scale = MdlKeyedTrack(s->cloudScaleTracks, s->cloudScaleCount, 4,
-                                             RowOf(s->cloudScaleTracks, s->cloudScaleCount, 4, scaleId));
+                                             MdlTrackRow(s->cloudScaleTracks, s->cloudScaleCount, 4, scaleId));
         if (scale.count) {
             std::vector<float> seconds(scale.count), sizes(scale.count);
             for (uint32_t k = 0; k < scale.count; ++k) {
@@ -409,7 +398,7 @@ void MakeStreaks(MdlInstance *I) {
         I->streakTrails.push_back(trail);
         MdlStreakLinkState state{};
         const uint32_t id = LeU32(rec + kMdlStreakLinkColourTrack);
-        state.colourRow = id ? RowOf(sk->colourTracks, sk->colourTrackCount, 4, id) : 0;
+        state.colourRow = id ? MdlTrackRow(sk->colourTracks, sk->colourTrackCount, 4, id) : 0;
         ReadFloats(rec + kMdlStreakLinkEnds, 6, state.ends);
         I->streakLinks.push_back(state);
     }

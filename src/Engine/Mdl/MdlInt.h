@@ -66,6 +66,17 @@ inline constexpr uint32_t kMdlFormatNumber = 38;
 inline Vec3 MdlReadVec3(const uint8_t *p) {
     return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
 }
+// The 1-based row of the keyed track whose first word is id, 0 when absent;
+// the tracks are {u32 id, u32 k, k x u32 times, k x valueBytes}.
+inline uint32_t MdlTrackRow(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t id) {
+    const uint8_t *t = tracks;
+    for (uint32_t row = 0; row < count; ++row) {
+        if (LeU32(t) == id)
+            return row + 1;
+        t += 8 + uint64_t(LeU32(t + 4)) * (4 + valueBytes);
+    }
+    return 0;
+}
 inline constexpr uint32_t kMdlMeshHeaderSize = 84;
 inline constexpr uint32_t kMdlSkeletonHeaderSize = 88;
 

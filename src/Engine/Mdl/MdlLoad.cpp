@@ -66,15 +66,12 @@ void *ReadWhole(HFile file, uint32_t *size) {
     return data;
 }
 
-void Rebloat(FileName name) {
-    uint8_t stream = 0;
-    const uint32_t id = FileIdFromName(name, &stream);
-    if (!id)
-        return;
-    uint32_t error = 0;
-    HFile compact = FileOpenStream(nullptr, id, kStreamCompact, kFileRead, &error);
+// The bloated stream of a file id made again from its compact stream; false
+// when there is no compact stream.
+bool BloatCompact(uint32_t id, uint32_t *error) {
+    HFile compact = FileOpenStream(nullptr, id, kStreamCompact, kFileRead, error);
     if (!compact)
-        return;
+        return false;
     ++g_opens;
     uint32_t size = 0;
     if (void *data = ReadWhole(compact, &size)) {
@@ -82,6 +79,16 @@ void Rebloat(FileName name) {
         FileFreeData(compact, data);
     }
     HandleClose(HandleOf(compact));
+    return true;
+}
+
+void Rebloat(FileName name) {
+    uint8_t stream = 0;
+    const uint32_t id = FileIdFromName(name, &stream);
+    if (!id)
+        return;
+    uint32_t error = 0;
+    BloatCompact(id, &error);
 }
 
 void ReadList(MdlNameList *list, HRiff riff, uint32_t id) {
@@ -252,17 +259,8 @@ HFile MdlOpenBloated(FileName name, uint32_t flags) {
     if (const uint32_t id = FileIdFromName(name, &stream)) {
         file = FileOpenStream(nullptr, id, kMdlStreamBloated, flags, &error);
         if (!file && !(flags & kFileWrite)) {
-            HFile compact = FileOpenStream(nullptr, id, kStreamCompact, kFileRead, &error);
-            if (compact) {
-                ++g_opens;
-                uint32_t size = 0;
-                if (void *data = ReadWhole(compact, &size)) {
-                    MdlBloat(id, size, data, nullptr);
-                    FileFreeData(compact, data);
-                }
-                HandleClose(HandleOf(compact));
+            if (BloatCompact(id, &error))
                 file = FileOpenStream(nullptr, id, kMdlStreamBloated, flags, &error);
-            }
         }
     } else {
         // A model read from a path is only read: sharing it lets another

@@ -37,18 +37,6 @@ bool HasParts(const MdlMeshRecord *m) {
     return !m->geosets.empty() || m->cloudCount || !m->clothRecords.empty() || m->lightningCount || m->streakCount;
 }
 
-// The 1-based row of the keyed track whose first word is id, 0 when absent;
-// the tracks are {u32 id, u32 k, k x u32 times, k x valueBytes}.
-uint32_t TrackRow(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t id) {
-    const uint8_t *t = tracks;
-    for (uint32_t row = 0; row < count; ++row) {
-        if (LeU32(t) == id)
-            return row + 1;
-        t += 8 + uint64_t(LeU32(t + 4)) * (4 + valueBytes);
-    }
-    return 0;
-}
-
 // First use of a mesh record: its materials' colour references and its
 // stages' texture-transform references become rows of the skeleton's tables.
 void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
@@ -58,7 +46,7 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
     m->materialColourRow.assign(m->materials.size(), 0);
     for (size_t i = 0; i < m->materials.size(); ++i) {
         if (m->materials[i].colourTrack)
-            m->materialColourRow[i] = TrackRow(s->colourTracks, s->colourTrackCount, 4, m->materials[i].colourTrack);
+            m->materialColourRow[i] = MdlTrackRow(s->colourTracks, s->colourTrackCount, 4, m->materials[i].colourTrack);
     }
     m->stageTransformRow.assign(m->stages.size(), 0);
     const uint32_t own = uint32_t(s->texTransforms.size());
@@ -86,7 +74,7 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
     for (size_t i = 0; i < m->shaderMaterials.size(); ++i) {
         if (m->shaderMaterials[i].colourTrack)
             m->shaderColourRow[i] =
-                TrackRow(s->colourTracks, s->colourTrackCount, 4, m->shaderMaterials[i].colourTrack);
+                MdlTrackRow(s->colourTracks, s->colourTrackCount, 4, m->shaderMaterials[i].colourTrack);
         m->shaderConstFirst[i] = first;
         first += m->shaderMaterials[i].constCount;
     }
@@ -99,11 +87,11 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
         if (!c.track)
             continue;
         if (c.kind & 0x2)
-            m->constRow[i] = (c.kind & 0x4) ? TrackRow(s->byteTracks, s->byteCount, 1, c.track)
-                                            : TrackRow(s->scalarTracks, s->scalarCount, 4, c.track);
+            m->constRow[i] = (c.kind & 0x4) ? MdlTrackRow(s->byteTracks, s->byteCount, 1, c.track)
+                                            : MdlTrackRow(s->scalarTracks, s->scalarCount, 4, c.track);
         else
-            m->constRow[i] = (c.kind & 0x4) ? TrackRow(s->colourTracks, s->colourTrackCount, 4, c.track)
-                                            : TrackRow(s->vectorTracks, s->vectorCount, 16, c.track);
+            m->constRow[i] = (c.kind & 0x4) ? MdlTrackRow(s->colourTracks, s->colourTrackCount, 4, c.track)
+                                            : MdlTrackRow(s->vectorTracks, s->vectorCount, 16, c.track);
     }
 }
 

@@ -73,25 +73,28 @@ float BlendEnvelope(const MdlInstance *I) {
     return Envelope(I->blendElapsed, I->blendDuration, I->fadeIn, I->fadeOut);
 }
 
-// The sound events, then the attach events, of one window.
-void FireSounds(MdlInstance *I, const MdlSequence *q, int32_t a, int32_t b) {
+// The events of one window of a kind: the sound events (0) or the attach
+// events (1).
+void FireEvents(MdlInstance *I, const MdlSequence *q, int32_t a, int32_t b, uint32_t kind) {
     if (a >= b)
         return;
 #if VD_TEST_BUILD
     if (g_seq.eventHook)
-        g_seq.eventHook(I, q, a, b, 0);
+        g_seq.eventHook(I, q, a, b, kind);
 #endif
-    MdlFireSoundEvents(I, q, a, b);
+    if (kind == 0)
+        MdlFireSoundEvents(I, q, a, b);
+    else
+        MdlFireAttachEvents(I, q, a, b);
+}
+
+// The sound events, then the attach events, of one window.
+void FireSounds(MdlInstance *I, const MdlSequence *q, int32_t a, int32_t b) {
+    FireEvents(I, q, a, b, 0);
 }
 
 void FireAttach(MdlInstance *I, const MdlSequence *q, int32_t a, int32_t b) {
-    if (a >= b)
-        return;
-#if VD_TEST_BUILD
-    if (g_seq.eventHook)
-        g_seq.eventHook(I, q, a, b, 1);
-#endif
-    MdlFireAttachEvents(I, q, a, b);
+    FireEvents(I, q, a, b, 1);
 }
 
 // Advances one state by dt; true when the pose changed.
@@ -234,35 +237,37 @@ void MdlStartSequenceById(MdlInstance *I, uint32_t id, uint32_t flags) {
         MdlStartSequence(I, q, flags);
 }
 
+namespace {
+
+// The blend's clock moved on by dt: true while the blend runs (*w its
+// weight, its source sequence advanced), false once it has ended (its clock
+// and length cleared).
+bool AdvanceBlend(MdlInstance *I, int32_t dt, float *w) {
+    I->blendElapsed = int32_t(std::min<int64_t>(int64_t(I->blendElapsed) + dt, INT32_MAX));
+    if (0 < I->blendElapsed && I->blendElapsed < I->blendDuration) {
+        *w = BlendEnvelope(I) * I->blendWeight;
+        if (AdvanceState(I, &I->blendSource, dt))
+            I->flags |= kMdlInstDirty;
+        return true;
+    }
+    I->blendElapsed = 0;
+    I->blendDuration = 0;
+    return false;
+}
+
+}  // namespace
+
 float MdlAdvanceSequences(MdlInstance *I, int32_t dt) {
     float w = 0.0f;
     if (AdvanceState(I, &I->current, dt))
         I->flags |= kMdlInstDirty;
-    if (I->flags & kMdlInstOverlay) {
-        I->blendElapsed = int32_t(std::min<int64_t>(int64_t(I->blendElapsed) + dt, INT32_MAX));
-        if (0 < I->blendElapsed && I->blendElapsed < I->blendDuration) {
-            w = BlendEnvelope(I) * I->blendWeight;
-            if (AdvanceState(I, &I->blendSource, dt))
-                I->flags |= kMdlInstDirty;
-        } else {
-            I->blendElapsed = 0;
-            I->blendDuration = 0;
-            I->flags &= ~kMdlInstOverlay;
-            w = 0.0f;
-        }
+    if ((I->flags & kMdlInstOverlay) && !AdvanceBlend(I, dt, &w)) {
+        I->flags &= ~kMdlInstOverlay;
+        w = 0.0f;
     }
     if (!(I->flags & kMdlInstOverlay)) {
-        if (I->blendDuration != 0) {
-            I->blendElapsed = int32_t(std::min<int64_t>(int64_t(I->blendElapsed) + dt, INT32_MAX));
-            if (0 < I->blendElapsed && I->blendElapsed < I->blendDuration) {
-                w = BlendEnvelope(I) * I->blendWeight;
-                if (AdvanceState(I, &I->blendSource, dt))
-                    I->flags |= kMdlInstDirty;
-            } else {
-                I->blendDuration = 0;
-                I->blendElapsed = 0;
-            }
-        }
+        if (I->blendDuration != 0)
+            AdvanceBlend(I, dt, &w);
         const MdlSequence *q = I->current.sequence;
         // The seam of a long loop: the frames near either end blend with
         // the other end, half and half at the seam itself.

@@ -86,21 +86,11 @@ double ClampValue(double v, double lo, double hi) {
     return v > hi ? hi : v;
 }
 
-// A level fade of the same kind as the volume groups' fades.
-struct LevelFade {
-    float start = 1.0f;
-    float target = 1.0f;
-    uint32_t startTime = 0;
-    uint32_t endTime = 0;
-    int32_t value = 0;  // hundredths of a decibel
-    uint32_t dirty = 0;
-};
-
 struct Environments {
     std::vector<SndEnvPreset> presets;
     CList<CSoundImp> sources{SndInstanceEnvLinkOffset()};
     SndEnvPreset current{};
-    LevelFade level;
+    SndLevelFade level;
     uint32_t testsThisUpdate = 0;
     const SndMapQueries *map = nullptr;
 };
@@ -129,7 +119,7 @@ SndEnvPreset ResetPreset() {
 }  // namespace
 
 // The level every voice's occlusion is limited to (script opcode 42).
-static LevelFade &SndEnvLevel() {
+static SndLevelFade &SndEnvLevel() {
     return E().level;
 }
 
@@ -138,7 +128,7 @@ static LevelFade &SndEnvLevel() {
 // ---------------------------------------------------------------------------
 bool SndEnvLoadFile(const char16_t *name) {
     Environments &e = E();
-    SndEnvLevel() = LevelFade{};
+    SndEnvLevel() = SndLevelFade{};
     SndEnvLevel().startTime = SndEnvLevel().endTime = SndGetTime();
     if (!name || !name[0])
         return false;
@@ -268,16 +258,11 @@ void SndEnvBlendForTest(const std::vector<std::pair<int32_t, int32_t>> &sources)
 #endif
 
 void SndEnvFadeLevel(uint32_t ms, float level) {
-    LevelFade &fade = SndEnvLevel();
-    fade.startTime = SndGetTime();
-    fade.endTime = fade.startTime + ms;
-    fade.start = SndMbToVolume(fade.value);
-    fade.target = static_cast<float>(ClampValue(level, 0.0, 1.0));
-    fade.dirty = 1;
+    SndEnvLevel().Start(SndGetTime(), ms, static_cast<float>(ClampValue(level, 0.0, 1.0)));
 }
 
 void SndEnvUpdateFader() {
-    LevelFade &fade = SndEnvLevel();
+    SndLevelFade &fade = SndEnvLevel();
     E().testsThisUpdate = 0;
     if (!fade.dirty)
         return;

@@ -21,6 +21,25 @@ class CSoundHandle;
 // ---------------------------------------------------------------------------
 // The sound system (SndMain.cpp)
 // ---------------------------------------------------------------------------
+// A level fade, of a volume group or of the environment: from the level of
+// value at startTime to target at endTime, while dirty.
+struct SndLevelFade {
+    float start = 1.0f;
+    float target = 1.0f;
+    uint32_t startTime = 0;
+    uint32_t endTime = 0;
+    int32_t value = 0;  // hundredths of a decibel
+    uint32_t dirty = 0;
+
+    void Start(uint32_t now, uint32_t ms, float level) {
+        startTime = now;
+        endTime = now + ms;
+        start = SndMbToVolume(value);
+        target = level;
+        dirty = 1;
+    }
+};
+
 uint32_t SndGetDeviceType();
 uint32_t SndGetTime();
 float SndGetTimeSeconds();

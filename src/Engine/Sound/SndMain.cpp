@@ -52,14 +52,8 @@ constexpr float kMinFactor = 0.3f;
 constexpr float kMaxFactor = 100.0f;
 constexpr float kDefaultDistance = 1080.0f;
 
-struct GroupFade {
+struct GroupFade : SndLevelFade {
     float master = 1.0f;
-    float start = 1.0f;
-    float target = 1.0f;
-    uint32_t startTime = 0;
-    uint32_t endTime = 0;
-    int32_t value = 0;   // hundredths of a decibel
-    uint32_t dirty = 0;
 };
 
 struct KeyValue {
@@ -135,12 +129,7 @@ float ClampLevel(double level) {
 
 void StartFade(uint32_t group, uint32_t ms, float level) {
     SoundState &s = State();
-    GroupFade &fade = s.fades[group];
-    fade.startTime = s.clock;
-    fade.endTime = s.clock + ms;
-    fade.start = SndMbToVolume(fade.value);
-    fade.target = level;
-    fade.dirty = 1;
+    s.fades[group].Start(s.clock, ms, level);
 }
 
 void UpdateGroupFades() {

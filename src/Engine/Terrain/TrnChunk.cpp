@@ -29,6 +29,17 @@ TrnChunk *Construct(TrnChunkTable *table) {
     return chunk;
 }
 
+// The chunk's drawing objects go (the current ones and those being built).
+void CloseHandles(TrnChunk *chunk) {
+    HandleCloseClear(&chunk->geoset);
+    HandleCloseClear(&chunk->pendingGeoset);
+    HandleCloseClear(&chunk->material);
+    HandleCloseClear(&chunk->pendingMaterial);
+    HandleCloseClear(&chunk->model);
+    HandleCloseClear(&chunk->lightTexture);
+    HandleCloseClear(&chunk->borderModel);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,13 +56,7 @@ void TrnChunkReset(TrnChunk *chunk, TrnChunkTable *table) {
     chunk->indexLimit = chunk->indexCount = 0;
     for (CArray<uint32_t> &list : chunk->edgeRequests)
         ArrayTruncate(&list, 0);
-    HandleCloseClear(&chunk->geoset);
-    HandleCloseClear(&chunk->pendingGeoset);
-    HandleCloseClear(&chunk->material);
-    HandleCloseClear(&chunk->pendingMaterial);
-    HandleCloseClear(&chunk->model);
-    HandleCloseClear(&chunk->lightTexture);
-    HandleCloseClear(&chunk->borderModel);
+    CloseHandles(chunk);
     chunk->triangleCount = 0;
     chunk->edgesRequested = chunk->edgesQueued = 0;
     if (!chunk->nodeLowest) {
@@ -98,13 +103,7 @@ void TrnChunkSetLightTexture(TrnChunk *chunk, HGrTexture texture) {
 }
 
 void TrnChunkRelease(TrnChunk *chunk) {
-    HandleCloseClear(&chunk->geoset);
-    HandleCloseClear(&chunk->pendingGeoset);
-    HandleCloseClear(&chunk->material);
-    HandleCloseClear(&chunk->pendingMaterial);
-    HandleCloseClear(&chunk->model);
-    HandleCloseClear(&chunk->lightTexture);
-    HandleCloseClear(&chunk->borderModel);
+    CloseHandles(chunk);
     ArrayDestroy(&chunk->indices);
     chunk->indexLimit = chunk->indexCount = 0;
     for (TrnChunkBox *box : {&chunk->selection, &chunk->previousSelection})

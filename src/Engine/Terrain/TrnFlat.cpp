@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Services/MsRect.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnInt.h"
@@ -73,19 +74,12 @@ TrnTerrain *Wrap(CTerrain *data, uint32_t flags) {
     return t;
 }
 
-void RectWords(const MapRect &rect, float out[4]) {
-    out[0] = rect.minX;
-    out[1] = rect.minY;
-    out[2] = rect.maxX;
-    out[3] = rect.maxY;
-}
-
 }  // namespace
 
 TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
     ASSERT(settings);
     float rect[4];
-    RectWords(settings->rect, rect);
+    MapRectWords(settings->rect, rect);
     return Wrap(TrnTerrainCreate(rect, flags), flags);
 }
 
@@ -102,7 +96,7 @@ TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, co
         progress = &own;
     }
     float rect[4];
-    RectWords(settings->rect, rect);
+    MapRectWords(settings->rect, rect);
     CTerrain *imported = TrnTerrainImport(rect, flags, size, data, dependencies ? dependencies : u"", progress);
     return imported ? Wrap(imported, flags) : nullptr;
 }

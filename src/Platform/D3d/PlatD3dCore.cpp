@@ -72,6 +72,33 @@ bool IdentityRamp(const D3DGAMMARAMP &ramp) {
     return true;
 }
 
+// A shader into the first slot of its table that holds no live one (a new
+// slot at the end when every one does); its index.
+template <class Shader>
+size_t PlaceShader(std::vector<Shader> &table, Shader shader) {
+    size_t index = 0;
+    while (index < table.size() && table[index].live)
+        ++index;
+    if (index == table.size())
+        table.push_back(std::move(shader));
+    else
+        table[index] = std::move(shader);
+    return index;
+}
+
+// Constant registers reg..reg+count-1 of a file of `size` copied in or out
+// (16 bytes each); a range past the file's end or no data is refused.
+template <DWORD size>
+HRESULT CopyConstants(const char *call, float (&file)[size][4], DWORD reg, const void *in, void *out, DWORD count) {
+    if (!(in || out) || uint64_t(reg) + count > size)
+        return Refuse("%s: registers %u+%u beyond %u", call, reg, count, size);
+    if (in)
+        memcpy(file[reg], in, size_t(count) * 16);
+    else
+        memcpy(out, file[reg], size_t(count) * 16);
+    return D3D_OK;
+}
+
 }  // namespace
 
 __thread char IPlatD3d::t_threadToken;
@@ -1097,13 +1124,7 @@ HRESULT CPlatD3dCore::CreateVertexShader(const DWORD *declaration, size_t declar
         shader.tokens.assign(function, function + shader.info.tokens);
     }
     shader.live = true;
-    size_t index = 0;
-    while (index < m_vertexShaders.size() && m_vertexShaders[index].live)
-        ++index;
-    if (index == m_vertexShaders.size())
-        m_vertexShaders.push_back(std::move(shader));
-    else
-        m_vertexShaders[index] = std::move(shader);
+    const size_t index = PlaceShader(m_vertexShaders, std::move(shader));
     // Bit 0 set tells a created shader from a vertex format code.
     *handle = DWORD(index + 1) << 1 | 1;
     return D3D_OK;
@@ -1137,13 +1158,7 @@ HRESULT CPlatD3dCore::CreateVertexProgram(const DWORD *function, size_t count, S
         return Refuse("CreateVertexShader: %s", why.c_str());
     shader.tokens.assign(function, function + shader.info.tokens);
     shader.live = true;
-    size_t index = 0;
-    while (index < m_vertexShaders.size() && m_vertexShaders[index].live)
-        ++index;
-    if (index == m_vertexShaders.size())
-        m_vertexShaders.push_back(std::move(shader));
-    else
-        m_vertexShaders[index] = std::move(shader);
+    const size_t index = PlaceShader(m_vertexShaders, std::move(shader));
     *handle = DWORD(index + 1) << 1 | 1;
     return D3D_OK;
 }
@@ -1170,17 +1185,11 @@ HRESULT CPlatD3dCore::DeleteVertexShader(DWORD handle) {
 }
 
 HRESULT CPlatD3dCore::SetVertexConstants(DWORD reg, const void *data, DWORD count) {
-    if (!data || uint64_t(reg) + count > 96)
-        return Refuse("SetVertexShaderConstant: registers %u+%u beyond 96", reg, count);
-    memcpy(m_vertexConstants[reg], data, size_t(count) * 16);
-    return D3D_OK;
+    return CopyConstants("SetVertexShaderConstant", m_vertexConstants, reg, data, nullptr, count);
 }
 
 HRESULT CPlatD3dCore::GetVertexConstants(DWORD reg, void *data, DWORD count) {
-    if (!data || uint64_t(reg) + count > 96)
-        return Refuse("GetVertexShaderConstant: registers %u+%u beyond 96", reg, count);
-    memcpy(data, m_vertexConstants[reg], size_t(count) * 16);
-    return D3D_OK;
+    return CopyConstants("GetVertexShaderConstant", m_vertexConstants, reg, nullptr, data, count);
 }
 
 HRESULT CPlatD3dCore::CreatePixelShader(const DWORD *function, size_t count, DWORD *handle) {
@@ -1195,13 +1204,7 @@ HRESULT CPlatD3dCore::CreatePixelShader(const DWORD *function, size_t count, DWO
     shader.tokens.assign(function, function + shader.info.tokens);
     shader.pixel = true;
     shader.live = true;
-    size_t index = 0;
-    while (index < m_pixelShaders.size() && m_pixelShaders[index].live)
-        ++index;
-    if (index == m_pixelShaders.size())
-        m_pixelShaders.push_back(std::move(shader));
-    else
-        m_pixelShaders[index] = std::move(shader);
+    const size_t index = PlaceShader(m_pixelShaders, std::move(shader));
     *handle = DWORD(index + 1);
     return D3D_OK;
 }
@@ -1223,17 +1226,11 @@ HRESULT CPlatD3dCore::DeletePixelShader(DWORD handle) {
 }
 
 HRESULT CPlatD3dCore::SetPixelConstants(DWORD reg, const void *data, DWORD count) {
-    if (!data || uint64_t(reg) + count > 8)
-        return Refuse("SetPixelShaderConstant: registers %u+%u beyond 8", reg, count);
-    memcpy(m_pixelConstants[reg], data, size_t(count) * 16);
-    return D3D_OK;
+    return CopyConstants("SetPixelShaderConstant", m_pixelConstants, reg, data, nullptr, count);
 }
 
 HRESULT CPlatD3dCore::GetPixelConstants(DWORD reg, void *data, DWORD count) {
-    if (!data || uint64_t(reg) + count > 8)
-        return Refuse("GetPixelShaderConstant: registers %u+%u beyond 8", reg, count);
-    memcpy(data, m_pixelConstants[reg], size_t(count) * 16);
-    return D3D_OK;
+    return CopyConstants("GetPixelShaderConstant", m_pixelConstants, reg, nullptr, data, count);
 }
 
 // ---------------------------------------------------------------------------

@@ -163,9 +163,9 @@ class Dx9Buffer : public Dx9ResTest {
     std::vector<uint8_t> Read(Dx9BufferAlloc *a) {
         std::vector<uint8_t> out(a->size);
         void *p = nullptr;
-        Dx9BufferObject *b = a->owner;
-        const HRESULT hr = b->vertexBuffer ? b->vertexBuffer->Lock(a->offset, a->size, &p, D3DLOCK_READONLY)
-                                           : b->indexBuffer->Lock(a->offset, a->size, &p, D3DLOCK_READONLY);
+        Dx9BufferObject *b = a->block;
+        const HRESULT hr = b->vertexBuffer ? b->vertexBuffer->Lock(a->start, a->size, &p, D3DLOCK_READONLY)
+                                           : b->indexBuffer->Lock(a->start, a->size, &p, D3DLOCK_READONLY);
         EXPECT_EQ(hr, D3D_OK);
         if (p)
             memcpy(out.data(), p, a->size);
@@ -208,16 +208,16 @@ TEST_F(Dx9Buffer, EdgeCasesOfSpaceLocksAgeingAndCaches) {
     auto compacted = [&](uint32_t live) -> uint64_t {
         Dx9BufferAlloc *gone = Dx9BufferAllocate(device, 1, 1, 200000 - live, 0);
         Dx9BufferAlloc *kept = Dx9BufferAllocate(device, 1, 1, live, 0);
-        EXPECT_EQ(gone->owner, kept->owner);
+        EXPECT_EQ(gone->block, kept->block);
         Dx9BufferFree(device->bufferMgr, gone);
         Dx9BufferFrameEnd(device);
-        return kept->owner == nullptr;
+        return kept->block == nullptr;
     };
     auto idle = [&](uint32_t framesUnbound) -> uint64_t {
         Dx9BufferAlloc *a = Dx9BufferAllocate(device, 1, 12, 10, 0);
         Dx9BufferSetStream(device, &device->bufferBinding, a);
         EndFrames(1 + framesUnbound);  // the binding's frame, then the ones without
-        return a->owner != nullptr;
+        return a->block != nullptr;
     };
     auto skinnedFetches = [&](uint32_t lastGroup) -> uint64_t {
         core.vertexSets[1] = Vertices(6, true, [&](uint32_t i) { return i == 5 ? lastGroup : 0; });
@@ -232,15 +232,15 @@ TEST_F(Dx9Buffer, EdgeCasesOfSpaceLocksAgeingAndCaches) {
     };
     const Case cases[] = {
         {"174,762 bytes get a buffer of exactly their size",
-         [&] { return uint64_t(Dx9BufferAllocate(device, 1, 1, 174762, 0)->owner->size); }, 174762},
+         [&] { return uint64_t(Dx9BufferAllocate(device, 1, 1, 174762, 0)->block->size); }, 174762},
         {"174,761 bytes go into a shared buffer",
-         [&] { return uint64_t(Dx9BufferAllocate(device, 1, 1, 174761, 0)->owner->size); }, 262144},
+         [&] { return uint64_t(Dx9BufferAllocate(device, 1, 1, 174761, 0)->block->size); }, 262144},
         {"a 12-byte stride after a fill of 100 starts at 108",
          [&] {
              Dx9BufferAllocate(device, 1, 4, 25, 0);
              Dx9BufferAlloc *a = Dx9BufferAllocate(device, 1, 12, 10, 0);
-             EXPECT_EQ(a->reserved, 128u) << "8 bytes of padding and 120 of data";
-             return uint64_t(a->offset);
+             EXPECT_EQ(a->alignedSize, 128u) << "8 bytes of padding and 120 of data";
+             return uint64_t(a->start);
          },
          108},
         {"a dynamic buffer's first lock of a frame discards", [&] { return lockFlags(0); }, kDiscard},
@@ -341,8 +341,8 @@ TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkarou
     Dx9BufferAlloc *b = Dx9BufferAllocate(device, 1, 12, 10, 0);  // the same buffer
     Dx9BufferAlloc *c = Dx9BufferAllocate(device, 1, 16, 10, 0);  // same buffer, other stride
     Dx9BufferAlloc *i = Dx9BufferAllocIndices(device, 10, 0);
-    ASSERT_EQ(a->owner, b->owner);
-    ASSERT_EQ(a->owner, c->owner);
+    ASSERT_EQ(a->block, b->block);
+    ASSERT_EQ(a->block, c->block);
     PlatD3dRecordStart();
     Dx9BufferSetStream(device, &device->bufferBinding, a);
     Dx9BufferSetStream(device, &device->bufferBinding, b);
@@ -355,7 +355,7 @@ TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkarou
     EXPECT_EQ(Calls("SetIndices").size(), 1u);
     uint32_t first = 0, count = 0;
     Dx9BufferGetRange(c, &first, &count);
-    EXPECT_EQ(first * 16, c->offset);
+    EXPECT_EQ(first * 16, c->start);
     EXPECT_EQ(count, 10u);
     Dx9BufferFree(device->bufferMgr, a);
     EXPECT_ASSERTS(Dx9BufferSetStream(device, &device->bufferBinding, a)) << "a freed record";

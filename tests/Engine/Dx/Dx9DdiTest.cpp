@@ -1,32 +1,19 @@
 // The entry of the Direct3D 9 back end: the walk, the dispatcher's own
-// rules around its handlers, releases, the thread rule and broken records.
+// rules around its handlers, releases and broken records (the thread rule
+// runs over both back ends in DxDdiTest.cpp).
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "Base/rtl/ExeFpu.h"
 #include "Engine/Dx/Dx9Priv.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Gr/GrDdi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-struct Seen {
-    uint32_t code;
-    uint32_t deviceId;  // 0xFFFFFFFF: no device
-    uint32_t precision;
-};
-std::vector<Seen> g_seen;
-std::vector<DdiResult> g_answers;
-
-DdiResult Watch(Dx9Device *device, const DdiCommand *cmd) {
-    g_seen.push_back({cmd->code, device ? device->deviceId : 0xFFFFFFFFu, ExeFpuGetPrecision()});
-    if (g_answers.empty())
-        return kDdiOk;
-    const DdiResult r = g_answers.front();
-    g_answers.erase(g_answers.begin());
-    return r;
-}
+using Seen = DxSeen;
+std::vector<DxSeen> &g_seen = g_dxSeen;
+std::vector<DdiResult> &g_answers = g_dxAnswers;
 
 struct Rec {
     uint32_t code;
@@ -69,7 +56,7 @@ class Dx9Entry : public testing::Test {
   protected:
     void SetUp() override {
         for (uint32_t code : kWatched)
-            m_saved.push_back({code, Dx9DdiSetHandlerForTest(code, &Watch)});
+            m_saved.push_back({code, Dx9DdiSetHandlerForTest(code, &DxWatch<Dx9Face>)});
         g_seen.clear();
         g_answers.clear();
     }
@@ -229,7 +216,7 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     for (Dx9BufferAlloc *&a : allocations) {
         a = static_cast<Dx9BufferAlloc *>(device->bufferMgr->pool.Alloc());
         *a = Dx9BufferAlloc{};
-        a->magic = kDxBufferLive;
+        a->check = kDxBufferLive;
         ListPushBack(&device->bufferMgr->allocs, a);
     }
     ArraySetCount(&device->indexSets, 4, 1);
@@ -330,35 +317,6 @@ TEST_F(Dx9Entry, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
             EXPECT_EQ(e.file + ":" + std::to_string(e.line), "Dx9Ddi:252") << kind;
         }
     }
-}
-
-TEST_F(Dx9Entry, ThreadIsBoundByTheFirstCallAndFreedWithTheLastDevice) {
-    // A capability query with an empty table leaves no thread bound.
-    DdiCmdGetCaps caps{};
-    caps.header = {sizeof caps, DDI_CMD_GET_CAPS};
-    EXPECT_EQ(Dx9DdiEntry(0, sizeof caps, &caps.header), kDdiOk);
-    EXPECT_EQ(Dx9Global().threadId, 0u);
-    EXPECT_EQ(Dx9DdiDeviceCountForTest(), 0u);
-
-    Init(3);
-    EXPECT_EQ(Dx9DdiDeviceCountForTest(), 4u) << "the table grows to the id";
-    std::string refused;
-    std::thread([&] {
-        try {
-            Dx9DdiEntry(0, sizeof caps, &caps.header);
-        } catch (const EdAssertError &e) {
-            refused = e.file + ":" + std::to_string(e.line);
-        }
-    }).join();
-    EXPECT_EQ(refused, "Dx9Ddi:279");
-    // A query keeps the bound thread while a device lives.
-    EXPECT_EQ(Dx9DdiEntry(0, sizeof caps, &caps.header), kDdiOk);
-    EXPECT_NE(Dx9Global().threadId, 0u);
-    Destroy(3);
-    EXPECT_EQ(Dx9Global().threadId, 0u);
-    DdiResult other = kDdiFailed;
-    std::thread([&] { other = Dx9DdiEntry(0, sizeof caps, &caps.header); }).join();
-    EXPECT_EQ(other, kDdiOk) << "after the last device any thread may call";
 }
 
 }  // namespace

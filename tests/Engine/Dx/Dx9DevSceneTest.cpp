@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/Dx9DevTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
@@ -65,23 +66,9 @@ class Dx9DevScene : public Dx9DevTest {
     }
     // The picture as 0xAARRGGBB through the core's conversion.
     static std::vector<uint32_t> ReadBack(Dx9Device *x, uint32_t width, uint32_t height, DdiResult *result = nullptr) {
-        std::vector<uint32_t> pixels(size_t(width) * height, 0xDEADBEEF);
-        DdiCmdReadBack c{};
-        c.convert = &GrDeviceReadBackConvert;
-        c.format = 0;
-        c.width = width;
-        c.height = height;
-        c.pixels = pixels.data();
-        const DdiResult r = Send(x, c, DDI_CMD_READ_BACK);
-        if (result)
-            *result = r;
-        return pixels;
+        return DxReadBack<Dx9Face>(x, width, height, result);
     }
-    uint32_t TargetTexture(ImgSize size) {
-        HGrTexture t = GrTextureCreateTarget(size, 0);
-        textures.push_back(t);
-        return GrTexture2dResolve(t, nullptr)->id;
-    }
+    uint32_t TargetTexture(ImgSize size) { return DxTargetTexture(textures, size); }
     static DdiResult Target(Dx9Device *x, uint32_t id, uint32_t withDepth) {
         DdiCmdSetRenderTarget c{};
         c.textureId = id;

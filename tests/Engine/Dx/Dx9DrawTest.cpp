@@ -2,9 +2,10 @@
 // drawing order by sort key and vertex buffer, runs drawn pass by pass (the
 // end of the list ending a run too), draws without vertex space, the lights
 // of a draw's mask (at most seven of a kind, every ambient colour summed),
-// the depth rules, a driver error that stops the batch and the scene's
-// later batches, and a steady frame that sets nothing a second time. Also
-// the light setter, the constant filters and the shared 4x4 inverse.
+// the depth rules, and a steady frame that sets nothing a second time (a
+// driver error that stops the batch and the scene's later batches runs
+// over both back ends in DxDrawFacesTest.cpp). Also the light setter, the
+// constant filters and the shared 4x4 inverse.
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "Dx9DevTestSupport.h"
 #include "Engine/Dx/DxBatchTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Dx/DxInt.h"
 
 namespace {
@@ -63,22 +65,9 @@ protected:
             out.push_back(c.args[1]);
         return out;
     }
-    uint64_t Base(const GrGeoset *g) {
-        uint32_t indexId = 0, vertexId = 0;
-        GrGeosetGetIds(g, &indexId, &vertexId);
-        const Dx9BufferAlloc *a = x->vertexSets.data[vertexId].alloc;
-        return a->offset / a->stride;
-    }
-    IDirect3DVertexBuffer9 *Buffer(const GrGeoset *g) {
-        uint32_t indexId = 0, vertexId = 0;
-        GrGeosetGetIds(g, &indexId, &vertexId);
-        return x->vertexSets.data[vertexId].alloc->owner->vertexBuffer;
-    }
-    DWORD State(D3DRENDERSTATETYPE s) {
-        DWORD v = 0;
-        x->d3dDevice->GetRenderState(s, &v);
-        return v;
-    }
+    uint64_t Base(const GrGeoset *g) { return DxBaseVertex<Dx9Face>(x, g); }
+    IDirect3DVertexBuffer9 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx9Face>(x, g); }
+    DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx9Face>(x, s); }
     void SetLight(uint32_t slot, uint32_t type, const float bgrDiffuse[3], const float bgrAmbient[3],
                   const float vector[3], float range) {
         DdiCmdSetLight l{};
@@ -312,40 +301,6 @@ TEST_F(Dx9Draw, DepthFollowsMaterialDrawAndPassFlags) {
     memcpy(&stepBits, &step, 4);
     EXPECT_EQ(bias, (std::vector<uint64_t>{stepBits}));
     EXPECT_EQ(State(D3DRS_ZFUNC), DWORD(D3DCMP_LESSEQUAL)) << "the pass keeps LESSEQUAL";
-}
-
-TEST_F(Dx9Draw, ADriverErrorMidBatchReturns3AndSkipsTheScenesLaterBatches) {
-    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
-    for (bool fault : {false, true}) {
-        x->driverError = 0;
-        Begin();
-        Material(1);
-        for (GrGeoset *k : g)
-            Draw(k);
-        if (fault)
-            PlatD3dInjectThrow("DrawIndexedPrimitive", 2);
-        else
-            PlatD3dInject("DrawIndexedPrimitive", 2, D3DERR_DRIVERINTERNALERROR);
-        EXPECT_EQ(Recorded(), kDdiDriverError);
-        PlatD3dInjectClear();
-        EXPECT_EQ(x->driverError, 1u);
-        EXPECT_EQ(DrawnBases().size(), 2u) << "the third is never drawn";
-        const auto streams = Calls("SetStreamSource");
-        ASSERT_FALSE(streams.empty());
-        EXPECT_EQ(streams.back().args[1], 0u) << "the stream is unbound after the batch";
-        EXPECT_EQ(x->inDrawBatch, 0u);
-        // While the scene stays open the entry passes the batches over.
-        PlatD3dRecordClear();
-        PlatD3dRecordStart();
-        EXPECT_EQ(Dx9DdiEntry(x->deviceId, uint32_t(bytes.size()), &Batch()->header), kDdiOk);
-        PlatD3dRecordStop();
-        EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
-    }
-    // The frame's end clears the error; the next scene draws again.
-    EXPECT_EQ(EndFrame(x, 16), kDdiOk);
-    EXPECT_EQ(x->driverError, 0u);
-    EXPECT_EQ(Recorded(), kDdiOk);
-    EXPECT_EQ(DrawnBases().size(), 3u);
 }
 
 TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {

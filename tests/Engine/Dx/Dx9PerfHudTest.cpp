@@ -1,9 +1,10 @@
 // The performance overlay of the Direct3D 9 back end over the software
 // device: the layout at 1024 x 768 and where its white frame lines land in a
 // read back, drawn untextured inside a scene of its own after the overlay
-// state; value labels; samples clamped to the graph; resizing and toggles;
-// Tab, Shift+Tab and Alt keys; removal; switching; a back buffer too narrow
-// for points and a sweep column past the new line length.
+// state; value labels; resizing and toggles; Alt keys; switching; a back
+// buffer too narrow for points and a sweep column past the new line length
+// (the legend, samples, Tab and removal run over both back ends in
+// DxPerfHudFacesTest.cpp).
 #include <cmath>
 #include <map>
 
@@ -14,15 +15,6 @@
 
 namespace {
 
-// Vertices of the line list that are neither horizontal nor vertical: the
-// check marks' strokes.
-uint32_t CheckMarkStrokes(const Dx9PerfGraph *g) {
-    uint32_t n = 0;
-    for (uint32_t i = 0; i + 1 < g->lines.count; i += 2)
-        n += g->lines.data[i].x != g->lines.data[i + 1].x && g->lines.data[i].y != g->lines.data[i + 1].y;
-    return n;
-}
-
 std::vector<uint32_t> Texels(IDirect3DTexture9 *t) {
     return DxTextureTexels<D3DSURFACE_DESC9>(t);
 }
@@ -30,71 +22,22 @@ std::vector<uint32_t> Texels(IDirect3DTexture9 *t) {
 const GraphDesc kTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};
 const GraphDesc kThreeToggles{{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {u"t0", u"t1", u"t2"}, 0x5u};
 
-class Dx9PerfHudTest : public Dx9DevTest {
+class Dx9PerfHudTest : public DxPerfHudFaces<Dx9Face> {
   protected:
-    void SetUp() override {
-        Dx9DevTest::SetUp();
-        d = Make(kGrModeWindowed, false);
-        Resize(1024, 768);
-        x = X(d);
-        ASSERT_TRUE(x && x->d3dDevice);
-        ASSERT_EQ(x->backBufferDesc.Width, 1024u);
-        saved = Dx9Global().callbacks;
-        core.Install(Dx9Global().callbacks);
-    }
     void TearDown() override {
-        Dx9Global().callbacks = saved;
         for (HGrTexture t : textures)
             HandleClose(HandleOf(t));
         textures.clear();
-        Dx9DevTest::TearDown();
+        DxPerfHudFaces::TearDown();
     }
     void Resize(uint32_t width, uint32_t height) {
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, width);
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, height);
         ASSERT_EQ(GrDeviceApplySettings(d), 1u);
     }
-    DdiResult Hud(uint32_t on) {
-        DdiCmdPerfHud c{};
-        c.on = on;
-        return Send(x, c, DDI_CMD_PERF_HUD);
-    }
-    void Sample(uint32_t graphId, const std::vector<float> &values) {
-        DdiCmdPerfHudDraw c{};
-        c.graphId = graphId;
-        c.values = values.data();
-        EXPECT_EQ(Send(x, c, DDI_CMD_PERF_HUD_DRAW), kDdiOk);
-    }
-    void Release(uint32_t graphId) {
-        DdiCmdRelease r{};
-        r.kind = 7;
-        r.id = graphId;
-        EXPECT_EQ(Send(x, r, DDI_CMD_RELEASE), kDdiOk);
-    }
-    Dx9PerfHud *Overlay() { return x->perfHud; }
-    Dx9PerfGraph *Graph(uint32_t id) {
-        return id < Overlay()->graphs.count ? Overlay()->graphs.data[id] : nullptr;
-    }
-    // A graph the core describes, made in the overlay by its first sample.
-    void AddGraph(uint32_t id, GraphDesc desc) {
-        graphs[id] = std::move(desc);
-        Sample(id, std::vector<float>(graphs[id].series.size(), 0.0f));
-    }
-    // The frame's end as the back end runs it: the overlay over the frame.
+    // The frame's end as the back end runs it, 16 ms after the last one: the
+    // overlay over the frame.
     void Frame() { ASSERT_EQ(EndFrame(x, 16), kDdiOk); }
-    // The back buffer as 0xAARRGGBB, with the overlay drawn over a frame
-    // cleared to black.
-    std::vector<uint32_t> ReadBack() {
-        EXPECT_EQ(Clear(x, 1, 0xFF000000u), kDdiOk);
-        std::vector<uint32_t> pixels(size_t(1024) * 768, 0xDEADBEEF);
-        DdiCmdReadBack c{};
-        c.convert = &GrDeviceReadBackConvert;
-        c.width = 1024;
-        c.height = 768;
-        c.pixels = pixels.data();
-        EXPECT_EQ(Send(x, c, DDI_CMD_READ_BACK), kDdiOk);
-        return pixels;
-    }
     // A 4 x 4 target texture cleared to a colour, bound to stage 0 through
     // the texture binding as a draw would leave it.
     uint32_t BindColouredTexture(uint32_t colour) {
@@ -111,13 +54,6 @@ class Dx9PerfHudTest : public Dx9DevTest {
         return id;
     }
 
-    HGrDevice d = nullptr;
-    Dx9Device *x = nullptr;
-    DdiCallbacks saved{};
-    DxPerfHudFakeCore core;
-    std::map<uint32_t, GraphDesc> &graphs = core.graphs;
-    std::vector<std::pair<uint32_t, uint32_t>> &masks = core.masks;
-    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &holds = core.holds;
     std::vector<HGrTexture> textures;
 };
 
@@ -166,26 +102,6 @@ TEST_F(Dx9PerfHudTest, FrameLinesLandWhereTheLayoutPutsThemAt1024x768Untextured)
     EXPECT_FALSE(left) << "no label texture stays bound";
     if (left)
         left->Release();
-}
-
-TEST_F(Dx9PerfHudTest, ALongSeriesNameWidensTheLegendLeftwardsAndShowsWhole) {
-    // 19 cells of 8 pixels: the legend runs from W - 160 to W - 4 and the
-    // graph gives way by the same 36 pixels.
-    ASSERT_EQ(Hud(1), kDdiOk);
-    AddGraph(2, {{u"Filtered frame time", u"x"}, {0xFF00FF00u, 0xFFFF0000u}, {0.0f, 100.0f}, {}, 0});
-    const std::vector<uint32_t> px = ReadBack();
-    const auto at = [&](uint32_t xx, uint32_t yy) { return px[yy * 1024 + xx]; };
-    const uint32_t left = 1024 - 160;
-    EXPECT_EQ(at(left, 170), 0xFFFFFFFFu) << "legend left edge";
-    EXPECT_EQ(at(1020, 170), 0xFFFFFFFFu) << "legend right edge";
-    EXPECT_EQ(Graph(2)->right, 836.0f - 36.0f);
-    uint32_t lastInk = 0;
-    for (uint32_t yy = 155; yy < 170; ++yy)
-        for (uint32_t xx = left; xx < 1024; ++xx)
-            if (at(xx, yy) == 0xFF00FF00u)
-                lastInk = std::max(lastInk, xx);
-    EXPECT_GT(lastInk, left + 2 + 144) << "the last cell's ink, past a 128-texel label";
-    EXPECT_LT(lastInk, 1020u) << "inside the frame";
 }
 
 TEST_F(Dx9PerfHudTest, DrawsInASceneOfItsOwnAfterTheOverlayStateAndTheFormatIsForgotten) {
@@ -256,30 +172,6 @@ TEST_F(Dx9PerfHudTest, ValueLabelsAreWholeFor0To100AndTwoDecimalsFor0To1FromTheL
     }
 }
 
-TEST_F(Dx9PerfHudTest, SamplesBeyondTheRangeLandOnItsEdgesAndTheSweepWraps) {
-    ASSERT_EQ(Hud(1), kDdiOk);
-    graphs[1] = {{u"a"}, {0xFFFFFF00u}, {10.0f, 20.0f}, {}, 0};
-    Sample(1, {15.0f});
-    ASSERT_TRUE(Graph(1));
-    EXPECT_EQ(Graph(1)->cursor, 0u) << "a sample before the first layout leaves no trace";
-    Frame();
-    const Dx9PerfGraph *g = Graph(1);
-    struct Case {
-        float value;
-        float y;
-    } cases[] = {{20.0f, 154.0f}, {99.0f, 154.0f}, {10.0f, 614.0f}, {-5.0f, 614.0f}, {15.0f, 384.0f}, {NAN, 154.0f}};
-    for (uint32_t i = 0; i < std::size(cases); ++i) {
-        Sample(1, {cases[i].value});
-        EXPECT_EQ(g->points[0].data[i].y, cases[i].y) << cases[i].value;
-    }
-    for (uint32_t i = uint32_t(std::size(cases)); i < 416; ++i)
-        Sample(1, {12.0f});
-    EXPECT_EQ(g->cursor, 0u) << "the column wraps at the line length";
-    Sample(9, {1.0f});
-    EXPECT_FALSE(Graph(9)) << "an id the core does not describe makes nothing";
-    EXPECT_EQ(holds.size(), 1u);
-}
-
 TEST_F(Dx9PerfHudTest, ResizingFlattensTheSeriesAndFlippingAToggleKeepsThem) {
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(1, kThreeToggles);
@@ -288,13 +180,13 @@ TEST_F(Dx9PerfHudTest, ResizingFlattensTheSeriesAndFlippingAToggleKeepsThem) {
     for (uint32_t i = 0; i < 300; ++i)
         Sample(1, {1.0f});
     ASSERT_EQ(g->cursor, 300u);
-    EXPECT_EQ(CheckMarkStrokes(g), 4u) << "toggles 0 and 2 ticked, two strokes each";
+    EXPECT_EQ(DxCheckMarkStrokes(g), 4u) << "toggles 0 and 2 ticked, two strokes each";
 
     // A toggle: labels, boxes and marks again, the samples stay.
     Dx9PerfHudKey(Overlay(), '1');
     EXPECT_EQ(g->relayout, 1u);
     Frame();
-    EXPECT_EQ(CheckMarkStrokes(g), 6u);
+    EXPECT_EQ(DxCheckMarkStrokes(g), 6u);
     EXPECT_EQ(g->labelQuads.data[6 * 1].colour, 0xFFFFFFFFu);
     EXPECT_EQ(g->points[0].data[10].y, 154.0f) << "samples kept";
     EXPECT_EQ(g->cursor, 300u);
@@ -368,44 +260,11 @@ TEST_F(Dx9PerfHudTest, LabelsThatCannotBeMadeAreLeftOutAndValueLabelsAreTriedAga
     EXPECT_TRUE(Calls("DrawPrimitiveUP").empty());
 }
 
-TEST_F(Dx9PerfHudTest, TabKeepsASingleGraphAndShiftTabWalksDownAndWrapsToTheHighest) {
+TEST_F(Dx9PerfHudTest, AfterTheLastGraphIsRemovedANewOneShowsOnlyAfterTab) {
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(2, kTwoSeries);
     Overlay()->current = 2;
-    Dx9WindowProc(x->hwnd, kWmChar, 9, 0);
-    EXPECT_EQ(Overlay()->current, 2u) << "Tab with one graph keeps it";
-    Dx9PerfHudSelect(Overlay(), 1);
-    EXPECT_EQ(Overlay()->current, 2u) << "Shift+Tab with one graph keeps it";
-
-    AddGraph(4, kTwoSeries);
-    AddGraph(7, kTwoSeries);
-    Overlay()->current = 7;
-    const uint32_t walk[] = {4, 2, 7, 4};
-    for (uint32_t expected : walk) {
-        Dx9PerfHudSelect(Overlay(), 1);
-        EXPECT_EQ(Overlay()->current, expected);
-    }
-    Dx9WindowProc(x->hwnd, kWmChar, 9, 0);
-    EXPECT_EQ(Overlay()->current, 7u) << "Tab forwards";
-    Dx9WindowProc(x->hwnd, kWmChar, 'a', 0);
-    EXPECT_EQ(Overlay()->current, 7u) << "other characters leave it";
-}
-
-TEST_F(Dx9PerfHudTest, RemovingTheGraphOnShowShowsTheNextHigherAndTheLastOneLeavesNothingUntilTab) {
-    ASSERT_EQ(Hud(1), kDdiOk);
-    AddGraph(2, kTwoSeries);
-    AddGraph(5, kTwoSeries);
-    AddGraph(8, kTwoSeries);
-    Overlay()->current = 5;
-    Release(5);
-    EXPECT_FALSE(Graph(5));
-    EXPECT_EQ(Overlay()->current, 8u) << "the next higher id";
-    Release(8);
-    EXPECT_EQ(Overlay()->current, 2u) << "wrapping to the lowest";
-    Release(40);  // beyond the table: nothing
     Release(2);
-    EXPECT_EQ(Overlay()->graphs.count, 9u);
-
     AddGraph(3, kTwoSeries);
     PlatD3dRecordStart();
     Frame();
@@ -413,6 +272,7 @@ TEST_F(Dx9PerfHudTest, RemovingTheGraphOnShowShowsTheNextHigherAndTheLastOneLeav
     EXPECT_TRUE(Calls("DrawPrimitiveUP").empty()) << "nothing drawn until Tab";
     Dx9WindowProc(x->hwnd, kWmChar, 9, 0);
     EXPECT_EQ(Overlay()->current, 3u);
+    PlatD3dRecordClear();
     PlatD3dRecordStart();
     Frame();
     PlatD3dRecordStop();
@@ -424,14 +284,14 @@ TEST_F(Dx9PerfHudTest, AltFlipsToggleBitsBeyondTheCountAndWToZDoNothing) {
     AddGraph(1, kThreeToggles);
     Frame();
     Dx9PerfGraph *g = Graph(1);
-    const uint32_t strokes = CheckMarkStrokes(g);
+    const uint32_t strokes = DxCheckMarkStrokes(g);
     Dx9WindowProc(x->hwnd, kWmSysChar, '5', 0);
     EXPECT_EQ(g->labelBits, 0x25u);
     ASSERT_EQ(masks.size(), 1u);
     EXPECT_EQ(masks[0], std::make_pair(1u, 0x25u)) << "the core hears of the new mask";
     Frame();
     EXPECT_EQ(g->labelQuads.count, 3u * 6u) << "nothing shown for toggle 5";
-    EXPECT_EQ(CheckMarkStrokes(g), strokes);
+    EXPECT_EQ(DxCheckMarkStrokes(g), strokes);
 
     struct Key {
         uint32_t character;

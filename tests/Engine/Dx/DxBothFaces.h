@@ -5,9 +5,16 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include "Base/rtl/ExeFpu.h"
 #include "Engine/Dx/Dx9DevTestSupport.h"
+#include "Engine/Dx/Dx9PerfHud.h"
+#include "Engine/Dx/DxDraw.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Gr/GrGeoInt.h"
+#include "Engine/Gr/GrTexInt.h"
 
 template <typename Record>
 inline DdiResult DxSendTo(DdiResult (*entry)(uint32_t, uint32_t, const DdiCommand *), uint32_t id,
@@ -36,6 +43,41 @@ struct Dx8Face {
     static void GammaRamp(Device *x, D3DGAMMARAMP *ramp) { x->d3dDevice->GetGammaRamp(ramp); }
     static void ApplyGamma(Device *x) { DxDevApplyGamma(x); }
     static uint32_t BindUsers() { return DxBindUsersForTest(); }
+    // The entry: its id of a device, the handler rows tests swap, the
+    // source its assertions name and the line of the render-thread rule.
+    using Handler = DdiResult (*)(Device *, const DdiCommand *);
+    static constexpr const char *kEntrySource = "DxDdi";
+    static constexpr int kOtherThreadLine = 76;
+    static uint32_t Id(const Device *x) { return x->id; }
+    template <typename Record>
+    static DdiResult Send(const Device *x, Record &record, uint32_t code) {
+        return DxSendTo(&DxDdiEntry, x->id, record, code);
+    }
+    static auto &VertexSets(Device *x) { return x->geosetVertexSlots; }
+    // The performance overlay: the back end's copy of the core's table, the
+    // overlay, its drawing as the frame's end runs it, the window procedure
+    // and the Tab key's walk (backwards: Shift held).
+    static DdiCallbacks &Callbacks() { return DxGlobal().callbacks; }
+    static DxPerfHud *Overlay(Device *x) { return static_cast<DxPerfHud *>(x->perfHud); }
+    static DdiResult DrawHud(Device *x) {
+        DxDevDrawPerfHud(x);
+        return kDdiOk;
+    }
+    static intptr_t WindowProc(Device *x, uint32_t message, PlatWParam wparam) {
+        return DxWindowProc(x->window, message, wparam, 0);
+    }
+    static void Tab(DxPerfHud *hud, uint32_t backwards) { DxPerfHudKeyTab(hud, backwards); }
+    // Draw batches: the scene the draws go into (none needed), a batch drawn,
+    // whether one is being drawn.
+    static DdiResult BeginScene(Device *) { return kDdiOk; }
+    static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return DxDrawBatch(x, batch); }
+    static uint32_t InBatch(const Device *x) { return x->drawBatchInProgress; }
+    static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
+        return DxDdiEntry(id, bytes, records);
+    }
+    static Handler SetHandler(uint32_t code, Handler handler) { return DxDdiSetHandlerForTest(code, handler); }
+    static uint32_t DeviceCount() { return DxDdiDeviceCountForTest(); }
+    static uint32_t ThreadId() { return DxGlobal().threadId; }
 };
 
 struct Dx9Face {
@@ -59,6 +101,34 @@ struct Dx9Face {
     static void GammaRamp(Device *x, D3DGAMMARAMP *ramp) { x->d3dDevice->GetGammaRamp(0, ramp); }
     static void ApplyGamma(Device *x) { Dx9DeviceApplyGamma(x); }
     static uint32_t BindUsers() { return Dx9BindUsersForTest(); }
+    using Handler = DdiResult (*)(Device *, const DdiCommand *);
+    static constexpr const char *kEntrySource = "Dx9Ddi";
+    static constexpr int kOtherThreadLine = 279;
+    static uint32_t Id(const Device *x) { return x->deviceId; }
+    template <typename Record>
+    static DdiResult Send(const Device *x, Record &record, uint32_t code) {
+        return DxSendTo(&Dx9DdiEntry, x->deviceId, record, code);
+    }
+    static auto &VertexSets(Device *x) { return x->vertexSets; }
+    static DdiCallbacks &Callbacks() { return Dx9Global().callbacks; }
+    static Dx9PerfHud *Overlay(Device *x) { return x->perfHud; }
+    static DdiResult DrawHud(Device *x) {
+        DdiCmdEndFrame frame{};
+        return Send(x, frame, DDI_CMD_END_FRAME);
+    }
+    static intptr_t WindowProc(Device *x, uint32_t message, PlatWParam wparam) {
+        return Dx9WindowProc(x->hwnd, message, wparam, 0);
+    }
+    static void Tab(Dx9PerfHud *hud, uint32_t backwards) { Dx9PerfHudSelect(hud, backwards); }
+    static DdiResult BeginScene(Device *x) { return Dx9DeviceBeginScene(x); }
+    static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return Dx9DrawBatch(x, batch); }
+    static uint32_t InBatch(const Device *x) { return x->inDrawBatch; }
+    static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
+        return Dx9DdiEntry(id, bytes, records);
+    }
+    static Handler SetHandler(uint32_t code, Handler handler) { return Dx9DdiSetHandlerForTest(code, handler); }
+    static uint32_t DeviceCount() { return Dx9DdiDeviceCountForTest(); }
+    static uint32_t ThreadId() { return Dx9Global().threadId; }
 };
 
 // Names the typed suites' instances "Dx8" and "Dx9".
@@ -70,3 +140,94 @@ struct DxFaceName {
 };
 
 using DxBothFaces = testing::Types<Dx8Face, Dx9Face>;
+
+// A handler row of either entry that keeps what it saw (in g_dxSeen) and
+// answers from a script (g_dxAnswers, first to last; kDdiOk once empty).
+struct DxSeen {
+    uint32_t code;
+    uint32_t deviceId;  // 0xFFFFFFFF: no device
+    uint32_t precision;
+};
+inline std::vector<DxSeen> g_dxSeen;
+inline std::vector<DdiResult> g_dxAnswers;
+
+template <class Face>
+DdiResult DxWatch(typename Face::Device *device, const DdiCommand *cmd) {
+    g_dxSeen.push_back({cmd->code, device ? Face::Id(device) : 0xFFFFFFFFu, ExeFpuGetPrecision()});
+    if (g_dxAnswers.empty())
+        return kDdiOk;
+    const DdiResult r = g_dxAnswers.front();
+    g_dxAnswers.erase(g_dxAnswers.begin());
+    return r;
+}
+
+// Swaps the entry's rows of codes to DxWatch for a scope, the records seen
+// and the answers emptied.
+template <class Face>
+class DxHandlerSwap {
+public:
+    explicit DxHandlerSwap(std::initializer_list<uint32_t> codes) {
+        for (uint32_t c : codes)
+            m_saved.push_back({c, Face::SetHandler(c, &DxWatch<Face>)});
+        g_dxSeen.clear();
+        g_dxAnswers.clear();
+    }
+    ~DxHandlerSwap() {
+        for (auto &[code, handler] : m_saved)
+            Face::SetHandler(code, handler);
+    }
+    DxHandlerSwap(const DxHandlerSwap &) = delete;
+    DxHandlerSwap &operator=(const DxHandlerSwap &) = delete;
+
+private:
+    std::vector<std::pair<uint32_t, typename Face::Handler>> m_saved;
+};
+
+// A geoset's vertex space on the device: its allocation, the base vertex of
+// the geoset in its buffer, and the buffer.
+template <class Face>
+auto *DxVertexSpace(typename Face::Device *x, const GrGeoset *g) {
+    uint32_t indexId = 0, vertexId = 0;
+    GrGeosetGetIds(g, &indexId, &vertexId);
+    return Face::VertexSets(x).data[vertexId].alloc;
+}
+template <class Face>
+uint32_t DxBaseVertex(typename Face::Device *x, const GrGeoset *g) {
+    const auto *a = DxVertexSpace<Face>(x, g);
+    return a->start / a->stride;
+}
+template <class Face>
+auto *DxVertexBuffer(typename Face::Device *x, const GrGeoset *g) {
+    return DxVertexSpace<Face>(x, g)->block->vertexBuffer;
+}
+// A render state as the software device holds it.
+template <class Face>
+DWORD DxRenderState(typename Face::Device *x, D3DRENDERSTATETYPE state) {
+    DWORD v = 0;
+    x->d3dDevice->GetRenderState(state, &v);
+    return v;
+}
+
+// The picture of width x height as 0xAARRGGBB through the core's
+// conversion; *result (when asked) the read back's.
+template <class Face>
+std::vector<uint32_t> DxReadBack(const typename Face::Device *x, uint32_t width, uint32_t height,
+                                 DdiResult *result = nullptr) {
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xDEADBEEF);
+    DdiCmdReadBack c{};
+    c.convert = &GrDeviceReadBackConvert;
+    c.format = 0;
+    c.width = width;
+    c.height = height;
+    c.pixels = pixels.data();
+    const DdiResult r = Face::Send(x, c, DDI_CMD_READ_BACK);
+    if (result)
+        *result = r;
+    return pixels;
+}
+// A target texture's id, its handle kept in textures for the test's end.
+inline uint32_t DxTargetTexture(std::vector<HGrTexture> &textures, ImgSize size) {
+    HGrTexture t = GrTextureCreateTarget(size, 0);
+    textures.push_back(t);
+    return GrTexture2dResolve(t, nullptr)->id;
+}

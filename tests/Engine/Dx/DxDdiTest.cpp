@@ -1,47 +1,17 @@
-// The entry of the Direct3D 8 back end: the walk's edge cases, the thread
-// rule, the special records, releases, and the run-time binding.
+// The entry of the Direct3D 8 back end: the walk's edge cases, the special
+// records, releases, and the run-time binding; the render-thread rule of
+// both back ends' entries as one typed suite.
 #include <thread>
 
 #include "Base/rtl/ExeFpu.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Dx/DxTestSupport.h"
 
 namespace {
 
-// A handler row that keeps what it saw and answers from a script.
-struct Seen {
-    uint32_t code;
-    uint32_t deviceId;  // 0xFFFFFFFF: no device
-    uint32_t precision;
-};
-std::vector<Seen> g_seen;
-std::vector<DdiResult> g_answers;
-
-DdiResult Watch(DxDevice *device, const DdiCommand *cmd) {
-    g_seen.push_back({cmd->code, device ? device->id : 0xFFFFFFFFu, ExeFpuGetPrecision()});
-    if (g_answers.empty())
-        return kDdiOk;
-    const DdiResult r = g_answers.front();
-    g_answers.erase(g_answers.begin());
-    return r;
-}
-
-// Swaps rows for the scope of a test.
-class HandlerSwap {
-  public:
-    explicit HandlerSwap(std::initializer_list<uint32_t> codes) {
-        for (uint32_t c : codes)
-            m_saved.push_back({c, DxDdiSetHandlerForTest(c, &Watch)});
-        g_seen.clear();
-        g_answers.clear();
-    }
-    ~HandlerSwap() {
-        for (auto &[code, handler] : m_saved)
-            DxDdiSetHandlerForTest(code, handler);
-    }
-
-  private:
-    std::vector<std::pair<uint32_t, DdiResult (*)(DxDevice *, const DdiCommand *)>> m_saved;
-};
+std::vector<DxSeen> &g_seen = g_dxSeen;
+std::vector<DdiResult> &g_answers = g_dxAnswers;
+using HandlerSwap = DxHandlerSwap<Dx8Face>;
 
 // A buffer of records written back to back.
 struct Buffer {
@@ -144,7 +114,7 @@ TEST_F(DxEntry, WalkEdgeCases) {
         g_answers = {kDdiNoDevice, kDdiUnavailable};
         EXPECT_EQ(DxDdiEntry(3, b.Bytes(), b.Records()), driverError ? kDdiNoDevice : kDdiUnavailable);
         std::vector<uint32_t> codes;
-        for (const Seen &s : g_seen)
+        for (const DxSeen &s : g_seen)
             codes.push_back(s.code);
         const std::vector<uint32_t> expected =
             driverError ? std::vector<uint32_t>{DDI_CMD_CLEAR} : std::vector<uint32_t>{DDI_CMD_CLEAR, DDI_CMD_DRAW_BATCH};
@@ -216,45 +186,6 @@ TEST_F(DxEntry, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
         }
     }
     Destroy(1);
-}
-
-TEST_F(DxEntry, ThreadIsBoundByTheFirstCallAndFreedWithTheLastDevice) {
-    // A capability query leaves no thread bound, so another thread may ask.
-    uint32_t flags = 0;
-    DdiCmdGetCaps caps{};
-    caps.flags = &flags;
-    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiOk);
-    EXPECT_EQ(DxGlobal().threadId, 0u);
-    DdiResult other = kDdiFailed;
-    std::thread([&] {
-        DdiCmdGetCaps q{};
-        other = Send(0, q, DDI_CMD_GET_CAPS);
-    }).join();
-    EXPECT_EQ(other, kDdiOk);
-    EXPECT_EQ(DxGlobal().threadId, 0u);
-
-    // While a device exists the thread stays bound and another is refused.
-    Init(2);
-    EXPECT_NE(DxGlobal().threadId, 0u);
-    std::string refused;
-    std::thread([&] {
-        DdiCmdGetCaps q{};
-        try {
-            Send(0, q, DDI_CMD_GET_CAPS);
-        } catch (const EdAssertError &e) {
-            refused = e.file + ":" + std::to_string(e.line);
-        }
-    }).join();
-    EXPECT_EQ(refused, "DxDdi:76");
-    EXPECT_EQ(DxDdiDeviceCountForTest(), 3u) << "the table grows to the id";
-    Destroy(2);
-    EXPECT_EQ(DxGlobal().threadId, 0u);
-    EXPECT_EQ(DxDdiDeviceCountForTest(), 0u);
-    std::thread([&] {
-        DdiCmdGetCaps q{};
-        other = Send(0, q, DDI_CMD_GET_CAPS);
-    }).join();
-    EXPECT_EQ(other, kDdiOk) << "after the last device any thread may call";
 }
 
 TEST_F(DxEntry, InitCopiesTheCallbacksAndDestroyEmptiesTheSlot) {
@@ -336,6 +267,75 @@ TEST_F(DxTest, LastUserFreesTheLibraryAndReleaseBelowZeroAsserts) {
         EXPECT_EQ(e.file, "DxBind");
         EXPECT_EQ(e.line, 99);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The render-thread rule of both entries
+// ---------------------------------------------------------------------------
+template <class Face>
+class DxEntryFaces : public Face::Fixture {
+protected:
+    static DdiResult Query() {
+        uint32_t flags = 0;
+        DdiCmdGetCaps caps{};
+        caps.header = {sizeof caps, DDI_CMD_GET_CAPS};
+        caps.flags = &flags;
+        return Face::Entry(0, sizeof caps, &caps.header);
+    }
+    // A query from another thread: its result, or the source and line of
+    // the assertion that refused it.
+    static std::string QueryFromAnotherThread() {
+        std::string answer;
+        std::thread([&] {
+            try {
+                answer = std::to_string(Query());
+            } catch (const EdAssertError &e) {
+                answer = e.file + ":" + std::to_string(e.line);
+            }
+        }).join();
+        return answer;
+    }
+    // A device in the table whose initialisation and destruction are the
+    // test's.
+    static void Init(uint32_t id) {
+        DxHandlerSwap<Face> swap({DDI_CMD_INIT});
+        DdiCmdInit init{};
+        init.header = {sizeof init, DDI_CMD_INIT};
+        init.callbacks = GrDdiGetCallbacks();
+        EXPECT_EQ(Face::Entry(id, sizeof init, &init.header), kDdiOk);
+    }
+    static void Destroy(uint32_t id) {
+        DxHandlerSwap<Face> swap({DDI_CMD_DESTROY});
+        DdiCommand destroy{sizeof destroy, DDI_CMD_DESTROY};
+        EXPECT_EQ(Face::Entry(id, sizeof destroy, &destroy), kDdiOk);
+    }
+};
+TYPED_TEST_SUITE(DxEntryFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxEntryFaces, ThreadIsBoundByTheFirstCallAndFreedWithTheLastDevice) {
+    using Face = TypeParam;
+    const std::string ok = std::to_string(kDdiOk);
+    // A capability query with an empty table leaves no thread bound, so
+    // another thread may ask.
+    EXPECT_EQ(this->Query(), kDdiOk);
+    EXPECT_EQ(Face::ThreadId(), 0u);
+    EXPECT_EQ(Face::DeviceCount(), 0u);
+    EXPECT_EQ(this->QueryFromAnotherThread(), ok);
+    EXPECT_EQ(Face::ThreadId(), 0u);
+
+    // While a device exists the thread stays bound, a query keeps it, and
+    // another thread is refused.
+    this->Init(3);
+    EXPECT_EQ(Face::DeviceCount(), 4u) << "the table grows to the id";
+    EXPECT_NE(Face::ThreadId(), 0u);
+    EXPECT_EQ(this->QueryFromAnotherThread(),
+              std::string(Face::kEntrySource) + ":" + std::to_string(Face::kOtherThreadLine));
+    EXPECT_EQ(this->Query(), kDdiOk);
+    EXPECT_NE(Face::ThreadId(), 0u);
+    this->Destroy(3);
+    EXPECT_EQ(Face::ThreadId(), 0u);
+    EXPECT_EQ(Face::DeviceCount(), 0u);
+    EXPECT_EQ(this->QueryFromAnotherThread(), ok) << "after the last device any thread may call";
 }
 
 }  // namespace

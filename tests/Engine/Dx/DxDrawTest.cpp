@@ -1,13 +1,15 @@
 // Draw batches of the Direct3D 8 back end over the software device: the
 // drawing order by group and vertex buffer, runs drawn pass by pass, a draw
 // without vertex data skipped, the depth rules of translucent materials,
-// the texture factor and its shader constant, driver errors that stop a
-// batch, and the records that only exist inside a batch. Passes come from
-// the core's default pass, repeated for the passes a test asks for.
+// the texture factor and its shader constant, and the records that only
+// exist inside a batch (driver errors that stop a batch run over both back
+// ends in DxDrawFacesTest.cpp). Passes come from the core's default pass,
+// repeated for the passes a test asks for.
 #include <cstring>
 #include <map>
 
 #include "Engine/Dx/DxBatchTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxTestSupport.h"
 
@@ -52,22 +54,9 @@ class DxDraw : public DxTest, public DxBatchWriter {
         }
         return out;
     }
-    uint32_t Base(const GrGeoset *g) {
-        uint32_t indexId = 0, vertexId = 0;
-        GrGeosetGetIds(g, &indexId, &vertexId);
-        const DxBufferAlloc *a = x->geosetVertexSlots.data[vertexId].alloc;
-        return a->start / a->stride;
-    }
-    IDirect3DVertexBuffer8 *Buffer(const GrGeoset *g) {
-        uint32_t indexId = 0, vertexId = 0;
-        GrGeosetGetIds(g, &indexId, &vertexId);
-        return x->geosetVertexSlots.data[vertexId].alloc->block->vertexBuffer;
-    }
-    DWORD State(D3DRENDERSTATETYPE s) {
-        DWORD v = 0;
-        x->d3dDevice->GetRenderState(s, &v);
-        return v;
-    }
+    uint32_t Base(const GrGeoset *g) { return DxBaseVertex<Dx8Face>(x, g); }
+    IDirect3DVertexBuffer8 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx8Face>(x, g); }
+    DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx8Face>(x, s); }
 
     HGrDevice d = nullptr;
     DxDevice *x = nullptr;
@@ -200,43 +189,6 @@ TEST_F(DxDraw, TheDrawColourBecomesTheTextureFactorAndConstant70) {
     EXPECT_EQ(State(D3DRS_TEXTUREFACTOR), 0u);
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(x->shaderShadow.data[70].v[i], 0.0f);
-}
-
-TEST_F(DxDraw, ADriverErrorMidBatchStopsItWithResult3) {
-    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
-    struct Case {
-        bool fault;  // an exception inside the driver, else its internal error
-    } cases[] = {{false}, {true}};
-    for (const Case &c : cases) {
-        x->driverError = 0;
-        Begin();
-        Material(1);
-        for (GrGeoset *k : g)
-            Draw(k);
-        PlatD3dInjectClear();
-        if (c.fault)
-            PlatD3dInjectThrow("DrawIndexedPrimitive", 2);
-        else
-            PlatD3dInject("DrawIndexedPrimitive", 2, D3DERR_DRIVERINTERNALERROR);
-        PlatD3dRecordClear();
-        PlatD3dRecordStart();
-        EXPECT_EQ(Run(), kDdiDriverError);
-        PlatD3dRecordStop();
-        PlatD3dInjectClear();
-        EXPECT_EQ(x->driverError, 1u);
-        EXPECT_EQ(DrawnBases().size(), 2u) << "the third is never drawn";
-        const auto streams = Calls("SetStreamSource");
-        ASSERT_FALSE(streams.empty());
-        EXPECT_EQ(streams.back().args[1], 0u) << "the stream is unbound after the batch";
-        EXPECT_EQ(x->drawBatchInProgress, 0u);
-        // While the flag is set the entry skips batches and reports success.
-        PlatD3dRecordClear();
-        PlatD3dRecordStart();
-        EXPECT_EQ(DxDdiEntry(x->id, uint32_t(bytes.size()), &Batch()->header), kDdiOk);
-        PlatD3dRecordStop();
-        EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
-    }
-    x->driverError = 0;
 }
 
 TEST_F(DxDraw, AnEmptyBatchSetsOnlyAChangedAmbientAndDrawCommandsOutsideABatchAssert) {

@@ -1,7 +1,8 @@
 // The core's side of the performance overlay for the overlay tests of both
 // back ends: graph descriptions by id, and a record of the toggle masks the
 // overlay sets and the ids it reports created. One stand-in is current at a
-// time; the back end's copy of the core's table points at its calls.
+// time; the back end's copy of the core's table points at its calls. Also
+// the overlay tests' fixture over either back end.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3dTypes.h"
 
@@ -83,3 +85,86 @@ std::vector<uint32_t> DxTextureTexels(Texture *t) {
     t->UnlockRect(0);
     return out;
 }
+
+// The strokes of the check marks: the only lines of a graph that are
+// neither horizontal nor vertical (two points each).
+template <typename Graph>
+uint32_t DxCheckMarkStrokes(const Graph *g) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i + 1 < g->lines.count; i += 2)
+        n += g->lines.data[i].x != g->lines.data[i + 1].x && g->lines.data[i].y != g->lines.data[i + 1].y;
+    return n;
+}
+
+// The overlay tests' fixture over a face (DxBothFaces.h): a windowed device
+// of 1024 x 768 whose copy of the core's table reaches the stand-in.
+template <class Face>
+class DxPerfHudFaces : public Face::Fixture {
+protected:
+    void SetUp() override {
+        Face::Fixture::SetUp();
+        d = this->Make(kGrModeWindowed, false);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 1024);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 768);
+        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+        x = Face::Of(d);
+        ASSERT_TRUE(x && x->d3dDevice);
+        ASSERT_EQ(x->backBufferDesc.Width, 1024u);
+        saved = Face::Callbacks();
+        core.Install(Face::Callbacks());
+    }
+    void TearDown() override {
+        Face::Callbacks() = saved;
+        Face::Fixture::TearDown();
+    }
+    DdiResult Hud(uint32_t on) {
+        DdiCmdPerfHud c{};
+        c.on = on;
+        return Face::Send(x, c, DDI_CMD_PERF_HUD);
+    }
+    void Sample(uint32_t graphId, const std::vector<float> &values) {
+        DdiCmdPerfHudDraw c{};
+        c.graphId = graphId;
+        c.values = values.data();
+        EXPECT_EQ(Face::Send(x, c, DDI_CMD_PERF_HUD_DRAW), kDdiOk);
+    }
+    void Release(uint32_t graphId) {
+        DdiCmdRelease r{};
+        r.kind = 7;
+        r.id = graphId;
+        EXPECT_EQ(Face::Send(x, r, DDI_CMD_RELEASE), kDdiOk);
+    }
+    auto *Overlay() { return Face::Overlay(x); }
+    auto *Graph(uint32_t id) { return id < Overlay()->graphs.count ? Overlay()->graphs.data[id] : nullptr; }
+    // A graph the core describes, made in the overlay by its first sample.
+    void AddGraph(uint32_t id, GraphDesc desc) {
+        graphs[id] = std::move(desc);
+        Sample(id, std::vector<float>(graphs[id].series.size(), 0.0f));
+    }
+    void Frame() { ASSERT_EQ(Face::DrawHud(x), kDdiOk); }
+    // The overlay's draw calls in one frame.
+    size_t DrawsInAFrame() {
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        Frame();
+        PlatD3dRecordStop();
+        return DxRecordedCalls("DrawPrimitiveUP").size();
+    }
+    // The back buffer as 0xAARRGGBB, the overlay drawn over a frame cleared
+    // to black.
+    std::vector<uint32_t> ReadBack() {
+        DdiCmdClear clear{};
+        clear.flags = 1;
+        clear.color = 0xFF000000u;
+        EXPECT_EQ(Face::Send(x, clear, DDI_CMD_CLEAR), kDdiOk);
+        return DxReadBack<Face>(x, 1024, 768);
+    }
+
+    HGrDevice d = nullptr;
+    typename Face::Device *x = nullptr;
+    DdiCallbacks saved{};
+    DxPerfHudFakeCore core;
+    std::map<uint32_t, GraphDesc> &graphs = core.graphs;
+    std::vector<std::pair<uint32_t, uint32_t>> &masks = core.masks;
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &holds = core.holds;
+};

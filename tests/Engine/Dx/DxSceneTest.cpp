@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
@@ -57,24 +58,8 @@ class DxScene : public DxTest {
         return Send(x->id, c, DDI_CMD_SET_RENDER_TARGET);
     }
     // The back buffer as 0xAARRGGBB through the core's conversion.
-    std::vector<uint32_t> ReadBack(DdiResult *result = nullptr) {
-        std::vector<uint32_t> pixels(320 * 240, 0xDEADBEEF);
-        DdiCmdReadBack c{};
-        c.convert = &GrDeviceReadBackConvert;
-        c.format = 0;
-        c.width = 320;
-        c.height = 240;
-        c.pixels = pixels.data();
-        const DdiResult r = Send(x->id, c, DDI_CMD_READ_BACK);
-        if (result)
-            *result = r;
-        return pixels;
-    }
-    uint32_t TargetTexture(ImgSize size) {
-        HGrTexture t = GrTextureCreateTarget(size, 0);
-        textures.push_back(t);
-        return GrTexture2dResolve(t, nullptr)->id;
-    }
+    std::vector<uint32_t> ReadBack(DdiResult *result = nullptr) { return DxReadBack<Dx8Face>(x, 320, 240, result); }
+    uint32_t TargetTexture(ImgSize size) { return DxTargetTexture(textures, size); }
 
     HGrDevice d = nullptr;
     DxDevice *x = nullptr;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kSize = 32;
-constexpr uint32_t kClear = 0xFF203040;
+constexpr uint32_t kPackSize = 32;
+constexpr uint32_t kPackClear = 0xFF203040;
 
 struct Stack {
     std::vector<uint32_t> ops;
@@ -73,8 +73,8 @@ class DxStagePackVisual : public DxTest, public testing::WithParamInterface<Budg
         profile.validStages = GetParam().validStages;
         PlatD3dSetProfile(profile);
         d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kSize);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kSize);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kPackSize);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kPackSize);
         ASSERT_EQ(GrDeviceApplySettings(d), 1u);
     }
     void TearDown() override {
@@ -96,13 +96,13 @@ class DxStagePackVisual : public DxTest, public testing::WithParamInterface<Budg
         EXPECT_TRUE(material);
         HGrModel model = GrBuildQuadModel(RectF{0.0f, 0.0f, 1.0f, 1.0f}, 1, GrBuildQuadArgs{0.5f, material});
         EXPECT_TRUE(model);
-        std::vector<uint32_t> pixels(kSize * kSize, 0xDEADBEEF);
+        std::vector<uint32_t> pixels(kPackSize * kPackSize, 0xDEADBEEF);
         for (int frame = 0; frame < 2 && model; ++frame) {
             if (frame == 1) {
                 PlatD3dRecordClear();
                 PlatD3dRecordStart();
             }
-            GrDeviceClear(d, 3, &kClear);
+            GrDeviceClear(d, 3, &kPackClear);
             GrTransLoadIdentity(GR_TRANS_PROJECTION);
             GrTransOrtho(GR_TRANS_PROJECTION, RectF{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f);
             GrTransLoadIdentity(GR_TRANS_VIEW);
@@ -111,7 +111,7 @@ class DxStagePackVisual : public DxTest, public testing::WithParamInterface<Budg
             GrModelSetView(model);
             GrDeviceRenderModels(d, 1, &model, 0);
             if (frame == 1) {
-                const DdiReadBackSize size{kSize, kSize};
+                const DdiReadBackSize size{kPackSize, kPackSize};
                 GrDeviceReadBack(d, kImgFmtArgb8888, &size, pixels.data());
                 PlatD3dRecordStop();
                 *draws = Calls("DrawIndexedPrimitive").size() + Calls("DrawPrimitive").size();
@@ -138,15 +138,15 @@ TEST_P(DxStagePackVisual, EveryStackEqualsTheCompositeOfItsBlendEquations) {
         for (uint32_t op : s.ops)
             name += std::to_string(op) + " ";
         SCOPED_TRACE("ops " + name + "on " + GetParam().name);
-        ASSERT_EQ(s.expected.size(), size_t(kSize * kSize));
+        ASSERT_EQ(s.expected.size(), size_t(kPackSize * kPackSize));
         size_t draws = 0;
         const std::vector<uint32_t> p = Draw(s, &draws);
         // Every op here may share a pass, so the passes are the stages over the budget.
         const size_t stages = s.ops.size();
         const size_t perPass = GetParam().validStages;
         EXPECT_EQ(draws, (stages + perPass - 1) / perPass) << "one draw a pass";
-        uint32_t worst = 0, bad = 0, first = kSize * kSize;
-        for (uint32_t i = 0; i < kSize * kSize; ++i) {
+        uint32_t worst = 0, bad = 0, first = kPackSize * kPackSize;
+        for (uint32_t i = 0; i < kPackSize * kPackSize; ++i) {
             uint32_t diff = 0;
             for (int shift = 0; shift <= 16; shift += 8) {
                 const int got = int((p[i] >> shift) & 0xFF), want = int((s.expected[i] >> shift) & 0xFF);
@@ -156,9 +156,9 @@ TEST_P(DxStagePackVisual, EveryStackEqualsTheCompositeOfItsBlendEquations) {
             if (diff > 2 && bad++ == 0)
                 first = i;
         }
-        EXPECT_EQ(bad, 0u) << "worst difference " << worst << "; first at (" << first % kSize << ", "
-                           << first / kSize << "): got " << std::hex << (first < kSize * kSize ? p[first] : 0)
-                           << " want " << (first < kSize * kSize ? s.expected[first] : 0);
+        EXPECT_EQ(bad, 0u) << "worst difference " << worst << "; first at (" << first % kPackSize << ", "
+                           << first / kPackSize << "): got " << std::hex << (first < kPackSize * kPackSize ? p[first] : 0)
+                           << " want " << (first < kPackSize * kPackSize ? s.expected[first] : 0);
     }
 }
 

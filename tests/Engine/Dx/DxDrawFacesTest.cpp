@@ -1,0 +1,103 @@
+// Draw batches of both back ends over the software device, the cases their
+// batch walks share, run over both faces.
+#include <vector>
+
+#include "Engine/Dx/DxBatchTestSupport.h"
+#include "Engine/Dx/DxBothFaces.h"
+
+namespace {
+
+template <class Face>
+class DxDrawFaces : public Face::Fixture, public DxBatchWriter {
+protected:
+    void SetUp() override {
+        Face::Fixture::SetUp();
+        d = this->MakeWindowed();
+        x = Face::Of(d);
+        ASSERT_TRUE(x && x->d3dDevice);
+        saved = Face::Callbacks();
+        FakeCore(Face::Callbacks());
+        ASSERT_EQ(Face::BeginScene(x), kDdiOk);
+    }
+    void TearDown() override {
+        x->driverError = 0;
+        EXPECT_EQ(EndFrame(), kDdiOk);
+        Face::Callbacks() = saved;
+        for (GrGeoset *g : geosets)
+            g->Release();
+        Face::Fixture::TearDown();
+    }
+    // A triangle of a geoset of three vertices with normals.
+    GrGeoset *Geoset() {
+        std::vector<float> v(3 * 6, 0.0f);
+        for (uint32_t i = 0; i < 3; ++i)
+            v[6 * i + 5] = -1.0f;
+        const uint16_t indices[3] = {0, 1, 2};
+        GrGeoset *g = GrGeosetNew(3, GR_FVF_POSITION | GR_FVF_NORMAL, v.data(), 3, indices, 0);
+        geosets.push_back(g);
+        return g;
+    }
+    // The batch drawn with the software device's calls recorded: the result,
+    // and how many draws reached the device.
+    DdiResult Recorded(size_t *draws) {
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        const DdiResult r = Face::DrawBatch(x, Batch());
+        PlatD3dRecordStop();
+        *draws = DxRecordedCalls("DrawIndexedPrimitive").size();
+        return r;
+    }
+    DdiResult EndFrame() {
+        DdiCmdEndFrame frame{};
+        return Face::Send(x, frame, DDI_CMD_END_FRAME);
+    }
+
+    HGrDevice d = nullptr;
+    typename Face::Device *x = nullptr;
+    DdiCallbacks saved{};
+    std::vector<GrGeoset *> geosets;
+};
+TYPED_TEST_SUITE(DxDrawFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxDrawFaces, ADriverErrorMidBatchReturns3AndSkipsLaterBatchesUntilTheFrameEnds) {
+    using Face = TypeParam;
+    auto *x = this->x;
+    GrGeoset *g[3] = {this->Geoset(), this->Geoset(), this->Geoset()};
+    for (bool fault : {false, true}) {  // an exception inside the driver, else its internal error
+        x->driverError = 0;
+        this->Begin();
+        this->Material(1);
+        for (GrGeoset *k : g)
+            this->Draw(k);
+        PlatD3dInjectClear();
+        if (fault)
+            PlatD3dInjectThrow("DrawIndexedPrimitive", 2);
+        else
+            PlatD3dInject("DrawIndexedPrimitive", 2, D3DERR_DRIVERINTERNALERROR);
+        size_t draws = 0;
+        EXPECT_EQ(this->Recorded(&draws), kDdiDriverError);
+        PlatD3dInjectClear();
+        EXPECT_EQ(x->driverError, 1u);
+        EXPECT_EQ(draws, 2u) << "the third is never drawn";
+        const auto streams = DxRecordedCalls("SetStreamSource");
+        ASSERT_FALSE(streams.empty());
+        EXPECT_EQ(streams.back().args[1], 0u) << "the stream is unbound after the batch";
+        EXPECT_EQ(Face::InBatch(x), 0u);
+        // While the flag is set the entry passes the batches over and
+        // reports success.
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        EXPECT_EQ(Face::Entry(Face::Id(x), uint32_t(this->bytes.size()), &this->Batch()->header), kDdiOk);
+        PlatD3dRecordStop();
+        EXPECT_TRUE(DxRecordedCalls("DrawIndexedPrimitive").empty());
+    }
+    // The frame's end clears the error; the next scene draws again.
+    EXPECT_EQ(this->EndFrame(), kDdiOk);
+    EXPECT_EQ(x->driverError, 0u);
+    ASSERT_EQ(Face::BeginScene(x), kDdiOk);
+    size_t draws = 0;
+    EXPECT_EQ(this->Recorded(&draws), kDdiOk);
+    EXPECT_EQ(draws, 3u);
+}
+
+}  // namespace
