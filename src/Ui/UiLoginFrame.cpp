@@ -25,6 +25,7 @@
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiLoginApi.h"
+#include "Ui/UiLoginChainApi.h"
 
 namespace {
 namespace ui_login_frame {
@@ -38,22 +39,26 @@ constexpr uint32_t kTextValidationNotice = 338, kTextEmailChanged = 315;
 constexpr uint32_t kKindFactorAnswer = 191;
 
 // ---------------------------------------------------------------------------
-// The dialog table: row i is child 10 + i. A row without a proc is a step
-// whose dialog has not landed: the login ends there.
+// The dialog table: row i is child 10 + i. A row without a proc has no
+// dialog.
 // ---------------------------------------------------------------------------
+// The chain's dialogs that are plain functions, as the table's proc words.
+constexpr FrProc kMatrixCardProc = ActMatrixCardDlgProc;
+constexpr FrProc kChangeEmailProc = ActCtlChangeEmailProc;
+constexpr FrProc kValidationProc = ActDlgValidationErrorProc;
 constexpr uint32_t kRowAgreement = 0, kRowLogin = 1, kRowMatrixCard = 2, kRowChangeEmail = 3, kRowValidation = 4;
 constexpr uint32_t kRowSecondary = 6, kRowCount = 7;  // row 5 is reserved: no dialog
 struct DialogRow {
     const char16_t *name;
-    const FrProc *proc;  // the row's dialog; null for a step not built yet
+    const FrProc *proc;  // the row's dialog
     uint32_t title;      // text id of the caption, none from 100298 up
 };
 const DialogRow kDialogs[kRowCount] = {
-    {u"Eula", nullptr, 292},             // the end-user agreement
+    {u"Eula", &ActDlgEulaProc, 292},                // the end-user agreement
     {u"Login", &ActDlgLoginProc, 173},
-    {u"MatrixCard", nullptr, 58760},     // the second login factor
-    {u"Rename", nullptr, 311},           // the change of e-mail address
-    {u"ValidationError", nullptr, 333},  // the account validation
+    {u"MatrixCard", &kMatrixCardProc, 58760},       // the second login factor
+    {u"Rename", &kChangeEmailProc, 311},            // the change of e-mail address
+    {u"ValidationError", &kValidationProc, 333},    // the account validation
     {nullptr, nullptr, kTitleNone},      // reserved: no dialog
     {nullptr, &ActDlgSecondaryAuthProc, 1},
 };
@@ -204,8 +209,8 @@ public:
                 LoginDone(reinterpret_cast<const UiLoginSucceeded *>(n.data));
             else if (n.code == kUiLoginDlgCreate)
                 AskCreate();
-            else if (n.code == kUiLoginDlgSecondary)
-                OpenDialog(kRowSecondary, n.data);
+            else if (n.code == kUiLoginDlgSecondary && OpenDialog(kRowSecondary, n.data))
+                ShowMotd(false);
             break;
         case kUiLoginChildFirstDialog + kRowSecondary:
             if (n.code == kClicked) {
@@ -279,18 +284,8 @@ private:
         FrSetForm(frame, u"ActFrLogin");
         return dlg;
     }
-    // A step of the chain: its dialog in place of the login dialog, or, while
-    // the step's dialog has not landed, the end of this login.
+    // A step of the chain: its dialog in place of the login dialog.
     void OpenStep(uint32_t row, uintptr_t param) {
-        if (!kDialogs[row].proc) {
-            LogPrintf(2, "ActFrLogin: the login needs the %s step, which is not built yet",
-                      row == kRowAgreement    ? "agreement"
-                      : row == kRowMatrixCard ? "second factor"
-                      : row == kRowChangeEmail ? "change of e-mail"
-                                               : "validation");
-            EndLogin();
-            return;
-        }
         HideLogin();
         OpenDialog(row, param);
     }
@@ -316,9 +311,16 @@ private:
         GcLogout();
         ShowLogin();
     }
-    // The message of the day comes with its own frame; until it lands there
-    // is none to create.
-    void CreateMotd() {}
+    // The message of the day beside the login dialog (hidden with it, and
+    // while the secondary authentication is open).
+    void CreateMotd() {
+        if (!Child(frame, kUiLoginChildMotd))
+            FrCreate(frame, 0, kUiLoginChildMotd, ActMotdProc, 0, u"MotD");
+    }
+    void ShowMotd(bool show) {
+        if (const HFrame motd = Child(frame, kUiLoginChildMotd))
+            FrShow(motd, show ? 1 : 0);
+    }
 
     void AskCreate() {
         const int32_t territory = m_territory != -1 ? m_territory : m_localeTerritory;
@@ -357,7 +359,7 @@ private:
         m_accountStatus = done->accountStatus;
         DestroyChild(frame, kUiLoginChildSecondary);
         if (m_accountStatus == 2 || m_accountStatus == 3) {
-            const UiLoginSucceeded data{&m_record, m_accountStatus};
+            const ActValidationParam data{&m_record, uint32_t(m_accountStatus)};
             OpenStep(kRowValidation, reinterpret_cast<uintptr_t>(&data));
             return;
         }
@@ -370,7 +372,8 @@ private:
         if (region >= 0 && uint32_t(region) < std::size(kAgreementVersions)) {
             const uint32_t required = kAgreementVersions[region];
             if (required != 0 && required != m_record.flag) {
-                OpenStep(kRowAgreement, uintptr_t(region));
+                m_agreementIndex = uint32_t(region);
+                OpenStep(kRowAgreement, reinterpret_cast<uintptr_t>(&m_agreementIndex));
                 return;
             }
         }
@@ -379,7 +382,11 @@ private:
     // Step 4.
     void FactorStep() {
         if (m_record.infoFlag) {
-            OpenStep(kRowMatrixCard, reinterpret_cast<uintptr_t>(m_record.info));
+            // The record's challenge bytes as the card's three words (the
+            // record keeps them unaligned).
+            static_assert(sizeof m_challenge == sizeof m_record.info);
+            memcpy(m_challenge, m_record.info, sizeof m_challenge);
+            OpenStep(kRowMatrixCard, reinterpret_cast<uintptr_t>(m_challenge));
             return;
         }
         Complete();
@@ -450,6 +457,10 @@ private:
             }
             break;
         case kRowValidation:
+            // Its four answers (the frame system's own notifications, such
+            // as the one of its creation, are not answers).
+            if (n.code < kClicked || n.code > 9)
+                break;
             FrDestroy(n.sender);
             if (n.code == kClicked) {
                 HideLogin();
@@ -475,6 +486,8 @@ private:
     GcLoginRecord m_record{};
     const GcLoginRecord *m_recordPointer = nullptr;
     int32_t m_accountStatus = 0;
+    uint32_t m_agreementIndex = 0;
+    uint32_t m_challenge[3] = {};
 };
 
 }  // namespace ui_login_frame

@@ -493,18 +493,16 @@ TEST_F(UiLogin, ALongPasswordIsCutButItsLengthIsTold) {
 // the login region with the accepted agreement version and the second
 // factor. Without the chain's own dialogs, a step that needs one ends the
 // login there: logged as not built, logged out, the login dialog again.
-TEST_F(UiLogin, TheChainStopsAtEveryStepNotBuiltAndCompletesWithoutOne) {
+TEST_F(UiLogin, TheChainOpensEachStepItNeedsAndCompletesWithoutOne) {
     Open();
-    LogCapture log;
     for (uint32_t status : {0u, 1u, 2u, 3u})
         for (int32_t region : {-2, 0, 4})
             for (uint8_t accepted : {uint8_t(16), uint8_t(17)})
                 for (uint32_t factor : {0u, 1u}) {
                     SCOPED_TRACE(testing::Message() << status << " " << region << " " << int(accepted) << " " << factor);
-                    if (!FrIsEnabled(login)) {
-                        FrDestroy(login);
-                        Open();
-                    }
+                    // A fresh login frame each time: a step's dialog stays open.
+                    FrDestroy(login);
+                    Open();
                     heard.codes.clear();
                     GcData()->loginRegion = region;
                     GcLoginRecord record{};
@@ -515,23 +513,63 @@ TEST_F(UiLogin, TheChainStopsAtEveryStepNotBuiltAndCompletesWithoutOne) {
                     const UiLoginSucceeded done{&record, int32_t(status)};
                     FrNotifyParent(Dialog(), kUiLoginDlgDone, reinterpret_cast<uintptr_t>(&done), nullptr);
                     Frame();
-                    const char *step = status >= 2                        ? "validation"
-                                       : region == 0 && accepted == 16 ? "agreement"
-                                       : factor                        ? "second factor"
-                                                                       : nullptr;
-                    const std::string lines = log.Take();
-                    if (step) {
-                        EXPECT_NE(lines.find(std::string("the ") + step + " step, which is not built yet"),
-                                  std::string::npos)
-                            << lines;
+                    // The step's dialog is child 10 + its row: validation 4,
+                    // agreement 0, second factor 2.
+                    const int32_t row = status >= 2                        ? 4
+                                        : region == 0 && accepted == 16 ? 0
+                                        : factor                        ? 2
+                                                                        : -1;
+                    if (row >= 0) {
+                        for (int32_t r : {0, 2, 3, 4})
+                            EXPECT_EQ(FrGetChild(login, kUiLoginChildFirstDialog + uint32_t(r)) != 0, r == row) << r;
                         EXPECT_TRUE(heard.codes.empty()) << "nothing completed past the step";
-                        EXPECT_TRUE(FrIsVisible(Dialog()) && FrIsEnabled(Dialog())) << "the login dialog again";
+                        EXPECT_FALSE(FrIsVisible(Dialog())) << "the step in place of the login dialog";
+                        if (const HFrame motd = FrGetChild(login, kUiLoginChildMotd)) {
+                            EXPECT_FALSE(FrIsVisible(motd)) << "hidden with it";
+                        }
                     } else {
                         EXPECT_EQ(heard.codes, std::vector<uint32_t>{kUiLoginFrameDone});
                         EXPECT_EQ(std::u16string(heard.record.accountName), u"tester@vd.example");
                         EXPECT_FALSE(FrIsEnabled(login));
                     }
                 }
+}
+
+// The steps' answers lead on: the agreement accepted opens the second
+// factor, whose answer sent disables the card until the server's result;
+// a result of 0 completes the login with the record.
+TEST_F(UiLogin, AnAcceptedAgreementAndAnAnsweredCardCompleteTheLogin) {
+    Open();
+    heard.codes.clear();
+    GcData()->loginRegion = 0;
+    GcLoginRecord record{};
+    StrCopyW(record.accountName, u"tester@vd.example", 64);
+    record.flag = 16;  // the region asks for 17
+    record.infoFlag = 1;
+    const UiLoginSucceeded done{&record, 0};
+    FrNotifyParent(Dialog(), kUiLoginDlgDone, reinterpret_cast<uintptr_t>(&done), nullptr);
+    Frame();
+    const HFrame agreement = FrGetChild(login, kUiLoginChildFirstDialog + 0);
+    ASSERT_TRUE(agreement);
+    FrNotifyParent(agreement, 6, 17, nullptr);  // accepted, with the version
+    Frame();
+    EXPECT_FALSE(FrGetChild(login, kUiLoginChildFirstDialog + 0));
+    const HFrame card = FrGetChild(login, kUiLoginChildFirstDialog + 2);
+    ASSERT_TRUE(card);
+    FrNotifyParent(card, 7, reinterpret_cast<uintptr_t>(u"1234"), nullptr);
+    Frame();
+    EXPECT_FALSE(FrIsEnabled(card)) << "waiting for the server's result";
+    EXPECT_TRUE(heard.codes.empty());
+    const uint32_t result = 0;
+    std::vector<uint8_t> payload(sizeof(EvtNotifyHead) + sizeof result);
+    const EvtNotifyHead head{kGcNotifyAccountCode, 0, uint32_t(sizeof result)};
+    memcpy(payload.data(), &head, sizeof head);
+    memcpy(payload.data() + sizeof head, &result, sizeof result);
+    loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
+    Frame();
+    EXPECT_FALSE(FrGetChild(login, kUiLoginChildFirstDialog + 2)) << "the card goes with the answer accepted";
+    EXPECT_EQ(heard.codes, std::vector<uint32_t>{kUiLoginFrameDone});
+    EXPECT_EQ(std::u16string(heard.record.accountName), u"tester@vd.example");
 }
 
 // Re-authentication: the account of the current login is fixed and the
