@@ -94,7 +94,7 @@ HRESULT CopyConstants(const char *call, float (&file)[size][4], DWORD reg, const
         return Refuse("%s: registers %u+%u beyond %u", call, reg, count, size);
     if (in)
         memcpy(file[reg], in, size_t(count) * 16);
-    else
+    else if (out)
         memcpy(out, file[reg], size_t(count) * 16);
     return D3D_OK;
 }
