@@ -60,7 +60,7 @@ void BM_ChCliObserverRefresh(benchmark::State &state) {
     PropSetContext(prop);
     ChCliContext *context = ChCliGetContext();
     context->observer.seam = &kObsBenchSeam;
-    ArraySetCount(&context->players, kObsBenchAgents + 1, 1);
+    ChCliIndexedTouch(&context->players, kObsBenchAgents);
     for (AgentId id = 1; id <= kObsBenchAgents; ++id) {
         context->players[id].agentId = id;
         auto *character = new ChCliCharacter{};

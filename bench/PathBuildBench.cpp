@@ -4,7 +4,7 @@
 // square decks of 600 units on maps 1..200, each joined to the ground by a
 // portal edge, the ground walled around each deck's footprint.
 // Stages: the flood and the gathering (PathGatherBuildInput), the segment
-// splitting alone (PathBspInsert of every map's segments), the trapezoid
+// splitting alone (PathSplitterInsert of every map's segments), the trapezoid
 // maps (PathBuildInit and PathBuildRun: splitting, threading, flooding,
 // pruning and the portals), the writing of the ten records
 // (PathBuildWrite), and the whole expansion (PathDataBloat). No outside
@@ -150,14 +150,14 @@ void BM_PathExpansionSplitting(benchmark::State &state) {
         CArray<PathSplit> splits;
         uint64_t entries = 0;
         for (const MapRun &r : runs) {
-            PathBsp *bsp = PathBspCreate(r.map);
+            PathSplitter *splitter = PathSplitterCreate(r.map, r.segmentCount, r.segments);
             for (uint32_t i = 0; i < r.segmentCount; ++i) {
                 PathSegment trimmed;
                 ArrayTruncate(&splits, 0);
-                PathBspInsert(bsp, r.segments[i], &trimmed, &splits);
+                PathSplitterInsert(splitter, r.segments[i], &trimmed, &splits);
                 entries += splits.count;
             }
-            PathBspDestroy(bsp);
+            PathSplitterDestroy(splitter);
         }
         state.counters["split_entries"] = double(entries);
     }

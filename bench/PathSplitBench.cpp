@@ -61,14 +61,14 @@ void BM_PathSplitWalls(benchmark::State &state) {
     const std::vector<PathSegment> &walls = Walls();
     uint64_t cuts = 0;
     for (auto _ : state) {
-        PathBsp *bsp = PathBspCreate(0);
+        PathSplitter *splitter = PathSplitterCreate(0, uint32_t(walls.size()), walls.data());
         PathVertexTable *table = new PathVertexTable;
         CArray<PathSplit> splits;
         cuts = 0;
         for (const PathSegment &s : walls) {
             ArrayTruncate(&splits, 0);
             PathSegment trimmed;
-            PathBspInsert(bsp, s, &trimmed, &splits);
+            PathSplitterInsert(splitter, s, &trimmed, &splits);
             for (const PathSplit &c : splits)
                 if (c.isNew)
                     PathVertexAdd(table, c.x, c.y);
@@ -77,7 +77,7 @@ void BM_PathSplitWalls(benchmark::State &state) {
         benchmark::DoNotOptimize(cuts);
         ArrayDestroy(&splits);
         delete table;
-        PathBspDestroy(bsp);
+        PathSplitterDestroy(splitter);
     }
     state.counters["cuts"] = double(cuts);
 }

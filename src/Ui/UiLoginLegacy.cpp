@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "App/PrefApi.h"
+#include "Base/os/OsSys.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDisplay.h"
