@@ -17,6 +17,8 @@
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
+#include "Base/exe/ExeApi.h"
+#include "Base/files/File.h"
 #include "Base/os/OsWindow.h"
 #include "Base/rtl/Log.h"
 #include "Dlg/DlgApi.h"
@@ -195,6 +197,18 @@ uint32_t MainTerritoryLocked() {
     return UiLanguageGet(0) == kFrontEndLanguageNoText && (territory == 5 || territory == 6) ? 1 : 0;
 }
 
+void MainShowPerfGraphs(uint32_t show) {
+    if (show)
+        GrDeviceSetDebugMode(nullptr, 1);
+    else if (GrDeviceGetDebugMode(nullptr) == 1)
+        GrDeviceSetDebugMode(nullptr, 0);
+}
+
+void MainSetAccountName(const char16_t *name) {
+    MsCliSetParkedText(name);
+    EdSetAccount(name);
+}
+
 void MainNetFigures(UiNetFigures *out) {
     out->bytesIn = float(MsgPerfRate(kMsgPerfRecv));
     out->bytesOut = float(MsgPerfRate(kMsgPerfSend));
@@ -260,9 +274,8 @@ void MainRegisterFrontEndHooks() {
         // at its end: the machine's one call today, on leaving, would
         // report it a second time.
         .setFriendStatus = nullptr,
-        // No module keeps the account name yet (nor a crash report line).
-        .setAccountName = nullptr,
-        .getAccountName = nullptr,
+        .setAccountName = MainSetAccountName,
+        .getAccountName = MsCliGetParkedText,
         .startBlock = UiGetStartBlock,
         // The map view and the game scene load their maps before the screens
         // know: the check would warn on every map-view start.
@@ -352,8 +365,7 @@ void MainRegisterFrontEndHooks() {
         .soundUpdate = nullptr,
         .registerWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtRegister(kEvtWindowMove, handler, 0); },
         .unregisterWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtUnregister(kEvtWindowMove, handler); },
-        // The crash report has no product line yet.
-        .crashReportProduct = nullptr,
+        .crashReportProduct = [] { EdSetApplication("Vendral", FileIdExists(nullptr, 4, 0)); },
         .setDownloadDisplay = nullptr,
         .chatLogOpen = nullptr,
         .chatLogClose = nullptr,
@@ -370,8 +382,7 @@ void MainRegisterFrontEndHooks() {
         .instanceFlagC = MsCliGetInstanceFlagC,
         .accountType = GcGetAccountType,
         .netFigures = MainNetFigures,
-        // The graphics core cannot show or hide its graphs yet.
-        .showPerfGraphs = nullptr,
+        .showPerfGraphs = MainShowPerfGraphs,
         .stopEventLoop = EvtStop,
         .avatarsHideBegin = [] { AvHideBegin(); },
         .avatarsHideEnd = [] { AvHideEnd(); },

@@ -31,6 +31,12 @@ uint32_t MainTerritoryLocked();
 // The network monitor's figures: the message layer's rates, the auth
 // server's ping.
 void MainNetFigures(UiNetFigures *out);
+// The network monitor's graphs on the device's performance overlay (debug
+// mode 1); hiding leaves a debug-material mode a developer chose as it is.
+void MainShowPerfGraphs(uint32_t show);
+// The account's name: kept by the mission client for the pre-game it
+// builds next (its parked text) and named in every later crash report.
+void MainSetAccountName(const char16_t *name);
 // The login record the pre-game hands over (the network client's
 // GcLoginRecord): the account's identity to the UI context, the account's
 // preference blob to the store, the login region as the installation's and

@@ -17,6 +17,8 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/CpsInt.h"
 #include "Main/MainApi.h"
 #include "Main/MainHooksInt.h"
@@ -276,4 +278,22 @@ TEST_F(MainSummaryUpload, OnlyACharactersSummaryOfAtMost64BytesGoesOut) {
     });
     ASSERT_TRUE(WaitFor([&] { return auth.SessionsPast(uint32_t(opening.size()) + 1) >= 1; })) << auth.Errors();
     EXPECT_EQ(auth.Errors(), "");
+}
+
+// The network monitor's key shows the device's performance overlay and
+// hides it again; hiding leaves a debug-material mode a developer chose.
+TEST(MainHooks, TheMonitorShowsAndHidesOnlyThePerformanceOverlay) {
+    GrRecorder backEnd;
+    const HGrDevice device = GrRecordedDeviceOpen(backEnd);
+    ASSERT_TRUE(device);
+    MainShowPerfGraphs(1);
+    EXPECT_EQ(GrDeviceGetDebugMode(device), 1u);
+    MainShowPerfGraphs(0);
+    EXPECT_EQ(GrDeviceGetDebugMode(device), 0u);
+    GrDeviceSetDebugMode(device, 3);
+    MainShowPerfGraphs(0);
+    EXPECT_EQ(GrDeviceGetDebugMode(device), 3u) << "a debug-material mode is not the monitor's to end";
+    MainShowPerfGraphs(1);
+    EXPECT_EQ(GrDeviceGetDebugMode(device), 1u);
+    GrRecordedDeviceClose(device);
 }

@@ -110,12 +110,23 @@ void Title(EdReport *report, const char *title) {
     EdReportPrintf(report, "*--> %s <--*\r\n", title);
 }
 
+// The product and account lines. Written by the program's thread, read by a
+// report on any thread: a report that races a change may print a mix of the
+// two names, never past the terminator each buffer keeps at its end.
+char g_product[64];
+std::atomic<uint32_t> g_productFlag{0};
+char g_account[128 * 3 + 1];
+
 void WriteHeader(EdReport *report) {
     OsDate date{};
     int64_t local = static_cast<int64_t>(PlatSystemFileTime()) + g_utcOffsetSeconds.load() * 10000000;
     OsFileTimeToDate(&date, static_cast<uint64_t>(local));
-    EdReportPrintf(report,
-                   "App: %s\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\nFlags: %#x\r\n\r\n", "Vd",
+    EdReportPrintf(report, "App: %s\r\n", "Vd");
+    if (g_product[0])
+        EdReportPrintf(report, "Product: %s %u\r\n", static_cast<const char *>(g_product), g_productFlag.load());
+    if (g_account[0])
+        EdReportPrintf(report, "Account: %s\r\n", static_cast<const char *>(g_account));
+    EdReportPrintf(report, "ProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\nFlags: %#x\r\n\r\n",
                    kProgramId, kBuild, date.month, date.day, date.year, date.hour, date.minute, date.second,
                    ExeGetAppFlags() != 0 ? 1u : 0u);
 }
@@ -475,6 +486,17 @@ void EdReportAppendBytes(EdReport *report, const void *bytes, uint32_t count) {
 void EdSetText(uint32_t slot, const char *text) {
     if (slot < kEdTextSlots)
         g_texts[slot].store(text);
+}
+
+void EdSetApplication(const char *product, uint32_t flag) {
+    StrCopyA(g_product, product ? product : "", sizeof g_product);
+    g_productFlag.store(flag);
+}
+
+void EdSetAccount(const char16_t *account) {
+    char16_t bounded[129];
+    StrCopyW(bounded, account ? account : u"", 129);
+    StrToUtf8(g_account, bounded, sizeof g_account);
 }
 
 const char *EdGetText(uint32_t slot) {

@@ -55,6 +55,11 @@ void EdReportAppendBytes(EdReport *report, const void *bytes, uint32_t count);
 // standard error, and nothing is mailed.
 void EdSetText(uint32_t slot, const char *text);
 const char *EdGetText(uint32_t slot);
+// The product's name with a flag, and the logged-in account (at most 128
+// characters), each a line of every later report after "App:"; copied, so
+// the caller keeps nothing alive. Null or empty removes the line.
+void EdSetApplication(const char *product, uint32_t flag);
+void EdSetAccount(const char16_t *account);
 
 // Appends a section ("*--> title <--*", the text, a line break) that every
 // later report carries. Sections are registered at start-up and device

@@ -132,6 +132,24 @@ TEST_F(AssertionDeathTest, ANullFileNameReportsEdError) {
     EXPECT_NE(Report().find("Assertion: \r\nEdError(12)\r\n"), std::string::npos);
 }
 
+// The product and the account name the report after "App:"; the account is
+// cut to 128 characters and written as UTF-8.
+TEST_F(AssertionDeathTest, TheReportNamesTheProductAndTheAccount) {
+    std::u16string account = u"t\u00e9ster@vendral.test";
+    account.append(200, u'x');
+    EXPECT_EXIT(
+        {
+            RealAssertScope real;
+            EdSetApplication("Vendral", 1);
+            EdSetAccount(account.c_str());
+            ASSERT(1 + 1 == 3);
+        },
+        testing::ExitedWithCode(1), "Assertion");
+    const std::string expected = "App: Vd\r\nProduct: Vendral 1\r\nAccount: t\xc3\xa9ster@vendral.test" +
+                                 std::string(128 - 19, 'x') + "\r\nProgramId: ";
+    EXPECT_NE(Report().find(expected), std::string::npos) << Report().substr(0, 600);
+}
+
 TEST_F(AssertionDeathTest, WritesTheWholeReportAndSkipsExitHandlers) {
     g_atexitMarker = m_path + "/atexit-ran";
     EXPECT_EXIT(
