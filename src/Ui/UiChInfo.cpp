@@ -224,9 +224,9 @@ void DialogLayout(HFrame dlg, const DialogShape &shape, float width, float heigh
     UiColumn row(measuring ? shape.measureWidth : width, height, measuring);
     float rowHeight = 0.0f;
     for (uint32_t id : shape.buttons) {
-        FrRectPlaceSpec spec{4, shape.buttonMin, 0, 0, 0, 0, 0};
-        row.Place(FrGetChild(dlg, int32_t(id)), kFrPlaceConsumeWidth | kFrPlaceRight | kFrPlaceBottom, &spec);
-        rowHeight = std::max(rowHeight, spec.outHeight);
+        FrRectPlaceSpec place{4, shape.buttonMin, 0, 0, 0, 0, 0};
+        row.Place(FrGetChild(dlg, int32_t(id)), kFrPlaceConsumeWidth | kFrPlaceRight | kFrPlaceBottom, &place);
+        rowHeight = std::max(rowHeight, place.outHeight);
     }
     UiColumn c(measuring ? shape.measureWidth : width, height, measuring);
     c.Inset(kFrPlaceBottom, rowHeight);
@@ -251,8 +251,8 @@ void DialogLayout(HFrame dlg, const DialogShape &shape, float width, float heigh
                 }
             }
         }
-        FrRectPlaceSpec spec{r.exactWidth > 0.0f ? 1u : 0u, r.exactWidth, 0, 0, 0, 0, 0};
-        c.Place(child, r.flags, &spec);
+        FrRectPlaceSpec place{r.exactWidth > 0.0f ? 1u : 0u, r.exactWidth, 0, 0, 0, 0, 0};
+        c.Place(child, r.flags, &place);
     }
     if (!desired)
         return;

@@ -16,13 +16,13 @@ struct UiColumn {
     UiColumn(float width, float height, bool measuring) : rect{0.0f, 0.0f, width, height}, measuring(measuring) {}
 
     // A missing child places nothing.
-    void Place(HFrame child, uint32_t flags, FrRectPlaceSpec *spec = nullptr) {
+    void Place(HFrame child, uint32_t flags, FrRectPlaceSpec *place = nullptr) {
         if (!child)
             return;
         if (measuring)
-            FrRectPlaceGrow(child, flags, &rect, &grown, spec);
+            FrRectPlaceGrow(child, flags, &rect, &grown, place);
         else
-            FrRectPlace(child, flags, &rect, spec);
+            FrRectPlace(child, flags, &rect, place);
     }
     void Inset(uint32_t flags, float amount) {
         if (measuring)
