@@ -741,10 +741,7 @@ protected:
                 const GcNotice &n = gc.notices[forwarded];
                 if (n.code != 16 && n.code != 17)
                     continue;
-                std::vector<uint8_t> record(sizeof(EvtNotifyHead) + n.data.size());
-                const EvtNotifyHead head{n.code, n.selector, uint32_t(n.data.size())};
-                memcpy(record.data(), &head, sizeof head);
-                memcpy(record.data() + sizeof head, n.data.data(), n.data.size());
+                const std::vector<uint8_t> record = GcNotifyPayload(n);
                 loop.Dispatch(kEvtNotify, uint32_t(record.size()), record.data());
             }
             Frame();

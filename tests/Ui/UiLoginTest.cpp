@@ -160,12 +160,7 @@ protected:
         net.Frame();
         PropSetContext(prop);
         for (; forwarded < net.notices.size(); ++forwarded) {
-            const GcNotice &n = net.notices[forwarded];
-            std::vector<uint8_t> payload(sizeof(EvtNotifyHead) + n.data.size());
-            const EvtNotifyHead head{n.code, n.selector, uint32_t(n.data.size())};
-            memcpy(payload.data(), &head, sizeof head);
-            if (!n.data.empty())
-                memcpy(payload.data() + sizeof head, n.data.data(), n.data.size());
+            const std::vector<uint8_t> payload = GcNotifyPayload(net.notices[forwarded]);
             loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
         }
     }
@@ -561,10 +556,7 @@ TEST_F(UiLogin, AnAcceptedAgreementAndAnAnsweredCardCompleteTheLogin) {
     EXPECT_FALSE(FrIsEnabled(card)) << "waiting for the server's result";
     EXPECT_TRUE(heard.codes.empty());
     const uint32_t result = 0;
-    std::vector<uint8_t> payload(sizeof(EvtNotifyHead) + sizeof result);
-    const EvtNotifyHead head{kGcNotifyAccountCode, 0, uint32_t(sizeof result)};
-    memcpy(payload.data(), &head, sizeof head);
-    memcpy(payload.data() + sizeof head, &result, sizeof result);
+    const std::vector<uint8_t> payload = GcNotifyPayload(kGcNotifyAccountCode, 0, &result, sizeof result);
     loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
     Frame();
     EXPECT_FALSE(FrGetChild(login, kUiLoginChildFirstDialog + 2)) << "the card goes with the answer accepted";
@@ -600,10 +592,7 @@ TEST_F(UiLogin, ReauthenticationKeepsTheAccountAndAnyResultEndsTheSecondaryDialo
     EXPECT_TRUE(FrIsVisible(Dialog())) << "the secondary dialog sits beside the login dialog";
     GcLoginRecord record{};
     record.result = 42;
-    std::vector<uint8_t> payload(sizeof(EvtNotifyHead) + sizeof record);
-    const EvtNotifyHead head{kGcNotifyLogin, 0, uint32_t(sizeof record)};
-    memcpy(payload.data(), &head, sizeof head);
-    memcpy(payload.data() + sizeof head, &record, sizeof record);
+    const std::vector<uint8_t> payload = GcNotifyPayload(kGcNotifyLogin, 0, &record, sizeof record);
     loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
     Frame();
     EXPECT_FALSE(FrGetChild(login, kUiLoginChildSecondary)) << "the login's result ends it";

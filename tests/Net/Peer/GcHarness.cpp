@@ -145,6 +145,15 @@ uint64_t GcHarness::FileTime() {
     return (static_cast<uint64_t>(since1970.count()) + 11644473600ull * 1000000) * 10;
 }
 
+std::vector<uint8_t> GcNotifyPayload(uint32_t code, uint32_t selector, const void *data, size_t size) {
+    std::vector<uint8_t> payload(sizeof(EvtNotifyHead) + size);
+    const EvtNotifyHead head{code, selector, uint32_t(size)};
+    memcpy(payload.data(), &head, sizeof head);
+    if (size)
+        memcpy(payload.data() + sizeof head, data, size);
+    return payload;
+}
+
 void GcHarness::Keep(EvtInfo *, const void *payload) {
     EvtNotifyHead head;
     memcpy(&head, payload, sizeof head);

@@ -23,6 +23,12 @@ struct GcNotice {
     std::vector<uint8_t> data;
     uint32_t frame;
 };
+// The event payload of a notification as the layer posts it (its head, then
+// its data): what a test hands another context's loop to pass a notice on.
+std::vector<uint8_t> GcNotifyPayload(uint32_t code, uint32_t selector, const void *data, size_t size);
+inline std::vector<uint8_t> GcNotifyPayload(const GcNotice &notice) {
+    return GcNotifyPayload(notice.code, notice.selector, notice.data.data(), notice.data.size());
+}
 
 class GcHarness {
 public:
