@@ -92,23 +92,21 @@ void CopyName(char16_t *to, const char16_t *from) {
         to[i] = 0;
 }
 
-// A page that has not landed yet: a plain frame; character select answers
-// that nothing is selected.
-uintptr_t StandInProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kUiPregameSelectQuery)
-        return uintptr_t(-1);
+// The play-style page and the indicator come with character creation and
+// the load screen; until then a plain frame of the page's id.
+uintptr_t PlainPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
 #if VD_TEST_BUILD
-FrProc g_loginPageForTest = nullptr;
+FrProc g_pageForTest[kUiPregameChildIndicator + 1] = {};
 #endif
-FrProc LoginPageProc() {
+FrProc PageProc(uint32_t id) {
 #if VD_TEST_BUILD
-    if (g_loginPageForTest)
-        return g_loginPageForTest;
+    if (id <= kUiPregameChildIndicator && g_pageForTest[id])
+        return g_pageForTest[id];
 #endif
-    return ActFrLoginProc;
+    return id == kUiPregameChildLogin ? ActFrLoginProc : id == kUiPregameChildSelect ? UiChSelectFrameProc : PlainPageProc;
 }
 
 // The screen's object, bound to its frame: one switch hears every message.
@@ -144,8 +142,7 @@ public:
     // ----------------------------------------------------------------- pages
     HFrame Child(uint32_t id) const { return FrGetChild(frame, id); }
     HFrame CreatePage(uint32_t id, uintptr_t param) {
-        return FrCreate(frame, kPageStyle, id, id == kUiPregameChildLogin ? LoginPageProc() : StandInProc, param,
-                        nullptr);
+        return FrCreate(frame, kPageStyle, id, PageProc(id), param, nullptr);
     }
     void DestroyChild(uint32_t id) {
         if (HFrame c = Child(id))
@@ -238,7 +235,7 @@ public:
             CreatePage(kUiPregameChildLogin, param);
         else
             ShowSelect();
-        const HFrame indicator = FrCreate(frame, 0, kUiPregameChildIndicator, StandInProc, 0, u"DnStat");
+        const HFrame indicator = FrCreate(frame, 0, kUiPregameChildIndicator, PageProc(kUiPregameChildIndicator), 0, u"DnStat");
         FrSetOrder(indicator, 1);
         FrSetForm(frame, u"UiPregame");
 
@@ -317,7 +314,7 @@ public:
         DestroyChild(kUiPregameChildPlayStyle);
         AddKeys();
         if (HFrame select = Child(kUiPregameChildSelect)) {
-            const int32_t slot = int32_t(FrSendMsg(select, kUiPregameSelectQuery, 0, nullptr));
+            const int32_t slot = int32_t(FrSendMsg(select, kUiChSelectMsgSlot, 0, nullptr));
             ShowSlot(slot >= 0 && uint32_t(slot) < roster.count ? slot : -1);
             if (UiChModel *m = SlotModel(shownSlot))
                 UiChModelMakeCurrent(m);
@@ -931,8 +928,9 @@ const UiPregameCamera *UiPregameCameraForTest(HFrame pregame) {
     return p ? &p->camera : nullptr;
 }
 
-void UiPregameSetLoginPageForTest(FrProc proc) {
-    g_loginPageForTest = proc;
+void UiPregameSetPageForTest(uint32_t id, FrProc proc) {
+    if (id <= kUiPregameChildIndicator)
+        g_pageForTest[id] = proc;
 }
 
 Vec3 UiPregameStandForTest(HFrame pregame) {

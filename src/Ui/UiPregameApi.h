@@ -72,7 +72,7 @@ enum : uint32_t {
 uintptr_t UiChSelectFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Its control messages from the pre-game.
 enum UiChSelectMsg : uint32_t {
-    kUiChSelectMsgSlot = 70,    // answers the selector's last selected slot (and writes it to an int32_t out)
+    kUiChSelectMsgSlot = 70,    // answers the selected roster index, -1 none (and writes it to an int32_t out)
     kUiChSelectMsgPlay = 71,    // const char16_t *: select it (no notification), then Play
     kUiChSelectMsgSelect = 72,  // const char16_t *: select it (no notification)
 };
@@ -92,8 +92,6 @@ enum : uint32_t {
     kUiPregameSelectPlay = 14,     // data: const UiPlayCharacter * (UiGameApi.h)
     kUiPregameSelectShow = 15,     // data: const char16_t *
 };
-// Character select's question for its selected roster index (-1: none).
-inline constexpr uint32_t kUiPregameSelectQuery = 70;
 // Character select's message when the store closed.
 inline constexpr uint32_t kUiPregameSelectStoreClosed = 73;
 

@@ -84,7 +84,7 @@ void UiPregameSetProjection(HFrame frame, float fov);
 int32_t UiPregameShownSlotForTest(HFrame pregame);
 const UiPregameCamera *UiPregameCameraForTest(HFrame pregame);
 Vec3 UiPregameStandForTest(HFrame pregame);
-// The log-in page's proc in place of the login frame (null puts the login
-// frame back), for tests of the scene's flow without the log-in screen.
-void UiPregameSetLoginPageForTest(FrProc proc);
+// A page's proc in place of the screen's own (null puts it back), for tests
+// of the scene's flow without the log-in and character-select screens.
+void UiPregameSetPageForTest(uint32_t id, FrProc proc);
 #endif

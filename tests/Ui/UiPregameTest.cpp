@@ -94,9 +94,14 @@ class UiPregame : public DxTest {
 protected:
     void SetUp() override {
         DxTest::SetUp();
-        // The scene's flow without the log-in screen (its own tests have it).
-        UiPregameSetLoginPageForTest([](const FrameMsg *msg, uintptr_t value, void *out) {
+        // The scene's flow without the log-in and character-select screens
+        // (their own tests have them): plain pages, the select page telling
+        // that nothing is selected.
+        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
             return FrDefProc(msg, value, out);
+        });
+        UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
+            return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
         });
         PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
         PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
@@ -134,7 +139,8 @@ protected:
         game = FrCreate(0, kFrStyleFillParent, 0, GameProc, 0, u"Game");
     }
     void TearDown() override {
-        UiPregameSetLoginPageForTest(nullptr);
+        UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         FrDestroy(game);
         FrDestroy(readBack);
         for (UiChModel *m : models)
