@@ -32,7 +32,12 @@ display's of the same frame) is checked on its own.
   90 and 150 the differing pixels of each agent the plan walks in between
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
-  are checked above).
+  are checked above). While a blow or death of the script may still play
+  out on an agent (within the longest logged step and a second after it,
+  as the gear checks settle), a hit reaction or a fall turns its model
+  away from the standing pose: its cylinder and shadow region then take
+  its height as well as its radius about its axis, and its shadow is not
+  checked.
 - The shadow level: the start applied the preference ShadowQuality (the
   level logged equals the quality logged, and with --shadow-quality, the
   road's choice in the installed program's preferences); the level's
@@ -111,6 +116,22 @@ CUBE_CORNER_FACTOR = math.sqrt(2.0)
 def bounding_radius(agent, radius):
     """The radius about the agent's axis that holds its whole model."""
     return radius * CUBE_CORNER_FACTOR if agent["key"] >> 28 in SHADOW_OPAQUE_KINDS else radius
+
+
+def reeling(plan, agent, logged):
+    """Whether a blow or death of the script may still be playing out on the
+    agent at the logged time: a hit reaction or a fall turns the model away
+    from its standing pose, so neither its standing cylinder nor that
+    cylinder's shadow bounds it. A falling model stays within its height of
+    its axis."""
+    return not avatar_check_gear.settled(plan, agent["id"], logged["time"], logged["late"], logged["agent"])
+
+
+def reach_radius(plan, agent, radius, height, logged):
+    """The radius about the agent's axis that holds its model in any pose it
+    may be in at the logged time."""
+    r = bounding_radius(agent, radius)
+    return r + height if reeling(plan, agent, logged) else r
 
 failures = 0
 counts_pending = False
@@ -251,7 +272,7 @@ def shadow_model(text, logged, view, proj, shape, plan):
     out = {}
     agents = {agent["id"]: agent for agent in plan["agents"]}
     for agent_id, (place, radius, height) in logged["places"].items():
-        radius = bounding_radius(agents[agent_id], radius)
+        radius = reach_radius(plan, agents[agent_id], radius, height, logged)
         distance = float(np.linalg.norm(np.asarray(place) - eye))
         if distance >= far:
             continue
@@ -276,7 +297,7 @@ def check_shadow_level(name, text, logged):
                      name, level, len(logged["places"]), SHADOW_SILHOUETTES.get(level, 0))) and ok
 
 
-def check_shadows(plan, name, picture, bare, shadows, covered):
+def check_shadows(plan, name, picture, bare, shadows, covered, turning):
     """Where the model lays an avatar's shadow and no avatar stands (nor
     another shadow), the ground is darker than the map's, never darker than
     the full shadow, and the full shadow shows somewhere."""
@@ -291,6 +312,9 @@ def check_shadows(plan, name, picture, bare, shadows, covered):
         ground = mask & ~map_check.grow(covered, 2) & ~others
         who = "%s: %s's shadow (%.0f units from the camera, strength %.2f)" % (name, names.get(agent_id, agent_id),
                                                                               distance, strength)
+        if agent_id in turning:
+            print("%s is not checked: a blow or death plays out on it" % who, file=sys.stderr)
+            continue
         if ground.sum() < 20:
             print("%s lies under the avatars (%d pixels of ground)" % (who, int(ground.sum())), file=sys.stderr)
             continue
@@ -363,7 +387,8 @@ def check_log(plan, name, log):
         check(radius > 0 and height > 0, "%s: %s's model has a radius (%.2f) and a height (%.2f)" % (
             name, agent["name"], radius, height))
         places[agent["id"]] = ((x, y, z), radius, height)
-    return {"models": int(state.group(8)), "places": places, "time": display}
+    return {"models": int(state.group(8)), "places": places, "time": display, "late": late,
+            "agent": int(state.group(6))}
 
 
 def load(path):
@@ -389,7 +414,8 @@ def check_pictures(plan, name, png, log, still, logged):
         if agent["id"] not in logged["places"]:
             continue
         place, radius, height = logged["places"][agent["id"]]
-        mask = cylinder_mask(place, bounding_radius(agent, radius), height, cam[1], cam[2], differs.shape)
+        mask = cylinder_mask(place, reach_radius(plan, agent, radius, height, logged), height, cam[1], cam[2],
+                             differs.shape)
         union |= mask
         inside = differs & mask
         check(inside.any(), "%s: %s's cylinder holds pixels that differ from the map (%d)" % (name, agent["name"],
@@ -403,7 +429,9 @@ def check_pictures(plan, name, png, log, still, logged):
     if shadows is not None and not check_shadow_level(name, text, logged):
         shadows = None
     elif check(shadows is not None, "%s: the scene's light and the shadow level are logged" % name):
-        check_shadows(plan, name, picture, bare, shadows, union)
+        turning = {agent["id"] for agent in plan["agents"] if agent["id"] in logged["places"] and
+                   reeling(plan, agent, logged)}
+        check_shadows(plan, name, picture, bare, shadows, union, turning)
         for mask, _, _, _ in shadows.values():
             union |= mask
     outside = differs & ~map_check.grow(union, GROW_PIXELS)

@@ -77,12 +77,14 @@ def planned_health(plan, agent_id, t):
     return health
 
 
-def settled(plan, agent_id, t, late):
+def settled(plan, agent_id, t, late, arrived):
     """Whether every blow and death of the agent lies either SETTLE_MS plus
-    the longest step before t or after t (no change is under way)."""
+    the longest step before the display time t or after the agent time
+    `arrived` (no change is under way). The server's messages take effect
+    by the agent time, which runs ahead of the display time."""
     times = [b["time"] for b in plan.get("blows", []) if b["target"] == agent_id]
     times += [d["time"] for d in plan.get("deaths", []) if d["agent"] == agent_id]
-    return all(x > t or x + late + SETTLE_MS <= t for x in times)
+    return all(x > max(t, arrived) or x + late + SETTLE_MS <= t for x in times)
 
 
 def camera_frame(view):
@@ -233,7 +235,7 @@ def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask):
         if not check(vital is not None, "%s: %s's vitals are logged" % (name, who)):
             continue
         health, dead, argb = vital
-        if settled(plan, agent_id, t, late):
+        if settled(plan, agent_id, t, late, logged["agent"]):
             want = planned_health(plan, agent_id, t)
             check(abs(health - want) <= HEALTH_UNITS, "%s: %s's health %.3f is the blows' %.3f" % (
                 name, who, health, want))
