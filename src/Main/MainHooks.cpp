@@ -192,6 +192,37 @@ void MainSendSummary(const char16_t *name, const uint8_t key[16], const uint8_t 
     GcCharacterCreate(name, key, length, bytes);
 }
 
+void MainSummaryFactsOfEquipment(const uint32_t equipment[17], UiSummaryFacts *facts) {
+    constexpr uint32_t kItems = 2, kDyes = 7, kParts = 12;
+    facts->appearance = equipment[0];
+    facts->itemCount = equipment[1];
+    facts->itemsValid = equipment[1] <= kUiChSummaryItems ? 1 : 0;
+    for (uint32_t i = 0; i < kUiChSummaryItems; ++i) {
+        const bool used = i < facts->itemCount;
+        facts->itemIds[i] = used ? equipment[kItems + i] : 0;
+        facts->dyes[i] = used ? equipment[kDyes + i] : 0;
+        facts->extras[i] = used ? equipment[kParts + i] : 0;
+        if (facts->itemIds[i] > 0xFFFF || facts->dyes[i] > 0xFFFF || facts->extras[i] > 0xFF)
+            facts->itemsValid = 0;
+    }
+}
+
+uint32_t MainSummaryFacts(UiSummaryFacts *facts) {
+    uint32_t equipment[17];
+    if (!CpsGetEquipment(nullptr, equipment))
+        return 0;
+    MainSummaryFactsOfEquipment(equipment, facts);
+    facts->kindFlag = ChCliOwnPlayerGetFlag11();
+    facts->charFlag3 = ChCliTestPlayerFlag(3);
+    const uint32_t agent = ChCliGetControlledAgentId();
+    if (agent && AvIsAgentValid(agent)) {
+        uint32_t primary = 0;
+        AvGetCharProfessions(agent, &primary, &facts->secondaryProfession);
+        facts->level = AvGetCharLevel(agent);
+    }
+    return 1;
+}
+
 uint32_t MainTerritoryLocked() {
     const int32_t territory = InGetTerritory();
     return UiLanguageGet(0) == kFrontEndLanguageNoText && (territory == 5 || territory == 6) ? 1 : 0;
@@ -329,9 +360,7 @@ void MainRegisterFrontEndHooks() {
                 MsCliSetCharacterName(current.name);
             },
         .sendSummary = MainSendSummary,
-        // The live character's equipment is the current composite's, which
-        // the composites do not hand out yet: no summary is built.
-        .getSummaryFacts = nullptr,
+        .getSummaryFacts = MainSummaryFacts,
         .guildHallKey = MainGuildHallKey,
         // The download mode switch stays off while nothing pumps the
         // downloader in the game: a switched mode would hold the game

@@ -10,6 +10,7 @@
 
 struct TravelRequest;
 struct UiNetFigures;
+struct UiSummaryFacts;
 
 // A play request to a map: the mission client's redirect of the service
 // kind the map's type asks for, carrying the region, district and language.
@@ -46,3 +47,13 @@ void MainApplyAccount(const void *loginRecord);
 // The own guild's key when its hall counts for the summary: status 40 or
 // more, a guild of its own, its flag bit 2 clear.
 uint32_t MainGuildHallKey(uint32_t key[4]);
+// The live character a summary is built from: the current composite's
+// appearance and equipment, the own player's flags, and the controlled
+// agent's secondary profession and level while that agent is valid (else
+// the values already in *facts stay). 0 without a current composite.
+uint32_t MainSummaryFacts(UiSummaryFacts *facts);
+// The composite's 17-word equipment record (appearance, count, five items,
+// five dyes, five colour parts) as a summary's facts; itemsValid is 0 when
+// the count or a value is wider than the summary's fields (16-bit item and
+// dye, 8-bit colour part).
+void MainSummaryFactsOfEquipment(const uint32_t equipment[17], UiSummaryFacts *facts);

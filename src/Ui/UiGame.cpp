@@ -330,7 +330,14 @@ void GameFrame::PlayCleanup() {
 }
 
 void GameFrame::UploadSummary(uint32_t mapId, uint32_t serverTag) {
+    // What the live game cannot tell (the campaign, and the professions and
+    // level while the controlled agent is not valid) stays as the
+    // character's summary has it.
     UiSummaryFacts facts{};
+    facts.campaign = m_summary.campaign;
+    facts.level = m_summary.level;
+    facts.secondaryProfession = m_summary.secondaryProfession;
+    facts.charFlag3 = m_summary.charFlag3;
     if (!Ask(0u, S().getSummaryFacts, &facts))
         return;
     uint32_t withLocation = 1;

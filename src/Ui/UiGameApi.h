@@ -211,7 +211,9 @@ struct UiGameServices {
     uint32_t (*loginHasReconnect)(const void *loginRecord) = nullptr;
     void (*takeCurrentCharacter)() = nullptr;  // the account's current character into the mission client
     void (*sendSummary)(const char16_t *name, const uint8_t key[16], const uint8_t *bytes, uint32_t length) = nullptr;
-    uint32_t (*getSummaryFacts)(UiSummaryFacts *facts) = nullptr;  // 0: no equipment
+    // Fills what the live game knows over the character summary's own
+    // values (campaign, level, secondary profession, flag 3); 0: no equipment.
+    uint32_t (*getSummaryFacts)(UiSummaryFacts *facts) = nullptr;
     uint32_t (*guildHallKey)(uint32_t key[4]) = nullptr;            // 1 when the own guild's hall counts
     // The content downloader.
     void (*setDownloadMode)(uint32_t mode) = nullptr;

@@ -282,6 +282,49 @@ TEST_F(MainSummaryUpload, OnlyACharactersSummaryOfAtMost64BytesGoesOut) {
 
 // The network monitor's key shows the device's performance overlay and
 // hides it again; hiding leaves a debug-material mode a developer chose.
+// The composite's equipment record as a summary's facts: the words in
+// their places, and only what the summary's fields can hold counts as valid.
+TEST(MainHooks, SummaryFactsTakeTheEquipmentRecordWithinTheSummarysWidths) {
+    struct Case {
+        const char *what;
+        uint32_t count, item, dye, part, valid;
+    };
+    const Case cases[] = {
+        {"two items", 2, 0xFFFF, 0xFFFF, 0xFF, 1},
+        {"no items", 0, 0, 0, 0, 1},
+        {"an item id wider than 16 bits", 2, 0x10000, 3, 43, 0},
+        {"a dye wider than 16 bits", 2, 5, 0x10000, 43, 0},
+        {"a colour part wider than 8 bits", 2, 5, 3, 0x100, 0},
+        {"more items than a summary holds", 6, 5, 3, 43, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t record[17] = {0xA1B2C3D4u, c.count};
+        for (uint32_t i = 0; i < 5; ++i) {
+            record[2 + i] = i == 1 ? c.item : 100 + i;
+            record[7 + i] = i == 1 ? c.dye : 10 + i;
+            record[12 + i] = i == 1 ? c.part : i;
+        }
+        UiSummaryFacts facts{};
+        facts.campaign = 3;
+        MainSummaryFactsOfEquipment(record, &facts);
+        EXPECT_EQ(facts.appearance, 0xA1B2C3D4u) << c.what;
+        EXPECT_EQ(facts.itemCount, c.count) << c.what;
+        EXPECT_EQ(facts.itemsValid, c.valid) << c.what;
+        EXPECT_EQ(facts.campaign, 3u) << c.what << ": not the equipment's to say";
+        for (uint32_t i = 0; i < 5; ++i) {
+            const bool used = i < c.count;
+            EXPECT_EQ(facts.itemIds[i], used ? record[2 + i] : 0u) << c.what << " item " << i;
+            EXPECT_EQ(facts.dyes[i], used ? record[7 + i] : 0u) << c.what << " item " << i;
+            EXPECT_EQ(facts.extras[i], used ? record[12 + i] : 0u) << c.what << " item " << i;
+        }
+    }
+    CpsSetCurrent(nullptr);
+    UiSummaryFacts facts{};
+    facts.level = 9;
+    EXPECT_EQ(MainSummaryFacts(&facts), 0u) << "no current composite: no summary";
+    EXPECT_EQ(facts.level, 9u);
+}
+
 TEST(MainHooks, TheMonitorShowsAndHidesOnlyThePerformanceOverlay) {
     GrRecorder backEnd;
     const HGrDevice device = GrRecordedDeviceOpen(backEnd);

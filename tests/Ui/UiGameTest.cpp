@@ -44,6 +44,8 @@ struct World {
     uint32_t resetmap = 0;
     int32_t districtLanguage = 2, districtRegion = 1;
     UiSummaryFacts facts{};
+    bool factsOfEquipmentOnly = false;  // the live game knows the equipment alone
+    std::vector<uint8_t> lastSummary;
     uint32_t equipment = 1;
     uint32_t skillTextOffer = 0;
 } g_world;
@@ -107,10 +109,20 @@ const UiGameServices kServices = {
     .applyAccount = [](const void *) { Log("apply account"); },
     .loginHasReconnect = [](const void *) { return g_world.reconnect; },
     .takeCurrentCharacter = [] { Log("current character"); },
-    .sendSummary = [](const char16_t *, const uint8_t *key, const uint8_t *,
-                      uint32_t length) { Log("summary " + std::to_string(length) + " for " + Key(key)); },
+    .sendSummary = [](const char16_t *, const uint8_t *key, const uint8_t *bytes,
+                      uint32_t length) {
+        g_world.lastSummary.assign(bytes, bytes + length);
+        Log("summary " + std::to_string(length) + " for " + Key(key));
+    },
     .getSummaryFacts = [](UiSummaryFacts *facts) {
-        *facts = g_world.facts;
+        if (!g_world.factsOfEquipmentOnly) {
+            *facts = g_world.facts;
+            return g_world.equipment;
+        }
+        facts->appearance = g_world.facts.appearance;
+        facts->itemCount = g_world.facts.itemCount;
+        std::copy(g_world.facts.itemIds, g_world.facts.itemIds + kUiChSummaryItems, facts->itemIds);
+        facts->itemsValid = 1;
         return g_world.equipment;
     },
     .guildHallKey = nullptr,
@@ -383,6 +395,45 @@ TEST_F(UiGame, SummaryUploadOnlyOfValidChangedSummaries) {
         FrPostUi<UI_MSG_MISSION_NOTICE>(notice);
         EXPECT_EQ(Logged("summary 42 for 1.2.3.4.0.0.0.0.0.0.0.0.0.0.0.0"), c.uploaded) << c.what;
     }
+}
+
+// What the live game cannot tell (the campaign; the professions and level
+// while the controlled agent is not valid) stays as the played character's
+// summary has it, rather than going up as zero.
+TEST_F(UiGame, TheUploadKeepsWhatTheLiveGameCannotTell) {
+    Start();
+    UiChSummary played{};
+    UiChSummaryReset(&played, 40);
+    played.appearance = CharAppearanceEncodeField(3, 3);
+    played.campaign = 3;
+    played.level = 7;
+    played.secondaryProfession = 2;
+    played.charFlag3 = 1;
+    CArray<uint8_t> blob;
+    UiChSummaryEncode(&played, &blob);
+    UiPlayCharacter p{};
+    p.summaryLength = blob.Count();
+    std::copy(blob.begin(), blob.end(), p.summary);
+    Notify(kUiGamePregame, kUiGameNotifyPlay, reinterpret_cast<uintptr_t>(&p));
+    g_world.factsOfEquipmentOnly = true;
+    g_world.facts = UiSummaryFacts{};
+    g_world.facts.appearance = CharAppearanceEncodeField(3, 3);
+    g_world.facts.itemCount = 1;
+    g_world.facts.itemIds[0] = 77;
+    g_world.lastSummary.clear();
+    const int32_t notice[3] = {120, 0, 55};
+    FrPostUi<UI_MSG_MISSION_NOTICE>(notice);
+    g_world.factsOfEquipmentOnly = false;
+    ASSERT_FALSE(g_world.lastSummary.empty()) << "a changed summary goes up";
+    UiChSummary sent{};
+    uint32_t error = 0;
+    ASSERT_TRUE(UiChSummaryDecode(&sent, uint32_t(g_world.lastSummary.size()), g_world.lastSummary.data(), &error));
+    EXPECT_EQ(sent.campaign, 3u);
+    EXPECT_EQ(sent.level, 7u);
+    EXPECT_EQ(sent.secondaryProfession, 2u);
+    EXPECT_EQ(sent.charFlag3, 1u);
+    ASSERT_EQ(sent.items.Count(), 1u);
+    EXPECT_EQ(sent.items[0].id, 77u);
 }
 
 TEST_F(UiGame, LoginFinished) {
