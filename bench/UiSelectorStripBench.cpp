@@ -166,7 +166,7 @@ void BM_PortraitsAlone(benchmark::State &state) {
             if (list.count)
                 GrModelGroup(list.count, list.data);
             GrDeviceSetRenderTarget(nullptr, target, 1);
-            GrDeviceClear(nullptr, kClearDepth, &black);
+            GrDeviceClear(nullptr, 2, &black);  // depth
             GrDeviceRenderModels(nullptr, list.count, list.data, 0);
             GrDeviceSetRenderTarget(nullptr, nullptr, 1);
             GrDeviceFlush(nullptr);
