@@ -5,6 +5,13 @@
 // character (goal within 1.3x: counter "ratio" on the strip's row, its
 // time over the reference's; "portraits" counts the cards on screen, which
 // both sides draw).
+// Figure (2026-12-18, Release, machine loaded by parallel builds): 1.60 ms
+// beside 0.64 ms, ratio 2.5: the goal is not met. The profile is the
+// software rasteriser's (rasterising, pixels and texture sampling about
+// 70%, clears 9%): each portrait also draws its backdrop, a textured quad
+// over the whole 128 x 128 target, which the reference's models alone do
+// not; the strip's own steps (link look-up, camera, draw list, card
+// material) do not reach 2% of the samples.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -190,7 +197,7 @@ void BM_StripRenderBroadcast(benchmark::State &state) {
     const FrRenderMsg render{1.0f};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        FrSendMsg(s.strip, kFrMsgRender, UiWord<kFrMsgRender>(&render), nullptr);
+        FrBroadcast(kFrMsgRender, uintptr_t(&render), nullptr);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.counters["portraits"] = double(s.OnScreen().size());
     if (g_reference > 0.0)
