@@ -14,6 +14,11 @@
 // Sample, PickQuadMips), against 67% clears and 10% sampling in the
 // reference (with log2f and the frame's conversion, 87% of the frame); the
 // remaining 13% is spread over everything else, the scene's logic included.
+// The pages are plain frames (as in the scene's tests): the log-in and
+// character-select screens need the program's whole start-up, and their
+// costs are theirs. Again (2026-12-18, load 21): 2.63 ms beside 0.79 ms; the
+// clears, all the scene's own (its post-processing targets), 29% of the
+// frame, mip sampling 25%.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,6 +82,15 @@ struct Scene {
         ModelSetKeepCaches(1);
         CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
         ok = bench_world::PutCompositeWorld();
+        // The scene without the log-in and character-select screens, whose
+        // costs are their own: plain pages, the select page telling that
+        // nothing is selected (the roster is the scene's).
+        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
+            return FrDefProc(msg, value, out);
+        });
+        UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
+            return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
+        });
         bench_ui::BeginEvents();
         UiFramesBegin(device);
         pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, uintptr_t(&first), nullptr);
@@ -103,6 +117,8 @@ struct Scene {
     ~Scene() {
         if (pregame)
             FrDestroy(pregame);
+        UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         for (UiChModel *m : models)
             UiChModelRelease(m);
         if (device) {
