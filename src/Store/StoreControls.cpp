@@ -56,6 +56,14 @@ constexpr uint32_t kPanelLayer = 0;
 constexpr uint32_t kHoverLayer = 5;
 constexpr uint32_t kButtonLayer = 1;
 
+// The frame's own rectangle grown by a border, in the client coordinates a
+// draw works in: the frame's insets (the panel's own 5 among them) lie
+// between the two.
+FrQuadRect GrownFrame(HFrame frame, const FrDrawParams &p, float left, float bottom, float right, float top) {
+    const FrInsets in = FrGetInsets(frame);
+    return {-in.left - left, -in.bottom - bottom, p.width + in.right + right, p.height + in.top + top};
+}
+
 void SetLabelColour(HFrame label, uint32_t colour) {
     if (label)
         FrSendMsg(label, kStoreLabelColour, UiWord<kStoreLabelColour>(&colour), nullptr);
@@ -360,7 +368,7 @@ uintptr_t StorePanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
         // Pushed with flags 1: the second look.
         const bool second = (msg->flags & 0x7FFFFFFFu) == 1;
         // The frame grown by the panel's border: 13 left, 16 top, 11 right, 26 bottom.
-        const FrQuadRect rect{-13.0f, -26.0f, p->width + 11.0f, p->height + 16.0f};
+        const FrQuadRect rect = GrownFrame(msg->frame, *p, 13.0f, 26.0f, 11.0f, 16.0f);
         const FrTexSize size{128, 128};
         FrAddNineGridThirds(msg->frame, &rect, FileIdName(second ? kPanelFileSecond : kPanelFile).name, &size,
                             kNineGridOp, 0, kPanelLayer, nullptr);
@@ -382,7 +390,7 @@ uintptr_t StoreHoverProc(const FrameMsg *msg, uintptr_t value, void *out) {
         const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
         if (!(p->layers & (1u << kHoverLayer)) || !FrIsMouseOver(msg->frame))
             break;
-        const FrQuadRect rect{-4.0f, -4.0f, p->width + 4.0f, p->height + 4.0f};
+        const FrQuadRect rect = GrownFrame(msg->frame, *p, 4.0f, 4.0f, 4.0f, 4.0f);
         const FrTexSize size{32, 32};
         FrAddNineGridThirds(msg->frame, &rect, FileIdName(kHoverFile).name, &size, kNineGridOp, 0, kHoverLayer,
                             nullptr);

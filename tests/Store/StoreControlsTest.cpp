@@ -4,6 +4,8 @@
 // amount texts and order totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,33 @@
 #include "Text/TextApi.h"
 
 namespace {
+
+// The corners {x0, y0, x1, y1} of what a model draws, in its frame's units.
+std::vector<float> Bounds(HGrModel model) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const FrProbeVertex &v : FrModelVertices(model)) {
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
+        x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    }
+    return {x0, y0, x1, y1};
+}
+
+// The cell a button's picture shows, from its texture coordinates (cells of
+// 64 x 64 in a 128 x 128 texture, two a row), and the picture's extent.
+struct Picture {
+    uint32_t cell;
+    float width, height;
+};
+Picture PictureOf(HGrModel model) {
+    float s0 = 1e9f, t0 = 1e9f, s1 = -1e9f, t1 = -1e9f;
+    for (const FrProbeVertex &v : FrModelVertices(model)) {
+        s0 = std::min(s0, v.s), t0 = std::min(t0, v.t);
+        s1 = std::max(s1, v.s), t1 = std::max(t1, v.t);
+    }
+    const std::vector<float> b = Bounds(model);
+    return {uint32_t(std::lround(s0 / (s1 - s0))) + 2 * uint32_t(std::lround(t0 / (t1 - t0))), b[2] - b[0],
+            b[3] - b[1]};
+}
 
 class StoreControlsTest : public CtlSelectFixture {
 protected:
@@ -35,6 +64,12 @@ protected:
         const HFrame b = Create(parent, StoreImageButtonProc, style, uintptr_t(TextEncodeId(32944)), id);
         Place(b, 100, 100, 120, 40);
         return b;
+    }
+    // The cell a button shows now (99: it drew no picture).
+    static uint32_t CellOf(HFrame button) {
+        const std::vector<HGrModel> models = Layer(button, 1);
+        EXPECT_EQ(models.size(), 1u);
+        return models.empty() ? 99u : PictureOf(models[0]).cell;
     }
     void Seconds(float seconds) {
         for (float t = 0; t < seconds; t += 1.0f / 60)
@@ -75,14 +110,9 @@ TEST_F(StoreControlsTest, APanelDrawsBehindItsFrameGrownByItsBorderAndInsetsBy5)
               std::vector<float>({5, 5, 5, 5}));
     const std::vector<HGrModel> models = Layer(panel, 0);
     ASSERT_EQ(models.size(), 1u);
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (const FrProbeVertex &v : FrModelVertices(models[0])) {
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
-        x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
-    }
-    // 13 left, 11 right, 26 below and 16 above, in whatever unit the layer draws in.
-    const float unit = (x1 - x0) / (200 + 13 + 11);
-    EXPECT_NEAR(y1 - y0, (150 + 26 + 16) * unit, 0.01f * unit * 192);
+    // The frame, {-5, -5, 195, 145} in the client coordinates its insets
+    // make, grown by 13 left, 26 below, 11 right and 16 above.
+    EXPECT_EQ(Bounds(models[0]), (std::vector<float>{-18, -31, 206, 161}));
 }
 
 TEST_F(StoreControlsTest, AnEnabledButtonPressesOnceAndADisabledOneIgnoresTheMouseAndDrawsTinted) {
@@ -176,6 +206,85 @@ TEST_F(StoreControlsTest, TheFlyingPictureLandsOnItsEndRectangleAndFades) {
     EXPECT_EQ(FrGetAlpha(f), 0.0f);
     FrGetRects(f, &at, &size, nullptr, nullptr);
     EXPECT_NEAR(at.x, 600.0f, 15.0f) << "it stays where it landed";
+}
+
+TEST_F(StoreControlsTest, AButtonsCellFollowsTheMouseAndItsPressedStateAndRunsASquarePastItsEnd) {
+    const HFrame tab = Button(kStoreButtonTab, 1);
+    const HFrame small = Button(kStoreButtonSmall, 2);
+    Place(small, 300, 100, 120, 40);
+    FrLayoutRun();
+    EXPECT_EQ(CellOf(tab), 0u);
+    const std::vector<HGrModel> models = Layer(tab, 1);
+    ASSERT_EQ(models.size(), 1u);
+    const Picture p = PictureOf(models[0]);
+    EXPECT_NEAR(p.width / p.height, (120.0f + 40.0f) / 40.0f, 0.01f) << "a square of its height past its end";
+
+    for (const HFrame b : {tab, small})
+        FrSendMsg(b, kStoreButtonPressed, UiWord<kStoreButtonPressed>(1), nullptr);
+    EXPECT_EQ(CellOf(tab), 2u) << "pressed, with a style that shows it";
+    EXPECT_EQ(CellOf(small), 0u) << "pressed, with a style that does not";
+
+    const float *r = FrLookup(tab)->rect.frame;
+    MoveTo((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    Frame(16);
+    EXPECT_EQ(CellOf(tab), 1u) << "the mouse over it comes first";
+    MoveTo(790, 590);
+    Frame(16);
+    FrSendMsg(tab, kStoreButtonPressed, UiWord<kStoreButtonPressed>(0), nullptr);
+    EXPECT_EQ(CellOf(tab), 0u);
+}
+
+TEST_F(StoreControlsTest, TheTabsPressTheClickedButtonAndReleaseTheOther) {
+    const HFrame tabs = Create(parent, StoreCategoryTabsProc, 0);
+    Place(tabs, 0, 300, 450, 64);
+    FrLayoutRun();
+    const HFrame buttons[2] = {FrGetChild(tabs, 0), FrGetChild(tabs, 1)};
+    for (uint32_t i : {0u, 1u, 0u}) {
+        ClickOn(buttons[i]);
+        MoveTo(790, 590);  // the mouse off both, so the cells show the pressed states
+        Frame(16);
+        EXPECT_EQ(CellOf(buttons[i]), 2u) << "button " << i << " clicked";
+        EXPECT_EQ(CellOf(buttons[1 - i]), 0u) << "button " << i << " clicked";
+        EXPECT_EQ(posts.Take(), (StoreRows{{STORE_MSG_SHOW_TAB, {1 - i}}}));
+    }
+}
+
+TEST_F(StoreControlsTest, TheHoverLookDrawsOnlyWithTheMouseOverItsFrameGrownBy4) {
+    // On a panel, whose insets of 5 put the client rectangle inside the frame.
+    const HFrame row = Create(parent, kB);
+    Place(row, 100, 100, 200, 50);
+    FrPushProc(row, StorePanelProc, 0);
+    FrPushProc(row, StoreHoverProc, 0);
+    FrLayoutRun();
+    Frame(16);
+    EXPECT_TRUE(Layer(row, 5).empty());
+    MoveTo(200, 125);
+    Frame(16);
+    const std::vector<HGrModel> models = Layer(row, 5);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Bounds(models[0]), (std::vector<float>{-9, -9, 199, 49}));
+    MoveTo(790, 590);
+    Frame(16);
+    EXPECT_TRUE(Layer(row, 5).empty()) << "gone with the mouse";
+}
+
+TEST_F(StoreControlsTest, TheBadgeMeasures128AndInsetsItsTextBy5) {
+    for (const uintptr_t value : {uintptr_t(0), uintptr_t(1)}) {
+        const HFrame badge = Create(parent, StoreBadgeProc, 0, value);
+        Place(badge, 10, 10, 200, 150);
+        FrLayoutRun();
+        const FrSize size = Measure(badge, 1000, 1000);
+        EXPECT_EQ(std::vector<float>({size.w, size.h}), std::vector<float>({128, 128}));
+        const float *outer = FrLookup(badge)->rect.frame;
+        const float *inner = FrLookup(FrGetChild(badge, 0))->rect.frame;
+        EXPECT_EQ(
+            std::vector<float>({inner[0] - outer[0], inner[1] - outer[1], outer[2] - inner[2], outer[3] - inner[3]}),
+            std::vector<float>({5, 5, 5, 5}));
+        CArray<char16_t> text{16};
+        CtlTextGetRawText(FrGetChild(badge, 0), &text);
+        EXPECT_EQ(std::u16string(text.data), std::u16string(TextEncodeId(value ? 80522 : 88096))) << value;
+        FrDestroy(badge);
+    }
 }
 
 TEST_F(StoreControlsTest, TotalsShowTheExtraAmountsAbove0Only) {
