@@ -38,7 +38,6 @@ constexpr uint32_t kTextSameAsText = 56291, kTextNameWithNative = 71289;
 constexpr uint32_t kTextRefusedNoText = 1382, kTextRefusedStore = 40930;
 constexpr uint32_t kLabelStyle = 0x20000, kCheckStyle = 0x8000, kHeaderFont = 8;
 constexpr uint32_t kNotifySize = 4, kNotifyChosen = 6, kNotifyReleased = 8;
-constexpr uint32_t kRelayoutTimer = 0;
 constexpr float kRowGap = 3.0f, kLabelPad = 10.0f;
 // The refusal dialog's id under the options window (its header and pages
 // are 0 and 1).
@@ -117,10 +116,9 @@ HFrame OptionsWindowOf(HFrame frame) {
     return 0;
 }
 
-class General : public CUiColumnCtl {
+class General : public CUiOptTab {
 public:
     static constexpr const char *kProcName = "DlgOptGeneral";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
         // 1. The children, each set from its preference.
@@ -180,17 +178,9 @@ public:
         Relayout();
     }
 
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id == kRelayoutTimer)
-            Relayout();
-    }
-
     void OnNotifyChild(FrNotifyRecord &n) override {
         if (n.childId < kFirstUnwatched && n.code == kNotifySize) {
-            if (!relayoutPending) {
-                relayoutPending = true;
-                FrSetTimer(frame, kRelayoutTimer, 0.0f);
-            }
+            RelayoutSoon();
             return;
         }
         for (const Check &c : kChecks) {
@@ -249,14 +239,6 @@ protected:
     }
 
 private:
-    HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
-
-    void Relayout() {
-        relayoutPending = false;
-        FrInvalidateSize(frame);
-        FrInvalidateLayout(frame);
-    }
-
     const char16_t *ItemText(uint32_t language) {
         const TextString name = TextEncodeId(LangGetTextId(language));
         if (int32_t(language) == UiLanguageGet(0) || language >= kNativeCount || native[language].empty())
@@ -350,7 +332,6 @@ private:
 
     std::u16string native[kNativeCount];
     std::u16string itemName;
-    bool relayoutPending = false;
 };
 
 }  // namespace ui_opt_general

@@ -38,7 +38,6 @@ constexpr uint32_t kHeaderFont = 8;
 enum : uint32_t { kNotifySize = 4, kNotifyApplied = 6, kNotifyChosen = 6, kNotifyMoved = 7, kNotifyReleased = 8 };
 enum : uint32_t { kNotifyBox4 = 9, kNotifyBox6 = 11 };
 constexpr uint32_t kMsgReload = 70;
-constexpr uint32_t kRelayoutTimer = 0;
 constexpr uint32_t kActivationShown = 3;
 
 // ---------------------------------------------------------------------------
@@ -122,10 +121,9 @@ int32_t StoredQuality() {
     return position;
 }
 
-class Graphics : public CUiColumnCtl {
+class Graphics : public CUiOptTab {
 public:
     static constexpr const char *kProcName = "DlgOptGr";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
         // 1. The children.
@@ -200,12 +198,6 @@ public:
         CUiColumnCtl::OnArranged(a);
     }
 
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id == kRelayoutTimer)
-            Relayout();
-    }
-    void OnLanguage(const FrLanguageMsg &) override { Relayout(); }
-
     // The window is shown again: multisampling may have changed meanwhile.
     void OnActivated() { RefreshMultiSample(); }
     void OnScreenSize() { UpdateScale(); }
@@ -215,14 +207,13 @@ protected:
         UiColumn c(width, height, desired != nullptr);
         const uint32_t labels[] = {1, 2, 3, 4, 7};
         const float column = std::max(float(kMinLabelColumn), UiOptWidest(frame, labels, 5));
-        const auto child = [&](uint32_t id) { return FrGetChild(frame, int32_t(id)); };
-        UiOptLine(c, child(kHeader), kRowGap);
-        UiOptRow(c, child(1), child(2), column, kRowGap);
+        UiOptLine(c, Child(kHeader), kRowGap);
+        UiOptRow(c, Child(1), Child(2), column, kRowGap);
         UiOptRow(c, resolution, refresh, column, kRowGap);
-        UiOptRow(c, child(7), child(3), column, kRowGap);
+        UiOptRow(c, Child(7), Child(3), column, kRowGap);
         UiOptRow(c, scale, multiSample, column, kRowGap);
-        UiOptLine(c, child(4), kRowGap);
-        UiOptRow(c, child(5), child(6), column, kRowGap);
+        UiOptLine(c, Child(4), kRowGap);
+        UiOptRow(c, Child(5), Child(6), column, kRowGap);
         UiOptLine(c, quality, kRowGap);
         UiOptLine(c, advanced, kRowGap);
         if (desired)
@@ -230,18 +221,6 @@ protected:
     }
 
 private:
-    void RelayoutSoon() {
-        if (relayoutPending)
-            return;
-        relayoutPending = true;
-        FrSetTimer(frame, kRelayoutTimer, 0.0f);
-    }
-    void Relayout() {
-        relayoutPending = false;
-        FrInvalidateSize(frame);
-        FrInvalidateLayout(frame);
-    }
-
     void FillMultiSample() {
         const uint32_t caps = GrDeviceGetParam(nullptr, kGrParamCaps);
         UiOptDropClear(multiSample);
@@ -484,7 +463,6 @@ private:
     HFrame resolution = 0, refresh = 0, multiSample = 0, scale = 0, quality = 0, advanced = 0;
     std::vector<DlgOptGrMode> modes;
     std::vector<uint32_t> rates;
-    bool relayoutPending = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -560,10 +538,9 @@ int32_t GammaPosition(uint32_t stored) {
     return std::clamp(int32_t(std::floor((g - 0.5) / 3.0 * 1000.0)), 0, kGammaMax);
 }
 
-class Advanced : public CUiColumnCtl {
+class Advanced : public CUiOptTab {
 public:
     static constexpr const char *kProcName = "DlgOptAdv";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
         const uint32_t type = GrDeviceGetType(nullptr);
@@ -605,10 +582,7 @@ public:
 
     void OnNotifyChild(FrNotifyRecord &n) override {
         if (n.childId < kTerrain && n.code == kNotifySize) {
-            if (!relayoutPending) {
-                relayoutPending = true;
-                FrSetTimer(frame, kRelayoutTimer, 0.0f);
-            }
+            RelayoutSoon();
             return;
         }
         const bool toggled = n.code == kCtlNotifyChecked || n.code == kCtlNotifyUnchecked;
@@ -652,12 +626,6 @@ public:
         }
     }
 
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id == kRelayoutTimer)
-            Relayout();
-    }
-    void OnLanguage(const FrLanguageMsg &) override { Relayout(); }
-
 protected:
     void Layout(float width, float height, FrSize *desired) override {
         UiColumn c(width, height, desired != nullptr);
@@ -674,14 +642,6 @@ protected:
     }
 
 private:
-    HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
-
-    void Relayout() {
-        relayoutPending = false;
-        FrInvalidateSize(frame);
-        FrInvalidateLayout(frame);
-    }
-
     void Select(uint32_t list, uint32_t value) {
         const HFrame drop = Child(list);
         const int32_t item = UiOptDropFind(drop, value);
@@ -783,7 +743,6 @@ private:
 
     bool postPossible = false;
     uint32_t changes = 0;
-    bool relayoutPending = false;
 };
 
 }  // namespace ui_opt_graphics

@@ -105,10 +105,9 @@ public:
     }
 };
 
-class Sound : public CUiColumnCtl {
+class Sound : public CUiOptTab {
 public:
     static constexpr const char *kProcName = "DlgOptSound";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
         FrSetFont(UiOptLabel(frame, kHeader, 1410, 0, nullptr), kHeaderFont);
@@ -219,7 +218,6 @@ protected:
 
 private:
     static constexpr uint32_t kResetId = kReset;
-    HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
 
     void Refresh() {
         // 1. The sliders.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlColumn.h"
 
@@ -41,6 +42,37 @@ enum : uint32_t {
     kUiOptGrMultiSample = 13,
     kUiOptGrQuality = 14,
     kUiOptGrScale = 15,
+};
+
+// A tab's window class: a group of controls laid out in one column, laid out
+// again once (timer 0) after a child's size or the language changed.
+class CUiOptTab : public CUiColumnCtl {
+public:
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+    static constexpr uint32_t kRelayoutTimer = 0;
+
+    void OnTimer(const FrTimerMsg &t) override {
+        if (t.id == kRelayoutTimer)
+            Relayout();
+    }
+    void OnLanguage(const FrLanguageMsg &) override { Relayout(); }
+
+protected:
+    HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
+    void RelayoutSoon() {
+        if (relayoutPending)
+            return;
+        relayoutPending = true;
+        FrSetTimer(frame, kRelayoutTimer, 0.0f);
+    }
+    void Relayout() {
+        relayoutPending = false;
+        FrInvalidateSize(frame);
+        FrInvalidateLayout(frame);
+    }
+
+private:
+    bool relayoutPending = false;
 };
 
 // The program-wide last tab (0 at start).
