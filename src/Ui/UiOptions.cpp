@@ -31,6 +31,8 @@ constexpr uint32_t kScrolledPageStyle = 0x20000;
 constexpr uint32_t kSlotGame = 69, kSlotOutside = 70;
 constexpr uint32_t kRecordFlags = 12;
 constexpr uint32_t kAnchorsLeftTop = kFrAnchorLeft | kFrAnchorTop;  // 18
+// Centred (no anchors): half the width and height each side of the middle.
+constexpr FrPlacement kDefaultPlacement{0, 350.0f, 280.0f, 350.0f, 280.0f};
 
 // The page control's messages and its notification of the user's choice.
 enum : uint32_t { kPageDisable = 71, kPageCurrent = 73, kPageEnabled = 76, kPageShow = 77 };
@@ -92,6 +94,14 @@ public:
             const FrPlacement placement{kAnchorsLeftTop, record.c1, parent.h - record.c2, record.c3,
                                         parent.h - record.c4};
             FrSetPlacement(frame, &placement);
+        } else {
+            // Neither a record nor a place of its own yet (a frame of no
+            // size): centred at its default size, until the root's form
+            // places it.
+            FrPlacement current{};
+            FrGetPlacement(frame, &current);
+            if (current.x1 == 0.0f && current.x2 == 0.0f && current.y1 == 0.0f && current.y2 == 0.0f)
+                FrSetPlacement(frame, &kDefaultPlacement);
         }
     }
 

@@ -256,18 +256,14 @@ TEST_F(UiOptions, TheCustomiseActionBroadcastsAtOnceAndLeavesTheLastTab) {
 }
 
 TEST_F(UiOptions, PlacementIsRestoredFromItsRecordAndSavedAfterADrag) {
-    // Neither 12 nor 13: the window keeps the placement a new frame has
-    // (the form's, where a form places it).
+    // Neither 12 nor 13: the record is left alone and the window, which no
+    // form places here, opens centred at its default size.
     const PrefWindowRecord odd{5, 10, 20, 30, 40};
     PrefSetWindow(69, &odd);
-    const HFrame plain = FrCreate(parent, 0, 5, CtlDefGroupProc, 0, nullptr);
     HFrame window = FrCreate(parent, 0x20, 0, UiOptionsProc, 0, u"Options");
-    FrPlacement got{}, fresh{};
-    FrGetPlacement(window, &got);
-    FrGetPlacement(plain, &fresh);
-    EXPECT_EQ(got.flags, fresh.flags);
-    EXPECT_EQ(got.x1, fresh.x1);
-    EXPECT_EQ(got.y2, fresh.y2);
+    Frame();
+    Frame();
+    ExpectRect(window, {150, 70, 850, 630});
     FrDestroy(window);
     // 13 (12 and the shown bit): the window goes where the record says, its
     // edges measured up from the parent's bottom.
