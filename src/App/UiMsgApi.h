@@ -404,6 +404,7 @@ struct UiNoData {};
     X(UI_MSG_PARTY_MINION_REMOVED, 0x10000139, const uintptr_t *) \
     X(UI_MSG_TOURNAMENT_NOTICE, 0x1000013a, const MsCliTournNotice *) \
     X(UI_MSG_PARTY_SUCCESS_NOTICE, 0x1000013b, const uintptr_t *) \
+    X(UI_MSG_CHAT_FILTER_CHANGED, 0x1000013c, const uint32_t *)        /* {the new chat filter level} */ \
     X(UI_MSG_PREF_VALUE, 0x1000013d, const uint32_t *)                 /* {index, new value} */ \
     X(UI_MSG_PREF_FLAG, 0x1000013e, const uint32_t *)                  /* {index, new value} */ \
     X(UI_MSG_PREF_ENUM, 0x1000013f, const uint32_t *)                  /* {index, new value} */ \
@@ -453,6 +454,7 @@ struct UiNoData {};
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
     X(UI_MSG_TRAVEL_CANCELLED, 0x10000170, UiNoData) \
     X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \
+    X(UI_MSG_CUSTOMIZE_MODE, 0x10000174, uint32_t)                     /* 1 while the customisation tab shows */ \
     X(UI_MSG_TRAVEL_MAP_549, 0x10000175, UiNoData) \
     X(UI_MSG_TRAVEL_BY_KEY, 0x10000176, const uint8_t *)                /* the 16-byte key */ \
     X(UI_MSG_TRAVEL_PENDING, 0x10000177, UiNoData) \

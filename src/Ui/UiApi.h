@@ -186,11 +186,19 @@ struct UiRootServices {
     uint32_t (*shellOpen)(const char *url) = nullptr;
     // The minute clock of the play-time notice; null: TimeGetMinutes.
     uint32_t (*minutes)() = nullptr;
-    // The options window's proc; null until it lands (keys 141 and 193 do
-    // nothing).
+    // The options window's proc; null: the front end's own (UiOptionsProc).
     FrProc optionsProc = nullptr;
 };
 void UiRootSetServices(const UiRootServices *services);
+
+// The options window (the root's child 0 "Options", which the root's options
+// keys and the log-in screen's options button toggle): a dialog with a
+// header and the general, graphics, sound, key binding and interface
+// customisation tabs. Creation style 0x1000: opened outside the game (its
+// own placement record; the key binding and customisation tabs disabled);
+// 0x2000: opened for customisation (that tab first, no tab remembered). It
+// broadcasts UI_MSG_CUSTOMIZE_MODE as its shown tab changes.
+uintptr_t UiOptionsProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The interface scale for a screen of that size: -1 below 801 x 601, else
 // the wanted one.
 int32_t UiScaleFor(uint32_t width, uint32_t height, int32_t wanted);

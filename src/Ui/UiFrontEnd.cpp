@@ -46,11 +46,6 @@ constexpr FrSize kTextImageArt = {16, 16}, kTextImageSize = {16, 16};
 constexpr FrPoint kTextImageView = {0, 0}, kTextImageOffset = {0, 3};
 constexpr uint32_t kFormFileId = 96337;
 
-// Map display preferences (MapSetPref types).
-constexpr uint32_t kMapPrefReflections = 1, kMapPrefTerrain = 2, kMapPrefHighDetail = 3;
-// Sound groups.
-constexpr uint32_t kSndGroupBackground = 0, kSndGroupEffects = 1, kSndGroupInterface = 2, kSndGroupMusic = 3,
-                   kSndGroupDialogue = 4;
 
 struct UiState {
     bool started;
@@ -223,9 +218,9 @@ void UiSetDefaultKeys() {
 
 void UiApplyStartSettings(const MainStartBlock *block) {
     // 1. The map's display.
-    MapSetPref(kMapPrefReflections, block->reflections);
-    MapSetPref(kMapPrefTerrain, block->terrainQuality);
-    MapSetPref(kMapPrefHighDetail, block->noLod != 0);
+    MapSetPref(kUiMapPrefReflection, block->reflections);
+    MapSetPref(kUiMapPrefTerrain, block->terrainQuality);
+    MapSetPref(kUiMapPrefHighDetail, block->noLod != 0);
     // 2. The camera's field of view and rotation speed wait for the game
     // camera; they are kept for it.
     g_ui.camera.fieldOfView = float(PrefGetEnum(kPrefEnumCameraFov));
@@ -234,11 +229,11 @@ void UiApplyStartSettings(const MainStartBlock *block) {
     AvShadowSetLevel(block->shadowQuality);
     // 4. Sound: every volume in percent.
     SndSetMasterVolume(Percent(block->volMaster));
-    SndSetVolume(kSndGroupMusic, Percent(block->volMusic));
-    SndSetVolume(kSndGroupBackground, Percent(block->volBackground));
-    SndSetVolume(kSndGroupEffects, Percent(block->volEffect));
-    SndSetVolume(kSndGroupDialogue, Percent(block->volDialog));
-    SndSetVolume(kSndGroupInterface, Percent(block->volUi));
+    SndSetVolume(kUiSndMusic, Percent(block->volMusic));
+    SndSetVolume(kUiSndBackground, Percent(block->volBackground));
+    SndSetVolume(kUiSndEffects, Percent(block->volEffect));
+    SndSetVolume(kUiSndDialogue, Percent(block->volDialog));
+    SndSetVolume(kUiSndInterface, Percent(block->volUi));
     SndSetQuality(int32_t(block->soundQuality));
     // Stereo optimisation: the devices' output held to two speakers.
     SndSetSpeakerOverride(block->soundOptimizeStereo);

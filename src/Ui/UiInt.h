@@ -32,6 +32,11 @@ uint32_t UiCheckAdapter(HGrDevice device);
 // The rule alone: 1 when the adapter warns; *remember is set when the device
 // id is to be stored in LastDevice.
 uint32_t UiAdapterWarns(uint32_t vendor, uint32_t deviceId, uint32_t lastDevice, bool *remember);
+// The map's display preferences (MapSetPref's types) and the sound
+// system's volume groups, as the front end sets them.
+enum : uint32_t { kUiMapPrefReflection = 1, kUiMapPrefTerrain = 2, kUiMapPrefHighDetail = 3 };
+enum : uint32_t { kUiSndBackground = 0, kUiSndEffects = 1, kUiSndInterface = 2, kUiSndMusic = 3, kUiSndDialogue = 4 };
+
 // The 117 default key bindings to the frame key module (broadcast 63).
 void UiSetDefaultKeys();
 // The start block's graphics and sound settings: map display, the camera's

@@ -261,10 +261,9 @@ private:
             FrDestroy(options);
             return;
         }
-        if (!S().optionsProc)
-            return;
+        const FrProc proc = S().optionsProc ? S().optionsProc : UiOptionsProc;
         const uint32_t style = state == kUiScreenGame ? (key == kKeyOptionsInGame ? 0x2020u : 0x20u) : 0x1020u;
-        const HFrame options = FrCreate(frame, style, kChildOptions, S().optionsProc, 0, u"Options");
+        const HFrame options = FrCreate(frame, style, kChildOptions, proc, 0, u"Options");
         if (!options)
             return;
         FrPushProc(options, UiCtlDlgProc, kOptionsDialogFlags);

@@ -441,6 +441,8 @@ int32_t GcSendFilterText(const char16_t *text);
 void GcSetLanguage(uint32_t language);
 
 int32_t GcGetLoginRegion();
+// The running build's number, as the servers are told it.
+uint32_t GcGetBuildNumber();
 int32_t GcGetRegion();
 void GcSetRegion(int32_t region);
 uint32_t GcGetAccountType();

@@ -437,6 +437,10 @@ void GcSetLanguage(uint32_t language) {
 // ---------------------------------------------------------------------------
 // Getters.
 // ---------------------------------------------------------------------------
+uint32_t GcGetBuildNumber() {
+    return kGcBuildNumber;
+}
+
 int32_t GcGetLoginRegion() {
     return GcData()->loginRegion;
 }
