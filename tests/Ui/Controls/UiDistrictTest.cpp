@@ -411,7 +411,8 @@ protected:
 
 TEST_F(UiDistrict, StaleCountsCloseTheListQueryAndReopenItOnTheAnswer) {
     Serve({Query(1, 0), Answer(1, {{0, 3}}), Query(2, 0), Answer(2, {{0, 5}})});
-    Drop(kDistrictStyleTravel, {kMap, 0, 0, 1});
+    Drop(kDistrictStyleTravel | kDistrictStyleFullWidth, {kMap, 0, 0, 1});
+    EXPECT_NEAR(FrLookup(List())->rect.frame[2] - FrLookup(List())->rect.frame[0], 300.0f, 0.01f) << "the full width";
     // Without counts: any district and district 1, the international
     // districts the login region shares, and the dialog.
     EXPECT_EQ(Entries().size(), 4u);
@@ -498,6 +499,7 @@ TEST_F(UiDistrict, ALanguageWithNoDistrictsTravelsWithDistrictZeroAndTheOwnDistr
     // A list that reports (no travel style) tells its owner the same.
     FrDestroy(drop);
     Drop(0, g_here);
+    EXPECT_LT(FrLookup(List())->rect.frame[2] - FrLookup(List())->rect.frame[0], 299.0f) << "its measured width";
     Choose(IndexOf(kDistrictEntryNumber, 0, 0, 1));
     EXPECT_TRUE(Same(heard.chosen, {kMap, 0, 0, 0}));
     EXPECT_EQ(heard.travels.size(), 1u);
@@ -586,6 +588,25 @@ TEST_F(UiDistrict, TheDialogOffersTheLoginRegionsKindsAndReportsItsChoice) {
     EXPECT_EQ(values(languages), (std::vector<int32_t>{0, 2, 3, 4, 5, 9, 10}));
     EXPECT_EQ(values(FrGetChild(dlg, kDistrictDlgChildDistrict)), (std::vector<int32_t>{0, 1}));
     EXPECT_TRUE(Same(UiCtlDistrictDlgSelection(dlg), {kMap, 2, 3, 0}));
+    // Cancel at the lower right, Go to its left; above them, from the right,
+    // the district, language and region lists along the top.
+    const auto rect = [&](uint32_t id) { return FrLookup(FrGetChild(dlg, int32_t(id)))->rect.frame; };
+    const auto layout = [&](bool languageShown) {
+        const float *cancel = rect(kDistrictDlgChildCancel), *go = rect(kDistrictDlgChildGo);
+        const float *district = rect(kDistrictDlgChildDistrict), *region = rect(kDistrictDlgChildRegion);
+        EXPECT_NEAR(go[2], cancel[0], 0.01f);
+        EXPECT_NEAR(go[1], cancel[1], 0.01f);
+        EXPECT_NEAR(district[2], cancel[2], 0.01f);
+        EXPECT_GE(district[1], std::max(cancel[3], go[3]) - 0.01f) << "the lists stand above the buttons";
+        EXPECT_NEAR(region[3], district[3], 0.01f);
+        EXPECT_GT(region[2] - region[0], 0.0f);
+        const float *language = rect(kDistrictDlgChildLanguage);
+        EXPECT_NEAR(region[2], languageShown ? language[0] : district[0], 0.01f);
+        if (languageShown) {
+            EXPECT_NEAR(language[2], district[0], 0.01f);
+        }
+    };
+    layout(true);
     // The international kind: one language, its list hidden; the owner hears
     // the change.
     CtlMsg81Set(regions, 3);
@@ -593,6 +614,8 @@ TEST_F(UiDistrict, TheDialogOffersTheLoginRegionsKindsAndReportsItsChoice) {
     Frame();
     EXPECT_FALSE(FrIsShown(languages));
     EXPECT_TRUE(Same(UiCtlDistrictDlgSelection(dlg), {kMap, -2, 0, 0}));
+    Frame();
+    layout(false);
     EXPECT_EQ(heard.codes.back(), uint32_t(kDistrictDlgChanged));
     // Go reports and closes.
     FrNotifyParent(FrGetChild(dlg, kDistrictDlgChildGo), kCtlNotifyClicked, 0, nullptr);
