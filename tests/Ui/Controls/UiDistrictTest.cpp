@@ -3,27 +3,18 @@
 // dialog on the headless screen with the network client asking the
 // loopback auth server for the counts (the screen's clock is the network
 // client's event clock, which the tests move on).
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "AuthPeer.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Url.h"
 #include "Client/Mission/MsCliFlowApi.h"
-#include "GcHarness.h"
 #include "LoginRoad.h"
 #include "Net/gc/GcPriv.h"
 #include "TestSupport/TestPaths.h"
-#include "Text/TextApi.h"
-#include "Text/textint.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiDistrictApi.h"
-#include "Ui/Controls/UiSkinFixture.h"
+#include "Ui/Controls/UiLoopbackFixture.h"
 
 namespace {
 namespace ui_district_test {
@@ -134,15 +125,6 @@ TEST(UiDistrictRules, EntriesKeepSignedRegionsAndServerNumbersStayInTheirBits) {
 // ---------------------------------------------------------------------------
 // The cache and the frames on loopback
 // ---------------------------------------------------------------------------
-uint32_t Ip(uint8_t last) {
-    return 0x0000007Fu | uint32_t(last) << 24;
-}
-std::string Narrow(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
 std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector<MsgPeerStep> &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -236,31 +218,12 @@ bool Same(const DistrictLocation &a, const DistrictLocation &b) {
     return a.mapId == b.mapId && a.region == b.region && a.language == b.language && a.district == b.district;
 }
 
-class UiDistrict : public UiSkinFixture {
+class UiDistrict : public UiLoopbackFixture {
 protected:
     void SetUp() override {
-        env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
-            {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}});
-        char16_t plain[64], fqdn[64];
-        DnsNameBuild(0, u"Auth", 1, 1, 64, plain, 0);
-        DnsNameBuild(0, u"Auth", 1, 1, 64, fqdn, kDnsNameFullyQualified);
-        std::ofstream(netDir.Path() + "/hosts") << "127.0.0.1 " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
-        UiSkinFixture::SetUp();
+        UiLoopbackFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(net.Open(netDir.Path()));
-        FileSetDefaultArchive(archive);
-        net.InContext([&] { prop = PropGetContext(); });
-        PropSetContext(prop);
-        // The text system's string files never arrive: texts stay encoded.
-        TextSetFileIoForTest(&kTextNeverArrivesForTest);
-        TextSetFetchCallback([](uint32_t) {}, 1024);
-        FileName rows[3];
-        for (uint32_t n = 0; n < 3; ++n) {
-            FileIdToName(8100 + n, names[n]);
-            rows[n] = names[n];
-        }
-        TextSetLanguageFiles(0, 3, rows);
         g_here = {kMap, 0, 0, 1};
         g_loginRegion = 0;
         g_sessionUp = 1;
@@ -270,7 +233,6 @@ protected:
         UiDistrictSetNet(&kLoopbackNet);
         UiCtlSetEvtOpsForTest(&kLoopEvents);
         UiDistrictCountsCreate();
-        running = true;
         g_heard = &heard;
         owner = MakeParent(OwnerProc);
         FrRegisterMsg(owner, UI_MSG_TRAVEL_DISTRICT);
@@ -284,42 +246,10 @@ protected:
         UiDistrictSetNet(nullptr);
         UiDistrictSetWorld(nullptr);
         UiCtlSetWorldQueries(nullptr);
-        if (running) {
-            Frame();
-            running = false;
-            TextSetFileIoForTest(nullptr);
-            net.Close();
-        }
-        UiSkinFixture::TearDown();
+        UiLoopbackFixture::TearDown();
         auth.reset();
     }
 
-    // One frame of the screen, then of the network client, whose
-    // notifications reach the screen's loop as the program's do.
-    void Frame(uint32_t ms = 16) override {
-        loop.Frame(ms);
-        if (!running || holdAnswers)
-            return;
-        net.Frame();
-        PropSetContext(prop);
-        for (; forwarded < net.notices.size(); ++forwarded) {
-            const std::vector<uint8_t> payload = GcNotifyPayload(net.notices[forwarded]);
-            loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
-        }
-    }
-    // Frames until the condition holds, for at most ten seconds (the server
-    // answers over real sockets).
-    template <class F>
-    bool Until(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // The auth server with a script after its opening; the client keeps
     // every message after the script in the drain.
     void Serve(const std::vector<MsgPeerStep> &script) {
@@ -331,14 +261,9 @@ protected:
     }
     // The count queries the client sent in the whole session.
     uint32_t QueriesSent() {
-        // The frames go while the text context of the network client's
-        // event context still stands.
         FrDestroy(owner);
         owner = 0;
-        Frame();
-        net.Close();
-        running = false;
-        TextSetFileIoForTest(nullptr);
+        Close();
         EXPECT_TRUE(auth->WaitDone(1)) << auth->Errors();
         EXPECT_EQ(auth->Errors(), "");
         uint32_t n = 0;
@@ -396,15 +321,7 @@ protected:
         Frame();
     }
 
-    TempDir netDir;
-    std::unique_ptr<EnvScope> env;
-    GcHarness net;
     std::unique_ptr<AuthPeer> auth;
-    CPropContext *prop = nullptr;
-    size_t forwarded = 0;
-    bool running = false;
-    bool holdAnswers = false;  // the screen runs, the network client waits
-    char16_t names[3][3] = {};
     Heard heard;
     HFrame owner = 0, drop = 0;
 };
