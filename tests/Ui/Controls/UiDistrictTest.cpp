@@ -553,7 +553,19 @@ TEST_F(UiDistrict, TheDialogOffersTheLoginRegionsKindsAndReportsItsChoice) {
     Frame();
     EXPECT_FALSE(FrIsValid(dlg));
     EXPECT_EQ(heard.codes.back(), uint32_t(kDistrictDlgCancel));
-    EXPECT_EQ(UiDistrictRegionKind(12), kDistrictKindNone);
+
+    // A region the server names that is none of the table's counts as none:
+    // the dialog selects the first kind, the drop list names no place but
+    // still offers the way out, and both say so.
+    g_loginRegion = 0;
+    dlg = open({kMap, 12, 0, 0});
+    EXPECT_TRUE(Same(UiCtlDistrictDlgSelection(dlg), {kMap, 0, 0, 0}));
+    EXPECT_NE(log.Take().find("region kind 6 is not offered"), std::string::npos);
+    FrDestroy(dlg);
+    Drop(kDistrictStyleTravel, {kMap, 12, 0, 1});
+    EXPECT_EQ(CtlMsg76Get(List()), uint32_t(-1)) << "nothing chosen";
+    EXPECT_EQ(IndexOf(kDistrictEntryMore, 7, 18, 0), int32_t(Entries().size()) - 1);
+    EXPECT_NE(log.Take().find("cannot name the place (region 12"), std::string::npos);
 }
 
 }  // namespace ui_district_test
