@@ -413,13 +413,33 @@ TEST_F(UiDistrict, ALanguageWithNoDistrictsTravelsWithDistrictZeroAndTheOwnDistr
     EXPECT_TRUE(FrIsEnabled(List()));
     EXPECT_TRUE(Same(UiCtlDistrictTarget(drop), g_here));
 
+    // The last entry opens the dialog on the player's region and language;
+    // its choice becomes the target, and Go travels there.
+    Choose(IndexOf(kDistrictEntryMore, 7, 18, 0));
+    const HFrame dialog = FrGetChild(drop, kDistrictChildDialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(UiCtlDistrictBusy(drop), kDistrictBusyDialog);
+    EXPECT_FALSE(FrIsEnabled(List()));
+    EXPECT_TRUE(Same(UiCtlDistrictDlgSelection(dialog), {kMap, 0, 0, 0}));
+    const HFrame regions = FrGetChild(dialog, kDistrictDlgChildRegion);
+    CtlMsg81Set(regions, 3);
+    FrNotifyParent(regions, kCtlDropNotifySelected, 3, nullptr);
+    Frame();
+    EXPECT_TRUE(Same(UiCtlDistrictTarget(drop), {kMap, -2, 0, 0}));
+    FrNotifyParent(FrGetChild(dialog, kDistrictDlgChildGo), kCtlNotifyClicked, 0, nullptr);
+    Frame();
+    EXPECT_FALSE(FrIsValid(dialog));
+    ASSERT_EQ(heard.travels.size(), 2u);
+    EXPECT_TRUE(Same(heard.travels[1], {kMap, -2, 0, 0}));
+    EXPECT_EQ(UiCtlDistrictBusy(drop), kDistrictBusyTravel);
+
     // A list that reports (no travel style) tells its owner the same.
     FrDestroy(drop);
     Drop(0, g_here);
     EXPECT_LT(FrLookup(List())->rect.frame[2] - FrLookup(List())->rect.frame[0], 299.0f) << "its measured width";
     Choose(IndexOf(kDistrictEntryNumber, 0, 0, 1));
     EXPECT_TRUE(Same(heard.chosen, {kMap, 0, 0, 0}));
-    EXPECT_EQ(heard.travels.size(), 1u);
+    EXPECT_EQ(heard.travels.size(), 2u);
     EXPECT_EQ(QueriesSent(), 1u);
 }
 
