@@ -62,6 +62,8 @@ enum : uint32_t {
     kPrefEnumAutoTournPartySort = 0,
     kPrefEnumDistrictLanguage = 3,  // the last visited district's language
     kPrefEnumDistrictRegion = 4,    // the last visited district's region
+    kPrefEnumDistrictLanguageNonInt = 5,  // ... outside the international districts
+    kPrefEnumDistrictRegionNonInt = 6,
     kPrefEnumFullscreenGamma = 8,
     kPrefEnumLanguage = 10,
     kPrefEnumLanguageAudio = 11,

@@ -80,6 +80,7 @@ struct MsCliTournNotice;
 struct MsnSkillFilesMsg;
 struct PrefWindowMsg;
 struct PrefWindowMsg;
+struct UiDistrictCountsMsg;
 
 // The data word of a message that carries nothing: 0.
 struct UiNoData {};
@@ -451,6 +452,7 @@ struct UiNoData {};
     X(UI_MSG_CHAR_CREATE_QUERY_KEEP, 0x10000167, UiNoData)              /* out: non-zero when creation stays */ \
     X(UI_MSG_EXIT_DIALOG_OPEN, 0x1000016b, UiNoData) \
     X(UI_MSG_OPTIONS_TOGGLE, 0x1000016c, UiNoData) \
+    X(UI_MSG_DISTRICT_COUNTS, 0x1000016d, const UiDistrictCountsMsg *) /* the (map, region) pair answered */ \
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
     X(UI_MSG_TRAVEL_CANCELLED, 0x10000170, UiNoData) \
     X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \

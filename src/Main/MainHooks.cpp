@@ -53,6 +53,7 @@
 #include "Net/Msg/MsgApi.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiDistrictApi.h"
 #include "Ui/Controls/UiIconApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
@@ -287,9 +288,11 @@ void MainRegisterFrontEndHooks() {
     static constexpr UiCtlWorldQueries kWorld = {GcGetLoginRegion, GcGetRegion,
                                                  [] { return uint32_t(MsCliGetDistrictRegion()); }};
     UiCtlSetWorldQueries(&kWorld);
-    // The contexts that live as long as the UI context (district counts, the
-    // game view and its families) register here with UiContextRegister as
-    // their floors land; until then the UI context has none to make.
+    // The contexts that live as long as the UI context register here with
+    // UiContextRegister as their floors land: the district counts first (the
+    // game view and its families to come).
+    UiContextRegister(kUiContextDistrictCounts,
+                      UiContextHooks{UiDistrictCountsCreate, UiDistrictCountsReset, UiDistrictCountsDestroy});
 
     // The screen state machine's calls into the client modules. Until the
     // log-in screens and the game view land, the game scene logs in, loads
@@ -373,8 +376,8 @@ void MainRegisterFrontEndHooks() {
         // The game scene loads and releases the map.
         .loadMap = nullptr,
         .releaseMap = nullptr,
-        // No district counts run yet.
-        .stopDistrictCounts = nullptr,
+        // Leaving the game forgets the counts no list asked for lately.
+        .stopDistrictCounts = UiDistrictCountsPurge,
         .getFlagPref = PrefGetFlag,
         .setEnumPref = PrefSetEnum,
         .resetMapOption = [] { return ParamGetFlag(kParamResetMap); },

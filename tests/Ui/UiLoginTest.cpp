@@ -24,7 +24,7 @@
 #include "Text/TextApi.h"
 #include "Text/textint.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
-#include "Ui/Controls/UiSkinFixture.h"
+#include "Ui/Controls/UiLoopbackFixture.h"
 #include "Ui/UiLoginApi.h"
 
 namespace {
@@ -43,12 +43,6 @@ ExeNetAddr Addr(uint8_t last, uint16_t port) {
     a.ip = Ip(last);
     ExeAddrSetPort(port, &a);
     return a;
-}
-std::string Narrow(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
 }
 std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector<MsgPeerStep> &b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -83,31 +77,12 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class UiLogin : public UiSkinFixture {
+class UiLogin : public UiLoopbackFixture {
 protected:
     void SetUp() override {
-        env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
-            {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}, {"LC_ALL", "en_US.UTF-8"}});
-        char16_t plain[64], fqdn[64];
-        DnsNameBuild(0, u"Auth", 1, 1, 64, plain, 0);
-        DnsNameBuild(0, u"Auth", 1, 1, 64, fqdn, kDnsNameFullyQualified);
-        std::ofstream(netDir.Path() + "/hosts") << "127.0.0.1 " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
-        UiSkinFixture::SetUp();
+        UiLoopbackFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(net.Open(netDir.Path()));
-        FileSetDefaultArchive(archive);
-        net.InContext([&] { prop = PropGetContext(); });
-        PropSetContext(prop);
-        // The text system's string files never arrive: texts stay encoded.
-        TextSetFileIoForTest(&kTextNeverArrivesForTest);
-        TextSetFetchCallback([](uint32_t) {}, 1024);
-        FileName rows[3];
-        for (uint32_t n = 0; n < 3; ++n) {
-            FileIdToName(8100 + n, names[n]);
-            rows[n] = names[n];
-        }
-        TextSetLanguageFiles(0, 3, rows);
         // The generated world's forms place the screen's controls.
         FrFormLoadFile(ProgramPath(std::string(VdWorldgenDir()) + "/96337").c_str());
         ParamSetString(kParamEmail, u"");
@@ -123,7 +98,6 @@ protected:
         g_chapterResets = g_friendResets = 0;
         g_ownName = nullptr;
         UiLoginSetServices(&kRecording);
-        running = true;
         heard = {};
         g_heard = &heard;
         parent = MakeParent();
@@ -133,49 +107,14 @@ protected:
         if (parent)
             FrDestroy(parent);
         g_heard = nullptr;
-        if (running) {
-            Frame();
-            running = false;
-            TextSetFileIoForTest(nullptr);
-            net.Close();
-        }
+        Close();
         ParamSetString(kParamEmail, u"");
         ParamSetString(kParamCharacter, u"");
         InResetForTest();
         PlatSetHostTypesText(false);
         UiLoginSetServices(nullptr);
-        UiSkinFixture::TearDown();
+        UiLoopbackFixture::TearDown();
         auth.reset();
-    }
-
-    // One frame: the screen's (it takes the window's input first: the
-    // network client's context would take it as the program's one context
-    // does), then the network client's, whose notifications reach the frames.
-    void Frame(uint32_t ms = 16) override {
-        if (!running) {
-            loop.Frame(ms);
-            return;
-        }
-        loop.Frame(ms);
-        net.Frame();
-        PropSetContext(prop);
-        for (; forwarded < net.notices.size(); ++forwarded) {
-            const std::vector<uint8_t> payload = GcNotifyPayload(net.notices[forwarded]);
-            loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
-        }
-    }
-    // Frames until the condition holds, for at most ten seconds of real time
-    // (the auth server answers over real sockets).
-    template <class F>
-    bool Until(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     // The auth server with one script, and the network client connected to
@@ -249,15 +188,8 @@ protected:
         return v;
     }
 
-    TempDir netDir;
-    std::unique_ptr<EnvScope> env;
-    GcHarness net;
     std::unique_ptr<AuthPeer> auth;
     ExeNetAddr game{};
-    CPropContext *prop = nullptr;
-    size_t forwarded = 0;
-    bool running = false;
-    char16_t names[3][3] = {};
     HFrame parent = 0, login = 0;
     Heard heard;
 };
@@ -494,7 +426,8 @@ TEST_F(UiLogin, TheChainOpensEachStepItNeedsAndCompletesWithoutOne) {
         for (int32_t region : {-2, 0, 4})
             for (uint8_t accepted : {uint8_t(16), uint8_t(17)})
                 for (uint32_t factor : {0u, 1u}) {
-                    SCOPED_TRACE(testing::Message() << status << " " << region << " " << int(accepted) << " " << factor);
+                    SCOPED_TRACE(testing::Message()
+                                 << status << " " << region << " " << int(accepted) << " " << factor);
                     // A fresh login frame each time: a step's dialog stays open.
                     FrDestroy(login);
                     Open();
@@ -510,10 +443,7 @@ TEST_F(UiLogin, TheChainOpensEachStepItNeedsAndCompletesWithoutOne) {
                     Frame();
                     // The step's dialog is child 10 + its row: validation 4,
                     // agreement 0, second factor 2.
-                    const int32_t row = status >= 2                        ? 4
-                                        : region == 0 && accepted == 16 ? 0
-                                        : factor                        ? 2
-                                                                        : -1;
+                    const int32_t row = status >= 2 ? 4 : region == 0 && accepted == 16 ? 0 : factor ? 2 : -1;
                     if (row >= 0) {
                         for (int32_t r : {0, 2, 3, 4})
                             EXPECT_EQ(FrGetChild(login, kUiLoginChildFirstDialog + uint32_t(r)) != 0, r == row) << r;

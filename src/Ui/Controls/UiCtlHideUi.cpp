@@ -224,6 +224,10 @@ uintptr_t UiCtlHoverFadeProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<CUiCtlHoverFade>::Proc(msg, value, out);
 }
 
+const UiCtlEvtOps *UiCtlEvents() {
+    return g_evt;
+}
+
 #if VD_TEST_BUILD
 void UiCtlSetEvtOpsForTest(const UiCtlEvtOps *ops) {
     g_evt = ops ? ops : &kEventSystem;

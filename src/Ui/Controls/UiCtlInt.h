@@ -6,12 +6,18 @@
 #include "App/EvtApi.h"
 #include "Engine/Frame/FrApi.h"
 
-// Where the hide-UI button registers for the input events: the event
-// system in the program, a test's event loop in its place.
+// Where the hide-UI button registers for the input events and the district
+// counts for the posted notifications: the event system in the program, a
+// test's event loop in its place.
 struct UiCtlEvtOps {
     void (*registerHandler)(uint32_t type, EvtHandlerProc handler, int32_t priority);
     void (*unregisterHandler)(uint32_t type, EvtHandlerProc handler);
 };
+const UiCtlEvtOps *UiCtlEvents();
+
+// Where the district drop list reads the player's place (UiDistrict.cpp).
+struct UiDistrictWorld;
+const UiDistrictWorld &UiDistrictWorldNow();
 
 // Opens a web page by its id (the browser, or a test's opener): the web
 // links and the links of a message's text.

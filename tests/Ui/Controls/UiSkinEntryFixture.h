@@ -15,20 +15,26 @@
 #include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
+// The current text context's string files never arrive (names holds their
+// names while the context lives); TextSetFileIoForTest(nullptr) ends it.
+inline void UiSkinTextsNeverArrive(char16_t (&names)[3][3]) {
+    TextSetFileIoForTest(&kTextNeverArrivesForTest);
+    TextSetFetchCallback([](uint32_t) {}, 1024);
+    FileName rows[3];
+    for (uint32_t n = 0; n < 3; ++n) {
+        FileIdToName(8100 + n, names[n]);
+        rows[n] = names[n];
+    }
+    TextSetLanguageFiles(0, 3, rows);
+}
+
 class UiSkinEntryFixture : public UiSkinTextFixture {
 protected:
     void SetUp() override {
         UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
             return;
-        TextSetFileIoForTest(&kTextNeverArrivesForTest);
-        TextSetFetchCallback([](uint32_t) {}, 1024);
-        FileName rows[3];
-        for (uint32_t n = 0; n < 3; ++n) {
-            FileIdToName(8100 + n, names[n]);
-            rows[n] = names[n];
-        }
-        TextSetLanguageFiles(0, 3, rows);
+        UiSkinTextsNeverArrive(names);
         parent = MakeParent();
         FrPushProc(parent, OpaqueGround, 0);
     }
