@@ -481,6 +481,26 @@ inline DdiResult DxWalkOn(DdiResult result, uint32_t step, const uint8_t **at, u
     return result == kDdiDeviceLost || result == kDdiDriverError ? kDdiOk : result;
 }
 
+// The walk over a buffer of records, in single precision: every record with
+// a whole header goes to record(cmd, left, &step, &result) with step set to
+// its size; record answers false to end the walk there, result as it
+// stands. Otherwise the walk moves on as DxWalkOn says.
+template <class Record>
+DdiResult DxWalk(uint32_t byteCount, const DdiCommand *records, Record record) {
+    DxSinglePrecision precision;
+    DdiResult result = kDdiOk;
+    const auto *at = reinterpret_cast<const uint8_t *>(records);
+    uint32_t left = byteCount;
+    while (left >= sizeof(DdiCommand)) {
+        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
+        uint32_t step = cmd->size;
+        if (!record(cmd, left, &step, &result))
+            break;
+        result = DxWalkOn(result, step, &at, &left);
+    }
+    return result;
+}
+
 // Tests swap single rows to watch the walk; returns the row it replaced.
 template <class Handler>
 Handler DxSwapHandler(Handler (&handlers)[kDdiCmdCodeCount], uint32_t code, Handler handler) {
