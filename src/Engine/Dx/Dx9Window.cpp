@@ -37,7 +37,7 @@ struct Dx9WindowFace {
     using Device = Dx9Device;
     static constexpr const char *kSource = "Dx9Dev";
     static PlatWindow *&Window(Dx9Device *d) { return d->hwnd; }
-    static const PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
+    static PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
     static const PlatRect &Client(Dx9Device *d) { return d->clientRect; }
     static PlatCursor *Cursor(Dx9Device *d) { return d->hwCursor; }
     static uint32_t CompatFlags(Dx9Device *d) { return d->adapter.compatFlags; }
@@ -115,22 +115,7 @@ uint32_t Dx9WindowCreate(Dx9Device *device) {
     } else {
         PlatDestroyCursor(transparent);  // the class keeps the cursor it was made with
     }
-    char16_t title[256];
-    OsAnsiToWide(title, Dx9Core().deviceGetTitle(device->deviceId), 256);
-    const PlatRect &wa = device->workArea;
-    PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top, Width(wa),
-                                            Height(wa), nullptr, device);
-    if (!window) {
-        DxIme().destroy(device->ime, nullptr);
-        device->ime = nullptr;
-        device->hwnd = nullptr;
-        return 0;
-    }
-    device->hwnd = window;
-    DxIme().setWindow(device->ime, window);
-
-    device->frameMargins = DxWindowFrameMargins(window);
-    return 1;
+    return DxWindowOpen<Dx9WindowFace>(device, kClassName, Dx9Core().deviceGetTitle(device->deviceId));
 }
 
 void Dx9DeviceSetWindowStyle(Dx9Device *device) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
@@ -129,8 +130,8 @@ struct DxBinding {
 };
 
 // ---------------------------------------------------------------------------
-// The game window: the procedure, Alt+Enter and the maximise command, the
-// window's move and its destruction. Face gives:
+// The game window: its opening, the procedure, Alt+Enter and the maximise
+// command, the window's move and its destruction. Face gives:
 //   Device; kSource (the assertions' source)
 //   Window(d), Margins(d), Client(d), Cursor(d)   the device's window, its
 //       frame margins, client rectangle in screen terms and hardware cursor
@@ -220,6 +221,27 @@ inline PlatRect DxWindowFrameMargins(PlatWindow *window) {
     PlatClientToScreen(window, &bottomRight);
     PlatGetWindowRect(window, &outer);
     return {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x, outer.bottom - bottomRight.y};
+}
+
+// The game window over the work area with the core's title, the device as
+// its creation data: the input method follows it and the frame's margins
+// are kept. A refused window takes the device's input method with it (0).
+template <class Face>
+uint32_t DxWindowOpen(typename Face::Device *device, const char *className, const char *coreTitle) {
+    char16_t title[256];
+    OsAnsiToWide(title, coreTitle, 256);
+    const PlatRect &wa = device->workArea;
+    PlatWindow *window = PlatCreateWindowEx(0, className, title, kWsOverlappedWindow, wa.left, wa.top,
+                                            wa.right - wa.left, wa.bottom - wa.top, nullptr, device);
+    Face::Window(device) = window;
+    if (!window) {
+        DxIme().destroy(device->ime, nullptr);
+        device->ime = nullptr;
+        return 0;
+    }
+    DxIme().setWindow(device->ime, window);
+    Face::Margins(device) = DxWindowFrameMargins(window);
+    return 1;
 }
 
 // The window's destruction (its procedure forgets the device).

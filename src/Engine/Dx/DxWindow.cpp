@@ -38,7 +38,7 @@ struct DxWindowFace {
     using Device = DxDevice;
     static constexpr const char *kSource = "DxDev";
     static PlatWindow *&Window(DxDevice *d) { return d->window; }
-    static const PlatRect &Margins(DxDevice *d) { return d->insets; }
+    static PlatRect &Margins(DxDevice *d) { return d->insets; }
     static const PlatRect &Client(DxDevice *d) { return d->client; }
     static PlatCursor *Cursor(DxDevice *d) { return d->cursor; }
     static uint32_t CompatFlags(DxDevice *d) { return d->record.compatFlags; }
@@ -185,23 +185,9 @@ uint32_t DxWindowCreate(DxDevice *device) {
 
     const PlatWndClass cls{kCsDblClks | kCsHRedraw | kCsVRedraw, DxWindowProc, nullptr, transparent, kClassName};
     PlatRegisterClass(&cls);  // refused when an earlier device registered it
-    char16_t title[256];
-    OsAnsiToWide(title, DxCallbacks().deviceGetTitle(device->id), 256);
-    const PlatRect &wa = device->workArea;
-    PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top,
-                                            wa.right - wa.left, wa.bottom - wa.top, nullptr, device);
+    const uint32_t made = DxWindowOpen<DxWindowFace>(device, kClassName, DxCallbacks().deviceGetTitle(device->id));
     PlatDestroyCursor(transparent);
-    if (!window) {
-        DxIme().destroy(device->ime, nullptr);
-        device->ime = nullptr;
-        device->window = nullptr;
-        return 0;
-    }
-    device->window = window;
-    DxIme().setWindow(device->ime, window);
-
-    device->insets = DxWindowFrameMargins(window);
-    return 1;
+    return made;
 }
 
 void DxWindowApplyStyle(DxDevice *device) {
