@@ -449,6 +449,36 @@ DdiResult DxEnumQueryRecord(Api *(*bound)(), uint32_t (*copy)(uint32_t, Record *
     return copy(index, record) ? kDdiOk : kDdiNoDevice;
 }
 
+// The device-less queries, a capability record and a display mode, over the
+// face: Api, Record and Identifier; Bound() (the library's object, null
+// without it), Copy(index, &record) (0 past the records), Identify(api,
+// record, &id), ModeCount(api, record) and Mode(api, record, index, &mode).
+template <class Face>
+struct DxEnumQueries {
+    static DdiResult Caps(const DdiCmdGetCaps *cmd) {
+        typename Face::Api *api;
+        typename Face::Record r;
+        if (const DdiResult result = DxEnumQueryRecord(&Face::Bound, &Face::Copy, cmd->recordIndex, &api, &r))
+            return result;
+        typename Face::Identifier id{};
+        Face::Identify(api, r, &id);
+        DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, r.capsFlags, r.videoMemory);
+        return kDdiOk;
+    }
+    static DdiResult Modes(const DdiCmdEnumModes *cmd) {
+        typename Face::Api *api;
+        typename Face::Record r;
+        if (const DdiResult result = DxEnumQueryRecord(&Face::Bound, &Face::Copy, cmd->recordIndex, &api, &r))
+            return result;
+        if (cmd->modeIndex >= Face::ModeCount(api, r))
+            return kDdiEndOfList;
+        D3DDISPLAYMODE mode{};
+        Face::Mode(api, r, cmd->modeIndex, &mode);
+        DxEnumAnswerMode(cmd, mode);
+        return kDdiOk;
+    }
+};
+
 // ---------------------------------------------------------------------------
 // The entry: the device table by the id the core assigns (null where no
 // device lives), the render-thread rule and the handler rows tests swap.
