@@ -512,6 +512,11 @@ class DxDrawOrder {
         }
         chain.tail = index;
     }
+    // An item into the list and into its vertex buffer's chain.
+    void Add(const Item &item) {
+        const int32_t index = int32_t(ArrayPush(m_items, item)) - 1;
+        Join(index, item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr);
+    }
     // The key changes: the chains so far go behind the items before.
     void Flush() {
         for (Chain &chain : m_chains) {
