@@ -38,7 +38,7 @@ struct Dx9WindowFace {
     static constexpr const char *kSource = "Dx9Dev";
     static PlatWindow *&Window(Dx9Device *d) { return d->hwnd; }
     static PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
-    static const PlatRect &Client(Dx9Device *d) { return d->clientRect; }
+    static PlatRect &Client(Dx9Device *d) { return d->clientRect; }
     static PlatCursor *Cursor(Dx9Device *d) { return d->hwCursor; }
     static uint32_t CompatFlags(Dx9Device *d) { return d->adapter.compatFlags; }
     static int32_t &LiveWindows() { return Dx9WindowState().liveWindows; }
@@ -201,11 +201,7 @@ void Dx9DevicePlaceWindow(Dx9Device *device, uint32_t m) {
                 y = work.bottom;
         }
     }
-    device->clientRect = {x, y, x + width, y + height};
-    Dx9DevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+    DxWindowKeepPlacement<Dx9WindowFace>(device, x, y, width, height);
 }
 
 void Dx9DeviceMoveWindow(Dx9Device *device) {

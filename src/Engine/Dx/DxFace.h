@@ -244,6 +244,17 @@ uint32_t DxWindowOpen(typename Face::Device *device, const char *className, cons
     return 1;
 }
 
+// The placement worked out for the window: its client rectangle in screen
+// terms, and the same four figures into the mode's parameter set.
+template <class Face>
+void DxWindowKeepPlacement(typename Face::Device *device, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Face::Client(device) = {x, y, x + width, y + height};
+    Face::SetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
+    Face::SetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
+    Face::SetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
+    Face::SetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+}
+
 // The window's destruction (its procedure forgets the device).
 template <class Face>
 DdiResult DxWindowDestroy(typename Face::Device *device) {

@@ -39,7 +39,7 @@ struct DxWindowFace {
     static constexpr const char *kSource = "DxDev";
     static PlatWindow *&Window(DxDevice *d) { return d->window; }
     static PlatRect &Margins(DxDevice *d) { return d->insets; }
-    static const PlatRect &Client(DxDevice *d) { return d->client; }
+    static PlatRect &Client(DxDevice *d) { return d->client; }
     static PlatCursor *Cursor(DxDevice *d) { return d->cursor; }
     static uint32_t CompatFlags(DxDevice *d) { return d->record.compatFlags; }
     static int32_t &LiveWindows() { return DxGlobal().nonHiddenCount; }
@@ -255,11 +255,7 @@ void DxWindowComputePlacement(DxDevice *device) {
         if (uint32_t(height) > maxH)
             height = int32_t(maxH);
     }
-    device->client = {x, y, x + width, y + height};
-    DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
-    DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
-    DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
-    DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+    DxWindowKeepPlacement<DxWindowFace>(device, x, y, width, height);
 }
 
 void DxWindowMove(DxDevice *device) {
