@@ -73,6 +73,14 @@ struct Dx9WindowFace {
         Dx9DevSetParam(d, set, param, value, mark);
     }
     static bool Framed(Dx9Device *d) { return !HostOf(d) && !Dx9DevParamOr(d, kGrParamBorderless, 0); }
+    static PlatWindow *Host(Dx9Device *d) { return HostOf(d); }
+    static void CheckAlive(PlatWindow *) {}
+    // A windowed device lets the cursor go; borderless, it has no frame.
+    static void Windowed(Dx9Device *d, uint32_t *style) {
+        PlatClipCursor(nullptr);
+        if (!Dx9DevParamOr(d, kGrParamBorderless, 0))
+            *style |= kWsOverlappedWindow;
+    }
 };
 
 int32_t Width(const PlatRect &r) {
@@ -119,25 +127,7 @@ uint32_t Dx9WindowCreate(Dx9Device *device) {
 }
 
 void Dx9DeviceSetWindowStyle(Dx9Device *device) {
-    DX_ASSERT(device->hwnd, "Dx9Dev", 1560, "no game window");
-    uint32_t style = uint32_t(PlatGetWindowLongPtr(device->hwnd, kGwlStyle)) & kWsVisible;
-    bool topmost = false;
-    if (PlatWindow *host = HostOf(device)) {
-        PlatSetParent(device->hwnd, host);
-        style |= kWsChild;
-    } else if (device->mode == kDxModeFullScreen) {
-        style |= kWsPopup | kWsSysMenu;
-        topmost = true;
-    } else if (device->mode == kDxModeWindowed) {
-        PlatClipCursor(nullptr);
-        if (!Dx9DevParamOr(device, kGrParamBorderless, 0))
-            style |= kWsOverlappedWindow;
-    } else {
-        return;  // hidden: no change at all
-    }
-    PlatSetWindowLongPtr(device->hwnd, kGwlStyle, intptr_t(style));
-    PlatSetWindowPos(device->hwnd, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
-                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    DxWindowApplyModeStyle<Dx9WindowFace>(device);
 }
 
 void Dx9DevicePlaceWindow(Dx9Device *device, uint32_t m) {

@@ -144,6 +144,9 @@ struct DxBinding {
 //   SelectSet(d, set), Apply(d, changes), ParamOr(d, param, fallback),
 //   SetParam(d, set, param, value, mark) the core's parameter sets
 //   Framed(d)                            the window has a frame around the client
+//   Host(d)                              the window it is a child of, or null
+//   CheckAlive(window)                   checks the window still lives
+//   Windowed(d, &style)                  a windowed device's style
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kDxChangeModeSet = 0x80;
 // SC_KEYMENU's lparam for Enter: Alt+Enter.
@@ -253,6 +256,32 @@ void DxWindowKeepPlacement(typename Face::Device *device, int32_t x, int32_t y, 
     Face::SetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
     Face::SetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
     Face::SetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+}
+
+// The window's style for the device's mode: a child of its host, a topmost
+// pop-up in full screen, or windowed as Windowed(d, &style) makes it; a
+// hidden device's window keeps its style.
+template <class Face>
+void DxWindowApplyModeStyle(typename Face::Device *device) {
+    PlatWindow *window = Face::Window(device);
+    DX_ASSERT(window, Face::kSource, 1560, "no game window");
+    Face::CheckAlive(window);
+    uint32_t style = uint32_t(PlatGetWindowLongPtr(window, kGwlStyle)) & kWsVisible;
+    bool topmost = false;
+    if (PlatWindow *host = Face::Host(device)) {
+        PlatSetParent(window, host);
+        style |= kWsChild;
+    } else if (device->mode == kDxModeFullScreen) {
+        style |= kWsPopup | kWsSysMenu;
+        topmost = true;
+    } else if (device->mode == kDxModeWindowed) {
+        Face::Windowed(device, &style);
+    } else {
+        return;  // hidden: no change at all
+    }
+    PlatSetWindowLongPtr(window, kGwlStyle, intptr_t(style));
+    PlatSetWindowPos(window, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
+                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
 }
 
 // The window's destruction (its procedure forgets the device).

@@ -65,6 +65,13 @@ struct DxWindowFace {
         DxDevSetParam(d, set, param, value, mark);
     }
     static bool Framed(DxDevice *d) { return !DxCallbacks().deviceGetParentWindow(d->id); }
+    static PlatWindow *Host(DxDevice *d) {
+        return static_cast<PlatWindow *>(DxCallbacks().deviceGetParentWindow(d->id));
+    }
+    static void CheckAlive(PlatWindow *window) {
+        DX_ASSERT(PlatIsWindow(window), "DxDev", 1561, "the game window is gone");
+    }
+    static void Windowed(DxDevice *, uint32_t *style) { *style |= kWsOverlappedWindow; }
 };
 
 }  // namespace
@@ -191,26 +198,7 @@ uint32_t DxWindowCreate(DxDevice *device) {
 }
 
 void DxWindowApplyStyle(DxDevice *device) {
-    DX_ASSERT(device->window, "DxDev", 1560, "no game window");
-    DX_ASSERT(PlatIsWindow(device->window), "DxDev", 1561, "the game window is gone");
-    uint32_t style = uint32_t(PlatGetWindowLongPtr(device->window, kGwlStyle)) & kWsVisible;
-    bool topmost;
-    if (auto *host = static_cast<PlatWindow *>(DxCallbacks().deviceGetParentWindow(device->id))) {
-        PlatSetParent(device->window, host);
-        style |= kWsChild;
-        topmost = false;
-    } else if (device->mode == kDxModeFullScreen) {
-        style |= kWsPopup | kWsSysMenu;
-        topmost = true;
-    } else if (device->mode == kDxModeWindowed) {
-        style |= kWsOverlappedWindow;
-        topmost = false;
-    } else {
-        return;  // hidden: no change at all
-    }
-    PlatSetWindowLongPtr(device->window, kGwlStyle, intptr_t(style));
-    PlatSetWindowPos(device->window, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
-                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    DxWindowApplyModeStyle<DxWindowFace>(device);
 }
 
 void DxWindowComputePlacement(DxDevice *device) {
