@@ -3,7 +3,6 @@
 // shared with the Direct3D 8 back end and this back end's own rules.
 #include <iterator>
 
-#include "Base/rtl/Str.h"
 #include "Engine/Dx/Dx9Int.h"
 
 namespace {
@@ -69,14 +68,10 @@ void Dx9CompatFill(Dx9AdapterInfo *info) {
     DX_ASSERT(d3d, "Dx9Compat", 1123, "no Direct3D 9 interface");
     D3DADAPTER_IDENTIFIER9 id{};
     Dx9CheckResult(d3d->GetAdapterIdentifier(info->adapter, 0, &id), "Dx9Compat", 1126);
-    info->pciDevice = id.DeviceId;
-    info->pciVendor = id.VendorId;
     uint32_t vendorIndex, chipClass;
-    DxCompatFindChip(id.VendorId, id.DeviceId, &vendorIndex, &chipClass);
+    DxCompatReadIds(info, id, &vendorIndex, &chipClass);
     const uint32_t system = Dx9CompatSystemCode(PlatGetVersion());
     info->compatFlags = Dx9CompatRuleFlags(vendorIndex, chipClass, system, uint64_t(id.DriverVersion)) | 0x1;
     Dx9CompatClassValues(chipClass, &info->compatA, &info->compatB);
-    info->name[0] = 0;
-    if (const char16_t *name = DxCompatVendorName(vendorIndex))
-        StrCopyW(info->name, name, kDx9NameChars);
+    DxCompatCopyVendorName(info->name, kDx9NameChars, vendorIndex);
 }
