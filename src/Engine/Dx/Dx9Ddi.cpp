@@ -218,24 +218,16 @@ DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *r
     // slot (the core sends INIT last). After DESTROY the record is freed, so
     // the rest of the buffer has none.
     Dx9Device *device = Devices::Slot(deviceId);
-
-    DxSinglePrecision precision;
-    DdiResult result = kDdiOk;
-    const auto *at = reinterpret_cast<const uint8_t *>(records);
-    uint32_t left = byteCount;
-    while (left >= sizeof(DdiCommand)) {
-        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
+    return DxWalk(byteCount, records, [&](const DdiCommand *cmd, uint32_t, uint32_t *step, DdiResult *result) {
         // A size below a header would never move on.
         DX_ASSERT(cmd->size >= sizeof(DdiCommand), "Dx9Ddi", 300, "record shorter than its header");
         if (cmd->size < sizeof(DdiCommand))
-            break;
-        uint32_t step = 0;
-        result = Dx9DdiDispatch(deviceId, device, cmd, &step);
+            return false;
+        *result = Dx9DdiDispatch(deviceId, device, cmd, step);
         if (cmd->code == DDI_CMD_DESTROY)
             device = nullptr;
-        result = DxWalkOn(result, step, &at, &left);
-    }
-    return result;
+        return true;
+    });
 }
 
 void Dx9DdiRegister() {

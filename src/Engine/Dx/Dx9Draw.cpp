@@ -466,10 +466,7 @@ void Dx9DrawBuildList(Dx9Device *device, const DdiCmdDrawBatch *batch) {
                                      &item.vertexCount);
                 item.skinned = transformed ? 1 : 0;
             }
-            const int32_t index = int32_t(ArrayPush(&items, item)) - 1;
-            IDirect3DVertexBuffer9 *buffer =
-                item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr;
-            order.Join(index, buffer);
+            order.Add(item);
         }
         step(r);
     }

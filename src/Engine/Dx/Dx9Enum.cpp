@@ -109,9 +109,22 @@ uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t 
 
 namespace {
 
-DdiResult QueryAdapter(uint32_t index, IDirect3D9 **d3d, Dx9AdapterInfo *info) {
-    return DxEnumQueryRecord(&Dx9BindGet, &Dx9EnumCopyAdapter, index, d3d, info);
-}
+struct QueryFace {
+    using Api = IDirect3D9;
+    using Record = Dx9AdapterInfo;
+    using Identifier = D3DADAPTER_IDENTIFIER9;
+    static IDirect3D9 *Bound() { return Dx9BindGet(); }
+    static uint32_t Copy(uint32_t index, Dx9AdapterInfo *out) { return Dx9EnumCopyAdapter(index, out); }
+    static void Identify(IDirect3D9 *d3d, const Dx9AdapterInfo &a, D3DADAPTER_IDENTIFIER9 *id) {
+        Dx9CheckResult(d3d->GetAdapterIdentifier(a.adapter, 0, id), "Dx9Enum", 760);
+    }
+    static uint32_t ModeCount(IDirect3D9 *d3d, const Dx9AdapterInfo &a) {
+        return d3d->GetAdapterModeCount(a.adapter, D3DFMT_X8R8G8B8);
+    }
+    static void Mode(IDirect3D9 *d3d, const Dx9AdapterInfo &a, uint32_t index, D3DDISPLAYMODE *mode) {
+        Dx9CheckResult(d3d->EnumAdapterModes(a.adapter, D3DFMT_X8R8G8B8, index, mode), "Dx9Enum", 820);
+    }
+};
 
 }  // namespace
 
@@ -142,27 +155,11 @@ void Dx9EnumClear() {
 }
 
 DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd) {
-    IDirect3D9 *d3d;
-    Dx9AdapterInfo a;
-    if (const DdiResult result = QueryAdapter(cmd->recordIndex, &d3d, &a))
-        return result;
-    D3DADAPTER_IDENTIFIER9 id{};
-    Dx9CheckResult(d3d->GetAdapterIdentifier(a.adapter, 0, &id), "Dx9Enum", 760);
-    DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, a.capsFlags, a.videoMemory);
-    return kDdiOk;
+    return DxEnumQueries<QueryFace>::Caps(cmd);
 }
 
 DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd) {
-    IDirect3D9 *d3d;
-    Dx9AdapterInfo a;
-    if (const DdiResult result = QueryAdapter(cmd->recordIndex, &d3d, &a))
-        return result;
-    if (cmd->modeIndex >= d3d->GetAdapterModeCount(a.adapter, D3DFMT_X8R8G8B8))
-        return kDdiEndOfList;
-    D3DDISPLAYMODE mode{};
-    Dx9CheckResult(d3d->EnumAdapterModes(a.adapter, D3DFMT_X8R8G8B8, cmd->modeIndex, &mode), "Dx9Enum", 820);
-    DxEnumAnswerMode(cmd, mode);
-    return kDdiOk;
+    return DxEnumQueries<QueryFace>::Modes(cmd);
 }
 
 #if VD_TEST_BUILD

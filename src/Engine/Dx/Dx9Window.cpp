@@ -37,8 +37,8 @@ struct Dx9WindowFace {
     using Device = Dx9Device;
     static constexpr const char *kSource = "Dx9Dev";
     static PlatWindow *&Window(Dx9Device *d) { return d->hwnd; }
-    static const PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
-    static const PlatRect &Client(Dx9Device *d) { return d->clientRect; }
+    static PlatRect &Margins(Dx9Device *d) { return d->frameMargins; }
+    static PlatRect &Client(Dx9Device *d) { return d->clientRect; }
     static PlatCursor *Cursor(Dx9Device *d) { return d->hwCursor; }
     static uint32_t CompatFlags(Dx9Device *d) { return d->adapter.compatFlags; }
     static int32_t &LiveWindows() { return Dx9WindowState().liveWindows; }
@@ -73,6 +73,14 @@ struct Dx9WindowFace {
         Dx9DevSetParam(d, set, param, value, mark);
     }
     static bool Framed(Dx9Device *d) { return !HostOf(d) && !Dx9DevParamOr(d, kGrParamBorderless, 0); }
+    static PlatWindow *Host(Dx9Device *d) { return HostOf(d); }
+    static void CheckAlive(PlatWindow *) {}
+    // A windowed device lets the cursor go; borderless, it has no frame.
+    static void Windowed(Dx9Device *d, uint32_t *style) {
+        PlatClipCursor(nullptr);
+        if (!Dx9DevParamOr(d, kGrParamBorderless, 0))
+            *style |= kWsOverlappedWindow;
+    }
 };
 
 int32_t Width(const PlatRect &r) {
@@ -115,44 +123,11 @@ uint32_t Dx9WindowCreate(Dx9Device *device) {
     } else {
         PlatDestroyCursor(transparent);  // the class keeps the cursor it was made with
     }
-    char16_t title[256];
-    OsAnsiToWide(title, Dx9Core().deviceGetTitle(device->deviceId), 256);
-    const PlatRect &wa = device->workArea;
-    PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top, Width(wa),
-                                            Height(wa), nullptr, device);
-    if (!window) {
-        DxIme().destroy(device->ime, nullptr);
-        device->ime = nullptr;
-        device->hwnd = nullptr;
-        return 0;
-    }
-    device->hwnd = window;
-    DxIme().setWindow(device->ime, window);
-
-    device->frameMargins = DxWindowFrameMargins(window);
-    return 1;
+    return DxWindowOpen<Dx9WindowFace>(device, kClassName, Dx9Core().deviceGetTitle(device->deviceId));
 }
 
 void Dx9DeviceSetWindowStyle(Dx9Device *device) {
-    DX_ASSERT(device->hwnd, "Dx9Dev", 1560, "no game window");
-    uint32_t style = uint32_t(PlatGetWindowLongPtr(device->hwnd, kGwlStyle)) & kWsVisible;
-    bool topmost = false;
-    if (PlatWindow *host = HostOf(device)) {
-        PlatSetParent(device->hwnd, host);
-        style |= kWsChild;
-    } else if (device->mode == kDxModeFullScreen) {
-        style |= kWsPopup | kWsSysMenu;
-        topmost = true;
-    } else if (device->mode == kDxModeWindowed) {
-        PlatClipCursor(nullptr);
-        if (!Dx9DevParamOr(device, kGrParamBorderless, 0))
-            style |= kWsOverlappedWindow;
-    } else {
-        return;  // hidden: no change at all
-    }
-    PlatSetWindowLongPtr(device->hwnd, kGwlStyle, intptr_t(style));
-    PlatSetWindowPos(device->hwnd, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
-                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    DxWindowApplyModeStyle<Dx9WindowFace>(device);
 }
 
 void Dx9DevicePlaceWindow(Dx9Device *device, uint32_t m) {
@@ -216,11 +191,7 @@ void Dx9DevicePlaceWindow(Dx9Device *device, uint32_t m) {
                 y = work.bottom;
         }
     }
-    device->clientRect = {x, y, x + width, y + height};
-    Dx9DevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
-    Dx9DevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+    DxWindowKeepPlacement<Dx9WindowFace>(device, x, y, width, height);
 }
 
 void Dx9DeviceMoveWindow(Dx9Device *device) {

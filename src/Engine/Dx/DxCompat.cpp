@@ -219,10 +219,8 @@ void DxCompatFill(DxDeviceRecord *record) {
     D3DADAPTER_IDENTIFIER8 id{};
     DxCheckResult(d3d ? d3d->GetAdapterIdentifier(record->adapter, D3DENUM_NO_WHQL_LEVEL, &id) : E_FAIL, "DxCompat",
                   1080);
-    record->pciDevice = id.DeviceId;
-    record->pciVendor = id.VendorId;
     uint32_t vendorIndex, chipClass;
-    DxCompatFindChip(id.VendorId, id.DeviceId, &vendorIndex, &chipClass);
+    DxCompatReadIds(record, id, &vendorIndex, &chipClass);
     const uint32_t system = DxCompatSystemCode(PlatGetVersion());
     record->compatFlags = DxCompatRuleFlags(vendorIndex, chipClass, system, uint64_t(id.DriverVersion));
     for (const DxClassRow &row : kDxClassRows) {
@@ -231,9 +229,13 @@ void DxCompatFill(DxDeviceRecord *record) {
             record->compatB = row.b;
         }
     }
-    record->vendorName[0] = 0;
+    DxCompatCopyVendorName(record->vendorName, kDxVendorNameChars, vendorIndex);
+}
+
+void DxCompatCopyVendorName(char16_t *out, uint32_t outChars, uint32_t vendorIndex) {
+    out[0] = 0;
     if (const char16_t *name = DxCompatVendorName(vendorIndex))
-        StrCopyW(record->vendorName, name, kDxVendorNameChars);
+        StrCopyW(out, name, outChars);
 }
 
 const char16_t *DxCompatVendorName(uint32_t vendorIndex) {

@@ -128,17 +128,8 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
     DxGlobals &g = DxGlobal();
     DxBindRenderThread(&g.threadId, "DxDdi", 76, "Direct3D 8 called from a second thread");
     DxDevice *device = Devices::Slot(deviceId);
-
-    DxSinglePrecision precision;
-    DdiResult result = kDdiOk;
-    const auto *at = reinterpret_cast<const uint8_t *>(records);
-    uint32_t left = byteCount;
-    while (left) {
-        if (left < sizeof(DdiCommand))
-            break;  // no header left to read
-        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
+    return DxWalk(byteCount, records, [&](const DdiCommand *cmd, uint32_t left, uint32_t *step, DdiResult *result) {
         const uint32_t code = cmd->code;
-        uint32_t step = cmd->size;
         switch (code) {
         case DDI_CMD_INIT: {
             const auto *init = reinterpret_cast<const DdiCmdInit *>(cmd);
@@ -146,12 +137,12 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             device = new DxDevice{};
             device->id = deviceId;
             Devices::Slot(deviceId) = device;
-            result = Run(code, device, cmd);
+            *result = Run(code, device, cmd);
             break;
         }
         case DDI_CMD_DESTROY:
             if (device) {
-                result = Run(code, device, cmd);
+                *result = Run(code, device, cmd);
                 delete device;
                 Devices::Slot(deviceId) = nullptr;
                 device = nullptr;
@@ -159,16 +150,16 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             TrimDevices();
             break;
         case DDI_CMD_GET_CAPS:
-            result = Run(code, device, cmd);
+            *result = Run(code, device, cmd);
             TrimDevices();
             break;
         case DDI_CMD_DRAW_BATCH: {
-            step = reinterpret_cast<const DdiCmdDrawBatch *>(cmd)->byteCount;
-            DX_ASSERT(step <= left, "DxDdi", 190, "draw batch longer than its buffer");
-            if (step > left)
-                return result;  // not handled: the walk ends
+            *step = reinterpret_cast<const DdiCmdDrawBatch *>(cmd)->byteCount;
+            DX_ASSERT(*step <= left, "DxDdi", 190, "draw batch longer than its buffer");
+            if (*step > left)
+                return false;  // not handled: the walk ends
             if (!(device && device->driverError))
-                result = Run(code, device, cmd);
+                *result = Run(code, device, cmd);
             break;
         }
         case DDI_CMD_DRAW_TEXTURE_SET:
@@ -179,7 +170,7 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
         case DDI_CMD_RELEASE:
         case DDI_CMD_CREATE_TEXTURES:
             Run(code, device, cmd);
-            result = kDdiOk;
+            *result = kDdiOk;
             break;
         case DDI_CMD_TEXTURE_OP:
             if (device && !device->lost)
@@ -188,12 +179,11 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
         default:
             DX_ASSERT(IsValidCode(code), "DxDdi", 250, "invalid device command");
             ASSERTMSG(device || code == DDI_CMD_ENUM_MODES, "device command for an id without a device");
-            result = Run(code, device, cmd);
+            *result = Run(code, device, cmd);
             break;
         }
-        result = DxWalkOn(result, step, &at, &left);
-    }
-    return result;
+        return true;
+    });
 }
 
 void DxDdiRegister() {

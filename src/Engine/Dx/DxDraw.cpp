@@ -320,10 +320,7 @@ void DxDrawParseBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
             DxBufferGetRange(item.vertices, &first, &item.vertexCount);
         }
         item.next = -1;
-        const int32_t index = int32_t(ArrayPush(&items, item)) - 1;
-        IDirect3DVertexBuffer8 *buffer =
-            item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr;
-        order.Join(index, buffer);
+        order.Add(item);
         next(r);
     }
     g_firstItem = order.Finish();

@@ -158,9 +158,21 @@ uint32_t DxEnumGetRecord(uint32_t index, DxDeviceRecord *out) {
 
 namespace {
 
-DdiResult QueryRecord(uint32_t index, IDirect3D8 **d3d, DxDeviceRecord *record) {
-    return DxEnumQueryRecord(&DxBindGet, &DxEnumGetRecord, index, d3d, record);
-}
+struct QueryFace {
+    using Api = IDirect3D8;
+    using Record = DxDeviceRecord;
+    using Identifier = D3DADAPTER_IDENTIFIER8;
+    static IDirect3D8 *Bound() { return DxBindGet(); }
+    static uint32_t Copy(uint32_t index, DxDeviceRecord *out) { return DxEnumGetRecord(index, out); }
+    static void Identify(IDirect3D8 *d3d, const DxDeviceRecord &r, D3DADAPTER_IDENTIFIER8 *id) {
+        DX_ASSERT(SUCCEEDED(d3d->GetAdapterIdentifier(r.adapter, D3DENUM_NO_WHQL_LEVEL, id)), "DxEnum", 378,
+                  "adapter identifier");
+    }
+    static uint32_t ModeCount(IDirect3D8 *d3d, const DxDeviceRecord &r) { return d3d->GetAdapterModeCount(r.adapter); }
+    static void Mode(IDirect3D8 *d3d, const DxDeviceRecord &r, uint32_t index, D3DDISPLAYMODE *mode) {
+        DX_ASSERT(SUCCEEDED(d3d->EnumAdapterModes(r.adapter, index, mode)), "DxEnum", 454, "display mode");
+    }
+};
 
 }  // namespace
 
@@ -189,28 +201,11 @@ void DxEnumAnswerMode(const DdiCmdEnumModes *cmd, const D3DDISPLAYMODE &mode) {
 }
 
 DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
-    IDirect3D8 *d3d;
-    DxDeviceRecord r;
-    if (const DdiResult result = QueryRecord(cmd->recordIndex, &d3d, &r))
-        return result;
-    D3DADAPTER_IDENTIFIER8 id{};
-    DX_ASSERT(SUCCEEDED(d3d->GetAdapterIdentifier(r.adapter, D3DENUM_NO_WHQL_LEVEL, &id)), "DxEnum", 378,
-              "adapter identifier");
-    DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, r.capsFlags, r.videoMemory);
-    return kDdiOk;
+    return DxEnumQueries<QueryFace>::Caps(cmd);
 }
 
 DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd) {
-    IDirect3D8 *d3d;
-    DxDeviceRecord r;
-    if (const DdiResult result = QueryRecord(cmd->recordIndex, &d3d, &r))
-        return result;
-    if (cmd->modeIndex >= d3d->GetAdapterModeCount(r.adapter))
-        return kDdiEndOfList;
-    D3DDISPLAYMODE mode{};
-    DX_ASSERT(SUCCEEDED(d3d->EnumAdapterModes(r.adapter, cmd->modeIndex, &mode)), "DxEnum", 454, "display mode");
-    DxEnumAnswerMode(cmd, mode);
-    return kDdiOk;
+    return DxEnumQueries<QueryFace>::Modes(cmd);
 }
 
 #if VD_TEST_BUILD

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
@@ -129,8 +130,8 @@ struct DxBinding {
 };
 
 // ---------------------------------------------------------------------------
-// The game window: the procedure, Alt+Enter and the maximise command, the
-// window's move and its destruction. Face gives:
+// The game window: its opening, the procedure, Alt+Enter and the maximise
+// command, the window's move and its destruction. Face gives:
 //   Device; kSource (the assertions' source)
 //   Window(d), Margins(d), Client(d), Cursor(d)   the device's window, its
 //       frame margins, client rectangle in screen terms and hardware cursor
@@ -143,6 +144,9 @@ struct DxBinding {
 //   SelectSet(d, set), Apply(d, changes), ParamOr(d, param, fallback),
 //   SetParam(d, set, param, value, mark) the core's parameter sets
 //   Framed(d)                            the window has a frame around the client
+//   Host(d)                              the window it is a child of, or null
+//   CheckAlive(window)                   checks the window still lives
+//   Windowed(d, &style)                  a windowed device's style
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kDxChangeModeSet = 0x80;
 // SC_KEYMENU's lparam for Enter: Alt+Enter.
@@ -220,6 +224,64 @@ inline PlatRect DxWindowFrameMargins(PlatWindow *window) {
     PlatClientToScreen(window, &bottomRight);
     PlatGetWindowRect(window, &outer);
     return {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x, outer.bottom - bottomRight.y};
+}
+
+// The game window over the work area with the core's title, the device as
+// its creation data: the input method follows it and the frame's margins
+// are kept. A refused window takes the device's input method with it (0).
+template <class Face>
+uint32_t DxWindowOpen(typename Face::Device *device, const char *className, const char *coreTitle) {
+    char16_t title[256];
+    OsAnsiToWide(title, coreTitle, 256);
+    const PlatRect &wa = device->workArea;
+    PlatWindow *window = PlatCreateWindowEx(0, className, title, kWsOverlappedWindow, wa.left, wa.top,
+                                            wa.right - wa.left, wa.bottom - wa.top, nullptr, device);
+    Face::Window(device) = window;
+    if (!window) {
+        DxIme().destroy(device->ime, nullptr);
+        device->ime = nullptr;
+        return 0;
+    }
+    DxIme().setWindow(device->ime, window);
+    Face::Margins(device) = DxWindowFrameMargins(window);
+    return 1;
+}
+
+// The placement worked out for the window: its client rectangle in screen
+// terms, and the same four figures into the mode's parameter set.
+template <class Face>
+void DxWindowKeepPlacement(typename Face::Device *device, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Face::Client(device) = {x, y, x + width, y + height};
+    Face::SetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
+    Face::SetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
+    Face::SetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
+    Face::SetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+}
+
+// The window's style for the device's mode: a child of its host, a topmost
+// pop-up in full screen, or windowed as Windowed(d, &style) makes it; a
+// hidden device's window keeps its style.
+template <class Face>
+void DxWindowApplyModeStyle(typename Face::Device *device) {
+    PlatWindow *window = Face::Window(device);
+    DX_ASSERT(window, Face::kSource, 1560, "no game window");
+    Face::CheckAlive(window);
+    uint32_t style = uint32_t(PlatGetWindowLongPtr(window, kGwlStyle)) & kWsVisible;
+    bool topmost = false;
+    if (PlatWindow *host = Face::Host(device)) {
+        PlatSetParent(window, host);
+        style |= kWsChild;
+    } else if (device->mode == kDxModeFullScreen) {
+        style |= kWsPopup | kWsSysMenu;
+        topmost = true;
+    } else if (device->mode == kDxModeWindowed) {
+        Face::Windowed(device, &style);
+    } else {
+        return;  // hidden: no change at all
+    }
+    PlatSetWindowLongPtr(window, kGwlStyle, intptr_t(style));
+    PlatSetWindowPos(window, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
+                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
 }
 
 // The window's destruction (its procedure forgets the device).
@@ -427,6 +489,36 @@ DdiResult DxEnumQueryRecord(Api *(*bound)(), uint32_t (*copy)(uint32_t, Record *
     return copy(index, record) ? kDdiOk : kDdiNoDevice;
 }
 
+// The device-less queries, a capability record and a display mode, over the
+// face: Api, Record and Identifier; Bound() (the library's object, null
+// without it), Copy(index, &record) (0 past the records), Identify(api,
+// record, &id), ModeCount(api, record) and Mode(api, record, index, &mode).
+template <class Face>
+struct DxEnumQueries {
+    static DdiResult Caps(const DdiCmdGetCaps *cmd) {
+        typename Face::Api *api;
+        typename Face::Record r;
+        if (const DdiResult result = DxEnumQueryRecord(&Face::Bound, &Face::Copy, cmd->recordIndex, &api, &r))
+            return result;
+        typename Face::Identifier id{};
+        Face::Identify(api, r, &id);
+        DxEnumAnswerCaps(cmd, id.Description, sizeof id.Description, r.capsFlags, r.videoMemory);
+        return kDdiOk;
+    }
+    static DdiResult Modes(const DdiCmdEnumModes *cmd) {
+        typename Face::Api *api;
+        typename Face::Record r;
+        if (const DdiResult result = DxEnumQueryRecord(&Face::Bound, &Face::Copy, cmd->recordIndex, &api, &r))
+            return result;
+        if (cmd->modeIndex >= Face::ModeCount(api, r))
+            return kDdiEndOfList;
+        D3DDISPLAYMODE mode{};
+        Face::Mode(api, r, cmd->modeIndex, &mode);
+        DxEnumAnswerMode(cmd, mode);
+        return kDdiOk;
+    }
+};
+
 // ---------------------------------------------------------------------------
 // The entry: the device table by the id the core assigns (null where no
 // device lives), the render-thread rule and the handler rows tests swap.
@@ -479,6 +571,26 @@ inline DdiResult DxWalkOn(DdiResult result, uint32_t step, const uint8_t **at, u
     *at += step;
     *left -= step;
     return result == kDdiDeviceLost || result == kDdiDriverError ? kDdiOk : result;
+}
+
+// The walk over a buffer of records, in single precision: every record with
+// a whole header goes to record(cmd, left, &step, &result) with step set to
+// its size; record answers false to end the walk there, result as it
+// stands. Otherwise the walk moves on as DxWalkOn says.
+template <class Record>
+DdiResult DxWalk(uint32_t byteCount, const DdiCommand *records, Record record) {
+    DxSinglePrecision precision;
+    DdiResult result = kDdiOk;
+    const auto *at = reinterpret_cast<const uint8_t *>(records);
+    uint32_t left = byteCount;
+    while (left >= sizeof(DdiCommand)) {
+        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
+        uint32_t step = cmd->size;
+        if (!record(cmd, left, &step, &result))
+            break;
+        result = DxWalkOn(result, step, &at, &left);
+    }
+    return result;
 }
 
 // Tests swap single rows to watch the walk; returns the row it replaced.

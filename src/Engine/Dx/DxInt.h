@@ -245,6 +245,16 @@ uint32_t DxCompatMatchRules(const DxRuleRow *rows, size_t count, uint32_t vendor
                             uint32_t system, uint64_t driverVersion);
 // The vendor's short name by vendor index, or null for one without a name.
 const char16_t *DxCompatVendorName(uint32_t vendorIndex);
+// The vendor's short name into a record's name field (empty: none).
+void DxCompatCopyVendorName(char16_t *out, uint32_t outChars, uint32_t vendorIndex);
+// An adapter's identifier read into its record (either back end's): the PCI
+// ids, and the chip's vendor index and class.
+template <class Record, class Identifier>
+void DxCompatReadIds(Record *record, const Identifier &id, uint32_t *vendorIndex, uint32_t *chipClass) {
+    record->pciDevice = id.DeviceId;
+    record->pciVendor = id.VendorId;
+    DxCompatFindChip(id.VendorId, id.DeviceId, vendorIndex, chipClass);
+}
 // A driver version product.version.subversion.build, 16 bits each, and the
 // end of every range.
 constexpr uint64_t DxDriverVersion(uint64_t product, uint64_t version, uint64_t sub, uint64_t build) {
@@ -511,6 +521,11 @@ class DxDrawOrder {
             m_items->data[chain.tail].next = index;
         }
         chain.tail = index;
+    }
+    // An item into the list and into its vertex buffer's chain.
+    void Add(const Item &item) {
+        const int32_t index = int32_t(ArrayPush(m_items, item)) - 1;
+        Join(index, item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr);
     }
     // The key changes: the chains so far go behind the items before.
     void Flush() {

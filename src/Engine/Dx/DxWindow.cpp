@@ -38,8 +38,8 @@ struct DxWindowFace {
     using Device = DxDevice;
     static constexpr const char *kSource = "DxDev";
     static PlatWindow *&Window(DxDevice *d) { return d->window; }
-    static const PlatRect &Margins(DxDevice *d) { return d->insets; }
-    static const PlatRect &Client(DxDevice *d) { return d->client; }
+    static PlatRect &Margins(DxDevice *d) { return d->insets; }
+    static PlatRect &Client(DxDevice *d) { return d->client; }
     static PlatCursor *Cursor(DxDevice *d) { return d->cursor; }
     static uint32_t CompatFlags(DxDevice *d) { return d->record.compatFlags; }
     static int32_t &LiveWindows() { return DxGlobal().nonHiddenCount; }
@@ -65,6 +65,13 @@ struct DxWindowFace {
         DxDevSetParam(d, set, param, value, mark);
     }
     static bool Framed(DxDevice *d) { return !DxCallbacks().deviceGetParentWindow(d->id); }
+    static PlatWindow *Host(DxDevice *d) {
+        return static_cast<PlatWindow *>(DxCallbacks().deviceGetParentWindow(d->id));
+    }
+    static void CheckAlive(PlatWindow *window) {
+        DX_ASSERT(PlatIsWindow(window), "DxDev", 1561, "the game window is gone");
+    }
+    static void Windowed(DxDevice *, uint32_t *style) { *style |= kWsOverlappedWindow; }
 };
 
 }  // namespace
@@ -185,46 +192,13 @@ uint32_t DxWindowCreate(DxDevice *device) {
 
     const PlatWndClass cls{kCsDblClks | kCsHRedraw | kCsVRedraw, DxWindowProc, nullptr, transparent, kClassName};
     PlatRegisterClass(&cls);  // refused when an earlier device registered it
-    char16_t title[256];
-    OsAnsiToWide(title, DxCallbacks().deviceGetTitle(device->id), 256);
-    const PlatRect &wa = device->workArea;
-    PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top,
-                                            wa.right - wa.left, wa.bottom - wa.top, nullptr, device);
+    const uint32_t made = DxWindowOpen<DxWindowFace>(device, kClassName, DxCallbacks().deviceGetTitle(device->id));
     PlatDestroyCursor(transparent);
-    if (!window) {
-        DxIme().destroy(device->ime, nullptr);
-        device->ime = nullptr;
-        device->window = nullptr;
-        return 0;
-    }
-    device->window = window;
-    DxIme().setWindow(device->ime, window);
-
-    device->insets = DxWindowFrameMargins(window);
-    return 1;
+    return made;
 }
 
 void DxWindowApplyStyle(DxDevice *device) {
-    DX_ASSERT(device->window, "DxDev", 1560, "no game window");
-    DX_ASSERT(PlatIsWindow(device->window), "DxDev", 1561, "the game window is gone");
-    uint32_t style = uint32_t(PlatGetWindowLongPtr(device->window, kGwlStyle)) & kWsVisible;
-    bool topmost;
-    if (auto *host = static_cast<PlatWindow *>(DxCallbacks().deviceGetParentWindow(device->id))) {
-        PlatSetParent(device->window, host);
-        style |= kWsChild;
-        topmost = false;
-    } else if (device->mode == kDxModeFullScreen) {
-        style |= kWsPopup | kWsSysMenu;
-        topmost = true;
-    } else if (device->mode == kDxModeWindowed) {
-        style |= kWsOverlappedWindow;
-        topmost = false;
-    } else {
-        return;  // hidden: no change at all
-    }
-    PlatSetWindowLongPtr(device->window, kGwlStyle, intptr_t(style));
-    PlatSetWindowPos(device->window, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
-                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    DxWindowApplyModeStyle<DxWindowFace>(device);
 }
 
 void DxWindowComputePlacement(DxDevice *device) {
@@ -269,11 +243,7 @@ void DxWindowComputePlacement(DxDevice *device) {
         if (uint32_t(height) > maxH)
             height = int32_t(maxH);
     }
-    device->client = {x, y, x + width, y + height};
-    DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
-    DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
-    DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
-    DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+    DxWindowKeepPlacement<DxWindowFace>(device, x, y, width, height);
 }
 
 void DxWindowMove(DxDevice *device) {

@@ -254,6 +254,14 @@ TEST_F(Dx9Adapter, CompatibilityRulesUseHalfOpenDriverRanges) {
     EXPECT_EQ(x * 10 + y, 1u);
     Dx9CompatClassValues(14, &x, &y);
     EXPECT_EQ(x * 10 + y, 10u);
+    // The rules shared with the Direct3D 8 back end stand one bit higher from
+    // 0x2000 up; 0x2000 and the any-vendor rows for systems 1..3 are this
+    // back end's own.
+    EXPECT_EQ(Dx9CompatRuleFlags(4, 30, 0, 0), 0x4000040u | 0x10000000u | 0x80u);
+    EXPECT_EQ(Dx9CompatRuleFlags(3, 0, 2, Driver(4, 14, 1, 512)) & 0x10800, 0x10800u);
+    EXPECT_EQ(Dx9CompatRuleFlags(5, 0, 2, 0), 0x10800u);
+    EXPECT_EQ(Dx9CompatRuleFlags(6, 0, 6, Driver(6, 0, 0, 0)) & 0x6000, 0x2000u);
+    EXPECT_EQ(Dx9CompatRuleFlags(6, 0, 0, Driver(5, 0, 0, 0)) & 0x6000, 0x4000u);
 }
 
 TEST_F(Dx9Adapter, RecordsPerProfile) {
