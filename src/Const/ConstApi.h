@@ -705,6 +705,10 @@ const DyeRecord *ConstHairColorGet(uint32_t set, uint32_t variant, uint32_t prof
 // Bit 0: character creation may pick the record at random.
 uint32_t ConstSkinColorFlag(uint32_t record);  // 0..160
 uint32_t ConstHairColorFlag(uint32_t record);  // 0..242
+// The record number of the profession's first colour of the set (choice j
+// is record first + j). REQUIRES: set <= 3, profession <= 10.
+uint32_t ConstSkinColorFirst(uint32_t set, uint32_t profession);
+uint32_t ConstHairColorFirst(uint32_t set, uint32_t profession);
 
 // Rows from 1; the profession column is the profession - 1 (0..9).
 uint32_t ConstCostumeGetAura(uint32_t row);
