@@ -376,6 +376,7 @@ public:
     static constexpr const char *kProcName = "CrSex";
 
     CrSex() {
+        UiCharModelLightsAcquire();
         for (uint32_t i = 0; i < 2; ++i) {
             preview[i] = UiChModelCreate();
             UiChModelAddRef(preview[i]);
@@ -386,6 +387,7 @@ public:
             UiChModelRelease(preview[i]);
             HandleCloseSafe(HandleOf(fallback[i]));
         }
+        UiCharModelLightsRelease();
     }
 
     void OnCreate(uintptr_t word) override { cr = ContextOf(word); }
@@ -479,8 +481,10 @@ private:
         GrTransLoadIdentity(GR_TRANS_MODEL);
         ArrayTruncate(&drawList, 0);
         UiChModelUpdate(preview[i], elapsed, &drawList);
-        if (drawList.count)
+        if (drawList.count) {
             UiCharModelApplyLights(drawList.count, drawList.data);
+            GrModelGroup(drawList.count, drawList.data);
+        }
         GrDeviceFlush(nullptr);
         GrDeviceSetRenderTarget(nullptr, g_targets.texture[i], 1);
         const uint32_t clear = 0;

@@ -336,6 +336,54 @@ TEST_F(CrProfessionPage, TheNameLineShowsOnlyForTheLanguagesThatNeedIt) {
 }
 
 // ---------------------------------------------------------------------------
+// The sex page
+// ---------------------------------------------------------------------------
+const CardSelectParam kSexCards{0.4f, 0.8f, -0.2f, 0.0f, 1.0f, 4};
+constexpr uint32_t kSexColours[2] = {0xFFE02020, 0xFF2020E0};
+constexpr uint32_t kTargetsBit = 0x80000;
+
+class CrSexPage : public CrFixture {
+protected:
+    void Build() {
+        Put(164467, Dds(kSexColours[0]));
+        Put(164465, Dds(kSexColours[1]));
+        Make(CrSexProc, kCrChildSex);
+        Run(1.0f);
+    }
+    Vec2 Card(uint32_t i) const { return CardCentre(kSexCards, 2, i); }
+};
+
+TEST_F(CrSexPage, WithoutRenderTargetsTheCardsShowTheirPictures) {
+    const uint32_t caps = GrDeviceGetParam(device, kGrParamCaps);
+    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamCaps, caps & ~kTargetsBit);
+    ASSERT_EQ(GrDeviceGetParam(nullptr, kGrParamCaps) & kTargetsBit, 0u);
+    Build();
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(Near(At(Card(i)), kSexColours[i])) << i << ": " << std::hex << At(Card(i));
+    // A click chooses the sex; a double click goes on.
+    const uint32_t other = 1 - CrGetSex(cr);
+    Click(Card(other));
+    EXPECT_EQ(CrGetSex(cr), other);
+    DoubleClick(Card(1 - other));
+    EXPECT_EQ(CrGetSex(cr), 1 - other);
+    EXPECT_EQ(ToldCode(kCrNotifyNext).size(), 1u);
+}
+
+TEST_F(CrSexPage, WithRenderTargetsTheCardsShowThePreviewsDrawnEachFrame) {
+    if (!(GrDeviceGetParam(nullptr, kGrParamCaps) & kTargetsBit))
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamCaps,
+                             GrDeviceGetParam(device, kGrParamCaps) | kTargetsBit);
+    Build();
+    // The previews have no composite here: each target holds only its
+    // clear colour, in place of the picture.
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t c = At(Card(i));
+        EXPECT_FALSE(Near(c, kSexColours[i])) << i << ": " << std::hex << c;
+        EXPECT_LT(Saturation(c), 60) << i << ": " << std::hex << c;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The preview driver
 // ---------------------------------------------------------------------------
 constexpr uint32_t kHelm = 501, kChest = 502, kSword = 503, kShield = 504;

@@ -15,6 +15,7 @@
 #include "App/PrefPriv.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Dx/DxTestSupport.h"
@@ -125,8 +126,10 @@ protected:
         UiFontsDefine();
         // The interactive context with the mission client's campaign masks.
         MsCliModuleRegister();
+        RandomRegister();
         context = PropContextCreate(kPropInteractive);
         PropSetContext(context);
+        RandomSetSeeds(17, 23);
         readBack = FrCreate(0, 0, 0, ReadBackProc, 0, nullptr);
         FrRegisterMsg(readBack, kFrMsgRenderDone);
         host = FrCreate(0, kFrStyleFillParent, 0, HostProc, 0, nullptr);
