@@ -74,16 +74,11 @@ uintptr_t SelectPage(const FrameMsg *msg, uintptr_t value, void *out) {
 // The creation context's calls out of the front end, answered here: no
 // server, no items.
 const CrServices kQuietServices = {
-    [] { return 0u; },
-    [] { return 7u; },
-    [](uint32_t, uint32_t) {},
-    [](uint32_t, uint32_t) {},
-    [](uint32_t) { return 0u; },
-    [](uint32_t) { return 9u; },
-    [] { return 0x0Fu; },
-    [] { return 0x0Fu; },
-    [](uint32_t, uint32_t) {},
-    [](uint32_t, uint32_t, uint32_t) { return 4u; },
+    [] { return 0u; },           [] { return 7u; },
+    [](uint32_t, uint32_t) {},   [](uint32_t, uint32_t) {},
+    [](uint32_t) { return 0u; }, [](uint32_t) { return 9u; },
+    [] { return 0x0Fu; },        [] { return 0x0Fu; },
+    [](uint32_t, uint32_t) {},   [](uint32_t, uint32_t, uint32_t) { return 4u; },
 };
 
 // The archive with the world's composites, the device, the frame system and

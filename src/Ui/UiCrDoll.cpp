@@ -22,6 +22,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/UiCharCreateApi.h"
 #include "Ui/UiCrPagesInt.h"
+#include "Ui/UiInt.h"
 #include "Ui/UiPregameApi.h"
 
 namespace ui_cr_doll {
@@ -240,23 +241,9 @@ private:
 };
 
 uintptr_t DownloadProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgClassInit: {
-        ASSERTMSG(!g_icons, "CrDownload: the icons exist already");
-        if (!g_icons) {
-            const FrCellSize cell{32, 32}, image{128, 64};
-            g_icons = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &cell, &image, FileIdName(kIconsFile).name, 8);
-        }
-        break;
-    }
-    case kFrMsgClassShutdown:
-        if (g_icons)
-            HandleClose(HandleOf(g_icons));
-        g_icons = nullptr;
-        break;
-    default:
-        break;
-    }
+    UiClassImageList(
+        msg, &g_icons,
+        UiClassImageListSpec{kIconsFile, {32, 32}, {128, 64}, 0, 8, "CrDownload: the icons exist already"});
     return UiCtlInstance<CrDownload>::Proc(msg, value, out);
 }
 

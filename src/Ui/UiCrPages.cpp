@@ -307,7 +307,8 @@ private:
         if (const HFrame n = FrGetChild(frame, kName))
             CtlTextSetText(n, name);
         if (const HFrame d = FrGetChild(frame, kDescription))
-            CtlTextSetText(d, TextEncodeIdParams(kDescriptions[p - 1], {{kNameParam, static_cast<const char16_t *>(name)}}));
+            CtlTextSetText(
+                d, TextEncodeIdParams(kDescriptions[p - 1], {{kNameParam, static_cast<const char16_t *>(name)}}));
     }
 
     CrContext *cr = nullptr;
@@ -392,8 +393,7 @@ public:
 
     void OnCreate(uintptr_t word) override { cr = ContextOf(word); }
     void OnInitialize() {
-        useTargets = (GrDeviceGetParam(nullptr, kDeviceCaps) & kCapsTargets) &&
-                     (g_targets.texture[0] || MakeTargets());
+        useTargets = (GrDeviceGetParam(nullptr, kDeviceCaps) & kCapsTargets) && (g_targets.texture[0] || MakeTargets());
         for (uint32_t i = 0; i < 2; ++i) {
             HGrTexture texture = GrTextureCreateFromFile(FileIdName(kSexPictures[i]).name, 0);
             fallback[i] = FaceOf(texture, kProfessionFlags);

@@ -26,11 +26,11 @@ enum : uint32_t {
 // The creation screen's pages, each created with the CrContext * as its
 // parameter word (Ui/UiCharCreateApi.h); the card pages notify the screen
 // kCrNotifyNext when the player confirms a card.
-uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out);       // "State", the step bar
-uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out);     // "Chapter"
-uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out);  // "Profession"
-uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out);         // "Sex"
-uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out);        // "Name"
+uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out);           // "State", the step bar
+uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out);         // "Chapter"
+uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out);      // "Profession"
+uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out);             // "Sex"
+uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out);            // "Name"
 uintptr_t CrAppearanceDollProc(const FrameMsg *msg, uintptr_t value, void *out);  // "Doll", the preview driver
 // The preview driver's child 0 "Download": an icon per equipment slot whose
 // item files are still downloading. Control messages 70 {slot} waiting and

@@ -12,6 +12,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/UiCharCreateApi.h"
 #include "Ui/UiCrPagesInt.h"
+#include "Ui/UiInt.h"
 #include "Ui/UiPregameApi.h"
 
 namespace ui_cr_state {
@@ -145,23 +146,9 @@ private:
 };
 
 uintptr_t MarkerProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgClassInit: {
-        ASSERTMSG(!g_cells, "CrState: the marker cells exist already");
-        if (!g_cells) {
-            const FrCellSize cell{32, 32}, image{64, 64};
-            g_cells = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &cell, &image, FileIdName(kCellsFile).name, 4);
-        }
-        break;
-    }
-    case kFrMsgClassShutdown:
-        if (g_cells)
-            HandleClose(HandleOf(g_cells));
-        g_cells = nullptr;
-        break;
-    default:
-        break;
-    }
+    UiClassImageList(
+        msg, &g_cells,
+        UiClassImageListSpec{kCellsFile, {32, 32}, {64, 64}, 0, 4, "CrState: the marker cells exist already"});
     return UiCtlInstance<CrMarker>::Proc(msg, value, out);
 }
 
@@ -169,7 +156,9 @@ class CrState : public CUiCtl {
 public:
     static constexpr const char *kProcName = "CrState";
 
-    void OnCreate(uintptr_t word) override { cr = reinterpret_cast<CrContext *>(*reinterpret_cast<const uintptr_t *>(word)); }
+    void OnCreate(uintptr_t word) override {
+        cr = reinterpret_cast<CrContext *>(*reinterpret_cast<const uintptr_t *>(word));
+    }
     void OnInitialize() {
         for (uint32_t i = 0; i < kMarkers; ++i) {
             const MarkerParam p{i, i, 1};
@@ -242,4 +231,17 @@ private:
 
 uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<ui_cr_state::CrState>::Proc(msg, value, out);
+}
+
+void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListSpec &spec) {
+    if (msg->id == kFrMsgClassInit) {
+        ASSERTMSG(!*list, spec.owner);
+        if (!*list)
+            *list = FrImgListCreateGrid(kImgFmtArgb8888, 7, spec.stageFlags, &spec.cell, &spec.image,
+                                        FileIdName(spec.fileId).name, spec.cells);
+    } else if (msg->id == kFrMsgClassShutdown) {
+        if (*list)
+            HandleClose(HandleOf(*list));
+        *list = nullptr;
+    }
 }

@@ -11,6 +11,8 @@
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiNameCreatorApi.h"
+#include "Ui/Controls/UiTypeKeys.h"
 #include "Ui/UiCharCreateApi.h"
 #include "Ui/UiCharCreateInt.h"
 #include "Ui/UiCrPagesInt.h"
@@ -40,7 +42,9 @@ uint32_t EquipSlotOfItem(uint32_t item) {
 const CrServices kTestServices = {
     [] { return g_services->now; },
     [] { return 0x2468u; },
-    [](uint32_t chapter, uint32_t profession) { g_services->professions.push_back({chapter, profession}); },
+    [](uint32_t chapter, uint32_t profession) {
+        g_services->professions.push_back({chapter, profession});
+    },
     [](uint32_t, uint32_t) {},
     [](uint32_t equipSlot) { return equipSlot < 9 ? g_services->equipped[equipSlot] : 0u; },
     EquipSlotOfItem,
@@ -384,6 +388,36 @@ TEST_F(CrSexPage, WithRenderTargetsTheCardsShowThePreviewsDrawnEachFrame) {
 }
 
 // ---------------------------------------------------------------------------
+// The name page
+// ---------------------------------------------------------------------------
+class CrNamePage : public CrFixture {};
+
+TEST_F(CrNamePage, TheTypedNameDecidesWhetherTheCharacterCanBeCreated) {
+    Make(CrNameProc, kCrChildName, 0);
+    const FrPoint at{100.0f, 100.0f};
+    const FrSize size{400.0f, 200.0f};
+    FrSetRect(page, &at, &size);
+    Run(0.1f);
+    EXPECT_FALSE(CrCanCreate(cr));
+    // The entry took the keyboard at creation.
+    UiTypeKeys(u"ardo vale", [this] { Frame(); });
+    EXPECT_TRUE(CrCanCreate(cr)) << "an acceptable name";
+    char16_t name[20] = {}, own[20] = {};
+    const CrNameCopy copy{20, name};
+    FrSendMsg(page, kCrNameMsgCopy, UiWord<kCrNameMsgCopy>(&copy), nullptr);
+    FrSendMsg(FrGetChild(page, 1), kUiNameMsgText, 20, own);
+    EXPECT_EQ(std::u16string(name), std::u16string(own)) << "the screen reads the entry's name";
+    EXPECT_FALSE(std::u16string(name).empty());
+    for (int i = 0; i < 9; ++i) {
+        const uint32_t back = 0x08;
+        PlatPostToTopLevel(kWmKeyDown, back, UiKeyParam(kWmKeyDown, back));
+        PlatPostToTopLevel(kWmKeyUp, back, UiKeyParam(kWmKeyUp, back));
+        Frame();
+    }
+    EXPECT_FALSE(CrCanCreate(cr)) << "an emptied name";
+}
+
+// ---------------------------------------------------------------------------
 // The preview driver
 // ---------------------------------------------------------------------------
 constexpr uint32_t kHelm = 501, kChest = 502, kSword = 503, kShield = 504;
@@ -436,11 +470,8 @@ TEST_F(CrDoll, WeaponsAndHeadArmourShowOnlyInTheBodyStepTheHeadOnlyWithItsBox) {
         int64_t head, torso, sword, shield;
     };
     const Case cases[] = {
-        {3, 0, 0, kChest, 0, 0},
-        {3, 1, 0, kChest, 0, 0},
-        {4, 0, 0, kChest, 0, kShield},
-        {4, 1, kHelm, kChest, 0, kShield},
-        {5, 1, 0, kChest, 0, 0},
+        {3, 0, 0, kChest, 0, 0},           {3, 1, 0, kChest, 0, 0}, {4, 0, 0, kChest, 0, kShield},
+        {4, 1, kHelm, kChest, 0, kShield}, {5, 1, 0, kChest, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << ", head box " << c.showHead);
@@ -499,7 +530,8 @@ TEST_F(CrDoll, AFaceChangeResendsTheWordAndAProfessionChangeUndressesFirst) {
     CrContextOnProfession(cr, 2);
     ASSERT_GE(g_scene.size(), 10u);
     for (uint32_t e = 0; e < 9; ++e)
-        EXPECT_EQ(g_scene[e], (std::pair<uint32_t, uint32_t>{kUiPregameMsgAppearancePart, e})) << "slot " << e << " emptied";
+        EXPECT_EQ(g_scene[e], (std::pair<uint32_t, uint32_t>{kUiPregameMsgAppearancePart, e}))
+            << "slot " << e << " emptied";
     EXPECT_EQ(g_scene[9], (std::pair<uint32_t, uint32_t>{kUiPregameMsgAppearance, CrGetWord(cr)}));
     EXPECT_EQ(Shown(2), kChest) << "then dressed again";
 }

@@ -189,8 +189,8 @@ protected:
     static Vec2 CardCentre(const CardSelectParam &p, uint32_t count, uint32_t i) {
         float pathWidth = 0.0f, fov = 0.0f;
         CArray<Vec3> points;
-        UiCardPathLayout(float(kW) / float(kH), p.width, p.height, p.depthEnds, p.depthMid, p.slots, &pathWidth,
-                         &fov, &points);
+        UiCardPathLayout(float(kW) / float(kH), p.width, p.height, p.depthEnds, p.depthMid, p.slots, &pathWidth, &fov,
+                         &points);
         Vec3 pos{}, tangent{};
         UiCardCurve(points.data, points.count, UiCardPathPosition(i, count, p.slots, 0.0f), &pos, &tangent);
         const float x = pos.x / (pos.z + 1.3032253f) / std::tan(fov / 2.0f);
