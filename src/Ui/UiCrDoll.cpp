@@ -280,7 +280,7 @@ public:
         if (const HFrame scene = cr ? Scene() : 0)
             FrSendMsg(scene, kUiPregameMsgShowNew, UiWord<kUiPregameMsgShowNew>(on ? 1u : 0u), nullptr);
     }
-    void OnRender(const FrRenderMsg &r) override {
+    void OnRender(const FrRenderMsg &) override {
         if (!cr || Selecting())
             return;
         for (uint32_t i = 0; i < kCrSlots; ++i) {
@@ -293,8 +293,10 @@ public:
             else if (ItemFilesReady(item))
                 SetEquip(e, item);
         }
+        // The composite jobs of the pieces just put on; the model clock is
+        // the pre-game scene's, which advances it once a frame on its tick
+        // (a second advance here would run the preview at twice its speed).
         CpsUpdate(0);
-        ModelAdvanceTime(r.fraction);
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         if (!cr)

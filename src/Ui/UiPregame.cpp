@@ -741,9 +741,11 @@ public:
             }
             break;
         case kUiPregameChildPlayStyle:
+            // Next with no style chosen (an account allowed neither) has
+            // nothing to create.
             if (n->code == 6)
                 ReturnToSelect();
-            else if (n->code == 7)
+            else if (n->code == 7 && int32_t(n->data) >= 0)
                 forward(14, n->data);
             break;
         default:

@@ -536,4 +536,12 @@ TEST_F(CrDoll, AFaceChangeResendsTheWordAndAProfessionChangeUndressesFirst) {
     EXPECT_EQ(Shown(2), kChest) << "then dressed again";
 }
 
+TEST_F(CrDoll, TheModelClockIsLeftToTheScene) {
+    Step(3);
+    Make(CrAppearanceDollProc, kCrChildDoll, 0);
+    const uint64_t before = ModelGetTime();
+    Run(0.5f);
+    EXPECT_EQ(ModelGetTime(), before) << "the pre-game advances it once a frame; a second advance doubles the speed";
+}
+
 }  // namespace cr_test

@@ -344,6 +344,9 @@ TEST_F(UiPregame, AZeroParameterShowsCharacterSelectAndThePagesFollowTheFlow) {
     FrNotifyParent(Child(kUiPregameChildPlayStyle), 7, 4, nullptr);
     ASSERT_FALSE(g_told.empty());
     EXPECT_EQ(g_told.back(), (std::pair<uint32_t, uintptr_t>{14, 4})) << "a chosen play style goes up as 14";
+    const size_t toldBefore = g_told.size();
+    FrNotifyParent(Child(kUiPregameChildPlayStyle), 7, uintptr_t(-1), nullptr);
+    EXPECT_EQ(g_told.size(), toldBefore) << "no style chosen: nothing to create";
     FrNotifyParent(Child(kUiPregameChildPlayStyle), 6, 0, nullptr);
     Frame();
     EXPECT_EQ(PageCode(), kUiPregamePageSelect);
