@@ -28,13 +28,19 @@
 #include "Ui/UiPregameApi.h"
 
 // The pages of the step bar, the campaign, profession, sex and name cards
-// and the preview come from their own files (Ui/UiCrPagesInt.h). Until they
-// land the rows are plain frames: switch this on with them.
+// and the preview come from their own files. Until they land the rows are
+// plain frames: switch this on with them (and their header in place of the
+// declarations below).
 #ifndef VD_CR_PAGES
 #define VD_CR_PAGES 0
 #endif
 #if VD_CR_PAGES
-#include "Ui/UiCrPagesInt.h"
+uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CrAppearanceDollProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out);
 #endif
 
 namespace ui_charcreate {
