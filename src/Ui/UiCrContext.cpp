@@ -44,6 +44,10 @@ uint32_t ProgramStyleCount(uint32_t kind, uint32_t campaign, uint32_t profession
     return count;
 }
 
+uint32_t ProgramColourFlag(uint32_t hair, uint32_t record) {
+    return hair ? ConstHairColorFlag(record) : ConstSkinColorFlag(record);
+}
+
 // The character client's 102 carries the chapter and the profession; the
 // item client's 138 an equipment slot and a colour.
 const CrServices kProgram = {
@@ -57,6 +61,7 @@ const CrServices kProgram = {
     MsCliGetChapterMaskD,
     SndSetMusicContext,
     ProgramStyleCount,
+    ProgramColourFlag,
 };
 const CrServices *g_services = &kProgram;
 
@@ -88,7 +93,7 @@ uint32_t Candidates(bool hair, uint32_t campaign, uint32_t sex, uint32_t profess
     const uint32_t first = hair ? ConstHairColorFirst(campaign, profession) : ConstSkinColorFirst(campaign, profession);
     uint32_t n = 0;
     for (uint32_t j = 0; j < count && n < 32; ++j) {
-        const uint32_t flag = hair ? ConstHairColorFlag(first + j) : ConstSkinColorFlag(first + j);
+        const uint32_t flag = S().colourFlag(hair ? 1 : 0, first + j);
         if (flag & 1)
             out[n++] = j;
     }
