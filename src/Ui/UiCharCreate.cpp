@@ -68,24 +68,18 @@ uintptr_t LabelButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiBtnLabelProc(msg, value, out, TextId, Style);
 }
 
-// "StateTitle": the title banner with the step's title.
+// "StateTitle": the title banner; the step's title comes as the text's own
+// message 76.
 uintptr_t TitleProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgQueryBase: {
         FrProcQuery *q = UiArg<kFrMsgQueryBase>(value);
         q->baseProc = UiCtlTitleProc;
+        q->baseParam = reinterpret_cast<uintptr_t>(TextEncodeId(kTextTitle));
         if (q->style)
             *q->style |= kStyleTitle;
         break;
     }
-    case kFrMsgInitialize: {
-        const uintptr_t r = FrDefProc(msg, value, out);
-        CtlTextSetText(msg->frame, TextEncodeId(kTextTitle));
-        return r;
-    }
-    case kCrTitleMsgText:
-        CtlTextSetText(msg->frame, UiArg<kCrTitleMsgText>(value));
-        return 1;
     default:
         break;
     }
@@ -351,7 +345,7 @@ void CharCreate::Send() {
     RewriteSlotOrder();
     uint8_t value[8] = {};
     memcpy(value, &word, sizeof word);
-    MsCliSendCharacterName(name, value);
+    CrServicesGet().sendCreate(name, value);
 }
 
 void CharCreate::OnCreated(const MsCliCharCreateData &data) {
@@ -538,16 +532,14 @@ uintptr_t CharCreate::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void 
 uintptr_t UiBtnLabelProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t textId, uint32_t style) {
     switch (msg->id) {
     case kFrMsgQueryBase: {
+        // The button beneath takes the label as its creation value, whatever
+        // value the frame was made with.
         FrProcQuery *q = UiArg<kFrMsgQueryBase>(value);
         q->baseProc = UiCtlBtnProc;
+        q->baseParam = reinterpret_cast<uintptr_t>(TextEncodeId(textId));
         if (q->style)
             *q->style |= 0x20000 | style;
         break;
-    }
-    case kFrMsgInitialize: {
-        const uintptr_t r = FrDefProc(msg, value, out);
-        CtlBtnSetText(msg->frame, TextEncodeId(textId));
-        return r;
     }
     default:
         break;

@@ -28,6 +28,8 @@ struct CrServices {
     // The flag word of a hair (hair 1) or skin colour record; bit 0: creation
     // may draw it at random.
     uint32_t (*colourFlag)(uint32_t hair, uint32_t record);
+    // Game message 145 {name, appearance word, 0}: the creation request.
+    void (*sendCreate)(const char16_t *name, const uint8_t value[8]);
 };
 const CrServices &CrServicesGet();
 

@@ -10,6 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliApi.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -62,6 +63,7 @@ const CrServices kProgram = {
     SndSetMusicContext,
     ProgramStyleCount,
     ProgramColourFlag,
+    MsCliSendCharacterName,
 };
 const CrServices *g_services = &kProgram;
 

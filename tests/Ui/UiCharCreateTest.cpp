@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "App/PrefApi.h"
+#include "Base/rtl/Str.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Const/ConstApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -79,6 +81,13 @@ const CrServices kRecording = {
     [](uint32_t hair, uint32_t record) {
         const std::vector<uint32_t> &flags = hair ? g_world->hairFlags : g_world->skinFlags;
         return record < flags.size() ? flags[record] : 0u;
+    },
+    [](const char16_t *name, const uint8_t value[8]) {
+        uint32_t word = 0;
+        memcpy(&word, value, 4);
+        char line[80];
+        snprintf(line, sizeof line, "create %s %x", std::string(name, name + StrLenW(name)).c_str(), word);
+        Log(line);
     },
 };
 
@@ -414,6 +423,273 @@ TEST(CrSlotOrder, TheNewByteGoesBeforeTheFirstGreaterName) {
               kCrSlotOrderBytes);
     EXPECT_EQ(out[kCrSlotOrderBytes], 0);
     EXPECT_EQ(out[kCrSlotOrderBytes - 1], 7);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The screen: a scripted account, a stand-in pre-game that chose slot 2 and
+// a name page that holds "Second Hero", valid.
+// ---------------------------------------------------------------------------
+struct ScreenWorld {
+    std::vector<GcCharacterEntry> characters;
+    std::vector<std::u16string> played;
+    std::vector<std::string> parent;
+    std::u16string name = u"Second Hero";
+    int32_t slot = 2;
+};
+ScreenWorld *g_screen = nullptr;
+
+GcCharacterEntry Character(const char16_t *name) {
+    GcCharacterEntry e{};
+    for (uint32_t i = 0; name[i] && i < kGcNameChars; ++i)
+        e.name[i] = name[i];
+    return e;
+}
+
+const UiChAccount kScreenAccount = [] {
+    UiChAccount a = UiChAccountGet();
+    a.character = [](uint32_t i, GcCharacterEntry *out) -> uint32_t {
+        if (i >= g_screen->characters.size())
+            return 0;
+        *out = g_screen->characters[i];
+        return 1;
+    };
+    a.play = [](const char16_t *name) { g_screen->played.push_back(name); };
+    return a;
+}();
+
+uintptr_t ScreenParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_screen) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n->code >= kFrNotifyFirstControl && n->childId == kUiGameCharCreate) {
+            std::string line = std::to_string(n->code);
+            if (n->code == kUiGameNotifyCreated && n->data) {
+                const auto *c = reinterpret_cast<const UiCreatedCharacter *>(n->data);
+                line += " " + std::string(c->name, c->name + StrLenW(c->name)) + " key " + std::to_string(c->key[0]) +
+                        " map " + std::to_string(c->mapId) + " summary " + std::to_string(c->summaryLength);
+            }
+            g_screen->parent.push_back(line);
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
+uintptr_t PregameStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kUiPregameMsgNewSlot) {
+        if (out)
+            *static_cast<int32_t *>(out) = g_screen->slot;
+        return 1;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+// The name page: the entered name is valid from the start; message 70
+// copies it.
+uintptr_t NamePage(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        if (word && *word)
+            CrSetName(reinterpret_cast<CrContext *>(*word), 1);
+    } else if (msg->id == kCrNameMsgCopy) {
+        const CrNameCopy *copy = UiArg<kCrNameMsgCopy>(value);
+        const std::u16string &n = g_screen->name;
+        for (uint32_t i = 0; i < copy->units; ++i)
+            copy->name[i] = i < n.size() ? n[i] : 0;
+        return 1;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class CharCreateScreen : public CrContextTest {
+protected:
+    void SetUp() override {
+        CrContextTest::SetUp();
+        g_screen = &screen;
+        screen.characters = {Character(u"Mirel"), Character(u"Hero")};
+        UiChSetAccountForTest(&kScreenAccount);
+        CharCreateSetRowProcForTest(kCrChildName, NamePage);
+        parent = MakeParent();
+        FrPushProc(parent, ScreenParentProc, 0);
+        pregame = FrCreate(parent, 0, kUiGamePregame, PregameStandIn, 0, nullptr);
+        // Hero keeps slot 0 and Mirel slot 1 (bytes in name order).
+        const uint8_t order[] = {1, 2};
+        UiChSlotOrderStoreBytes(order, 2);
+    }
+    void TearDown() override {
+        FrDestroy(parent);
+        CharCreateSetRowProcForTest(kCrChildName, nullptr);
+        UiChSetAccountForTest(nullptr);
+        g_screen = nullptr;
+        CrContextTest::TearDown();
+    }
+    HFrame Open(uint32_t pvp = 0) {
+        creation[0] = pvp;
+        creation[1] = pregame;
+        screenFrame = FrCreate(parent, 0, kUiGameCharCreate, CharCreateFrameProc, reinterpret_cast<uintptr_t>(creation),
+                               nullptr);
+        const FrPoint at{0, 0};
+        const FrSize whole{1000, 700};
+        FrSetRect(screenFrame, &at, &whole);
+        Frame();
+        return screenFrame;
+    }
+    HFrame Child(uint32_t id) const { return FrGetChild(screenFrame, int32_t(id)); }
+    bool Shown(uint32_t id) const {
+        const HFrame c = Child(id);
+        return c && FrIsVisible(c);
+    }
+    // The step's buttons have no form in the test's world: each goes to a
+    // place of its own, then is clicked through the window's messages.
+    void Click(uint32_t id) {
+        static const std::map<uint32_t, FrPoint> places = {
+            {kCrChildCancel, {100, 40}}, {kCrChildPrev, {300, 40}}, {kCrChildNext, {500, 40}}, {kCrChildCreate, {700, 40}}};
+        const HFrame button = Child(id);
+        ASSERT_TRUE(button) << id;
+        const FrPoint at = places.at(id);
+        Place(button, at, FrSize{120, 30});
+        MoveTo(at.x + 60, at.y + 15);
+        Press(at.x + 60, at.y + 15);
+        Release(at.x + 60, at.y + 15);
+    }
+    uint32_t Query(UiMsg code) {
+        uint32_t answer = 0xFF;
+        FrSendUiMsg(code, 0, &answer);
+        return answer;
+    }
+    std::vector<uint8_t> SlotOrder() {
+        uint8_t bytes[kUiChSlotOrderBytes + 2];
+        const uint32_t n = UiChSlotOrderLoad(bytes);
+        return std::vector<uint8_t>(bytes, bytes + n);
+    }
+    std::vector<std::string> Creates() const {
+        std::vector<std::string> out;
+        for (const std::string &l : world.log)
+            if (l.rfind("create", 0) == 0)
+                out.push_back(l.substr(0, l.rfind(' ')));
+        return out;
+    }
+
+    ScreenWorld screen;
+    HFrame parent = 0, pregame = 0, screenFrame = 0;
+    uintptr_t creation[2] = {};
+};
+
+// Each step shows its rows of the table, and the steps' buttons move
+// between them; the ends stay where they are.
+TEST_F(CharCreateScreen, NextWalksTheSixStepsAndEachShowsItsRows) {
+    Open();
+    constexpr uint32_t kMasks[kCrChildRows] = {0x08, 0x10, 0x20, 0x01, 0x38, 0x10, 0x20, 0x02,
+                                               0x04, 0x3f, 0x01, 0x20, 0x1f, 0x3e, 0x3f};
+    for (uint32_t step = 0; step < kCrStepCount; ++step) {
+        SCOPED_TRACE(step);
+        for (uint32_t row = 0; row < kCrChildRows; ++row)
+            EXPECT_EQ(Shown(row), bool(kMasks[row] >> step & 1)) << "row " << row;
+        if (step + 1 < kCrStepCount)
+            Click(kCrChildNext);
+    }
+    // Previous goes back a step at a time; on step 0 it is gone.
+    Click(kCrChildPrev);
+    EXPECT_TRUE(Shown(kCrChildNext));
+    EXPECT_FALSE(Shown(kCrChildCreate));
+    for (int i = 0; i < 4; ++i)
+        Click(kCrChildPrev);
+    EXPECT_TRUE(Shown(kCrChildChapter));
+    EXPECT_FALSE(Shown(kCrChildPrev));
+    EXPECT_TRUE(screen.parent.empty());
+}
+
+// Create on the name step: the request with the name and the current word,
+// the slot order with the new byte at its name's place, everything
+// disabled; the server's created character is selected, and once the
+// account server agrees the parent hears 8 with the record.
+TEST_F(CharCreateScreen, CreateSendsTheNameAndTheCreatedCharacterReachesTheParent) {
+    Open();
+    for (int i = 0; i < 5; ++i)
+        Click(kCrChildNext);
+    ASSERT_TRUE(Shown(kCrChildCreate));
+    EXPECT_TRUE(FrIsEnabled(Child(kCrChildCreate)));
+    world.log.clear();
+    Click(kCrChildCreate);
+    EXPECT_EQ(Creates(), (std::vector<std::string>{"create Second Hero"}));
+    // Hero, Mirel, then "Second Hero": appended.
+    EXPECT_EQ(SlotOrder(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(FrIsEnabled(Child(kCrChildPrev)));
+
+    // The server made it; its summary is longer than a record holds.
+    const uint8_t summary[70] = {6};
+    MsCliCharCreateData data{{0x30000007, 0, 0, 0}, u"Second Hero", 40, sizeof summary, summary};
+    FrPostUi<UI_MSG_CHAR_CREATE_DATA>(&data);
+    Frame();
+    EXPECT_EQ(screen.played, (std::vector<std::u16string>{u"Second Hero"}));
+    EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_KEEP), 1u);
+    EXPECT_TRUE(Child(16)) << "the network wait";
+    GcCharacterPlayRecord played{};
+    const FrPostedMsg posted{0, kGcNotifyCharacterPlay, sizeof played, &played};
+    FrBroadcast(kFrMsgPosted, reinterpret_cast<uintptr_t>(&posted), nullptr);
+    Frame();
+    EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_KEEP), 0u);
+    EXPECT_FALSE(Child(16));
+    EXPECT_EQ(screen.parent, (std::vector<std::string>{"8 Second Hero key 805306375 map 40 summary 0"}));
+    // No more requests once the server made the character.
+    world.now += 10000;
+    Frame();
+    EXPECT_EQ(Creates().size(), 1u);
+}
+
+// A name sorting first puts its byte in front.
+TEST_F(CharCreateScreen, ANameSortingFirstPrependsItsSlot) {
+    screen.name = u"Aaron";
+    screen.slot = 4;
+    Open();
+    for (int i = 0; i < 5; ++i)
+        Click(kCrChildNext);
+    Click(kCrChildCreate);
+    EXPECT_EQ(SlotOrder(), (std::vector<uint8_t>{5, 1, 2}));
+}
+
+// A rejected name re-enables the screen with the name put back and the
+// result dialog, whose second button sends again; a refused change of
+// character shows the account's result and its button leaves.
+TEST_F(CharCreateScreen, ARejectionShowsTheResultAndItsButtonSendsAgain) {
+    Open();
+    for (int i = 0; i < 5; ++i)
+        Click(kCrChildNext);
+    world.log.clear();
+    Click(kCrChildCreate);
+    const int32_t result = 104;
+    FrPostUi<UI_MSG_CHAR_CREATE_RESULT>(&result);
+    Frame();
+    EXPECT_TRUE(FrIsEnabled(Child(kCrChildPrev)));
+    EXPECT_TRUE(FrIsEnabled(Child(kCrChildCreate)));
+    const HFrame dialog = Child(kCrChildFailure);
+    ASSERT_TRUE(dialog);
+    FrNotifyParent(dialog, kUiGameNotifyNo, 0, nullptr);
+    Frame();
+    EXPECT_EQ(Creates(), (std::vector<std::string>{"create Second Hero", "create Second Hero"}));
+
+    MsCliCharCreateData data{{1, 2, 3, 4}, u"Second Hero", 40, 0, nullptr};
+    FrPostUi<UI_MSG_CHAR_CREATE_DATA>(&data);
+    GcCharacterPlayRecord refused{};
+    refused.result = 37;
+    const FrPostedMsg posted{0, kGcNotifyCharacterPlay, sizeof refused, &refused};
+    FrBroadcast(kFrMsgPosted, reinterpret_cast<uintptr_t>(&posted), nullptr);
+    Frame();
+    const HFrame accountResult = Child(kCrChildResult);
+    ASSERT_TRUE(accountResult);
+    FrNotifyParent(accountResult, kUiGameNotifyYes, 0, nullptr);
+    Frame();
+    EXPECT_EQ(screen.parent, (std::vector<std::string>{"6"}));
+}
+
+TEST_F(CharCreateScreen, CancelMakesTheQueryAnswerOne) {
+    Open();
+    EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_CANCELLED), 0u);
+    Click(kCrChildCancel);
+    EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_CANCELLED), 1u);
+    EXPECT_EQ(screen.parent, (std::vector<std::string>{"7"}));
 }
 
 }  // namespace
