@@ -199,7 +199,7 @@ private:
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
     void Create(const uintptr_t *param);
     void Destroy();
-    void ShowStep();
+    void CharCreateShowStep();
     void Next();
     void Previous();
     void Cancel();
@@ -225,7 +225,7 @@ void CharCreate::Create(const uintptr_t *param) {
     context = CrContextCreate(preGame);
     CrContextEnterMode(context, pvp == 1 ? 1 : 0);
     FrCreate(frame, 0, kCrChildDoll, g_rows[kCrChildDoll], reinterpret_cast<uintptr_t>(context), kRows[kCrChildDoll].name);
-    ShowStep();
+    CharCreateShowStep();
     for (uint32_t code : kRegistered)
         FrRegisterMsg(frame, code);
 }
@@ -240,7 +240,7 @@ void CharCreate::Destroy() {
     context = nullptr;
 }
 
-void CharCreate::ShowStep() {
+void CharCreate::CharCreateShowStep() {
     const uint32_t step = CrGetStep(context);
     if (step >= kCrStepCount)
         return;
@@ -519,7 +519,7 @@ uintptr_t CharCreate::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void 
             FrEnable(c, CrCanCreate(context));
         return 1;
     case CR_MSG_STEP:
-        ShowStep();
+        CharCreateShowStep();
         return 1;
     default:
         break;
