@@ -195,6 +195,10 @@ private:
     uint32_t mapId = 0;
     uint32_t summaryLength = 0;
     uint8_t summary[kSummaryBytes] = {};
+    // The stored slot order before the first creation request.
+    uint8_t savedOrder[kUiChSlotOrderBytes + 2] = {};
+    uint32_t savedOrderLength = 0;
+    bool savedOrderKept = false;
 
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
     void Create(const uintptr_t *param);
@@ -310,8 +314,15 @@ void CharCreate::CopyName() {
 }
 
 void CharCreate::RewriteSlotOrder() {
-    uint8_t old[kUiChSlotOrderBytes + 2];
-    const uint32_t oldLength = UiChSlotOrderLoad(old);
+    // A request sent again after a rejection (perhaps with another name)
+    // starts from the order as it was before the first one, so the new
+    // character's byte goes in once.
+    if (!savedOrderKept) {
+        savedOrderLength = UiChSlotOrderLoad(savedOrder);
+        savedOrderKept = true;
+    }
+    const uint8_t *old = savedOrder;
+    const uint32_t oldLength = savedOrderLength;
     const UiChAccount &account = UiChAccountGet();
     struct Named {
         char16_t name[kGcNameChars + 1];

@@ -4,17 +4,34 @@
 // screen driven by clicks through the window seam.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/PrefApi.h"
 #include "Base/rtl/Str.h"
+#include "AuthPeer.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Url.h"
+#include "Client/Acct/AcctCliApi.h"
+#include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliFlowApi.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Mission/MsnApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "GcHarness.h"
+#include "LoginRoad.h"
+#include "Net/gc/GcPriv.h"
+#include "Text/textint.h"
+#include "Ui/UiApi.h"
+#include "WorldCreate.h"
+#include "WorldGame.h"
 #include "Const/ConstApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -439,6 +456,7 @@ struct ScreenWorld {
     std::vector<std::string> parent;
     std::u16string name = u"Second Hero";
     int32_t slot = 2;
+    uint32_t opened = 0;  // UI_MSG_CHAR_CREATE_OPEN heard
 };
 ScreenWorld *g_screen = nullptr;
 
@@ -462,6 +480,10 @@ const UiChAccount kScreenAccount = [] {
 }();
 
 uintptr_t ScreenParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAR_CREATE_OPEN && g_screen) {
+        ++g_screen->opened;
+        return 1;
+    }
     if (msg->id == kFrMsgNotifyChild && g_screen) {
         const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->code >= kFrNotifyFirstControl && n->childId == kUiGameCharCreate) {
@@ -690,6 +712,201 @@ TEST_F(CharCreateScreen, CancelMakesTheQueryAnswerOne) {
     Click(kCrChildCancel);
     EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_CANCELLED), 1u);
     EXPECT_EQ(screen.parent, (std::vector<std::string>{"7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Creation with real input against the loopback creation server: the
+// network client on its own context beside the screen's loop, the mission
+// client's game connection to the creation server, the account server's
+// change of character.
+// ---------------------------------------------------------------------------
+uint32_t LoopIp(uint8_t last) {
+    return 0x0000007Fu | uint32_t(last) << 24;
+}
+ExeNetAddr LoopAddr(uint8_t last, uint16_t port) {
+    ExeNetAddr a{};
+    a.family = kExeAddrFamilyInet;
+    a.ip = LoopIp(last);
+    ExeAddrSetPort(port, &a);
+    return a;
+}
+std::vector<MsgPeerStep> Joined(std::vector<MsgPeerStep> a, const std::vector<MsgPeerStep> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::string NarrowAll(const char16_t *text) {
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(char(*text));
+    return out;
+}
+
+// The context's requests but the creation request, which goes on the wire.
+CrServices LoopServices() {
+    CrServices s = kRecording;
+    s.sendCreate = MsCliSendCharacterName;
+    return s;
+}
+const CrServices kLoopServices = LoopServices();
+
+class CharCreateLoop : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        AgModuleRegister();
+        MsCliModuleRegister();
+        AcctCliModuleRegister();
+        env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
+            {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}, {"LC_ALL", "en_US.UTF-8"}});
+        char16_t plain[64], fqdn[64];
+        DnsNameBuild(0, u"Auth", 1, 1, 64, plain, 0);
+        DnsNameBuild(0, u"Auth", 1, 1, 64, fqdn, kDnsNameFullyQualified);
+        std::ofstream(netDir.Path() + "/hosts") << "127.0.0.1 " << NarrowAll(plain) << " " << NarrowAll(fqdn) << "\n";
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(net.Open(netDir.Path()));
+        FileSetDefaultArchive(archive);
+        net.InContext([&] { prop = PropGetContext(); });
+        PropSetContext(prop);
+        TextSetFileIoForTest(&kTextNeverArrivesForTest);
+        TextSetFetchCallback([](uint32_t) {}, 1024);
+        running = true;
+        g_world = &world;
+        g_screen = &screen;
+        CrSetServicesForTest(&kLoopServices);
+        CharCreateSetRowProcForTest(kCrChildName, NamePage);
+        parent = MakeParent();
+        FrPushProc(parent, ScreenParentProc, 0);
+        FrRegisterMsg(parent, UI_MSG_CHAR_CREATE_OPEN);
+        pregame = FrCreate(parent, 0, kUiGamePregame, PregameStandIn, 0, nullptr);
+        PrefSetString(kPrefStringSlotOrder, u"");
+    }
+    void TearDown() override {
+        if (parent)
+            FrDestroy(parent);
+        CharCreateSetRowProcForTest(kCrChildName, nullptr);
+        CrSetServicesForTest(nullptr);
+        g_screen = nullptr;
+        g_world = nullptr;
+        if (running) {
+            Frame();
+            running = false;
+            net.InContext([] {
+                MsCliFlowSetWorldForTest(nullptr);
+                MsCliSetWorldForTest(nullptr);
+            });
+            TextSetFileIoForTest(nullptr);
+            net.Close();
+        }
+        UiSkinFixture::TearDown();
+        auth.reset();
+        game.reset();
+    }
+    // The screen's frame, then the network client's, whose notifications
+    // reach the frames as the program's one context passes them.
+    void Frame(uint32_t ms = 16) override {
+        loop.Frame(ms);
+        if (!running)
+            return;
+        net.Frame();
+        PropSetContext(prop);
+        for (; forwarded < net.notices.size(); ++forwarded) {
+            const std::vector<uint8_t> payload = GcNotifyPayload(net.notices[forwarded]);
+            loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
+        }
+    }
+    template <class F>
+    bool Until(F done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void Click(uint32_t id) {
+        const HFrame button = FrGetChild(screenFrame, int32_t(id));
+        ASSERT_TRUE(button) << id;
+        const FrPoint at{float(100 + 200 * (id - kCrChildCancel)), 40};
+        Place(button, at, FrSize{120, 30});
+        MoveTo(at.x + 60, at.y + 15);
+        Press(at.x + 60, at.y + 15);
+        Release(at.x + 60, at.y + 15);
+    }
+
+    TempDir netDir;
+    std::unique_ptr<EnvScope> env;
+    GcHarness net;
+    std::unique_ptr<AuthPeer> auth, game;
+    CPropContext *prop = nullptr;
+    size_t forwarded = 0;
+    bool running = false;
+    CrWorld world;
+    ScreenWorld screen;
+    HFrame parent = 0, pregame = 0, screenFrame = 0;
+    uintptr_t creation[2] = {};
+    MsCliWorld clientWorld{};
+    MsCliFlowWorld flowWorld{};
+};
+
+TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheParent) {
+    auth = std::make_unique<AuthPeer>(LoopIp(1));
+    game = std::make_unique<AuthPeer>(LoopIp(5), auth->Port());
+    const ExeNetAddr server = LoopAddr(5, auth->Port());
+    auth->Add(Joined(Joined(AuthPeerOpening(), {MsgPeerExpect(41), MsgPeerSend(WorldCreateTravelReply(1, server))}),
+                     Joined(WorldCreateSelectReplies(3, u"Second Hero", server), {MsgPeerDrain()})));
+    const uint8_t summary[12] = {6, 0, 0, 0, kWorldGameMap};
+    game->SetRole(0, WorldCreateOpening());
+    game->Add(WorldCreateScript(u"Second Hero", {{104}, {0}}, MsgPeerBytes(summary, summary + sizeof summary)));
+    auth->Start();
+    game->Start();
+    net.Start(auth->Port());
+    ASSERT_TRUE(Until([&] { return net.Has(kGcNotifyHello); })) << auth->Errors();
+    net.InContext([&] {
+        MsnMsgRegisterChannel();
+        clientWorld = MsCliRealWorld();
+        MsCliSetWorldForTest(&clientWorld);
+        flowWorld = MsCliFlowRealWorld();
+        flowWorld.prefEnum = [](uint32_t) { return 0u; };
+        MsCliFlowSetWorldForTest(&flowWorld);
+        MsCliGameAttach();
+        const uint8_t block[16] = {};
+        MsCliRequestTravel(kWorldCreateServiceKind, block);
+    });
+    // The travel asks with serial 1 and the connect with 2: the change of
+    // character is the third request. The creation server opens creation;
+    // the machine would make the screen.
+    ASSERT_TRUE(Until([&] { return screen.opened > 0; })) << game->Errors() << auth->Errors();
+    creation[1] = pregame;
+    screenFrame = FrCreate(parent, 0, kUiGameCharCreate, CharCreateFrameProc, reinterpret_cast<uintptr_t>(creation),
+                           nullptr);
+    const FrPoint at{0, 0};
+    const FrSize whole{1000, 700};
+    FrSetRect(screenFrame, &at, &whole);
+    Frame();
+    for (int i = 0; i < 5; ++i)
+        Click(kCrChildNext);
+    Click(kCrChildCreate);
+    // The server rejects the first request: the screen comes back with the
+    // result, whose second button sends again.
+    ASSERT_TRUE(Until([&] { return FrGetChild(screenFrame, kCrChildFailure) != 0; })) << game->Errors();
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(screenFrame, kCrChildCreate)));
+    FrNotifyParent(FrGetChild(screenFrame, kCrChildFailure), kUiGameNotifyNo, 0, nullptr);
+    // Created: the account server changes to it, and the parent hears 8.
+    ASSERT_TRUE(Until([&] { return !screen.parent.empty(); })) << game->Errors() << auth->Errors();
+    EXPECT_EQ(screen.parent,
+              (std::vector<std::string>{"8 Second Hero key " + std::to_string(kWorldCreateKey) + " map 40 summary 12"}));
+    uint8_t order[kUiChSlotOrderBytes + 2];
+    ASSERT_EQ(UiChSlotOrderLoad(order), 1u);
+    EXPECT_EQ(order[0], 3) << "the pre-game's slot 2";
+    EXPECT_EQ(game->Errors(), "");
+    EXPECT_EQ(auth->Errors(), "");
 }
 
 }  // namespace
