@@ -79,6 +79,8 @@ const CrServices kQuietServices = {
     [](uint32_t) { return 0u; }, [](uint32_t) { return 9u; },
     [] { return 0x0Fu; },        [] { return 0x0Fu; },
     [](uint32_t, uint32_t) {},   [](uint32_t, uint32_t, uint32_t) { return 4u; },
+    [](uint32_t, uint32_t) { return 1u; },
+    [](const char16_t *, const uint8_t *) {},
 };
 
 // The archive with the world's composites, the device, the frame system and

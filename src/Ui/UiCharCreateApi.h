@@ -245,6 +245,6 @@ VD_UI_PAYLOAD(kCrTitleMsgText, const char16_t *)
 
 // The body of a labelled button's class procedure: it names the product
 // button skin as base, adds style 0x20000 | style and gives the button the
-// text once the frame is made. A button class is a procedure that calls it
+// text as its creation value. A button class is a procedure that calls it
 // with its text (the creation steps, the account wizards, the load screen).
 uintptr_t UiBtnLabelProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t textId, uint32_t style);

@@ -25,6 +25,11 @@ struct CrServices {
     // The composite data's face (kind 11 - sex) and hair style (13 - sex)
     // models of a campaign and profession.
     uint32_t (*styleCount)(uint32_t kind, uint32_t campaign, uint32_t profession);
+    // The flag word of a hair (hair 1) or skin colour record; bit 0: creation
+    // may draw it at random.
+    uint32_t (*colourFlag)(uint32_t hair, uint32_t record);
+    // Game message 145 {name, appearance word, 0}: the creation request.
+    void (*sendCreate)(const char16_t *name, const uint8_t value[8]);
 };
 const CrServices &CrServicesGet();
 

@@ -10,6 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliApi.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -44,6 +45,10 @@ uint32_t ProgramStyleCount(uint32_t kind, uint32_t campaign, uint32_t profession
     return count;
 }
 
+uint32_t ProgramColourFlag(uint32_t hair, uint32_t record) {
+    return hair ? ConstHairColorFlag(record) : ConstSkinColorFlag(record);
+}
+
 // The character client's 102 carries the chapter and the profession; the
 // item client's 138 an equipment slot and a colour.
 const CrServices kProgram = {
@@ -57,6 +62,8 @@ const CrServices kProgram = {
     MsCliGetChapterMaskD,
     SndSetMusicContext,
     ProgramStyleCount,
+    ProgramColourFlag,
+    MsCliSendCharacterName,
 };
 const CrServices *g_services = &kProgram;
 
@@ -88,7 +95,7 @@ uint32_t Candidates(bool hair, uint32_t campaign, uint32_t sex, uint32_t profess
     const uint32_t first = hair ? ConstHairColorFirst(campaign, profession) : ConstSkinColorFirst(campaign, profession);
     uint32_t n = 0;
     for (uint32_t j = 0; j < count && n < 32; ++j) {
-        const uint32_t flag = hair ? ConstHairColorFlag(first + j) : ConstSkinColorFlag(first + j);
+        const uint32_t flag = S().colourFlag(hair ? 1 : 0, first + j);
         if (flag & 1)
             out[n++] = j;
     }

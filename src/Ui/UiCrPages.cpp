@@ -10,7 +10,6 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
-#include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Gr/GrBuild.h"
@@ -28,6 +27,7 @@
 #include "Ui/Controls/UiNameCreatorApi.h"
 #include "Ui/UiCardSelectApi.h"
 #include "Ui/UiCharCreateApi.h"
+#include "Ui/UiCharCreateInt.h"
 #include "Ui/UiCrPagesInt.h"
 
 namespace ui_cr_pages {
@@ -181,7 +181,9 @@ private:
         if (!cr)
             return;
         const HFrame cards = MakeCards(frame, kChapterParam);
-        const uint32_t mask = CrIsPvp(cr) ? MsCliGetChapterMaskD() : MsCliGetChapterMask();
+        // The mission client's masks, through the creation's services.
+        const CrServices &services = CrServicesGet();
+        const uint32_t mask = CrIsPvp(cr) ? services.chapterMaskD() : services.chapterMask();
         uint32_t selected = 0;
         for (uint32_t i = 1; i <= kCrCampaigns; ++i) {
             const bool owned = (mask >> i) & 1;

@@ -52,6 +52,8 @@ const CrServices kTestServices = {
     MsCliGetChapterMaskD,
     [](uint32_t, uint32_t) {},
     [](uint32_t, uint32_t, uint32_t) { return 4u; },
+    [](uint32_t, uint32_t) { return 1u; },
+    [](const char16_t *, const uint8_t *) {},
 };
 
 uintptr_t SceneProc(const FrameMsg *msg, uintptr_t value, void *out) {

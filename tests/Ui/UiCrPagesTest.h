@@ -16,6 +16,8 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
+#include "Base/exe/ExeApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Dx/DxTestSupport.h"
@@ -127,8 +129,10 @@ protected:
         // The interactive context with the mission client's campaign masks.
         MsCliModuleRegister();
         RandomRegister();
+        TimeRegister();
         context = PropContextCreate(kPropInteractive);
         PropSetContext(context);
+        TimeContextStart(ExeTimeGetMs(), ExeTimeGetFileTime());
         RandomSetSeeds(17, 23);
         readBack = FrCreate(0, 0, 0, ReadBackProc, 0, nullptr);
         FrRegisterMsg(readBack, kFrMsgRenderDone);
