@@ -23,25 +23,10 @@
 #include "Ui/Controls/UiIconApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiCharCreateInt.h"
+#include "Ui/UiCrPagesInt.h"
 #include "Ui/UiChSelectInt.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiPregameApi.h"
-
-// The pages of the step bar, the campaign, profession, sex and name cards
-// and the preview come from their own files. Until they land the rows are
-// plain frames: switch this on with them (and their header in place of the
-// declarations below).
-#ifndef VD_CR_PAGES
-#define VD_CR_PAGES 0
-#endif
-#if VD_CR_PAGES
-uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t CrAppearanceDollProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out);
-#endif
 
 namespace ui_charcreate {
 
@@ -122,13 +107,8 @@ struct Row {
     bool focus;
 };
 
-#if VD_CR_PAGES
 constexpr FrProc kChapterProc = CrChapterProc, kDollProc = CrAppearanceDollProc, kNameProc = CrNameProc,
                  kProfessionProc = CrProfessionProc, kSexProc = CrSexProc, kStateProc = CrStateProc;
-#else
-constexpr FrProc kChapterProc = PlainProc, kDollProc = PlainProc, kNameProc = PlainProc,
-                 kProfessionProc = PlainProc, kSexProc = PlainProc, kStateProc = PlainProc;
-#endif
 
 // Rows 0, 1 and 5 (the appearance pickers, the body height and the armour
 // colours) are empty frames until their pages come: a character is still

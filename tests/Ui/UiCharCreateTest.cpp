@@ -508,6 +508,17 @@ uintptr_t PregameStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The step bar, the card pages and the preview as plain frames: the
+// screen's flow without them (their own tests have them; the campaign page
+// would ask the creation server for a profession at once).
+uintptr_t PlainPage(const FrameMsg *msg, uintptr_t value, void *out) {
+    return FrDefProc(msg, value, out);
+}
+void PageStandIns(bool on) {
+    for (uint32_t row : {kCrChildChapter, kCrChildDoll, kCrChildProfession, kCrChildSex, kCrChildState})
+        CharCreateSetRowProcForTest(row, on ? PlainPage : nullptr);
+}
+
 // The name page: the entered name is valid from the start; message 70
 // copies it.
 uintptr_t NamePage(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -533,6 +544,7 @@ protected:
         screen.characters = {Character(u"Mirel"), Character(u"Hero")};
         UiChSetAccountForTest(&kScreenAccount);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
+        PageStandIns(true);
         parent = MakeParent();
         FrPushProc(parent, ScreenParentProc, 0);
         pregame = FrCreate(parent, 0, kUiGamePregame, PregameStandIn, 0, nullptr);
@@ -543,6 +555,7 @@ protected:
     void TearDown() override {
         FrDestroy(parent);
         CharCreateSetRowProcForTest(kCrChildName, nullptr);
+        PageStandIns(false);
         UiChSetAccountForTest(nullptr);
         g_screen = nullptr;
         CrContextTest::TearDown();
@@ -779,6 +792,7 @@ protected:
         g_screen = &screen;
         CrSetServicesForTest(&kLoopServices);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
+        PageStandIns(true);
         parent = MakeParent();
         FrPushProc(parent, ScreenParentProc, 0);
         FrRegisterMsg(parent, UI_MSG_CHAR_CREATE_OPEN);
@@ -789,6 +803,7 @@ protected:
         if (parent)
             FrDestroy(parent);
         CharCreateSetRowProcForTest(kCrChildName, nullptr);
+        PageStandIns(false);
         CrSetServicesForTest(nullptr);
         g_screen = nullptr;
         g_world = nullptr;
