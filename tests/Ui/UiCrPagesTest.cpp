@@ -546,4 +546,46 @@ TEST_F(CrDoll, TheModelClockIsLeftToTheScene) {
     EXPECT_EQ(ModelGetTime(), before) << "the pre-game advances it once a frame; a second advance doubles the speed";
 }
 
+// ---------------------------------------------------------------------------
+// The pages in the creation screen
+// ---------------------------------------------------------------------------
+class CrScreenPages : public CrFixture {};
+
+TEST_F(CrScreenPages, TheScreenShowsEachStepsPagesAndTheBarMovesTheCamera) {
+    uintptr_t creation[2] = {0, uintptr_t(scene)};
+    const HFrame screen = FrCreate(host, kFrStyleFillParent, 3, CharCreateFrameProc, uintptr_t(creation), nullptr);
+    ASSERT_TRUE(screen);
+    Run(0.2f);
+    const HFrame chapter = FrGetChild(screen, kCrChildChapter);
+    ASSERT_TRUE(chapter);
+    EXPECT_TRUE(FrIsVisible(chapter));
+    EXPECT_TRUE(FrGetChild(chapter, 0)) << "the campaign cards";
+    EXPECT_EQ(LastCamera(), 0u);
+    const HFrame bar = FrGetChild(screen, kCrChildState);
+    ASSERT_TRUE(bar);
+    const FrPoint at{0.0f, 200.0f};
+    const FrSize size{float(kW), 64.0f};
+    FrSetRect(bar, &at, &size);
+    Run(0.1f);
+    // The appearance step from its marker: the preview, the close view.
+    Click(CentreOf(FrGetChild(bar, 3)));
+    Run(0.1f);
+    const HFrame doll = FrGetChild(screen, kCrChildDoll);
+    ASSERT_TRUE(doll);
+    EXPECT_TRUE(FrIsVisible(doll));
+    EXPECT_FALSE(FrIsVisible(chapter));
+    EXPECT_EQ(LastCamera(), 2u);
+    // Back to the professions: their cards, the character-select view.
+    Click(CentreOf(FrGetChild(bar, 1)));
+    Run(0.1f);
+    const HFrame profession = FrGetChild(screen, kCrChildProfession);
+    ASSERT_TRUE(profession);
+    EXPECT_TRUE(FrIsVisible(profession));
+    EXPECT_TRUE(FrGetChild(profession, 0)) << "the profession cards";
+    EXPECT_FALSE(FrIsVisible(doll));
+    EXPECT_EQ(LastCamera(), 3u);
+    FrDestroy(screen);
+    Frame();
+}
+
 }  // namespace cr_test
