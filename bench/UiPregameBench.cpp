@@ -6,6 +6,14 @@
 // the reference's).
 // The reference steps the post-processing as the scene's tick does, so both
 // render in the same post-processing state.
+// Beside them, character creation's profession step: the pre-game frame with
+// the new character on show alone, and the same frame with the creation's
+// step bar, profession page (the chapter's cards) and hidden preview driver
+// over it (counter "share" on the step's row: the pages' part of the frame).
+// Figure (2026-12-18, the sanitizer build of the tests, load 21): 23 ms
+// beside 279 ms, share 0.92: the eight profession cards fill most of the
+// picture and the software device's rasteriser (its coverage and raster
+// loops) takes most of the frame; the pages' own logic does not show.
 // Figure (2026-12-18, Release, load 28): 2.17 ms beside 0.95 ms, ratio 2.3:
 // the goal is not met. The profile (perf) is the software device's alone:
 // in the frame its clears take 30% (the frame system clears the target,
@@ -31,6 +39,8 @@
 #include "BenchCompositeWorld.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 #include "Client/Char/CharData.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -40,6 +50,9 @@
 #include "Engine/Mdl/PostProc.h"
 #include "Net/download/DnInt.h"
 #include "Ui/Controls/UiChModelApi.h"
+#include "Ui/UiCharCreateApi.h"
+#include "Ui/UiCharCreateInt.h"
+#include "Ui/UiCrPagesInt.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiInt.h"
 #include "Ui/UiPregameApi.h"
@@ -53,6 +66,27 @@ constexpr uint32_t kCharacters = 10;
 uint32_t NoQueue(const uint32_t *, uint32_t, uint32_t) {
     return 1;
 }
+
+uintptr_t PlainPage(const FrameMsg *msg, uintptr_t value, void *out) {
+    return FrDefProc(msg, value, out);
+}
+// Character select as the scene needs it: a page that has nothing selected
+// (the screen itself asks the account and the mission client).
+uintptr_t SelectPage(const FrameMsg *msg, uintptr_t value, void *out) {
+    return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
+}
+
+// The creation context's calls out of the front end, answered here: no
+// server, no items.
+const CrServices kQuietServices = {
+    [] { return 0u; },           [] { return 7u; },
+    [](uint32_t, uint32_t) {},   [](uint32_t, uint32_t) {},
+    [](uint32_t) { return 0u; }, [](uint32_t) { return 9u; },
+    [] { return 0x0Fu; },        [] { return 0x0Fu; },
+    [](uint32_t, uint32_t) {},   [](uint32_t, uint32_t, uint32_t) { return 4u; },
+    [](uint32_t, uint32_t) { return 1u; },
+    [](const char16_t *, const uint8_t *) {},
+};
 
 // The archive with the world's composites, the device, the frame system and
 // the pre-game with its roster.
@@ -92,6 +126,8 @@ struct Scene {
             return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
         });
         bench_ui::BeginEvents();
+        UiPregameSetPageForTest(kUiPregameChildSelect, SelectPage);
+        UiPregameSetPageForTest(kUiPregameChildPlayStyle, PlainPage);
         UiFramesBegin(device);
         pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, uintptr_t(&first), nullptr);
         const HFrame select = FrGetChild(pregame, kUiPregameChildSelect);
@@ -114,6 +150,20 @@ struct Scene {
         for (int i = 0; i < 120; ++i)
             bench_ui::Frame(16);
     }
+    // A new character in an empty slot after the roster, on show as
+    // character creation shows it.
+    void NewCharacter() {
+        const HFrame select = FrGetChild(pregame, kUiPregameChildSelect);
+        FrNotifyParent(select, kUiPregameSelectAdd, 0, nullptr);
+        FrNotifyParent(select, kUiPregameSelectCreate, kCharacters, nullptr);
+        FrSendMsg(pregame, kUiPregameMsgCreationOpened, 0, nullptr);
+        const uint32_t word = CharAppearanceEncodeField(3, 1) | CharAppearanceEncodeField(4, 1);
+        FrSendMsg(pregame, kUiPregameMsgAppearance, UiWord<kUiPregameMsgAppearance>(word), nullptr);
+        FrSendMsg(pregame, kUiPregameMsgShowNew, UiWord<kUiPregameMsgShowNew>(1u), nullptr);
+        FrSendMsg(pregame, kUiPregameMsgCameraMode, UiWord<kUiPregameMsgCameraMode>(1u), nullptr);
+        for (int i = 0; i < 120; ++i)
+            bench_ui::Frame(16);
+    }
     ~Scene() {
         if (pregame)
             FrDestroy(pregame);
@@ -121,6 +171,8 @@ struct Scene {
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         for (UiChModel *m : models)
             UiChModelRelease(m);
+        UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
         if (device) {
             UiFramesEnd();
             bench_ui::EndEvents();
@@ -195,6 +247,72 @@ void BM_PregameFrame(benchmark::State &state) {
         state.counters["ratio"] = took.count() / double(state.iterations()) / g_reference;
 }
 BENCHMARK(BM_PregameFrame)->Unit(benchmark::kMillisecond);
+
+double g_previewAlone = 0.0;  // seconds a frame with the new character alone
+
+void BM_CreationPreviewAlone(benchmark::State &state) {
+    Scene s;
+    if (!s.ok) {
+        state.SkipWithError("the scene did not build");
+        return;
+    }
+    s.NewCharacter();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench_ui::Frame(16);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    g_previewAlone = took.count() / double(state.iterations());
+}
+BENCHMARK(BM_CreationPreviewAlone)->Unit(benchmark::kMillisecond);
+
+void BM_CreationProfessionStep(benchmark::State &state) {
+    CrSetServicesForTest(&kQuietServices);
+    {
+        Scene s;
+        if (!s.ok) {
+            state.SkipWithError("the scene did not build");
+            return;
+        }
+        s.NewCharacter();
+        // The profession step of a chapter-2 character, as the creation
+        // screen shows it.
+        CrContext cr{};
+        cr.preGame = s.pregame;
+        cr.profession = 1;
+        cr.chapter = 2;
+        cr.campaign = 1;
+        cr.step = 1;
+        cr.pendingProfession = kCrProfessionNone;
+        // The pages' texts want the interface's context.
+        RandomRegister();
+        CPropContext *context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        const HFrame screen = FrCreate(0, kFrStyleFillParent, 3, PlainPage, 0, nullptr);
+        FrSetOrder(screen, 1);
+        const uintptr_t param = uintptr_t(&cr);
+        const HFrame doll = FrCreate(screen, 0, kCrChildDoll, CrAppearanceDollProc, param, u"Doll");
+        FrShow(doll, 0);
+        FrCreate(screen, kFrStyleFillParent, kCrChildProfession, CrProfessionProc, param, u"Profession");
+        const HFrame bar = FrCreate(screen, 0, kCrChildState, CrStateProc, param, u"State");
+        const FrPoint at{0.0f, float(kH) - 64.0f};
+        const FrSize size{float(kW), 64.0f};
+        FrSetRect(bar, &at, &size);
+        for (int i = 0; i < 60; ++i)
+            bench_ui::Frame(16);
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+            bench_ui::Frame(16);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double frame = took.count() / double(state.iterations());
+        if (g_previewAlone > 0.0)
+            state.counters["share"] = (frame - g_previewAlone) / frame;
+        FrDestroy(screen);
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    CrSetServicesForTest(nullptr);
+}
+BENCHMARK(BM_CreationProfessionStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

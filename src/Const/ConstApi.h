@@ -143,12 +143,16 @@ inline constexpr uint32_t kConstCountryCount = 196;
 uint32_t ConstChapterGetTitleId(uint32_t campaign);
 uint32_t ConstChapterGetShortNameId(uint32_t campaign);
 uint32_t ConstChapterGetNameId(uint32_t campaign);
+// The name on a campaign's card in character creation: the campaign's name.
+uint32_t ConstChapterGetCardNameId(uint32_t campaign);
 
 // Professions 0..10.
 uint32_t ConstProfessionGetNameId(uint32_t profession);
 uint32_t ConstProfessionGetAltNameId(uint32_t profession);
 uint32_t ConstProfessionGetThirdNameId(uint32_t profession);
 uint32_t ConstProfessionGetChapter(uint32_t profession);
+// The label on a profession's card in character creation.
+uint32_t ConstProfessionGetLabelId(uint32_t profession);
 
 // Profession 11 owns the attributes of no profession.
 struct AttributeDef {
@@ -705,6 +709,10 @@ const DyeRecord *ConstHairColorGet(uint32_t set, uint32_t variant, uint32_t prof
 // Bit 0: character creation may pick the record at random.
 uint32_t ConstSkinColorFlag(uint32_t record);  // 0..160
 uint32_t ConstHairColorFlag(uint32_t record);  // 0..242
+// The record number of the profession's first colour of the set (choice j
+// is record first + j). REQUIRES: set <= 3, profession <= 10.
+uint32_t ConstSkinColorFirst(uint32_t set, uint32_t profession);
+uint32_t ConstHairColorFirst(uint32_t set, uint32_t profession);
 
 // Rows from 1; the profession column is the profession - 1 (0..9).
 uint32_t ConstCostumeGetAura(uint32_t row);

@@ -157,6 +157,16 @@ uint32_t ConstHairColorFlag(uint32_t record) {
     return IConstColorTable::Flag(kHairTable, record);
 }
 
+uint32_t ConstSkinColorFirst(uint32_t set, uint32_t profession) {
+    ASSERT(set <= 3 && profession < kConstProfessionCount);
+    return kSkinTable.directory[set][profession].first;
+}
+
+uint32_t ConstHairColorFirst(uint32_t set, uint32_t profession) {
+    ASSERT(set <= 3 && profession < kConstProfessionCount);
+    return kHairTable.directory[set][profession].first;
+}
+
 IConst::TableStatus IConstColorSkin::Status() {
     return {"skin colours", kSkin.supplied, Total(kConstSkinColorCount)};
 }

@@ -1003,7 +1003,14 @@ uint32_t UiChSlotOrderLoad(uint8_t out[kUiChSlotOrderBytes + 2]) {
 void UiChSlotOrderStore(const CharListEntry *entries, uint32_t count) {
     // The preference keeps 255 wide characters: 510 bytes and the terminator.
     uint8_t bytes[kUiChSlotOrderBytes + 2] = {};
-    UiChSlotOrderEncode(entries, count, bytes, kUiChSlotOrderBytes);
+    const uint32_t length = UiChSlotOrderEncode(entries, count, bytes, kUiChSlotOrderBytes);
+    UiChSlotOrderStoreBytes(bytes, length);
+}
+
+void UiChSlotOrderStoreBytes(const uint8_t *source, uint32_t length) {
+    uint8_t bytes[kUiChSlotOrderBytes + 2] = {};
+    for (uint32_t i = 0; i < length && i < kUiChSlotOrderBytes && source[i]; ++i)
+        bytes[i] = source[i];
     char16_t text[kUiChSlotOrderBytes / 2 + 1] = {};
     for (uint32_t unit = 0; unit < kUiChSlotOrderBytes / 2; ++unit)
         text[unit] = char16_t(bytes[2 * unit] | (bytes[2 * unit + 1] << 8));

@@ -78,6 +78,9 @@ uint32_t UiChSlotOrderEncode(const CharListEntry *entries, uint32_t count, uint8
 // The preference's bytes and their count (up to the first zero).
 uint32_t UiChSlotOrderLoad(uint8_t out[kUiChSlotOrderBytes + 2]);
 void UiChSlotOrderStore(const CharListEntry *entries, uint32_t count);
+// Stores the bytes up to the first zero, at most length of them and never
+// more than the preference keeps.
+void UiChSlotOrderStoreBytes(const uint8_t *bytes, uint32_t length);
 
 // ---------------------------------------------------------------------------
 // The selector strip's messages and notification

@@ -28,6 +28,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
+#include "Ui/UiCharCreateApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiInt.h"
@@ -99,7 +100,7 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     EmptyScreenProc,  // 0 load screen
     EmptyScreenProc,  // 1 account creation wizard
     EmptyScreenProc,  // 2 account management wizard
-    EmptyScreenProc,  // 3 character creation
+    CharCreateFrameProc,  // 3 character creation
     EmptyScreenProc,  // 4 store
     // 5 pre-game: UiPregameFrameProc, once the log-in screen replaces the
     // start-up screen. Made by the root after the start-up screen and the

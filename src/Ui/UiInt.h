@@ -10,6 +10,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
 #include "Ui/UiApi.h"
 
 struct EvtInfo;
@@ -172,3 +173,15 @@ void UiRootChatPost(uint32_t channel, const char16_t *encoded);
 // it back.
 void UiScreenshotSetFolderForTest(const char16_t *folder);
 #endif
+
+// The image list a procedure's frames share, over an archive picture cut
+// into cells: made at the procedure's first use (frame message 5; a second
+// one is a failed assertion naming owner) and closed after its last frame
+// (message 6); other messages leave it. The procedure calls this first.
+struct UiClassImageListSpec {
+    uint32_t fileId;
+    FrCellSize cell, image;
+    uint32_t stageFlags, cells;
+    const char *owner;
+};
+void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListSpec &spec);

@@ -12,6 +12,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
 
 namespace ui_reconnect {
 
@@ -114,24 +115,14 @@ private:
 };
 
 uintptr_t ReconnectProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    UiClassImageList(
+        msg, &g_icons,
+        UiClassImageListSpec{kIconFile, {64, 64}, {256, 64}, 3, 4, "UiReconnect: the icons exist already"});
     switch (msg->id) {
     case kFrMsgQueryBase:
         // The dialog is modal whatever style its creator gave.
         if (uint32_t *style = UiArg<kFrMsgQueryBase>(value)->style)
             *style |= kFrStyleModal;
-        break;
-    case kFrMsgClassInit: {
-        ASSERTMSG(!g_icons, "UiReconnect: the icons exist already");
-        if (!g_icons) {
-            const FrCellSize cell{64, 64}, image{256, 64};
-            g_icons = FrImgListCreateGrid(kImgFmtArgb8888, 7, 3, &cell, &image, FileIdName(kIconFile).name, 4);
-        }
-        break;
-    }
-    case kFrMsgClassShutdown:
-        if (g_icons)
-            HandleClose(HandleOf(g_icons));
-        g_icons = nullptr;
         break;
     default:
         break;

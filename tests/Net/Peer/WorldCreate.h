@@ -1,0 +1,40 @@
+// The loopback world's creation game server: what the game server kept for
+// character creation plays to a client that the auth server sent there. It
+// opens creation (0x18c) and waits for the client's answer (144); then, for
+// each creation request (145) in turn, it answers from a list: the created
+// character (0x18a: key, the name the request carried, map kWorldGameMap and
+// a summary) or a rejection (0x18d with the result). The auth
+// server's half is the travel reply that sends the client here and the
+// answer to the change to the created character (notification 35).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MsgPeer.h"
+
+inline constexpr uint32_t kWorldCreateServiceKind = 5;
+inline constexpr uint32_t kWorldCreateMap = 0;
+inline constexpr uint32_t kWorldCreateWord = 0x78;
+// The created character's key's first word (the rest are 0).
+inline constexpr uint32_t kWorldCreateKey = 0x30000003;
+
+// One answer to a creation request: 0 creates, any other value rejects.
+struct WorldCreateAnswer {
+    uint32_t result;
+};
+
+// The opening record the connect of the travel reply sends (no login: the
+// key and instance are zeros).
+MsgPeerBytes WorldCreateOpening();
+// The creation server's script: opening creation, then per answer a
+// request for name and its answer (a created character carries summary,
+// the caller's version-6 blob naming kWorldGameMap), then the drain.
+std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std::vector<WorldCreateAnswer> &answers,
+                                           const MsgPeerBytes &summary);
+// The auth server's answer (9) to the creation travel request of serial.
+MsgPeerBytes WorldCreateTravelReply(uint32_t serial, const ExeNetAddr &server);
+// The auth server's steps for the change to the created character (10) of
+// serial: the login record and the address, which complete it with result 0.
+std::vector<MsgPeerStep> WorldCreateSelectReplies(uint32_t serial, const std::u16string &name, const ExeNetAddr &game);
