@@ -117,15 +117,9 @@ struct Scene {
         CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
         ok = bench_world::PutCompositeWorld();
         // The scene without the log-in and character-select screens, whose
-        // costs are their own: plain pages, the select page telling that
-        // nothing is selected (the roster is the scene's).
-        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return FrDefProc(msg, value, out);
-        });
-        UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
-        });
+        // costs are their own (the roster is the scene's).
         bench_ui::BeginEvents();
+        UiPregameSetPageForTest(kUiPregameChildLogin, PlainPage);
         UiPregameSetPageForTest(kUiPregameChildSelect, SelectPage);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, PlainPage);
         UiFramesBegin(device);
@@ -167,10 +161,9 @@ struct Scene {
     ~Scene() {
         if (pregame)
             FrDestroy(pregame);
-        UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
-        UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         for (UiChModel *m : models)
             UiChModelRelease(m);
+        UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
         if (device) {
