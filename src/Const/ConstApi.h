@@ -143,12 +143,16 @@ inline constexpr uint32_t kConstCountryCount = 196;
 uint32_t ConstChapterGetTitleId(uint32_t campaign);
 uint32_t ConstChapterGetShortNameId(uint32_t campaign);
 uint32_t ConstChapterGetNameId(uint32_t campaign);
+// The name on a campaign's card in character creation: the campaign's name.
+uint32_t ConstChapterGetCardNameId(uint32_t campaign);
 
 // Professions 0..10.
 uint32_t ConstProfessionGetNameId(uint32_t profession);
 uint32_t ConstProfessionGetAltNameId(uint32_t profession);
 uint32_t ConstProfessionGetThirdNameId(uint32_t profession);
 uint32_t ConstProfessionGetChapter(uint32_t profession);
+// The label on a profession's card in character creation.
+uint32_t ConstProfessionGetLabelId(uint32_t profession);
 
 // Profession 11 owns the attributes of no profession.
 struct AttributeDef {

@@ -63,6 +63,10 @@ uint32_t ConstChapterGetNameId(uint32_t campaign) {
     return Chapter(campaign).nameId;
 }
 
+uint32_t ConstChapterGetCardNameId(uint32_t campaign) {
+    return Chapter(campaign).nameId;
+}
+
 uint32_t ConstProfessionGetNameId(uint32_t profession) {
     return Profession(profession).nameId;
 }
@@ -77,4 +81,11 @@ uint32_t ConstProfessionGetThirdNameId(uint32_t profession) {
 
 uint32_t ConstProfessionGetChapter(uint32_t profession) {
     return Profession(profession).campaign;
+}
+
+uint32_t ConstProfessionGetLabelId(uint32_t profession) {
+    static constexpr uint32_t kLabels[kConstProfessionCount] = {2058, 2059, 2060, 2061, 2062, 2063,
+                                                                2064, 2065, 2066, 31556, 34524};
+    ASSERT(profession < kConstProfessionCount);
+    return profession < kConstProfessionCount ? kLabels[profession] : 0;
 }

@@ -5,8 +5,9 @@
 // choice) are its children; it forwards what they report to the screen
 // state machine or acts on it itself.
 //
-// The log-in page is the login frame; until the other pages land, each is a
-// plain frame created and destroyed where the flow says.
+// The log-in page is the login frame, then character select, the play-style
+// choice; the download indicator is a plain frame until the load screen
+// brings it.
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,7 @@
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiCrPagesInt.h"
 #include "Ui/UiLoginApi.h"
 #include "Ui/UiPregameApi.h"
 #include "Ui/UiPregameInt.h"
@@ -92,8 +94,8 @@ void CopyName(char16_t *to, const char16_t *from) {
         to[i] = 0;
 }
 
-// The play-style page and the indicator come with character creation and
-// the load screen; until then a plain frame of the page's id.
+// The indicator comes with the load screen; until then a plain frame of the
+// page's id.
 uintptr_t PlainPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
@@ -106,7 +108,16 @@ FrProc PageProc(uint32_t id) {
     if (id <= kUiPregameChildIndicator && g_pageForTest[id])
         return g_pageForTest[id];
 #endif
-    return id == kUiPregameChildLogin ? ActFrLoginProc : id == kUiPregameChildSelect ? UiChSelectFrameProc : PlainPageProc;
+    switch (id) {
+    case kUiPregameChildLogin:
+        return ActFrLoginProc;
+    case kUiPregameChildSelect:
+        return UiChSelectFrameProc;
+    case kUiPregameChildPlayStyle:
+        return UiPlayStyleProc;
+    default:
+        return PlainPageProc;
+    }
 }
 
 // The screen's object, bound to its frame: one switch hears every message.
@@ -782,10 +793,11 @@ public:
             UiChModel *m = SlotModel(newCharSlot);
             const uint32_t *part = UiArg<kUiPregameMsgAppearancePart>(value);
             ASSERTMSG(m, "UiPregame 1211");
-            if (m && part) {
-                const uint32_t mask = CharAppearanceEncodeField(part[1], 0xFFFFFFFFu);
-                UiChModelSetAppearance(m, (m->appearance & ~mask) | CharAppearanceEncodeField(part[1], part[0]));
-            }
+            // {item, equipment slot}: one piece of the new character's outfit
+            // (0 takes it off); a model still without its composite has
+            // nothing to dress.
+            if (m && part && part[1] < kUiChModelSlots && m->composite && m->model)
+                UiChModelSetSlotItem(m, part[0], part[1]);
             break;
         }
         case kUiPregameMsgShowNew:

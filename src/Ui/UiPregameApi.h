@@ -52,7 +52,7 @@ struct UiPregameAutoLogin {
     const char16_t *character;
 };
 VD_UI_PAYLOAD(kUiPregameMsgAppearance, uint32_t)
-VD_UI_PAYLOAD(kUiPregameMsgAppearancePart, const uint32_t *)  // {value, index}
+VD_UI_PAYLOAD(kUiPregameMsgAppearancePart, const uint32_t *)  // {item or 0, equipment slot}
 VD_UI_PAYLOAD(kUiPregameMsgShowNew, uint32_t)
 VD_UI_PAYLOAD(kUiPregameMsgAutoLogin, const UiPregameAutoLogin *)  // the password to the log-in frame
 VD_UI_PAYLOAD(kUiPregameMsgLoginDone, const void *)           // the login record, not read

@@ -18,6 +18,7 @@
 #include "Base/rtl/Str.h"
 #include "AuthPeer.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
@@ -55,6 +56,10 @@ struct CrWorld {
     std::map<uint32_t, uint32_t> itemSlot;  // item -> equipment slot
     std::vector<uint32_t> hairFlags, skinFlags;
     std::vector<std::string> log;
+    // The screen tests answer each profession request on the next frame,
+    // as the creation server's profession change would.
+    bool answer = false;
+    std::vector<uint32_t> unanswered;
 };
 CrWorld *g_world = nullptr;
 
@@ -75,6 +80,8 @@ const CrServices kRecording = {
     Xorshift,
     [](uint32_t chapter, uint32_t profession) {
         Log("req102 " + std::to_string(g_world->now) + " " + std::to_string(chapter) + " " + std::to_string(profession));
+        if (g_world->answer)
+            g_world->unanswered.push_back(profession);
     },
     [](uint32_t slot, uint32_t colour) {
         Log("req138 " + std::to_string(g_world->now) + " " + std::to_string(slot) + " " + std::to_string(colour));
@@ -121,7 +128,21 @@ uintptr_t RecordCrMsgs(const FrameMsg *msg, uintptr_t value, void *out) {
 
 class CrContextTest : public UiSkinTextFixture {
 protected:
+    // The creation server's answers to the profession requests so far.
+    void AnswerProfessions(HFrame screenFrame) {
+        CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr;
+        if (!cr)
+            return;
+        std::vector<uint32_t> answers;
+        answers.swap(world.unanswered);
+        for (uint32_t p : answers)
+            CrContextOnProfession(cr, p);
+    }
     void SetUp() override {
+        // The interactive context holds the mission client, whose campaign
+        // masks the campaign page reads.
+        MsCliModuleRegister();
+        RandomRegister();
         UiSkinTextFixture::SetUp();
         g_world = &world;
         CrSetServicesForTest(&kRecording);
@@ -527,8 +548,13 @@ uintptr_t NamePage(const FrameMsg *msg, uintptr_t value, void *out) {
 
 class CharCreateScreen : public CrContextTest {
 protected:
+    void Frame(uint32_t ms = 16) override {
+        CrContextTest::Frame(ms);
+        AnswerProfessions(screenFrame);
+    }
     void SetUp() override {
         CrContextTest::SetUp();
+        world.answer = true;
         g_screen = &screen;
         screen.characters = {Character(u"Mirel"), Character(u"Hero")};
         UiChSetAccountForTest(&kScreenAccount);
@@ -759,6 +785,7 @@ protected:
         AgModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
+        RandomRegister();
         env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
             {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}, {"LC_ALL", "en_US.UTF-8"}});
         char16_t plain[64], fqdn[64];
@@ -776,6 +803,7 @@ protected:
         TextSetFetchCallback([](uint32_t) {}, 1024);
         running = true;
         g_world = &world;
+        world.answer = true;
         g_screen = &screen;
         CrSetServicesForTest(&kLoopServices);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
@@ -812,6 +840,12 @@ protected:
         loop.Frame(ms);
         if (!running)
             return;
+        if (CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr) {
+            std::vector<uint32_t> answers;
+            answers.swap(world.unanswered);
+            for (uint32_t p : answers)
+                CrContextOnProfession(cr, p);
+        }
         net.Frame();
         PropSetContext(prop);
         for (; forwarded < net.notices.size(); ++forwarded) {

@@ -94,10 +94,13 @@ class UiPregame : public DxTest {
 protected:
     void SetUp() override {
         DxTest::SetUp();
-        // The scene's flow without the log-in and character-select screens
-        // (their own tests have them): plain pages, the select page telling
-        // that nothing is selected.
+        // The scene's flow without the log-in, character-select and
+        // play-style screens (their own tests have them): plain pages, the
+        // select page telling that nothing is selected.
         UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
+            return FrDefProc(msg, value, out);
+        });
+        UiPregameSetPageForTest(kUiPregameChildPlayStyle, [](const FrameMsg *msg, uintptr_t value, void *out) {
             return FrDefProc(msg, value, out);
         });
         UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
@@ -141,6 +144,7 @@ protected:
     void TearDown() override {
         UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
         FrDestroy(game);
         FrDestroy(readBack);
         for (UiChModel *m : models)

@@ -20,6 +20,7 @@
 #include "Engine/Gr/GrTransInt.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
 #include "Platform/PlatWindowHost.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"

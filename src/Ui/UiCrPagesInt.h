@@ -1,0 +1,67 @@
+// The pages of a new character: the play-style choice in the pre-game, and
+// the creation screen's step bar, card pages, name page and preview driver.
+// The creation screen names these procs in its child table and creates each
+// with the creation context as its parameter (the play-style page takes
+// none: the pre-game makes it as its child 2).
+//
+// Thread rules: the front end's thread only; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "App/UiMsgApi.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrApi.h"
+
+// The play-style page (form "CharCreate-PvpPvm"): two cards, roleplaying
+// (0) and player-versus-player (1), each selectable when the account's
+// content allows it. Notifications to the parent: 6 back, 7 the chosen
+// card's index (-1 none).
+uintptr_t UiPlayStyleProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum : uint32_t {
+    kUiPlayStyleBack = 6,
+    kUiPlayStyleChosen = 7,
+};
+
+// The creation screen's pages, each created with the CrContext * as its
+// parameter word (Ui/UiCharCreateApi.h); the card pages notify the screen
+// kCrNotifyNext when the player confirms a card.
+uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out);       // "State", the step bar
+uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out);     // "Chapter"
+uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out);  // "Profession"
+uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out);         // "Sex"
+uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out);        // "Name"
+uintptr_t CrAppearanceDollProc(const FrameMsg *msg, uintptr_t value, void *out);  // "Doll", the preview driver
+// The preview driver's child 0 "Download": an icon per equipment slot whose
+// item files are still downloading. Control messages 70 {slot} waiting and
+// 71 {slot} done.
+uintptr_t CrDownloadProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum CrDownloadMsg : uint32_t {
+    kCrDownloadMsgWaiting = 70,  // uint32_t equipment slot
+    kCrDownloadMsgDone = 71,     // uint32_t equipment slot
+};
+VD_UI_PAYLOAD(kCrDownloadMsgWaiting, uint32_t)
+VD_UI_PAYLOAD(kCrDownloadMsgDone, uint32_t)
+// A step marker of the step bar hears the current step.
+enum CrMarkerMsg : uint32_t { kCrMarkerMsgStep = 70 };
+VD_UI_PAYLOAD(kCrMarkerMsgStep, uint32_t)
+
+// A card's face from an archive picture (texture flags 64: the image is
+// kept), greyed first when it cannot be chosen; stage flags and material
+// flags as the card asks. The caller closes the material.
+HGrMaterial UiCardFaceMaterial(uint32_t fileId, bool grey, uint32_t stageFlags, uint32_t materialFlags);
+
+// The interface sound of the creation steps' buttons and markers.
+inline constexpr uint32_t kCrClickSound = 175328;
+
+// What the preview driver asks of the item client beside the context's
+// slots: whether the client knows an item, and its data.
+struct ItCliItemData;
+struct CrDollItems {
+    uint32_t (*exists)(uint32_t item);
+    const ItCliItemData *(*data)(uint32_t item);
+};
+#if VD_TEST_BUILD
+// Tests dress the preview from their own items (null: the item client).
+void CrDollSetItemsForTest(const CrDollItems *items);
+#endif
