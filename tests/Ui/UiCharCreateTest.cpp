@@ -19,6 +19,8 @@
 #include "AuthPeer.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
+#include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
@@ -774,7 +776,10 @@ std::string NarrowAll(const char16_t *text) {
 // The context's requests but the creation request, which goes on the wire.
 CrServices LoopServices() {
     CrServices s = kRecording;
-    s.sendCreate = MsCliSendCharacterName;
+    s.sendCreate = [](const char16_t *name, const uint8_t value[8]) {
+        kRecording.sendCreate(name, value);
+        MsCliSendCharacterName(name, value);
+    };
     return s;
 }
 const CrServices kLoopServices = LoopServices();
@@ -864,6 +869,19 @@ protected:
         }
         return true;
     }
+    // Text as the host hands it on: each character between its key's press
+    // and release.
+    void Type(const std::u16string &text) {
+        static const PlatKeyLayout us = PlatLoadKeyboardLayout("00000409", 0);
+        constexpr uint32_t kVk = 0x41;
+        const uint32_t scan = PlatMapVirtualKey(kVk, kMapVkToScan, us);
+        for (char16_t c : text) {
+            PlatPostToTopLevel(kWmKeyDown, kVk, PlatLParam(1 | scan << 16));
+            PlatPostToTopLevel(kWmChar, c, PlatLParam(1 | scan << 16));
+            PlatPostToTopLevel(kWmKeyUp, kVk, PlatLParam(1 | scan << 16 | 3u << 30));
+            Frame();
+        }
+    }
     void Click(uint32_t id) {
         const HFrame button = FrGetChild(screenFrame, int32_t(id));
         ASSERT_TRUE(button) << id;
@@ -926,6 +944,9 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     Frame();
     for (int i = 0; i < 5; ++i)
         Click(kCrChildNext);
+    // The name typed into the name page's entry, which has the focus.
+    Type(u"Second Hero");
+    ASSERT_TRUE(Until([&] { return FrIsEnabled(FrGetChild(screenFrame, kCrChildCreate)) != 0; }));
     Click(kCrChildCreate);
     // The server rejects the first request: the screen comes back with the
     // result, whose second button sends again.
@@ -936,6 +957,11 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     ASSERT_TRUE(Until([&] { return !screen.parent.empty(); })) << game->Errors() << auth->Errors();
     EXPECT_EQ(screen.parent,
               (std::vector<std::string>{"8 Second Hero key " + std::to_string(kWorldCreateKey) + " map 40 summary 12"}));
+    std::vector<std::string> sent;
+    for (const std::string &l : world.log)
+        if (l.rfind("create", 0) == 0)
+            sent.push_back(l.substr(0, l.rfind(' ')));
+    EXPECT_EQ(sent, (std::vector<std::string>{"create Second Hero", "create Second Hero"})) << "the typed name, twice";
     uint8_t order[kUiChSlotOrderBytes + 2];
     ASSERT_EQ(UiChSlotOrderLoad(order), 1u);
     EXPECT_EQ(order[0], 3) << "the pre-game's slot 2";
