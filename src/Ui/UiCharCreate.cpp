@@ -28,9 +28,9 @@
 #include "Ui/UiGameApi.h"
 #include "Ui/UiPregameApi.h"
 
+
 namespace ui_charcreate {
 
-constexpr uint32_t kClickSound = 175328;
 constexpr uint32_t kTextCancel = 27, kTextNext = 28, kTextCreate = 447, kTextTitle = 348, kTextCameraHelp = 438;
 constexpr uint32_t kStyleCancel = 0x2000, kStyleNext = 0x4000, kStyleTitle = 0x24000;
 constexpr uint32_t kChildNetWait = 16;
@@ -107,8 +107,6 @@ struct Row {
     bool focus;
 };
 
-constexpr FrProc kChapterProc = CrChapterProc, kDollProc = CrAppearanceDollProc, kNameProc = CrNameProc,
-                 kProfessionProc = CrProfessionProc, kSexProc = CrSexProc, kStateProc = CrStateProc;
 
 // Rows 0, 1 and 5 (the appearance pickers, the body height and the armour
 // colours) are empty frames until their pages come: a character is still
@@ -117,13 +115,13 @@ FrProc g_rows[kCrChildRows] = {
     PlainProc,
     PlainProc,
     UiCtlInstance<CameraHelp>::Proc,
-    kChapterProc,
-    kDollProc,
+    CrChapterProc,
+    CrAppearanceDollProc,
     PlainProc,
-    kNameProc,
-    kProfessionProc,
-    kSexProc,
-    kStateProc,
+    CrNameProc,
+    CrProfessionProc,
+    CrSexProc,
+    CrStateProc,
     LabelButtonProc<kTextCancel, kStyleCancel>,
     LabelButtonProc<kTextCreate, kStyleNext>,
     LabelButtonProc<kTextNext, kStyleNext>,
@@ -163,6 +161,7 @@ class CharCreate : public CCtlOwnDispatch<CharCreate> {
 public:
     static constexpr const char *kProcName = "CharCreate";
     uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out);
+    CrContext *Context() const { return context; }
 
 private:
     CrContext *context = nullptr;
@@ -199,7 +198,7 @@ private:
 };
 
 void PlayClick() {
-    UiPlaySound(FileIdName(kClickSound).name, 0);
+    UiPlaySound(FileIdName(kCrClickSound).name, 0);
 }
 
 void CharCreate::Create(const uintptr_t *param) {
@@ -576,5 +575,10 @@ void CharCreateSetRowProcForTest(uint32_t row, FrProc proc) {
     }
     if (row < kCrChildRows)
         ui_charcreate::g_rows[row] = proc ? proc : kept[row];
+}
+
+CrContext *CharCreateContextForTest(HFrame screen) {
+    const ui_charcreate::CharCreate *c = CtlInstanceOf<ui_charcreate::CharCreate>(screen);
+    return c ? c->Context() : nullptr;
 }
 #endif

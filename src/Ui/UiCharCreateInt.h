@@ -60,4 +60,6 @@ void CrSetServicesForTest(const CrServices *services);
 // A row of the creation screen's table with the test's proc (null: the
 // table's own); a row made afterwards uses it.
 void CharCreateSetRowProcForTest(uint32_t row, FrProc proc);
+// The screen's context (null for a frame that is no creation screen).
+CrContext *CharCreateContextForTest(HFrame screen);
 #endif

@@ -18,6 +18,9 @@
 #include "Base/rtl/Str.h"
 #include "AuthPeer.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
@@ -55,6 +58,10 @@ struct CrWorld {
     std::map<uint32_t, uint32_t> itemSlot;  // item -> equipment slot
     std::vector<uint32_t> hairFlags, skinFlags;
     std::vector<std::string> log;
+    // The screen tests answer each profession request on the next frame,
+    // as the creation server's profession change would.
+    bool answer = false;
+    std::vector<uint32_t> unanswered;
 };
 CrWorld *g_world = nullptr;
 
@@ -75,6 +82,8 @@ const CrServices kRecording = {
     Xorshift,
     [](uint32_t chapter, uint32_t profession) {
         Log("req102 " + std::to_string(g_world->now) + " " + std::to_string(chapter) + " " + std::to_string(profession));
+        if (g_world->answer)
+            g_world->unanswered.push_back(profession);
     },
     [](uint32_t slot, uint32_t colour) {
         Log("req138 " + std::to_string(g_world->now) + " " + std::to_string(slot) + " " + std::to_string(colour));
@@ -121,7 +130,21 @@ uintptr_t RecordCrMsgs(const FrameMsg *msg, uintptr_t value, void *out) {
 
 class CrContextTest : public UiSkinTextFixture {
 protected:
+    // The creation server's answers to the profession requests so far.
+    void AnswerProfessions(HFrame screenFrame) {
+        CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr;
+        if (!cr)
+            return;
+        std::vector<uint32_t> answers;
+        answers.swap(world.unanswered);
+        for (uint32_t p : answers)
+            CrContextOnProfession(cr, p);
+    }
     void SetUp() override {
+        // The interactive context holds the mission client, whose campaign
+        // masks the campaign page reads.
+        MsCliModuleRegister();
+        RandomRegister();
         UiSkinTextFixture::SetUp();
         g_world = &world;
         CrSetServicesForTest(&kRecording);
@@ -538,8 +561,13 @@ uintptr_t NamePage(const FrameMsg *msg, uintptr_t value, void *out) {
 
 class CharCreateScreen : public CrContextTest {
 protected:
+    void Frame(uint32_t ms = 16) override {
+        CrContextTest::Frame(ms);
+        AnswerProfessions(screenFrame);
+    }
     void SetUp() override {
         CrContextTest::SetUp();
+        world.answer = true;
         g_screen = &screen;
         screen.characters = {Character(u"Mirel"), Character(u"Hero")};
         UiChSetAccountForTest(&kScreenAccount);
@@ -761,7 +789,10 @@ std::string NarrowAll(const char16_t *text) {
 // The context's requests but the creation request, which goes on the wire.
 CrServices LoopServices() {
     CrServices s = kRecording;
-    s.sendCreate = MsCliSendCharacterName;
+    s.sendCreate = [](const char16_t *name, const uint8_t value[8]) {
+        kRecording.sendCreate(name, value);
+        MsCliSendCharacterName(name, value);
+    };
     return s;
 }
 const CrServices kLoopServices = LoopServices();
@@ -772,6 +803,7 @@ protected:
         AgModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
+        RandomRegister();
         env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
             {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}, {"LC_ALL", "en_US.UTF-8"}});
         char16_t plain[64], fqdn[64];
@@ -789,6 +821,7 @@ protected:
         TextSetFetchCallback([](uint32_t) {}, 1024);
         running = true;
         g_world = &world;
+        world.answer = true;
         g_screen = &screen;
         CrSetServicesForTest(&kLoopServices);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
@@ -827,6 +860,12 @@ protected:
         loop.Frame(ms);
         if (!running)
             return;
+        if (CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr) {
+            std::vector<uint32_t> answers;
+            answers.swap(world.unanswered);
+            for (uint32_t p : answers)
+                CrContextOnProfession(cr, p);
+        }
         net.Frame();
         PropSetContext(prop);
         for (; forwarded < net.notices.size(); ++forwarded) {
@@ -844,6 +883,19 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+    // Text as the host hands it on: each character between its key's press
+    // and release.
+    void Type(const std::u16string &text) {
+        static const PlatKeyLayout us = PlatLoadKeyboardLayout("00000409", 0);
+        constexpr uint32_t kVk = 0x41;
+        const uint32_t scan = PlatMapVirtualKey(kVk, kMapVkToScan, us);
+        for (char16_t c : text) {
+            PlatPostToTopLevel(kWmKeyDown, kVk, PlatLParam(1 | scan << 16));
+            PlatPostToTopLevel(kWmChar, c, PlatLParam(1 | scan << 16));
+            PlatPostToTopLevel(kWmKeyUp, kVk, PlatLParam(1 | scan << 16 | 3u << 30));
+            Frame();
+        }
     }
     void Click(uint32_t id) {
         const HFrame button = FrGetChild(screenFrame, int32_t(id));
@@ -907,6 +959,9 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     Frame();
     for (int i = 0; i < 5; ++i)
         Click(kCrChildNext);
+    // The name typed into the name page's entry, which has the focus.
+    Type(u"Second Hero");
+    ASSERT_TRUE(Until([&] { return FrIsEnabled(FrGetChild(screenFrame, kCrChildCreate)) != 0; }));
     Click(kCrChildCreate);
     // The server rejects the first request: the screen comes back with the
     // result, whose second button sends again.
@@ -917,6 +972,11 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     ASSERT_TRUE(Until([&] { return !screen.parent.empty(); })) << game->Errors() << auth->Errors();
     EXPECT_EQ(screen.parent,
               (std::vector<std::string>{"8 Second Hero key " + std::to_string(kWorldCreateKey) + " map 40 summary 12"}));
+    std::vector<std::string> sent;
+    for (const std::string &l : world.log)
+        if (l.rfind("create", 0) == 0)
+            sent.push_back(l.substr(0, l.rfind(' ')));
+    EXPECT_EQ(sent, (std::vector<std::string>{"create Second Hero", "create Second Hero"})) << "the typed name, twice";
     uint8_t order[kUiChSlotOrderBytes + 2];
     ASSERT_EQ(UiChSlotOrderLoad(order), 1u);
     EXPECT_EQ(order[0], 3) << "the pre-game's slot 2";

@@ -52,7 +52,7 @@ const CrServices kTestServices = {
     MsCliGetChapterMaskD,
     [](uint32_t, uint32_t) {},
     [](uint32_t, uint32_t, uint32_t) { return 4u; },
-    [](uint32_t, uint32_t) { return 1u; },
+    [](uint32_t hair, uint32_t record) { return hair ? ConstHairColorFlag(record) : ConstSkinColorFlag(record); },
     [](const char16_t *, const uint8_t *) {},
 };
 
