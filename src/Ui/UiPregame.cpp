@@ -31,6 +31,7 @@
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiIndicatorApi.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiLoginApi.h"
 #include "Ui/UiPregameApi.h"
@@ -92,8 +93,8 @@ void CopyName(char16_t *to, const char16_t *from) {
         to[i] = 0;
 }
 
-// The play-style page and the indicator come with character creation and
-// the load screen; until then a plain frame of the page's id.
+// The play-style page comes with character creation; until then a plain
+// frame of the page's id. Child 3 is the connection indicator.
 uintptr_t PlainPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
@@ -106,7 +107,10 @@ FrProc PageProc(uint32_t id) {
     if (id <= kUiPregameChildIndicator && g_pageForTest[id])
         return g_pageForTest[id];
 #endif
-    return id == kUiPregameChildLogin ? ActFrLoginProc : id == kUiPregameChildSelect ? UiChSelectFrameProc : PlainPageProc;
+    return id == kUiPregameChildLogin       ? ActFrLoginProc
+           : id == kUiPregameChildSelect    ? UiChSelectFrameProc
+           : id == kUiPregameChildIndicator ? UiIndicatorProc
+                                            : PlainPageProc;
 }
 
 // The screen's object, bound to its frame: one switch hears every message.

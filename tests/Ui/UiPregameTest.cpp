@@ -95,11 +95,12 @@ protected:
     void SetUp() override {
         DxTest::SetUp();
         // The scene's flow without the log-in and character-select screens
-        // (their own tests have them): plain pages, the select page telling
-        // that nothing is selected.
-        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return FrDefProc(msg, value, out);
-        });
+        // and the connection indicator (their own tests have them): plain
+        // pages, the select page telling that nothing is selected.
+        for (uint32_t page : {kUiPregameChildLogin, kUiPregameChildIndicator})
+            UiPregameSetPageForTest(page, [](const FrameMsg *msg, uintptr_t value, void *out) {
+                return FrDefProc(msg, value, out);
+            });
         UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
             return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
         });
@@ -141,6 +142,7 @@ protected:
     void TearDown() override {
         UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildIndicator, nullptr);
         FrDestroy(game);
         FrDestroy(readBack);
         for (UiChModel *m : models)
