@@ -82,12 +82,14 @@ struct Scene {
         ModelSetKeepCaches(1);
         CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
         ok = bench_world::PutCompositeWorld();
-        // The scene without the log-in and character-select screens, whose
-        // costs are their own: plain pages, the select page telling that
-        // nothing is selected (the roster is the scene's).
-        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return FrDefProc(msg, value, out);
-        });
+        // The scene without the log-in and character-select screens and the
+        // connection indicator, whose costs are their own: plain pages, the
+        // select page telling that nothing is selected (the roster is the
+        // scene's).
+        for (uint32_t page : {kUiPregameChildLogin, kUiPregameChildIndicator})
+            UiPregameSetPageForTest(page, [](const FrameMsg *msg, uintptr_t value, void *out) {
+                return FrDefProc(msg, value, out);
+            });
         UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
             return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
         });
@@ -119,6 +121,7 @@ struct Scene {
             FrDestroy(pregame);
         UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildIndicator, nullptr);
         for (UiChModel *m : models)
             UiChModelRelease(m);
         if (device) {
