@@ -17,11 +17,17 @@ namespace {
 
 constexpr uint32_t kBatch = 1000;
 
+// The query asks which ids are present, not what their screens do: plain
+// frames stand for them (the load screen would want a device).
+uintptr_t PlainScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return FrDefProc(msg, value, out);
+}
+
 // The "Game" frame with the screens the query looks at.
 HFrame MakeGame() {
     const HFrame game = FrCreate(0, 0, 2, UiGameFrameProc, 0, nullptr);
     for (uint32_t id : {kUiGameLoadScreen, kUiGameAccountManage, kUiGameCharCreate, kUiGameStore, kUiGameView})
-        FrCreate(game, 0, id, UiGameScreenProc(id), 0, nullptr);
+        FrCreate(game, 0, id, PlainScreenProc, 0, nullptr);
     return game;
 }
 

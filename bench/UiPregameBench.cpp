@@ -116,12 +116,14 @@ struct Scene {
         ModelSetKeepCaches(1);
         CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
         ok = bench_world::PutCompositeWorld();
-        // The scene without the log-in and character-select screens, whose
-        // costs are their own (the roster is the scene's).
+        // The scene without the log-in and character-select screens and the
+        // connection indicator, whose costs are their own (the roster is the
+        // scene's).
         bench_ui::BeginEvents();
         UiPregameSetPageForTest(kUiPregameChildLogin, PlainPage);
         UiPregameSetPageForTest(kUiPregameChildSelect, SelectPage);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, PlainPage);
+        UiPregameSetPageForTest(kUiPregameChildIndicator, PlainPage);
         UiFramesBegin(device);
         pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, uintptr_t(&first), nullptr);
         const HFrame select = FrGetChild(pregame, kUiPregameChildSelect);
@@ -166,6 +168,7 @@ struct Scene {
         UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildIndicator, nullptr);
         if (device) {
             UiFramesEnd();
             bench_ui::EndEvents();

@@ -5,8 +5,9 @@
 // client state; the game view's capture seam, the front end's; the
 // preference store's broadcasts and key bindings to the frame system; the
 // language slots' login region, instance flag and the languages they tell
-// the network and mission clients; the screen state machine's and the root
-// frame's calls into the client modules. The
+// the network and mission clients; the screen state machine's, the root
+// frame's, the load screen's and the connection indicator's calls into the
+// client modules. The
 // network cannot name the modules above it, nor the game view the front end,
 // nor the preferences the frame system, so the program hands them their
 // entry points, as it hands the graphics core its back ends.
@@ -18,6 +19,7 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeNet.h"
 #include "Base/files/File.h"
 #include "Base/os/OsWindow.h"
 #include "Base/rtl/Log.h"
@@ -33,6 +35,7 @@
 #include "Client/Gadget/GdCliApi.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Client/Query/CliQueryApi.h"
@@ -55,9 +58,11 @@
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiDistrictApi.h"
 #include "Ui/Controls/UiIconApi.h"
+#include "Ui/Controls/UiIndicatorApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiLoadScreenApi.h"
 #include "Ui/UiLoginApi.h"
 
 namespace {
@@ -277,6 +282,27 @@ uint32_t MainGuildHallKey(uint32_t key[4]) {
     return 1;
 }
 
+namespace {
+
+// The load screen's progress is the downloader's display values; what the
+// downloader calls files left is what the screen's time text shows.
+void MainLoadProgress(UiLoadProgress *out) {
+    DnPollStatus(&out->counter, &out->percent, &out->state, &out->bytes, &out->rate, &out->left);
+}
+
+// The game server of the last connect, "a.b.c.d:port"; 0 before one.
+uint32_t MainGameServerAddress(char16_t *out, uint32_t units) {
+    ExeNetAddr address{};
+    static_assert(sizeof address == 24);
+    MsCliGetGameServerAddress(reinterpret_cast<uint8_t *>(&address));
+    if (!address.ip)
+        return 0;
+    ExeAddrFormat(&address, out, units, 1);
+    return 1;
+}
+
+}  // namespace
+
 void MainRegisterViewHooks() {
     GvSetCaptureSeam(&kViewCapture);
     GvGameRegister();
@@ -371,8 +397,8 @@ void MainRegisterFrontEndHooks() {
         .setDownloadMode = nullptr,
         .cancelDownloads = DnCancelAll,
         .cancelBackgroundDownloads = nullptr,
-        // No download indicator exists yet.
-        .setDownloadDisplay = nullptr,
+        // The connection indicators' background download display.
+        .setDownloadDisplay = UiIndicatorSetDownloadAllowed,
         // The game scene loads and releases the map.
         .loadMap = nullptr,
         .releaseMap = nullptr,
@@ -398,7 +424,7 @@ void MainRegisterFrontEndHooks() {
         .registerWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtRegister(kEvtWindowMove, handler, 0); },
         .unregisterWindowMoved = [](void (*handler)(EvtInfo *, const void *)) { EvtUnregister(kEvtWindowMove, handler); },
         .crashReportProduct = [] { EdSetApplication("Vendral", FileIdExists(nullptr, 4, 0)); },
-        .setDownloadDisplay = nullptr,
+        .setDownloadDisplay = UiIndicatorSetDownloadAllowed,
         .chatLogOpen = nullptr,
         .chatLogClose = nullptr,
         .chatLogPlayBegun = nullptr,
@@ -421,6 +447,32 @@ void MainRegisterFrontEndHooks() {
         .minimizeWindow = MinimizeGameWindow,
     };
     UiRootSetServices(&kRoot);
+    // The load screen's downloader, game server and map. Nothing draws the
+    // map for the front end from its overview camera yet: the load screen
+    // shows the region's loading picture in place of a snapshot.
+    static constexpr UiLoadServices kLoad = {
+        .now = nullptr,
+        .poll = MainLoadProgress,
+        .queueStartManifest = DnQueueStartupManifest,
+        .trackBegin = [](uint32_t downloadSet) { DnTrackBegin(downloadSet, 0); },
+        .trackEnd = DnTrackEnd,
+        .serverAddress = MainGameServerAddress,
+        .mapLoaded = MapIsLoaded,
+        .drawMapOverview = nullptr,
+    };
+    UiLoadSetServices(&kLoad);
+    // The connection indicator's and the clock's downloader, latency, game
+    // server and server time.
+    static constexpr UiIndicatorServices kIndicator = {
+        .amount = DnGetAmount,
+        .backgroundWork = DnHasBackgroundWork,
+        .trackBegin = [] { DnTrackBegin(0, 0); },
+        .trackEnd = DnTrackEnd,
+        .latency = GcGetPing,
+        .serverAddress = MainGameServerAddress,
+        .serverTime = MsCliGetServerTime,
+    };
+    UiIndicatorSetServices(&kIndicator);
     // The log-in screen's dialogs: the result messages' re-authentication
     // dialog; the login dialog's link to the network diagnostic, which runs
     // with its window until its report is written; what a new login resets;

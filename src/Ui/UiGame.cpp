@@ -32,6 +32,7 @@
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiInt.h"
+#include "Ui/UiLoadScreenApi.h"
 
 namespace ui_game {
 
@@ -97,7 +98,7 @@ uintptr_t EmptyScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
 // not landed are empty frames of their id; the dialogs 11, 12, 16 and 17 are
 // made by the message dialogs and have no row.
 FrProc g_screenProcs[kUiGameChildCount] = {
-    EmptyScreenProc,  // 0 load screen
+    UiLoadScreenProc, // 0 load screen
     EmptyScreenProc,  // 1 account creation wizard
     EmptyScreenProc,  // 2 account management wizard
     CharCreateFrameProc,  // 3 character creation

@@ -32,6 +32,7 @@
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiChModelApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiIndicatorApi.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiCrPagesInt.h"
 #include "Ui/UiLoginApi.h"
@@ -94,8 +95,8 @@ void CopyName(char16_t *to, const char16_t *from) {
         to[i] = 0;
 }
 
-// The indicator comes with the load screen; until then a plain frame of the
-// page's id.
+// Every page has its screen's proc; a plain frame of the page's id stands
+// for any other.
 uintptr_t PlainPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
@@ -115,6 +116,8 @@ FrProc PageProc(uint32_t id) {
         return UiChSelectFrameProc;
     case kUiPregameChildPlayStyle:
         return UiPlayStyleProc;
+    case kUiPregameChildIndicator:
+        return UiIndicatorProc;
     default:
         return PlainPageProc;
     }

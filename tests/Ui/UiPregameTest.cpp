@@ -95,14 +95,13 @@ protected:
     void SetUp() override {
         DxTest::SetUp();
         // The scene's flow without the log-in, character-select and
-        // play-style screens (their own tests have them): plain pages, the
-        // select page telling that nothing is selected.
-        UiPregameSetPageForTest(kUiPregameChildLogin, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return FrDefProc(msg, value, out);
-        });
-        UiPregameSetPageForTest(kUiPregameChildPlayStyle, [](const FrameMsg *msg, uintptr_t value, void *out) {
-            return FrDefProc(msg, value, out);
-        });
+        // play-style screens and the connection indicator (their own tests
+        // have them): plain pages, the select page telling that nothing is
+        // selected.
+        for (uint32_t page : {kUiPregameChildLogin, kUiPregameChildPlayStyle, kUiPregameChildIndicator})
+            UiPregameSetPageForTest(page, [](const FrameMsg *msg, uintptr_t value, void *out) {
+                return FrDefProc(msg, value, out);
+            });
         UiPregameSetPageForTest(kUiPregameChildSelect, [](const FrameMsg *msg, uintptr_t value, void *out) {
             return msg->id == kUiChSelectMsgSlot ? uintptr_t(-1) : FrDefProc(msg, value, out);
         });
@@ -145,6 +144,7 @@ protected:
         UiPregameSetPageForTest(kUiPregameChildLogin, nullptr);
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
+        UiPregameSetPageForTest(kUiPregameChildIndicator, nullptr);
         FrDestroy(game);
         FrDestroy(readBack);
         for (UiChModel *m : models)

@@ -80,6 +80,12 @@ uint32_t DnIsSuspended();
 // queue, so no request is submitted twice.
 void DnSetCinematicMode(uint32_t on);
 uint32_t DnHasPending();
+// 1 while a background request (list A: the start-up and background
+// manifests) has not finished.
+uint32_t DnHasBackgroundWork();
+// The bytes received since the tracking began (DnTrackBytes of the
+// client's current statistics), without a poll step.
+uint32_t DnGetAmount();
 
 // ---------------------------------------------------------------------------
 // Completion

@@ -366,6 +366,21 @@ uint32_t DnHasPending() {
     return Q().pending;
 }
 
+uint32_t DnHasBackgroundWork() {
+    QueueState &q = Q();
+    for (DnRequest *r = ListFirst(&q.listA); r; r = ListNext(&q.listA, r)) {
+        if (Unfinished(r))
+            return 1;
+    }
+    return 0;
+}
+
+uint32_t DnGetAmount() {
+    FcStats stats = {};
+    const uint32_t status = DnSeam().fcGetStats(&stats);
+    return DnTrackBytes(status, &stats);
+}
+
 // ---------------------------------------------------------------------------
 // Completion
 // ---------------------------------------------------------------------------

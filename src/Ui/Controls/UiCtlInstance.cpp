@@ -87,6 +87,11 @@ void UiLayoutMeasure(CCtl *object, const FrMeasureRecord &measure) {
     ctl_detail::MeasureLayout(object, measure);
 }
 
+void UiMeasureTakeAll(const FrMeasureRecord &measure) {
+    if (measure.desired)
+        *measure.desired = FrSize{measure.width, measure.height};
+}
+
 void UiLayoutArrange(CCtl *object, const FrArrangedMsg &arranged) {
     ctl_detail::ArrangeLayout(object, arranged);
 }

@@ -128,6 +128,9 @@ uintptr_t UiCtlInstanceDispatch(CUiCtl *object, const FrameMsg *msg, uintptr_t d
 void UiLayoutMeasure(CCtl *object, const FrMeasureRecord &measure);
 // Places the object's layout in the rectangle of the arranged message.
 void UiLayoutArrange(CCtl *object, const FrArrangedMsg &arranged);
+// The measure of a window that fills whatever it is given: the whole
+// available size.
+void UiMeasureTakeAll(const FrMeasureRecord &measure);
 
 namespace uictl_detail {
 

@@ -189,6 +189,33 @@ TEST_F(DnQueue, BackgroundManifestsReplaceListA) {
     EXPECT_EQ(g_fc.queued.size(), 3u);
 }
 
+TEST_F(DnQueue, BackgroundWorkLastsWhileAListARequestIsUnfinished) {
+    EXPECT_EQ(DnHasBackgroundWork(), 0u);
+    DnQueueFiles(1, &kIds[0], kDnQueueListB);  // batch 1: not background
+    EXPECT_EQ(DnHasBackgroundWork(), 0u);
+    DnQueueBackground();  // batches 2 and 3
+    EXPECT_EQ(DnHasBackgroundWork(), 1u);
+    g_fc.states[2] = 3;
+    EXPECT_EQ(DnHasBackgroundWork(), 1u) << "batch 3 still runs";
+    g_fc.states[3] = 3;
+    EXPECT_EQ(DnHasBackgroundWork(), 0u);
+    DnQueueBackground();
+    DnQueueStartupManifest();
+    EXPECT_EQ(DnHasBackgroundWork(), 0u) << "the start-up manifest cancels the background";
+}
+
+TEST_F(DnQueue, AmountIsTheTrackedBytesWithoutAPollStep) {
+    g_fc.stats.totalReceived = 1000;
+    DnTrackBegin(0, 0);
+    g_fc.stats.totalReceived = 5096;
+    const uint32_t flushes = g_fc.flushes;
+    EXPECT_EQ(DnGetAmount(), 4096u);
+    g_fc.status = 1;
+    EXPECT_EQ(DnGetAmount(), 0u) << "nothing while the client only connects";
+    EXPECT_EQ(g_fc.flushes, flushes);
+    DnTrackEnd();
+}
+
 TEST_F(DnQueue, SuspendKeepsUnfinishedRequestsAndResumeSubmitsThemInOrder) {
     const uint32_t first = 1, second = 2, third = 3;
     DnQueueFiles(1, &first, kDnQueueListB);   // batch 1, unfinished

@@ -90,6 +90,10 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {134729, 32, 16, 0xFF30A0F0},   {205451, 32, 16, 0xFF3030F0},  {134730, 32, 32, 0xFFF0A030},
     {205452, 32, 32, 0xFFF03030},   {134732, 128, 32, 0xFFFFFF00}, {164397, 64, 32, 0xFF20F020},
     {107270, 128, 128, 0xFF808020},
+    // The load screen: band, loading pictures; the connection indicator's
+    // levels and download image.
+    {205453, 8, 32, 0xFF00C000},    {134761, 64, 32, 0xFFC00000},  {369352, 64, 32, 0xFF0000C0},
+    {134773, 64, 32, 0xFFC0C000},   {8976, 64, 16, 0xFF00C0C0},    {277147, 16, 16, 0xFFC000C0},
 };
 
 // One model of a content layer: the archive id of its texture (0 for none
