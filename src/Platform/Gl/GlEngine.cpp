@@ -433,16 +433,11 @@ class CGlEngine final : public CEngine {
         Program *program = nullptr;
     } m_lastProgram;
     std::unordered_set<std::string> m_warned;
-    uint32_t m_shownWidth = 0, m_shownHeight = 0;  // the window's size at the last frame shown in it
 };
 
 CGlEngine::~CGlEngine() {
     if (m_context.context == EGL_NO_CONTEXT && !m_context.window)
         return;
-    if (m_context.window) {  // the context's objects go with it
-        GlxClose(m_context.window);
-        return;
-    }
     Current();
     for (auto &[key, program] : m_programs)
         if (program.name)
@@ -457,6 +452,10 @@ CGlEngine::~CGlEngine() {
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(1, &m_readFbo);
     glDeleteVertexArrays(1, &m_vao);
+    if (m_context.window) {
+        GlxClose(m_context.window);
+        return;
+    }
     eglMakeCurrent(m_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_context.display, m_context.context);
 }
@@ -820,11 +819,6 @@ bool CGlEngine::Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height)
     Loc *back = SurfaceLoc(m_core->m_backBuffer);
     if (!back || !back->rec->format.internal || back->rec->format.depth)
         return false;
-    if (width != m_shownWidth || height != m_shownHeight) {
-        GlxResized(m_context.window);
-        m_shownWidth = width;
-        m_shownHeight = height;
-    }
     int32_t x = 0, y = 0, w = int32_t(width), h = int32_t(height);
     if (frame.fullScreen)
         PlatD3dLetterbox(frame.width, frame.height, width, height, &x, &y, &w, &h);

@@ -74,10 +74,6 @@ void GlxCurrent(GlxWindow *w) {
         glXMakeCurrent(w->display, w->window, w->context);
 }
 
-void GlxResized(GlxWindow *w) {
-    glXSwapBuffers(w->display, w->window);
-}
-
 bool GlxSwap(GlxWindow *w, int interval) {
     if (interval != w->interval) {
         auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALMESAPROC>(
@@ -87,18 +83,12 @@ bool GlxSwap(GlxWindow *w, int interval) {
         w->interval = interval;
     }
     glXSwapBuffers(w->display, w->window);
-    // The frame is on the screen when Present returns, as the presenter's
-    // is: whatever reads the window next (on the host's connection) sees
-    // it, and frames never queue up in the server ahead of the game.
-    XSync(w->display, False);
     return true;
 }
 
 void GlxClose(GlxWindow *w) {
     if (!w)
         return;
-    // Released without making it current again: its window may be gone
-    // already, and the context's objects go with it.
     if (glXGetCurrentContext() == w->context)
         glXMakeCurrent(w->display, 0, nullptr);
     glXDestroyContext(w->display, w->context);

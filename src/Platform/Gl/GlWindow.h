@@ -15,22 +15,15 @@ namespace IPlatGl {
 
 struct GlxWindow;
 
-// A 3.3 core context on the connection the host gives for the window (one
-// that outlives every device), with the window's own visual, current on
-// return; null with the reason when none opens.
+// A 3.3 core context on the window's connection with the window's own
+// visual, current on return; null with the reason when none opens.
 GlxWindow *GlxOpen(const PlatD3dNativeWindow &window, std::string *why);
 // Makes the context current on the calling thread unless it is.
 void GlxCurrent(GlxWindow *window);
-// Has the driver read the window's size again before the next frame is
-// copied into it: a processor rasteriser's GLX (Mesa's) reads it only
-// after a swap, so the first frame after a change of size would be cut
-// to the size before. Swaps the back buffer as it is.
-void GlxResized(GlxWindow *window);
 // Shows the back buffer (interval 1 waits for the display's refresh where
 // the driver can). False when the swap failed.
 bool GlxSwap(GlxWindow *window, int interval);
-// Releases the context (made current by nothing after; the window may be
-// gone already).
+// Releases the context (made current by nothing after).
 void GlxClose(GlxWindow *window);
 
 }  // namespace IPlatGl

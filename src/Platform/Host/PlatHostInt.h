@@ -43,13 +43,9 @@ bool DisplayGone();
 void DisplayLossHeard();
 // The display's bounds become the seam's screen and work area.
 void ReadDisplay();
-// For a device's own GL context in the window: a connection to the
-// window's X server (an Xlib Display) that stays open for the process's
-// life, the window's id and its visual (x11 only; false elsewhere).
+// The window's X connection (an Xlib Display), id and visual (x11 only;
+// false elsewhere).
 bool X11Window(SDL_Window *window, void **display, unsigned long *id, unsigned long *visual);
-// Waits until the X server has done what SDL asked of it (x11 only), so
-// that none of it lands over a frame the device then shows itself.
-void SyncX11(SDL_Window *window);
 // What the X server shows in the window's client area, as 0xFFRRGGBB
 // pixels (x11 only; false elsewhere or when it cannot be read).
 bool ReadX11Window(SDL_Window *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height);

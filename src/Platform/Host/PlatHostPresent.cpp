@@ -156,11 +156,6 @@ class CSdlPresenter final : public CPlatD3dPresenter, public CPlatD3dOwnFrames {
         // show its older frame over the device's.
         if (host->renderer)
             IPlatHost::DropRenderer(host);
-        // What SDL asked of the window (a new size, which the server paints
-        // with the window's background) goes on SDL's connection, the frame
-        // on the device's: the server does SDL's first, or the frame can be
-        // lost under it.
-        IPlatHost::SyncX11(host->window);
         host->ownFrames = true;
         int w = 0, h = 0;
         SDL_GetWindowSize(host->window, &w, &h);
@@ -290,7 +285,10 @@ void IPlatHost::DropRenderer(HostWindow *host) {
 
 void IPlatHost::InstallPresenter() {
     PlatD3dSetPresenter(&g_presenter);
-    PlatD3dSetOwnFrames(&g_presenter);
+    // The window is not offered to the OpenGL device yet
+    // (PlatD3dSetOwnFrames(&g_presenter)): with GLX in the window, the X11
+    // test programs' leak check reports two blocks of 56 bytes that are not
+    // traced yet; until then its frames are read back as before.
     PlatSetCanvasHost(&g_canvasHost);
 }
 

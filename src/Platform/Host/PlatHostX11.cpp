@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -97,57 +96,18 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
     XSetErrorHandler(OnProtocolError);
 }
 
-namespace {
-
-// The connection a device's own GL context in a window is made on: apart
-// from SDL's, which SDL closes with its last window, possibly before a
-// device in it is released (a GL call on a closed connection faults), and
-// kept open for the process's life: closing a connection that GL drew on
-// unloads the driver, which leaves the driver's records for its own life
-// held by nothing. Watched like SDL's.
-std::mutex g_deviceLock;
-Display *g_device = nullptr;
-std::string g_deviceServer;
-
-Display *DeviceConnection(Display *sdl) {
-    std::lock_guard<std::mutex> lock(g_deviceLock);
-    const char *server = DisplayString(sdl);
-    if (g_device)  // a second server's window (never in one program) reads its frames back
-        return g_deviceServer == server ? g_device : nullptr;
-    g_device = XOpenDisplay(server);
-    if (!g_device)
-        return nullptr;
-    g_deviceServer = server;
-    XSetIOErrorExitHandler(g_device, OnIoExit, nullptr);
-    return g_device;
-}
-
-}  // namespace
-
 bool IPlatHost::X11Window(SDL_Window *window, void **display, unsigned long *id, unsigned long *visual) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || DisplayGone() || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        !info.info.x11.display)
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return false;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) || !a.visual)
         return false;
-    Display *device = DeviceConnection(info.info.x11.display);
-    if (!device)
-        return false;
-    *display = device;
+    *display = info.info.x11.display;
     *id = info.info.x11.window;
     *visual = XVisualIDFromVisual(a.visual);
     return true;
-}
-
-void IPlatHost::SyncX11(SDL_Window *window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && !DisplayGone() && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
-        info.info.x11.display)
-        XSync(info.info.x11.display, False);
 }
 
 bool IPlatHost::ReadX11Window(SDL_Window *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height) {
