@@ -19,6 +19,7 @@
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiArtApi.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiIconApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"

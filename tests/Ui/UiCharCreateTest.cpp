@@ -38,6 +38,7 @@
 #include "Const/ConstApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
+#include "Ui/Controls/UiLoopbackFixture.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Ui/UiCharCreateInt.h"
 #include "Ui/UiChSelectInt.h"
@@ -779,12 +780,6 @@ std::vector<MsgPeerStep> Joined(std::vector<MsgPeerStep> a, const std::vector<Ms
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-std::string NarrowAll(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
 
 // The context's requests but the creation request, which goes on the wire.
 CrServices LoopServices() {
@@ -797,29 +792,16 @@ CrServices LoopServices() {
 }
 const CrServices kLoopServices = LoopServices();
 
-class CharCreateLoop : public UiSkinFixture {
+class CharCreateLoop : public UiLoopbackFixture {
 protected:
     void SetUp() override {
         AgModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
         RandomRegister();
-        env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
-            {"VD_HOSTS", (netDir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}, {"LC_ALL", "en_US.UTF-8"}});
-        char16_t plain[64], fqdn[64];
-        DnsNameBuild(0, u"Auth", 1, 1, 64, plain, 0);
-        DnsNameBuild(0, u"Auth", 1, 1, 64, fqdn, kDnsNameFullyQualified);
-        std::ofstream(netDir.Path() + "/hosts") << "127.0.0.1 " << NarrowAll(plain) << " " << NarrowAll(fqdn) << "\n";
-        UiSkinFixture::SetUp();
+        UiLoopbackFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(net.Open(netDir.Path()));
-        FileSetDefaultArchive(archive);
-        net.InContext([&] { prop = PropGetContext(); });
-        PropSetContext(prop);
-        TextSetFileIoForTest(&kTextNeverArrivesForTest);
-        TextSetFetchCallback([](uint32_t) {}, 1024);
-        running = true;
         g_world = &world;
         world.answer = true;
         g_screen = &screen;
@@ -840,49 +822,24 @@ protected:
         CrSetServicesForTest(nullptr);
         g_screen = nullptr;
         g_world = nullptr;
-        if (running) {
-            Frame();
-            running = false;
-            net.InContext([] {
-                MsCliFlowSetWorldForTest(nullptr);
-                MsCliSetWorldForTest(nullptr);
-            });
-            TextSetFileIoForTest(nullptr);
-            net.Close();
-        }
-        UiSkinFixture::TearDown();
+        UiLoopbackFixture::TearDown();
         auth.reset();
         game.reset();
     }
-    // The screen's frame, then the network client's, whose notifications
-    // reach the frames as the program's one context passes them.
-    void Frame(uint32_t ms = 16) override {
-        loop.Frame(ms);
-        if (!running)
-            return;
+    // The creation server's profession answers the test gives in its place.
+    void AfterScreenFrame() override {
         if (CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr) {
             std::vector<uint32_t> answers;
             answers.swap(world.unanswered);
             for (uint32_t p : answers)
                 CrContextOnProfession(cr, p);
         }
-        net.Frame();
-        PropSetContext(prop);
-        for (; forwarded < net.notices.size(); ++forwarded) {
-            const std::vector<uint8_t> payload = GcNotifyPayload(net.notices[forwarded]);
-            loop.Dispatch(kEvtNotify, uint32_t(payload.size()), payload.data());
-        }
     }
-    template <class F>
-    bool Until(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    void BeforeNetClose() override {
+        net.InContext([] {
+            MsCliFlowSetWorldForTest(nullptr);
+            MsCliSetWorldForTest(nullptr);
+        });
     }
     // Text as the host hands it on: each character between its key's press
     // and release.
@@ -907,13 +864,7 @@ protected:
         Release(at.x + 60, at.y + 15);
     }
 
-    TempDir netDir;
-    std::unique_ptr<EnvScope> env;
-    GcHarness net;
     std::unique_ptr<AuthPeer> auth, game;
-    CPropContext *prop = nullptr;
-    size_t forwarded = 0;
-    bool running = false;
     CrWorld world;
     ScreenWorld screen;
     HFrame parent = 0, pregame = 0, screenFrame = 0;

@@ -52,6 +52,7 @@ protected:
             return;
         Frame();
         running = false;
+        BeforeNetClose();
         TextSetFileIoForTest(nullptr);
         net.Close();
         // The screen's clock and texts are the test's own again.
@@ -65,6 +66,7 @@ protected:
         loop.Frame(ms);
         if (!running || holdAnswers)
             return;
+        AfterScreenFrame();
         net.Frame();
         PropSetContext(prop);
         for (; forwarded < net.notices.size(); ++forwarded) {
@@ -93,6 +95,11 @@ protected:
             out.push_back(char(*text));
         return out;
     }
+
+    // A test's own steps: after the screen's part of a running frame, and
+    // after the last frame, while the network client's context still stands.
+    virtual void AfterScreenFrame() {}
+    virtual void BeforeNetClose() {}
 
     TempDir netDir;
     std::unique_ptr<EnvScope> env;
