@@ -224,7 +224,7 @@ void DialogLayout(HFrame dlg, const DialogShape &shape, float width, float heigh
     UiColumn row(measuring ? shape.measureWidth : width, height, measuring);
     float rowHeight = 0.0f;
     for (uint32_t id : shape.buttons) {
-        FrRectPlaceSpec place{4, shape.buttonMin, 0, 0, 0, 0, 0};
+        FrRectPlacement place{4, shape.buttonMin, 0, 0, 0, 0, 0};
         row.Place(FrGetChild(dlg, int32_t(id)), kFrPlaceConsumeWidth | kFrPlaceRight | kFrPlaceBottom, &place);
         rowHeight = std::max(rowHeight, place.outHeight);
     }
@@ -251,7 +251,7 @@ void DialogLayout(HFrame dlg, const DialogShape &shape, float width, float heigh
                 }
             }
         }
-        FrRectPlaceSpec place{r.exactWidth > 0.0f ? 1u : 0u, r.exactWidth, 0, 0, 0, 0, 0};
+        FrRectPlacement place{r.exactWidth > 0.0f ? 1u : 0u, r.exactWidth, 0, 0, 0, 0, 0};
         c.Place(child, r.flags, &place);
     }
     if (!desired)

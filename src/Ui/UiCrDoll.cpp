@@ -243,7 +243,7 @@ private:
 uintptr_t DownloadProc(const FrameMsg *msg, uintptr_t value, void *out) {
     UiClassImageList(
         msg, &g_icons,
-        UiClassImageListSpec{kIconsFile, {32, 32}, {128, 64}, 0, 8, "CrDownload: the icons exist already"});
+        UiClassImageListArt{kIconsFile, {32, 32}, {128, 64}, 0, 8, "CrDownload: the icons exist already"});
     return UiCtlInstance<CrDownload>::Proc(msg, value, out);
 }
 

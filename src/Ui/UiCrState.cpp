@@ -148,7 +148,7 @@ private:
 uintptr_t MarkerProc(const FrameMsg *msg, uintptr_t value, void *out) {
     UiClassImageList(
         msg, &g_cells,
-        UiClassImageListSpec{kCellsFile, {32, 32}, {64, 64}, 0, 4, "CrState: the marker cells exist already"});
+        UiClassImageListArt{kCellsFile, {32, 32}, {64, 64}, 0, 4, "CrState: the marker cells exist already"});
     return UiCtlInstance<CrMarker>::Proc(msg, value, out);
 }
 
@@ -233,12 +233,12 @@ uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<ui_cr_state::CrState>::Proc(msg, value, out);
 }
 
-void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListSpec &spec) {
+void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListArt &art) {
     if (msg->id == kFrMsgClassInit) {
-        ASSERTMSG(!*list, spec.owner);
+        ASSERTMSG(!*list, art.owner);
         if (!*list)
-            *list = FrImgListCreateGrid(kImgFmtArgb8888, 7, spec.stageFlags, &spec.cell, &spec.image,
-                                        FileIdName(spec.fileId).name, spec.cells);
+            *list = FrImgListCreateGrid(kImgFmtArgb8888, 7, art.stageFlags, &art.cell, &art.image,
+                                        FileIdName(art.fileId).name, art.cells);
     } else if (msg->id == kFrMsgClassShutdown) {
         if (*list)
             HandleClose(HandleOf(*list));

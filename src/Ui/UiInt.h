@@ -178,10 +178,10 @@ void UiScreenshotSetFolderForTest(const char16_t *folder);
 // into cells: made at the procedure's first use (frame message 5; a second
 // one is a failed assertion naming owner) and closed after its last frame
 // (message 6); other messages leave it. The procedure calls this first.
-struct UiClassImageListSpec {
+struct UiClassImageListArt {
     uint32_t fileId;
     FrCellSize cell, image;
     uint32_t stageFlags, cells;
     const char *owner;
 };
-void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListSpec &spec);
+void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListArt &art);

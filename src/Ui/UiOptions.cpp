@@ -123,7 +123,7 @@ public:
         FrRectF rect{0.0f, 0.0f, a.clientWidth, a.clientHeight};
         if (const HFrame header = FrGetChild(frame, kUiOptChildHeader))
             FrRectPlace(header, kFrPlaceConsumeHeight | kFrPlaceTop | kFrPlaceFillWidth, &rect, nullptr);
-        FrRectPlaceSpec rest{8, 0.0f, rect.top - rect.bottom, 0, 0, 0, 0};
+        FrRectPlacement rest{8, 0.0f, rect.top - rect.bottom, 0, 0, 0, 0};
         if (pages)
             FrRectPlace(pages, kFrPlaceConsumeHeight | kFrPlaceBottom | kFrPlaceFillWidth, &rect, &rest);
     }
@@ -266,14 +266,14 @@ void UiOptSetSlider(HFrame slider, int32_t value) {
 void UiOptRow(UiColumn &column, HFrame label, HFrame control, float labelWidth, float gap) {
     FrRectF row = column.rect;
     FrSize grown{0.0f, 0.0f};
-    FrRectPlaceSpec left{1, labelWidth, 0, 0, 0, 0, 0}, right{};
-    const auto place = [&](HFrame child, uint32_t flags, FrRectPlaceSpec *spec) {
+    FrRectPlacement left{1, labelWidth, 0, 0, 0, 0, 0}, right{};
+    const auto place = [&](HFrame child, uint32_t flags, FrRectPlacement *how) {
         if (!child)
             return;
         if (column.measuring)
-            FrRectPlaceGrow(child, flags, &row, &grown, spec);
+            FrRectPlaceGrow(child, flags, &row, &grown, how);
         else
-            FrRectPlace(child, flags, &row, spec);
+            FrRectPlace(child, flags, &row, how);
     };
     place(label, kFrPlaceConsumeWidth | kFrPlaceLeft | kFrPlaceTop, &left);
     if (!label)

@@ -117,7 +117,7 @@ private:
 uintptr_t ReconnectProc(const FrameMsg *msg, uintptr_t value, void *out) {
     UiClassImageList(
         msg, &g_icons,
-        UiClassImageListSpec{kIconFile, {64, 64}, {256, 64}, 3, 4, "UiReconnect: the icons exist already"});
+        UiClassImageListArt{kIconFile, {64, 64}, {256, 64}, 3, 4, "UiReconnect: the icons exist already"});
     switch (msg->id) {
     case kFrMsgQueryBase:
         // The dialog is modal whatever style its creator gave.

@@ -227,7 +227,7 @@ CrRun RandomRun(std::mt19937 &rng) {
     return run;
 }
 
-std::string SpecJson(const CrRun &run) {
+std::string PlanJson(const CrRun &run) {
     std::ostringstream j;
     j << "{\"seed\": " << run.seed << ", \"pvp\": " << run.pvp << ", \"mask\": " << run.mask
       << ", \"maskD\": " << run.maskD << ", \"professionChapter\": [";
@@ -337,7 +337,7 @@ TEST_F(CrContextTest, RandomRunsMatchTheModel) {
         world.itemSlot.clear();
         world.now = 0;
         const std::string path = dir.Path() + "/run.json";
-        std::ofstream(path) << SpecJson(run);
+        std::ofstream(path) << PlanJson(run);
         Play(run);
         const CommandRun model = RunCommand(std::string(VdSystemPython()) + " " +
                                             VdSourcePath("/tests/Ui/ui_crcontext_model.py") + " " + path);

@@ -34,9 +34,9 @@ def get(word, field):
 
 
 class Model:
-    def __init__(self, spec):
-        self.spec = spec
-        self.rand_state = spec["seed"]
+    def __init__(self, plan):
+        self.plan = plan
+        self.rand_state = plan["seed"]
         self.now = 0
         self.out = []
         self.equipped = {}     # equipment slot -> item
@@ -55,12 +55,12 @@ class Model:
 
     def candidates(self, hair, c, s, p):
         key = "%d %d %d" % (c, s, p)
-        count, first = self.spec["hair" if hair else "skin"][key]
-        flags = self.spec["hairFlags" if hair else "skinFlags"]
+        count, first = self.plan["hair" if hair else "skin"][key]
+        flags = self.plan["hairFlags" if hair else "skinFlags"]
         return [j for j in range(min(count, 32)) if flags[first + j] & 1]
 
     def value(self, field, choice, c, s, p):
-        table = self.spec["values"].get("%d %d %d %d" % (field, c, s, p))
+        table = self.plan["values"].get("%d %d %d %d" % (field, c, s, p))
         return table[choice] if table and choice < len(table) else choice
 
     def random_look(self, c, p, s):
@@ -101,7 +101,7 @@ class Model:
         self.slot_item = [0] * 9
         self.in_flight = self.pending_slots = 0
         self.last_colour = self.last_prof = 0
-        if self.spec["pvp"]:
+        if self.plan["pvp"]:
             self.flags |= 2
         self.set_step(0)
 
@@ -156,13 +156,13 @@ class Model:
             self.send_profession(p)
 
     def available(self, p):
-        g = self.spec["professionChapter"][p]
+        g = self.plan["professionChapter"][p]
         return g == 0 or g == self.chapter
 
     def campaign_of(self, k):
         campaign = 0
         if k in (0, -1):
-            mask = self.spec["maskD"] if self.pvp() else self.spec["mask"]
+            mask = self.plan["maskD"] if self.pvp() else self.plan["mask"]
             for i in range(1, 6):
                 if mask >> i & 1:
                     campaign = i - 1
@@ -265,7 +265,7 @@ class Model:
     def run(self):
         self.create()
         self.out.append("created sex %d colour %d" % (self.sex, self.colours[0]))
-        for op in self.spec["ops"]:
+        for op in self.plan["ops"]:
             kind, a, b = op
             before = self.can_create()
             watched = kind not in ("step", "sex", "field", "flags", "advance", "equip")
@@ -315,8 +315,8 @@ class Model:
 
 def main():
     with open(sys.argv[1]) as f:
-        spec = json.load(f)
-    model = Model(spec)
+        plan = json.load(f)
+    model = Model(plan)
     model.run()
     print("\n".join(model.out))
 

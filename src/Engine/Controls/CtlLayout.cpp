@@ -199,7 +199,7 @@ void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask);
 
 void PlaceChild(const CLayout *layout, const Node *n, uint32_t e, FrRectF *rp) {
     const float hm = HMargins(n), vm = VMargins(n);
-    FrRectPlaceSpec place{};
+    FrRectPlacement place{};
     const bool exactly = n->mode & CLayout::kModeExactly, atLeast = n->mode & CLayout::kModeAtLeast;
     if (n->size.w != 0.0f) {
         if (exactly && !(e & kFrPlaceFillWidth)) {

@@ -79,13 +79,13 @@ void OnQuit(EvtInfo *, const void *) {
     ReleaseIcons();
 }
 
-struct ButtonSpec {
+struct ButtonDef {
     int32_t id;
     uint32_t style;
 };
 
 // The buttons a box style asks for, in creation order; returns their count.
-uint32_t ButtonSet(uint32_t style, ButtonSpec *out) {
+uint32_t ButtonSet(uint32_t style, ButtonDef *out) {
     const bool cancel = style & kDlgMsgButtonsCancel;
     if ((style & kDlgMsgButtonsFive) && cancel) {
         out[0] = {kChildButton5, kButtonEnter};
@@ -137,7 +137,7 @@ void CreateChildren(HFrame box, uint32_t style, uintptr_t text) {
         CtlTextMlSetText(view, reinterpret_cast<const char16_t *>(text));
     if (style & kDlgMsgCheckBox)
         FrCreate(box, kCheckStyle, kChildCheck, CtlBtnProc, 0, nullptr);
-    ButtonSpec buttons[3];
+    ButtonDef buttons[3];
     const uint32_t count = ButtonSet(style, buttons);
     for (uint32_t i = 0; i < count && FrIsValid(box); ++i)
         FrCreate(box, buttons[i].style, uint32_t(buttons[i].id), CtlBtnProc, 0, nullptr);
@@ -207,7 +207,7 @@ struct Parts {
 // Places (or with parts, measures) the children inside rect.
 void Layout(HFrame box, FrRectF rect, Parts *parts) {
     const FrRectF full = rect;
-    auto place = [&](HFrame child, uint32_t flags, FrSize *grow, FrRectPlaceSpec *how) {
+    auto place = [&](HFrame child, uint32_t flags, FrSize *grow, FrRectPlacement *how) {
         if (parts)
             FrRectPlaceGrow(child, flags, &rect, grow, how);
         else
@@ -226,7 +226,7 @@ void Layout(HFrame box, FrRectF rect, Parts *parts) {
         const HFrame button = FrGetChild(box, id);
         if (!button)
             continue;
-        FrRectPlaceSpec how{4, kButtonMinWidth, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        FrRectPlacement how{4, kButtonMinWidth, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         place(button, kFrPlaceBottom | kFrPlaceRight | kFrPlaceConsumeWidth, &row, &how);
         rowHeight = std::max(rowHeight, how.outHeight);
     }
@@ -236,7 +236,7 @@ void Layout(HFrame box, FrRectF rect, Parts *parts) {
     const HFrame icon = FrGetChild(box, kChildIcon);
     FrSize iconPart{0.0f, 0.0f};
     if (icon) {
-        FrRectPlaceSpec how{1 | 8, kIconSize, kIconSize, 0.0f, 0.0f, 0.0f, 0.0f};
+        FrRectPlacement how{1 | 8, kIconSize, kIconSize, 0.0f, 0.0f, 0.0f, 0.0f};
         place(icon, kFrPlaceLeft | kFrPlaceTop | kFrPlaceConsumeWidth, &iconPart, &how);
         track = FrPoint{0.0f, 0.0f};
         inset(kFrPlaceLeft, kGap);

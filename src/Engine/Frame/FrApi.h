@@ -568,7 +568,7 @@ enum : uint32_t {
 };
 // Size constraints of FrRectPlace: 1 exact, 2 maximum, 4 minimum width; 8,
 // 0x10, 0x20 the same for the height. The out fields get the placement.
-struct FrRectPlaceSpec {
+struct FrRectPlacement {
     uint32_t flags;
     float width, height;
     float outX, outY, outWidth, outHeight;
@@ -623,9 +623,9 @@ const char16_t *FrGetNonclientKeyText(HFrame frame);
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.
-void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *place);
+void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlacement *place);
 // The same placement without applying it; grows the accumulator.
-void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *place);
+void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlacement *place);
 // Moves edges inward by amount, never past the opposite edge. flags: some of
 // 1 bottom, 4 left, 8 right, 16 top.
 void FrRectInset(uint32_t flags, FrRectF *rect, float amount);

@@ -116,7 +116,7 @@ struct Placed {
     float x, y, w, h;
 };
 
-Placed PlaceWorker(CFrame *frame, uint32_t flags, FrRectF *r, FrRectPlaceSpec *place) {
+Placed PlaceWorker(CFrame *frame, uint32_t flags, FrRectF *r, FrRectPlacement *place) {
     ASSERT(r->left <= r->right && r->bottom <= r->top);
     const uint32_t s = place ? place->flags : 0;
     ASSERT(s < 0x40);
@@ -183,7 +183,7 @@ void Consume(uint32_t flags, FrRectF *r, const Placed &p) {
     }
 }
 
-void WriteSpec(FrRectPlaceSpec *place, const Placed &p) {
+void WritePlacement(FrRectPlacement *place, const Placed &p) {
     if (!place)
         return;
     place->outX = p.x;
@@ -637,7 +637,7 @@ void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2) {
         FrRectSetProjection(FrLookup(frame), value1, value2, mode);
 }
 
-void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *place) {
+void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlacement *place) {
     ASSERT(frame);
     ASSERT(reference);
     if (!frame || !reference)
@@ -648,21 +648,21 @@ void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSp
     const FrSize size{p.w, p.h};
     FrRectSetAnchored(f, &offset, &size, kFrAnchorsLeftBottom);
     Consume(flags, reference, p);
-    WriteSpec(place, p);
+    WritePlacement(place, p);
 }
 
-void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *place) {
+void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlacement *place) {
     ASSERT(frame);
     ASSERT(reference);
     ASSERT(accumulator);
     if (!frame || !reference || !accumulator)
         return;
-    FrRectPlaceSpec local{};
+    FrRectPlacement local{};
     if (!place)
         place = &local;
     const Placed p = PlaceWorker(FrLookup(frame), flags, reference, place);
     Consume(flags, reference, p);
-    WriteSpec(place, p);
+    WritePlacement(place, p);
     if (flags & kFrPlaceConsumeWidth)
         accumulator->w += p.w;
     else if (p.w > accumulator->w)

@@ -16,7 +16,7 @@ struct UiColumn {
     UiColumn(float width, float height, bool measuring) : rect{0.0f, 0.0f, width, height}, measuring(measuring) {}
 
     // A missing child places nothing.
-    void Place(HFrame child, uint32_t flags, FrRectPlaceSpec *place = nullptr) {
+    void Place(HFrame child, uint32_t flags, FrRectPlacement *place = nullptr) {
         if (!child)
             return;
         if (measuring)

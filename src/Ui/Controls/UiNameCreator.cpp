@@ -123,7 +123,7 @@ private:
     void Layout(float width, float height, FrSize *desired) override {
         UiColumn c(width, height, desired != nullptr);
         const uint32_t flags = kFrPlaceConsumeWidth | kFrPlaceLeft | kFrPlaceCentre;
-        FrRectPlaceSpec icon{1 | 8, 32.0f, 32.0f, 0, 0, 0, 0};
+        FrRectPlacement icon{1 | 8, 32.0f, 32.0f, 0, 0, 0, 0};
         c.Place(FrGetChild(frame, kUiNameRuleChildMark), flags, &icon);
         c.Place(FrGetChild(frame, kUiNameRuleChildText), flags);
         if (desired)
@@ -330,7 +330,7 @@ private:
             c.Place(FrGetChild(frame, kUiNameChildLanguages), kUiColumnLine);
             c.Inset(kFrPlaceTop, line / 4.0f);
         }
-        FrRectPlaceSpec edit{1, kEditWidth, 0, 0, 0, 0, 0};
+        FrRectPlacement edit{1, kEditWidth, 0, 0, 0, 0, 0};
         c.Place(FrGetChild(frame, kUiNameChildEdit), kUiColumnLine, &edit);
         c.Inset(kFrPlaceTop, line / 2.0f);
         c.Place(FrGetChild(frame, kUiNameChildMessage), kUiColumnLine);

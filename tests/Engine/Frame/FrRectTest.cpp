@@ -93,7 +93,7 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         static constexpr uint32_t kSw[] = {0, 1, 2, 4};
         static constexpr uint32_t kSh[] = {0, 8, 0x10, 0x20};
         const uint32_t placeFlags = kSw[rng.Below(4)] | kSh[rng.Below(4)];
-        FrRectPlaceSpec place{placeFlags, rng.Value(500), rng.Value(400), 0, 0, 0, 0};
+        FrRectPlacement place{placeFlags, rng.Value(500), rng.Value(400), 0, 0, 0, 0};
         const float mw = rng.Value(600) + 1, mh = rng.Value(500) + 1;
         FrRectF ref{rng.Value(300), rng.Value(300), 0, 0};
         ref.right = ref.left + rng.Value(900);
@@ -208,7 +208,7 @@ TEST_F(FrRect, PlacingCentresFillsWithoutMeasuringAndConsumesSideBySide) {
     const HFrame a = Create(p, kA), b = Create(p, kA);
     AnswerMeasure(40, 20);
     FrRectF r{0, 0, 100, 100};
-    FrRectPlaceSpec place{};
+    FrRectPlacement place{};
     FrRectPlace(a, kFrPlaceCentre, &r, &place);
     EXPECT_EQ(measureCalls, 1);
     EXPECT_EQ(place.outX, 30.0f);
@@ -229,7 +229,7 @@ TEST_F(FrRect, PlacingCentresFillsWithoutMeasuringAndConsumesSideBySide) {
     FrRectF bad{10, 0, 0, 10};
     EXPECT_ASSERTS(FrRectPlace(a, kFrPlaceCentre, &bad, nullptr));
     EXPECT_ASSERTS(FrRectPlace(a, kFrPlaceLeft, &r, nullptr)) << "no vertical flag";
-    FrRectPlaceSpec wrong{0x40, 0, 0, 0, 0, 0, 0};
+    FrRectPlacement wrong{0x40, 0, 0, 0, 0, 0, 0};
     EXPECT_ASSERTS(FrRectPlace(a, kFrPlaceCentre, &r, &wrong));
 }
 

@@ -1061,7 +1061,7 @@ TEST_F(D3dRaster, PixelProgramsReadTexturesAtComputedCoordinates) {
     // R = 2 (N.E) / (N.N) N - E.
     const double n[3] = {0.375, 0.625, 1.0}, nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
     const double rx = 2 * n[2] / nn * n[0], ry = 2 * n[2] / nn * n[1];
-    const int specX = int(rx * 4), specY = int(ry * 4);
+    const int reflX = int(rx * 4), reflY = int(ry * 4);
     const double du = 64.0 / 127, dv = -32.0 / 127;
     const int bemX = int((0.125 + 0.5 * du - 0.5 * dv) * 4), bemY = int((0.625 + 0.25 * dv) * 4);
     struct Case {
@@ -1087,11 +1087,11 @@ TEST_F(D3dRaster, PixelProgramsReadTexturesAtComputedCoordinates) {
         {"texm3x3spec", normal, false,
          {81, PDst(kPsC, 0), PlatD3dRasterBits(0), PlatD3dRasterBits(0), PlatD3dRasterBits(1), PlatD3dRasterBits(0), 73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73,
           PDst(kPsT, 2), PSrc(kPsT, 0, 4), 76, PDst(kPsT, 3), PSrc(kPsT, 0, 4), PSrc(kPsC, 0)},
-         3, specX, specY, 1},
+         3, reflX, reflY, 1},
         {"texm3x3vspec", normal, false,
          {73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73, PDst(kPsT, 2), PSrc(kPsT, 0, 4), 77, PDst(kPsT, 3),
           PSrc(kPsT, 0, 4)},
-         3, specX, specY, 1},
+         3, reflX, reflY, 1},
     };
     struct V {
         float x, y, z, rhw;
