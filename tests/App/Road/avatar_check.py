@@ -438,7 +438,8 @@ def check_pictures(plan, name, png, log, still, logged):
     check(not outside.any(), "%s: outside the grown cylinders and shadows the picture equals the map's within %d "
                              "(%d pixels differ)" % (name, CHANNEL_TOLERANCE, int(outside.sum())))
     return {"centres": centres, "camera": cam, "size": differs.shape, "time": logged["time"], "z": {
-        agent_id: place[0][2] for agent_id, place in logged["places"].items()}}
+        agent_id: place[0][2] for agent_id, place in logged["places"].items()},
+        "reeling": {agent["id"] for agent in plan["agents"] if reeling(plan, agent, logged)}}
 
 
 def prop_cylinders():
@@ -502,11 +503,15 @@ def check_walks(plan, logged, cam, shape):
 def check_motion(plan, first, second):
     """Each agent the plan walks between the two logged times: its region
     moves the way its plan positions project (same direction, at least
-    STILL_PIXELS)."""
+    STILL_PIXELS). An agent a blow or death may still be turning in either
+    picture is left out: its region's centre follows the pose, not the walk."""
     for agent in plan["agents"]:
         a, b = first["centres"].get(agent["id"]), second["centres"].get(agent["id"])
         was, now = plan_point(agent, first["time"]), plan_point(agent, second["time"])
         if math.hypot(now[0] - was[0], now[1] - was[1]) <= POSITION_UNITS:
+            continue
+        if agent["id"] in first["reeling"] | second["reeling"]:
+            print("%s's motion is not checked: a blow or death plays out on it" % agent["name"], file=sys.stderr)
             continue
         if a is None or b is None:
             continue

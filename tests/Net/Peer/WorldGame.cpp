@@ -78,12 +78,13 @@ WorldGamePlan BuildPlan() {
          ToAndFro(-150.0f, -250.0f, -150.0f, 150.0f, 1500)},
     };
     // Mirel wields the weapon from the start of the walks; the Wolf, which
-    // stands, takes four blows and dies well before any captured frame (a
-    // frame takes the software device up to a second, so frame 90 comes
-    // some 15 to 90 s into the game); the Boar takes two and walks on
-    // hurt, its bar shown over it in every captured frame.
+    // stands, takes four blows and dies, some of it while frames are
+    // captured (frame 90 comes from 2.5 s into the game on a quick host);
+    // the Boar takes two early, settled before the first captured frame so
+    // its walk can be checked there, and walks on hurt, its bar shown over
+    // it in every captured frame.
     p.gear = {{1000, 12, kWeaponItem, kWeaponModelFile, kWeaponItemType}};
-    p.blows = {{2000, 13, 12, -0.25f}, {2500, 14, 12, -0.3f}, {3000, 13, 12, -0.25f}, {3500, 14, 12, -0.2f},
+    p.blows = {{500, 14, 12, -0.3f}, {1000, 14, 12, -0.2f}, {2000, 13, 12, -0.25f}, {3000, 13, 12, -0.25f},
                {4000, 13, 12, -0.25f}, {9000, 13, 12, -0.25f}};
     p.deaths = {{9200, 13}};
     return p;
