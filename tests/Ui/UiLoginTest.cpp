@@ -53,6 +53,7 @@ std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector
 struct Heard {
     std::vector<uint32_t> codes;
     GcLoginRecord record{};
+    uint32_t optionsToggles = 0;  // the options window asked of the root
 };
 Heard *g_heard = nullptr;
 
@@ -66,6 +67,8 @@ constexpr UiLoginServices kRecording = {
     [] { return g_ownName; },
 };
 uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_OPTIONS_TOGGLE && g_heard)
+        ++g_heard->optionsToggles;
     if (msg->id == kFrMsgNotifyChild && g_heard) {
         const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
         if (n->code >= kFrNotifyFirstControl) {
@@ -527,6 +530,32 @@ TEST_F(UiLogin, ReauthenticationKeepsTheAccountAndAnyResultEndsTheSecondaryDialo
     Frame();
     EXPECT_FALSE(FrGetChild(login, kUiLoginChildSecondary)) << "the login's result ends it";
     EXPECT_TRUE(FrIsVisible(Dialog()));
+}
+
+// The bottom bar's options button, clicked through the window, asks the
+// root for the options window, once a click. The generated forms do not
+// place the message of the day (the product's form puts it beside the login
+// dialog): unplaced, its list would lie over the bottom bar.
+TEST_F(UiLogin, TheOptionsButtonAsksTheRootForTheOptionsWindow) {
+    FrRegisterMsg(parent, UI_MSG_OPTIONS_TOGGLE);
+    Open();
+    ASSERT_TRUE(FrGetChild(login, kUiLoginChildMotd));
+    Place(FrGetChild(login, kUiLoginChildMotd), FrPoint{716, 140}, FrSize{280, 330});
+    const HFrame button = FrGetChild(login, kUiLoginChildOptions);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(FrIsVisible(button));
+    auto click = [&] {
+        const float *r = FrLookup(button)->rect.frame;
+        const float x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+        MoveTo(x, y);
+        Press(x, y);
+        Release(x, y);
+    };
+    EXPECT_EQ(heard.optionsToggles, 0u);
+    click();
+    EXPECT_EQ(heard.optionsToggles, 1u);
+    click();
+    EXPECT_EQ(heard.optionsToggles, 2u);
 }
 
 }  // namespace ui_login_test
