@@ -27,6 +27,11 @@
 // costs are theirs. Again (2026-12-18, load 21): 2.63 ms beside 0.79 ms; the
 // clears, all the scene's own (its post-processing targets), 29% of the
 // frame, mip sampling 25%.
+// Again (2026-12-19, Release, load 10 to 12, with the stand-in pages and the
+// creation's rows): 12.2 and 13.3 ms beside 3.65 and 3.41 ms, ratio 3.3 and
+// 3.9; the profile as before: the software device's clears 36% and its mip
+// selection and sampling 46% of the samples. Creation's profession step:
+// 169 ms beside 9.3 ms for the new character alone, share 0.94.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

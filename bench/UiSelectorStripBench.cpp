@@ -12,6 +12,8 @@
 // over the whole 128 x 128 target, which the reference's models alone do
 // not; the strip's own steps (link look-up, camera, draw list, card
 // material) do not reach 2% of the samples.
+// Again (2026-12-19, Release, load 10 to 12): 5.41 and 5.61 ms beside 1.19
+// and 1.72 ms, ratio 4.5 and 3.3.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
