@@ -23,6 +23,7 @@
 #include "Platform/PlatWindowHost.h"
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
+#include "Client/Char/ChCliInt.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliInt.h"
@@ -754,6 +755,47 @@ TEST_F(CharCreateScreen, CancelMakesTheQueryAnswerOne) {
     Click(kCrChildCancel);
     EXPECT_EQ(Query(UI_MSG_CHAR_CREATE_QUERY_CANCELLED), 1u);
     EXPECT_EQ(screen.parent, (std::vector<std::string>{"7"}));
+}
+
+// The creation server's answers reach the context through the screen's UI
+// messages: the item client's fill and empty the creation slots, and a
+// profession change counts only for the player's own agent.
+class CharCreateServerAnswers : public CharCreateScreen {
+protected:
+    void SetUp() override {
+        ChCliModuleRegister();
+        CharCreateScreen::SetUp();
+    }
+};
+
+TEST_F(CharCreateServerAnswers, ItemsFillTheirSlotsAndOnlyTheOwnAgentsProfessionCounts) {
+    constexpr uint32_t kTorsoSlot = 1, kTorsoItem = 501;
+    static_assert(kCrSlotEquip[kTorsoSlot] == 2, "the torso's equipment slot");
+    world.itemSlot[kTorsoItem] = 2;
+    Open();
+    CrContext *cr = CharCreateContextForTest(screenFrame);
+    ASSERT_TRUE(cr);
+    const uint32_t item[1] = {kTorsoItem};
+    FrPostUi<UI_MSG_ITEM_REPLACED>(item);
+    EXPECT_EQ(cr->slotItem[kTorsoSlot], kTorsoItem) << "added";
+    FrPostUi<UI_MSG_ITEM_CONFIRM>(item);
+    EXPECT_EQ(cr->slotItem[kTorsoSlot], kTorsoItem) << "refreshed: removed, then added again";
+    FrPostUi<UI_MSG_ITEM_KEPT>(item);
+    EXPECT_EQ(cr->slotItem[kTorsoSlot], kTorsoItem) << "changed: removed, then added again";
+    FrPostUi<UI_MSG_ITEM_DESTROYED>(item);
+    EXPECT_EQ(cr->slotItem[kTorsoSlot], 0u) << "removed";
+
+    // The own player (number 3) controls agent 77.
+    ChCliContext *ch = ChCliGetContext();
+    ch->ownPlayerNumber = 3;
+    ChCliPlayerTouch(ch, 3)->agentId = 77;
+    const uint32_t before = cr->profession, next = before % 10 + 1;
+    const uint32_t other[3] = {78, next, 0};
+    FrPostUi<UI_MSG_PROFESSIONS_CHANGED>(other);
+    EXPECT_EQ(cr->profession, before) << "another agent's change";
+    const uint32_t own[3] = {77, next, 0};
+    FrPostUi<UI_MSG_PROFESSIONS_CHANGED>(own);
+    EXPECT_EQ(cr->profession, next);
 }
 
 }  // namespace
