@@ -64,6 +64,17 @@ constexpr FrFormControlDef kBuyDetailForm[] = {
     {kVnBuyItemQuantity, 236, 92, 144, 24, 4 | 1, 0, 0},
 };
 
+// A good's unit price at the factor. A good the item client does not know
+// (yet) has no value to price: it cannot be bought rather than be free.
+uint32_t GoodUnitPrice(uint32_t item, float factor, uint32_t *valid) {
+    const ItCliItemData *data = ItCliItemGetData(item);
+    if (!data) {
+        *valid = 0;
+        return 0;
+    }
+    return VnBuyUnitPrice(data->word2, factor, valid);
+}
+
 // A row's creation record: the item first, as every item entry reads it.
 struct BuyItemInit {
     uint32_t item;
@@ -127,8 +138,7 @@ private:
     uint32_t UnitPrice(uint32_t *valid) {
         float factor = 1.0f;
         FrNotifyParent(frame, kVnBuyNotifyFactor, 0, &factor);
-        const ItCliItemData *data = ItCliItemGetData(item);
-        return VnBuyUnitPrice(data ? data->word2 : 0, factor, valid);
+        return GoodUnitPrice(item, factor, valid);
     }
 
     uint32_t SetLimits(bool reset) {
@@ -320,9 +330,8 @@ private:
             return;
         uint32_t quantity = 1;
         FrSendMsg(detail, kVnBuyItemMsgQuantity, 0, &quantity);
-        const ItCliItemData *data = ItCliItemGetData(good);
         uint32_t valid = 0;
-        const uint32_t unit = VnBuyUnitPrice(data ? data->word2 : 0, factor, &valid);
+        const uint32_t unit = GoodUnitPrice(good, factor, &valid);
         if (!valid)
             return;
         ChCliVendorTransact(kVnPageBuy, unit * quantity, 0, nullptr, nullptr, 0, 1, &good, &quantity);

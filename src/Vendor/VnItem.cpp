@@ -7,10 +7,11 @@
 // windows' shared controls are not built yet: until they are, "ImgItem" and
 // "Selection" are plain frames of their ids that take no input (the icon
 // state and the highlight messages reach them and change nothing), and the
-// tip is the product's text tip with the item's name and description.
+// tip is the product's source tip, which builds the item's name and
+// description with every part when it shows.
 #include "Base/rtl/ExeBase.h"
-#include "Base/rtl/Str.h"
 #include "Client/It/ItCliApi.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiTipApi.h"
 #include "Vendor/VendorInt.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kNoEquipSlot = 9;
 constexpr uint32_t kTipLeftAnchor = 3, kTipLeftAlign = 12;
 constexpr uint32_t kTipRightAnchor = 5, kTipRightAlign = 10;
 constexpr uint32_t kTipFlagsAll = 255;
+constexpr uint32_t kNoText = 1;
 
 constexpr FrFormControlDef kItemRowForm[] = {
     {kVnItemSelection, 0, 0, 300, 48, 2 | 4 | 8 | 1, 0, 0},
@@ -47,6 +49,29 @@ constexpr FrFormControlDef kItemDetailForm[] = {
     {kVnItemImg, 4, 4, 56, 56, 2 | 8, 0, 0},
     {kVnItemName, 64, 4, 232, 56, 2 | 4 | 8, 0, 0},
     {kVnItemDesc, 4, 64, 292, 132, 2 | 4 | 8 | 1, 0, 0},
+};
+
+// The item's tip: its name and description with every part, built when
+// the tip shows and again when the item changes.
+class ItemTipSource : public CUiTipSource {
+public:
+    explicit ItemTipSource(uint32_t id) : m_item(id) {}
+    static CUiTipSource *Make(const UiTipSourceData *data) { return new ItemTipSource(uint32_t(data->argument)); }
+    const char16_t *GetText() override {
+        const char16_t *name = nullptr, *description = nullptr;
+        const char16_t *text = ItCliItemGetText(m_item, kTipFlagsAll, 0, &name, &description);
+        return text && *text ? text : TextEncodeId(kNoText);
+    }
+    uint32_t OnMessage(uint32_t msg, uintptr_t value, void *) override {
+        if (msg != UI_MSG_ITEM_CHANGED)
+            return 0;
+        const uint32_t *changed = UiArg<UI_MSG_ITEM_CHANGED>(value);
+        return changed && changed[0] == m_item ? 1 : 0;
+    }
+    void GetMessages(CArray<uint32_t> *messages) override { ArrayPush(messages, uint32_t(UI_MSG_ITEM_CHANGED)); }
+
+private:
+    uint32_t m_item;
 };
 
 }  // namespace
@@ -134,7 +159,9 @@ void VnItem::BaseRefresh() {
     AdjustTextFlags(&adjusted);
     const char16_t *name = nullptr, *description = nullptr;
     ItCliItemGetText(item, adjusted, batch, &name, &description);
-    CtlTextMlSetText(FrGetChild(frame, kVnItemName), name);
+    // An item the client does not know (yet) has empty texts, which the
+    // text control cannot decode: it shows the text of none.
+    CtlTextMlSetText(FrGetChild(frame, kVnItemName), name && *name ? name : TextEncodeId(kNoText));
     if (!Detail())
         return;
     // The detail view always describes the item as its own flags do.
@@ -144,19 +171,14 @@ void VnItem::BaseRefresh() {
         ItCliItemGetText(item, flags, batch, &unused, &description);
     }
     if (!description || !*description)
-        description = TextEncodeId(1);
+        description = TextEncodeId(kNoText);
     if (const HFrame view = FrGetChild(frame, kVnItemDesc))
         CtlTextMlSetText(CtlViewGetContent(view), description);
 }
 
 void VnItem::SetTip() {
-    const char16_t *name = nullptr, *description = nullptr;
-    const char16_t *text = ItCliItemExists(item) ? ItCliItemGetText(item, kTipFlagsAll, 0, &name, &description) : nullptr;
-    if (!text) {
-        FrClearTip(frame);
-        return;
-    }
-    FrSetTip(frame, 0, UiTipProcText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+    const UiTipSourceData data{ItemTipSource::Make, item};
+    FrSetTip(frame, 0, UiTipProcSource, &data, sizeof data);
 }
 
 void VnItem::OnMouseDown(const FrMouseMsg &m) {

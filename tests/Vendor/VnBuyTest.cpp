@@ -326,7 +326,7 @@ TEST_F(VnBuyTest, AGoodPricedPastTheRoundingCannotBeBought) {
     MakeItem(46, 10);
     SetGold(0xFFFFFFFFu);
     LogCapture log;
-    ServeBuyPage({45, 46}, 1.5f);
+    ServeBuyPage({45, 46, 47}, 1.5f);
     EXPECT_EQ(Text(FrGetChild(FrGetChild(List(), 45), kVnBuyItemGold)), Money(0));
     ClickRow(45);
     EXPECT_EQ(VnItemGetItem(Detail()), 45u);
@@ -338,6 +338,15 @@ TEST_F(VnBuyTest, AGoodPricedPastTheRoundingCannotBeBought) {
     Release((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     EXPECT_TRUE(Purchases().empty());
     EXPECT_NE(log.Take().find("cannot be priced"), std::string::npos);
+    // A good the item client does not know is not free.
+    ClickRow(47);
+    EXPECT_EQ(VnItemGetItem(Detail()), 47u);
+    EXPECT_EQ(Text(FrGetChild(Detail(), kVnBuyItemGold)), Money(0));
+    EXPECT_FALSE(FrIsEnabled(Child(kVnBuyBtnBuy)));
+    CArray<char16_t> name;
+    CtlTextMlGetRawText(FrGetChild(Detail(), kVnItemName), &name);
+    EXPECT_EQ(std::u16string(name.data, name.count ? name.count - 1 : 0), std::u16string(TextEncodeId(1)))
+        << "its name is the text of none";
     // The other good stays buyable.
     ClickRow(46);
     EXPECT_TRUE(FrIsEnabled(Child(kVnBuyBtnBuy)));
