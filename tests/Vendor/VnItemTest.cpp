@@ -134,4 +134,26 @@ TEST_F(VnItemTest, TheTipOpensAwayFromTheNearerEdge) {
     EXPECT_NE(FrGetChild(detail, kVnItemDesc), 0);
 }
 
+// The tip is made as the frame system makes it when it shows: its text is
+// the item's with every part, and follows the item's changes.
+TEST_F(VnItemTest, TheTipShowsTheItemAndFollowsItsChanges) {
+    const HFrame e = Entry(0, {100, 100});
+    const auto *record = static_cast<const FrTipRecord *>(FrLookup(e)->toolTip);
+    ASSERT_NE(record, nullptr);
+    auto full = [] {
+        const char16_t *name = nullptr, *description = nullptr;
+        return std::u16string(ItCliItemGetText(kItem, 255, 0, &name, &description));
+    };
+    const std::u16string before = full();
+    const HFrame tip = FrCreate(0, record->style, 40, record->proc, reinterpret_cast<uintptr_t>(record->data), nullptr);
+    ASSERT_NE(FrGetChild(tip, 0), 0);
+    EXPECT_EQ(Raw(FrGetChild(tip, 0)), before);
+    ItCliItemSetDetails(ItCliItemFind(kItem), 0, 1, TextEncodeId(71234), nullptr, 0);
+    const uint32_t changed[1] = {kItem};
+    FrSendUiMsg(UI_MSG_ITEM_CHANGED, reinterpret_cast<uintptr_t>(changed), nullptr);
+    EXPECT_NE(full(), before);
+    EXPECT_EQ(Raw(FrGetChild(tip, 0)), full());
+    FrDestroy(tip);
+}
+
 }  // namespace
