@@ -163,6 +163,14 @@ TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
     ASSERT_NE(Page(0), 0);
     EXPECT_EQ(FrIsVisible(FrGetChild(Pages(), ~0)), 0u) << "no tab strip for one page";
     EXPECT_EQ(CtlInstanceOf<VnFrame>(opener.window)->pageCount, 1u);
+    // The window wants the size its pages want.
+    FrSize window{}, pages{};
+    const FrSize room{800, 700};
+    FrMeasure(&window, opener.window, &room);
+    FrMeasure(&pages, Pages(), &room);
+    EXPECT_EQ(window.w, pages.w);
+    EXPECT_EQ(window.h, pages.h);
+    EXPECT_GT(window.h, 0.0f);
     ServeBuyPage({40}, 1.0f, false);
     ASSERT_NE(Page(1), 0);
     EXPECT_EQ(FrIsVisible(FrGetChild(Pages(), ~0)), 1u);
