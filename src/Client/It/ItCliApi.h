@@ -47,6 +47,11 @@ uint32_t ItCliItemGetSlot(uint32_t itemId);
 uint32_t ItCliItemGetWeaponSets(uint32_t itemId);
 // The slot when the item lies in an equipment bag, else 9.
 uint32_t ItCliItemGetEquipSlot(uint32_t itemId);
+// Bit 0x4 of the item's flag word, as 0 or 1.
+uint32_t ItCliItemTestFlag4(uint32_t itemId);
+// The item's weapon-set byte (bit n: it is in weapon set n): non-zero
+// while the item is one of the character's weapons.
+uint32_t ItCliItemGetFlagByte(uint32_t itemId);
 // The equipment slot an item type takes, 9 for none (type 46 or more).
 uint32_t ItCliItemTypeGetEquipSlot(uint32_t itemType);
 // 1 << the equipment slot of the item's type, 0 when it takes none.

@@ -119,6 +119,16 @@ uint32_t ItCliItemGetEquipSlot(uint32_t itemId) {
     return item && item->location && item->location->kind == kItCliBagEquipment ? item->slot : kItCliNoEquipSlot;
 }
 
+uint32_t ItCliItemTestFlag4(uint32_t itemId) {
+    const ItCliItem *item = ItCliItemFind(itemId);
+    return item && (item->data.flags & 0x4) ? 1 : 0;
+}
+
+uint32_t ItCliItemGetFlagByte(uint32_t itemId) {
+    const ItCliItem *item = ItCliItemFind(itemId);
+    return item ? item->weaponSets : 0;
+}
+
 uint32_t ItCliItemTypeGetEquipSlot(uint32_t itemType) {
     return ItemTypeTable(itemType).equipSlot;
 }

@@ -10,6 +10,7 @@
 
 #include "ChCliTableScope.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliVendor.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -386,6 +387,51 @@ TEST(ChCliCmd, TurningAndSteeringReachTheControlledCharacter) {
     EXPECT_TRUE(own->flags & kChCharAutoFace);
     ChCliControlSetFlag2(0);
     EXPECT_FALSE(own->flags & kChCharAutoFace);
+}
+
+// The vendor windows' requests by name: each is its command, with the
+// quantities as their low bytes and the guild service's price first.
+TEST(ChCliCmd, VendorRequestsByNameSendTheirCommands) {
+    const uint32_t quantities[3] = {300, 2, 0x1FF};
+    const uint32_t one[1] = {44};
+    const struct {
+        const char *name;
+        std::function<void()> send;
+        std::vector<uint32_t> message;
+    } rows[] = {
+        {"transact, quantities received",
+         [&] { ChCliVendorTransact(1, 900, 0, nullptr, nullptr, 0, 1, one, quantities); },
+         CmdJoin({{83, 1, 900}, CmdArray({}, 16), CmdBytes({}, 16), {0}, CmdArray({44}, 16), CmdBytes({44}, 16)})},
+        {"transact, quantities given",
+         [&] { ChCliVendorTransact(3, 5, 3, kCmdList, quantities, 7, 0, nullptr, nullptr); },
+         CmdJoin({{83, 3, 5}, CmdArray({31, 32, 33}, 16), CmdBytes({44, 2, 0xFF}, 16), {7}, CmdArray({}, 16),
+                  CmdBytes({}, 16)})},
+        {"transact, no quantities", [&] { ChCliVendorTransact(2, 0, 1, one, nullptr, 9, 0, nullptr, nullptr); },
+         CmdJoin({{80, 2, 0}, CmdArray({44}, 16), {9}, CmdArray({}, 16)})},
+        {"quote", [] { ChCliVendorRequestQuote(12, 1, 9, 2, kCmdList, 8, 0, nullptr); },
+         CmdJoin({{82, 12, 1, 9}, CmdArray({31, 32}, 16), {8}, CmdArray({}, 16)})},
+        {"cancel quote", [] { ChCliVendorCancelQuote(13); }, {81, 13}},
+        {"account name", [] { ChCliVendorSetAccountName(2, u"Tolvaric"); },
+         CmdJoin({{84, 2}, CmdText(u"Tolvaric", 122)})},
+        {"tabard", [] { ChCliVendorBuyTabard(4, kCmdRecord); }, {62, 4, 1, 2, 3, 4, 5, 6, 7}},
+        {"guild service", [] { ChCliGuildBuyService(1, 8, 3, kCmdList); },
+         CmdJoin({{58, 8, 1}, CmdArray({31, 32, 33}, 4)})},
+        {"faction", [] { ChCliGuildDonateFaction(7, 1, 9); }, {59, 7, 1, 9}},
+        {"register", [] { ChCliGuildRegister(4, u"Vendral", u"VD"); },
+         CmdJoin({{60, 4}, CmdText(u"Vendral", 32), CmdText(u"VD", 6)})},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CmdScope scope;
+        scope.Own();
+        scope.cmd.quantity = 1;
+        row.send();
+        ASSERT_EQ(scope.sent.size(), 1u);
+        EXPECT_EQ(scope.sent[0], row.message);
+        scope.context->controlled->agentFlags = kChAgentCannotAct;
+        row.send();
+        EXPECT_EQ(scope.sent.size(), 1u) << "nothing while the character cannot act";
+    }
 }
 
 }  // namespace

@@ -280,4 +280,20 @@ TEST(ItCliItem, MoneySplitsThousandsFromTheRest) {
     }
 }
 
+// The vendor entry's icon state reads the flag word's bit 0x4 and the
+// weapon-set byte; an unknown item answers 0 to both.
+TEST(ItCliItem, FlagFourAndTheFlagByte) {
+    ItCliScope scope;
+    ItCliItem *marked = scope.Make(5, 0, 0x4 | 0x80000);
+    ItCliItem *plain = scope.Make(6, 0, 0x80000 | 0x3);
+    ASSERT_TRUE(marked && plain);
+    marked->weaponSets = 0x5;
+    EXPECT_EQ(ItCliItemTestFlag4(5), 1u);
+    EXPECT_EQ(ItCliItemTestFlag4(6), 0u);
+    EXPECT_EQ(ItCliItemGetFlagByte(5), 0x5u);
+    EXPECT_EQ(ItCliItemGetFlagByte(6), 0u);
+    EXPECT_EQ(ItCliItemTestFlag4(77), 0u);
+    EXPECT_EQ(ItCliItemGetFlagByte(77), 0u);
+}
+
 }  // namespace

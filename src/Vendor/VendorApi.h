@@ -1,0 +1,258 @@
+// The vendor window: one tabbed window that holds a page per service a
+// merchant, trader, crafter, collector, trainer or guild service offers,
+// the item entry every page lists goods with, the quantity control and cost
+// texts of the buying and crafting pages, and the pages themselves.
+//
+// The game view opens the window (what the program registers with it,
+// src/Main): it creates the frame with the window's procedure and hands it
+// each page-open record with AddPage (control message 70).
+//
+// Thread rules: the UI thread of the game's event context only; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "Client/Char/ChCliDialog.h"
+#include "Engine/Controls/CtlApi.h"
+#include "App/UiMsgApi.h"
+#include "Engine/Frame/FrApi.h"
+#include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+
+// ---------------------------------------------------------------------------
+// Page kinds, the page table and the page-open record
+// ---------------------------------------------------------------------------
+// As the server sends them in the page-open messages; they index VnPageDef.
+enum VnPageKind : uint32_t {
+    kVnPageAcctNameSet = 0,
+    kVnPageBuy = 1,
+    kVnPageCollect = 2,
+    kVnPageCraft = 3,
+    kVnPageCustomize = 4,
+    kVnPageGuildAddService = 5,
+    kVnPageGuildAdjustFaction = 6,
+    kVnPageNone = 7,  // never opened
+    kVnPageGuildRegister = 8,
+    kVnPageGuildTabard = 9,
+    kVnPageLearnSkill = 10,
+    kVnPageSell = 11,
+    kVnPageTradeBuy = 12,
+    kVnPageTradeSell = 13,
+    kVnPageUnlockHero = 14,
+    kVnPageUnlockItem = 15,
+    kVnPageUnlockSkill = 16,
+    kVnPageKindCount = 17,
+};
+
+// One row of the page table: the page's frame procedure (null while that
+// page is not built, and always for kind 7) and its tab title.
+struct VnPageRow {
+    FrProc proc;
+    uint32_t title;
+};
+extern const VnPageRow VnPageDef[kVnPageKindCount];
+
+// UI_MSG_NPC_DIALOG's record, {kind, vendor agent, first value, new-vendor
+// flag}, then the page's own words in the step record its message makes
+// (ChCliDialog.h). It lives for the broadcast only: a page copies what it
+// needs while it is created.
+using VnPageOpenRecord = ChCliDialogRecord;
+
+// The window's own control message: add the page of a record.
+enum VnFrameMsg : uint32_t { kVnMsgAddPage = 70 };
+VD_UI_PAYLOAD(kVnMsgAddPage, const VnPageOpenRecord *)
+// What the window sends its pages whenever the player selects a tab: a
+// page resets its passing state.
+enum VnPageMsg : uint32_t { kVnMsgRefreshPage = 70 };
+VD_UI_PAYLOAD(kVnMsgRefreshPage, UiNoData)
+// A page's notification that closes the whole window.
+inline constexpr uint32_t kVnNotifyClose = 6;
+
+// The window object. Child 0 is the tabbed pages control; page n is page
+// control's page of id n.
+class VnFrame : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "VnFrame";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize();
+    void OnMeasure(const FrMeasureRecord &measure) override;
+    void OnNotifyChild(FrNotifyRecord &n) override;
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    // 1 when the record's page was added.
+    uint32_t AddPage(const VnPageOpenRecord *record);
+    void RefreshPages();
+
+    uint32_t pageCount = 0;
+};
+
+// The flag preference that records whether a carried bag is offered to the
+// vendor pages: bags 0..3 -> 61..64, bag 4 -> 79, anything else 93 (none).
+uint32_t VnBagPrefFlag(uint32_t bag);
+
+// ---------------------------------------------------------------------------
+// The item entry: one item on a vendor page, as a list row or (style
+// kVnItemDetail) as the page's large view of the selected item.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnItemDetail = 0x1000;
+inline constexpr uint32_t kVnItemOwnTemplate = 0x2000;
+
+// Children by id.
+enum : uint32_t { kVnItemImg = 0, kVnItemSelection = 1, kVnItemDesc = 2, kVnItemName = 3 };
+
+// Its control messages.
+enum VnItemMsg : uint32_t {
+    kVnItemMsgDeselect = 70,
+    kVnItemMsgSelect = 71,
+    kVnItemMsgClear = 72,
+    kVnItemMsgQueryItem = 73,  // out: uint32_t *
+    kVnItemMsgGetItem = 74,    // out: uint32_t *
+    kVnItemMsgSetItem = 75,    // a record whose first word is the item id
+    kVnItemMsgSetBatch = 76,   // the batch size
+};
+VD_UI_PAYLOAD(kVnItemMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnItemMsgSelect, UiNoData)
+VD_UI_PAYLOAD(kVnItemMsgClear, UiNoData)
+VD_UI_PAYLOAD(kVnItemMsgQueryItem, UiNoData)
+VD_UI_PAYLOAD(kVnItemMsgGetItem, UiNoData)
+VD_UI_PAYLOAD(kVnItemMsgSetItem, const uint32_t *)
+VD_UI_PAYLOAD(kVnItemMsgSetBatch, uint32_t)
+// Its notifications: a left press (7) and a double press (8).
+inline constexpr uint32_t kVnItemNotifyPressed = 7;
+inline constexpr uint32_t kVnItemNotifyDoublePressed = 8;
+
+// Derived entries make a larger object whose first part is this one and
+// replace the operations they need.
+class VnItem : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnItem";
+    virtual ~VnItem() = default;
+
+    // The text flags about to go to the item text query; the base leaves
+    // them.
+    virtual void AdjustTextFlags(uint8_t *flags);
+    // Reads the item's texts again; the argument means nothing to the base.
+    virtual void Refresh(uint32_t reset);
+    // The item's tool tip.
+    virtual void SetTip();
+
+    void OnCreate(uintptr_t value);
+    void OnInitialize();
+    void OnMouseDown(const FrMouseMsg &m);
+    void OnHover(uintptr_t value);
+    void OnMoved(const FrMovedMsg &m);
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    bool Detail() const;
+    void SetItem(uint32_t id);
+
+    uint32_t item = 0;
+    uint32_t batch = 0;
+
+protected:
+    // The children, in their order, and the UI messages the entry hears.
+    void Build();
+    void RefreshIcon();
+    void BaseRefresh();
+
+    uint32_t m_createItem = 0;  // the creation record's item, set once the children exist
+    bool m_hasCreateItem = false;
+};
+
+uint32_t VnItemGetItem(HFrame entry);
+void VnItemQueryItem(HFrame entry, uint32_t *out);
+
+// The text of a refused transaction's error code on a page of a kind.
+uint32_t VnErrorTextId(uint32_t pageKind, uint32_t code);
+
+// ---------------------------------------------------------------------------
+// The quantity control: a label, an edit box and a spinner; the value stays
+// between the step and the maximum and is a multiple of the step (the
+// maximum itself excepted).
+// ---------------------------------------------------------------------------
+enum : uint32_t { kVnQuantityEdit = 0, kVnQuantitySpinner = 1, kVnQuantityLabel = 2 };
+enum VnQuantityMsg : uint32_t {
+    kVnQuantityMsgGet = 70,  // out: uint32_t *
+    kVnQuantityMsgStep = 71,
+    kVnQuantityMsgMaximum = 72,
+    kVnQuantityMsgValue = 73,
+};
+VD_UI_PAYLOAD(kVnQuantityMsgGet, UiNoData)
+VD_UI_PAYLOAD(kVnQuantityMsgStep, uint32_t)
+VD_UI_PAYLOAD(kVnQuantityMsgMaximum, uint32_t)
+VD_UI_PAYLOAD(kVnQuantityMsgValue, uint32_t)
+// The notification of a value the player changed (data: the value).
+inline constexpr uint32_t kVnQuantityNotifyChanged = 6;
+
+// The optional creation record.
+struct VnQuantityInit {
+    uint32_t step, maximum, value;
+};
+
+class VnQuantity : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnQuantity";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t value);
+    void OnInitialize();
+    void OnNotifyChild(FrNotifyRecord &n);
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out);
+
+    // The value v clamped: the maximum above it, the step below the step,
+    // else the step's multiple at or below v.
+    uint32_t Clamp(uint32_t v) const;
+    void Set(uint32_t v, bool show, bool notify);
+    void Spin(int32_t direction);
+    void Show();
+
+    uint32_t step = 1;
+    uint32_t maximum = 1;
+    uint32_t value = 1;
+
+private:
+    VnQuantityInit m_init{};
+    bool m_hasInit = false;
+};
+
+uint32_t VnQuantityGetValue(HFrame quantity);
+
+// Cost texts, appended to a caller's text; each answers whether the player
+// can pay. With warn the part that cannot be paid is in the warning colour.
+uint32_t VnAppendCostText(TextWords *array, uint32_t gold, uint32_t points, uint32_t warn);
+uint32_t VnAppendPointsCost(TextWords *array, uint32_t points, TextString separator, uint32_t warn);
+uint32_t VnAppendGoldCost(TextWords *array, uint32_t gold, uint32_t warn);
+
+// ---------------------------------------------------------------------------
+// The buy page (kind 1): the merchant's goods at fixed prices.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnBuyBtnBuy = 0,
+    kVnBuyBtnExit = 1,
+    kVnBuyList = 2,
+    kVnBuyGoldInv = 3,
+    kVnBuyDetail = 4,
+    kVnBuyHelp = 5,
+    kVnBuyGoldText = 6,
+    kVnBuyDialog = 7,
+};
+// Children of a goods entry beside the item entry's.
+enum : uint32_t { kVnBuyItemGold = 4, kVnBuyItemQuantity = 5 };
+// The entry's message: the chosen quantity (out: uint32_t *).
+enum VnBuyItemMsg : uint32_t { kVnBuyItemMsgQuantity = 77 };
+VD_UI_PAYLOAD(kVnBuyItemMsgQuantity, UiNoData)
+// The entry's notifications: the detail's affordability changed (data: 0
+// or 1), and the price factor asked of the page (out: float *, preset 1).
+inline constexpr uint32_t kVnBuyNotifyAffordable = 9;
+inline constexpr uint32_t kVnBuyNotifyFactor = 10;
+// The interface sound of a purchase the server completed.
+inline constexpr uint32_t kVnBuySoundFile = 144759;
+
+// The page's procedure, the row of kind 1 in VnPageDef.
+uintptr_t VnBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// A good's unit price: the item's value times the factor times 2, rounded.
+// A product outside what the rounding takes (negative, not finite, above
+// 4,194,303) makes the good unbuyable: *valid is 0 and the price 0.
+uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid);

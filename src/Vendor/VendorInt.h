@@ -1,0 +1,13 @@
+// Inside the vendor floor: what its modules share.
+#pragma once
+
+#include "Vendor/VendorApi.h"
+
+// Binds the layout template of that name, defining it from controls (the
+// design size, y down from the top) when no form file gave one.
+void VnBindTemplate(HFrame frame, const char16_t *name, FrSizeInt design, uint32_t count,
+                    const FrFormControlDef *controls);
+
+// A gold amount in a static text, as the money text of the item client;
+// the gold display of the game view stands in its place once it is built.
+void VnShowGold(HFrame text, uint32_t amount);

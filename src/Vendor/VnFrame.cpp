@@ -1,0 +1,111 @@
+// The vendor window: the tabbed frame that collects one page per service
+// the vendor offers, the table of page kinds, and the close rule of its
+// pages. The game view creates it for a vendor's first page and hands it
+// every page-open record with AddPage.
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/LogRate.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
+#include "Vendor/VendorApi.h"
+
+namespace {
+
+constexpr uint32_t kPagesId = 0;
+// The pages control: no tab strip while it holds one page.
+constexpr uint32_t kPagesStyle = 0x2280;
+static_assert(kPagesStyle & kCtlPageHideLoneTab);
+
+// The pages control's notification of a page's own notification.
+constexpr uint32_t kPagesNotifyPage = 7;
+
+}  // namespace
+
+// Indexed by the kind the server sends. A row whose page is not built yet
+// has no procedure, and AddPage refuses it as it refuses kind 7.
+const VnPageRow VnPageDef[kVnPageKindCount] = {
+    {nullptr, 58765},    // 0 account name change
+    {VnBuyProc, 964},    // 1 buy from a merchant
+    {nullptr, 968},      // 2 collector
+    {nullptr, 972},      // 3 crafter
+    {nullptr, 977},      // 4 customize
+    {nullptr, 980},      // 5 guild add service
+    {nullptr, 1008},     // 6 guild faction
+    {nullptr, 100298},   // 7 none
+    {nullptr, 1023},     // 8 guild register
+    {nullptr, 1036},     // 9 guild tabard
+    {nullptr, 1038},     // 10 learn skill
+    {nullptr, 1045},     // 11 sell to a merchant
+    {nullptr, 1049},     // 12 trader buy
+    {nullptr, 1056},     // 13 trader sell
+    {nullptr, 36206},    // 14 unlock hero
+    {nullptr, 1071},     // 15 unlock item
+    {nullptr, 1077},     // 16 unlock skill
+};
+
+void VnFrame::OnInitialize() {
+    FrCreate(frame, kPagesStyle, kPagesId, UiCtlPageProc, 0, nullptr);
+}
+
+void VnFrame::OnMeasure(const FrMeasureRecord &measure) {
+    const HFrame pages = FrGetChild(frame, kPagesId);
+    if (!pages || !measure.desired)
+        return;
+    const FrSize available{measure.width, measure.height};
+    FrMeasure(measure.desired, pages, &available);
+}
+
+bool VnFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+    if (msg->id != kVnMsgAddPage)
+        return false;
+    AddPage(UiArg<kVnMsgAddPage>(value));
+    return true;
+}
+
+uint32_t VnFrame::AddPage(const VnPageOpenRecord *record) {
+    ASSERT(record);
+    if (!record)
+        return 0;
+    // The kind comes from the server: one outside the table, kind 7 or a
+    // page not built yet adds no tab and leaves the other pages alone.
+    const uint32_t kind = record->kind;
+    if (kind >= kVnPageKindCount || !VnPageDef[kind].proc) {
+        LogRateLimited(1, __FILE__, __LINE__, "Vendor: page kind %u refused", kind);
+        return 0;
+    }
+    const HFrame pages = FrGetChild(frame, kPagesId);
+    if (!pages)
+        return 0;
+    const CtlPageAdd add{reinterpret_cast<uintptr_t>(TextEncodeId(VnPageDef[kind].title)), 0,
+                         int32_t(pageCount), VnPageDef[kind].proc, reinterpret_cast<uintptr_t>(record)};
+    ++pageCount;
+    CtlPageAddPage(pages, &add);
+    FrInvalidateSize(frame);
+    return 1;
+}
+
+void VnFrame::RefreshPages() {
+    const HFrame pages = FrGetChild(frame, kPagesId);
+    for (uint32_t id = 0; id < pageCount && pages; ++id) {
+        HFrame page = 0;
+        FrSendMsg(pages, 74, id, &page);
+        if (page)
+            FrSendMsg(page, kVnMsgRefreshPage, UiWord<kVnMsgRefreshPage>(), nullptr);
+    }
+}
+
+void VnFrame::OnNotifyChild(FrNotifyRecord &n) {
+    ASSERTMSG(n.childId == kPagesId, "VnFrame: a notification from another child");
+    if (n.childId != kPagesId)
+        return;
+    if (n.code == kCtlNotifyClicked) {
+        RefreshPages();
+    } else if (n.code == kPagesNotifyPage) {
+        const auto *notice = reinterpret_cast<const CtlPageNotice *>(n.data);
+        if (notice && notice->code == kVnNotifyClose)
+            FrDestroy(frame);
+    }
+}
+
+uint32_t VnBagPrefFlag(uint32_t bag) {
+    static constexpr uint32_t kFlags[] = {61, 62, 63, 64, 79};
+    return bag < sizeof kFlags / sizeof kFlags[0] ? kFlags[bag] : 93;
+}
