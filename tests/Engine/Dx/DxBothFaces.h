@@ -67,6 +67,11 @@ struct Dx8Face {
         return DxWindowProc(x->window, message, wparam, 0);
     }
     static void Tab(DxPerfHud *hud, uint32_t backwards) { DxPerfHudKeyTab(hud, backwards); }
+    // The overlay's text texture of these lines, and its surfaces' record.
+    static IDirect3DTexture8 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
+        return DxPerfHudTextTexture(x->d3dDevice, lines, count);
+    }
+    using SurfaceDesc = D3DSURFACE_DESC;
     // Draw batches: the scene the draws go into (none needed), a batch drawn,
     // whether one is being drawn.
     static DdiResult BeginScene(Device *) { return kDdiOk; }
@@ -120,6 +125,10 @@ struct Dx9Face {
         return Dx9WindowProc(x->hwnd, message, wparam, 0);
     }
     static void Tab(Dx9PerfHud *hud, uint32_t backwards) { Dx9PerfHudSelect(hud, backwards); }
+    static IDirect3DTexture9 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
+        return Dx9PerfLabelTexture(x->d3dDevice, lines, count);
+    }
+    using SurfaceDesc = D3DSURFACE_DESC9;
     static DdiResult BeginScene(Device *x) { return Dx9DeviceBeginScene(x); }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return Dx9DrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->inDrawBatch; }
