@@ -228,37 +228,35 @@ void PlaceChild(const CLayout *layout, const Node *n, uint32_t e, FrRectF *rp) {
     FrRectPlace(FrGetChild(layout->frame, int32_t(n->id)), e, rp, &place);
 }
 
+// A group's extent of size along one axis of the span low..high: against
+// the low edge, else against the high edge, else centred (where the
+// placement allows it on this axis), else the whole span.
+void PlaceSpan(float low, float high, float size, bool atLow, bool atHigh, bool centred, float *outLow,
+               float *outHigh) {
+    if (atLow) {
+        *outLow = low;
+        *outHigh = low + size;
+    } else if (atHigh) {
+        *outHigh = high;
+        *outLow = high - size;
+    } else if (centred) {
+        *outLow = low + (high - low - size) / 2;
+        *outHigh = *outLow + size;
+    } else {
+        *outLow = low;
+        *outHigh = high;
+    }
+}
+
 void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_t e, FrSize f, FrRectF *rp) {
     uint32_t self = *index - 1;
     FrSize size = Measure(layout, &self, f, MemberMask(n));
     size = FrSize{Max(size.w - HMargins(n), 0.0f), Max(size.h - VMargins(n), 0.0f)};
     FrRectF g{};
-    if (e & kFrPlaceLeft) {
-        g.left = rp->left;
-        g.right = g.left + size.w;
-    } else if (e & kFrPlaceRight) {
-        g.right = rp->right;
-        g.left = g.right - size.w;
-    } else if ((e & kFrPlaceCentre) && !(e & 0x2c)) {
-        g.left = rp->left + (rp->right - rp->left - size.w) / 2;
-        g.right = g.left + size.w;
-    } else {
-        g.left = rp->left;
-        g.right = rp->right;
-    }
-    if (e & kFrPlaceBottom) {
-        g.bottom = rp->bottom;
-        g.top = g.bottom + size.h;
-    } else if (e & kFrPlaceTop) {
-        g.top = rp->top;
-        g.bottom = g.top - size.h;
-    } else if ((e & kFrPlaceCentre) && !(e & 0x51)) {
-        g.bottom = rp->bottom + (rp->top - rp->bottom - size.h) / 2;
-        g.top = g.bottom + size.h;
-    } else {
-        g.bottom = rp->bottom;
-        g.top = rp->top;
-    }
+    PlaceSpan(rp->left, rp->right, size.w, e & kFrPlaceLeft, e & kFrPlaceRight,
+              (e & kFrPlaceCentre) && !(e & 0x2c), &g.left, &g.right);
+    PlaceSpan(rp->bottom, rp->top, size.h, e & kFrPlaceBottom, e & kFrPlaceTop,
+              (e & kFrPlaceCentre) && !(e & 0x51), &g.bottom, &g.top);
     ASSERT(g.left <= g.right && g.bottom <= g.top);
     // The members use G up; the group consumes its placed extent.
     const float width = g.right - g.left, height = g.top - g.bottom;

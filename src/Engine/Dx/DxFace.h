@@ -15,6 +15,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrApi.h"
 #include "Platform/D3d/PlatD3d9.h"
@@ -418,6 +419,90 @@ intptr_t DxWindowProcOf(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, P
             return result;
     }
     return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------------------
+// The device: gamma, the reset notice, the window's capability flags, the
+// device's name and its destruction
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxMsgDeviceReset = 0x8001;  // to the input layer
+
+inline void DxGetGammaRamp(IDirect3DDevice8 *d, D3DGAMMARAMP *ramp) {
+    d->GetGammaRamp(ramp);
+}
+inline void DxGetGammaRamp(IDirect3DDevice9 *d, D3DGAMMARAMP *ramp) {
+    d->GetGammaRamp(0, ramp);
+}
+inline void DxSetGammaRamp(IDirect3DDevice8 *d, const D3DGAMMARAMP *ramp) {
+    d->SetGammaRamp(D3DSGR_NO_CALIBRATION, ramp);
+}
+inline void DxSetGammaRamp(IDirect3DDevice9 *d, const D3DGAMMARAMP *ramp) {
+    d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, ramp);
+}
+
+// The core's gamma parameter (16.16; 0 means 1) as the device's ramp, where
+// the adapter has full-screen gamma, the Direct3D device exists and the
+// parameter is set (getParam(&value) answers whether it is).
+template <class D3dDevice, class GetParam>
+void DxApplyGamma(D3dDevice *d, uint32_t capsFlags, GetParam getParam) {
+    uint32_t param;
+    if (!(capsFlags & kDxCapsGamma) || !d || !getParam(&param))
+        return;
+    const float gamma = param ? float(param) / 65536.0f : 1.0f;
+    D3DGAMMARAMP current, ramp;
+    DxGetGammaRamp(d, &current);
+    DxGammaRampBuild(gamma, current, &ramp);
+    DxSetGammaRamp(d, &ramp);
+}
+
+// After a reset (not a first creation): the input layer hears of it
+// through the window, when there is one, and the core by the device's id.
+inline void DxNoticeReset(PlatWindow *window, const DdiCallbacks &core, uint32_t deviceId) {
+    if (window)
+        OsInputWindowProc(window, kDxMsgDeviceReset, 0, 0);
+    core.deviceNotifyReset(deviceId);
+}
+
+// The capability flags a window clears (pixel shaders and the two
+// vertex-shader flags are those it may; a mask of none of them fails its
+// assertion, source): vertex shaders take their second flag along.
+inline void DxClearWindowCaps(uint32_t *capsFlags, uint32_t mask, const char *source) {
+    DX_ASSERT(mask & (kDxCapsPixelShaders | kDxCapsVertexShadersToo | kDxCapsVertexShaders), source, 2047,
+              "window flags without a flag that can be cleared");
+    *capsFlags &= ~mask;
+    if (mask & kDxCapsVertexShaders)
+        *capsFlags &= ~kDxCapsVertexShadersToo;
+}
+
+// The device's name record: whether the adapter's name may be shown, and the
+// name cut to the caller's room.
+inline DdiResult DxAnswerDeviceName(const DdiCmdGetDeviceName *cmd, bool nameHidden, const char16_t *name) {
+    if (cmd->flagOut)
+        *cmd->flagOut = nameHidden ? 0 : 1;
+    if (cmd->name && cmd->capacity)
+        StrCopyW(cmd->name, name, cmd->capacity);
+    return kDdiOk;
+}
+
+// A device's destruction: what it holds goes (release) while it counts as
+// applying settings, so nothing the window's destruction reports is taken
+// for a change; then the window, whose procedure forgets it (a device
+// without one must be hidden), and last the device's use of the library.
+template <class Device, class Release>
+DdiResult DxDestroyDevice(Device *device, uint32_t *applying, PlatWindow *const &window, const char *source,
+                          Release release, void (*unbind)()) {
+    DX_ASSERT(!*applying, source, 2012, "device destroyed while settings are applied");
+    *applying = 1;
+    release();
+    if (window) {
+        PlatDestroyWindow(window);
+        DX_ASSERT(!window, source, 2022, "the game window outlived its destruction");
+    } else {
+        DX_ASSERT(device->mode == kDxModeHidden, source, 2028, "a device without window must be hidden");
+    }
+    *applying = 0;
+    unbind();
+    return kDdiOk;
 }
 
 // ---------------------------------------------------------------------------
