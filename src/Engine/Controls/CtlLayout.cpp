@@ -97,19 +97,27 @@ void Inset(uint32_t flags, FrRectF *r, float amount) {
 
 FrSize Measure(const CLayout *layout, uint32_t *index, FrSize available, uint32_t mask);
 
+// The next member of a group walked at *index: false past the last node
+// (an unbalanced group, which fails its assertion); a null member at the
+// group's end, whose entry is stepped over.
+bool NextMember(const CLayout *layout, uint32_t *index, const Node **member) {
+    ASSERT(*index < layout->nodes.Count());  // an unbalanced group
+    if (*index >= layout->nodes.Count())
+        return false;
+    *member = layout->nodes[*index];
+    if (!*member)
+        ++*index;
+    return true;
+}
+
 // The members of the group at nodes[*index - 1], up to its null entry.
 void MeasureMembers(const CLayout *layout, const Node *group, uint32_t *index, FrSize *v, FrSize *s, bool fixed) {
     const bool row = group->kind == CLayout::kRow;
     const uint32_t memberMask = MemberMask(group);
     for (;;) {
-        ASSERT(*index < layout->nodes.Count());  // an unbalanced group
-        if (*index >= layout->nodes.Count())
+        const Node *member = nullptr;
+        if (!NextMember(layout, index, &member) || !member)
             return;
-        const Node *member = layout->nodes[*index];
-        if (!member) {
-            ++*index;
-            return;
-        }
         FrSize m = Measure(layout, index, *v, memberMask);
         m = FrSize{Min(m.w, v->w), Min(m.h, v->h)};
         if (fixed)
@@ -197,34 +205,31 @@ FrSize Measure(const CLayout *layout, uint32_t *index, FrSize available, uint32_
 
 void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask);
 
+// One axis of a child's size for its placement, where the node gives one
+// (size not 0): exactly that size, else at least it, else at most it less
+// the margins. The flags are the width's (1 exactly, 2 at most, 4 at least),
+// shifted up 3 for the height.
+void SizeAxis(float size, float margins, bool exactly, bool atLeast, uint32_t shift, uint32_t *flags, float *out) {
+    if (size == 0.0f)
+        return;
+    if (exactly) {
+        *flags |= 1u << shift;
+        *out = size;
+    } else if (atLeast) {
+        *flags |= 4u << shift;
+        *out = size;
+    } else {
+        *flags |= 2u << shift;
+        *out = Max(size - margins, 0.0f);
+    }
+}
+
 void PlaceChild(const CLayout *layout, const Node *n, uint32_t e, FrRectF *rp) {
     const float hm = HMargins(n), vm = VMargins(n);
     FrRectPlacement place{};
     const bool exactly = n->mode & CLayout::kModeExactly, atLeast = n->mode & CLayout::kModeAtLeast;
-    if (n->size.w != 0.0f) {
-        if (exactly && !(e & kFrPlaceFillWidth)) {
-            place.flags |= 1;
-            place.width = n->size.w;
-        } else if (atLeast) {
-            place.flags |= 4;
-            place.width = n->size.w;
-        } else {
-            place.flags |= 2;
-            place.width = Max(n->size.w - hm, 0.0f);
-        }
-    }
-    if (n->size.h != 0.0f) {
-        if (exactly && !(e & kFrPlaceFillHeight)) {
-            place.flags |= 8;
-            place.height = n->size.h;
-        } else if (atLeast) {
-            place.flags |= 0x20;
-            place.height = n->size.h;
-        } else {
-            place.flags |= 0x10;
-            place.height = Max(n->size.h - vm, 0.0f);
-        }
-    }
+    SizeAxis(n->size.w, hm, exactly && !(e & kFrPlaceFillWidth), atLeast, 0, &place.flags, &place.width);
+    SizeAxis(n->size.h, vm, exactly && !(e & kFrPlaceFillHeight), atLeast, 3, &place.flags, &place.height);
     FrRectPlace(FrGetChild(layout->frame, int32_t(n->id)), e, rp, &place);
 }
 
@@ -262,14 +267,11 @@ void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_
     const float width = g.right - g.left, height = g.top - g.bottom;
     const uint32_t memberMask = MemberMask(n);
     for (;;) {
-        ASSERT(*index < layout->nodes.Count());  // an unbalanced group
-        if (*index >= layout->nodes.Count())
+        const Node *member = nullptr;
+        if (!NextMember(layout, index, &member))
             return;
-        const Node *member = layout->nodes[*index];
-        if (!member) {
-            ++*index;
+        if (!member)
             break;
-        }
         ASSERT(member->placement & (n->kind == CLayout::kRow ? kHorizontal : kVertical));
         Arrange(layout, index, &g, memberMask);
     }
