@@ -83,6 +83,19 @@ struct Dx8Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return DxDdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return DxDdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return DxGlobal().threadId; }
+    // Texture targets: the id of the back buffer as the target, the flag
+    // that gives a target depth all the same, the back buffer's own depth,
+    // the extra one and its size, whether the target draws without depth and
+    // the back buffer's multisampling.
+    static constexpr uint32_t kBackBufferTarget = kDdiNoTexture;
+    static constexpr uint32_t kTargetDepthFlag = kDxCompatRenderTargetDepth;
+    using Surface = IDirect3DSurface8;
+    static Surface *BackDepth(Device *x) { return x->autoDepth; }
+    static Surface *ExtraDepth(Device *x) { return x->extraDepth; }
+    static uint32_t &ExtraWidth(Device *x) { return x->extraDepthWidth; }
+    static uint32_t &ExtraHeight(Device *x) { return x->extraDepthHeight; }
+    static uint32_t WithoutDepth(Device *x) { return x->noDepth; }
+    static uint32_t &Multisample(Device *x) { return x->multisample; }
 };
 
 struct Dx9Face {
@@ -138,6 +151,15 @@ struct Dx9Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return Dx9DdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return Dx9DdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return Dx9Global().threadId; }
+    static constexpr uint32_t kBackBufferTarget = kDx9None;
+    static constexpr uint32_t kTargetDepthFlag = kDx9CompatRenderTargetDepth;
+    using Surface = IDirect3DSurface9;
+    static Surface *BackDepth(Device *x) { return x->depthSurface; }
+    static Surface *ExtraDepth(Device *x) { return x->rtDepthSurface; }
+    static uint32_t &ExtraWidth(Device *x) { return x->rtDepthWidth; }
+    static uint32_t &ExtraHeight(Device *x) { return x->rtDepthHeight; }
+    static uint32_t WithoutDepth(Device *x) { return x->targetWithoutDepth; }
+    static uint32_t &Multisample(Device *x) { return x->msType; }
 };
 
 // Names the typed suites' instances "Dx8" and "Dx9".
