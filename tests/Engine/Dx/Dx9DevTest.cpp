@@ -1,8 +1,9 @@
 // The Direct3D 9 device through the graphics core: initialisation and the
 // first apply, the candidate walk of creation, loss and reset, the
 // parameters written back, pacing, the frame counter, the small queries,
-// and destruction. Gamma and the device information are checked over both
-// back ends in DxDevTest.cpp.
+// and destruction. Gamma, the device information, the window's capability
+// flags and the device's name are checked over both back ends in
+// DxDevTest.cpp.
 #include "Engine/Dx/Dx9DevTestSupport.h"
 
 namespace {
@@ -424,32 +425,11 @@ TEST_F(Dx9Dev, ApplyWithoutAWindowAnswersZeroAndChangesNothing) {
     EXPECT_EQ(EndFrame(x, 16), kDdiOk);
 }
 
-TEST_F(Dx9Dev, WindowFlagsDeviceNameAndWindowQueries) {
+TEST_F(Dx9Dev, WindowQueryAnswersTheGameWindow) {
+    // The window's flags and the device's name run over both back ends in
+    // DxDevTest.cpp.
     HGrDevice d = MakeWindowed();
     Dx9Device *x = X(d);
-    const uint32_t caps = x->adapter.capsFlags;
-    ASSERT_TRUE(caps & kDxCapsVertexShaders);
-    DdiCmdWindowFlags f{};
-    f.clearMask = kDxCapsVertexShaders;
-    ASSERT_EQ(Send(x, f, DDI_CMD_WINDOW_FLAGS), kDdiOk);
-    EXPECT_EQ(x->adapter.capsFlags, caps & ~(kDxCapsVertexShaders | kDxCapsVertexShadersToo));
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), x->adapter.capsFlags | kDxCapsStencil);
-    f.clearMask = 0x1;
-    EXPECT_ASSERTS(Send(x, f, DDI_CMD_WINDOW_FLAGS)) << "no clearable flag in the mask";
-
-    uint32_t flag = 99;
-    char16_t name[8];
-    DdiCmdGetDeviceName n{};
-    n.flagOut = &flag;
-    n.capacity = 8;
-    n.name = name;
-    ASSERT_EQ(Send(x, n, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
-    EXPECT_EQ(flag, 1u);
-    EXPECT_EQ(std::u16string(name), std::u16string(x->adapter.name).substr(0, 7)) << "bounded and terminated";
-    x->adapter.compatFlags |= kDx9CompatNoDeviceName;
-    ASSERT_EQ(Send(x, n, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
-    EXPECT_EQ(flag, 0u);
-
     void *window = nullptr;
     DdiCmdGetWindow w{};
     w.window = &window;

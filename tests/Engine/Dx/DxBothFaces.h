@@ -96,6 +96,10 @@ struct Dx8Face {
     static uint32_t &ExtraHeight(Device *x) { return x->extraDepthHeight; }
     static uint32_t WithoutDepth(Device *x) { return x->noDepth; }
     static uint32_t &Multisample(Device *x) { return x->multisample; }
+    // The device's name and the flag that hides it; the device's assertions.
+    static const char16_t *Name(Device *x) { return x->record.vendorName; }
+    static constexpr uint32_t kNoDeviceNameFlag = kDxCompatNoDeviceName;
+    static constexpr const char *kDevSource = "DxDev";
 };
 
 struct Dx9Face {
@@ -160,6 +164,9 @@ struct Dx9Face {
     static uint32_t &ExtraHeight(Device *x) { return x->rtDepthHeight; }
     static uint32_t WithoutDepth(Device *x) { return x->targetWithoutDepth; }
     static uint32_t &Multisample(Device *x) { return x->msType; }
+    static const char16_t *Name(Device *x) { return x->adapter.name; }
+    static constexpr uint32_t kNoDeviceNameFlag = kDx9CompatNoDeviceName;
+    static constexpr const char *kDevSource = "Dx9Dev";
 };
 
 // Names the typed suites' instances "Dx8" and "Dx9".

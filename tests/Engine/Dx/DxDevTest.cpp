@@ -1,8 +1,8 @@
 // The device of the Direct3D 8 back end through the graphics core: the type
 // choice, creation and the first apply, the presentation parameters, loss
-// and reset, lights, the flag and name queries, and destruction; then what
-// both back ends' devices do alike (the device information, gamma), run
-// over both.
+// and reset, lights, the name's driver rule, and destruction; then what
+// both back ends' devices do alike (the device information, gamma, the
+// window's capability flags and the device's name), run over both.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -263,7 +263,8 @@ TEST_F(DxDev, LightsBecomeDeviceLights) {
     x->lost = 0;
 }
 
-TEST_F(DxDev, WindowFlagsAndDeviceName) {
+TEST_F(DxDev, DriversBefore6_14_10_6177HideTheDeviceName) {
+    // The window's flags and the name's bounds run over both back ends below.
     PlatD3dProfile p;
     ASSERT_TRUE(PlatD3dProfileByName("ids", &p));
     p.vendorId = 0x10de;
@@ -272,22 +273,6 @@ TEST_F(DxDev, WindowFlagsAndDeviceName) {
     PlatD3dSetProfile(p);
     HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
-    GrDeviceClearWindowFlags(d, 0x800000);
-    ASSERT_EQ(GrDeviceFlush(d), 1u);
-    const uint32_t caps = Param(d, kGrModeWindowed, kGrParamCaps);
-    EXPECT_EQ(caps & 0xC00000, 0u) << "vertex shaders go with their companion bit";
-    EXPECT_EQ(caps & 0x200000, 0x200000u);
-    EXPECT_EQ(caps & 0x8000, 0x8000u);
-    DdiCmdWindowFlags flags{};
-    flags.clearMask = 0x1;
-    try {
-        Send(x->id, flags, DDI_CMD_WINDOW_FLAGS);
-        ADD_FAILURE();
-    } catch (const EdAssertError &e) {
-        EXPECT_EQ(e.file + ":" + std::to_string(e.line), "DxDev:2047");
-    }
-
-    // Drivers before 6.14.10.6177 report 0 in the name flag.
     uint32_t flag = 7;
     char16_t name[4] = {u'x', u'x', u'x', u'x'};
     DdiCmdGetDeviceName query{};
@@ -378,6 +363,44 @@ TYPED_TEST(DxDevFaces, GammaRampFollowsTheSinglePrecisionCurve) {
     ASSERT_EQ(GrDeviceApplySettings(d), 1u);
     TypeParam::GammaRamp(x, &ramp);
     EXPECT_EQ(ramp.red[64], 16448);
+}
+
+TYPED_TEST(DxDevFaces, AWindowClearsVertexShadersWithTheirCompanionAndTheNameComesBounded) {
+    using Face = TypeParam;
+    HGrDevice d = this->MakeWindowed();
+    auto *x = Face::Of(d);
+    const uint32_t caps = Face::CapsFlags(x);
+    ASSERT_TRUE(caps & kDxCapsVertexShaders);
+    DdiCmdWindowFlags flags{};
+    flags.clearMask = kDxCapsVertexShaders;
+    ASSERT_EQ(Face::Send(x, flags, DDI_CMD_WINDOW_FLAGS), kDdiOk);
+    EXPECT_EQ(Face::CapsFlags(x), caps & ~(kDxCapsVertexShaders | kDxCapsVertexShadersToo));
+    EXPECT_EQ(this->Param(d, kGrModeWindowed, kGrParamCaps), Face::CapsFlags(x) | kDxCapsStencil)
+        << "reported to the core with the stencil bit";
+    flags.clearMask = 0x1;
+    try {
+        Face::Send(x, flags, DDI_CMD_WINDOW_FLAGS);
+        ADD_FAILURE() << "no clearable flag in the mask";
+    } catch (const EdAssertError &e) {
+        EXPECT_EQ(e.file + ":" + std::to_string(e.line), std::string(Face::kDevSource) + ":2047");
+    }
+
+    uint32_t flag = 7;
+    char16_t name[4] = {u'x', u'x', u'x', u'x'};
+    DdiCmdGetDeviceName query{};
+    query.flagOut = &flag;
+    query.capacity = 4;
+    query.name = name;
+    Face::CompatFlags(x) &= ~Face::kNoDeviceNameFlag;
+    ASSERT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(std::u16string(name), std::u16string(Face::Name(x)).substr(0, 3)) << "bounded and terminated";
+    Face::CompatFlags(x) |= Face::kNoDeviceNameFlag;
+    ASSERT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
+    EXPECT_EQ(flag, 0u);
+    query.flagOut = nullptr;
+    query.name = nullptr;
+    EXPECT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk) << "nothing asked, nothing written";
 }
 
 }  // namespace
