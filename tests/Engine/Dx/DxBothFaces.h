@@ -100,6 +100,16 @@ struct Dx8Face {
     static const char16_t *Name(Device *x) { return x->record.vendorName; }
     static constexpr uint32_t kNoDeviceNameFlag = kDxCompatNoDeviceName;
     static constexpr const char *kDevSource = "DxDev";
+    // The device as it opens: its type, depth, stencil and vertex processing,
+    // its frame number and cursor, its first material, the compatibility
+    // word its information line gives on the software device.
+    static constexpr uint32_t kType = kDdiTypeDx8;
+    static uint32_t Stencil(Device *x) { return x->stencil; }
+    static uint32_t SoftwareVertices(Device *x) { return x->softwareVp; }
+    static uint32_t Frame(Device *x) { return x->frameNumber; }
+    static uint32_t CursorTexture(Device *x) { return uint32_t(x->cursorTextureId); }
+    using Material = D3DMATERIAL8;
+    static constexpr const char *kInfoCompat = "0x00000000";
 };
 
 struct Dx9Face {
@@ -167,6 +177,13 @@ struct Dx9Face {
     static const char16_t *Name(Device *x) { return x->adapter.name; }
     static constexpr uint32_t kNoDeviceNameFlag = kDx9CompatNoDeviceName;
     static constexpr const char *kDevSource = "Dx9Dev";
+    static constexpr uint32_t kType = kDdiTypeDx9;
+    static uint32_t Stencil(Device *x) { return x->hasStencil; }
+    static uint32_t SoftwareVertices(Device *x) { return x->softwareVertexProcessing; }
+    static uint32_t Frame(Device *x) { return x->frameCounter; }
+    static uint32_t CursorTexture(Device *x) { return x->cursorTextureId; }
+    using Material = D3DMATERIAL9;
+    static constexpr const char *kInfoCompat = "0x00000001";  // flag 0x1 on every hardware adapter
 };
 
 // Names the typed suites' instances "Dx8" and "Dx9".
