@@ -73,12 +73,8 @@ void HandleList(const FrameMsg *msg, CtlImageList *l, uintptr_t value, void *out
         *r->desired = size;
         return;
     }
-    case kFrMsgMouseDown:
-    case kFrMsgHover:
-    case kFrMsgDragEnd:
-        NotifyMouse(msg, value);
-        return;
     default:
+        NotifyMouse(msg, value);  // press, hover and drag end; nothing else
         return;
     }
 }

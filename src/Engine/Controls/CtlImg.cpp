@@ -165,12 +165,8 @@ void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
     case kFrMsgMeasure:
         MeasureImg(img, UiArg<kFrMsgMeasure>(value));
         return;
-    case kFrMsgMouseDown:
-    case kFrMsgHover:
-    case kFrMsgDragEnd:
-        NotifyMouse(msg, value);
-        return;
     default:
+        NotifyMouse(msg, value);  // press, hover and drag end; nothing else
         return;
     }
 }

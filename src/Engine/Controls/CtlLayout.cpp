@@ -97,19 +97,27 @@ void Inset(uint32_t flags, FrRectF *r, float amount) {
 
 FrSize Measure(const CLayout *layout, uint32_t *index, FrSize available, uint32_t mask);
 
+// The next member of a group walked at *index: false past the last node
+// (an unbalanced group, which fails its assertion); a null member at the
+// group's end, whose entry is stepped over.
+bool NextMember(const CLayout *layout, uint32_t *index, const Node **member) {
+    ASSERT(*index < layout->nodes.Count());  // an unbalanced group
+    if (*index >= layout->nodes.Count())
+        return false;
+    *member = layout->nodes[*index];
+    if (!*member)
+        ++*index;
+    return true;
+}
+
 // The members of the group at nodes[*index - 1], up to its null entry.
 void MeasureMembers(const CLayout *layout, const Node *group, uint32_t *index, FrSize *v, FrSize *s, bool fixed) {
     const bool row = group->kind == CLayout::kRow;
     const uint32_t memberMask = MemberMask(group);
     for (;;) {
-        ASSERT(*index < layout->nodes.Count());  // an unbalanced group
-        if (*index >= layout->nodes.Count())
+        const Node *member = nullptr;
+        if (!NextMember(layout, index, &member) || !member)
             return;
-        const Node *member = layout->nodes[*index];
-        if (!member) {
-            ++*index;
-            return;
-        }
         FrSize m = Measure(layout, index, *v, memberMask);
         m = FrSize{Min(m.w, v->w), Min(m.h, v->h)};
         if (fixed)
@@ -197,35 +205,52 @@ FrSize Measure(const CLayout *layout, uint32_t *index, FrSize available, uint32_
 
 void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask);
 
+// One axis of a child's size for its placement, where the node gives one
+// (size not 0): exactly that size, else at least it, else at most it less
+// the margins. The flags are the width's (1 exactly, 2 at most, 4 at least),
+// shifted up 3 for the height.
+void SizeAxis(float size, float margins, bool exactly, bool atLeast, uint32_t shift, uint32_t *flags, float *out) {
+    if (size == 0.0f)
+        return;
+    if (exactly) {
+        *flags |= 1u << shift;
+        *out = size;
+    } else if (atLeast) {
+        *flags |= 4u << shift;
+        *out = size;
+    } else {
+        *flags |= 2u << shift;
+        *out = Max(size - margins, 0.0f);
+    }
+}
+
 void PlaceChild(const CLayout *layout, const Node *n, uint32_t e, FrRectF *rp) {
     const float hm = HMargins(n), vm = VMargins(n);
     FrRectPlacement place{};
     const bool exactly = n->mode & CLayout::kModeExactly, atLeast = n->mode & CLayout::kModeAtLeast;
-    if (n->size.w != 0.0f) {
-        if (exactly && !(e & kFrPlaceFillWidth)) {
-            place.flags |= 1;
-            place.width = n->size.w;
-        } else if (atLeast) {
-            place.flags |= 4;
-            place.width = n->size.w;
-        } else {
-            place.flags |= 2;
-            place.width = Max(n->size.w - hm, 0.0f);
-        }
-    }
-    if (n->size.h != 0.0f) {
-        if (exactly && !(e & kFrPlaceFillHeight)) {
-            place.flags |= 8;
-            place.height = n->size.h;
-        } else if (atLeast) {
-            place.flags |= 0x20;
-            place.height = n->size.h;
-        } else {
-            place.flags |= 0x10;
-            place.height = Max(n->size.h - vm, 0.0f);
-        }
-    }
+    SizeAxis(n->size.w, hm, exactly && !(e & kFrPlaceFillWidth), atLeast, 0, &place.flags, &place.width);
+    SizeAxis(n->size.h, vm, exactly && !(e & kFrPlaceFillHeight), atLeast, 3, &place.flags, &place.height);
     FrRectPlace(FrGetChild(layout->frame, int32_t(n->id)), e, rp, &place);
+}
+
+// A group's extent of size along one axis of the span low..high: against
+// the low edge, else against the high edge, else centred (where the
+// placement allows it on this axis), else the whole span.
+void PlaceSpan(float low, float high, float size, bool atLow, bool atHigh, bool centred, float *outLow,
+               float *outHigh) {
+    if (atLow) {
+        *outLow = low;
+        *outHigh = low + size;
+    } else if (atHigh) {
+        *outHigh = high;
+        *outLow = high - size;
+    } else if (centred) {
+        *outLow = low + (high - low - size) / 2;
+        *outHigh = *outLow + size;
+    } else {
+        *outLow = low;
+        *outHigh = high;
+    }
 }
 
 void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_t e, FrSize f, FrRectF *rp) {
@@ -233,45 +258,20 @@ void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_
     FrSize size = Measure(layout, &self, f, MemberMask(n));
     size = FrSize{Max(size.w - HMargins(n), 0.0f), Max(size.h - VMargins(n), 0.0f)};
     FrRectF g{};
-    if (e & kFrPlaceLeft) {
-        g.left = rp->left;
-        g.right = g.left + size.w;
-    } else if (e & kFrPlaceRight) {
-        g.right = rp->right;
-        g.left = g.right - size.w;
-    } else if ((e & kFrPlaceCentre) && !(e & 0x2c)) {
-        g.left = rp->left + (rp->right - rp->left - size.w) / 2;
-        g.right = g.left + size.w;
-    } else {
-        g.left = rp->left;
-        g.right = rp->right;
-    }
-    if (e & kFrPlaceBottom) {
-        g.bottom = rp->bottom;
-        g.top = g.bottom + size.h;
-    } else if (e & kFrPlaceTop) {
-        g.top = rp->top;
-        g.bottom = g.top - size.h;
-    } else if ((e & kFrPlaceCentre) && !(e & 0x51)) {
-        g.bottom = rp->bottom + (rp->top - rp->bottom - size.h) / 2;
-        g.top = g.bottom + size.h;
-    } else {
-        g.bottom = rp->bottom;
-        g.top = rp->top;
-    }
+    PlaceSpan(rp->left, rp->right, size.w, e & kFrPlaceLeft, e & kFrPlaceRight,
+              (e & kFrPlaceCentre) && !(e & 0x2c), &g.left, &g.right);
+    PlaceSpan(rp->bottom, rp->top, size.h, e & kFrPlaceBottom, e & kFrPlaceTop,
+              (e & kFrPlaceCentre) && !(e & 0x51), &g.bottom, &g.top);
     ASSERT(g.left <= g.right && g.bottom <= g.top);
     // The members use G up; the group consumes its placed extent.
     const float width = g.right - g.left, height = g.top - g.bottom;
     const uint32_t memberMask = MemberMask(n);
     for (;;) {
-        ASSERT(*index < layout->nodes.Count());  // an unbalanced group
-        if (*index >= layout->nodes.Count())
+        const Node *member = nullptr;
+        if (!NextMember(layout, index, &member))
             return;
-        const Node *member = layout->nodes[*index];
-        if (!member) {
-            ++*index;
+        if (!member)
             break;
-        }
         ASSERT(member->placement & (n->kind == CLayout::kRow ? kHorizontal : kVertical));
         Arrange(layout, index, &g, memberMask);
     }

@@ -13,14 +13,13 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/Dx9Priv.h"
 #include "Engine/Dx/Dx9PerfHud.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
 
-// The message the input layer receives after a reset.
-constexpr uint32_t kMsgDeviceReset = 0x8001;
 // Change-mask bits (the core's).
 constexpr uint32_t kChangeClipPlanes = 0x2;
 constexpr uint32_t kChangeFrameLimit = 0x10;
@@ -391,11 +390,8 @@ uint32_t Dx9DeviceCreateOrReset(Dx9Device *device) {
     MakeScratchSurfaces(device);
     Dx9DeviceApplyGamma(device);
     Dx9DevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
-    if (reset) {
-        if (device->hwnd)
-            OsInputWindowProc(device->hwnd, kMsgDeviceReset, 0, 0);
-        Dx9Core().deviceNotifyReset(device->deviceId);
-    }
+    if (reset)
+        DxNoticeReset(device->hwnd, Dx9Core(), device->deviceId);
     return 1;
 }
 
@@ -427,15 +423,8 @@ void Dx9DeviceReleaseSurfaces(Dx9Device *device, uint32_t destroying) {
 }
 
 void Dx9DeviceApplyGamma(Dx9Device *device) {
-    uint32_t param;
-    if (!(device->adapter.capsFlags & kDxCapsGamma) || !device->d3dDevice ||
-        !Dx9DevGetParam(device, kGrParamGamma, &param))
-        return;
-    const float gamma = param ? float(param) / 65536.0f : 1.0f;
-    D3DGAMMARAMP current, ramp;
-    device->d3dDevice->GetGammaRamp(0, &current);
-    DxGammaRampBuild(gamma, current, &ramp);
-    device->d3dDevice->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+    DxApplyGamma(device->d3dDevice, device->adapter.capsFlags,
+                 [&](uint32_t *param) { return Dx9DevGetParam(device, kGrParamGamma, param) != 0; });
 }
 
 DdiResult Dx9DevReset(Dx9Device *device, const DdiCommand *) {
@@ -449,39 +438,23 @@ DdiResult Dx9DevReset(Dx9Device *device, const DdiCommand *) {
 }
 
 DdiResult Dx9DevDestroy(Dx9Device *device, const DdiCommand *) {
-    Dx9WindowGlobals &g = Dx9WindowState();
-    DX_ASSERT(!g.applying, "Dx9Dev", 2012, "device destroyed while settings are applied");
-    g.applying = 1;
-    Dx9DeviceReleaseResources(device, 1);
-    Dx9DeviceReleaseSurfaces(device, 1);
-    if (device->hwnd) {
-        PlatDestroyWindow(device->hwnd);
-        DX_ASSERT(!device->hwnd, "Dx9Dev", 2022, "the game window outlived its destruction");
-    } else {
-        DX_ASSERT(device->mode == kDxModeHidden, "Dx9Dev", 2028, "a device without window must be hidden");
-    }
-    g.applying = 0;
-    Dx9BindRelease();
-    return kDdiOk;
+    return DxDestroyDevice(
+        device, &Dx9WindowState().applying, device->hwnd, "Dx9Dev",
+        [&] {
+            Dx9DeviceReleaseResources(device, 1);
+            Dx9DeviceReleaseSurfaces(device, 1);
+        },
+        &Dx9BindRelease);
 }
 
 DdiResult Dx9DevClearWindowFlags(Dx9Device *device, const DdiCmdWindowFlags *cmd) {
-    const uint32_t mask = cmd->clearMask;
-    DX_ASSERT(mask & (kDxCapsPixelShaders | kDxCapsVertexShadersToo | kDxCapsVertexShaders), "Dx9Dev", 2047,
-              "window flags without a flag that can be cleared");
-    device->adapter.capsFlags &= ~mask;
-    if (mask & kDxCapsVertexShaders)
-        device->adapter.capsFlags &= ~kDxCapsVertexShadersToo;
+    DxClearWindowCaps(&device->adapter.capsFlags, cmd->clearMask, "Dx9Dev");
     Dx9DevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
     return kDdiOk;
 }
 
 DdiResult Dx9DevGetDeviceName(Dx9Device *device, const DdiCmdGetDeviceName *cmd) {
-    if (cmd->flagOut)
-        *cmd->flagOut = (device->adapter.compatFlags & kDx9CompatNoDeviceName) ? 0 : 1;
-    if (cmd->name && cmd->capacity)
-        StrCopyW(cmd->name, device->adapter.name, cmd->capacity);
-    return kDdiOk;
+    return DxAnswerDeviceName(cmd, device->adapter.compatFlags & kDx9CompatNoDeviceName, device->adapter.name);
 }
 
 DdiResult Dx9DevGetWindow(Dx9Device *device, const DdiCmdGetWindow *cmd) {

@@ -96,15 +96,7 @@ uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t 
     }
     // In this order: 0x800 takes the pixel-shader flag after the vertex
     // shaders were granted on it, so they stand.
-    if (!(f & kDxCapsPixelShaders))
-        f &= ~kDxCapsVertexShaders;
-    if (compat & kDxCompatNoPixelShaders)
-        f &= ~kDxCapsPixelShaders;
-    if (compat & kDxCompatNoShaderSkinning)
-        f &= ~kDxCapsVertexShaders;
-    if (f & kDxCapsVertexShaders)
-        f |= kDxCapsVertexShadersToo;
-    return f;
+    return DxEnumShaderRule(f, compat, kDxCompatNoShaderSkinning);
 }
 
 namespace {
@@ -139,11 +131,7 @@ void Dx9EnumAdapters(IDirect3D9 *d3d) {
 }
 
 uint32_t Dx9EnumCopyAdapter(uint32_t index, Dx9AdapterInfo *out) {
-    const CArray<Dx9AdapterInfo> &adapters = Adapters();
-    if (index >= adapters.count)
-        return 0;
-    *out = adapters.data[index];
-    return 1;
+    return DxEnumCopyRecord(Adapters(), index, out);
 }
 
 uint32_t Dx9EnumAdapterCount() {

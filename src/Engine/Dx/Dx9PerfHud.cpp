@@ -7,28 +7,14 @@
 
 namespace {
 
-uint32_t BackBufferSize(IDirect3DDevice9 *d3d, uint32_t *width, uint32_t *height) {
-    IDirect3DSurface9 *back = nullptr;
-    if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
-        return 0;
-    D3DSURFACE_DESC9 desc{};
-    const HRESULT hr = back->GetDesc(&desc);
-    back->Release();
-    if (FAILED(hr))
-        return 0;
-    *width = desc.Width;
-    *height = desc.Height;
-    return 1;
-}
-
 void SetVertexFormat(IDirect3DDevice9 *d3d, uint32_t fvf) {
     d3d->SetFVF(fvf);
 }
 
 // Removing the graph on show when no other is left keeps its id: nothing
 // shows until Tab finds a graph or a graph of that id comes back.
-constexpr DxPerfHudBackEnd<IDirect3DDevice9, IDirect3DTexture9> kBackEnd{&Dx9PerfLabelTexture, &BackBufferSize,
-                                                                         &SetVertexFormat, &Dx9Core, 0};
+constexpr DxPerfHudBackEnd<IDirect3DDevice9, IDirect3DTexture9> kBackEnd{
+    &Dx9PerfLabelTexture, &DxPerfHudBackBufferSize<IDirect3DSurface9, D3DSURFACE_DESC9>, &SetVertexFormat, &Dx9Core, 0};
 
 }  // namespace
 

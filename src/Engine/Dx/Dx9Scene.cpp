@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kMsgDriverError = 0x8000;
-
-bool NoDevice(const Dx9Device *device) {
-    DX_ASSERT(device->d3dDevice, "Dx9Dev", 1790, "no Direct3D device");
-    return !device->d3dDevice;
-}
-
 // Bits a pixel of the display, back buffer and depth formats.
 uint32_t SurfaceBits(D3DFORMAT format) {
     switch (format) {
@@ -120,36 +113,19 @@ DdiResult ReadBackBuffer(Dx9Device *device, D3DFORMAT format, uint32_t width, ui
 }  // namespace
 
 DdiResult Dx9DeviceBeginScene(Dx9Device *device) {
-    if (device->inScene)
-        return kDdiOk;
-    if (device->lost && !Dx9DeviceApply(device, 0x80))
-        return kDdiDeviceLost;
-    if (device->lost)
-        return kDdiDeviceLost;  // an apply that could not reset (a minimised window)
-    DX_ASSERT(device->d3dDevice, "Dx9Dev", 1819, "scene without a Direct3D device");
-    if (FAILED(device->d3dDevice->BeginScene()))
-        return kDdiDeviceLost;
-    device->inScene = 1;
-    return kDdiOk;
+    return DxOpenScene(
+        device, "Dx9Dev", [&] { return Dx9DeviceApply(device, 0x80) != 0; },
+        [&] { return FAILED(device->d3dDevice->BeginScene()) ? kDdiDeviceLost : kDdiOk; });
 }
 
 DdiResult Dx9DevClear(Dx9Device *device, const DdiCmdClear *cmd) {
-    if (NoDevice(device))
+    if (DxNoDevice(device, "Dx9Dev"))
         return kDdiNoDevice;
     if (const DdiResult r = Dx9DeviceBeginScene(device))
         return r;
-    DWORD flags = 0;
-    if ((cmd->flags & 1) ||
-        (device->renderTargetId == kDx9None && (device->adapter.compatFlags & kDx9CompatClearTarget)))
-        flags |= D3DCLEAR_TARGET;
-    if (cmd->flags & 2) {
-        DX_ASSERT(!device->targetWithoutDepth, "Dx9Dev", 1850, "depth cleared on a target without depth");
-        flags |= D3DCLEAR_ZBUFFER;
-    }
-    if ((cmd->flags & 4) && device->hasStencil) {
-        DX_ASSERT(!device->targetWithoutDepth, "Dx9Dev", 1854, "stencil cleared on a target without depth");
-        flags |= D3DCLEAR_STENCIL;
-    }
+    const DWORD flags = DxClearFlags(
+        cmd->flags, device->renderTargetId == kDx9None && (device->adapter.compatFlags & kDx9CompatClearTarget),
+        device->targetWithoutDepth, device->hasStencil, "Dx9Dev");
     // Nothing left to clear (stencil asked for without a stencil part): the
     // device would refuse an empty clear.
     if (flags)
@@ -209,7 +185,7 @@ DdiResult Dx9DevSetHaze(Dx9Device *device, const DdiCmdHaze *cmd) {
 }
 
 DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
-    if (NoDevice(device))
+    if (DxNoDevice(device, "Dx9Dev"))
         return kDdiNoDevice;
     if (!device->hwnd)
         return kDdiOk;
@@ -241,24 +217,13 @@ DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
     }
     Dx9BufferFrameEnd(device);
     Dx9TextureFrameEnd(device, surfaceMemory);
-    if (++device->frameCounter == 0)
-        device->frameCounter = 1;
-    device->frameUploadBytes = 0;
-    if (device->hwnd)
-        OsInputCompact(device->hwnd);  // may destroy the window after a consumed close
-    if (device->driverError) {
-        device->driverError = 0;
-        if (device->hwnd)
-            OsInputWindowProc(device->hwnd, kMsgDriverError, 0, 0);
-    }
+    DxFrameClose(device->frameCounter, device->frameUploadBytes, device->driverError, device->hwnd, false);
     return kDdiOk;
 }
 
 DdiResult Dx9DevReadBack(Dx9Device *device, const DdiCmdReadBack *cmd) {
-    if (NoDevice(device))
-        return kDdiNoDevice;
-    if (device->lost)
-        return kDdiDeviceLost;
+    if (const DdiResult r = DxUsable(device, "Dx9Dev"))
+        return r;
     Dx9EndOpenScene(device);
     if (device->perfHud)
         Dx9PerfHudFinish(device);
@@ -292,14 +257,7 @@ DdiResult Dx9DevReadBack(Dx9Device *device, const DdiCmdReadBack *cmd) {
         else
             result = ReadBackBuffer(device, display, size.width, size.height, &surface);
     }
-    const auto *wanted = reinterpret_cast<const DdiReadBackSize *>(&cmd->width);
-    D3DLOCKED_RECT locked{};
-    if (surface && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        cmd->convert(cmd->pixels, cmd->format, wanted, locked.pBits, format, &size, uint32_t(locked.Pitch));
-        Dx9CheckResult(surface->UnlockRect(), "Dx9Dev", 2494);
-    } else {
-        cmd->convert(cmd->pixels, cmd->format, wanted, nullptr, format, &size, 0);
-    }
+    DxConvertReadBack(cmd, surface, format, size, "Dx9Dev");
     ComRelease(surface);
     return result;
 }
@@ -339,10 +297,8 @@ DdiResult Dx9DevCopyToTexture(Dx9Device *device, const DdiCmdCopy *cmd) {
 }
 
 DdiResult Dx9DevSetRenderTarget(Dx9Device *device, const DdiCmdSetRenderTarget *cmd) {
-    if (NoDevice(device))
-        return kDdiNoDevice;
-    if (device->lost)
-        return kDdiDeviceLost;
+    if (const DdiResult r = DxUsable(device, "Dx9Dev"))
+        return r;
     IDirect3DDevice9 *d = device->d3dDevice;
     HoldSurfaces(device);
     device->renderTargetId = cmd->textureId;
@@ -360,33 +316,15 @@ DdiResult Dx9DevSetRenderTarget(Dx9Device *device, const DdiCmdSetRenderTarget *
     if (!surface)
         return result;
     device->targetWithoutDepth = cmd->withDepth == 0;
-    IDirect3DSurface9 *depth = nullptr;
     const D3DSURFACE_DESC9 &bb = device->backBufferDesc;
-    if (!cmd->withDepth && !(device->adapter.compatFlags & kDx9CompatRenderTargetDepth)) {
-        depth = nullptr;
-    } else if (size[0] <= bb.Width && size[1] <= bb.Height && !device->msType) {
-        depth = device->depthSurface;
-    } else if (device->rtDepthSurface && size[0] <= device->rtDepthWidth && size[1] <= device->rtDepthHeight) {
-        depth = device->rtDepthSurface;
-    } else {
-        // Grown to cover both the old and the new size; never shrunk.
-        const uint32_t w = size[0] > device->rtDepthWidth ? size[0] : device->rtDepthWidth;
-        const uint32_t h = size[1] > device->rtDepthHeight ? size[1] : device->rtDepthHeight;
-        ComRelease(device->rtDepthSurface);
-        device->rtDepthWidth = device->rtDepthHeight = 0;
-        d->EvictManagedResources();
-        const HRESULT hr = d->CreateDepthStencilSurface(w, h, D3DFORMAT(device->depthFormat), D3DMULTISAMPLE_NONE, 0,
-                                                        1, &device->rtDepthSurface, nullptr);
-        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-            device->rtDepthSurface = nullptr;
-            result = kDdiOutOfVideoMemory;
-        } else {
-            Dx9CheckResult(hr, "Dx9Dev", 2650);
-            device->rtDepthWidth = w;
-            device->rtDepthHeight = h;
-            depth = device->rtDepthSurface;
-        }
-    }
+    const DxDepthSlots<IDirect3DSurface9> slots{device->depthSurface, bb.Width,          bb.Height,
+                                                device->msType != 0,  device->rtDepthSurface, device->rtDepthWidth,
+                                                device->rtDepthHeight, device->depthFormat};
+    IDirect3DSurface9 *depth = nullptr;
+    if (const DdiResult r = DxTargetDepth(
+            d, slots, size, cmd->withDepth || (device->adapter.compatFlags & kDx9CompatRenderTargetDepth), "Dx9Dev",
+            &depth))
+        result = r;
     // No depth while the target changes: the depth surface still bound may
     // be smaller than the new target, which the driver refuses to pair.
     d->SetDepthStencilSurface(nullptr);
@@ -406,7 +344,7 @@ DdiResult Dx9DevSetViewport(Dx9Device *device, const DdiCmdViewport *cmd) {
 }
 
 DdiResult Dx9DeviceApplyViewport(Dx9Device *device) {
-    if (NoDevice(device))
+    if (DxNoDevice(device, "Dx9Dev"))
         return kDdiNoDevice;
     uint32_t size[2] = {device->backBufferDesc.Width, device->backBufferDesc.Height};
     if (device->renderTargetId != kDx9None)

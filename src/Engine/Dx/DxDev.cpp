@@ -15,15 +15,13 @@
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxDraw.h"
+#include "Engine/Dx/DxFace.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
-
-// The message the input layer receives after a reset.
-constexpr uint32_t kMsgDeviceReset = 0x8001;
 
 bool g_infoSent = false;
 DxReportSectionHook g_reportHook = nullptr;
@@ -372,11 +370,8 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     DxDevApplyGamma(device);
 
     DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
-    if (reset) {
-        if (device->window)
-            OsInputWindowProc(device->window, kMsgDeviceReset, 0, 0);
-        DxCallbacks().deviceNotifyReset(device->id);
-    }
+    if (reset)
+        DxNoticeReset(device->window, DxCallbacks(), device->id);
     return 1;
 }
 
@@ -410,15 +405,8 @@ void DxDevRestoreDefaultPool(DxDevice *device) {
 }
 
 void DxDevApplyGamma(DxDevice *device) {
-    uint32_t param;
-    if (!(device->record.capsFlags & kDxCapsGamma) || !device->d3dDevice ||
-        !DxDevGetParam(device, kGrParamGamma, &param))
-        return;
-    const float g = param ? float(param) / 65536.0f : 1.0f;
-    D3DGAMMARAMP current, ramp;
-    device->d3dDevice->GetGammaRamp(&current);
-    DxGammaRampBuild(g, current, &ramp);
-    device->d3dDevice->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    DxApplyGamma(device->d3dDevice, device->record.capsFlags,
+                 [&](uint32_t *param) { return DxDevGetParam(device, kGrParamGamma, param) != 0; });
 }
 
 DdiResult DxDevReset(DxDevice *device) {
@@ -431,38 +419,23 @@ DdiResult DxDevReset(DxDevice *device) {
 }
 
 DdiResult DxDevDestroy(DxDevice *device) {
-    DxGlobals &g = DxGlobal();
-    DX_ASSERT(!g.settingsInProgress, "DxDev", 2012, "device destroyed while settings are applied");
-    g.settingsInProgress = 1;
-    DxDevReleaseDefaultPool(device, 1);
-    DxDevReleaseSurfaces(device, 1);
-    if (device->window) {
-        PlatDestroyWindow(device->window);
-        DX_ASSERT(!device->window, "DxDev", 2022, "the game window outlived its destruction");
-    } else {
-        DX_ASSERT(device->mode == kDxModeHidden, "DxDev", 2028, "a device without window must be hidden");
-    }
-    g.settingsInProgress = 0;
-    DxBindRelease();
-    return kDdiOk;
+    return DxDestroyDevice(
+        device, &DxGlobal().settingsInProgress, device->window, "DxDev",
+        [&] {
+            DxDevReleaseDefaultPool(device, 1);
+            DxDevReleaseSurfaces(device, 1);
+        },
+        &DxBindRelease);
 }
 
 DdiResult DxDevClearWindowFlags(DxDevice *device, const DdiCmdWindowFlags *cmd) {
-    const uint32_t mask = cmd->clearMask;
-    DX_ASSERT(mask & 0xc08000, "DxDev", 2047, "window flags without a flag that can be cleared");
-    device->record.capsFlags &= ~mask;
-    if (mask & kDxCapsVertexShaders)
-        device->record.capsFlags &= ~kDxCapsVertexShadersToo;
+    DxClearWindowCaps(&device->record.capsFlags, cmd->clearMask, "DxDev");
     DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
     return kDdiOk;
 }
 
 DdiResult DxDevGetDeviceName(DxDevice *device, const DdiCmdGetDeviceName *cmd) {
-    if (cmd->flagOut)
-        *cmd->flagOut = (device->record.compatFlags & kDxCompatNoDeviceName) ? 0 : 1;
-    if (cmd->name && cmd->capacity)
-        StrCopyW(cmd->name, device->record.vendorName, cmd->capacity);
-    return kDdiOk;
+    return DxAnswerDeviceName(cmd, device->record.compatFlags & kDxCompatNoDeviceName, device->record.vendorName);
 }
 
 void DxDevMarkDriverError(DxDevice *device) {

@@ -101,15 +101,7 @@ void DxEnumAddDevice(IDirect3D8 *d3d, uint32_t adapter, uint32_t deviceType) {
         DX_ASSERT(compat & kDxCompatSoftwareVp, "DxEnum", 124, "software vertex shaders need software processing");
         f |= kDxCapsVertexShaders | kDxCapsHwTnl;
     }
-    if ((f & kDxCapsVertexShaders) && !(f & kDxCapsPixelShaders))
-        f &= ~kDxCapsVertexShaders;
-    if (compat & kDxCompatNoPixelShaders)
-        f &= ~kDxCapsPixelShaders;
-    if (compat & kDxCompatNoVertexShaders)
-        f &= ~kDxCapsVertexShaders;
-    if (f & kDxCapsVertexShaders)
-        f |= kDxCapsVertexShadersToo;
-    f |= kDxCapsAlways;
+    f = DxEnumShaderRule(f, compat, kDxCompatNoVertexShaders) | kDxCapsAlways;
     if (!(compat & kDxCompatNoMultisample)) {
         constexpr struct {
             uint32_t samples;
@@ -149,11 +141,7 @@ uint32_t DxEnumRecordCount() {
 }
 
 uint32_t DxEnumGetRecord(uint32_t index, DxDeviceRecord *out) {
-    const CArray<DxDeviceRecord> &records = Records();
-    if (index >= records.count)
-        return 0;
-    *out = records.data[index];
-    return 1;
+    return DxEnumCopyRecord(Records(), index, out);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrApi.h"
 #include "Platform/D3d/PlatD3d9.h"
@@ -149,6 +150,7 @@ struct DxBinding {
 //   Windowed(d, &style)                  a windowed device's style
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kDxChangeModeSet = 0x80;
+inline constexpr uint32_t kDxMsgDriverError = 0x8000;  // to the input layer
 // SC_KEYMENU's lparam for Enter: Alt+Enter.
 inline constexpr PlatLParam kDxKeyMenuEnter = 13;
 
@@ -420,6 +422,90 @@ intptr_t DxWindowProcOf(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, P
 }
 
 // ---------------------------------------------------------------------------
+// The device: gamma, the reset notice, the window's capability flags, the
+// device's name and its destruction
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxMsgDeviceReset = 0x8001;  // to the input layer
+
+inline void DxGetGammaRamp(IDirect3DDevice8 *d, D3DGAMMARAMP *ramp) {
+    d->GetGammaRamp(ramp);
+}
+inline void DxGetGammaRamp(IDirect3DDevice9 *d, D3DGAMMARAMP *ramp) {
+    d->GetGammaRamp(0, ramp);
+}
+inline void DxSetGammaRamp(IDirect3DDevice8 *d, const D3DGAMMARAMP *ramp) {
+    d->SetGammaRamp(D3DSGR_NO_CALIBRATION, ramp);
+}
+inline void DxSetGammaRamp(IDirect3DDevice9 *d, const D3DGAMMARAMP *ramp) {
+    d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, ramp);
+}
+
+// The core's gamma parameter (16.16; 0 means 1) as the device's ramp, where
+// the adapter has full-screen gamma, the Direct3D device exists and the
+// parameter is set (getParam(&value) answers whether it is).
+template <class D3dDevice, class GetParam>
+void DxApplyGamma(D3dDevice *d, uint32_t capsFlags, GetParam getParam) {
+    uint32_t param;
+    if (!(capsFlags & kDxCapsGamma) || !d || !getParam(&param))
+        return;
+    const float gamma = param ? float(param) / 65536.0f : 1.0f;
+    D3DGAMMARAMP current, ramp;
+    DxGetGammaRamp(d, &current);
+    DxGammaRampBuild(gamma, current, &ramp);
+    DxSetGammaRamp(d, &ramp);
+}
+
+// After a reset (not a first creation): the input layer hears of it
+// through the window, when there is one, and the core by the device's id.
+inline void DxNoticeReset(PlatWindow *window, const DdiCallbacks &core, uint32_t deviceId) {
+    if (window)
+        OsInputWindowProc(window, kDxMsgDeviceReset, 0, 0);
+    core.deviceNotifyReset(deviceId);
+}
+
+// The capability flags a window clears (pixel shaders and the two
+// vertex-shader flags are those it may; a mask of none of them fails its
+// assertion, source): vertex shaders take their second flag along.
+inline void DxClearWindowCaps(uint32_t *capsFlags, uint32_t mask, const char *source) {
+    DX_ASSERT(mask & (kDxCapsPixelShaders | kDxCapsVertexShadersToo | kDxCapsVertexShaders), source, 2047,
+              "window flags without a flag that can be cleared");
+    *capsFlags &= ~mask;
+    if (mask & kDxCapsVertexShaders)
+        *capsFlags &= ~kDxCapsVertexShadersToo;
+}
+
+// The device's name record: whether the adapter's name may be shown, and the
+// name cut to the caller's room.
+inline DdiResult DxAnswerDeviceName(const DdiCmdGetDeviceName *cmd, bool nameHidden, const char16_t *name) {
+    if (cmd->flagOut)
+        *cmd->flagOut = nameHidden ? 0 : 1;
+    if (cmd->name && cmd->capacity)
+        StrCopyW(cmd->name, name, cmd->capacity);
+    return kDdiOk;
+}
+
+// A device's destruction: what it holds goes (release) while it counts as
+// applying settings, so nothing the window's destruction reports is taken
+// for a change; then the window, whose procedure forgets it (a device
+// without one must be hidden), and last the device's use of the library.
+template <class Device, class Release>
+DdiResult DxDestroyDevice(Device *device, uint32_t *applying, PlatWindow *const &window, const char *source,
+                          Release release, void (*unbind)()) {
+    DX_ASSERT(!*applying, source, 2012, "device destroyed while settings are applied");
+    *applying = 1;
+    release();
+    if (window) {
+        PlatDestroyWindow(window);
+        DX_ASSERT(!window, source, 2022, "the game window outlived its destruction");
+    } else {
+        DX_ASSERT(device->mode == kDxModeHidden, source, 2028, "a device without window must be hidden");
+    }
+    *applying = 0;
+    unbind();
+    return kDdiOk;
+}
+
+// ---------------------------------------------------------------------------
 // Adapter records
 // ---------------------------------------------------------------------------
 // The first steps of an adapter's record: its capabilities into caps (false:
@@ -476,6 +562,31 @@ uint32_t DxEnumCommonCaps(const Caps &caps, uint32_t deviceType, uint32_t compat
     if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
         f |= kDxCapsNonPow2;
     return f;
+}
+
+// The shader flags' last rule: vertex shaders only with pixel shaders, then
+// what the compatibility flags refuse (pixel shaders; vertex shaders by the
+// back end's own flag noVertexShaders), and the second vertex-shader flag
+// wherever vertex shaders stand.
+inline uint32_t DxEnumShaderRule(uint32_t f, uint32_t compat, uint32_t noVertexShaders) {
+    if (!(f & kDxCapsPixelShaders))
+        f &= ~kDxCapsVertexShaders;
+    if (compat & kDxCompatNoPixelShaders)
+        f &= ~kDxCapsPixelShaders;
+    if (compat & noVertexShaders)
+        f &= ~kDxCapsVertexShaders;
+    if (f & kDxCapsVertexShaders)
+        f |= kDxCapsVertexShadersToo;
+    return f;
+}
+
+// An adapter record by its index: 0 past the records.
+template <class Record>
+uint32_t DxEnumCopyRecord(const CArray<Record> &records, uint32_t index, Record *out) {
+    if (index >= records.count)
+        return 0;
+    *out = records.data[index];
+    return 1;
 }
 
 // The device-less queries' record: 5 without the library, 4 past the
@@ -606,6 +717,24 @@ Handler DxSwapHandler(Handler (&handlers)[kDdiCmdCodeCount], uint32_t code, Hand
 // Scenes: records applied at once when asked, the viewport, the user clip
 // planes
 // ---------------------------------------------------------------------------
+// A device record without its Direct3D device (before the first apply, or
+// after a failed one) fails its assertion (source): true when it has none.
+template <class Device>
+bool DxNoDevice(const Device *device, const char *source) {
+    DX_ASSERT(device->d3dDevice, source, 1790, "no Direct3D device");
+    return !device->d3dDevice;
+}
+
+// What a command that draws into or reads the device needs: the Direct3D
+// device (else 4, its assertion failed) and a device not lost (else 3); 0
+// when it may go on.
+template <class Device>
+DdiResult DxUsable(const Device *device, const char *source) {
+    if (DxNoDevice(device, source))
+        return kDdiNoDevice;
+    return device->lost ? kDdiDeviceLost : kDdiOk;
+}
+
 // A record's applyNow: carried out at once unless the device is lost; a
 // device without its Direct3D device fails its assertion (source) and
 // answers 4.
@@ -613,8 +742,7 @@ template <class Device, class Apply>
 DdiResult DxApplyNow(Device *device, uint32_t applyNow, const char *source, Apply apply) {
     if (!applyNow)
         return kDdiOk;
-    DX_ASSERT(device->d3dDevice, source, 1790, "no Direct3D device");
-    if (!device->d3dDevice)
+    if (DxNoDevice(device, source))
         return kDdiNoDevice;
     if (!device->lost)
         apply();
@@ -670,6 +798,141 @@ uint32_t DxApplyClipPlanes(Device *device, const float (*m)[4], uint32_t compatF
     const DWORD enable = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
     failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, enable));
     return failed ? kDdiUnavailable : kDdiOk;
+}
+
+// The frame's last steps, after the buffers and textures had theirs: the
+// frame number moves on (skipping 0), the frame's upload count starts again,
+// the input queue is compacted (which may destroy the window after a close
+// nobody read), and a driver error met in the frame is told to the input
+// layer as message 0x8000, also without a window where toldWithoutWindow.
+inline void DxFrameClose(uint32_t &frame, uint32_t &uploaded, uint32_t &driverError, PlatWindow *window,
+                         bool toldWithoutWindow) {
+    if (++frame == 0)
+        frame = 1;
+    uploaded = 0;
+    if (window)
+        OsInputCompact(window);
+    if (driverError) {
+        driverError = 0;
+        if (window || toldWithoutWindow)
+            OsInputWindowProc(window, kDxMsgDriverError, 0, 0);
+    }
+}
+
+// Opens the frame's scene once: a lost device is reset first (answering 3
+// when it cannot be, or stays lost, as with a minimised window); a device
+// without its Direct3D device fails its assertion (source). begin() makes
+// the device's own call and answers 0 when the scene is open.
+template <class Device, class Reset, class Begin>
+DdiResult DxOpenScene(Device *device, const char *source, Reset reset, Begin begin) {
+    if (device->inScene)
+        return kDdiOk;
+    if (device->lost && !reset())
+        return kDdiDeviceLost;
+    if (device->lost)
+        return kDdiDeviceLost;
+    DX_ASSERT(device->d3dDevice, source, 1819, "scene without a Direct3D device");
+    if (const DdiResult r = begin())
+        return r;
+    device->inScene = 1;
+    return kDdiOk;
+}
+
+// A clear record's flags (1 target, 2 depth, 4 stencil) as the device's:
+// the target also when the adapter wants it cleared anyway, the stencil only
+// where the depth surface has a stencil part. Depth or stencil on a target
+// drawn without depth fails its assertion (source).
+inline DWORD DxClearFlags(uint32_t asked, bool targetAnyway, bool withoutDepth, bool hasStencil,
+                          const char *source) {
+    DWORD flags = 0;
+    if ((asked & 1) || targetAnyway)
+        flags |= D3DCLEAR_TARGET;
+    if (asked & 2) {
+        DX_ASSERT(!withoutDepth, source, 1850, "depth cleared on a target without depth");
+        flags |= D3DCLEAR_ZBUFFER;
+    }
+    if ((asked & 4) && hasStencil) {
+        DX_ASSERT(!withoutDepth, source, 1854, "stencil cleared on a target without depth");
+        flags |= D3DCLEAR_STENCIL;
+    }
+    return flags;
+}
+
+// The read back's pixels handed to the core's conversion: from the surface
+// locked for reading, or none (no source, pitch 0) when there is no surface
+// or it does not lock, so the caller always hears of the read. The caller
+// keeps and releases the surface.
+template <class Surface>
+void DxConvertReadBack(const DdiCmdReadBack *cmd, Surface *surface, uint32_t format, DdiReadBackSize size,
+                       const char *source) {
+    const auto *wanted = reinterpret_cast<const DdiReadBackSize *>(&cmd->width);
+    D3DLOCKED_RECT locked{};
+    if (surface && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        cmd->convert(cmd->pixels, cmd->format, wanted, locked.pBits, format, &size, uint32_t(locked.Pitch));
+        DxCheckResult(surface->UnlockRect(), source, 2494);
+    } else {
+        cmd->convert(cmd->pixels, cmd->format, wanted, nullptr, format, &size, 0);
+    }
+}
+
+inline HRESULT DxCreateDepthIn(IDirect3DDevice8 *d, uint32_t width, uint32_t height, uint32_t format,
+                               IDirect3DSurface8 **out) {
+    return d->CreateDepthStencilSurface(width, height, D3DFORMAT(format), D3DMULTISAMPLE_NONE, out);
+}
+inline HRESULT DxCreateDepthIn(IDirect3DDevice9 *d, uint32_t width, uint32_t height, uint32_t format,
+                               IDirect3DSurface9 **out) {
+    return d->CreateDepthStencilSurface(width, height, D3DFORMAT(format), D3DMULTISAMPLE_NONE, 0, 1, out,
+                                        nullptr);
+}
+
+// A device's depth surfaces as a texture target chooses among them: the
+// back buffer's own, and the extra one that only grows.
+template <class Surface>
+struct DxDepthSlots {
+    Surface *backDepth;
+    uint32_t backWidth, backHeight;
+    bool multisampled;  // the back buffer's depth cannot serve a plain target
+    Surface *&extra;
+    uint32_t &extraWidth, &extraHeight;
+    uint32_t format;
+};
+
+// The depth surface a texture target of this size draws with: none when the
+// record asks for none and the adapter does not insist (wanted false); the
+// back buffer's own when the target fits inside it; the extra one when it
+// fits in that; else the extra one made again, grown to cover both the old
+// and the new size, never shrunk (managed resources evicted first to make
+// room). Out of video memory: no depth, and that answer; another failure
+// fails its assertion (source).
+template <class D3dDevice, class Surface>
+DdiResult DxTargetDepth(D3dDevice *d, DxDepthSlots<Surface> slots, const uint32_t size[2], bool wanted,
+                        const char *source, Surface **depth) {
+    *depth = nullptr;
+    if (!wanted)
+        return kDdiOk;
+    if (size[0] <= slots.backWidth && size[1] <= slots.backHeight && !slots.multisampled) {
+        *depth = slots.backDepth;
+        return kDdiOk;
+    }
+    if (slots.extra && size[0] <= slots.extraWidth && size[1] <= slots.extraHeight) {
+        *depth = slots.extra;
+        return kDdiOk;
+    }
+    const uint32_t w = size[0] > slots.extraWidth ? size[0] : slots.extraWidth;
+    const uint32_t h = size[1] > slots.extraHeight ? size[1] : slots.extraHeight;
+    DxRelease(slots.extra);
+    slots.extraWidth = slots.extraHeight = 0;
+    DxEvictManaged(d);
+    const HRESULT hr = DxCreateDepthIn(d, w, h, slots.format, &slots.extra);
+    if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+        slots.extra = nullptr;
+        return kDdiOutOfVideoMemory;
+    }
+    DxCheckResult(hr, source, 2650);
+    slots.extraWidth = w;
+    slots.extraHeight = h;
+    *depth = slots.extra;
+    return kDdiOk;
 }
 
 // ---------------------------------------------------------------------------

@@ -501,26 +501,13 @@ VD_PERF_HUD_FOR(IDirect3DDevice9, IDirect3DTexture9)
 
 namespace {
 
-uint32_t BackBufferSize(IDirect3DDevice8 *d3d, uint32_t *width, uint32_t *height) {
-    IDirect3DSurface8 *back = nullptr;
-    if (FAILED(d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
-        return 0;
-    D3DSURFACE_DESC desc{};
-    const HRESULT hr = back->GetDesc(&desc);
-    back->Release();
-    if (FAILED(hr))
-        return 0;
-    *width = desc.Width;
-    *height = desc.Height;
-    return 1;
-}
-
 void SetVertexFormat(IDirect3DDevice8 *d3d, uint32_t fvf) {
     d3d->SetVertexShader(fvf);
 }
 
-constexpr DxPerfHudBackEnd<IDirect3DDevice8, IDirect3DTexture8> kBackEnd{&DxPerfHudTextTexture, &BackBufferSize,
-                                                                         &SetVertexFormat, &DxCallbacks, 1};
+constexpr DxPerfHudBackEnd<IDirect3DDevice8, IDirect3DTexture8> kBackEnd{
+    &DxPerfHudTextTexture, &DxPerfHudBackBufferSize<IDirect3DSurface8, D3DSURFACE_DESC>, &SetVertexFormat,
+    &DxCallbacks, 1};
 
 }  // namespace
 

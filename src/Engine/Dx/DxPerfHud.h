@@ -17,6 +17,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Platform/D3d/PlatD3d8.h"
+#include "Platform/D3d/PlatD3d9.h"
 
 struct DxDevice;
 struct DdiCallbacks;
@@ -88,6 +89,29 @@ struct DxPerfHudBackEnd {
     // comes back).
     uint32_t noneWhenLastRemoved;
 };
+
+// The back buffer of either back end's device, and its size for a back
+// end's backBufferSize.
+inline HRESULT DxPerfHudBackBuffer(IDirect3DDevice8 *d3d, IDirect3DSurface8 **back) {
+    return d3d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back);
+}
+inline HRESULT DxPerfHudBackBuffer(IDirect3DDevice9 *d3d, IDirect3DSurface9 **back) {
+    return d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back);
+}
+template <typename Surface, typename Desc, typename Device>
+uint32_t DxPerfHudBackBufferSize(Device *d3d, uint32_t *width, uint32_t *height) {
+    Surface *back = nullptr;
+    if (FAILED(DxPerfHudBackBuffer(d3d, &back)) || !back)
+        return 0;
+    Desc desc{};
+    const HRESULT hr = back->GetDesc(&desc);
+    back->Release();
+    if (FAILED(hr))
+        return 0;
+    *width = desc.Width;
+    *height = desc.Height;
+    return 1;
+}
 
 template <typename Device, typename Texture>
 struct DxPerfHudOf {

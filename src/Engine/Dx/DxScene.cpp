@@ -17,17 +17,11 @@
 
 namespace {
 
-constexpr uint32_t kMsgDriverError = 0x8000;
 constexpr uint32_t kSyncOnMs = 40;
 constexpr uint32_t kSyncOffMs = 28;
 
 uint64_t (*g_now)() = nullptr;
 void (*g_sleep)(uint32_t) = nullptr;
-
-bool NoDevice(DxDevice *device) {
-    DX_ASSERT(device->d3dDevice, "DxDev", 1790, "no Direct3D device");
-    return !device->d3dDevice;
-}
 
 void EndScene(DxDevice *device) {
     if (device->inScene) {
@@ -145,38 +139,24 @@ void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms)) {
 #endif
 
 uint32_t DxDevBeginScene(DxDevice *device) {
-    if (device->inScene)
+    return DxOpenScene(device, "DxDev", [&] { return DxDevApplySettings(device, 0x80) != 0; }, [&] {
+        DxCheckResult(device->d3dDevice->BeginScene(), "DxDev", 1822);
+        SyncBegin(device);
         return kDdiOk;
-    if (device->lost && !DxDevApplySettings(device, 0x80))
-        return kDdiDeviceLost;
-    if (device->lost)
-        return kDdiDeviceLost;
-    DX_ASSERT(device->d3dDevice, "DxDev", 1819, "scene without a Direct3D device");
-    DxCheckResult(device->d3dDevice->BeginScene(), "DxDev", 1822);
-    device->inScene = 1;
-    SyncBegin(device);
-    return kDdiOk;
+    });
 }
 
 DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd) {
-    if (NoDevice(device))
+    if (DxNoDevice(device, "DxDev"))
         return kDdiNoDevice;
     if (!device->inScene) {
         const uint32_t r = DxDevBeginScene(device);
         if (r)
             return r;
     }
-    DWORD flags = 0;
-    if ((cmd->flags & 1) || (device->renderTargetId == -1 && (device->record.compatFlags & kDxCompatClearTarget)))
-        flags |= D3DCLEAR_TARGET;
-    if (cmd->flags & 2) {
-        DX_ASSERT(!device->noDepth, "DxDev", 1850, "depth cleared on a target without depth");
-        flags |= D3DCLEAR_ZBUFFER;
-    }
-    if ((cmd->flags & 4) && device->stencil) {
-        DX_ASSERT(!device->noDepth, "DxDev", 1854, "stencil cleared on a target without depth");
-        flags |= D3DCLEAR_STENCIL;
-    }
+    const DWORD flags =
+        DxClearFlags(cmd->flags, device->renderTargetId == -1 && (device->record.compatFlags & kDxCompatClearTarget),
+                     device->noDepth, device->stencil, "DxDev");
     device->d3dDevice->Clear(0, nullptr, flags, cmd->color, 1.0f, 0);
     return kDdiOk;
 }
@@ -250,7 +230,7 @@ DdiResult DxDevSetFog(DxDevice *device, const DdiCmdFog *cmd) {
         device->fogEnd = cmd->end;
     }
     if (cmd->applyNow) {
-        if (NoDevice(device))
+        if (DxNoDevice(device, "DxDev"))
             return kDdiNoDevice;
         DxDevApplyFog(device);
     }
@@ -319,7 +299,7 @@ void DxDevReleaseSyncRing(DxDevice *device) {
 }
 
 DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
-    if (NoDevice(device))
+    if (DxNoDevice(device, "DxDev"))
         return kDdiNoDevice;
     const uint64_t now = DxClockNow();
     const uint64_t elapsed64 = now >= device->lastFrameTime ? (now - device->lastFrameTime) / 10000 : 0;
@@ -355,23 +335,13 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
     }
     DxBufferEndFrame(device);
     DxTexManageMemory(device, surfaceBytes);
-    if (++device->frameNumber == 0)
-        device->frameNumber = 1;
-    device->textureBytesUsed = 0;
-    if (device->window)
-        OsInputCompact(device->window);
-    if (device->driverError) {
-        device->driverError = 0;
-        OsInputWindowProc(device->window, kMsgDriverError, 0, 0);
-    }
+    DxFrameClose(device->frameNumber, device->textureBytesUsed, device->driverError, device->window, true);
     return kDdiOk;
 }
 
 DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd) {
-    if (NoDevice(device))
-        return kDdiNoDevice;
-    if (device->lost)
-        return kDdiDeviceLost;
+    if (const DdiResult r = DxUsable(device, "DxDev"))
+        return r;
     EndScene(device);
     DxDevDrawPerfHud(device);
     IDirect3DDevice8 *d = device->d3dDevice;
@@ -417,24 +387,14 @@ DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd) {
             return kDdiOk;
         }
     }
-    D3DLOCKED_RECT locked{};
-    if (surface && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        cmd->convert(cmd->pixels, cmd->format, reinterpret_cast<const DdiReadBackSize *>(&cmd->width), locked.pBits,
-                     format, &size, uint32_t(locked.Pitch));
-        DxCheckResult(surface->UnlockRect(), "DxDev", 2494);
-    } else {
-        cmd->convert(cmd->pixels, cmd->format, reinterpret_cast<const DdiReadBackSize *>(&cmd->width), nullptr,
-                     format, &size, 0);
-    }
+    DxConvertReadBack(cmd, surface, format, size, "DxDev");
     DxRelease(surface);
     return result;
 }
 
 DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd) {
-    if (NoDevice(device))
-        return kDdiNoDevice;
-    if (device->lost)
-        return kDdiDeviceLost;
+    if (const DdiResult r = DxUsable(device, "DxDev"))
+        return r;
     IDirect3DDevice8 *d = device->d3dDevice;
     HoldSurfaces(device);
     device->renderTargetId = int32_t(cmd->textureId);
@@ -450,32 +410,13 @@ DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cm
     if (!surface)
         return got;
     device->noDepth = cmd->withDepth == 0;
+    const DxDepthSlots<IDirect3DSurface8> slots{device->autoDepth,        device->backBufferDesc.Width,
+                                                device->backBufferDesc.Height, device->multisample != 0,
+                                                device->extraDepth,       device->extraDepthWidth,
+                                                device->extraDepthHeight, device->depthFormat};
     IDirect3DSurface8 *depth = nullptr;
-    DdiResult result = kDdiOk;
-    if (!cmd->withDepth && !(device->record.compatFlags & kDxCompatRenderTargetDepth)) {
-        depth = nullptr;
-    } else if (size[0] <= device->backBufferDesc.Width && size[1] <= device->backBufferDesc.Height &&
-               !device->multisample) {
-        depth = device->autoDepth;
-    } else if (device->extraDepth && size[0] <= device->extraDepthWidth && size[1] <= device->extraDepthHeight) {
-        depth = device->extraDepth;
-    } else {
-        const uint32_t w = size[0] > device->extraDepthWidth ? size[0] : device->extraDepthWidth;
-        const uint32_t h = size[1] > device->extraDepthHeight ? size[1] : device->extraDepthHeight;
-        DxRelease(device->extraDepth);
-        device->extraDepthWidth = device->extraDepthHeight = 0;
-        d->ResourceManagerDiscardBytes(0);
-        const HRESULT hr =
-            d->CreateDepthStencilSurface(w, h, D3DFORMAT(device->depthFormat), D3DMULTISAMPLE_NONE, &device->extraDepth);
-        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-            result = kDdiOutOfVideoMemory;
-        } else {
-            DxCheckResult(hr, "DxDev", 2650);
-            device->extraDepthWidth = w;
-            device->extraDepthHeight = h;
-            depth = device->extraDepth;
-        }
-    }
+    const DdiResult result = DxTargetDepth(
+        d, slots, size, cmd->withDepth || (device->record.compatFlags & kDxCompatRenderTargetDepth), "DxDev", &depth);
     const HRESULT hr = d->SetRenderTarget(surface, depth);
     DxRelease(surface);
     if (hr == D3DERR_DRIVERINTERNALERROR) {

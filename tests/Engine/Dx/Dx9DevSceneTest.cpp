@@ -1,8 +1,9 @@
 // The pixels of the Direct3D 9 device on the software device (layer 1): the
 // viewport by position, read back of the display formats against a model
 // written in python, the multisampled read back, the copy of the back
-// buffer into a texture, render targets with their depth surfaces, and the
-// read back of a display format outside the eight.
+// buffer into a texture, render targets (their depth surfaces run over both
+// back ends in DxSceneTest.cpp), and the read back of a display format
+// outside the eight.
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -324,58 +325,12 @@ TEST_F(Dx9DevScene, CopiedBackBufferEqualsTheTextureSampledAtTexelCentres) {
     ASSERT_EQ(EndFrame(x, 16), kDdiOk);
 }
 
-TEST_F(Dx9DevScene, RenderTargetsTakeTheDepthSurfaceThatFitsAndItOnlyGrows) {
+TEST_F(Dx9DevScene, ADriverErrorAtTheTargetsBindingMarksTheDeviceAndTheBackBufferComesBackWhole) {
+    // Which depth surface a target takes runs over both back ends in
+    // DxSceneTest.cpp.
     HGrDevice d = MakeWindowed();
     Dx9Device *x = X(d);
     const uint32_t small = TargetTexture({128, 128});
-    const uint32_t tall = TargetTexture({256, 256});
-    const uint32_t wide = TargetTexture({512, 128});
-    IDirect3DSurface9 *depth = nullptr;
-    ASSERT_EQ(Target(x, small, 1), kDdiOk);
-    EXPECT_EQ(x->rtDepthSurface, nullptr) << "fits in the back buffer: the device's own depth";
-    x->d3dDevice->GetDepthStencilSurface(&depth);
-    EXPECT_EQ(depth, x->depthSurface);
-    ComRelease(depth);
-    ASSERT_EQ(Target(x, small, 0), kDdiOk);
-    EXPECT_EQ(x->targetWithoutDepth, 1u);
-    x->d3dDevice->GetDepthStencilSurface(&depth);
-    EXPECT_EQ(depth, nullptr) << "no depth asked for";
-    EXPECT_ASSERTS(Clear(x, 2, 0));
-    // Flag 0x800000 gives depth all the same.
-    x->adapter.compatFlags |= kDx9CompatRenderTargetDepth;
-    ASSERT_EQ(Target(x, small, 0), kDdiOk);
-    x->d3dDevice->GetDepthStencilSurface(&depth);
-    EXPECT_EQ(depth, x->depthSurface);
-    ComRelease(depth);
-    x->adapter.compatFlags &= ~kDx9CompatRenderTargetDepth;
-    ASSERT_EQ(Target(x, tall, 1), kDdiOk);
-    EXPECT_EQ(x->rtDepthWidth, 256u);
-    EXPECT_EQ(x->rtDepthHeight, 256u);
-    ASSERT_EQ(Target(x, wide, 1), kDdiOk);
-    EXPECT_EQ(x->rtDepthWidth, 512u) << "grown to cover both sides";
-    EXPECT_EQ(x->rtDepthHeight, 256u);
-    ASSERT_EQ(Target(x, tall, 1), kDdiOk);
-    EXPECT_EQ(x->rtDepthWidth, 512u) << "never shrunk";
-    x->d3dDevice->GetDepthStencilSurface(&depth);
-    EXPECT_EQ(depth, x->rtDepthSurface);
-    ComRelease(depth);
-    // A multisampled back buffer sends even a small target there.
-    x->msType = 2;
-    ASSERT_EQ(Target(x, small, 1), kDdiOk);
-    x->d3dDevice->GetDepthStencilSurface(&depth);
-    EXPECT_EQ(depth, x->rtDepthSurface);
-    ComRelease(depth);
-    x->msType = 0;
-    // Out of video memory: 8, the target bound without depth.
-    x->rtDepthWidth = x->rtDepthHeight = 1;
-    PlatD3dInject("CreateDepthStencilSurface", 1, D3DERR_OUTOFVIDEOMEMORY);
-    DdiCmdSetRenderTarget big{};
-    big.textureId = wide;
-    big.withDepth = 1;
-    EXPECT_EQ(Dx9DevSetRenderTarget(x, &big), kDdiOutOfVideoMemory);
-    EXPECT_FALSE(x->rtDepthSurface);
-    EXPECT_EQ(x->rtDepthWidth, 0u);
-    PlatD3dInjectClear();
     // A driver's internal error at the binding: 3 and the driver-error flag.
     PlatD3dInject("SetRenderTarget", 1, D3DERR_DRIVERINTERNALERROR);
     DdiCmdSetRenderTarget c{};
@@ -388,6 +343,10 @@ TEST_F(Dx9DevScene, RenderTargetsTakeTheDepthSurfaceThatFitsAndItOnlyGrows) {
     ASSERT_EQ(Target(x, kDx9None, 1), kDdiOk);
     EXPECT_EQ(x->targetWithoutDepth, 0u);
     EXPECT_EQ(x->renderTargetId, kDx9None);
+    IDirect3DSurface9 *depth = nullptr;
+    x->d3dDevice->GetDepthStencilSurface(&depth);
+    EXPECT_EQ(depth, x->depthSurface);
+    ComRelease(depth);
     D3DVIEWPORT9 vp{};
     x->d3dDevice->GetViewport(&vp);
     EXPECT_EQ(vp.Width, 320u);

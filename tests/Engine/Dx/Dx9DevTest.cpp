@@ -1,39 +1,27 @@
-// The Direct3D 9 device through the graphics core: initialisation and the
-// first apply, the candidate walk of creation, loss and reset, the
-// parameters written back, pacing, the frame counter, the small queries,
-// and destruction. Gamma and the device information are checked over both
-// back ends in DxDevTest.cpp.
+// The Direct3D 9 device through the graphics core: the fields of
+// initialisation and the first apply, the candidate walk of creation, loss
+// and reset, the parameters written back, pacing, the frame counter, the
+// small queries, and destruction. Opening and closing, gamma, the device
+// information, the window's capability flags and the device's name are
+// checked over both back ends in DxDevTest.cpp.
 #include "Engine/Dx/Dx9DevTestSupport.h"
 
 namespace {
 
-class Dx9Dev : public Dx9DevTest {
-  protected:
-    static DWORD RenderState(Dx9Device *x, D3DRENDERSTATETYPE state) {
-        DWORD v = 0xDEAD;
-        EXPECT_EQ(x->d3dDevice->GetRenderState(state, &v), D3D_OK);
-        return v;
-    }
-};
+class Dx9Dev : public Dx9DevTest {};
 
-TEST_F(Dx9Dev, OpensItsWindowCreatesOnTheFirstApplyAndCloses) {
+TEST_F(Dx9Dev, InitialisedRecordAndTheFirstApplysFieldsAndParameters) {
+    // The opening, first apply and closing run over both back ends in
+    // DxDevTest.cpp.
     HGrDevice d = Make(kGrModeWindowed, false);
     ASSERT_TRUE(d);
-    EXPECT_EQ(GrDeviceGetType(d), uint32_t(kDdiTypeDx9));
     Dx9Device *x = X(d);
     ASSERT_TRUE(x);
-    // Initialised: a hidden window, no Direct3D device yet.
-    ASSERT_TRUE(PlatIsWindow(x->hwnd));
-    EXPECT_FALSE(PlatIsWindowVisible(x->hwnd));
-    EXPECT_FALSE(x->d3dDevice);
     EXPECT_EQ(x->mode, uint32_t(kDxModeWindowed));
-    EXPECT_EQ(x->frameCounter, 1u);
     EXPECT_EQ(x->renderTargetId, kDx9None);
-    EXPECT_EQ(x->cursorTextureId, kDx9None);
     EXPECT_EQ(x->clipTransformId, kDx9None);
     EXPECT_EQ(x->viewport[2], 1.0f);
     EXPECT_EQ(x->maxBones, 14u) << "(96 constants - 53) / 3 on the default profile";
-    EXPECT_EQ(Dx9BindUsersForTest(), 1u);
     EXPECT_EQ(Dx9WindowState().liveWindows, 1);
     // Commands that need the Direct3D device fail their assertion with 4.
     EXPECT_ASSERTS(Clear(x, 1, 0));
@@ -43,18 +31,11 @@ TEST_F(Dx9Dev, OpensItsWindowCreatesOnTheFirstApplyAndCloses) {
     GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
     ASSERT_EQ(GrDeviceApplySettings(d), 1u);
     ASSERT_TRUE(x->d3dDevice);
-    EXPECT_TRUE(PlatIsWindowVisible(x->hwnd));
-    EXPECT_EQ(x->lost, 0u);
-    EXPECT_EQ(x->depthFormat, uint32_t(D3DFMT_D24S8));
-    EXPECT_EQ(x->hasStencil, 1u);
-    EXPECT_EQ(x->softwareVertexProcessing, 0u);
     EXPECT_EQ(x->backBufferDesc.Width, 320u);
     EXPECT_EQ(x->backBufferDesc.Height, 240u);
     EXPECT_EQ(x->displayMode.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(x->videoMemoryLeft, x->adapter.videoMemory);
     EXPECT_TRUE(x->scratchSurfaces[0] && x->scratchSurfaces[1]);
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamWidth), 320u);
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamHeight), 240u);
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), x->adapter.capsFlags | 0x200000u);
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamRefreshRate), x->desktopMode.RefreshRate);
     for (uint32_t set = 0; set < 3; ++set) {
@@ -64,31 +45,6 @@ TEST_F(Dx9Dev, OpensItsWindowCreatesOnTheFirstApplyAndCloses) {
         EXPECT_EQ(Param(d, set, kGrParamPciDevice), x->adapter.pciDevice);
         EXPECT_EQ(Param(d, set, kGrParamPciVendor), x->adapter.pciVendor);
     }
-    EXPECT_EQ(GrDeviceGetWindow(d), static_cast<void *>(x->hwnd));
-    PlatRect client{};
-    PlatWindowGetClientRect(x->hwnd, &client);
-    EXPECT_EQ(client.right, 320);
-    EXPECT_EQ(client.bottom, 240);
-    EXPECT_EQ(RenderState(x, D3DRS_NORMALIZENORMALS), 1u);
-    EXPECT_EQ(RenderState(x, D3DRS_DITHERENABLE), 0u) << "the desktop is 32-bit";
-    EXPECT_EQ(RenderState(x, D3DRS_LOCALVIEWER), 0u);
-    D3DMATERIAL9 m{};
-    ASSERT_EQ(x->d3dDevice->GetMaterial(&m), D3D_OK);
-    EXPECT_EQ(m.Diffuse.r, 1.0f);
-    EXPECT_EQ(m.Ambient.a, 1.0f);
-    EXPECT_EQ(m.Specular.g, 0.0f);
-    EXPECT_EQ(m.Emissive.b, 0.0f);
-    ASSERT_EQ(sections.size(), 1u);
-    EXPECT_EQ(sections[0],
-              "DirectX Device Info|VendorId    = 0x0000\r\nDeviceId    = 0x0000\r\nVersion     = 1.0.0000.0000\r\n"
-              "Description = Vd software device\r\nCompat      = 0x00000001\r\nVidMem      = 256 MB\r\n")
-        << "flag 0x1 on every hardware adapter";
-
-    PlatWindow *window = x->hwnd;
-    EXPECT_FALSE(DrainQuit());
-    Close(d);
-    EXPECT_FALSE(PlatIsWindow(window));
-    EXPECT_TRUE(DrainQuit()) << "the last window's destruction ends the application";
 }
 
 TEST_F(Dx9Dev, CreationWalksTheCandidatesUnderInjectedFailures) {
@@ -424,32 +380,11 @@ TEST_F(Dx9Dev, ApplyWithoutAWindowAnswersZeroAndChangesNothing) {
     EXPECT_EQ(EndFrame(x, 16), kDdiOk);
 }
 
-TEST_F(Dx9Dev, WindowFlagsDeviceNameAndWindowQueries) {
+TEST_F(Dx9Dev, WindowQueryAnswersTheGameWindow) {
+    // The window's flags and the device's name run over both back ends in
+    // DxDevTest.cpp.
     HGrDevice d = MakeWindowed();
     Dx9Device *x = X(d);
-    const uint32_t caps = x->adapter.capsFlags;
-    ASSERT_TRUE(caps & kDxCapsVertexShaders);
-    DdiCmdWindowFlags f{};
-    f.clearMask = kDxCapsVertexShaders;
-    ASSERT_EQ(Send(x, f, DDI_CMD_WINDOW_FLAGS), kDdiOk);
-    EXPECT_EQ(x->adapter.capsFlags, caps & ~(kDxCapsVertexShaders | kDxCapsVertexShadersToo));
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), x->adapter.capsFlags | kDxCapsStencil);
-    f.clearMask = 0x1;
-    EXPECT_ASSERTS(Send(x, f, DDI_CMD_WINDOW_FLAGS)) << "no clearable flag in the mask";
-
-    uint32_t flag = 99;
-    char16_t name[8];
-    DdiCmdGetDeviceName n{};
-    n.flagOut = &flag;
-    n.capacity = 8;
-    n.name = name;
-    ASSERT_EQ(Send(x, n, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
-    EXPECT_EQ(flag, 1u);
-    EXPECT_EQ(std::u16string(name), std::u16string(x->adapter.name).substr(0, 7)) << "bounded and terminated";
-    x->adapter.compatFlags |= kDx9CompatNoDeviceName;
-    ASSERT_EQ(Send(x, n, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
-    EXPECT_EQ(flag, 0u);
-
     void *window = nullptr;
     DdiCmdGetWindow w{};
     w.window = &window;

@@ -1,10 +1,9 @@
 // The performance overlay of the Direct3D 9 back end over the software
-// device: the layout at 1024 x 768 and where its white frame lines land in a
-// read back, drawn untextured inside a scene of its own after the overlay
-// state; value labels; resizing and toggles; Alt keys; switching; a back
+// device: its white frame lines drawn untextured inside a scene of its own
+// after the overlay state; resizing and toggles; Alt keys; switching; a back
 // buffer too narrow for points and a sweep column past the new line length
-// (the legend, samples, Tab and removal run over both back ends in
-// DxPerfHudFacesTest.cpp).
+// (the layout and where its lines land, value labels, the legend, samples,
+// Tab and removal run over both back ends in DxPerfHudFacesTest.cpp).
 #include <cmath>
 #include <map>
 
@@ -14,10 +13,6 @@
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
-
-std::vector<uint32_t> Texels(IDirect3DTexture9 *t) {
-    return DxTextureTexels<D3DSURFACE_DESC9>(t);
-}
 
 const GraphDesc kTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};
 const GraphDesc kThreeToggles{{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {u"t0", u"t1", u"t2"}, 0x5u};
@@ -57,45 +52,18 @@ class Dx9PerfHudTest : public DxPerfHudFaces<Dx9Face> {
     std::vector<HGrTexture> textures;
 };
 
-TEST_F(Dx9PerfHudTest, FrameLinesLandWhereTheLayoutPutsThemAt1024x768Untextured) {
+TEST_F(Dx9PerfHudTest, FrameLinesStayWhiteOverATextureLeftOnStage0AndNoLabelStaysBound) {
     ASSERT_EQ(Hud(1), kDdiOk);
-    ASSERT_TRUE(Overlay());
-    EXPECT_EQ(Overlay()->graphs.count, 1u) << "one empty slot";
     AddGraph(3, kTwoSeries);
-    ASSERT_TRUE(Graph(3));
-    ASSERT_EQ(holds.size(), 1u);
-    EXPECT_EQ(holds[0], std::make_tuple(x->deviceId, 7u, 3u)) << "the device holds the graph id";
-    EXPECT_EQ(Graph(3)->width, 0u) << "laid out at its first draw";
-
     // A red texture left on stage 0 by the frame's draws: the frame lines
-    // must still come out white.
+    // must still come out white (the layout itself runs over both back ends).
     BindColouredTexture(0xFFFF0000u);
     const std::vector<uint32_t> px = ReadBack();
-    const Dx9PerfGraph *g = Graph(3);
-    EXPECT_EQ(Overlay()->current, 3u);
-    EXPECT_EQ(g->left, 4.0f);
-    EXPECT_EQ(g->top, 154.0f);
-    EXPECT_EQ(g->right, 836.0f);
-    EXPECT_EQ(g->bottom, 614.0f);
-    for (uint32_t s = 0; s < 2; ++s) {
-        ASSERT_EQ(g->points[s].count, 416u);
-        EXPECT_EQ(g->points[s].data[415].x, 4.0f + 2 * 415);
-        EXPECT_EQ(g->points[s].data[0].y, 614.0f) << "no sample has been laid out yet";
-    }
     const auto at = [&](uint32_t xx, uint32_t yy) { return px[yy * 1024 + xx]; };
-    struct Pixel {
-        uint32_t x, y, colour;
-        const char *what;
-    } pixels[] = {
-        {400, 154, 0xFFFFFFFFu, "graph top edge"},     {4, 400, 0xFFFFFFFFu, "graph left edge"},
-        {836, 400, 0xFFFFFFFFu, "graph right edge"},   {400, 200, 0xFF7F7F7Fu, "first grid line"},
-        {400, 568, 0xFF7F7F7Fu, "last grid line"},     {400, 180, 0xFF000000u, "between grid lines"},
-        {950, 154, 0xFFFFFFFFu, "legend top edge"},    {900, 170, 0xFFFFFFFFu, "legend left edge"},
-        {1020, 170, 0xFFFFFFFFu, "legend right edge"}, {960, 186, 0xFFFFFFFFu, "legend bottom, 2 rows down"},
-        {2, 400, 0xFF000000u, "left of the graph"},    {870, 400, 0xFF000000u, "between graph and legend"},
-    };
-    for (const Pixel &p : pixels)
-        EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " (" << p.x << ", " << p.y << ")";
+    EXPECT_EQ(at(400, 154), 0xFFFFFFFFu) << "graph top edge";
+    EXPECT_EQ(at(4, 400), 0xFFFFFFFFu) << "graph left edge";
+    EXPECT_EQ(at(836, 400), 0xFFFFFFFFu) << "graph right edge";
+    EXPECT_EQ(at(950, 154), 0xFFFFFFFFu) << "legend top edge";
     EXPECT_EQ(x->boundStageCount, 0u) << "the binding knows stage 0 was emptied";
     IDirect3DBaseTexture9 *left = nullptr;
     x->d3dDevice->GetTexture(0, &left);
@@ -136,40 +104,6 @@ TEST_F(Dx9PerfHudTest, DrawsInASceneOfItsOwnAfterTheOverlayStateAndTheFormatIsFo
     EXPECT_EQ(draws, (std::vector<uint64_t>{D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLELIST,
                                             D3DPT_TRIANGLELIST, D3DPT_TRIANGLELIST}));
     EXPECT_EQ(x->bufferBinding.fvfCode, 0u) << "the next draw sets its format again";
-}
-
-TEST_F(Dx9PerfHudTest, ValueLabelsAreWholeFor0To100AndTwoDecimalsFor0To1FromTheLowestGridLineUp) {
-    ASSERT_EQ(Hud(1), kDdiOk);
-    AddGraph(1, kTwoSeries);
-    AddGraph(2, {{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {}, 0});
-    const char16_t *whole[10] = {u"10", u"20", u"30", u"40", u"50", u"60", u"70", u"80", u"90", u"100"};
-    const char16_t *decimals[10] = {u"0.10", u"0.20", u"0.30", u"0.40", u"0.50",
-                                    u"0.60", u"0.70", u"0.80", u"0.90", u"1.00"};
-    struct Case {
-        uint32_t graph;
-        const char16_t **lines;
-    } cases[] = {{1, whole}, {2, decimals}};
-    for (const Case &c : cases) {
-        Overlay()->current = c.graph;
-        Frame();
-        const Dx9PerfGraph *g = Graph(c.graph);
-        ASSERT_TRUE(g->valueLabels);
-        IDirect3DTexture9 *expected = Dx9PerfLabelTexture(x->d3dDevice, c.lines, 10);
-        ASSERT_TRUE(expected);
-        D3DSURFACE_DESC9 desc{};
-        expected->GetLevelDesc(0, &desc);
-        EXPECT_EQ(desc.Height, 256u) << "ten rows of 16 raised to a power of two";
-        EXPECT_EQ(Texels(g->valueLabels), Texels(expected)) << c.graph;
-        expected->Release();
-        // Quad a (6 vertices each) shows row 9 - a: the top line the
-        // maximum, the lowest grid line the first label, the bottom none.
-        ASSERT_EQ(g->valueQuads.count, 60u);
-        EXPECT_EQ(g->valueQuads.data[0].v, 9 * 16 / 256.0f);
-        EXPECT_EQ(g->valueQuads.data[0].x, 837.0f);
-        EXPECT_EQ(g->valueQuads.data[0].y, 154.0f - 8.0f);
-        EXPECT_EQ(g->valueQuads.data[6 * 9].v, 0.0f);
-        EXPECT_EQ(g->valueQuads.data[6 * 9].y, 154.0f + 9 * 46.0f - 8.0f);
-    }
 }
 
 TEST_F(Dx9PerfHudTest, ResizingFlattensTheSeriesAndFlippingAToggleKeepsThem) {

@@ -67,6 +67,11 @@ struct Dx8Face {
         return DxWindowProc(x->window, message, wparam, 0);
     }
     static void Tab(DxPerfHud *hud, uint32_t backwards) { DxPerfHudKeyTab(hud, backwards); }
+    // The overlay's text texture of these lines, and its surfaces' record.
+    static IDirect3DTexture8 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
+        return DxPerfHudTextTexture(x->d3dDevice, lines, count);
+    }
+    using SurfaceDesc = D3DSURFACE_DESC;
     // Draw batches: the scene the draws go into (none needed), a batch drawn,
     // whether one is being drawn.
     static DdiResult BeginScene(Device *) { return kDdiOk; }
@@ -78,6 +83,33 @@ struct Dx8Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return DxDdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return DxDdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return DxGlobal().threadId; }
+    // Texture targets: the id of the back buffer as the target, the flag
+    // that gives a target depth all the same, the back buffer's own depth,
+    // the extra one and its size, whether the target draws without depth and
+    // the back buffer's multisampling.
+    static constexpr uint32_t kBackBufferTarget = kDdiNoTexture;
+    static constexpr uint32_t kTargetDepthFlag = kDxCompatRenderTargetDepth;
+    using Surface = IDirect3DSurface8;
+    static Surface *BackDepth(Device *x) { return x->autoDepth; }
+    static Surface *ExtraDepth(Device *x) { return x->extraDepth; }
+    static uint32_t &ExtraWidth(Device *x) { return x->extraDepthWidth; }
+    static uint32_t &ExtraHeight(Device *x) { return x->extraDepthHeight; }
+    static uint32_t WithoutDepth(Device *x) { return x->noDepth; }
+    static uint32_t &Multisample(Device *x) { return x->multisample; }
+    // The device's name and the flag that hides it; the device's assertions.
+    static const char16_t *Name(Device *x) { return x->record.vendorName; }
+    static constexpr uint32_t kNoDeviceNameFlag = kDxCompatNoDeviceName;
+    static constexpr const char *kDevSource = "DxDev";
+    // The device as it opens: its type, depth, stencil and vertex processing,
+    // its frame number and cursor, its first material, the compatibility
+    // word its information line gives on the software device.
+    static constexpr uint32_t kType = kDdiTypeDx8;
+    static uint32_t Stencil(Device *x) { return x->stencil; }
+    static uint32_t SoftwareVertices(Device *x) { return x->softwareVp; }
+    static uint32_t Frame(Device *x) { return x->frameNumber; }
+    static uint32_t CursorTexture(Device *x) { return uint32_t(x->cursorTextureId); }
+    using Material = D3DMATERIAL8;
+    static constexpr const char *kInfoCompat = "0x00000000";
 };
 
 struct Dx9Face {
@@ -120,6 +152,10 @@ struct Dx9Face {
         return Dx9WindowProc(x->hwnd, message, wparam, 0);
     }
     static void Tab(Dx9PerfHud *hud, uint32_t backwards) { Dx9PerfHudSelect(hud, backwards); }
+    static IDirect3DTexture9 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
+        return Dx9PerfLabelTexture(x->d3dDevice, lines, count);
+    }
+    using SurfaceDesc = D3DSURFACE_DESC9;
     static DdiResult BeginScene(Device *x) { return Dx9DeviceBeginScene(x); }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return Dx9DrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->inDrawBatch; }
@@ -129,6 +165,25 @@ struct Dx9Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return Dx9DdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return Dx9DdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return Dx9Global().threadId; }
+    static constexpr uint32_t kBackBufferTarget = kDx9None;
+    static constexpr uint32_t kTargetDepthFlag = kDx9CompatRenderTargetDepth;
+    using Surface = IDirect3DSurface9;
+    static Surface *BackDepth(Device *x) { return x->depthSurface; }
+    static Surface *ExtraDepth(Device *x) { return x->rtDepthSurface; }
+    static uint32_t &ExtraWidth(Device *x) { return x->rtDepthWidth; }
+    static uint32_t &ExtraHeight(Device *x) { return x->rtDepthHeight; }
+    static uint32_t WithoutDepth(Device *x) { return x->targetWithoutDepth; }
+    static uint32_t &Multisample(Device *x) { return x->msType; }
+    static const char16_t *Name(Device *x) { return x->adapter.name; }
+    static constexpr uint32_t kNoDeviceNameFlag = kDx9CompatNoDeviceName;
+    static constexpr const char *kDevSource = "Dx9Dev";
+    static constexpr uint32_t kType = kDdiTypeDx9;
+    static uint32_t Stencil(Device *x) { return x->hasStencil; }
+    static uint32_t SoftwareVertices(Device *x) { return x->softwareVertexProcessing; }
+    static uint32_t Frame(Device *x) { return x->frameCounter; }
+    static uint32_t CursorTexture(Device *x) { return x->cursorTextureId; }
+    using Material = D3DMATERIAL9;
+    static constexpr const char *kInfoCompat = "0x00000001";  // flag 0x1 on every hardware adapter
 };
 
 // Names the typed suites' instances "Dx8" and "Dx9".

@@ -1,8 +1,9 @@
-// The device of the Direct3D 8 back end through the graphics core: the type
-// choice, creation and the first apply, the presentation parameters, loss
-// and reset, lights, the flag and name queries, and destruction; then what
-// both back ends' devices do alike (the device information, gamma), run
-// over both.
+// The device of the Direct3D 8 back end through the graphics core: the
+// first apply's reported words, the presentation parameters, loss and
+// reset, lights, the name's driver rule, and destruction; then what both
+// back ends' devices do alike (opening, the first apply and closing, the
+// device information, gamma, the window's capability flags and the device's
+// name), run over both.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -26,30 +27,9 @@ class DxDev : public DxTest {
     }
 };
 
-TEST_F(DxDev, CoreChoosesTypeTwoAndTheDeviceOpensShowsAndCloses) {
-    HGrDevice d = Make(kGrModeWindowed, false);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(GrDeviceGetType(d), uint32_t(kDdiTypeDx8));
-    DxDevice *x = Dx(d);
-    ASSERT_TRUE(x);
-    // Initialised: the window exists, hidden, without a Direct3D device.
-    ASSERT_TRUE(PlatIsWindow(x->window));
-    EXPECT_FALSE(PlatIsWindowVisible(x->window));
-    EXPECT_FALSE(x->d3dDevice);
-    EXPECT_EQ(GrDeviceGetWindow(d), static_cast<void *>(x->window));
-    EXPECT_EQ(DxBindUsersForTest(), 1u);
-
-    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 320);
-    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
-    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-    ASSERT_TRUE(x->d3dDevice);
-    EXPECT_TRUE(PlatIsWindowVisible(x->window));
-    EXPECT_EQ(x->lost, 0u);
-    EXPECT_EQ(x->depthFormat, uint32_t(D3DFMT_D24S8));
-    EXPECT_EQ(x->stencil, 1u);
-    EXPECT_EQ(x->softwareVp, 0u);
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamWidth), 320u);
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamHeight), 240u);
+TEST_F(DxDev, TheFirstApplyReportsTheCapsWithTheTargetBitsAndTheCompatibilityWords) {
+    // The opening, first apply and closing run over both back ends below.
+    HGrDevice d = MakeWindowed();
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), 0x3C0C3FFu | 0x200000u | 0x180000u)
         << "with the stencil bit and the render-target bits the texture formats found";
     for (uint32_t set = 0; set < 3; ++set) {
@@ -57,32 +37,6 @@ TEST_F(DxDev, CoreChoosesTypeTwoAndTheDeviceOpensShowsAndCloses) {
         EXPECT_EQ(Param(d, set, kGrParamCompatA), 1u);
         EXPECT_EQ(Param(d, set, kGrParamCompatB), 1u);
     }
-    PlatRect client{};
-    PlatWindowGetClientRect(x->window, &client);
-    EXPECT_EQ(client.right, 320);
-    EXPECT_EQ(client.bottom, 240);
-    // The first render states and material.
-    EXPECT_EQ(RenderState(x, D3DRS_NORMALIZENORMALS), 1u);
-    EXPECT_EQ(RenderState(x, D3DRS_DITHERENABLE), 0u) << "the desktop is 32-bit";
-    EXPECT_EQ(RenderState(x, D3DRS_LOCALVIEWER), 0u);
-    D3DMATERIAL8 m{};
-    ASSERT_EQ(x->d3dDevice->GetMaterial(&m), D3D_OK);
-    EXPECT_EQ(m.Diffuse.r, 1.0f);
-    EXPECT_EQ(m.Ambient.a, 1.0f);
-    EXPECT_EQ(m.Specular.r, 0.0f);
-    EXPECT_EQ(x->frameNumber, 1u);
-    EXPECT_EQ(x->cursorTextureId, -1);
-
-    ASSERT_EQ(sections.size(), 1u);
-    EXPECT_EQ(sections[0],
-              "DirectX Device Info|VendorId    = 0x0000\r\nDeviceId    = 0x0000\r\nVersion     = 1.0.0000.0000\r\n"
-              "Description = Vd software device\r\nCompat      = 0x00000000\r\nVidMem      = 256 MB\r\n");
-
-    PlatWindow *window = x->window;
-    EXPECT_FALSE(DrainQuit());
-    Close(d);
-    EXPECT_FALSE(PlatIsWindow(window));
-    EXPECT_TRUE(DrainQuit()) << "the last window's destruction ends the application";
 }
 
 TEST_F(DxDev, BothDepthFormatsRefusedLeaveTheDeviceLostWithItsWindowUntilTheNextApply) {
@@ -263,7 +217,8 @@ TEST_F(DxDev, LightsBecomeDeviceLights) {
     x->lost = 0;
 }
 
-TEST_F(DxDev, WindowFlagsAndDeviceName) {
+TEST_F(DxDev, DriversBefore6_14_10_6177HideTheDeviceName) {
+    // The window's flags and the name's bounds run over both back ends below.
     PlatD3dProfile p;
     ASSERT_TRUE(PlatD3dProfileByName("ids", &p));
     p.vendorId = 0x10de;
@@ -272,22 +227,6 @@ TEST_F(DxDev, WindowFlagsAndDeviceName) {
     PlatD3dSetProfile(p);
     HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
-    GrDeviceClearWindowFlags(d, 0x800000);
-    ASSERT_EQ(GrDeviceFlush(d), 1u);
-    const uint32_t caps = Param(d, kGrModeWindowed, kGrParamCaps);
-    EXPECT_EQ(caps & 0xC00000, 0u) << "vertex shaders go with their companion bit";
-    EXPECT_EQ(caps & 0x200000, 0x200000u);
-    EXPECT_EQ(caps & 0x8000, 0x8000u);
-    DdiCmdWindowFlags flags{};
-    flags.clearMask = 0x1;
-    try {
-        Send(x->id, flags, DDI_CMD_WINDOW_FLAGS);
-        ADD_FAILURE();
-    } catch (const EdAssertError &e) {
-        EXPECT_EQ(e.file + ":" + std::to_string(e.line), "DxDev:2047");
-    }
-
-    // Drivers before 6.14.10.6177 report 0 in the name flag.
     uint32_t flag = 7;
     char16_t name[4] = {u'x', u'x', u'x', u'x'};
     DdiCmdGetDeviceName query{};
@@ -378,6 +317,105 @@ TYPED_TEST(DxDevFaces, GammaRampFollowsTheSinglePrecisionCurve) {
     ASSERT_EQ(GrDeviceApplySettings(d), 1u);
     TypeParam::GammaRamp(x, &ramp);
     EXPECT_EQ(ramp.red[64], 16448);
+}
+
+TYPED_TEST(DxDevFaces, AWindowClearsVertexShadersWithTheirCompanionAndTheNameComesBounded) {
+    using Face = TypeParam;
+    HGrDevice d = this->MakeWindowed();
+    auto *x = Face::Of(d);
+    const uint32_t caps = Face::CapsFlags(x);
+    ASSERT_TRUE(caps & kDxCapsVertexShaders);
+    DdiCmdWindowFlags flags{};
+    flags.clearMask = kDxCapsVertexShaders;
+    ASSERT_EQ(Face::Send(x, flags, DDI_CMD_WINDOW_FLAGS), kDdiOk);
+    EXPECT_EQ(Face::CapsFlags(x), caps & ~(kDxCapsVertexShaders | kDxCapsVertexShadersToo));
+    EXPECT_EQ(this->Param(d, kGrModeWindowed, kGrParamCaps), Face::CapsFlags(x) | kDxCapsStencil)
+        << "reported to the core with the stencil bit";
+    flags.clearMask = 0x1;
+    try {
+        Face::Send(x, flags, DDI_CMD_WINDOW_FLAGS);
+        ADD_FAILURE() << "no clearable flag in the mask";
+    } catch (const EdAssertError &e) {
+        EXPECT_EQ(e.file + ":" + std::to_string(e.line), std::string(Face::kDevSource) + ":2047");
+    }
+
+    uint32_t flag = 7;
+    char16_t name[4] = {u'x', u'x', u'x', u'x'};
+    DdiCmdGetDeviceName query{};
+    query.flagOut = &flag;
+    query.capacity = 4;
+    query.name = name;
+    Face::CompatFlags(x) &= ~Face::kNoDeviceNameFlag;
+    ASSERT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(std::u16string(name), std::u16string(Face::Name(x)).substr(0, 3)) << "bounded and terminated";
+    Face::CompatFlags(x) |= Face::kNoDeviceNameFlag;
+    ASSERT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk);
+    EXPECT_EQ(flag, 0u);
+    query.flagOut = nullptr;
+    query.name = nullptr;
+    EXPECT_EQ(Face::Send(x, query, DDI_CMD_GET_DEVICE_NAME), kDdiOk) << "nothing asked, nothing written";
+}
+
+TYPED_TEST(DxDevFaces, OpensHiddenCreatesOnTheFirstApplyAndTheLastWindowQuitsAtItsClose) {
+    using Face = TypeParam;
+    HGrDevice d = this->Make(kGrModeWindowed, false);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(GrDeviceGetType(d), Face::kType);
+    auto *x = Face::Of(d);
+    ASSERT_TRUE(x);
+    // Initialised: the window exists, hidden, without a Direct3D device.
+    ASSERT_TRUE(PlatIsWindow(Face::Window(x)));
+    EXPECT_FALSE(PlatIsWindowVisible(Face::Window(x)));
+    EXPECT_FALSE(x->d3dDevice);
+    EXPECT_EQ(GrDeviceGetWindow(d), static_cast<void *>(Face::Window(x)));
+    EXPECT_EQ(Face::BindUsers(), 1u);
+    EXPECT_EQ(Face::Frame(x), 1u);
+    EXPECT_EQ(Face::CursorTexture(x), 0xFFFFFFFFu) << "no cursor texture";
+
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 320);
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
+    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+    ASSERT_TRUE(x->d3dDevice);
+    EXPECT_TRUE(PlatIsWindowVisible(Face::Window(x)));
+    EXPECT_EQ(x->lost, 0u);
+    EXPECT_EQ(x->depthFormat, uint32_t(D3DFMT_D24S8));
+    EXPECT_EQ(Face::Stencil(x), 1u);
+    EXPECT_EQ(Face::SoftwareVertices(x), 0u);
+    EXPECT_EQ(this->Param(d, kGrModeWindowed, kGrParamWidth), 320u);
+    EXPECT_EQ(this->Param(d, kGrModeWindowed, kGrParamHeight), 240u);
+    PlatRect client{};
+    PlatWindowGetClientRect(Face::Window(x), &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    // The first render states and material.
+    const auto state = [&](D3DRENDERSTATETYPE s) {
+        DWORD v = 0xDEAD;
+        EXPECT_EQ(x->d3dDevice->GetRenderState(s, &v), D3D_OK);
+        return v;
+    };
+    EXPECT_EQ(state(D3DRS_NORMALIZENORMALS), 1u);
+    EXPECT_EQ(state(D3DRS_DITHERENABLE), 0u) << "the desktop is 32-bit";
+    EXPECT_EQ(state(D3DRS_LOCALVIEWER), 0u);
+    typename Face::Material m{};
+    ASSERT_EQ(x->d3dDevice->GetMaterial(&m), D3D_OK);
+    EXPECT_EQ(m.Diffuse.r, 1.0f);
+    EXPECT_EQ(m.Ambient.a, 1.0f);
+    EXPECT_EQ(m.Specular.r, 0.0f);
+    EXPECT_EQ(m.Specular.g, 0.0f);
+    EXPECT_EQ(m.Emissive.b, 0.0f);
+    EXPECT_EQ(Face::Frame(x), 1u) << "no frame has ended yet";
+    ASSERT_EQ(this->sections.size(), 1u);
+    EXPECT_EQ(this->sections[0],
+              std::string("DirectX Device Info|VendorId    = 0x0000\r\nDeviceId    = 0x0000\r\n"
+                          "Version     = 1.0.0000.0000\r\nDescription = Vd software device\r\nCompat      = ") +
+                  Face::kInfoCompat + "\r\nVidMem      = 256 MB\r\n");
+
+    PlatWindow *window = Face::Window(x);
+    EXPECT_FALSE(this->DrainQuit());
+    this->Close(d);
+    EXPECT_FALSE(PlatIsWindow(window));
+    EXPECT_TRUE(this->DrainQuit()) << "the last window's destruction ends the application";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The performance overlay's records, layout, samples, keys and removal are
-// one piece of code under both back ends: these cases run over both faces,
-// each through its own entry, frame end and window procedure.
+// The performance overlay's records, layout, value labels, samples, keys and
+// removal are one piece of code under both back ends: these cases run over
+// both faces, each through its own entry, frame end and window procedure.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -14,6 +14,92 @@ namespace {
 const GraphDesc kBothTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};
 
 TYPED_TEST_SUITE(DxPerfHudFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxPerfHudFaces, LaysOutFor1024x768AndItsLinesLandThereInAReadBack) {
+    using Face = TypeParam;
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    ASSERT_TRUE(this->Overlay());
+    EXPECT_EQ(this->Overlay()->visible, 1u);
+    EXPECT_EQ(this->Overlay()->graphs.count, 1u) << "one empty slot";
+    this->AddGraph(3, kBothTwoSeries);
+    ASSERT_TRUE(this->Graph(3));
+    ASSERT_EQ(this->holds.size(), 1u);
+    EXPECT_EQ(this->holds[0], std::make_tuple(Face::Id(this->x), 7u, 3u)) << "the device holds the graph id";
+    EXPECT_EQ(this->Graph(3)->width, 0u) << "laid out on its first draw";
+
+    const std::vector<uint32_t> px = this->ReadBack();
+    const auto *g = this->Graph(3);
+    EXPECT_EQ(this->Overlay()->current, 3u);
+    EXPECT_EQ(g->left, 4.0f);
+    EXPECT_EQ(g->top, 154.0f);
+    EXPECT_EQ(g->right, 836.0f);
+    EXPECT_EQ(g->bottom, 614.0f);
+    for (uint32_t s = 0; s < 2; ++s) {
+        ASSERT_EQ(g->points[s].count, 416u);
+        EXPECT_EQ(g->points[s].data[415].x, 4.0f + 2 * 415);
+        EXPECT_EQ(g->points[s].data[0].y, 614.0f) << "no sample has been laid out yet";
+    }
+    const auto at = [&](uint32_t xx, uint32_t yy) { return px[yy * 1024 + xx]; };
+    struct Pixel {
+        uint32_t x, y, colour;
+        const char *what;
+    } pixels[] = {
+        {400, 154, 0xFFFFFFFFu, "graph top edge"},     {4, 400, 0xFFFFFFFFu, "graph left edge"},
+        {836, 400, 0xFFFFFFFFu, "graph right edge"},   {400, 200, 0xFF7F7F7Fu, "first grid line, a tenth down"},
+        {400, 568, 0xFF7F7F7Fu, "last grid line"},     {400, 180, 0xFF000000u, "between grid lines"},
+        {950, 154, 0xFFFFFFFFu, "legend top edge"},    {900, 170, 0xFFFFFFFFu, "legend left edge"},
+        {1020, 170, 0xFFFFFFFFu, "legend right edge"}, {960, 186, 0xFFFFFFFFu, "legend bottom, 2 rows down"},
+        {2, 400, 0xFF000000u, "left of the graph"},    {870, 400, 0xFF000000u, "between graph and legend"},
+    };
+    for (const Pixel &p : pixels)
+        EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " (" << p.x << ", " << p.y << ")";
+    // Some ink of the title above the graph, in white.
+    uint32_t ink = 0;
+    for (uint32_t yy = 138; yy < 154; ++yy)
+        for (uint32_t xx = 5; xx < 133; ++xx)
+            ink += at(xx, yy) == 0xFFFFFFFFu;
+    EXPECT_GT(ink, 20u);
+}
+
+TYPED_TEST(DxPerfHudFaces, ValueLabelsAreWholeForARangeOf100AndHaveTwoDecimalsBelowFromTheLowestGridLineUp) {
+    using Face = TypeParam;
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    this->AddGraph(1, kBothTwoSeries);
+    this->AddGraph(2, {{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {}, 0});
+    this->AddGraph(3, {{u"b"}, {0xFFFFFFFFu}, {0.0f, 2.5f}, {}, 0});
+    const char16_t *whole[10] = {u"10", u"20", u"30", u"40", u"50", u"60", u"70", u"80", u"90", u"100"};
+    const char16_t *tenths[10] = {u"0.10", u"0.20", u"0.30", u"0.40", u"0.50",
+                                  u"0.60", u"0.70", u"0.80", u"0.90", u"1.00"};
+    const char16_t *quarters[10] = {u"0.25", u"0.50", u"0.75", u"1.00", u"1.25",
+                                    u"1.50", u"1.75", u"2.00", u"2.25", u"2.50"};
+    struct Case {
+        uint32_t graph;
+        const char16_t **lines;
+    } cases[] = {{1, whole}, {2, tenths}, {3, quarters}};
+    const auto texels = [](auto *t) { return DxTextureTexels<typename Face::SurfaceDesc>(t); };
+    for (const Case &c : cases) {
+        this->Overlay()->current = c.graph;
+        this->Frame();
+        const auto *g = this->Graph(c.graph);
+        ASSERT_TRUE(g->valueLabels);
+        auto *expected = Face::LabelTexture(this->x, c.lines, 10);
+        ASSERT_TRUE(expected);
+        typename Face::SurfaceDesc desc{};
+        expected->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, 256u);
+        EXPECT_EQ(desc.Height, 256u) << "ten rows of 16 raised to a power of two";
+        EXPECT_EQ(texels(g->valueLabels), texels(expected)) << c.graph;
+        expected->Release();
+        // Quad a (6 vertices each) shows row 9 - a: the top line the
+        // maximum, the lowest grid line the first label, the bottom none.
+        ASSERT_EQ(g->valueQuads.count, 60u);
+        EXPECT_EQ(g->valueQuads.data[0].v, 9 * 16 / 256.0f);
+        EXPECT_EQ(g->valueQuads.data[0].x, 837.0f);
+        EXPECT_EQ(g->valueQuads.data[0].y, 154.0f - 8.0f);
+        EXPECT_EQ(g->valueQuads.data[6 * 9].v, 0.0f);
+        EXPECT_EQ(g->valueQuads.data[6 * 9].y, 154.0f + 9 * 46.0f - 8.0f);
+    }
+}
 
 TYPED_TEST(DxPerfHudFaces, ALongSeriesNameWidensTheLegendLeftwardsAndShowsWhole) {
     // 19 cells of 8 pixels: the legend runs from W - 160 to W - 4 (152 of

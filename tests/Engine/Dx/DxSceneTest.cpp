@@ -1,7 +1,7 @@
 // Scenes and frames of the Direct3D 8 back end over the software device:
 // pacing on a fake clock, the sync ring, fog and haze, clears, the
-// viewport's pixels, read back, copies, render targets and their depth
-// surfaces, and the constant caches.
+// viewport's pixels, read back, copies and the constant caches; then the
+// depth surfaces of texture targets, run over both back ends.
 #include <cstring>
 #include <limits>
 
@@ -228,32 +228,6 @@ TEST_F(DxScene, CopyNeedsEqualSizesAndEqualsTheBackBuffer) {
     EXPECT_EQ(texel & 0xFFFFFF, 0x204060u);
 }
 
-TEST_F(DxScene, RenderTargetsTakeTheRightDepthSurface) {
-    const uint32_t small = TargetTexture({128, 128});
-    const uint32_t tall = TargetTexture({256, 256});
-    const uint32_t wide = TargetTexture({512, 128});
-    ASSERT_EQ(Target(small, 1), kDdiOk);
-    EXPECT_EQ(x->extraDepth, nullptr) << "fits in the back buffer: the automatic depth";
-    ASSERT_EQ(Target(small, 0), kDdiOk);
-    EXPECT_EQ(x->noDepth, 1u);
-    EXPECT_ASSERTS(Clear(2, 0));
-    ASSERT_EQ(Target(tall, 1), kDdiOk);
-    EXPECT_EQ(x->extraDepthWidth, 256u);
-    EXPECT_EQ(x->extraDepthHeight, 256u);
-    ASSERT_EQ(Target(wide, 1), kDdiOk);
-    EXPECT_EQ(x->extraDepthWidth, 512u) << "grown to cover both sides";
-    EXPECT_EQ(x->extraDepthHeight, 256u);
-    // Out of video memory: the target without depth, result 8 (0 after the
-    // entry's rule only for 2 and 3).
-    x->extraDepthWidth = x->extraDepthHeight = 1;
-    PlatD3dInject("CreateDepthStencilSurface", 1, D3DERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(Target(wide, 1), kDdiOutOfVideoMemory);
-    PlatD3dInjectClear();
-    ASSERT_EQ(Target(kDdiNoTexture, 1), kDdiOk);
-    EXPECT_EQ(x->noDepth, 0u);
-    EXPECT_EQ(x->renderTargetId, -1);
-}
-
 TEST_F(DxScene, ConstantsUploadOnlyWhenTheyChange) {
     PlatD3dRecordStart();
     const float a[4] = {1, 2, 3, 4};
@@ -300,6 +274,89 @@ TEST_F(DxTest, PlaceholderTargetsAnswerUnavailable) {
     c.textureId = kDdiNoTexture;
     EXPECT_EQ(Send(x->id, c, DDI_CMD_SET_RENDER_TARGET), kDdiOk);
     HandleClose(HandleOf(t));
+}
+
+// A texture target's depth surface is chosen by one step under both back
+// ends: these cases run over both faces.
+template <class Face>
+class DxTargetDepthFaces : public Face::Fixture {
+  protected:
+    void TearDown() override {
+        for (HGrTexture t : textures)
+            HandleClose(HandleOf(t));
+        textures.clear();
+        Face::Fixture::TearDown();
+    }
+    DdiResult Target(uint32_t id, uint32_t withDepth) {
+        DdiCmdSetRenderTarget c{};
+        c.textureId = id;
+        c.withDepth = withDepth;
+        return Face::Send(x, c, DDI_CMD_SET_RENDER_TARGET);
+    }
+    // The depth surface bound now (no reference kept).
+    typename Face::Surface *Bound() {
+        typename Face::Surface *depth = nullptr;
+        x->d3dDevice->GetDepthStencilSurface(&depth);
+        if (depth)
+            depth->Release();
+        return depth;
+    }
+
+    std::vector<HGrTexture> textures;
+    typename Face::Device *x = nullptr;
+};
+TYPED_TEST_SUITE(DxTargetDepthFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxTargetDepthFaces, TargetsTakeTheDepthSurfaceThatFitsWhichOnlyGrows) {
+    using Face = TypeParam;
+    this->x = Face::Of(this->MakeWindowed());
+    auto *x = this->x;
+    ASSERT_TRUE(x && x->d3dDevice);
+    const uint32_t small = DxTargetTexture(this->textures, {128, 128});
+    const uint32_t tall = DxTargetTexture(this->textures, {256, 256});
+    const uint32_t wide = DxTargetTexture(this->textures, {512, 128});
+    ASSERT_EQ(this->Target(small, 1), kDdiOk);
+    EXPECT_EQ(Face::ExtraDepth(x), nullptr) << "fits in the back buffer: its own depth";
+    EXPECT_EQ(this->Bound(), Face::BackDepth(x));
+    ASSERT_EQ(this->Target(small, 0), kDdiOk);
+    EXPECT_EQ(Face::WithoutDepth(x), 1u);
+    EXPECT_EQ(this->Bound(), nullptr) << "no depth asked for";
+    DdiCmdClear depthClear{};
+    depthClear.flags = 2;
+    EXPECT_ASSERTS(Face::Send(x, depthClear, DDI_CMD_CLEAR));
+    // The compatibility flag gives depth all the same.
+    Face::CompatFlags(x) |= Face::kTargetDepthFlag;
+    ASSERT_EQ(this->Target(small, 0), kDdiOk);
+    EXPECT_EQ(this->Bound(), Face::BackDepth(x));
+    Face::CompatFlags(x) &= ~Face::kTargetDepthFlag;
+    ASSERT_EQ(this->Target(tall, 1), kDdiOk);
+    EXPECT_EQ(Face::ExtraWidth(x), 256u);
+    EXPECT_EQ(Face::ExtraHeight(x), 256u);
+    ASSERT_EQ(this->Target(wide, 1), kDdiOk);
+    EXPECT_EQ(Face::ExtraWidth(x), 512u) << "grown to cover both sides";
+    EXPECT_EQ(Face::ExtraHeight(x), 256u);
+    ASSERT_EQ(this->Target(tall, 1), kDdiOk);
+    EXPECT_EQ(Face::ExtraWidth(x), 512u) << "never shrunk";
+    EXPECT_EQ(this->Bound(), Face::ExtraDepth(x));
+    // A multisampled back buffer sends even a small target to the extra one.
+    Face::Multisample(x) = 2;
+    ASSERT_EQ(this->Target(small, 1), kDdiOk);
+    EXPECT_EQ(this->Bound(), Face::ExtraDepth(x));
+    Face::Multisample(x) = 0;
+    // Out of video memory: 8 (the entry turns only 2 and 3 into 0), the
+    // target without depth, the extra one gone.
+    Face::ExtraWidth(x) = Face::ExtraHeight(x) = 1;
+    PlatD3dInject("CreateDepthStencilSurface", 1, D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(this->Target(wide, 1), kDdiOutOfVideoMemory);
+    PlatD3dInjectClear();
+    EXPECT_FALSE(Face::ExtraDepth(x));
+    EXPECT_EQ(Face::ExtraWidth(x), 0u);
+    EXPECT_EQ(this->Bound(), nullptr);
+    // The back buffer again, with its own depth.
+    ASSERT_EQ(this->Target(Face::kBackBufferTarget, 1), kDdiOk);
+    EXPECT_EQ(Face::WithoutDepth(x), 0u);
+    EXPECT_EQ(uint32_t(x->renderTargetId), Face::kBackBufferTarget);
+    EXPECT_EQ(this->Bound(), Face::BackDepth(x));
 }
 
 }  // namespace
