@@ -210,7 +210,8 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_CINEMATIC_CAMERA_QUERY), uint32_t(UI_MSG_CINEMATIC_START),
                         uint32_t(UI_MSG_CINEMATIC_END), uint32_t(UI_MSG_PLAYER_DIED),
                         uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
-                        uint32_t(UI_MSG_HUD_LAYOUT_QUERY)})
+                        uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
+                        uint32_t(UI_MSG_BUFF_TARGET_REMOVED)})
         FrRegisterMsg(view, id);
 }
 
