@@ -22,6 +22,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Client/Mission/MsCliScope.h"
@@ -360,3 +361,102 @@ TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
 }
 
 }  // namespace gm_view_test
+
+namespace gm_key_edit_test {
+
+std::vector<uintptr_t> *g_keys = nullptr;  // the notifications 12 the dialog heard
+
+uintptr_t DialogProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgQueryBase)
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefGroupProc;
+    if (msg->id == kFrMsgNotifyChild && g_keys && UiArg<kFrMsgNotifyChild>(value)->code == kGmKeyEditNotifyKey)
+        g_keys->push_back(UiArg<kFrMsgNotifyChild>(value)->data);
+    return FrDefProc(msg, value, out);
+}
+
+class GmKeyEdit : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_keys = &keys;
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        dialog = MakeParent(DialogProc);
+        edit = Place(FrCreate(dialog, kCtlStyleFocusable, 2, GmKeyEditProc, 0, nullptr), FrPoint{100, 300},
+                     FrSize{200, 24});
+    }
+    void TearDown() override {
+        g_keys = nullptr;
+        if (dialog)
+            FrDestroy(dialog);
+        Frame();
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+    // A key typed through the window seam with the edit focused.
+    struct Key {
+        uint32_t vk, scan;
+    };
+    void Type(Key k) {
+        PlatPostToTopLevel(kWmKeyDown, k.vk, PlatLParam(1 | (k.scan << 16)));
+        Frame();
+        PlatPostToTopLevel(kWmKeyUp, k.vk, PlatLParam(1 | (k.scan << 16) | (3u << 30)));
+        Frame();
+    }
+    static constexpr Key kEscape{kVkEscape, 0x01}, kBackspace{kVkBack, 0x0E}, kEnter{kVkReturn, 0x1C},
+        kTab{kVkTab, 0x0F}, kLetterA{0x41, 0x1E};
+    CPropContext *context = nullptr;
+    HFrame dialog = 0, edit = 0;
+    std::vector<uintptr_t> keys;
+};
+
+TEST_F(GmKeyEdit, KeysBecomeBindingsAndBackspaceRemovesAFilledOne) {
+    FrSetFocus(edit);
+    ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+    // Empty: Escape, Enter, Tab and Backspace are bound like any key.
+    struct Case {
+        Key key;
+        uintptr_t id;
+    };
+    for (const Case &c : {Case{kEscape, 9}, Case{kEnter, 20}, Case{kTab, 22}, Case{kBackspace, 18}}) {
+        keys.clear();
+        Type(c.key);
+        EXPECT_EQ(keys, std::vector<uintptr_t>{c.id}) << c.id;
+        EXPECT_TRUE(FrHasFocus(edit)) << c.id;
+    }
+    // Filled: Escape, Enter and Tab keep their meaning (none of them is
+    // bound), Backspace removes the binding and empties the edit.
+    for (const Key &k : {kEnter, kTab, kEscape}) {
+        CtlEditSetText(edit, u"F1");
+        FrSetFocus(edit);
+        ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+        keys.clear();
+        Type(k);
+        EXPECT_TRUE(keys.empty()) << k.vk;
+    }
+    CtlEditSetText(edit, u"F1");
+    FrSetFocus(edit);
+    ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+    keys.clear();
+    Type(kBackspace);
+    EXPECT_EQ(keys, std::vector<uintptr_t>{uint32_t(-1)});
+    EXPECT_EQ(CtlEditGetLength(edit), 0u);
+    // Any other key rebinds; the edit then shows the key's name (decoded
+    // from the texts), never the typed character.
+    CtlEditSetText(edit, u"F1");
+    keys.clear();
+    Type(kLetterA);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_NE(keys[0], uintptr_t(uint32_t(-1)));
+    char16_t text[16] = {};
+    CtlEditGetText(edit, text, 16);
+    EXPECT_NE(std::u16string(text).find_first_of(u"aA"), 0u);
+    EXPECT_EQ(std::u16string(text).find(u"F1"), std::u16string::npos);
+}
+
+}  // namespace gm_key_edit_test
