@@ -21,6 +21,8 @@
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
+#include "Engine/Map/MapApi.h"
+#include "TestSupport/TestPaths.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Game/View/GmViewApi.h"
@@ -324,6 +326,51 @@ TEST_F(GmViewTest, NoProjectionWhileEyeEqualsLookAtAndADegenerateOneIsLoggedAndU
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(top->m[r][c], r == c ? 1.0f : 0.0f);
     EXPECT_ASSERTS(GmViewApplyProjection(view, Vec3{0, -400, -200}, Vec3{0, 0, 0}, 0.0f));
+}
+
+// The synthetic world's map under the view, seen from the map's start view
+// (the camera follows nobody, so the view keeps the snapshot it is given).
+TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u}) {
+        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
+        ASSERT_FALSE(bytes.empty()) << id;
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
+    const FileIdName name(900001);
+    ASSERT_TRUE(MapOpen(name.name, 0, nullptr, 0));
+    Enter(PlainOutpost(), 0, 2, 0);
+    // The colours over a grid across the view.
+    auto colours = [&] {
+        std::set<uint32_t> seen;
+        const FrSize screen = GmViewGetScreenSize();
+        for (int i = 1; i < 20; ++i)
+            for (int j = 1; j < 20; ++j)
+                seen.insert(At(screen.w * 0.05f * float(i), screen.h * 0.05f * float(j)) & 0xFFFFFFu);
+        return seen.size();
+    };
+    for (uintptr_t intro : {uintptr_t(1), uintptr_t(0)}) {
+        Create(intro);
+        Vec3 eye{}, direction{};
+        MapGetStartView(&eye, &direction);
+        GmViewState &s = GmViewS();
+        s.eye = eye;
+        s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
+        s.fov = 1.0f;
+        Frame();
+        Frame();
+        if (intro)
+            EXPECT_EQ(colours(), 1u) << "no world before the intro's cinematic starts";
+        else
+            EXPECT_GT(colours(), 4u) << "the world's terrain and sky";
+        FrDestroy(view);
+        Frame();
+    }
+    MapUnload();
 }
 
 TEST(GmViewChildIdAdd, AnAgentIdReachingTheNextFamilyGetsNoChild) {
