@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
@@ -72,7 +73,9 @@ struct World {
             if (!written)
                 return;
         }
-        // The client modules the view reads, in a context of the UI's own.
+        // The preferences at their defaults, and the client modules the view
+        // reads in a context of the UI's own.
+        PrefLoad();
         RandomRegister();
         AgModuleRegister();
         AgMsgRegister();
@@ -85,6 +88,10 @@ struct World {
         ok = true;
     }
     ~World() {
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
