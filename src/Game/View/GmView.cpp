@@ -99,6 +99,10 @@ constexpr uint32_t kCharModeAttack = 3;
 const char16_t kCursorAttack[] = {0x2474, 0x0100, 0};
 const char16_t kCursorAct[] = {0x2472, 0x0100, 0};
 const char16_t kSoundLeave[] = {0x1299, 0x0104, 0};
+const char16_t kSoundDeath[] = {0x1298, 0x0104, 0};
+constexpr float kDeathFadeIn = 4.0f, kDeathFadeOut = 1.0f;
+constexpr uint32_t kDeathTint = 0xFF000000;
+constexpr float kDeathTintAmount = 0.4f;
 constexpr uint32_t kSoundFlags = 0x41;
 
 // Arrange.
@@ -552,10 +556,6 @@ void OnChildNotify(HFrame view, const FrNotifyRecord &n) {
         else
             h.startMenuNotify(view, &n);
         break;
-    case kGmHudBtnTrade:
-        if (n.code == kNotifyClose)
-            LogPrintf(1, "GmView: the trade button was pressed");
-        break;
     default:
         break;
     }
@@ -571,6 +571,7 @@ void OnCinematicStart(HFrame view) {
         FrInvalidateLayout(view);
     }
     GmViewCamSetRequest(kCamRequestCinematic, 1);
+    GmViewHook().walkClearFollow();
     GmViewHideRange(view, 1, 0);
     AvHideBegin();
 }
@@ -624,10 +625,21 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         OnCinematicEnd(view);
         break;
     case UI_MSG_PLAYER_DIED:
+        // The world darkens while the own character lies dead.
         GmViewCamSetRequest(kCamRequestDead, 1);
+        if (!Observing()) {
+            PostProcFadeIn(kDeathFadeIn);
+            PostProcSetTint(kDeathTint, kDeathTintAmount, 1.0f);
+            SndPlay(kSoundDeath, kSoundFlags);
+        }
         break;
     case UI_MSG_PLAYER_RESURRECTED:
         GmViewCamSetRequest(kCamRequestDead, 0);
+        GmViewHook().walkClearFollow();
+        if (!Observing()) {
+            PostProcFadeOut(kDeathFadeOut);
+            SndPlay(kSoundLeave, kSoundFlags);
+        }
         break;
     case UI_MSG_PREF_FLAG:
         OnPrefFlag(UiArg<UI_MSG_PREF_FLAG>(value));

@@ -256,6 +256,7 @@ struct GmViewHooks {
     void (*walkSetOption)(uint32_t on);
     void (*walkTick)(float seconds);
     void (*walkSetMoveInput)(float x, float y);
+    void (*walkClearFollow)();
     // The help guide, the person list, the chat editor.
     void (*helpGuideStart)(uint32_t mapId, uint32_t instanceType);
     void (*personTick)(float seconds);

@@ -54,6 +54,7 @@ const GmViewHooks kNeutral = {
     [](uint32_t) { Note(17, "GmWalkSetOption"); },
     [](float) { Note(18, "GmWalkTick"); },
     [](float, float) { Note(19, "GmWalkSetMoveInput"); },
+    [] { Note(48, "GmWalkClearFollow"); },
     [](uint32_t, uint32_t) { Note(20, "GmHelpGuideStart"); },
     [](float) { Note(21, "GmPersonTick"); },
     [] { Note(22, "CtChatMapBegin"); },
@@ -140,6 +141,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkSetOption, h.walkSetOption, n.walkSetOption);
     Keep(k.walkTick, h.walkTick, n.walkTick);
     Keep(k.walkSetMoveInput, h.walkSetMoveInput, n.walkSetMoveInput);
+    Keep(k.walkClearFollow, h.walkClearFollow, n.walkClearFollow);
     Keep(k.helpGuideStart, h.helpGuideStart, n.helpGuideStart);
     Keep(k.personTick, h.personTick, n.personTick);
     Keep(k.chatMapBegin, h.chatMapBegin, n.chatMapBegin);
