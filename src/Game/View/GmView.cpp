@@ -166,7 +166,7 @@ void ApplyPrefFlags() {
 // ---------------------------------------------------------------------------
 // Creation
 // ---------------------------------------------------------------------------
-void ResetState(HFrame view) {
+void GmViewResetState(HFrame view) {
     GmViewState &s = S();
     const GmViewHooks &h = GmViewHook();
     s.flags = 0;
@@ -230,7 +230,7 @@ void PostHeroHints(HFrame view) {
     }
 }
 
-void OnCreate(HFrame view, uintptr_t param) {
+void GmViewOnCreate(HFrame view, uintptr_t param) {
     GmViewState &s = S();
     const GmViewHooks &h = GmViewHook();
     s.view = view;
@@ -244,7 +244,7 @@ void OnCreate(HFrame view, uintptr_t param) {
     h.chatMapBegin();
     FrSetCacheFlag(view, 0);
     // 2
-    ResetState(view);
+    GmViewResetState(view);
     // 3 .. 5
     GmViewCreateTeamMarkers(view);
     GmViewCreateHud(view);
@@ -291,7 +291,7 @@ void OnCreate(HFrame view, uintptr_t param) {
         h.helpGuideStart(mapId, instanceType);
 }
 
-void OnDestroy(HFrame view) {
+void GmViewOnDestroy(HFrame view) {
     const GmViewHooks &h = GmViewHook();
     if (!Observing())
         SndPlay(kSoundLeave, kSoundFlags);
@@ -314,7 +314,7 @@ void OnDestroy(HFrame view) {
 // ---------------------------------------------------------------------------
 // Update, tick, render and the 3D draw
 // ---------------------------------------------------------------------------
-void OnUpdate(HFrame view, const FrUpdateMsg &msg) {
+void GmViewOnUpdate(HFrame view, const FrUpdateMsg &msg) {
     GmViewState &s = S();
     // The downloader, the text system and the game connection are stepped
     // once a frame where they already are (the tick handler and the main
@@ -338,7 +338,7 @@ void OnUpdate(HFrame view, const FrUpdateMsg &msg) {
     }
 }
 
-void OnTick(const FrTickMsg &msg) {
+void GmViewOnTick(const FrTickMsg &msg) {
     GmViewState &s = S();
     if (!Observing())
         GmViewHook().walkTick(msg.smoothed);
@@ -349,7 +349,7 @@ void OnTick(const FrTickMsg &msg) {
         s.clickSpam = 0.0f;
 }
 
-void UpdateCursor(HFrame view) {
+void GmViewUpdateCursor(HFrame view) {
     GmViewState &s = S();
     if (CiCliIsCinematicActive()) {
         FrClearCursor(view);
@@ -381,7 +381,7 @@ void UpdateCursor(HFrame view) {
 
 // Before the device's scene opens: the model clock, the map's view (the
 // water's mirrored scene among it) and the avatars' models move on.
-void OnRender(HFrame view, const FrRenderMsg &msg) {
+void GmViewOnRender(HFrame view, const FrRenderMsg &msg) {
     GmViewState &s = S();
     ModelAdvanceTime(msg.fraction);
     if (MapIsLoaded() && s.fov != 0.0f) {
@@ -400,11 +400,11 @@ void OnRender(HFrame view, const FrRenderMsg &msg) {
     ArrayTruncate(&g_second, 0);
     uint32_t first = 0, count = 0;
     AvCollectDrawList(&g_models, &first, msg.fraction, &count);
-    UpdateCursor(view);
+    GmViewUpdateCursor(view);
     s.flags &= ~kGmViewPostMode2;
 }
 
-void DrawWorld(HFrame view) {
+void GmViewDrawWorld(HFrame view) {
     GmViewState &s = S();
     if ((s.flags & kGmViewWorldMapFull) && GmViewIsChildShown(kGmViewWorldMap))
         return;
@@ -437,7 +437,7 @@ void DrawWorld(HFrame view) {
 // ---------------------------------------------------------------------------
 // Arrange, timers, the world map
 // ---------------------------------------------------------------------------
-void OnArranged(HFrame view, const FrArrangedMsg &msg) {
+void GmViewOnArranged(HFrame view, const FrArrangedMsg &msg) {
     GmViewState &s = S();
     const float width = msg.clientWidth, height = msg.clientHeight;
     float y = height - kSummaryTop;
@@ -454,7 +454,7 @@ void OnArranged(HFrame view, const FrArrangedMsg &msg) {
     s.screen = FrSize{width, height};
 }
 
-void OnTimer(HFrame view, const FrTimerMsg &msg) {
+void GmViewOnTimer(HFrame view, const FrTimerMsg &msg) {
     if (msg.id == kTimerErrorFade) {
         if (const HFrame popup = FrGetChild(view, kChildErrorPopup))
             FrFadeAlpha(popup, kFadeDestroy, 1.0f, 0.0f, kErrorFade);
@@ -470,7 +470,7 @@ void OnTimer(HFrame view, const FrTimerMsg &msg) {
 // ---------------------------------------------------------------------------
 // Child notifications
 // ---------------------------------------------------------------------------
-void OpenLeaveConfirm(HFrame view) {
+void CreateLeaveConfirm(HFrame view) {
     if (FrGetChild(view, kGmViewLeaveConfirm))
         return;
     const HFrame box = FrCreate(view, kLeaveStyle, kGmViewLeaveConfirm, UiCtlMsgBoxProc, 0, nullptr);
@@ -512,7 +512,7 @@ void OpenExtraParty(HFrame view, const FrNotifyRecord &record) {
     FrSetRect(party, &at, &size);
 }
 
-void OnChildNotify(HFrame view, const FrNotifyRecord &n) {
+void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
     const GmViewHooks &h = GmViewHook();
     if (n.childId >= 18 && n.childId <= 74) {
         h.windowNotify(view, &n);
@@ -885,34 +885,34 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *UiArg<kFrMsgQueryBase>(value)->style |= kFrStyleClipClient;
         return 0;
     case kFrMsgAttached:
-        OnCreate(view, *UiArg<kFrMsgAttached>(value));
+        GmViewOnCreate(view, *UiArg<kFrMsgAttached>(value));
         return 0;
     case kFrMsgDetached:
-        OnDestroy(view);
+        GmViewOnDestroy(view);
         return FrDefProc(msg, value, out);
     case kFrMsgNotifyChild:
-        OnChildNotify(view, *UiArg<kFrMsgNotifyChild>(value));
+        GmViewOnChildNotify(view, *UiArg<kFrMsgNotifyChild>(value));
         return 0;
     case kFrMsgCachedDraw:
-        DrawWorld(view);
+        GmViewDrawWorld(view);
         return 0;
     case kFrMsgArranged:
-        OnArranged(view, *UiArg<kFrMsgArranged>(value));
+        GmViewOnArranged(view, *UiArg<kFrMsgArranged>(value));
         return 0;
     case kFrMsgTimer:
-        OnTimer(view, *UiArg<kFrMsgTimer>(value));
+        GmViewOnTimer(view, *UiArg<kFrMsgTimer>(value));
         return 0;
     case kFrMsgUpdate:
-        OnUpdate(view, *UiArg<kFrMsgUpdate>(value));
+        GmViewOnUpdate(view, *UiArg<kFrMsgUpdate>(value));
         return 0;
     case kFrMsgTick:
-        OnTick(*UiArg<kFrMsgTick>(value));
+        GmViewOnTick(*UiArg<kFrMsgTick>(value));
         return 0;
     case kFrMsgKeyMapChanged:
         GmViewHook().refreshWindowTexts(view);
         return 0;
     case kFrMsgRender:
-        OnRender(view, *UiArg<kFrMsgRender>(value));
+        GmViewOnRender(view, *UiArg<kFrMsgRender>(value));
         return 0;
     default:
         break;
@@ -924,7 +924,7 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 void GmViewOpenLeaveConfirm(HFrame view) {
     using namespace gm_view;
-    OpenLeaveConfirm(view);
+    CreateLeaveConfirm(view);
 }
 
 void GmViewOnMoveInput(const float move[2], const float rotate[2]) {

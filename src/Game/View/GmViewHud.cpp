@@ -111,7 +111,7 @@ HFrame CreatePanel(HFrame view, const Panel &p, uint32_t style) {
     return frame;
 }
 
-void CreatePlayerHud(HFrame view) {
+void GmViewCreatePlayerHud(HFrame view) {
     const uint32_t instanceType = MsCliGetInstanceType();
     for (const Panel &p : kPlayerPanels) {
         uint32_t style = p.style;
@@ -128,7 +128,7 @@ void CreatePlayerHud(HFrame view) {
     }
 }
 
-void CreateObserverHud(HFrame view) {
+void GmViewCreateObserverHud(HFrame view) {
     for (const Panel &p : kObserverPanels)
         CreatePanel(view, p, p.style);
 }
@@ -190,9 +190,9 @@ void GmViewCreateHud(HFrame view) {
     using namespace gm_hud;
     GmViewLogCall("GmViewCreateHud");
     if (MsCliIsObserving())
-        CreateObserverHud(view);
+        GmViewCreateObserverHud(view);
     else
-        CreatePlayerHud(view);
+        GmViewCreatePlayerHud(view);
     CreateCommonPanels(view);
     // The docked start-menu shortcuts come with the start menu.
 }
