@@ -30,6 +30,7 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Sound/SndApi.h"
+#include "Platform/PlatApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -237,6 +238,9 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     s.eye = s.lookAt = Vec3{};
     s.fov = 0.0f;
     s.intro = param & 1;
+    const char *capture = PlatGetEnv("VD_CAPTURE");
+    s.realTimeAgents = capture && *capture ? 1 : 0;
+    s.lastAgentTick = 0;
     GmViewDefineForms(view);
     // 1
     const uint32_t mapId = MsCliGetMapId(), instanceType = MsCliGetInstanceType();
@@ -338,11 +342,24 @@ void GmViewOnUpdate(HFrame view, const FrUpdateMsg &msg) {
     }
 }
 
+// Under a capture (fixed 1/60 s frames on a slow renderer) the avatars step
+// by the real time since the last tick, so that the display clock keeps the
+// server's pace; otherwise by the tick's smoothed seconds.
+float AgentSeconds(float smoothed) {
+    GmViewState &s = S();
+    if (!s.realTimeAgents)
+        return smoothed;
+    const uint32_t now = PlatTickMs();
+    const uint32_t last = s.lastAgentTick;
+    s.lastAgentTick = now ? now : 1;
+    return last ? float(now - last) * 0.001f : smoothed;
+}
+
 void GmViewOnTick(const FrTickMsg &msg) {
     GmViewState &s = S();
     if (!Observing())
         GmViewHook().walkTick(msg.smoothed);
-    AvTick(msg.smoothed);
+    AvTick(AgentSeconds(msg.smoothed));
     GmViewHook().missionTick(msg.raw);
     s.clickSpam -= msg.smoothed;
     if (s.clickSpam < 0.0f)

@@ -144,6 +144,9 @@ void GmViewHideWorldMap(HFrame view);
 void GmViewToggleWorldMap(HFrame view);
 uint32_t GmViewWorldMapBlocks(HFrame view);
 void GmViewShowMatchPanel(HFrame view);
+// The camera's line of a captured frame (level 1): "GmCam: mode M followed A
+// eye X Y Z look-at X Y Z fov F", the snapshot the frame was drawn from.
+void GmViewNoteCamera();
 // The leave-map confirmation (child 87): start-menu entry 11, key action
 // 194 while observing.
 void GmViewOpenLeaveConfirm(HFrame view);

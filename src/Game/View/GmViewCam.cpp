@@ -4,6 +4,7 @@
 // view's snapshot each frame, the settings of the options and the camera's
 // rows of the view's UI messages (the followed agent, a cinematic's view
 // query, the effects on the own character).
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Cinematic/CiCliApi.h"
@@ -48,6 +49,13 @@ void GmViewCamSetFov(float degrees) {
 
 void GmViewCamSetSensitivity(float value) {
     GmCamSetSensitivity(value);
+}
+
+void GmViewNoteCamera() {
+    const GmViewState &s = GmViewS();
+    LogPrintf(1, "GmCam: mode %u followed %u eye %.9g %.9g %.9g look-at %.9g %.9g %.9g fov %.9g", uint32_t(GmCamGetMode()),
+              GmCamGetFollowedAgent(), double(s.eye.x), double(s.eye.y), double(s.eye.z), double(s.lookAt.x),
+              double(s.lookAt.y), double(s.lookAt.z), double(s.fov));
 }
 
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value) {

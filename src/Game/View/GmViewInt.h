@@ -33,6 +33,8 @@ struct GmViewState {
     uint32_t filterPushed[2];  // the avatar filters pushed last (bit 31 of pushedMask: none yet)
     uint32_t filterValid;      // bit 0: filter 1 pushed, bit 1: filter 2
     uint32_t intro;            // the creation param's bit 0
+    uint32_t realTimeAgents;   // under a capture: the avatars step by the real time
+    uint32_t lastAgentTick;    // PlatTickMs at the last avatar step; 0 before the first
 };
 GmViewState &GmViewS();
 

@@ -363,6 +363,11 @@ TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
         s.fov = 1.0f;
         Frame();
         Frame();
+        if (!intro) {
+            LogCapture log;
+            GmViewNoteCamera();
+            EXPECT_NE(log.Take().find("GmCam: mode 0 followed 0 eye "), std::string::npos);
+        }
         if (intro)
             EXPECT_EQ(colours(), 1u) << "no world before the intro's cinematic starts";
         else
