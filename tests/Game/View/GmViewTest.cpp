@@ -378,6 +378,91 @@ TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
     MapUnload();
 }
 
+// A party window: 200 x 150 at least; it keeps the record control message 72
+// handed it.
+std::vector<uintptr_t> *g_partyOpened = nullptr;
+uintptr_t PartyWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
+        const FrSizeInt min{200, 150};
+        FrSetMinSize(msg->frame, &min);
+    }
+    if (msg->id == 72 && g_partyOpened)
+        g_partyOpened->push_back(value);
+    return FrDefProc(msg, value, out);
+}
+
+uint32_t g_travels = 0;
+uintptr_t TravelListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_TRAVEL_PENDING)
+        ++g_travels;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndCloseAway) {
+    std::vector<uintptr_t> opened;
+    g_partyOpened = &opened;
+    GmViewHooks hooks{};
+    hooks.partyProc = PartyWindowProc;
+    hooks.observablePartyCount = [] { return 3u; };
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
+                               FrSize{200, 150});
+    const FrRectF rect{10, 20, 110, 60};
+    // Two more windows beside the shown one, then no more.
+    for (int i = 0; i < 3; ++i)
+        FrNotifyParent(party, 7, reinterpret_cast<uintptr_t>(&rect), nullptr);
+    Frame();
+    std::vector<HFrame> extra;
+    for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+        if (FrGetChildId(c) == int32_t(kGmViewExtraParty))
+            extra.push_back(c);
+    ASSERT_EQ(extra.size(), 2u);
+    EXPECT_EQ(opened, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(&rect), reinterpret_cast<uintptr_t>(&rect)}));
+    // Centred on the rectangle's middle, at its top edge, moved by the sender.
+    FrPoint pos{};
+    FrSize size{}, parentClient{};
+    uint32_t flags = 0;
+    FrGetRects(extra[0], &pos, &size, &parentClient, &flags);
+    EXPECT_FLOAT_EQ(pos.x, 100.0f + 60.0f - 100.0f);
+    EXPECT_FLOAT_EQ(pos.y, 200.0f + 60.0f);
+    EXPECT_FLOAT_EQ(size.w, 200.0f);
+    // The world map's hide range takes the extra windows along with 89.
+    GmViewHideRange(view, 2, 0);
+    EXPECT_FALSE(FrIsShown(extra[0]));
+    GmViewHideRange(view, 2, 1);
+    EXPECT_TRUE(FrIsShown(extra[0]));
+    // Closing: an extra one is counted away, the party window hidden; with
+    // none left the preference that reopens them goes off.
+    PrefSetFlag(36, 1);
+    FrNotifyParent(extra[0], 6, 0, nullptr);
+    FrNotifyParent(extra[1], 6, 0, nullptr);
+    EXPECT_EQ(PrefGetFlag(36), 1u);
+    FrNotifyParent(party, 6, 0, nullptr);
+    EXPECT_EQ(GmViewIsShownFor(kGmViewPartyWindow, 0), 0u);
+    EXPECT_EQ(PrefGetFlag(36), 0u);
+    g_partyOpened = nullptr;
+}
+
+TEST_F(GmViewTest, TheLeaveConfirmationAsksBeforeTheTravelIsPending) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    g_travels = 0;
+    const HFrame listener = FrCreate(0, 0, 0, TravelListenerProc, 0, nullptr);
+    FrRegisterMsg(listener, UI_MSG_TRAVEL_PENDING);
+    GmViewOpenLeaveConfirm(view);
+    const HFrame confirm = FrGetChild(view, kGmViewLeaveConfirm);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(FrTestStyle(confirm, 0x254000), 0x254000u);
+    GmViewOpenLeaveConfirm(view);
+    Frame();
+    EXPECT_EQ(g_travels, 0u);
+    FrNotifyParent(confirm, 11, 0, nullptr);
+    EXPECT_EQ(g_travels, 1u);
+    FrDestroy(listener);
+}
+
 TEST(GmViewChildIdAdd, AnAgentIdReachingTheNextFamilyGetsNoChild) {
     LogCapture log;
     EXPECT_EQ(GmViewChildIdAdd(0x4000000, 5), 0x4000005u);
