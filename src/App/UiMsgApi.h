@@ -69,6 +69,7 @@ struct CiCliMsgSubtitle;
 struct CiCliMsgTitle;
 struct CiCliMsgViewEffectB;
 struct GdCliTextMsg;
+struct GmHudTableDesc;
 struct HeroRecord;
 struct MsCliCharCreateData;
 struct MsCliCountdownShown;
@@ -450,6 +451,7 @@ struct UiNoData {};
     X(UI_MSG_TRADE_REQUEST_DONE, 0x10000165, UiNoData) \
     X(UI_MSG_CHAR_CREATE_QUERY_CANCELLED, 0x10000166, UiNoData)         /* out: non-zero when creation was cancelled */ \
     X(UI_MSG_CHAR_CREATE_QUERY_KEEP, 0x10000167, UiNoData)              /* out: non-zero when creation stays */ \
+    X(UI_MSG_HUD_LAYOUT_QUERY, 0x10000168, GmHudTableDesc *)           /* the game view fills in its HUD table */ \
     X(UI_MSG_EXIT_DIALOG_OPEN, 0x1000016b, UiNoData) \
     X(UI_MSG_OPTIONS_TOGGLE, 0x1000016c, UiNoData) \
     X(UI_MSG_DISTRICT_COUNTS, 0x1000016d, const UiDistrictCountsMsg *) /* the (map, region) pair answered */ \

@@ -255,6 +255,12 @@ void MapOverlaySetRect(HMapOverlay overlay, const MapRect &rect);
 // REQUIRES: stage below the count.
 void MapOverlaySetTexture(HMapOverlay overlay, uint32_t stage, HGrTexture texture);
 
+// The current map's view range, in world units: mode 0 3000, 1 5000, 2
+// 5,000,000 (the developer camera widens it). REQUIRES: mode <= 2 and a map
+// is loaded.
+void MapSetViewRange(uint32_t mode);
+float MapGetViewRange();
+
 // ---------------------------------------------------------------------------
 // The current map's terrain grids. REQUIRES: a map with a terrain, and a
 // rectangle (inclusive bounds, rows from the north) within the grid.

@@ -1,0 +1,188 @@
+// A whole frame of the game view on map 900001 headless (the frame system's
+// tick and render: the view's update, tick and render, the world's draw
+// through the screen post-processing, the HUD's plain panels), beside the
+// `-map` view's frame of the same map from the same camera (the map's start
+// view), at 640 x 480 on the software device with one raster thread, the
+// synthetic world's files in an archive of their own. The two views take
+// turns in rounds of frames after a few untimed ones; counter "ratio" is the
+// game view's time a frame over the map view's. Goal: within 1.15x.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "App/PrefApi.h"
+#include "Avatar/AvatarApi.h"
+#include "BenchUiFrame.h"
+#include "Base/files/File.h"
+#include "Base/os/OsApi.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgInt.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Map/MapApi.h"
+#include "Game/View/GmViewApi.h"
+#include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
+#include "Ui/UiApi.h"
+#include "Ui/UiInt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kW = 640, kH = 480;
+constexpr uint32_t kFiles[] = {900001, 900010, 900011, 900012, 900013, 900030,
+                               900031, 900032, 900033, 900034, 900035};
+constexpr uint32_t kWarmFrames = 4, kTimedFrames = 12, kRounds = 2;
+
+struct World {
+    fs::path dir;
+    HArchive archive = nullptr;
+    CPropContext *context = nullptr;
+    bool ok = false;
+    World() {
+        dir = fs::temp_directory_path() / ("vd-gmview-bench." + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        char16_t path[kOsMaxPath];
+        uint32_t length = 0, error = 0;
+        if (!OsPathFromNative((dir / "Vd.dat").c_str(), path, kOsMaxPath, &length))
+            return;
+        archive = ArchiveOpen(path, kFileRead | kFileWrite, &error, nullptr);
+        if (!archive)
+            return;
+        FileSetDefaultArchive(archive);
+        for (uint32_t id : kFiles) {
+            std::ifstream in(std::string(VD_WORLDGEN_DIR) + "/" + std::to_string(id), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+            if (bytes.empty() || !file)
+                return;
+            const bool written = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+            HandleClose(HandleOf(file));
+            if (!written)
+                return;
+        }
+        // The preferences at their defaults, and the client modules the view
+        // reads in a context of the UI's own.
+        PrefLoad();
+        RandomRegister();
+        AgModuleRegister();
+        AgMsgRegister();
+        MsCliModuleRegister();
+        ChCliModuleRegister();
+        PyCliModuleRegister();
+        CiCliModuleRegister();
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        ok = true;
+    }
+    ~World() {
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+World &TheWorld() {
+    static World world;
+    return world;
+}
+
+double Frames(uint32_t count) {
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < count; ++i)
+        bench_ui::Frame(16);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The map view's frames.
+double MapViewFrames(uint32_t warm, uint32_t timed, bool *ok) {
+    if (!GvMapViewBegin(u"900001")) {
+        *ok = false;
+        return 0.0;
+    }
+    Frames(warm);
+    const double seconds = Frames(timed);
+    GvMapViewEnd();
+    return seconds;
+}
+
+// The game view's frames over the same map from the map's start view (the
+// camera follows nobody, so the view keeps the snapshot it is given).
+double GameViewFrames(uint32_t warm, uint32_t timed, bool *ok) {
+    const FileIdName name(900001);
+    if (!MapOpen(name.name, 0, nullptr, 0)) {
+        *ok = false;
+        return 0.0;
+    }
+    AvMapEnter();
+    const HFrame game = FrCreate(0, kFrStyleFillParent, 2, CtlDefGroupProc, 0, nullptr);
+    const HFrame view = FrCreate(game, kFrStyleFillParent, kGmViewChildId, GmViewFrameProc, 0, nullptr);
+    Vec3 eye{}, direction{};
+    MapGetStartView(&eye, &direction);
+    GmViewState &s = GmViewS();
+    s.eye = eye;
+    s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
+    s.fov = kGvMapFieldOfView;
+    Frames(warm);
+    const double seconds = Frames(timed);
+    *ok = *ok && view && FrIsValid(view);
+    FrDestroy(game);
+    bench_ui::Frame(16);
+    AvMapLeave();
+    MapUnload();
+    return seconds;
+}
+
+void BM_GameViewFrame(benchmark::State &state) {
+    if (!TheWorld().ok) {
+        state.SkipWithError("the world's files are missing (run the world generator)");
+        return;
+    }
+    HGrDevice device = bench_ui::MakeDevice(kW, kH);
+    if (!device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    bench_ui::BeginEvents();
+    UiFramesBegin(device);
+    bool ok = true;
+    double game = 0.0, map = 0.0;
+    for (auto _ : state) {
+        for (uint32_t round = 0; round < kRounds; ++round) {
+            map += MapViewFrames(kWarmFrames, kTimedFrames, &ok);
+            game += GameViewFrames(kWarmFrames, kTimedFrames, &ok);
+        }
+    }
+    if (!ok)
+        state.SkipWithError("map 900001 does not open");
+    const double frames = double(kTimedFrames) * kRounds * double(state.iterations());
+    state.counters["game_ms"] = game / frames * 1000.0;
+    state.counters["map_ms"] = map / frames * 1000.0;
+    state.counters["ratio"] = map > 0.0 ? game / map : 0.0;
+    UiFramesEnd();
+    bench_ui::EndEvents();
+    bench_ui::EndDevice(device);
+}
+BENCHMARK(BM_GameViewFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

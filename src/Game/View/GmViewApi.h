@@ -1,0 +1,308 @@
+// The game view: the frame that exists while the player is in a map, with
+// the context that outlives single maps, the entry points the front end and
+// the game windows reach it by, its hide mask, and the HUD panel set with
+// its saved layout.
+//
+// The screen state machine (a floor above) creates the frame with
+// GmViewFrameProc as child 6 of its "Game" frame and destroys it when the
+// map is left. What the view calls in other folders and in floors above it
+// (the walking control, the skill lists, the help guide, the windows'
+// procedures, ...) the program registers at start-up (GmViewSetHooks);
+// until an owner registers, its hook gives the neutral answer and, once a
+// run, a level-0 line naming it.
+//
+// Thread rules: the game's event context's thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
+
+// ---------------------------------------------------------------------------
+// The game-view context: one a UI context, created, reset on a change of
+// account and destroyed with it.
+// ---------------------------------------------------------------------------
+struct GmCommanderEntry {
+    uint32_t position;
+    uint32_t slot;  // 0..6
+    uint32_t heroAgent;
+};
+inline constexpr uint32_t kGmDeckSelections = 8;
+inline constexpr uint32_t kGmCommanderSlots = 7;
+struct GmContext {
+    uint32_t deckSelections[kGmDeckSelections];  // 0 the own character, 1..7 its heroes in party order
+    CArray<GmCommanderEntry> commanders{21};      // sorted by hero agent
+    uint32_t commanderSlots[kGmCommanderSlots];  // hero agent of each slot, 0 = free
+    float worldMapZoom;                           // 1.0 at reset; the world map keeps it in [1.0, 3.5]
+    CArray<char16_t> guideTextA{128};             // zero-terminated
+    CArray<char16_t> guideTextB{128};
+    uint32_t partySearchTab;  // 0..2
+};
+// REQUIRES: no context. Builds the arrays (seven commander entries
+// reserved) and resets the record.
+GmContext *GmContextInit(GmContext *record);
+void GmContextReset(GmContext *record);
+// REQUIRES: a context.
+GmContext *GmContextGet();
+// A change of account: the neighbours' contexts (tournament, guild, help
+// guide, observer, person list) and every skill list, then this one.
+void GmContextResetAll();
+// The neighbours' contexts, then this one's arrays and record.
+void GmContextDestroy();
+// The UI context's hooks for its game-view slot (the program registers
+// them): create allocates and inits, reset is GmContextResetAll, destroy is
+// GmContextDestroy.
+void GmContextCreate();
+
+// ---------------------------------------------------------------------------
+// Entry points the front end and the game windows call without a view.
+// ---------------------------------------------------------------------------
+// The key-capture edit of the key-binding dialog: the product edit beneath,
+// a pressed key becomes its name and notification 12 with the key (-1: the
+// binding removed).
+uintptr_t GmKeyEditProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmKeyEditNotifyKey = 12;
+void GmApiStartTimer(HFrame frame, uint32_t timerId);
+void GmApiGetStartView(const Vec3 &mapPoint, float yaw, Vec3 *eye, Vec3 *lookAt);
+float GmApiSetFov(float degrees);  // returns its argument
+void GmApiSetSensitivity(float value);
+const char16_t *GmApiSkillDescription(uint32_t skill, uint32_t concise);
+void *GmApiAcquireSkillImageCache();
+// REQUIRES: the cache was acquired. Trims it to 100 entries.
+void GmApiTrimSkillImageCache();
+// Kind 0: the tournament kinds (2 entries); 16, 17, 18: the skill-list
+// tables (3, 8 and 3 entries); other kinds none (null, 0).
+void GmApiGetKindTable(uint32_t kind, const void **table, uint32_t *count);
+// The display type of a map for location tags and the map-name banner.
+uint32_t GmMapGetDisplayType(uint32_t mapId);
+// 1 + 0.075 s a character. REQUIRES: text.
+float GmTextDisplaySeconds(const char16_t *text);
+// The text id naming an item's kind; 100298 for none.
+uint32_t GmItemKindText(uint32_t itemType, uint32_t itemFlags);
+inline constexpr uint32_t kGmTextNone = 100298;
+uint32_t GmPlayerIsPartyMember(uint32_t playerNumber);
+uint32_t GmAgentIsPartyMember(uint32_t agentId);
+
+// ---------------------------------------------------------------------------
+// The game view frame
+// ---------------------------------------------------------------------------
+// The frame's procedure: the screen state machine creates it (style 0x80,
+// child 6, param the map-load flags: bit 0 the map begins with an intro).
+uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmViewChildId = 6;
+
+// GmViewFlags
+enum GmViewFlag : uint32_t {
+    kGmViewHoverChanged = 0x1,
+    kGmViewHoverFromText = 0x2,
+    kGmViewSkillMonitor = 0x4,
+    kGmViewExamine = 0x8,
+    kGmViewMatchRequested = 0x10,
+    kGmViewIntro = 0x20,
+    kGmViewBannerHeld = 0x40,
+    kGmViewNoPref21 = 0x80,
+    kGmViewMouseOverWorld = 0x100,
+    kGmViewPickSecond = 0x200,
+    kGmViewNoClickWalk = 0x400,
+    kGmViewDrawAvatars = 0x800,
+    kGmViewPostMode2 = 0x1000,
+    kGmViewFilterA = 0x4000,
+    kGmViewFilterB = 0x8000,
+    kGmViewHeroToggle = 0x10000,
+    kGmViewConciseQuick = 0x20000,
+    kGmViewNoWorld = 0x40000,
+    kGmViewWorldMapFull = 0x80000,
+};
+uint32_t GmViewGetFlags();
+
+// The hide mask: four independent reasons for each child 0..133 (0 game
+// rules, 1 intros and cinematics, 2 the world map shown full, 3 the
+// player's HUD layout); a child is shown exactly when none is set.
+inline constexpr uint32_t kGmViewMaskIds = 134;
+inline constexpr uint32_t kGmViewExtraParty = 134;  // extra party windows while observing
+uint32_t GmViewIsChildShown(uint32_t childId);
+uint32_t GmViewIsShownFor(uint32_t childId, uint32_t reason);
+void GmViewSetHidden(HFrame view, uint32_t childId, uint32_t shown, uint32_t reason);
+// kind 1: reason 1 over 10..133; kind 2: reason 2 over 11..131.
+void GmViewHideRange(HFrame view, uint32_t kind, uint32_t shown);
+// Width and height of the last arrange; zero after the view went.
+FrSize GmViewGetScreenSize();
+// base + offset for the agent-anchored children; 0 (and one line) for an
+// offset of 0x1000000 or more, which would reach the next family's ids.
+uint32_t GmViewChildIdAdd(uint32_t base, uint32_t offset);
+// The two avatar filters as the view computes them (the first in its wide
+// form unless narrow).
+uint32_t GmViewAvatarFilter1(uint32_t flags, uint32_t instanceType, uint32_t observing, uint32_t narrow);
+uint32_t GmViewAvatarFilter2(uint32_t pref59, uint32_t instanceType, uint32_t mapFlags, uint32_t observing);
+// The projection of the camera snapshot on the view's frame.
+void GmViewApplyProjection(HFrame view, const Vec3 &eye, const Vec3 &lookAt, float fov);
+// The world map (child 133): shown, hidden, toggled by its state.
+void GmViewShowWorldMap(HFrame view);
+void GmViewHideWorldMap(HFrame view);
+void GmViewToggleWorldMap(HFrame view);
+uint32_t GmViewWorldMapBlocks(HFrame view);
+void GmViewShowMatchPanel(HFrame view);
+// The camera's line of a captured frame (level 1): "GmCam: mode M followed A
+// eye X Y Z look-at X Y Z fov F", the snapshot the frame was drawn from.
+void GmViewNoteCamera();
+// The leave-map confirmation (child 87): start-menu entry 11, key action
+// 194 while observing.
+void GmViewOpenLeaveConfirm(HFrame view);
+// The movement and rotation input of the frame system's analog devices:
+// the rotation to the camera as its rate, the movement to the walking
+// control.
+void GmViewOnMoveInput(const float move[2], const float rotate[2]);
+
+// ---------------------------------------------------------------------------
+// The HUD: child ids, the two layout tables, creation and layout.
+// ---------------------------------------------------------------------------
+enum GmHudId : uint32_t {
+    kGmHudPerf = 7,
+    kGmHudBundle = 11,
+    kGmHudChat = 12,
+    kGmHudCompass = 13,
+    kGmHudDamageMonitor = 14,
+    kGmHudStClock = 15,
+    kGmHudEffects = 75,
+    kGmHudDistrict = 76,
+    kGmHudDnStat = 77,
+    kGmHudLevelProgress = 79,
+    kGmHudMissionProgress = 84,
+    kGmHudMissionStatus = 85,
+    kGmHudObserveAuto = 86,
+    kGmHudObservedParties = 88,
+    kGmHudNpcDialogue1 = 92,
+    kGmHudNpcDialogue2 = 93,
+    kGmHudBlurb = 94,
+    kGmHudHint = 95,
+    kGmHudNotifyText = 96,
+    kGmHudUnlockBlurb = 97,
+    kGmHudSkillBar = 101,
+    kGmHudSkillMonitor = 102,
+    kGmHudSkillUpkeep = 103,
+    kGmHudSkillWarmup = 104,
+    kGmHudStatEnergy = 108,
+    kGmHudStatHealth = 109,
+    kGmHudStartMenuBar = 110,
+    kGmHudTarget = 111,
+    kGmHudBtnTrade = 112,
+    kGmHudWeaponBar = 113,
+};
+inline constexpr uint32_t kGmViewScoreSummary = 100;
+inline constexpr uint32_t kGmViewWorldMap = 133;
+inline constexpr uint32_t kGmViewPartyWindow = 89;
+inline constexpr uint32_t kGmViewLeaveConfirm = 87;
+// A row's flag bit 0: the layout cannot hide the element.
+inline constexpr uint32_t kGmHudAlwaysShown = 1;
+struct GmHudElement {
+    uint32_t childId;
+    uint32_t flags;
+    uint32_t slot;  // window placement slot
+};
+// What the HUD layout dialog asks for (UI_MSG_HUD_LAYOUT_QUERY): the table in
+// use, its handle frames take child ids firstFreeId, firstFreeId + 1, ...
+struct GmHudTableDesc {
+    HFrame view;
+    uint32_t count;  // 9 observing, else 26
+    const GmHudElement *rows;
+    uint32_t firstFreeId;  // 135
+};
+inline constexpr uint32_t kGmHudFirstFreeId = 135;
+// The table in use (the observer's while observing).
+GmHudTableDesc GmViewHudTable(HFrame view);
+void GmViewCreateHud(HFrame view);
+void GmViewApplyHudElement(HFrame view, uint32_t row);
+void GmViewApplyHudLayout(HFrame view);
+// A placement slot changed: the last row with it is applied again.
+void GmViewOnHudSlotChanged(HFrame view, uint32_t slot);
+void GmViewCreateTeamMarkers(HFrame view);
+void GmViewCreateTeamMarker(HFrame view, uint32_t playerNumber);
+// The party labels: child 0x4000000 + agent.
+inline constexpr uint32_t kGmViewPartyLabelBase = 0x4000000;
+// The record a party label is created with.
+struct GmPartyLabelRecord {
+    uint32_t player;
+    uint32_t side;
+    uint8_t colour[3];
+    uint32_t colourWord;
+};
+
+// ---------------------------------------------------------------------------
+// What the view calls in other folders and floors above, registered by the
+// program. A member left null gives the neutral answer (nothing done, 0).
+// ---------------------------------------------------------------------------
+struct GmViewHooks {
+    // The neighbours' contexts.
+    void (*tournamentReset)();
+    void (*tournamentDestroy)();
+    void (*guildReset)();
+    void (*guildDestroy)();
+    void (*helpGuideReset)();
+    void (*helpGuideDestroy)();
+    void (*observerReset)();
+    void (*observerDestroy)();
+    void (*personListReset)();
+    void (*personListDestroy)();
+    // The skill lists and their texts and pictures.
+    void (*skillListsClear)();
+    void (*skillListsResync)();
+    const char16_t *(*skillDescription)(uint32_t skill, uint32_t concise);
+    void *(*skillImageCacheAcquire)();
+    // 0 when no cache exists.
+    uint32_t (*skillImageCacheTrim)(uint32_t keep);
+    // Kind 0 the tournament's table, 16..18 the skill lists'.
+    const void *(*kindTable)(uint32_t kind, uint32_t *count);
+    // The walking control.
+    void (*walkReset)();
+    void (*walkSetOption)(uint32_t on);
+    void (*walkTick)(float seconds);
+    void (*walkSetMoveInput)(float x, float y);
+    void (*walkClearFollow)();
+    // The help guide, the person list, the chat editor.
+    void (*helpGuideStart)(uint32_t mapId, uint32_t instanceType);
+    void (*personTick)(float seconds);
+    void (*chatMapBegin)();
+    void (*chatMapEnd)();
+    // The mission client's tick.
+    void (*missionTick)(float seconds);
+    // The agent-anchored frames.
+    void (*anchoredInit)(HFrame view);
+    void (*anchoredShutdown)();
+    void (*anchoredTick)(float seconds);
+    // The avatars' display settings and display bits.
+    void (*avatarDisplayOptions)(uint32_t optionB, uint32_t optionC, uint32_t option);
+    void (*avatarDisplayFilter)(uint32_t displayBit, uint32_t filter);
+    void (*avatarSetHover)(uint32_t agent);
+    // 1 while the render cache draws a cached entry.
+    uint32_t (*renderCacheActive)();
+    // The character and account reads no client module answers yet.
+    void (*observeSelect)(uint32_t target);
+    uint32_t (*unlockBitSet)(uint32_t bit);
+    uint32_t (*accountHasBag)(uint32_t bag);
+    // {player, side} of a player's membership record; 0 when none.
+    uint32_t (*playerTeam)(uint32_t playerNumber, uint32_t *player, uint32_t *side);
+    uint32_t (*observablePartyCount)();
+    // The panels and windows of later drafts, each made by its owner.
+    void (*matchPanelOpen)(HFrame view);
+    void (*mapTitleShow)(HFrame view);
+    void (*outpostNotes)(HFrame view);
+    void (*heroHints)(HFrame view, uint32_t heroAgent);
+    void (*restoreWindows)(HFrame view);
+    void (*showWindow)(HFrame view, uint32_t windowId);
+    void (*refreshWindowTexts)(HFrame view);
+    void (*windowNotify)(HFrame view, const FrNotifyRecord *record);
+    void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
+    void (*startMenuSelect)(HFrame view, uint32_t entry);
+    void (*registerKeysAndMessages)(HFrame view);
+    FrProc worldMapProc;
+    FrProc partyProc;
+    FrProc partyLabelProc;
+    FrProc cinematicLayerProc;
+};
+// Replaces the table; null members stay neutral. Start-up, before a view.
+void GmViewSetHooks(const GmViewHooks &hooks);
+// A HUD panel's procedure, registered by its family; a panel without one is
+// a plain frame that draws nothing. REQUIRES: childId < 134.
+void GmViewSetPanelProc(uint32_t childId, FrProc proc);

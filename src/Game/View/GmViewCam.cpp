@@ -1,0 +1,91 @@
+// The game camera as the view calls it: every camera call of the view goes
+// through this file, the one place the view meets the camera's module
+// (GmCamApi.h): its reset and requests at creation, its update into the
+// view's snapshot each frame, the settings of the options and the camera's
+// rows of the view's UI messages (the followed agent, a cinematic's view
+// query, the effects on the own character).
+#include "Base/rtl/Log.h"
+#include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliQuery.h"
+#include "Client/Cinematic/CiCliApi.h"
+#include "Game/View/GmCamApi.h"
+#include "Game/View/GmViewInt.h"
+
+void GmViewCamReset() {
+    GmViewLogCall("GmCamReset");
+    GmCamReset();
+}
+
+void GmViewCamSetRequest(uint32_t request, uint32_t on) {
+    GmCamSetModeRequest(request, on ? 1 : 0);
+}
+
+void GmViewCamSetInvertY(uint32_t on) {
+    GmCamSetInvertY(on ? 1 : 0);
+}
+
+void GmViewCamSetRotateRate(float x, float y) {
+    GmCamSetRotateRate(x, y);
+}
+
+uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov) {
+    // The camera writes only when its controller produced a view; the
+    // snapshot keeps the last one otherwise.
+    const GmViewState &s = GmViewS();
+    *eye = s.eye;
+    *lookAt = s.lookAt;
+    *fov = s.fov;
+    GmCamUpdate(seconds, eye, lookAt, fov);
+    return 1;
+}
+
+void GmViewCamGetStartView(const Vec3 &mapPoint, float yaw, Vec3 *eye, Vec3 *lookAt) {
+    GmCamGetStartView(Vec2{mapPoint.x, mapPoint.y}, eye, yaw, lookAt);
+}
+
+void GmViewCamSetFov(float degrees) {
+    GmCamSetFov(degrees);
+}
+
+void GmViewCamSetSensitivity(float value) {
+    GmCamSetSensitivity(value);
+}
+
+void GmViewNoteCamera() {
+    const GmViewState &s = GmViewS();
+    LogPrintf(1, "GmCam: mode %u followed %u eye %.9g %.9g %.9g look-at %.9g %.9g %.9g fov %.9g", uint32_t(GmCamGetMode()),
+              GmCamGetFollowedAgent(), double(s.eye.x), double(s.eye.y), double(s.eye.z), double(s.lookAt.x),
+              double(s.lookAt.y), double(s.lookAt.z), double(s.fov));
+}
+
+void GmViewCamOnUiMessage(uint32_t id, uintptr_t value) {
+    switch (id) {
+    case UI_MSG_PLAYER_AGENT_SET:
+        GmCamFollowAgent(UiArg<UI_MSG_PLAYER_AGENT_SET>(value));
+        break;
+    case UI_MSG_CHAR_AVATAR_REMOVED:
+        GmCamForgetAgent(UiArg<UI_MSG_CHAR_AVATAR_REMOVED>(value));
+        break;
+    case UI_MSG_CINEMATIC_CAMERA_QUERY:
+        if (const CiCliMsgCameraQuery *q = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value)) {
+            Vec3 eye{}, lookAt{};
+            float fov = 0.0f;
+            GmCamGetView(&eye, &lookAt, &fov);
+            q->position[0] = eye.x, q->position[1] = eye.y, q->position[2] = eye.z;
+            q->lookAt[0] = lookAt.x, q->lookAt[1] = lookAt.y, q->lookAt[2] = lookAt.z;
+            *q->fov = fov;
+        }
+        break;
+    case UI_MSG_BUFF_TARGET_ADDED:
+        if (const ChCliBuffAddedMsg *m = UiArg<UI_MSG_BUFF_TARGET_ADDED>(value)) {
+            if (m->entry && m->agentId && m->agentId == ChCliGetControlledAgentId())
+                GmCamAddEffect(*static_cast<const BuffTargetEntry *>(m->entry));
+        }
+        break;
+    case UI_MSG_BUFF_TARGET_REMOVED:
+        GmCamRemoveEffect(UiArg<UI_MSG_BUFF_TARGET_REMOVED>(value));
+        break;
+    default:
+        break;
+    }
+}

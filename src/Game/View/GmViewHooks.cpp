@@ -1,0 +1,201 @@
+// The hooks the game view calls in other folders and floors above: the
+// program registers their owners' procedures at start-up; until an owner
+// registers, its hook does nothing, answers 0 and says so once a run.
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Game/View/GmViewInt.h"
+
+namespace gm_hooks {
+
+enum : uint32_t { kHookSlots = 64 };
+bool g_noted[kHookSlots];
+
+// The neutral answer's line, once a run a hook, named by its owner's
+// procedure.
+void Note(uint32_t slot, const char *name) {
+    GmViewLogCall(name);
+    if (slot < kHookSlots && !g_noted[slot]) {
+        g_noted[slot] = true;
+        LogPrintf(0, "GmView: %s is not registered yet; the view goes on without it", name);
+    }
+}
+
+const GmViewHooks kNeutral = {
+    [] { Note(0, "AtnContextReset"); },
+    [] { Note(1, "AtnContextDestroy"); },
+    [] { Note(2, "GuildContextReset"); },
+    [] { Note(3, "GuildContextDestroy"); },
+    [] { Note(4, "GmHelpGuideReset"); },
+    [] { Note(5, "GmHelpGuideDestroy"); },
+    [] { Note(6, "ObContextReset"); },
+    [] { Note(7, "ObContextDestroy"); },
+    [] { Note(8, "GmPersonListReset"); },
+    [] { Note(9, "GmPersonListDestroy"); },
+    [] { Note(10, "GmCtlSkListCtxClear"); },
+    [] { Note(11, "GmCtlSkListCtxResyncAll"); },
+    [](uint32_t, uint32_t) -> const char16_t * {
+        Note(12, "GmSkDescriptionText");
+        return nullptr;
+    },
+    []() -> void * {
+        Note(13, "GmSkImageCacheAcquire");
+        return nullptr;
+    },
+    [](uint32_t) -> uint32_t {
+        Note(14, "GmSkImageCacheTrim");
+        return 0;
+    },
+    [](uint32_t, uint32_t *count) -> const void * {
+        Note(15, "AtnKindTable, GmSkListKindTable");
+        *count = 0;
+        return nullptr;
+    },
+    [] { Note(16, "GmWalkReset"); },
+    [](uint32_t) { Note(17, "GmWalkSetOption"); },
+    [](float) { Note(18, "GmWalkTick"); },
+    [](float, float) { Note(19, "GmWalkSetMoveInput"); },
+    [] { Note(48, "GmWalkClearFollow"); },
+    [](uint32_t, uint32_t) { Note(20, "GmHelpGuideStart"); },
+    [](float) { Note(21, "GmPersonTick"); },
+    [] { Note(22, "CtChatMapBegin"); },
+    [] { Note(23, "CtChatMapEnd"); },
+    [](float) { Note(24, "MsCliTick"); },
+    [](HFrame) { Note(25, "AtInit"); },
+    [] { Note(26, "AtShutdown"); },
+    [](float) { Note(27, "AtTick"); },
+    [](uint32_t, uint32_t, uint32_t) { Note(28, "AvSetDisplayOptionB, AvSetDisplayOptionC, AvSetDisplayOption"); },
+    [](uint32_t, uint32_t) { Note(29, "AvSetDisplayBit"); },
+    [](uint32_t) { Note(30, "AvSetHoverAgent"); },
+    []() -> uint32_t {
+        Note(31, "FrCacheIsActive");
+        return 0;
+    },
+    [](uint32_t) { Note(32, "ChCliObserveSelect"); },
+    [](uint32_t) -> uint32_t {
+        Note(33, "ChCliGetUnlockBits");
+        return 0;
+    },
+    [](uint32_t) -> uint32_t {
+        Note(34, "ItCliAccountHasBag");
+        return 0;
+    },
+    [](uint32_t, uint32_t *, uint32_t *) -> uint32_t {
+        Note(35, "ChCliPlayerGetTeam");
+        return 0;
+    },
+    []() -> uint32_t {
+        Note(36, "MsCliGetObservablePartyCount");
+        return 0;
+    },
+    [](HFrame) { Note(37, "GmMatchShow"); },
+    [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
+    [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
+    [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
+    [](HFrame) { Note(41, "GmViewRestoreWindows"); },
+    [](HFrame, uint32_t) { Note(47, "GmViewShowWindow"); },
+    [](HFrame) { Note(42, "GmViewRefreshWindowTexts"); },
+    [](HFrame, const FrNotifyRecord *) { Note(43, "GmViewOnWindowNotify"); },
+    [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },
+    [](HFrame, uint32_t) { Note(45, "GmViewStartMenuSelect"); },
+    [](HFrame) { Note(46, "GmViewRegisterKeys, GmViewRegisterUiMessages"); },
+    nullptr,  // the world map: none until its window lands
+    nullptr,  // the party window
+    nullptr,  // the party labels
+    nullptr,  // the cinematic effects layer
+};
+
+GmViewHooks g_hooks = kNeutral;
+
+template <typename T>
+void Keep(T &slot, T given, T neutral) {
+    slot = given ? given : neutral;
+}
+
+}  // namespace gm_hooks
+
+const GmViewHooks &GmViewHook() {
+    return gm_hooks::g_hooks;
+}
+
+void GmViewSetHooks(const GmViewHooks &h) {
+    using namespace gm_hooks;
+    const GmViewHooks &n = kNeutral;
+    GmViewHooks &k = g_hooks;
+    Keep(k.tournamentReset, h.tournamentReset, n.tournamentReset);
+    Keep(k.tournamentDestroy, h.tournamentDestroy, n.tournamentDestroy);
+    Keep(k.guildReset, h.guildReset, n.guildReset);
+    Keep(k.guildDestroy, h.guildDestroy, n.guildDestroy);
+    Keep(k.helpGuideReset, h.helpGuideReset, n.helpGuideReset);
+    Keep(k.helpGuideDestroy, h.helpGuideDestroy, n.helpGuideDestroy);
+    Keep(k.observerReset, h.observerReset, n.observerReset);
+    Keep(k.observerDestroy, h.observerDestroy, n.observerDestroy);
+    Keep(k.personListReset, h.personListReset, n.personListReset);
+    Keep(k.personListDestroy, h.personListDestroy, n.personListDestroy);
+    Keep(k.skillListsClear, h.skillListsClear, n.skillListsClear);
+    Keep(k.skillListsResync, h.skillListsResync, n.skillListsResync);
+    Keep(k.skillDescription, h.skillDescription, n.skillDescription);
+    Keep(k.skillImageCacheAcquire, h.skillImageCacheAcquire, n.skillImageCacheAcquire);
+    Keep(k.skillImageCacheTrim, h.skillImageCacheTrim, n.skillImageCacheTrim);
+    Keep(k.kindTable, h.kindTable, n.kindTable);
+    Keep(k.walkReset, h.walkReset, n.walkReset);
+    Keep(k.walkSetOption, h.walkSetOption, n.walkSetOption);
+    Keep(k.walkTick, h.walkTick, n.walkTick);
+    Keep(k.walkSetMoveInput, h.walkSetMoveInput, n.walkSetMoveInput);
+    Keep(k.walkClearFollow, h.walkClearFollow, n.walkClearFollow);
+    Keep(k.helpGuideStart, h.helpGuideStart, n.helpGuideStart);
+    Keep(k.personTick, h.personTick, n.personTick);
+    Keep(k.chatMapBegin, h.chatMapBegin, n.chatMapBegin);
+    Keep(k.chatMapEnd, h.chatMapEnd, n.chatMapEnd);
+    Keep(k.missionTick, h.missionTick, n.missionTick);
+    Keep(k.anchoredInit, h.anchoredInit, n.anchoredInit);
+    Keep(k.anchoredShutdown, h.anchoredShutdown, n.anchoredShutdown);
+    Keep(k.anchoredTick, h.anchoredTick, n.anchoredTick);
+    Keep(k.avatarDisplayOptions, h.avatarDisplayOptions, n.avatarDisplayOptions);
+    Keep(k.avatarDisplayFilter, h.avatarDisplayFilter, n.avatarDisplayFilter);
+    Keep(k.avatarSetHover, h.avatarSetHover, n.avatarSetHover);
+    Keep(k.renderCacheActive, h.renderCacheActive, n.renderCacheActive);
+    Keep(k.observeSelect, h.observeSelect, n.observeSelect);
+    Keep(k.unlockBitSet, h.unlockBitSet, n.unlockBitSet);
+    Keep(k.accountHasBag, h.accountHasBag, n.accountHasBag);
+    Keep(k.playerTeam, h.playerTeam, n.playerTeam);
+    Keep(k.observablePartyCount, h.observablePartyCount, n.observablePartyCount);
+    Keep(k.matchPanelOpen, h.matchPanelOpen, n.matchPanelOpen);
+    Keep(k.mapTitleShow, h.mapTitleShow, n.mapTitleShow);
+    Keep(k.outpostNotes, h.outpostNotes, n.outpostNotes);
+    Keep(k.heroHints, h.heroHints, n.heroHints);
+    Keep(k.restoreWindows, h.restoreWindows, n.restoreWindows);
+    Keep(k.showWindow, h.showWindow, n.showWindow);
+    Keep(k.refreshWindowTexts, h.refreshWindowTexts, n.refreshWindowTexts);
+    Keep(k.windowNotify, h.windowNotify, n.windowNotify);
+    Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
+    Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
+    Keep(k.registerKeysAndMessages, h.registerKeysAndMessages, n.registerKeysAndMessages);
+    k.worldMapProc = h.worldMapProc;
+    k.partyProc = h.partyProc;
+    k.partyLabelProc = h.partyLabelProc;
+    k.cinematicLayerProc = h.cinematicLayerProc;
+}
+
+#if VD_TEST_BUILD
+namespace gm_hooks {
+CArray<const char *> *g_callLog = nullptr;
+}  // namespace gm_hooks
+
+void GmViewSetCallLogForTest(CArray<const char *> *log) {
+    gm_hooks::g_callLog = log;
+}
+
+void GmViewLogCall(const char *name) {
+    if (gm_hooks::g_callLog)
+        ArrayPush(gm_hooks::g_callLog, name);
+}
+
+void GmViewResetHooksForTest() {
+    using namespace gm_hooks;
+    g_hooks = kNeutral;
+    for (bool &noted : g_noted)
+        noted = false;
+}
+#else
+void GmViewLogCall(const char *) {}
+#endif

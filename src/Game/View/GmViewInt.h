@@ -1,0 +1,76 @@
+// The game view: what its files share (the frame, the HUD, the context and
+// the camera's call site).
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Game/View/GmViewApi.h"
+
+// The registered hooks; every member is set (the neutral ones where nobody
+// registered), so callers call without checking.
+const GmViewHooks &GmViewHook();
+
+// The view's module-wide state: one game view exists at a time, and its
+// creation resets all of it.
+struct GmViewState {
+    HFrame view;
+    uint32_t flags;  // GmViewFlag
+    uint8_t hide[kGmViewMaskIds];
+    Vec3 eye, lookAt;  // the camera snapshot
+    float fov;
+    FrPoint hover;  // the last mouse position over the world
+    uint32_t cursorType;
+    uint32_t cursorCalls;
+    uint32_t extraParties;
+    uint32_t lastPlacementAgent;
+    uint32_t lastTradeMs;
+    float clickSpam;
+    FrSize screen;
+    uint32_t filterPushed[2];  // the avatar filters pushed last (bit 31 of pushedMask: none yet)
+    uint32_t filterValid;      // bit 0: filter 1 pushed, bit 1: filter 2
+    uint32_t intro;            // the creation param's bit 0
+    uint32_t realTimeAgents;   // under a capture: the avatars step by the real time
+    uint32_t lastAgentTick;    // PlatTickMs at the last avatar step; 0 before the first
+};
+GmViewState &GmViewS();
+
+// The game camera as the view calls it: one call site (GmViewCam.cpp).
+void GmViewCamReset();
+void GmViewCamSetRequest(uint32_t request, uint32_t on);
+void GmViewCamSetInvertY(uint32_t on);
+void GmViewCamSetRotateRate(float x, float y);
+// The frame's update: 1 and the snapshot written when the camera has a view.
+uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov);
+void GmViewCamGetStartView(const Vec3 &mapPoint, float yaw, Vec3 *eye, Vec3 *lookAt);
+void GmViewCamSetFov(float degrees);
+void GmViewCamSetSensitivity(float value);
+// The camera's rows of the view's UI messages (the followed agent, the
+// cinematic's view query, the effects).
+void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
+
+// The forms the view binds, defined by code at the first creation.
+void GmViewDefineForms(HFrame view);
+
+// The HUD's plain panel: draws nothing and answers nothing.
+uintptr_t GmHudPlainProc(const FrameMsg *msg, uintptr_t value, void *out);
+FrProc GmViewPanelProc(uint32_t childId);
+
+// The two layout tables.
+extern const GmHudElement kGmHudPlayerTable[26];
+extern const GmHudElement kGmHudObserverTable[9];
+
+#if VD_TEST_BUILD
+// The calls the view made to its hooks and services in order, by name, for
+// a test that checks the creation's order; null stops recording.
+void GmViewSetCallLogForTest(CArray<const char *> *log);
+// Forgets the once-a-run lines of the hooks nobody registered, and the
+// context (without the neighbours' hooks).
+void GmViewResetHooksForTest();
+void GmContextForgetForTest();
+#endif
+// Appends name to the test's call list (nothing outside tests).
+void GmViewLogCall(const char *name);

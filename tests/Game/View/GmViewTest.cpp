@@ -1,0 +1,599 @@
+// The game view frame headless on the product's skins: the view created as
+// the screen state machine creates it (child 6 of a "Game" frame, style
+// 0x80, the map-load flags as its param) over the landed mission, character
+// and party clients, the map and instance set by the server's entry
+// message. Checked: the HUD's children against the two layout tables, the
+// creation's steps in order, the intro's hidden world and HUD, the world
+// map's fades, the hide mask's reasons and preconditions, the saved layout,
+// the projection check and the agent-anchored child ids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Avatar/AvatarApi.h"
+#include "Base/rtl/Random.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsCliMsg.h"
+#include "Client/Party/PyCliApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgInt.h"
+#include "Engine/Map/MapApi.h"
+#include "TestSupport/TestPaths.h"
+#include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Game/View/GmViewApi.h"
+#include "Game/View/GmViewInt.h"
+#include "Client/Mission/MsCliScope.h"
+#include "Ui/Controls/UiSkinFixture.h"
+
+namespace gm_view_test {
+
+constexpr uint32_t kOwnPlayer = 3;
+
+class GmViewTest : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        RandomRegister();
+        AgModuleRegister();
+        MsCliModuleRegister();
+        ChCliModuleRegister();
+        PyCliModuleRegister();
+        CiCliModuleRegister();
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        g_msCliRecord = &record;
+        MsCliSetWorldForTest(&kMsCliRecordingWorld);
+        GmViewResetHooksForTest();
+        GmViewSetCallLogForTest(&calls);
+        AvMapEnter();
+        game = MakeParent();
+    }
+    void TearDown() override {
+        if (game)
+            FrDestroy(game);
+        Frame();
+        AvMapLeave();
+        ConstClearTestRowsForTest();
+        GmViewSetCallLogForTest(nullptr);
+        GmViewResetHooksForTest();
+        MsCliSetWorldForTest(nullptr);
+        g_msCliRecord = nullptr;
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+    // The server's entry into a map.
+    void Enter(uint32_t mapId, uint32_t instanceType, uint32_t district, uint32_t observing) {
+        MsCliOnMsg19b(kOwnPlayer, mapId, instanceType, district, 0, observing);
+    }
+    HFrame Create(uintptr_t loadFlags = 0) {
+        view = FrCreate(game, 0x80, kGmViewChildId, GmViewFrameProc, loadFlags, nullptr);
+        FrSetOrder(view, -1);
+        Frame();
+        return view;
+    }
+    std::set<uint32_t> Children() const {
+        std::set<uint32_t> ids;
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            ids.insert(uint32_t(FrGetChildId(c)));
+        return ids;
+    }
+    std::vector<std::string> Calls() const { return std::vector<std::string>(calls.begin(), calls.end()); }
+    // A map of type 2 without flags: no banner held, the help guide starts.
+    static constexpr uint32_t kPlainMap = 700;
+    static uint32_t PlainOutpost() {
+        MissionDef d{};
+        d.type = 2;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kPlainMap, d);
+        return kPlainMap;
+    }
+
+    CPropContext *context = nullptr;
+    MsCliRecord record;
+    CArray<const char *> calls{64};
+    HFrame game = 0, view = 0;
+};
+
+TEST_F(GmViewTest, ThePlayerHudIsThePlayerTableAndTheObserverHudTheObserverTable) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    std::set<uint32_t> player;
+    for (const GmHudElement &e : kGmHudPlayerTable)
+        player.insert(e.childId);
+    EXPECT_EQ(Children(), player);
+    // Styles of the panels that have one; the skill bar's is the outpost's.
+    struct Style {
+        uint32_t id, style;
+    };
+    for (const Style &s : {Style{75, 0x1000}, Style{76, 0x2000}, Style{15, 0x800}, Style{110, 0x20}, Style{101, 0xE000},
+                           Style{103, 0x3000}, Style{108, 0x92000}, Style{109, 0xA2000}, Style{112, 0x20000}}) {
+        const HFrame child = FrGetChild(view, int32_t(s.id));
+        ASSERT_TRUE(child) << s.id;
+        EXPECT_EQ(FrTestStyle(child, s.style), s.style) << s.id;
+    }
+    // The trade button waits hidden by the game's rules; the rest shows.
+    EXPECT_EQ(GmViewIsShownFor(kGmHudBtnTrade, 0), 0u);
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, kGmHudBtnTrade)));
+    EXPECT_TRUE(FrIsShown(FrGetChild(view, kGmHudSkillBar)));
+    const GmHudTableDesc desc = GmViewHudTable(view);
+    EXPECT_EQ(desc.count, 26u);
+    EXPECT_EQ(desc.firstFreeId, 135u);
+    FrDestroy(view);
+    Frame();
+
+    // Observing: no player panels, the observer's own two, and the
+    // observer table (which also lists the common panels it places).
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    const std::set<uint32_t> observing = Children();
+    // The layout table also names the skill warm-up, a player panel that an
+    // observer's HUD has not: its row applies to nothing.
+    for (const GmHudElement &e : kGmHudObserverTable)
+        EXPECT_EQ(observing.count(e.childId), e.childId == kGmHudSkillWarmup ? 0u : 1u) << e.childId;
+    // Its own two and the ten common panels (no district outside an outpost).
+    EXPECT_EQ(observing.size(), 12u);
+    for (uint32_t id : {11u, 13u, 75u, 101u, 108u, 109u, 112u, 113u, 76u})
+        EXPECT_FALSE(observing.count(id)) << id;
+    EXPECT_EQ(GmViewHudTable(view).count, 9u);
+}
+
+TEST_F(GmViewTest, CreationRunsItsStepsInOrder) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const std::vector<std::string> got = Calls();
+    const std::vector<std::string> steps = {
+        "CtChatMapBegin",
+        "AvSetDisplayOptionB, AvSetDisplayOptionC, AvSetDisplayOption",
+        "FrCacheIsActive",
+        "AvHideBegin",
+        "UiIconStartup",
+        "AtInit",
+        "GmCamReset",
+        "GmCtlSkListCtxResyncAll",
+        "GmWalkReset",
+        "GmWalkSetOption",
+        "GmViewCreateHud",
+        "GmViewRestoreWindows",
+        "FrSetForm GmView",
+        "GmViewRegisterKeys, GmViewRegisterUiMessages",
+        "GmMatchShow",
+        "GmLabelShowMapTitle",
+        "GmViewPostOutpostNotes",
+        "GmHelpGuideStart",
+    };
+    // Each step once, in this order (other calls may lie between).
+    size_t at = 0;
+    for (const std::string &step : steps) {
+        const auto found = std::find(got.begin() + long(at), got.end(), step);
+        ASSERT_NE(found, got.end()) << step << " after step " << at;
+        at = size_t(found - got.begin()) + 1;
+    }
+}
+
+// The score summary of a match: 300 x 40 wherever it is measured.
+uintptr_t SummaryProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure) {
+        *UiArg<kFrMsgMeasure>(value)->desired = FrSize{300, 40};
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, AnIntroHidesWorldAndHudUntilItsCinematicStartsAndEnds) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create(1);
+    EXPECT_EQ(GmViewGetFlags() & (kGmViewIntro | kGmViewNoWorld), kGmViewIntro | kGmViewNoWorld);
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, kGmHudSkillBar)));
+    EXPECT_EQ(GmViewIsShownFor(kGmHudChat, 1), 0u);
+    // The match panel waits for the intro's end; so does the banner.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("GmMatchShow")), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("GmLabelShowMapTitle")), 0);
+
+    // The score summary's top edge sits 195 below the view's top meanwhile.
+    const HFrame summary = FrCreate(view, 0, kGmViewScoreSummary, SummaryProc, 0, nullptr);
+    FrInvalidateLayout(view);
+    Frame();
+    Frame();
+    const FrSize screen = GmViewGetScreenSize();
+    ASSERT_GT(screen.h, 0.0f);
+    FrPoint pos{};
+    FrSize size{}, parent{};
+    uint32_t flags = 0;
+    FrGetRects(summary, &pos, &size, &parent, &flags);
+    EXPECT_FLOAT_EQ(pos.y + size.h, screen.h - 195.0f);
+    EXPECT_FLOAT_EQ(pos.x, (screen.w - 300.0f) * 0.5f);
+
+    FrPostUi<UI_MSG_CINEMATIC_START>(0);
+    EXPECT_EQ(GmViewGetFlags() & kGmViewNoWorld, 0u);
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, kGmHudSkillBar)));
+    Frame();
+    Frame();
+    FrGetRects(summary, &pos, &size, &parent, &flags);
+    EXPECT_FLOAT_EQ(pos.y + size.h, screen.h - 95.0f);
+
+    FrPostUi<UI_MSG_CINEMATIC_END>();
+    EXPECT_EQ(GmViewGetFlags() & kGmViewIntro, 0u);
+    EXPECT_TRUE(FrIsShown(FrGetChild(view, kGmHudSkillBar)));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("GmMatchShow")), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("GmLabelShowMapTitle")), 1);
+}
+
+TEST_F(GmViewTest, TheWorldMapFadesInOverAThirdOfASecondAndTwoTogglesNeverHideTheHud) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    // Toggled twice within 0.3 s: the timer stops, the HUD never hides.
+    GmViewToggleWorldMap(view);
+    Frame(100);
+    GmViewToggleWorldMap(view);
+    for (int i = 0; i < 8; ++i) {
+        Frame(100);
+        EXPECT_EQ(GmViewGetFlags() & kGmViewWorldMapFull, 0u);
+        EXPECT_EQ(GmViewIsShownFor(kGmHudChat, 2), 1u);
+    }
+    EXPECT_FALSE(FrGetChild(view, kGmViewWorldMap)) << "the faded-out map is destroyed";
+
+    // Once: fully shown after 0.3 s, children 11..131 hidden, 10 and 132 not.
+    GmViewToggleWorldMap(view);
+    ASSERT_TRUE(FramesUntil([] { return (GmViewGetFlags() & kGmViewWorldMapFull) != 0; }));
+    EXPECT_EQ(GmViewWorldMapBlocks(view), 1u);
+    EXPECT_EQ(GmViewIsShownFor(11, 2), 0u);
+    EXPECT_EQ(GmViewIsShownFor(131, 2), 0u);
+    EXPECT_EQ(GmViewIsShownFor(10, 2), 1u);
+    EXPECT_EQ(GmViewIsShownFor(132, 2), 1u);
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, kGmHudChat)));
+    // Its close notification hides it again.
+    FrNotifyParent(FrGetChild(view, kGmViewWorldMap), 6, 0, nullptr);
+    EXPECT_EQ(GmViewGetFlags() & kGmViewWorldMapFull, 0u);
+    EXPECT_TRUE(FrIsShown(FrGetChild(view, kGmHudChat)));
+    EXPECT_EQ(GmViewWorldMapBlocks(view), 0u);
+}
+
+TEST_F(GmViewTest, TheHideMaskKeepsFourReasonsApartAndRefusesIdsAndReasonsPastIt) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const HFrame chat = FrGetChild(view, kGmHudChat);
+    GmViewSetHidden(view, kGmHudChat, 0, 0);
+    GmViewSetHidden(view, kGmHudChat, 0, 3);
+    EXPECT_FALSE(FrIsShown(chat));
+    GmViewSetHidden(view, kGmHudChat, 1, 0);
+    EXPECT_FALSE(FrIsShown(chat)) << "reason 3 still holds it";
+    EXPECT_EQ(GmViewIsShownFor(kGmHudChat, 0), 1u);
+    GmViewSetHidden(view, kGmHudChat, 1, 3);
+    EXPECT_TRUE(FrIsShown(chat));
+    EXPECT_EQ(GmViewIsChildShown(kGmHudChat), 1u);
+    EXPECT_ASSERTS(GmViewIsChildShown(134));
+    EXPECT_ASSERTS(GmViewIsShownFor(12, 4));
+    EXPECT_ASSERTS(GmViewSetHidden(view, 134, 0, 0));
+    EXPECT_ASSERTS(GmViewHideRange(view, 3, 0));
+}
+
+TEST_F(GmViewTest, TheSavedLayoutHidesWhatItMayAndASlotNoRowUsesChangesNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    PrefWindowRecord hidden{};
+    PrefGetWindow(20, &hidden);
+    hidden.flags &= ~1u;
+    PrefSetWindow(20, &hidden);  // the skill bar's slot
+    EXPECT_EQ(GmViewIsShownFor(kGmHudSkillBar, 3), 0u);
+    PrefGetWindow(3, &hidden);
+    hidden.flags &= ~1u;
+    PrefSetWindow(3, &hidden);  // the bundle slot cannot be hidden
+    EXPECT_EQ(GmViewIsShownFor(kGmHudBundle, 3), 1u);
+    uint8_t before[kGmViewMaskIds];
+    memcpy(before, GmViewS().hide, sizeof before);
+    PrefGetWindow(86, &hidden);
+    hidden.flags &= ~1u;
+    PrefSetWindow(86, &hidden);
+    EXPECT_EQ(memcmp(before, GmViewS().hide, sizeof before), 0);
+    // The HUD layout dialog's query answers the table in use.
+    GmHudTableDesc desc{};
+    FrPostUi<UI_MSG_HUD_LAYOUT_QUERY>(&desc);
+    EXPECT_EQ(desc.view, view);
+    EXPECT_EQ(desc.count, 26u);
+    EXPECT_EQ(desc.rows, kGmHudPlayerTable);
+}
+
+TEST_F(GmViewTest, NoProjectionWhileEyeEqualsLookAtAndADegenerateOneIsLoggedAndUndone) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    LogCapture log;
+    GmViewState &s = GmViewS();
+    s.eye = s.lookAt = Vec3{100, 200, -300};
+    s.fov = 1.0f;
+    FrSendMsg(view, kFrMsgFirstUser + 500, 0, nullptr);
+    EXPECT_EQ(log.Take().find("Invalid frustum"), std::string::npos);
+    // A sound camera: the view looks from the eye.
+    GmViewApplyProjection(view, Vec3{0, -400, -200}, Vec3{0, 0, 0}, 1.0f);
+    EXPECT_EQ(log.Take().find("Invalid frustum"), std::string::npos);
+    // An eye past every bound: logged, and the view transform is identity again.
+    GmViewApplyProjection(view, Vec3{5e6f, 0, -100}, Vec3{5e6f - 400, 0, 0}, 1.0f);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("Invalid frustum:"), std::string::npos);
+    EXPECT_NE(lines.find("Position = 5000000.000000, 0.000000, -100.000000"), std::string::npos);
+    EXPECT_NE(lines.find("Point 7: "), std::string::npos);
+    const GrTransform *top = GrTransGetTop(GR_TRANS_VIEW);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(top->m[r][c], r == c ? 1.0f : 0.0f);
+    EXPECT_ASSERTS(GmViewApplyProjection(view, Vec3{0, -400, -200}, Vec3{0, 0, 0}, 0.0f));
+}
+
+// The synthetic world's map under the view, seen from the map's start view
+// (the camera follows nobody, so the view keeps the snapshot it is given).
+TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u}) {
+        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
+        ASSERT_FALSE(bytes.empty()) << id;
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
+    const FileIdName name(900001);
+    ASSERT_TRUE(MapOpen(name.name, 0, nullptr, 0));
+    Enter(PlainOutpost(), 0, 2, 0);
+    // The colours over a grid across the view.
+    auto colours = [&] {
+        std::set<uint32_t> seen;
+        const FrSize screen = GmViewGetScreenSize();
+        for (int i = 1; i < 20; ++i)
+            for (int j = 1; j < 20; ++j)
+                seen.insert(At(screen.w * 0.05f * float(i), screen.h * 0.05f * float(j)) & 0xFFFFFFu);
+        return seen.size();
+    };
+    for (uintptr_t intro : {uintptr_t(1), uintptr_t(0)}) {
+        Create(intro);
+        Vec3 eye{}, direction{};
+        MapGetStartView(&eye, &direction);
+        GmViewState &s = GmViewS();
+        s.eye = eye;
+        s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
+        s.fov = 1.0f;
+        Frame();
+        Frame();
+        if (!intro) {
+            LogCapture log;
+            GmViewNoteCamera();
+            EXPECT_NE(log.Take().find("GmCam: mode 0 followed 0 eye "), std::string::npos);
+        }
+        if (intro)
+            EXPECT_EQ(colours(), 1u) << "no world before the intro's cinematic starts";
+        else
+            EXPECT_GT(colours(), 4u) << "the world's terrain and sky";
+        FrDestroy(view);
+        Frame();
+    }
+    MapUnload();
+}
+
+// A party window: 200 x 150 at least; it keeps the record control message 72
+// handed it.
+std::vector<uintptr_t> *g_partyOpened = nullptr;
+uintptr_t PartyWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
+        const FrSizeInt min{200, 150};
+        FrSetMinSize(msg->frame, &min);
+    }
+    if (msg->id == 72 && g_partyOpened)
+        g_partyOpened->push_back(value);
+    return FrDefProc(msg, value, out);
+}
+
+uint32_t g_travels = 0;
+uintptr_t TravelListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_TRAVEL_PENDING)
+        ++g_travels;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndCloseAway) {
+    std::vector<uintptr_t> opened;
+    g_partyOpened = &opened;
+    GmViewHooks hooks{};
+    hooks.partyProc = PartyWindowProc;
+    hooks.observablePartyCount = [] { return 3u; };
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
+                               FrSize{200, 150});
+    const FrRectF rect{10, 20, 110, 60};
+    // Two more windows beside the shown one, then no more.
+    for (int i = 0; i < 3; ++i)
+        FrNotifyParent(party, 7, reinterpret_cast<uintptr_t>(&rect), nullptr);
+    Frame();
+    std::vector<HFrame> extra;
+    for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+        if (FrGetChildId(c) == int32_t(kGmViewExtraParty))
+            extra.push_back(c);
+    ASSERT_EQ(extra.size(), 2u);
+    EXPECT_EQ(opened, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(&rect), reinterpret_cast<uintptr_t>(&rect)}));
+    // Centred on the rectangle's middle, at its top edge, moved by the sender.
+    FrPoint pos{};
+    FrSize size{}, parentClient{};
+    uint32_t flags = 0;
+    FrGetRects(extra[0], &pos, &size, &parentClient, &flags);
+    EXPECT_FLOAT_EQ(pos.x, 100.0f + 60.0f - 100.0f);
+    EXPECT_FLOAT_EQ(pos.y, 200.0f + 60.0f);
+    EXPECT_FLOAT_EQ(size.w, 200.0f);
+    // The world map's hide range takes the extra windows along with 89.
+    GmViewHideRange(view, 2, 0);
+    EXPECT_FALSE(FrIsShown(extra[0]));
+    GmViewHideRange(view, 2, 1);
+    EXPECT_TRUE(FrIsShown(extra[0]));
+    // Closing: an extra one is counted away, the party window hidden; with
+    // none left the preference that reopens them goes off.
+    PrefSetFlag(36, 1);
+    FrNotifyParent(extra[0], 6, 0, nullptr);
+    FrNotifyParent(extra[1], 6, 0, nullptr);
+    EXPECT_EQ(PrefGetFlag(36), 1u);
+    FrNotifyParent(party, 6, 0, nullptr);
+    EXPECT_EQ(GmViewIsShownFor(kGmViewPartyWindow, 0), 0u);
+    EXPECT_EQ(PrefGetFlag(36), 0u);
+    g_partyOpened = nullptr;
+}
+
+TEST_F(GmViewTest, TheLeaveConfirmationAsksBeforeTheTravelIsPending) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    g_travels = 0;
+    const HFrame listener = FrCreate(0, 0, 0, TravelListenerProc, 0, nullptr);
+    FrRegisterMsg(listener, UI_MSG_TRAVEL_PENDING);
+    GmViewOpenLeaveConfirm(view);
+    const HFrame confirm = FrGetChild(view, kGmViewLeaveConfirm);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(FrTestStyle(confirm, 0x254000), 0x254000u);
+    GmViewOpenLeaveConfirm(view);
+    Frame();
+    EXPECT_EQ(g_travels, 0u);
+    FrNotifyParent(confirm, 11, 0, nullptr);
+    EXPECT_EQ(g_travels, 1u);
+    FrDestroy(listener);
+}
+
+TEST(GmViewChildIdAdd, AnAgentIdReachingTheNextFamilyGetsNoChild) {
+    LogCapture log;
+    EXPECT_EQ(GmViewChildIdAdd(0x4000000, 5), 0x4000005u);
+    EXPECT_EQ(GmViewChildIdAdd(0x1000000, 0xFFFFFF), 0x1FFFFFFu);
+    EXPECT_EQ(GmViewChildIdAdd(0x4000000, 0x1000000), 0u);
+    EXPECT_EQ(GmViewChildIdAdd(0x3000000, 0xFFFFFFFF), 0u);
+    EXPECT_NE(log.Take().find("has no child id"), std::string::npos);
+}
+
+TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
+    struct Case {
+        uint32_t flags, instanceType, observing, narrow, filter;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},
+        {0x8000, 1, 0, 0, 0x2008},
+        {0x8000, 0, 0, 0, 0x2000001},
+        {0x4000, 0, 0, 0, 0x6A0},
+        {0x4000, 0, 0, 1, 0x0A0},
+        {0x4000, 1, 0, 0, 0x8000693 | 0x2000000},
+        {0x4000, 1, 1, 0, 0x8000693},
+        {0xC000, 1, 1, 1, (0x8000693 | 0x2008) & ~0x600u},
+        {0x6000, 0, 0, 1, (0x6A0 & ~0x600u) | 0x1000600},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GmViewAvatarFilter1(c.flags, c.instanceType, c.observing, c.narrow), c.filter)
+            << std::hex << c.flags << " " << c.instanceType << c.observing << c.narrow;
+    EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x40000, 1), 0x800249Fu);
+    EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x40000, 0), 0xA00249Fu);
+    EXPECT_EQ(GmViewAvatarFilter2(0, 1, 0x40000, 0), 0x404u);
+    EXPECT_EQ(GmViewAvatarFilter2(1, 0, 0x40000, 0), 0x404u);
+    EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x20000, 0), 0x404u);
+}
+
+}  // namespace gm_view_test
+
+namespace gm_key_edit_test {
+
+std::vector<uintptr_t> *g_keys = nullptr;  // the notifications 12 the dialog heard
+
+uintptr_t DialogProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgQueryBase)
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefGroupProc;
+    if (msg->id == kFrMsgNotifyChild && g_keys && UiArg<kFrMsgNotifyChild>(value)->code == kGmKeyEditNotifyKey)
+        g_keys->push_back(UiArg<kFrMsgNotifyChild>(value)->data);
+    return FrDefProc(msg, value, out);
+}
+
+class GmKeyEdit : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_keys = &keys;
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        dialog = MakeParent(DialogProc);
+        edit = Place(FrCreate(dialog, kCtlStyleFocusable, 2, GmKeyEditProc, 0, nullptr), FrPoint{100, 300},
+                     FrSize{200, 24});
+    }
+    void TearDown() override {
+        g_keys = nullptr;
+        if (dialog)
+            FrDestroy(dialog);
+        Frame();
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+    // A key typed through the window seam with the edit focused.
+    struct Key {
+        uint32_t vk, scan;
+    };
+    void Type(Key k) {
+        PlatPostToTopLevel(kWmKeyDown, k.vk, PlatLParam(1 | (k.scan << 16)));
+        Frame();
+        PlatPostToTopLevel(kWmKeyUp, k.vk, PlatLParam(1 | (k.scan << 16) | (3u << 30)));
+        Frame();
+    }
+    static constexpr Key kEscape{kVkEscape, 0x01}, kBackspace{kVkBack, 0x0E}, kEnter{kVkReturn, 0x1C},
+        kTab{kVkTab, 0x0F}, kLetterA{0x41, 0x1E};
+    CPropContext *context = nullptr;
+    HFrame dialog = 0, edit = 0;
+    std::vector<uintptr_t> keys;
+};
+
+TEST_F(GmKeyEdit, KeysBecomeBindingsAndBackspaceRemovesAFilledOne) {
+    FrSetFocus(edit);
+    ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+    // Empty: Escape, Enter, Tab and Backspace are bound like any key.
+    struct Case {
+        Key key;
+        uintptr_t id;
+    };
+    for (const Case &c : {Case{kEscape, 9}, Case{kEnter, 20}, Case{kTab, 22}, Case{kBackspace, 18}}) {
+        keys.clear();
+        Type(c.key);
+        EXPECT_EQ(keys, std::vector<uintptr_t>{c.id}) << c.id;
+        EXPECT_TRUE(FrHasFocus(edit)) << c.id;
+    }
+    // Filled: Escape, Enter and Tab keep their meaning (none of them is
+    // bound), Backspace removes the binding and empties the edit.
+    for (const Key &k : {kEnter, kTab, kEscape}) {
+        CtlEditSetText(edit, u"F1");
+        FrSetFocus(edit);
+        ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+        keys.clear();
+        Type(k);
+        EXPECT_TRUE(keys.empty()) << k.vk;
+    }
+    CtlEditSetText(edit, u"F1");
+    FrSetFocus(edit);
+    ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(edit) != 0; }));
+    keys.clear();
+    Type(kBackspace);
+    EXPECT_EQ(keys, std::vector<uintptr_t>{uint32_t(-1)});
+    EXPECT_EQ(CtlEditGetLength(edit), 0u);
+    // Any other key rebinds; the edit then shows the key's name (decoded
+    // from the texts), never the typed character.
+    CtlEditSetText(edit, u"F1");
+    keys.clear();
+    Type(kLetterA);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_NE(keys[0], uintptr_t(uint32_t(-1)));
+    char16_t text[16] = {};
+    CtlEditGetText(edit, text, 16);
+    EXPECT_NE(std::u16string(text).find_first_of(u"aA"), 0u);
+    EXPECT_EQ(std::u16string(text).find(u"F1"), std::u16string::npos);
+}
+
+}  // namespace gm_key_edit_test
