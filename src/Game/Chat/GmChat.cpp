@@ -4,6 +4,7 @@
 // keys of the edits and the local slash words.
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "App/EvtApi.h"
@@ -94,6 +95,11 @@ struct FilterRow {
 };
 constexpr FilterRow kFilters[6] = {{3, 718, 718}, {9, 717, 717}, {11, 720, 719},
                                    {12, 721, 721}, {0, 27504, 27504}, {6, 716, 716}};
+
+// The edit's length word counts the terminator.
+uint32_t EditLimit(uint32_t characters) {
+    return characters + 1;
+}
 
 bool HintCondition() {
     return MsCliGetInstanceType() == 0 && PrefGetFlag(kPrefOutpostHint);
@@ -202,7 +208,7 @@ struct GmChatWnd : CUiCtl {
         FrPushProc(message, EditFilterProc, 0);
         const HFrame name = FrCreate(frame, kStyleName, kGmChatChildName, UiCtlAutoCompleteProc, 0, u"EditName");
         FrPushProc(name, EditFilterProc, 0);
-        CtlMsg74Set(name, kGmChatNameChars);
+        CtlMsg74Set(name, EditLimit(kGmChatNameChars));
         CtlMsg76Set(name, reinterpret_cast<uintptr_t>(TextEncodeId(kTextNameHint)));
         FrCreate(frame, 0, kGmChatChildFilters, UiCtlInstance<Filters>::Proc, 0, u"Filters");
         if (const HFrame log = FrCreate(frame, 0, kGmChatChildLog, GmChatLog, 0, u"Log")) {
@@ -292,7 +298,7 @@ struct GmChatWnd : CUiCtl {
             int32_t current = -1;
             FrSendMsg(old, kPageMsgCurrent, 0, &current);
             selected = current;
-            visible = FrIsShown(old);
+            visible = FrIsVisible(old);
             FrDestroy(old);
         }
         const HFrame strip = FrCreate(frame, 0, kGmChatChildTabs, GmChatPage, 0, u"Tabs");
@@ -398,7 +404,7 @@ struct GmChatWnd : CUiCtl {
 
     void GmChatSetMaxLength(uint32_t t) {
         const uint32_t n = t == kGmChatTabWhisper ? uint32_t(EditText(Name()).size()) : 0;
-        CtlMsg74Set(Message(), GmChatMaxLength(t, n));
+        CtlMsg74Set(Message(), EditLimit(GmChatMaxLength(t, n)));
     }
 
     void GmChatCheckLine(uint32_t t) {
@@ -688,12 +694,12 @@ struct GmChatWnd : CUiCtl {
             FrSetRect(f, &at, &size);
         };
         const float width = a.clientWidth;
-        if (FrIsShown(Child(kGmChatChildFilters))) {
+        if (FrIsVisible(Child(kGmChatChildFilters))) {
             place(Child(kGmChatChildFilters), 0, width);
             y += kRow;
         }
         place(Child(kGmChatChildState), 0, kButton);
-        const bool name = FrIsShown(Name()) != 0;
+        const bool name = FrIsVisible(Name()) != 0;
         const float nameWidth = name ? std::min(160.0f, width / 3) : 0;
         place(Name(), kButton, nameWidth);
         place(Message(), kButton + nameWidth, width - kButton - nameWidth);
@@ -781,9 +787,9 @@ struct GmChatWnd : CUiCtl {
                 GmChatSetMode(0, tab);
             return true;
         case kGmChatMsgFocus:
-            if (FrIsShown(Name()) && EditText(Name()).empty())
+            if (FrIsVisible(Name()) && EditText(Name()).empty())
                 FrSetFocus(Name());
-            else if (FrIsShown(Message()))
+            else if (FrIsVisible(Message()))
                 FrSetFocus(Message());
             return true;
         case kGmChatMsgIsClosed:

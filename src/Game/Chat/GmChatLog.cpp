@@ -339,7 +339,7 @@ struct LogWnd : CUiCtl {
     void OnArranged(const FrArrangedMsg &a) override {
         float y = 0;
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            if (!FrIsShown(*it))
+            if (!FrIsVisible(*it))
                 continue;
             FrSize size{};
             const FrSize available{a.clientWidth, 0};

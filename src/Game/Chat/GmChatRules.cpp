@@ -95,10 +95,12 @@ void AppendAscii(std::u16string &out, const char *text) {
 // One segment of the player's text: counted runs around template links.
 void RewriteSegment(uint32_t channel, const std::u16string &text, const GmChatRewriteEnv &env,
                     std::vector<GmChatLink> *links, uint32_t &nextId, std::u16string &out) {
-    size_t at = 0;
+    // at: the first character not written yet; from: where the next
+    // bracket is looked for.
+    size_t at = 0, from = 0;
     const bool linksAllowed = channel != 3 && channel != 12;
     while (linksAllowed) {
-        const size_t open = text.find(u'[', at);
+        const size_t open = text.find(u'[', from);
         if (open == std::u16string::npos)
             break;
         const size_t semi = text.find(u';', open + 1);
@@ -106,16 +108,14 @@ void RewriteSegment(uint32_t channel, const std::u16string &text, const GmChatRe
             break;
         if (semi == open + 1) {
             // Nothing names the link: the bracket stays text.
-            AppendRun(out, text, at, open + 1 - at);
-            at = open + 1;
+            from = open + 1;
             continue;
         }
         const size_t close = text.find(u']', semi + 1);
         if (close == std::u16string::npos)
             break;
         if (close == semi + 1) {
-            AppendRun(out, text, at, close + 1 - at);
-            at = close + 1;
+            from = close + 1;
             continue;
         }
         std::u16string code = text.substr(semi + 1, close - semi - 1);
@@ -139,7 +139,7 @@ void RewriteSegment(uint32_t channel, const std::u16string &text, const GmChatRe
         AppendAscii(out, piece);
         if (links)
             links->push_back({id, kind, std::move(code), std::move(name)});
-        at = close + 1;
+        at = from = close + 1;
     }
     AppendRun(out, text, at, text.size() - at);
 }
