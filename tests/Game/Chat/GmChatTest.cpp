@@ -13,12 +13,18 @@
 
 #include "App/PrefApi.h"
 #include "App/PrefPriv.h"
+#include "Base/rtl/Log.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Const/ConstApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Chat/CtApi.h"
+#include "Client/Chat/CtFilterInt.h"
 #include "Client/Chat/CtInt.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Msg/CharMsg.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlTestProcs.h"
+#include "Engine/Controls/CtlTextMlInt.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Chat/GmChatInt.h"
 #include "Platform/PlatWindow.h"
@@ -30,12 +36,14 @@
 
 namespace {
 
+// The chat log's world: quiet, but the channel filters are the loaded
+// preferences.
 const CtChatLogWorld kGmLogQuiet = {
     [](uint32_t) {},
     [](char16_t *out, uint32_t) { out[0] = 0; },
     []() -> uint32_t { return 0; },
     []() -> uint64_t { return 7; },
-    [](uint32_t) -> uint32_t { return 0; },
+    [](uint32_t index) -> uint32_t { return PrefGetFlag(index); },
     []() -> uint32_t { return 0; },
     [](char16_t *, uint32_t) -> uint32_t { return 0; },
     [](uint32_t, const char16_t *) {},
@@ -54,6 +62,12 @@ const CtChatEditWorld kGmEditQuiet = {
     [](uint32_t) -> const char16_t * { return nullptr; },
     [](uint32_t *, uint32_t *) -> const char16_t * { return nullptr; },
     [](uint32_t, uintptr_t) {},
+};
+
+const CtFilterHost kNoUserFilter = {
+    []() -> uint32_t { return 0; },
+    [](char16_t *out, uint32_t) { out[0] = 0; },
+    [](FileName, CArray<uint8_t> *, uint64_t *) -> uint32_t { return 0; },
 };
 
 // The lines the panel sent: game message 106 {target, text}.
@@ -102,6 +116,8 @@ protected:
             }
             g_chatSent->push_back(text);
         });
+        // The word filter's built-in words alone: no user folder.
+        CtFilterSetHost(&kNoUserFilter);
         CtChatLogSetWorldForTest(&kGmLogQuiet);
         CtChatEditSetWorldForTest(&kGmEditQuiet);
         CtInit();
@@ -126,6 +142,7 @@ protected:
         CtShutdown();
         CtChatEditSetWorldForTest(nullptr);
         CtChatLogSetWorldForTest(nullptr);
+        CtFilterSetHost(nullptr);
         CharMsgSetSendProbeForTest(nullptr);
         g_chatSent = nullptr;
         g_chatHeard = nullptr;
@@ -455,6 +472,321 @@ TEST(GmChatRewrite, DecodedLinesBecomeTheModelsMarkup) {
     }
     EXPECT_GT(cases, 300u);
     EXPECT_GT(linked, 20u);
+}
+
+// What the markup control shows of a rewritten line: the characters of its
+// runs, tags read as the control reads them.
+std::u16string *g_shown = nullptr;
+void Collect(const MarkupStyle *, const float *, float *, float *, uint32_t *count, const char16_t *text, void *) {
+    g_shown->append(text, *count);
+}
+std::u16string Shown(const std::u16string &markup) {
+    std::u16string shown;
+    g_shown = &shown;
+    static constexpr MarkupStyle kBase = {0, 0xFF64BEEB, 256, 0xFF78D2FF, 0, 0, kFrStyleOwn, 0, 0};
+    static const float kWide[4] = {0, -100000, 100000, 0};
+    const HGrMaterial images[2] = {};
+    MarkupPass pass{10, nullptr, markup.c_str(), kStrUnbounded, images, 2, nullptr, Collect, nullptr};
+    CtlTextMl::Markup(&kBase, kWide, &pass);
+    g_shown = nullptr;
+    return shown;
+}
+
+TEST_F(GmChat, APlayersMarkupAndBracketsShowAsTypedWhereTheyAreNoLinks) {
+    static const std::u16string kNames[2] = {u"Skills", u"Gear"};
+    const GmChatRewriteEnv env{FakeKind, kNames, StarName};
+    // Channel 3 takes no links; on channel 0 the code's kind (2) ends the
+    // search; on channel 9 a kind-0 code becomes the three link pieces.
+    struct Case {
+        uint32_t channel;
+        std::u16string player, shown;
+        size_t links;
+    };
+    for (const Case &c : std::vector<Case>{{3, u"<b>x</b> [a;b]", u"<b>x</b> [a;b]", 0},
+                                           {0, u"<b>x</b> [a;zz]", u"<b>x</b> [a;zz]", 0},
+                                           {9, u"<c=#FF0000>[pal;a1]", u"<c=#FF0000>[Skills*al]", 1}}) {
+        std::u16string text = u"Ann: <quote>" + c.player;
+        std::vector<GmChatLink> links;
+        GmChatRewriteLine(c.channel, text, env, &links);
+        EXPECT_EQ(Shown(text), u"Ann: " + c.shown) << c.channel;
+        ASSERT_EQ(links.size(), c.links);
+        if (c.links) {
+            EXPECT_EQ(links[0].name, u"*al");
+            EXPECT_EQ(links[0].code, u"a1");
+            EXPECT_EQ(links[0].id, 2u);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The log's rows
+// ---------------------------------------------------------------------------
+class GmChatLogRows : public GmChat {
+protected:
+    void MakeLog() {
+        log = FrCreate(view, 0, kGmChatChildLog, GmChatLog, 0, u"Log");
+        const FrPoint at{0, 0};
+        const FrSize size{500, 400};
+        FrSetRect(log, &at, &size);
+        Frame();
+    }
+    void TearDown() override {
+        if (log)
+            FrDestroy(log);
+        log = 0;
+        GmChat::TearDown();
+    }
+    static std::u16string Number(uint32_t n) {
+        const std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    }
+    static void Post(uint32_t channel, const std::u16string &text) {
+        const std::u16string encoded = EncodedLiteral(text);
+        ChCliChatTextMsg line{channel, encoded.c_str()};
+        FrPostUi<UI_MSG_CHAT_TEXT>(&line);
+    }
+    HFrame Row(uint32_t id) const { return FrGetChild(log, int32_t(id)); }
+    uint32_t Faded(HFrame row) const {
+        uint32_t faded = 0;
+        FrSendMsg(row, 71, 0, &faded);
+        return faded;
+    }
+    std::u16string RowText(HFrame row) const {
+        CArray<char16_t> text;
+        CtlTextMlGetText(FrGetChild(row, 0), &text);
+        return text.count ? std::u16string(text.data) : u"";
+    }
+    float Bottom(HFrame row) const {
+        FrPoint pos{};
+        FrSize size{}, parent{};
+        uint32_t flags = 0;
+        FrGetRects(row, &pos, &size, &parent, &flags);
+        return pos.y;
+    }
+    HFrame log = 0;
+};
+
+TEST_F(GmChatLogRows, TheLineAfterTheFiveHundredTwelfthReusesTheOldestRowAtTheBottom) {
+    MakeLog();
+    for (uint32_t i = 0; i < 513; ++i)
+        Post(3, u"<quote>line #" + Number(i));
+    Frame();
+    Frame();
+    EXPECT_EQ(Row(512), 0u) << "never more than 512 rows";
+    ASSERT_NE(Row(0), 0u);
+    EXPECT_NE(RowText(Row(0)).find(u"#512"), std::u16string::npos);
+    EXPECT_NE(RowText(Row(1)).find(u"#1"), std::u16string::npos);
+    // The reused row is the newest: the lowest in the log.
+    for (uint32_t id : {1u, 2u, 511u})
+        EXPECT_GT(Bottom(Row(id)), Bottom(Row(0))) << id;
+    // A line of channel 7 never reaches the log.
+    Post(7, u"<quote>notice");
+    Frame();
+    EXPECT_EQ(RowText(Row(1)).find(u"notice"), std::u16string::npos);
+}
+
+TEST_F(GmChatLogRows, AFilteredChannelsRowHidesAndShowsAgainWhenTheFilterIsCleared) {
+    MakeLog();
+    const uint32_t pref = CtChatChannelPref(9);
+    ASSERT_NE(pref, kCtPrefNone);
+    PrefSetFlag(pref, 1);
+    Post(9, u"<quote>guild");
+    Post(3, u"<quote>all");
+    Frame();
+    EXPECT_FALSE(FrIsVisible(Row(0)));
+    EXPECT_TRUE(FrIsVisible(Row(1)));
+    PrefSetFlag(pref, 0);
+    Frame();
+    EXPECT_TRUE(FrIsVisible(Row(0)));
+}
+
+TEST_F(GmChatLogRows, RowsLiveEighteenAndAHalfSecondsThenFadeWhileCollapsed) {
+    CtChatLogAddLine(EncodedLiteral(u"<quote>old").c_str(), 3);
+    MakeLog();
+    // The stored line is a history row: faded and invisible from the start.
+    ASSERT_NE(Row(0), 0u);
+    EXPECT_EQ(Faded(Row(0)), 1u);
+    EXPECT_EQ(FrGetAlpha(Row(0)), 0.0f);
+    Post(3, u"<quote>new");
+    Frame();
+    const HFrame row = Row(1);
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(FrGetAlpha(row), 1.0f);
+    for (int i = 0; i < 18; ++i)
+        Frame(1000);
+    EXPECT_EQ(Faded(row), 0u);
+    EXPECT_EQ(FrGetAlpha(row), 1.0f);
+    Frame(600);
+    EXPECT_EQ(Faded(row), 1u);
+    for (int i = 0; i < 30; ++i)
+        Frame(100);
+    EXPECT_EQ(FrGetAlpha(row), 0.0f) << "faded out 2.5 s after it went stale";
+    // Expanded, every row with text shows at full alpha; collapsed, the
+    // faded ones hide.
+    FrSendMsg(log, 70, 1, nullptr);
+    Frame();
+    EXPECT_EQ(FrGetAlpha(row), 1.0f);
+    EXPECT_EQ(FrGetAlpha(Row(0)), 1.0f);
+    EXPECT_TRUE(FrIsVisible(row));
+    FrSendMsg(log, 70, 0, nullptr);
+    Frame();
+    EXPECT_FALSE(FrIsVisible(row));
+}
+
+TEST_F(GmChatLogRows, TimeStampsRebuildTheRowsFromTheStoredLines) {
+    MakeLog();
+    Post(3, u"<quote>shown");
+    Frame();
+    ASSERT_NE(RowText(Row(0)).find(u"shown"), std::u16string::npos);
+    // The chat log's own line for that row (the game keeps both).
+    CtChatLogAddLine(EncodedLiteral(u"<quote>stored").c_str(), 3);
+    PrefSetFlag(86, 1);
+    Frame();
+    Frame();
+    EXPECT_NE(RowText(Row(0)).find(u"stored"), std::u16string::npos);
+    PrefSetFlag(86, 0);
+}
+
+TEST_F(GmChatLogRows, ANameClickedInTheLogStartsAWhisperInThePanel) {
+    PrefSetEnumForTest(kPrefMode, 0);
+    Open();
+    const HFrame panelLog = Child(kGmChatChildLog);
+    ASSERT_NE(panelLog, 0u);
+    FrNotifyParent(panelLog, kCtlNotifyClicked, reinterpret_cast<uintptr_t>(u"Ann Smith (away)"), nullptr);
+    Frame();
+    EXPECT_EQ(Mode(), 2u);
+    EXPECT_EQ(Tab(), kGmChatTabWhisper);
+    EXPECT_EQ(Text(Name()), u"Ann Smith");
+    EXPECT_TRUE(FrHasFocus(Message()));
+}
+
+// ---------------------------------------------------------------------------
+// Screen titles
+// ---------------------------------------------------------------------------
+class GmLabelTitles : public GmChat {
+protected:
+    void SetUp() override {
+        GmChat::SetUp();
+        if (HasFatalFailure())
+            return;
+        GmChatSetServices(&services);
+    }
+    void TearDown() override {
+        GmChatSetServices(nullptr);
+        GmChat::TearDown();
+    }
+    // The mission client standing in a map of an instance type.
+    static void Enter(uint32_t map, uint32_t instanceType) {
+        MsCliContext *c = MsCliGetContext();
+        c->mapId = map;
+        c->instanceType = instanceType;
+    }
+    HFrame Title() const { return FrGetChild(view, 0); }
+    float LineAlpha(uint32_t line) const { return FrGetAlpha(FrGetChild(Title(), int32_t(line))); }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 10 + 0.5f); ++i)
+            Frame(100);
+    }
+
+    static inline uint32_t s_display = 2;
+    static inline uint32_t s_hall = 0;
+    GmChatServices services{
+        nullptr,
+        [](uint32_t) { return s_display; },
+        [](const char16_t **name, const char16_t **tag) -> uint32_t {
+            if (!s_hall)
+                return 0;
+            *name = u"Guild";
+            *tag = u"GLD";
+            return 1;
+        },
+        nullptr,
+    };
+};
+
+TEST_F(GmLabelTitles, TheMapNameFadesInAtThreeSecondsItsSecondLineAtFourAndBothOutFromNine) {
+    s_display = 2;
+    Enter(10, 0);
+    GmLabelShowMapTitle(view);
+    ASSERT_NE(Title(), 0u);
+    EXPECT_EQ(GmLabelOpenCount(), 1u);
+    Seconds(2.9f);
+    EXPECT_EQ(LineAlpha(0), 0.0f);
+    Seconds(0.3f);
+    EXPECT_GT(LineAlpha(0), 0.0f) << "fading in from 3 s";
+    EXPECT_EQ(LineAlpha(1), 0.0f);
+    Seconds(1.0f);
+    EXPECT_GT(LineAlpha(1), 0.0f) << "the second line from 4 s";
+    Seconds(2.0f);
+    EXPECT_EQ(LineAlpha(0), 1.0f);
+    EXPECT_EQ(FrGetAlpha(Title()), 1.0f);
+    Seconds(3.2f);  // 9.4 s: fading out
+    ASSERT_NE(Title(), 0u);
+    EXPECT_LT(FrGetAlpha(Title()), 1.0f);
+    Seconds(2.5f);
+    EXPECT_EQ(Title(), 0u) << "gone once faded out";
+    EXPECT_EQ(GmLabelOpenCount(), 0u);
+}
+
+TEST_F(GmLabelTitles, ANewTitleFadesTheOpenOneOutOverASecond) {
+    Enter(10, 0);
+    GmLabelShowMapTitle(view);
+    Seconds(4.0f);
+    const HFrame first = Title();
+    GmLabelShowMapTitle(view);
+    EXPECT_EQ(GmLabelOpenCount(), 1u) << "the first left the open titles";
+    Seconds(0.5f);
+    ASSERT_TRUE(FrIsValid(first));
+    EXPECT_LT(FrGetAlpha(first), 1.0f);
+    Seconds(0.7f);
+    EXPECT_FALSE(FrIsValid(first));
+    EXPECT_NE(Title(), 0u) << "the second lives on";
+}
+
+TEST_F(GmLabelTitles, WhichMapsShowATitle) {
+    struct Case {
+        uint32_t map, instanceType, display;
+        bool shown;
+    };
+    for (const Case &c : std::vector<Case>{
+             {646, 0, 2, false}, {10, 2, 7, false}, {10, 2, 14, true}, {10, 2, 18, true}, {10, 0, 7, true}}) {
+        s_display = c.display;
+        Enter(c.map, c.instanceType);
+        GmLabelShowMapTitle(view);
+        EXPECT_EQ(Title() != 0, c.shown) << c.map << " " << c.instanceType << " " << c.display;
+        if (const HFrame t = Title())
+            FrDestroy(t);
+        Frame();
+    }
+}
+
+std::vector<std::u16string> *g_logLines = nullptr;
+void LogInto(uint32_t, const char16_t *text) {
+    if (g_logLines && std::u16string(text).find(u"GmLabel") != std::u16string::npos)
+        g_logLines->push_back(text);
+}
+
+TEST_F(GmLabelTitles, AGuildHallWhoseGuildIsNotKnownYetStillShowsItsName) {
+    std::vector<std::u16string> lines;
+    g_logLines = &lines;
+    LogAddSink(LogInto);
+    s_display = 4;
+    s_hall = 0;
+    Enter(10, 0);
+    GmLabelShowMapTitle(view);
+    LogRemoveSink(LogInto);
+    g_logLines = nullptr;
+    ASSERT_NE(Title(), 0u);
+    EXPECT_EQ(lines.size(), 1u);
+    // With the guild known the hall's second line names it.
+    FrDestroy(Title());
+    Frame();
+    s_hall = 1;
+    GmLabelShowMapTitle(view);
+    ASSERT_NE(Title(), 0u);
+    CArray<char16_t> second;
+    FrSendMsg(FrGetChild(Title(), 1), 70, 0, &second);
+    EXPECT_GT(second.count, 1u);
 }
 
 }  // namespace
