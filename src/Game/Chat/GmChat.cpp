@@ -27,6 +27,10 @@
 #include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
+// The edit's text drawing, which a procedure above the edit may answer.
+enum GmChatEditMsg : uint32_t { kGmChatEditMsgDrawText = 79 };
+VD_UI_PAYLOAD(kGmChatEditMsgDrawText, const FrTextParams *)
+
 namespace {
 
 // Preferences the panel keeps.
@@ -77,6 +81,8 @@ enum : uint32_t {
     kPageMsgEnabled = 76,
     kPageMsgShow = 77,
 };
+
+constexpr uint32_t kEditTextLayer = 6;
 
 // The character hook's flags while a typed prefix key's character is due.
 constexpr uint32_t kPrefixHookFlags = 5;
@@ -859,6 +865,18 @@ void PlaceNote(HFrame edit, const FrArrangedMsg &a) {
 
 uintptr_t EditFilterProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
+    case kGmChatEditMsgDrawText: {
+        // The panel's colour for the line, when it has one, in place of the
+        // edit's own.
+        uint32_t color = 0;
+        FrNotifyParent(msg->frame, kNotifyColor, 0, &color);
+        const FrTextParams *p = UiArg<kGmChatEditMsgDrawText>(value);
+        if (!color || !p)
+            break;
+        FrAddText(msg->frame, p->text, p->length, p->rect, p->align, kFrStyleOwn, p->textFlags, color, p->info,
+                  p->models, kEditTextLayer);
+        return 0;
+    }
     case kFrMsgKeyDown:
         if (const FrKeyMsg *k = UiArg<kFrMsgKeyDown>(value)) {
             const FrKeyMsg copy = *k;

@@ -286,6 +286,26 @@ TEST_F(GmChat, TheWhisperTabLimitsTheMessageByTheNameAndReportsThePlayer) {
     EXPECT_EQ(heard, std::vector<uint32_t>{UI_MSG_NAME_NOTICE});
 }
 
+TEST_F(GmChat, TheMessageIsColouredByTabAndACommandInTheGeneralColour) {
+    PrefSetEnumForTest(kPrefMode, 1);
+    Open();
+    struct Case {
+        uint32_t tab;
+        const char16_t *text;
+        uint32_t color;
+    };
+    for (const Case &c : std::vector<Case>{{0, u"hi", 0xFFFFFFFF}, {1, u"hi", 0xFFFFC060}, {2, u"hi", 0xFF00FF60},
+                                           {3, u"hi", 0xFF80C0FF}, {4, u"hi", 0xFFFFC0C4}, {5, u"hi", 0xFFE0E0E0},
+                                           {2, u"/help", 0xFFFFFFFF}}) {
+        ChooseTab(c.tab);
+        CtlEditSetText(Message(), c.text);
+        Frame();
+        uint32_t color = 0;
+        FrNotifyParent(Message(), 12, 0, &color);
+        EXPECT_EQ(color, c.color) << c.tab;
+    }
+}
+
 TEST_F(GmChat, UpAndDownBrowseTheHistoryAndEscapeClearsTheLine) {
     PrefSetEnumForTest(kPrefMode, 1);
     Open();
