@@ -27,6 +27,7 @@ namespace {
 constexpr uint32_t kLines = 2000;
 constexpr uint32_t kRows = 512;
 constexpr uint32_t kFramesEvery = 50;  // lines between two frames
+constexpr uint32_t kRowTextFlags = 24;
 
 using bench_ui::Screen;
 
@@ -69,6 +70,26 @@ Lines MakeLines() {
     return lines;
 }
 
+// The static rows, newest last, stacked from the bottom up as the log
+// stacks its rows.
+std::vector<HFrame> *g_stack = nullptr;
+uintptr_t StackProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgArranged && g_stack) {
+        const FrArrangedMsg *a = UiArg<kFrMsgArranged>(value);
+        float y = 0;
+        for (auto it = g_stack->rbegin(); it != g_stack->rend(); ++it) {
+            FrSize size{};
+            const FrSize available{a->clientWidth, 0};
+            FrMeasure(&size, *it, &available);
+            const FrPoint at{0, y};
+            const FrSize place{a->clientWidth, size.h};
+            FrSetRect(*it, &at, &place);
+            y += size.h;
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
 // The seconds an iteration's lines took.
 double Run(benchmark::State &state, bool log) {
     PrefResetForTest();
@@ -85,9 +106,10 @@ double Run(benchmark::State &state, bool log) {
         FrSetRect(parent, &at, &size);
         for (auto _ : state) {
             const HFrame list = log ? FrCreate(parent, 0, kGmChatChildLog, GmChatLog, 0, nullptr)
-                                    : FrCreate(parent, 0, kGmChatChildLog, FrDefProc, 0, nullptr);
+                                    : FrCreate(parent, 0, kGmChatChildLog, StackProc, 0, nullptr);
             FrSetRect(list, &at, &size);
             std::vector<HFrame> rows;
+            g_stack = &rows;
             const auto start = std::chrono::steady_clock::now();
             for (uint32_t i = 0; i < kLines; ++i) {
                 if (log) {
@@ -97,9 +119,13 @@ double Run(benchmark::State &state, bool log) {
                     HFrame row = 0;
                     if (rows.size() < kRows) {
                         row = FrCreate(list, 0, uint32_t(rows.size()), CtlTextProc, 0, nullptr);
+                        FrSendMsg(row, 75, kRowTextFlags, nullptr);  // the log rows' look
                         rows.push_back(row);
                     } else {
-                        row = rows[i % kRows];
+                        // The oldest row takes the line and moves to the end.
+                        row = rows.front();
+                        rows.erase(rows.begin());
+                        rows.push_back(row);
                     }
                     CtlTextSetPlainText(row, lines.plain[i].c_str());
                     FrInvalidateLayout(list);
@@ -116,6 +142,16 @@ double Run(benchmark::State &state, bool log) {
                 TextBufferReleaseAll();
             }
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            g_stack = nullptr;
+            if (log) {
+                // Line n went to row n % 512: the last line's row shows it
+                // rewritten with its two links.
+                CArray<char16_t> text;
+                CtlTextMlGetText(FrGetChild(FrGetChild(list, int32_t((kLines - 1) % kRows)), 0), &text);
+                const std::u16string shown(text.count ? text.data : u"");
+                if (shown.find(u"<a=2 ") == std::u16string::npos || shown.find(u"<a=3 ") == std::u16string::npos)
+                    state.SkipWithError("the log's rows were not rewritten with their links");
+            }
             FrDestroy(list);
             bench_ui::Frame(16);
         }
