@@ -82,6 +82,7 @@ struct MsnSkillFilesMsg;
 struct PrefWindowMsg;
 struct PrefWindowMsg;
 struct UiDistrictCountsMsg;
+struct GmChatTemplateLinkMsg;
 
 // The data word of a message that carries nothing: 0.
 struct UiNoData {};
@@ -468,7 +469,12 @@ struct UiNoData {};
     X(UI_MSG_URL_DECLINED, 0x1000017b, const char *)                    /* the address, UTF-8 */ \
     X(UI_MSG_URL_OPENED, 0x1000017c, const char *)                      /* the address, UTF-8 */ \
     X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
-    X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */
+    X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
+    X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
+    X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
+    X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
+    X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
+    X(UI_MSG_CHAT_TEMPLATE_LINK, 0x100001b8, const GmChatTemplateLinkMsg *) /* {0, kind, code, name} */
 
 enum UiMsg : uint32_t {
 #define VD_UI_MSG_ENUM(name, code, payload) name = code,
