@@ -9,7 +9,16 @@
 //     pitch test), the orbit solver and the trackers only.
 // The ratio of the two is the clearance's cost; the goal is within 3x.
 //
-// Figures: see bench/README.md or the closing note of the change.
+// Figures (Release, 15 cores shared with other builds at a load average of
+// 17 to 19, medians of 5 runs): 2.89 us a frame with the clearance against
+// 0.32 us without it, a ratio of 9.0, over the 3x goal; the pitch test
+// alone 2.50 us, the sight test and the sphere alone 0.67 us. Two profile
+// queries a frame (the eye's and the reverse eye's) are most of it, and a
+// third of those is the terrain's line profile taking and releasing a
+// scratch block (with its lock) for every altitude along the line; the
+// sphere skips the triangles it cannot reach first (above the nearest hit,
+// or farther aside than the radius), which took it from 2.3 to 0.67 us.
+// In a 16 ms frame the camera's 3 us are 0.02 %.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -87,7 +96,7 @@ bool LoadWorld() {
     return true;
 }
 
-void Walk(benchmark::State &state, bool terrain) {
+void Walk(benchmark::State &state, uint32_t flags) {
     if (!LoadWorld()) {
         state.SkipWithError("the generated world's map did not load");
         return;
@@ -114,10 +123,7 @@ void Walk(benchmark::State &state, bool terrain) {
         s.position.z = MapGetAltitude(MapPoint{s.position.x, s.position.y, 0}, 0.0f);
     }
     CCamRig &rig = GmCamState().rig;
-    if (terrain)
-        rig.flags &= ~(kGmCamRigNoSight | kGmCamRigNoTerrain);
-    else
-        rig.flags |= kGmCamRigNoSight | kGmCamRigNoTerrain;
+    rig.flags = (rig.flags & ~(kGmCamRigNoSight | kGmCamRigNoTerrain)) | flags;
     uint32_t frame = 0;
     Vec3 eye{}, lookAt{};
     float fov = 0.0f;
@@ -135,14 +141,23 @@ void Walk(benchmark::State &state, bool terrain) {
 }
 
 void BM_GmCamUpdateWithTerrain(benchmark::State &state) {
-    Walk(state, true);
+    Walk(state, 0);
 }
 void BM_GmCamUpdateWithoutTerrain(benchmark::State &state) {
-    Walk(state, false);
+    Walk(state, kGmCamRigNoSight | kGmCamRigNoTerrain);
+}
+// The two halves of the clearance on their own.
+void BM_GmCamUpdatePitchTestOnly(benchmark::State &state) {
+    Walk(state, kGmCamRigNoSight);
+}
+void BM_GmCamUpdateSightAndSphereOnly(benchmark::State &state) {
+    Walk(state, kGmCamRigNoTerrain);
 }
 
 BENCHMARK(BM_GmCamUpdateWithTerrain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GmCamUpdateWithoutTerrain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GmCamUpdatePitchTestOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GmCamUpdateSightAndSphereOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

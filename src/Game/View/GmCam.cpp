@@ -7,6 +7,7 @@
 
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "App/PrefApi.h"
 #include "Client/Char/ChCliBuff.h"
@@ -233,6 +234,16 @@ void GmCamGetView(Vec3 *eye, Vec3 *lookAt, float *fov) {
     ViewOutput(true, eye, lookAt, fov);
 }
 
+void GmCamLogView() {
+    Vec3 eye, lookAt;
+    float fov = 0;
+    GmCamGetView(&eye, &lookAt, &fov);
+    const GmCam &c = g_holder.cam;
+    LogPrintf(1, "GmCam: mode %u followed %u eye %.9g %.9g %.9g look-at %.9g %.9g %.9g fov %.9g", uint32_t(c.mode),
+              c.agentId, double(eye.x), double(eye.y), double(eye.z), double(lookAt.x), double(lookAt.y),
+              double(lookAt.z), double(fov));
+}
+
 Vec3 *GmCamGetViewDir(Vec3 *out, uint32_t allowReverse) {
     Vec3 eye, lookAt;
     float fov = 0;
@@ -455,6 +466,10 @@ void GmCamShakeSmooth(float magnitude, float period, float duration) {
 }
 
 void GmCamSetFov(float degrees) {
+    // The degrees come from a stored preference: a view needs a field of
+    // view, so a value that is not positive keeps the one set.
+    if (!(degrees > 0.0f) || !std::isfinite(degrees))
+        return;
     g_holder.cam.defaultFov = degrees * 0.017453292f;
 }
 

@@ -595,14 +595,23 @@ void GmCamTerrainSphere(Vec3 *eye, float radius) {
             const D3 B{x + kCell, y, heights[row * kMaxSide + column + 1]};
             const D3 C{x, y - kCell, heights[(row + 1) * kMaxSide + column]};
             const D3 D{x + kCell, y - kCell, heights[(row + 1) * kMaxSide + column + 1]};
-            double t = 0.0;
-            if (SweepTriangle(origin, A, B, C, radius, &t) && t <= nearest) {
-                nearest = t;
-                hit = true;
-            }
-            if (SweepTriangle(origin, C, B, D, radius, &t) && t <= nearest) {
-                nearest = t;
-                hit = true;
+            const D3 *triangles[2][3] = {{&A, &B, &C}, {&C, &B, &D}};
+            for (const auto &tri : triangles) {
+                // No contact before the sphere's bottom reaches the highest
+                // corner, nor beside the triangle by more than the radius.
+                const double top = std::min({tri[0]->z, tri[1]->z, tri[2]->z});
+                if (top - radius - origin.z >= nearest)
+                    continue;
+                if (origin.x < std::min({tri[0]->x, tri[1]->x, tri[2]->x}) - radius ||
+                    origin.x > std::max({tri[0]->x, tri[1]->x, tri[2]->x}) + radius ||
+                    origin.y < std::min({tri[0]->y, tri[1]->y, tri[2]->y}) - radius ||
+                    origin.y > std::max({tri[0]->y, tri[1]->y, tri[2]->y}) + radius)
+                    continue;
+                double t = 0.0;
+                if (SweepTriangle(origin, *tri[0], *tri[1], *tri[2], radius, &t) && t <= nearest) {
+                    nearest = t;
+                    hit = true;
+                }
             }
         }
     }

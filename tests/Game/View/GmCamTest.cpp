@@ -119,6 +119,8 @@ TEST(GmCamSettings, SensitivityZeroStoresTheMinimumAndTheFovIsInDegrees) {
     EXPECT_EQ(GmCamState().sensitivity, 2.5f);
     GmCamSetFov(90.0f);
     EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
+    GmCamSetFov(0.0f);  // a view without a field of view would stop the game
+    EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
 }
 
 // A cut of the cinematic camera puts the eye where the test wants it.
@@ -418,6 +420,9 @@ TEST(GmCamView, AVerticalViewGivesTheLastGoodOne) {
     EXPECT_EQ(vertical.eye.x, good.eye.x);
     EXPECT_EQ(vertical.eye.z, good.eye.z);
     EXPECT_EQ(vertical.lookAt.z, good.lookAt.z);
+    LogCapture log;
+    GmCamLogView();
+    EXPECT_EQ(log.Take(), "GmCam: mode 1 followed 7 eye -300 0 -100 look-at 0 0 -100 fov 1\n");
     // Before any view: (1, 1, 1) toward the origin.
     CamWorld fresh;
     View v;
