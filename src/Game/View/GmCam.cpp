@@ -28,6 +28,17 @@ void FindAllAgents(uint32_t filter, CArray<uint32_t> *out) {
     AvFindAgents(filter, out);
 }
 
+// An avatar may outlive its agent's record for a frame: no tag then.
+uint32_t AgentTag(uint32_t agentId) {
+    return AgAgentTestFlag(agentId) ? AgGetAgentGroup(agentId) : 0;
+}
+
+// The fly camera may be put away after its map was closed.
+void SetViewRange(uint32_t mode) {
+    if (MapIsLoaded())
+        MapSetViewRange(mode);
+}
+
 const GmCamWorld kRealWorld = {
     .agentValid = AvIsAgentValid,
     .position = AvGetPosition,
@@ -37,7 +48,7 @@ const GmCamWorld kRealWorld = {
     .setAlpha = AvSetAlphaLimit,
     .playerAgent = AvGetPlayerAgent,
     .findAgents = FindAllAgents,
-    .agentTag = AgGetAgentGroup,
+    .agentTag = AgentTag,
     .controlVector = ChCliControlledGetPair,
     .controlSetVector = ChCliControlSetVector,
     .controlMovedRecently = ChCliControlledStampIsRecent,
@@ -47,7 +58,7 @@ const GmCamWorld kRealWorld = {
     .cinematicCamera = CiCliUpdateCamera,
     .prefFlag = PrefGetFlag,
     .postText = CommCliPostText,
-    .setViewRange = MapSetViewRange,
+    .setViewRange = SetViewRange,
 };
 const GmCamWorld *g_world = &kRealWorld;
 

@@ -357,9 +357,11 @@ void CCamRig::Update(float dt, float wantedRate, const Vec3 &givenPivot, const V
         r.z += shift;
         pivot.z += shift;
     }
-    if (!(flags & kGmCamRigNoSight)) {
+    // Closer than the near fade's end the eye is at the head: neither pulled
+    // in nor lifted.
+    if (!(flags & kGmCamRigNoSight) && distance > kGmCamFadeNear) {
         float fraction = 1.0f;
-        if (distance > 55.0f && MapLineOfSight(pivot, e, 4, &fraction))
+        if (MapLineOfSight(pivot, e, 4, &fraction))
             e = Add(pivot, Scale(Sub(e, pivot), fraction));
         GmCamTerrainSphere(&e, 50.0f);
     }
