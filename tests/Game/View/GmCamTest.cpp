@@ -491,3 +491,24 @@ TEST(GmCamFly, KeysMoveThePivotAndAltPostsTheLineOncePerPress) {
 
 }  // namespace
 }  // namespace gmcam_test
+
+namespace gmcam_test {
+namespace {
+
+// The program's own table: an agent the avatars do not know gives the
+// follow mode and no view, and the game view keeps its previous one.
+TEST(GmCamProgramWorld, AFollowedAgentWithoutAnAvatarGivesNoView) {
+    GmCamSetWorldForTest(nullptr);
+    GmCamRestartForTest();
+    GmCamFollowAgent(12345);
+    EXPECT_EQ(GmCamGetMode(), kGmCamModeFollow);
+    ASSERT_NE(GmCamControllerForTest(), nullptr);
+    const View kept{Vec3{1, 2, 3}, Vec3{4, 5, 6}, 0.7f};
+    const View after = Frame(0.016f, kept);
+    EXPECT_EQ(after.eye.y, 2.0f);
+    EXPECT_EQ(after.fov, 0.7f);
+    GmCamRestartForTest();
+}
+
+}  // namespace
+}  // namespace gmcam_test
