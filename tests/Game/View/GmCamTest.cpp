@@ -47,6 +47,16 @@ BuffTargetEntry Effect(uint32_t skill, uint32_t id) {
     return e;
 }
 
+// A cut of the cinematic camera puts the eye where the test wants it.
+View CutTo(const Vec3 &eye, const Vec3 &lookAt, View v = {}) {
+    g.cinematicRunning = true;
+    g.cinematicEye = eye;
+    g.cinematicLookAt = lookAt;
+    g.cinematicFlags = 0;
+    GmCamSetModeRequest(kGmCamRequestCinematic, 1);
+    return Frame(0.016f, v);
+}
+
 TEST(GmCamTracker, AJumpOfFiveHundredSnapsAndOfFourNinetyNineSmooths) {
     struct Case {
         float jump;
@@ -91,6 +101,26 @@ TEST(GmCamTarget, AskingForTheCurrentTargetTheFollowedAgentOrNoneClearsIt) {
     EXPECT_NEAR(GmCamState().rig.yaw, 1.5707963f, 1e-3f);
 }
 
+TEST(GmCamTarget, ForgettingTheFollowedAgentEndsTheViewExceptInACinematic) {
+    CamWorld world;
+    Follow();
+    GmCamForgetAgent(kOther);
+    EXPECT_EQ(GmCamGetFollowedAgent(), kAgent) << "not the followed one";
+    const View v = Frames(5, 0.05f);
+    GmCamForgetAgent(kAgent);
+    EXPECT_EQ(GmCamGetFollowedAgent(), 0u);
+    const View after = Frame(0.05f, v);
+    EXPECT_EQ(after.eye.x, v.eye.x) << "the previous view stays";
+    // A cinematic keeps its controller: it shows the script's camera.
+    GmCamFollowAgent(kAgent);
+    CutTo(Vec3{-300, 0, -100}, Vec3{0, 0, -100});
+    const CCamController *cinematic = GmCamControllerForTest();
+    GmCamForgetAgent(kAgent);
+    EXPECT_EQ(GmCamControllerForTest(), cinematic);
+    g.cinematicEye = Vec3{-200, 0, -100};
+    EXPECT_NEAR(Frame(0.05f).eye.x, -200.0f, 1e-3f);
+}
+
 TEST(GmCamReverse, TurningItOnIsIgnoredUnderTheFlyRequestButOffStillWorks) {
     CamWorld world;
     Follow();
@@ -121,16 +151,6 @@ TEST(GmCamSettings, SensitivityZeroStoresTheMinimumAndTheFovIsInDegrees) {
     EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
     GmCamSetFov(0.0f);  // a view without a field of view would stop the game
     EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
-}
-
-// A cut of the cinematic camera puts the eye where the test wants it.
-View CutTo(const Vec3 &eye, const Vec3 &lookAt, View v = {}) {
-    g.cinematicRunning = true;
-    g.cinematicEye = eye;
-    g.cinematicLookAt = lookAt;
-    g.cinematicFlags = 0;
-    GmCamSetModeRequest(kGmCamRequestCinematic, 1);
-    return Frame(0.016f, v);
 }
 
 TEST(GmCamFade, TheOwnCharacterFadesBetweenSixtyFiveAndFiftyFiveUnits) {
@@ -189,7 +209,10 @@ TEST(GmCamEffects, TheBigFormLimitsTheZoomUnlessFirstPersonAndAnUnknownRemovalCh
     EXPECT_EQ(GmCamState().rig.minDistance, 1.0f);
     EXPECT_EQ(GmCamState().rig.maxDistance, 2.0f);
     GmCamState().firstPerson = 0;
+    // An effect the server announces again is kept once: one removal ends it.
+    GmCamAddEffect(Effect(kGmCamBigFormSkill, 5));
     GmCamRemoveEffect(5);
+    EXPECT_EQ(GmCamHasEffectSkill(kGmCamBigFormSkill), 0u);
     Frame(0.02f);
     EXPECT_EQ(GmCamState().rig.minDistance, 25.0f);
     EXPECT_EQ(GmCamState().rig.maxDistance, 900.0f);
