@@ -1,5 +1,5 @@
 // The current map's view range: how far the developer camera's view of the
-// map reaches; the range a map opens with is mode 0's.
+// map reaches (mode 0's until it is set).
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Map/MapApi.h"
 

@@ -7,6 +7,7 @@
 
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "App/PrefApi.h"
 #include "Client/Char/ChCliBuff.h"
@@ -27,6 +28,17 @@ void FindAllAgents(uint32_t filter, CArray<uint32_t> *out) {
     AvFindAgents(filter, out);
 }
 
+// An avatar may outlive its agent's record for a frame: no tag then.
+uint32_t AgentTag(uint32_t agentId) {
+    return AgAgentTestFlag(agentId) ? AgGetAgentGroup(agentId) : 0;
+}
+
+// The fly camera may be put away after its map was closed.
+void SetViewRange(uint32_t mode) {
+    if (MapIsLoaded())
+        MapSetViewRange(mode);
+}
+
 const GmCamWorld kRealWorld = {
     .agentValid = AvIsAgentValid,
     .position = AvGetPosition,
@@ -36,7 +48,7 @@ const GmCamWorld kRealWorld = {
     .setAlpha = AvSetAlphaLimit,
     .playerAgent = AvGetPlayerAgent,
     .findAgents = FindAllAgents,
-    .agentTag = AgGetAgentGroup,
+    .agentTag = AgentTag,
     .controlVector = ChCliControlledGetPair,
     .controlSetVector = ChCliControlSetVector,
     .controlMovedRecently = ChCliControlledStampIsRecent,
@@ -46,7 +58,7 @@ const GmCamWorld kRealWorld = {
     .cinematicCamera = CiCliUpdateCamera,
     .prefFlag = PrefGetFlag,
     .postText = CommCliPostText,
-    .setViewRange = MapSetViewRange,
+    .setViewRange = SetViewRange,
 };
 const GmCamWorld *g_world = &kRealWorld;
 
@@ -231,6 +243,16 @@ void GmCamGetView(Vec3 *eye, Vec3 *lookAt, float *fov) {
     *lookAt = Vec3{};
     *fov = 0.0f;
     ViewOutput(true, eye, lookAt, fov);
+}
+
+void GmCamLogView() {
+    Vec3 eye, lookAt;
+    float fov = 0;
+    GmCamGetView(&eye, &lookAt, &fov);
+    const GmCam &c = g_holder.cam;
+    LogPrintf(1, "GmCam: mode %u followed %u eye %.9g %.9g %.9g look-at %.9g %.9g %.9g fov %.9g", uint32_t(c.mode),
+              c.agentId, double(eye.x), double(eye.y), double(eye.z), double(lookAt.x), double(lookAt.y),
+              double(lookAt.z), double(fov));
 }
 
 Vec3 *GmCamGetViewDir(Vec3 *out, uint32_t allowReverse) {
@@ -455,6 +477,10 @@ void GmCamShakeSmooth(float magnitude, float period, float duration) {
 }
 
 void GmCamSetFov(float degrees) {
+    // The degrees come from a stored preference: a view needs a field of
+    // view, so a value that is not positive keeps the one set.
+    if (!(degrees > 0.0f) || !std::isfinite(degrees))
+        return;
     g_holder.cam.defaultFov = degrees * 0.017453292f;
 }
 

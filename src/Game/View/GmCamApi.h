@@ -117,10 +117,14 @@ void GmCamNoteSelect();
 void GmCamShake(float magnitude, float duration);
 void GmCamShakeSmooth(float magnitude, float period, float duration);
 
-// The default vertical field of view in degrees, and the rotation
-// sensitivity (at least 0.001).
+// The default vertical field of view in degrees (a value that is not
+// positive is ignored), and the rotation sensitivity (at least 0.001).
 void GmCamSetFov(float degrees);
 void GmCamSetSensitivity(float sensitivity);
+
+// At a captured frame: one level-1 line "GmCam: mode M followed A eye X Y Z
+// look-at X Y Z fov F" of the current view (with the reverse view allowed).
+void GmCamLogView();
 
 // The fly camera's keys: registered as hotkeys of the frame; KeyDown and
 // KeyUp take the frame system's key ids and set *handled for every fly key

@@ -167,9 +167,11 @@ class CCamFollow final : public CCamController {
 public:
     CCamFollow(CCamRig *rig, uint32_t target) : m_target(target) {
         rig->RestoreSaved();
-        const Vec2 v = ControlVector();
-        if (TimersSettled(rig) && !IsZero(v))
-            rig->FaceDirection(v);
+        if (TimersSettled(rig)) {
+            const Vec2 v = ControlVector();
+            if (!IsZero(v))
+                rig->FaceDirection(v);
+        }
     }
     uint32_t Update(CCamRig *rig, float dt, uint32_t agentId) override {
         if (!Valid(agentId))

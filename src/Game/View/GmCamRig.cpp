@@ -34,9 +34,6 @@ Vec3 Scale(const Vec3 &a, float s) {
 float Dot(const Vec3 &a, const Vec3 &b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-Vec3 Cross(const Vec3 &a, const Vec3 &b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 }  // namespace
 
@@ -360,9 +357,11 @@ void CCamRig::Update(float dt, float wantedRate, const Vec3 &givenPivot, const V
         r.z += shift;
         pivot.z += shift;
     }
-    if (!(flags & kGmCamRigNoSight)) {
+    // Closer than the near fade's end the eye is at the head: neither pulled
+    // in nor lifted.
+    if (!(flags & kGmCamRigNoSight) && distance > kGmCamFadeNear) {
         float fraction = 1.0f;
-        if (distance > 55.0f && MapLineOfSight(pivot, e, 4, &fraction))
+        if (MapLineOfSight(pivot, e, 4, &fraction))
             e = Add(pivot, Scale(Sub(e, pivot), fraction));
         GmCamTerrainSphere(&e, 50.0f);
     }
@@ -459,15 +458,27 @@ float GmCamTerrainPitch(CCamRig *rig, const Vec2 &u, float p, float d, const Vec
 // ---------------------------------------------------------------------------
 namespace {
 
+// The sweep runs 10000 units: its products of squared lengths lose the
+// contact's last hundredths in floats, so it is solved in doubles.
+struct D3 {
+    double x, y, z;
+};
+D3 Sub(const D3 &a, const D3 &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const D3 &a, const D3 &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 // The earliest t >= 0 at which the point o + t (0, 0, 1) lies within radius
-// of q; false when never within maxT.
-bool RayPoint(const Vec3 &o, const Vec3 &q, float radius, float *t) {
-    const float dx = o.x - q.x, dy = o.y - q.y;
-    const float rest = radius * radius - dx * dx - dy * dy;
-    if (rest < 0.0f)
+// of q; false when it never does.
+bool RayPoint(const D3 &o, const D3 &q, double radius, double *t) {
+    const double dx = o.x - q.x, dy = o.y - q.y;
+    const double rest = radius * radius - dx * dx - dy * dy;
+    if (rest < 0.0)
         return false;
-    const float hit = (q.z - o.z) - std::sqrt(rest);
-    if (hit < 0.0f)
+    const double hit = (q.z - o.z) - std::sqrt(rest);
+    if (hit < 0.0)
         return false;
     *t = hit;
     return true;
@@ -475,56 +486,56 @@ bool RayPoint(const Vec3 &o, const Vec3 &q, float radius, float *t) {
 
 // The same against the segment a..b (its inner part; the corners answer
 // for its ends).
-bool RaySegment(const Vec3 &o, const Vec3 &a, const Vec3 &b, float radius, float *t) {
-    const Vec3 e = Sub(b, a), m = Sub(o, a);
-    const float ee = Dot(e, e), ed = e.z, em = Dot(e, m);
-    const float qa = ee - ed * ed;
-    if (qa <= 1e-6f * ee)
+bool RaySegment(const D3 &o, const D3 &a, const D3 &b, double radius, double *t) {
+    const D3 e = Sub(b, a), m = Sub(o, a);
+    const double ee = Dot(e, e), ed = e.z, em = Dot(e, m);
+    const double qa = ee - ed * ed;
+    if (qa <= 1e-9 * ee)
         return false;  // a vertical edge: its corners meet the sweep first
-    const float qb = ee * m.z - em * ed;
-    const float qc = ee * Dot(m, m) - em * em - radius * radius * ee;
-    const float disc = qb * qb - qa * qc;
-    if (disc < 0.0f)
+    const double qb = ee * m.z - em * ed;
+    const double qc = ee * Dot(m, m) - em * em - radius * radius * ee;
+    const double disc = qb * qb - qa * qc;
+    if (disc < 0.0)
         return false;
-    const float hit = (-qb - std::sqrt(disc)) / qa;
-    if (hit < 0.0f)
+    const double hit = (-qb - std::sqrt(disc)) / qa;
+    if (hit < 0.0)
         return false;
-    const float along = (em + hit * ed) / ee;
-    if (along < 0.0f || along > 1.0f)
+    const double along = (em + hit * ed) / ee;
+    if (along < 0.0 || along > 1.0)
         return false;
     *t = hit;
     return true;
 }
 
-// The sweep from o straight down against one triangle: the contact
+// The sweep from o straight down (+z) against one triangle: the contact
 // distance, or false.
-bool SweepTriangle(const Vec3 &o, const Vec3 &a, const Vec3 &b, const Vec3 &c, float radius, float *t) {
-    Vec3 n = Cross(Sub(b, a), Sub(c, a));
-    const float len = std::sqrt(Dot(n, n));
-    if (len == 0.0f)
+bool SweepTriangle(const D3 &o, const D3 &a, const D3 &b, const D3 &c, double radius, double *t) {
+    const D3 ab = Sub(b, a), ac = Sub(c, a);
+    D3 n{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+    const double len = std::sqrt(Dot(n, n));
+    if (len == 0.0)
         return false;
-    n = Scale(n, 1.0f / len);
-    if (n.z > 0.0f)
-        n = Scale(n, -1.0f);  // the upper side (z grows downward)
-    const float start = Dot(Sub(o, a), n);
-    if (start < radius || n.z >= 0.0f)
+    const double sign = n.z > 0.0 ? -1.0 : 1.0;  // the upper side (z grows downward)
+    n = D3{n.x * sign / len, n.y * sign / len, n.z * sign / len};
+    // The sphere starts on the upper side, clear of the plane.
+    const double start = Dot(Sub(o, a), n);
+    if (start < radius || n.z >= 0.0)
         return false;
     // The plane is met where the centre lies radius above it.
-    const float plane = (start - radius) / -n.z;
-    const Vec3 contact = Sub(Add(o, Vec3{0, 0, plane}), Scale(n, radius));
-    // Barycentric test of the contact point.
-    const Vec3 v0 = Sub(b, a), v1 = Sub(c, a), v2 = Sub(contact, a);
-    const float d00 = Dot(v0, v0), d01 = Dot(v0, v1), d11 = Dot(v1, v1), d20 = Dot(v2, v0), d21 = Dot(v2, v1);
-    const float den = d00 * d11 - d01 * d01;
-    const float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den;
-    if (v >= 0.0f && w >= 0.0f && v + w <= 1.0f) {
+    const double plane = (start - radius) / -n.z;
+    const D3 contact{o.x - n.x * radius, o.y - n.y * radius, o.z + plane - n.z * radius};
+    const D3 v2 = Sub(contact, a);
+    const double d00 = Dot(ab, ab), d01 = Dot(ab, ac), d11 = Dot(ac, ac), d20 = Dot(v2, ab), d21 = Dot(v2, ac);
+    const double den = d00 * d11 - d01 * d01;
+    const double v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den;
+    if (v >= 0.0 && w >= 0.0 && v + w <= 1.0) {
         *t = plane;
         return true;
     }
     // Outside: the first of the corners and edges the sphere meets.
     bool any = false;
-    float best = 0.0f, hit = 0.0f;
-    const Vec3 corners[3] = {a, b, c};
+    double best = 0.0, hit = 0.0;
+    const D3 corners[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
         if (RayPoint(o, corners[i], radius, &hit) && (!any || hit < best)) {
             best = hit;
@@ -576,27 +587,36 @@ void GmCamTerrainSphere(Vec3 *eye, float radius) {
         }
         TileGridIterNext(&it);
     }
-    const Vec3 origin{eye->x, eye->y, eye->z - kSweepHeight};
+    const D3 origin{eye->x, eye->y, double(eye->z) - kSweepHeight};
     bool hit = false;
-    float nearest = kSweepHeight;
+    double nearest = kSweepHeight;
     for (int32_t row = 0; row + 1 < rows; ++row) {
         for (int32_t column = 0; column + 1 < columns; ++column) {
             const float x = rect.minX + float(c0 + column) * kCell, y = rect.maxY - float(r0 + row) * kCell;
-            const Vec3 A{x, y, heights[row * kMaxSide + column]};
-            const Vec3 B{x + kCell, y, heights[row * kMaxSide + column + 1]};
-            const Vec3 C{x, y - kCell, heights[(row + 1) * kMaxSide + column]};
-            const Vec3 D{x + kCell, y - kCell, heights[(row + 1) * kMaxSide + column + 1]};
-            float t = 0.0f;
-            if (SweepTriangle(origin, A, B, C, radius, &t) && t <= nearest) {
-                nearest = t;
-                hit = true;
-            }
-            if (SweepTriangle(origin, C, B, D, radius, &t) && t <= nearest) {
-                nearest = t;
-                hit = true;
+            const D3 A{x, y, heights[row * kMaxSide + column]};
+            const D3 B{x + kCell, y, heights[row * kMaxSide + column + 1]};
+            const D3 C{x, y - kCell, heights[(row + 1) * kMaxSide + column]};
+            const D3 D{x + kCell, y - kCell, heights[(row + 1) * kMaxSide + column + 1]};
+            const D3 *triangles[2][3] = {{&A, &B, &C}, {&C, &B, &D}};
+            for (const auto &tri : triangles) {
+                // No contact before the sphere's bottom reaches the highest
+                // corner, nor beside the triangle by more than the radius.
+                const double top = std::min({tri[0]->z, tri[1]->z, tri[2]->z});
+                if (top - radius - origin.z >= nearest)
+                    continue;
+                if (origin.x < std::min({tri[0]->x, tri[1]->x, tri[2]->x}) - radius ||
+                    origin.x > std::max({tri[0]->x, tri[1]->x, tri[2]->x}) + radius ||
+                    origin.y < std::min({tri[0]->y, tri[1]->y, tri[2]->y}) - radius ||
+                    origin.y > std::max({tri[0]->y, tri[1]->y, tri[2]->y}) + radius)
+                    continue;
+                double t = 0.0;
+                if (SweepTriangle(origin, *tri[0], *tri[1], *tri[2], radius, &t) && t <= nearest) {
+                    nearest = t;
+                    hit = true;
+                }
             }
         }
     }
     if (hit)
-        eye->z = origin.z + nearest;
+        eye->z = float(origin.z + nearest);
 }

@@ -116,6 +116,10 @@ constexpr uint32_t kMsgBoxFirstButton = 78, kMsgBoxSecondButton = 76;
 constexpr uint32_t kNotifyConfirm = 11, kNotifyClose = 6, kNotifyMore = 7, kNotifyOpen = 8;
 constexpr uint32_t kPartyStyle = 32;
 constexpr uint32_t kPartyCtlOpen = 72;
+// The registry windows the notifications open, and the child whose code 6
+// reports the party's state.
+constexpr uint32_t kWindowDeckBuilder = 28, kWindowPartyBattle = 45, kWindowSelectMission = 60;
+constexpr uint32_t kChildPartyState = 6;
 
 GmViewState &S() {
     return g_state;
@@ -555,9 +559,19 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
                 PrefSetFlag(36, 0);
         } else if (n.code == kNotifyMore) {
             OpenExtraParty(view, n);
-        } else if (n.code == kNotifyOpen && n.childId == kGmViewExtraParty) {
-            LogRateLimited(2, __FILE__, __LINE__, "GmView: an extra party window asked to open a mission");
+        } else if (n.code == kNotifyOpen) {
+            ASSERTMSG(n.childId == kGmViewPartyWindow, "GmView: an extra party window asked to open a mission");
+            if (n.childId == kGmViewPartyWindow)
+                h.showWindow(view, kWindowSelectMission, n.data);
         }
+        break;
+    case kChildPartyState:
+        if (n.code == kNotifyClose && PyCliGetStateBit6() && PyCliGetOwnPartyFlag())
+            h.showWindow(view, kWindowPartyBattle, 0);
+        break;
+    case kGmHudLevelProgress:
+        if (n.code == kNotifyClose)
+            h.showWindow(view, kWindowDeckBuilder, 0);
         break;
     case 96:  // notice texts: confirming one ends the program
         if (n.code == kNotifyConfirm)

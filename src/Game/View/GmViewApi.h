@@ -290,7 +290,7 @@ struct GmViewHooks {
     void (*outpostNotes)(HFrame view);
     void (*heroHints)(HFrame view, uint32_t heroAgent);
     void (*restoreWindows)(HFrame view);
-    void (*showWindow)(HFrame view, uint32_t windowId);
+    void (*showWindow)(HFrame view, uint32_t windowId, uintptr_t param);
     void (*refreshWindowTexts)(HFrame view);
     void (*windowNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);

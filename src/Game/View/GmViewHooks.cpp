@@ -92,7 +92,7 @@ const GmViewHooks kNeutral = {
     [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
     [](HFrame) { Note(41, "GmViewRestoreWindows"); },
-    [](HFrame, uint32_t) { Note(47, "GmViewShowWindow"); },
+    [](HFrame, uint32_t, uintptr_t) { Note(47, "GmViewShowWindow"); },
     [](HFrame) { Note(42, "GmViewRefreshWindowTexts"); },
     [](HFrame, const FrNotifyRecord *) { Note(43, "GmViewOnWindowNotify"); },
     [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },

@@ -148,7 +148,7 @@ void CreateCommonPanels(HFrame view) {
         }
         if (p.id == kGmHudStClock && instanceType == kInstanceOutpost &&
             GmViewHook().accountHasBag(kBagAuxiliary))
-            GmViewHook().showWindow(view, kWindowInvAuxiliary);
+            GmViewHook().showWindow(view, kWindowInvAuxiliary, 0);
     }
 }
 

@@ -1,7 +1,8 @@
 // The game camera's follow mode without terrain against a float32 numpy
 // model written from the camera's rules alone: random runs of frames, drags,
 // wheel notches, key rotation, target moves and jumps, field-of-view and
-// sensitivity changes, with the view and the rig compared after every step.
+// sensitivity changes and the reverse view, with the view and the rig
+// compared after every step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,10 +93,14 @@ TEST(GmCamRig, RandomRunsFollowTheModel) {
                 const float ry = rng() % 2 ? 0.0f : (unit(rng) - 0.5f) * 0.5f;
                 GmCamSetRotateRate(rx, ry);
                 ops << "rate " << rx << " " << ry << "\n";
-            } else {
+            } else if (rng() % 2) {
                 const uint32_t on = rng() % 2;
                 GmCamSetInvertY(on);
                 ops << "invert " << on << "\n";
+            } else {
+                const uint32_t on = rng() % 2;
+                GmCamSetReverse(on);
+                ops << "reverse " << on << "\n";
             }
             rows.push_back(Row(view));
         }

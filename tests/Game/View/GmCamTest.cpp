@@ -47,6 +47,16 @@ BuffTargetEntry Effect(uint32_t skill, uint32_t id) {
     return e;
 }
 
+// A cut of the cinematic camera puts the eye where the test wants it.
+View CutTo(const Vec3 &eye, const Vec3 &lookAt, View v = {}) {
+    g.cinematicRunning = true;
+    g.cinematicEye = eye;
+    g.cinematicLookAt = lookAt;
+    g.cinematicFlags = 0;
+    GmCamSetModeRequest(kGmCamRequestCinematic, 1);
+    return Frame(0.016f, v);
+}
+
 TEST(GmCamTracker, AJumpOfFiveHundredSnapsAndOfFourNinetyNineSmooths) {
     struct Case {
         float jump;
@@ -91,6 +101,26 @@ TEST(GmCamTarget, AskingForTheCurrentTargetTheFollowedAgentOrNoneClearsIt) {
     EXPECT_NEAR(GmCamState().rig.yaw, 1.5707963f, 1e-3f);
 }
 
+TEST(GmCamTarget, ForgettingTheFollowedAgentEndsTheViewExceptInACinematic) {
+    CamWorld world;
+    Follow();
+    GmCamForgetAgent(kOther);
+    EXPECT_EQ(GmCamGetFollowedAgent(), kAgent) << "not the followed one";
+    const View v = Frames(5, 0.05f);
+    GmCamForgetAgent(kAgent);
+    EXPECT_EQ(GmCamGetFollowedAgent(), 0u);
+    const View after = Frame(0.05f, v);
+    EXPECT_EQ(after.eye.x, v.eye.x) << "the previous view stays";
+    // A cinematic keeps its controller: it shows the script's camera.
+    GmCamFollowAgent(kAgent);
+    CutTo(Vec3{-300, 0, -100}, Vec3{0, 0, -100});
+    const CCamController *cinematic = GmCamControllerForTest();
+    GmCamForgetAgent(kAgent);
+    EXPECT_EQ(GmCamControllerForTest(), cinematic);
+    g.cinematicEye = Vec3{-200, 0, -100};
+    EXPECT_NEAR(Frame(0.05f).eye.x, -200.0f, 1e-3f);
+}
+
 TEST(GmCamReverse, TurningItOnIsIgnoredUnderTheFlyRequestButOffStillWorks) {
     CamWorld world;
     Follow();
@@ -119,16 +149,8 @@ TEST(GmCamSettings, SensitivityZeroStoresTheMinimumAndTheFovIsInDegrees) {
     EXPECT_EQ(GmCamState().sensitivity, 2.5f);
     GmCamSetFov(90.0f);
     EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
-}
-
-// A cut of the cinematic camera puts the eye where the test wants it.
-View CutTo(const Vec3 &eye, const Vec3 &lookAt, View v = {}) {
-    g.cinematicRunning = true;
-    g.cinematicEye = eye;
-    g.cinematicLookAt = lookAt;
-    g.cinematicFlags = 0;
-    GmCamSetModeRequest(kGmCamRequestCinematic, 1);
-    return Frame(0.016f, v);
+    GmCamSetFov(0.0f);  // a view without a field of view would stop the game
+    EXPECT_FLOAT_EQ(GmCamState().defaultFov, 1.5707963f);
 }
 
 TEST(GmCamFade, TheOwnCharacterFadesBetweenSixtyFiveAndFiftyFiveUnits) {
@@ -187,7 +209,10 @@ TEST(GmCamEffects, TheBigFormLimitsTheZoomUnlessFirstPersonAndAnUnknownRemovalCh
     EXPECT_EQ(GmCamState().rig.minDistance, 1.0f);
     EXPECT_EQ(GmCamState().rig.maxDistance, 2.0f);
     GmCamState().firstPerson = 0;
+    // An effect the server announces again is kept once: one removal ends it.
+    GmCamAddEffect(Effect(kGmCamBigFormSkill, 5));
     GmCamRemoveEffect(5);
+    EXPECT_EQ(GmCamHasEffectSkill(kGmCamBigFormSkill), 0u);
     Frame(0.02f);
     EXPECT_EQ(GmCamState().rig.minDistance, 25.0f);
     EXPECT_EQ(GmCamState().rig.maxDistance, 900.0f);
@@ -418,6 +443,9 @@ TEST(GmCamView, AVerticalViewGivesTheLastGoodOne) {
     EXPECT_EQ(vertical.eye.x, good.eye.x);
     EXPECT_EQ(vertical.eye.z, good.eye.z);
     EXPECT_EQ(vertical.lookAt.z, good.lookAt.z);
+    LogCapture log;
+    GmCamLogView();
+    EXPECT_EQ(log.Take(), "GmCam: mode 1 followed 7 eye -300 0 -100 look-at 0 0 -100 fov 1\n");
     // Before any view: (1, 1, 1) toward the origin.
     CamWorld fresh;
     View v;
@@ -482,6 +510,27 @@ TEST(GmCamFly, KeysMoveThePivotAndAltPostsTheLineOncePerPress) {
     GmCamSetModeRequest(kGmCamRequestFly, 0);
     EXPECT_EQ(g.viewRanges, (std::vector<uint32_t>{1, 0}));
     EXPECT_EQ(GmCamState().rig.flags & (kGmCamRigNoSight | kGmCamRigNoTerrain), 0u);
+}
+
+}  // namespace
+}  // namespace gmcam_test
+
+namespace gmcam_test {
+namespace {
+
+// The program's own table: an agent the avatars do not know gives the
+// follow mode and no view, and the game view keeps its previous one.
+TEST(GmCamProgramWorld, AFollowedAgentWithoutAnAvatarGivesNoView) {
+    GmCamSetWorldForTest(nullptr);
+    GmCamRestartForTest();
+    GmCamFollowAgent(12345);
+    EXPECT_EQ(GmCamGetMode(), kGmCamModeFollow);
+    ASSERT_NE(GmCamControllerForTest(), nullptr);
+    const View kept{Vec3{1, 2, 3}, Vec3{4, 5, 6}, 0.7f};
+    const View after = Frame(0.016f, kept);
+    EXPECT_EQ(after.eye.y, 2.0f);
+    EXPECT_EQ(after.fov, 0.7f);
+    GmCamRestartForTest();
 }
 
 }  // namespace

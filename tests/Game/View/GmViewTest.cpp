@@ -404,6 +404,9 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     GmViewHooks hooks{};
     hooks.partyProc = PartyWindowProc;
     hooks.observablePartyCount = [] { return 3u; };
+    hooks.showWindow = [](HFrame, uint32_t window, uintptr_t param) {
+        g_partyOpened->push_back(window * 1000 + param);
+    };
     GmViewSetHooks(hooks);
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
@@ -433,6 +436,12 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     EXPECT_FALSE(FrIsShown(extra[0]));
     GmViewHideRange(view, 2, 1);
     EXPECT_TRUE(FrIsShown(extra[0]));
+    // The party window opens the mission selection (window 60) with its
+    // data word; an extra one may not.
+    opened.clear();
+    FrNotifyParent(party, 8, 7, nullptr);
+    EXPECT_EQ(opened, std::vector<uintptr_t>{60007});
+    EXPECT_ASSERTS(FrNotifyParent(extra[0], 8, 7, nullptr));
     // Closing: an extra one is counted away, the party window hidden; with
     // none left the preference that reopens them goes off.
     PrefSetFlag(36, 1);

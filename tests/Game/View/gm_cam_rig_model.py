@@ -2,7 +2,7 @@
 """A float32 model of the game camera's follow mode without terrain, written
 from the camera's rules alone: the rig's setters with their wraps and clamps,
 the automatic pitch, the orbit solver's smoothing, the trackers with their
-500-unit snap, the field-of-view tracker, the first-person zoom and the view
+500-unit snap (the reverse eye's too), the field-of-view tracker, the first-person zoom and the view
 output's vertical guard.
 
 Reads the operations file (argument 1), prints one line per operation: the
@@ -183,7 +183,7 @@ def main():
     head = ops.pop(0)
     rig = Rig(int(head[1]))
     pos, facing, height = vec(100, 200, -50), vec(1, 0), f(100)
-    sens, fov_default, invert, rate = f(1), f(1.3089969), False, (f(0), f(0))
+    sens, fov_default, invert, rate, reverse = f(1), f(1.3089969), False, (f(0), f(0)), False
     first_person, fp_out = 0, f(0)
     good_eye, good_look = vec(1, 1, 1), vec(0, 0, 0)
     view = (vec(0, 0, 0), vec(0, 0, 0), f(0))
@@ -230,7 +230,7 @@ def main():
             pivot = vec(pos[0], pos[1], f(pos[2] - f(0.92) * height))
             limits()
             rig.update(dt, f(6), pivot, facing, fov_default)
-            e, a = rig.eye.cur.copy(), rig.look.cur.copy()
+            e, a = (rig.rev.cur if reverse else rig.eye.cur).copy(), rig.look.cur.copy()
             if e[0] == a[0] and e[1] == a[1]:
                 e, a = good_eye.copy(), good_look.copy()
             else:
@@ -255,6 +255,8 @@ def main():
             rate = (args[0], -args[1] if invert else args[1])
         elif kind == "invert":
             invert = int(op[1]) != 0
+        elif kind == "reverse":
+            reverse = int(op[1]) != 0
         elif kind == "height":
             height = args[0]
         e, a, fv = view
