@@ -270,7 +270,7 @@ struct GmChatWnd : CUiCtl {
             if (const char16_t *partner = CtChatGetLastName())
                 CtlEditSetText(edit, partner);
         }
-        if (focused && *saved) {
+        if (focused) {
             FrSetFocus(edit);
             const uint32_t n = CtlEditGetLength(edit);
             CtlEditSetSelection(edit, n, n);
@@ -490,7 +490,7 @@ struct GmChatWnd : CUiCtl {
         if (c.table == 2) {
             switch (c.id) {
             case 0: {
-                char url[1024];
+                char url[3072];  // 256 characters of 3 bytes, each byte as %XX
                 if (c.rest.empty()) {
                     UrlBuild(kUrlLinkWiki, sizeof url, url);
                 } else {

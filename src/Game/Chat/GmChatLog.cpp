@@ -8,6 +8,7 @@
 #include "App/PrefApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/ExeBase.h"
@@ -79,6 +80,16 @@ constexpr uint32_t kMouseExpandedClear = 40;
 constexpr uint32_t kPageArtFile = 134756;
 constexpr uint32_t kStateArtFile = 143014;
 
+
+// A literal parameter holds plain text only: no character below 10.
+bool IsPlainText(const char16_t *text) {
+    if (!text || !*text)
+        return false;
+    for (; *text; ++text)
+        if (*text < 10)
+            return false;
+    return true;
+}
 
 bool Filtered(uint32_t channel) {
     return CtChatChannelIsHidden(channel) != 0;
@@ -287,8 +298,12 @@ struct LogWnd : CUiCtl {
     }
 
     void AddLine(uint32_t channel, const char16_t *text) {
-        if (channel == kChannelUnlogged || !text)
+        if (channel == kChannelUnlogged)
             return;
+        if (!TextIsEncoded(text)) {
+            LogRateLimited(2, __FILE__, __LINE__, "GmChatLog: a chat line on channel %u is no text, dropped", channel);
+            return;
+        }
         AddRow(channel, text, TimeGetFileTime(), 0);
     }
 
@@ -372,13 +387,15 @@ struct LogWnd : CUiCtl {
                 AddLine(m->channel, m->text);
             return false;
         case UI_MSG_CHAT_TEXT_EXTRA:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value); m && m->text && m->shortText)
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value);
+                m && TextIsEncoded(m->text) && TextIsEncoded(m->shortText))
                 LineSaid(m->channel, kTextSaid,
                          {{kTextParamFirstNested, m->shortText}, {kTextParamFirstNested + 1, m->text}});
             return false;
         case UI_MSG_CHAT_TEXT_NAMED:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value); m && m->text && m->senderName) {
-                if (m->shortText && *m->shortText) {
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value);
+                m && TextIsEncoded(m->text) && IsPlainText(m->senderName)) {
+                if (IsPlainText(m->shortText)) {
                     const TextString name = TextEncodeIdParams(
                         kTextNameExtra, {{kTextParamFirstLiteral, m->senderName},
                                          {kTextParamFirstLiteral + 1, m->shortText}});
@@ -391,13 +408,14 @@ struct LogWnd : CUiCtl {
             }
             return false;
         case UI_MSG_CHAT_TEXT_PLAYER:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value); m && m->text) {
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value); m && TextIsEncoded(m->text)) {
                 const uint32_t id = (m->channel == 11 && MsCliIsObserving()) ? kTextSaidObserving
                                     : m->channel == 1                        ? kTextSaidChannel1
                                                                              : kTextSaid;
                 const char16_t *who = ChCliPlayerGetDisplayName(m->playerNumber);
-                const TextString name =
-                    TextEncodeIdParams(kTextLiteral, {{kTextParamFirstLiteral, who ? who : u""}});
+                const TextString name = who && *who
+                                            ? TextEncodeIdParams(kTextLiteral, {{kTextParamFirstLiteral, who}})
+                                            : TextEncodeId(kTextEmpty);
                 LineSaid(m->channel, id, {{kTextParamFirstNested, name}, {kTextParamFirstNested + 1, m->text}});
             }
             return false;

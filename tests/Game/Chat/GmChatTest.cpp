@@ -16,6 +16,7 @@
 #include "Base/rtl/Log.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Const/ConstApi.h"
+#include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Chat/CtFilterInt.h"
@@ -91,8 +92,8 @@ constexpr uint32_t kPrefMode = 1, kPrefTab = 2;
 class GmChat : public UiSkinTextFixture {
 protected:
     void SetUp() override {
-        // The mission client's slot joins the fixture's context.
-        static const bool registered = (MsCliModuleRegister(), true);
+        // The mission and character clients join the fixture's context.
+        static const bool registered = (MsCliModuleRegister(), ChCliModuleRegister(), true);
         (void)registered;
         UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
@@ -665,6 +666,29 @@ TEST_F(GmChatLogRows, TimeStampsRebuildTheRowsFromTheStoredLines) {
     Frame();
     EXPECT_NE(RowText(Row(0)).find(u"stored"), std::u16string::npos);
     PrefSetFlag(86, 0);
+}
+
+TEST_F(GmChatLogRows, LinesThatAreNoTextAreDroppedAndTheRestShow) {
+    MakeLog();
+    const std::u16string said = EncodedLiteral(u"<quote>hello");
+    const ChCliChatTextMsg plain{3, u"not encoded"};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&plain);
+    const ChCliChatTextExtraMsg extra{3, said.c_str(), u"plain short text", 0, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&extra);
+    const ChCliChatTextNamedMsg unnamed{3, said.c_str(), u"", nullptr};
+    FrPostUi<UI_MSG_CHAT_TEXT_NAMED>(&unnamed);
+    Frame();
+    EXPECT_EQ(Row(0), 0u) << "none of them is a line";
+    // A player without a name yet, and a sender with a plain extra text.
+    const ChCliChatTextPlayerMsg player{3, said.c_str(), 999};
+    FrPostUi<UI_MSG_CHAT_TEXT_PLAYER>(&player);
+    const ChCliChatTextNamedMsg named{3, said.c_str(), u"Ann", u"away"};
+    FrPostUi<UI_MSG_CHAT_TEXT_NAMED>(&named);
+    Frame();
+    Frame();
+    // Both became rows (their wording is the text files').
+    EXPECT_NE(Row(1), 0u);
+    EXPECT_EQ(Row(2), 0u);
 }
 
 TEST_F(GmChatLogRows, ANameClickedInTheLogStartsAWhisperInThePanel) {
