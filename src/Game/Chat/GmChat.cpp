@@ -217,7 +217,8 @@ struct GmChatWnd : CUiCtl {
         CtlMsg74Set(name, EditLimit(kGmChatNameChars));
         CtlMsg76Set(name, reinterpret_cast<uintptr_t>(TextEncodeId(kTextNameHint)));
         FrCreate(frame, 0, kGmChatChildFilters, UiCtlInstance<Filters>::Proc, 0, u"Filters");
-        if (const HFrame log = FrCreate(frame, 0, kGmChatChildLog, GmChatLog, 0, u"Log")) {
+        // The log clips its rows: those scrolled past lie outside it.
+        if (const HFrame log = FrCreate(frame, kFrStyleClipClient, kGmChatChildLog, GmChatLog, 0, u"Log")) {
             FrSetOrder(log, -1);
             FrShow(log, 0);
         }

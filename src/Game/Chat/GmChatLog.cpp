@@ -42,6 +42,7 @@ constexpr float kRowLiveSeconds = 18.5f;
 constexpr float kRowFadeSeconds = 2.5f;
 constexpr uint32_t kPrefStamps = 86;
 constexpr uint32_t kChannelUnlogged = 7;
+constexpr uint32_t kWheelRows = 3;
 
 // Texts.
 constexpr uint32_t kTextEmpty = 1;
@@ -72,9 +73,10 @@ enum : uint32_t {
 // The row's notification to the log: a sender's name was clicked.
 constexpr uint32_t kRowNotifyName = 47;
 
-// Mouse flags of the expanded log.
-constexpr uint32_t kMouseExpandedSet = 17;
-constexpr uint32_t kMouseExpandedClear = 40;
+// Mouse flags of the expanded log: the left button and hover; the log
+// scrolls itself, so it takes the wheel too (no drop target).
+constexpr uint32_t kMouseExpandedSet = 17 | kFrMouseWheel;
+constexpr uint32_t kMouseExpandedClear = kFrMouseDropTarget;
 
 // The tab strip's button art and the state button's cells.
 constexpr uint32_t kPageArtFile = 134756;
@@ -226,6 +228,7 @@ struct LogWnd : CUiCtl {
     std::vector<HFrame> rows;  // oldest first
     uint32_t rowCount = 0;
     uint32_t expanded = 0;
+    uint32_t scrolled = 0;  // shown rows below the bottom while expanded
     std::u16string kindNames[2];
 
     void OnInitialize() {
@@ -294,6 +297,9 @@ struct LogWnd : CUiCtl {
         FrSetAlpha(row, history ? 0.0f : 1.0f);
         FrSetUserData(row, channel);
         FrSetTimer(frame, uint32_t(FrGetChildId(row)), kRowLiveSeconds);
+        // Scrolled back, the lines read stay where they are.
+        if (expanded && scrolled && FrIsVisible(row))
+            ++scrolled;
         FrInvalidateLayout(frame);
     }
 
@@ -313,6 +319,7 @@ struct LogWnd : CUiCtl {
 
     void SetExpanded(uint32_t on) {
         expanded = on;
+        scrolled = 0;
         if (on)
             FrSetMouseFlags(frame, kMouseExpandedSet, kMouseExpandedClear);
         else
@@ -350,19 +357,41 @@ struct LogWnd : CUiCtl {
 
     void OnLanguage(const FrLanguageMsg &) override { RequestKindNames(); }
 
-    // The rows from the newest up, shown ones only.
+    // The wheel scrolls the expanded log by three lines.
+    void OnWheel(const FrMouseMsg &m) {
+        if (!expanded)
+            return;
+        uint32_t shown = 0;
+        for (HFrame row : rows)
+            shown += FrIsVisible(row) ? 1 : 0;
+        if (int32_t(m.button) > 0)
+            scrolled = std::min(scrolled + kWheelRows, shown ? shown - 1 : 0);
+        else
+            scrolled = scrolled > kWheelRows ? scrolled - kWheelRows : 0;
+        FrInvalidateLayout(frame);
+    }
+
+    // The rows from the newest up, shown ones only; the rows scrolled past
+    // lie below the bottom, outside the clipped log.
     void OnArranged(const FrArrangedMsg &a) override {
-        float y = 0;
+        std::vector<std::pair<HFrame, float>> shown;
+        float below = 0;
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
             if (!FrIsVisible(*it))
                 continue;
             FrSize size{};
             const FrSize available{a.clientWidth, 0};
             FrMeasure(&size, *it, &available);
+            if (shown.size() < scrolled)
+                below += size.h;
+            shown.emplace_back(*it, size.h);
+        }
+        float y = -below;
+        for (const auto &[row, h] : shown) {
             const FrPoint at{0, y};
-            const FrSize place{a.clientWidth, size.h};
-            FrSetRect(*it, &at, &place);
-            y += size.h;
+            const FrSize place{a.clientWidth, h};
+            FrSetRect(row, &at, &place);
+            y += h;
         }
     }
 

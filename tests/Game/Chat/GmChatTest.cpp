@@ -567,6 +567,7 @@ protected:
         FrPostUi<UI_MSG_CHAT_TEXT>(&line);
     }
     HFrame Row(uint32_t id) const { return FrGetChild(log, int32_t(id)); }
+    void Wheel(int32_t delta) { Mouse(kWmMouseWheel, uint32_t(int16_t(delta)) << 16, 100, 100); }
     uint32_t Faded(HFrame row) const {
         uint32_t faded = 0;
         FrSendMsg(row, 71, 0, &faded);
@@ -652,6 +653,33 @@ TEST_F(GmChatLogRows, RowsLiveEighteenAndAHalfSecondsThenFadeWhileCollapsed) {
     FrSendMsg(log, 70, 0, nullptr);
     Frame();
     EXPECT_FALSE(FrIsVisible(row));
+}
+
+TEST_F(GmChatLogRows, TheWheelScrollsTheExpandedLogBackAndANewLineKeepsThePlace) {
+    MakeLog();
+    for (uint32_t i = 0; i < 60; ++i)
+        Post(3, u"<quote>line #" + Number(i));
+    FrSendMsg(log, 70, 1, nullptr);
+    Frame();
+    Frame();
+    const HFrame newest = Row(59), older = Row(56);
+    ASSERT_EQ(Bottom(newest), 0.0f);
+    // The wheel turned over the log, away from the player: older lines.
+    MoveTo(100, 100);
+    Wheel(120);
+    EXPECT_LT(Bottom(newest), 0.0f) << "scrolled past, below the bottom";
+    EXPECT_EQ(Bottom(older), 0.0f) << "three lines back";
+    Post(3, u"<quote>while reading");
+    Frame();
+    EXPECT_EQ(Bottom(older), 0.0f) << "a new line keeps the place";
+    for (int i = 0; i < 3; ++i)
+        Wheel(-120);
+    EXPECT_EQ(Bottom(Row(60)), 0.0f) << "back at the end";
+    // Collapsing returns to the end too; the wheel does nothing there.
+    FrSendMsg(log, 70, 0, nullptr);
+    Wheel(120);
+    Frame();
+    EXPECT_EQ(Bottom(Row(60)), 0.0f);
 }
 
 TEST_F(GmChatLogRows, TimeStampsRebuildTheRowsFromTheStoredLines) {
