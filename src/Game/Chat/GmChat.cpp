@@ -217,7 +217,8 @@ struct GmChatWnd : CUiCtl {
         CtlMsg74Set(name, EditLimit(kGmChatNameChars));
         CtlMsg76Set(name, reinterpret_cast<uintptr_t>(TextEncodeId(kTextNameHint)));
         FrCreate(frame, 0, kGmChatChildFilters, UiCtlInstance<Filters>::Proc, 0, u"Filters");
-        if (const HFrame log = FrCreate(frame, 0, kGmChatChildLog, GmChatLog, 0, u"Log")) {
+        // The log clips its rows: those scrolled past lie outside it.
+        if (const HFrame log = FrCreate(frame, kFrStyleClipClient, kGmChatChildLog, GmChatLog, 0, u"Log")) {
             FrSetOrder(log, -1);
             FrShow(log, 0);
         }
@@ -270,7 +271,7 @@ struct GmChatWnd : CUiCtl {
             if (const char16_t *partner = CtChatGetLastName())
                 CtlEditSetText(edit, partner);
         }
-        if (focused && *saved) {
+        if (focused) {
             FrSetFocus(edit);
             const uint32_t n = CtlEditGetLength(edit);
             CtlEditSetSelection(edit, n, n);
@@ -490,7 +491,7 @@ struct GmChatWnd : CUiCtl {
         if (c.table == 2) {
             switch (c.id) {
             case 0: {
-                char url[1024];
+                char url[3072];  // 256 characters of 3 bytes, each byte as %XX
                 if (c.rest.empty()) {
                     UrlBuild(kUrlLinkWiki, sizeof url, url);
                 } else {

@@ -8,6 +8,7 @@
 #include "App/PrefApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/ExeBase.h"
@@ -41,6 +42,7 @@ constexpr float kRowLiveSeconds = 18.5f;
 constexpr float kRowFadeSeconds = 2.5f;
 constexpr uint32_t kPrefStamps = 86;
 constexpr uint32_t kChannelUnlogged = 7;
+constexpr uint32_t kWheelRows = 3;
 
 // Texts.
 constexpr uint32_t kTextEmpty = 1;
@@ -71,14 +73,25 @@ enum : uint32_t {
 // The row's notification to the log: a sender's name was clicked.
 constexpr uint32_t kRowNotifyName = 47;
 
-// Mouse flags of the expanded log.
-constexpr uint32_t kMouseExpandedSet = 17;
-constexpr uint32_t kMouseExpandedClear = 40;
+// Mouse flags of the expanded log: the left button and hover; the log
+// scrolls itself, so it takes the wheel too (no drop target).
+constexpr uint32_t kMouseExpandedSet = 17 | kFrMouseWheel;
+constexpr uint32_t kMouseExpandedClear = kFrMouseDropTarget;
 
 // The tab strip's button art and the state button's cells.
 constexpr uint32_t kPageArtFile = 134756;
 constexpr uint32_t kStateArtFile = 143014;
 
+
+// A literal parameter holds plain text only: no character below 10.
+bool IsPlainText(const char16_t *text) {
+    if (!text || !*text)
+        return false;
+    for (; *text; ++text)
+        if (*text < 10)
+            return false;
+    return true;
+}
 
 bool Filtered(uint32_t channel) {
     return CtChatChannelIsHidden(channel) != 0;
@@ -215,6 +228,7 @@ struct LogWnd : CUiCtl {
     std::vector<HFrame> rows;  // oldest first
     uint32_t rowCount = 0;
     uint32_t expanded = 0;
+    uint32_t scrolled = 0;  // shown rows below the bottom while expanded
     std::u16string kindNames[2];
 
     void OnInitialize() {
@@ -283,12 +297,19 @@ struct LogWnd : CUiCtl {
         FrSetAlpha(row, history ? 0.0f : 1.0f);
         FrSetUserData(row, channel);
         FrSetTimer(frame, uint32_t(FrGetChildId(row)), kRowLiveSeconds);
+        // Scrolled back, the lines read stay where they are.
+        if (expanded && scrolled && FrIsVisible(row))
+            ++scrolled;
         FrInvalidateLayout(frame);
     }
 
     void AddLine(uint32_t channel, const char16_t *text) {
-        if (channel == kChannelUnlogged || !text)
+        if (channel == kChannelUnlogged)
             return;
+        if (!TextIsEncoded(text)) {
+            LogRateLimited(2, __FILE__, __LINE__, "GmChatLog: a chat line on channel %u is no text, dropped", channel);
+            return;
+        }
         AddRow(channel, text, TimeGetFileTime(), 0);
     }
 
@@ -298,6 +319,7 @@ struct LogWnd : CUiCtl {
 
     void SetExpanded(uint32_t on) {
         expanded = on;
+        scrolled = 0;
         if (on)
             FrSetMouseFlags(frame, kMouseExpandedSet, kMouseExpandedClear);
         else
@@ -335,19 +357,41 @@ struct LogWnd : CUiCtl {
 
     void OnLanguage(const FrLanguageMsg &) override { RequestKindNames(); }
 
-    // The rows from the newest up, shown ones only.
+    // The wheel scrolls the expanded log by three lines.
+    void OnWheel(const FrMouseMsg &m) {
+        if (!expanded)
+            return;
+        uint32_t shown = 0;
+        for (HFrame row : rows)
+            shown += FrIsVisible(row) ? 1 : 0;
+        if (int32_t(m.button) > 0)
+            scrolled = std::min(scrolled + kWheelRows, shown ? shown - 1 : 0);
+        else
+            scrolled = scrolled > kWheelRows ? scrolled - kWheelRows : 0;
+        FrInvalidateLayout(frame);
+    }
+
+    // The rows from the newest up, shown ones only; the rows scrolled past
+    // lie below the bottom, outside the clipped log.
     void OnArranged(const FrArrangedMsg &a) override {
-        float y = 0;
+        std::vector<std::pair<HFrame, float>> shown;
+        float below = 0;
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
             if (!FrIsVisible(*it))
                 continue;
             FrSize size{};
             const FrSize available{a.clientWidth, 0};
             FrMeasure(&size, *it, &available);
+            if (shown.size() < scrolled)
+                below += size.h;
+            shown.emplace_back(*it, size.h);
+        }
+        float y = -below;
+        for (const auto &[row, h] : shown) {
             const FrPoint at{0, y};
-            const FrSize place{a.clientWidth, size.h};
-            FrSetRect(*it, &at, &place);
-            y += size.h;
+            const FrSize place{a.clientWidth, h};
+            FrSetRect(row, &at, &place);
+            y += h;
         }
     }
 
@@ -372,13 +416,15 @@ struct LogWnd : CUiCtl {
                 AddLine(m->channel, m->text);
             return false;
         case UI_MSG_CHAT_TEXT_EXTRA:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value); m && m->text && m->shortText)
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value);
+                m && TextIsEncoded(m->text) && TextIsEncoded(m->shortText))
                 LineSaid(m->channel, kTextSaid,
                          {{kTextParamFirstNested, m->shortText}, {kTextParamFirstNested + 1, m->text}});
             return false;
         case UI_MSG_CHAT_TEXT_NAMED:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value); m && m->text && m->senderName) {
-                if (m->shortText && *m->shortText) {
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_NAMED>(value);
+                m && TextIsEncoded(m->text) && IsPlainText(m->senderName)) {
+                if (IsPlainText(m->shortText)) {
                     const TextString name = TextEncodeIdParams(
                         kTextNameExtra, {{kTextParamFirstLiteral, m->senderName},
                                          {kTextParamFirstLiteral + 1, m->shortText}});
@@ -391,13 +437,14 @@ struct LogWnd : CUiCtl {
             }
             return false;
         case UI_MSG_CHAT_TEXT_PLAYER:
-            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value); m && m->text) {
+            if (const auto *m = UiArg<UI_MSG_CHAT_TEXT_PLAYER>(value); m && TextIsEncoded(m->text)) {
                 const uint32_t id = (m->channel == 11 && MsCliIsObserving()) ? kTextSaidObserving
                                     : m->channel == 1                        ? kTextSaidChannel1
                                                                              : kTextSaid;
                 const char16_t *who = ChCliPlayerGetDisplayName(m->playerNumber);
-                const TextString name =
-                    TextEncodeIdParams(kTextLiteral, {{kTextParamFirstLiteral, who ? who : u""}});
+                const TextString name = who && *who
+                                            ? TextEncodeIdParams(kTextLiteral, {{kTextParamFirstLiteral, who}})
+                                            : TextEncodeId(kTextEmpty);
                 LineSaid(m->channel, id, {{kTextParamFirstNested, name}, {kTextParamFirstNested + 1, m->text}});
             }
             return false;

@@ -16,6 +16,7 @@
 #include "Base/rtl/Log.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Const/ConstApi.h"
+#include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Chat/CtFilterInt.h"
@@ -91,8 +92,8 @@ constexpr uint32_t kPrefMode = 1, kPrefTab = 2;
 class GmChat : public UiSkinTextFixture {
 protected:
     void SetUp() override {
-        // The mission client's slot joins the fixture's context.
-        static const bool registered = (MsCliModuleRegister(), true);
+        // The mission and character clients join the fixture's context.
+        static const bool registered = (MsCliModuleRegister(), ChCliModuleRegister(), true);
         (void)registered;
         UiSkinTextFixture::SetUp();
         if (HasFatalFailure())
@@ -566,6 +567,7 @@ protected:
         FrPostUi<UI_MSG_CHAT_TEXT>(&line);
     }
     HFrame Row(uint32_t id) const { return FrGetChild(log, int32_t(id)); }
+    void Wheel(int32_t delta) { Mouse(kWmMouseWheel, uint32_t(int16_t(delta)) << 16, 100, 100); }
     uint32_t Faded(HFrame row) const {
         uint32_t faded = 0;
         FrSendMsg(row, 71, 0, &faded);
@@ -653,6 +655,33 @@ TEST_F(GmChatLogRows, RowsLiveEighteenAndAHalfSecondsThenFadeWhileCollapsed) {
     EXPECT_FALSE(FrIsVisible(row));
 }
 
+TEST_F(GmChatLogRows, TheWheelScrollsTheExpandedLogBackAndANewLineKeepsThePlace) {
+    MakeLog();
+    for (uint32_t i = 0; i < 60; ++i)
+        Post(3, u"<quote>line #" + Number(i));
+    FrSendMsg(log, 70, 1, nullptr);
+    Frame();
+    Frame();
+    const HFrame newest = Row(59), older = Row(56);
+    ASSERT_EQ(Bottom(newest), 0.0f);
+    // The wheel turned over the log, away from the player: older lines.
+    MoveTo(100, 100);
+    Wheel(120);
+    EXPECT_LT(Bottom(newest), 0.0f) << "scrolled past, below the bottom";
+    EXPECT_EQ(Bottom(older), 0.0f) << "three lines back";
+    Post(3, u"<quote>while reading");
+    Frame();
+    EXPECT_EQ(Bottom(older), 0.0f) << "a new line keeps the place";
+    for (int i = 0; i < 3; ++i)
+        Wheel(-120);
+    EXPECT_EQ(Bottom(Row(60)), 0.0f) << "back at the end";
+    // Collapsing returns to the end too; the wheel does nothing there.
+    FrSendMsg(log, 70, 0, nullptr);
+    Wheel(120);
+    Frame();
+    EXPECT_EQ(Bottom(Row(60)), 0.0f);
+}
+
 TEST_F(GmChatLogRows, TimeStampsRebuildTheRowsFromTheStoredLines) {
     MakeLog();
     Post(3, u"<quote>shown");
@@ -665,6 +694,29 @@ TEST_F(GmChatLogRows, TimeStampsRebuildTheRowsFromTheStoredLines) {
     Frame();
     EXPECT_NE(RowText(Row(0)).find(u"stored"), std::u16string::npos);
     PrefSetFlag(86, 0);
+}
+
+TEST_F(GmChatLogRows, LinesThatAreNoTextAreDroppedAndTheRestShow) {
+    MakeLog();
+    const std::u16string said = EncodedLiteral(u"<quote>hello");
+    const ChCliChatTextMsg plain{3, u"not encoded"};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&plain);
+    const ChCliChatTextExtraMsg extra{3, said.c_str(), u"plain short text", 0, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&extra);
+    const ChCliChatTextNamedMsg unnamed{3, said.c_str(), u"", nullptr};
+    FrPostUi<UI_MSG_CHAT_TEXT_NAMED>(&unnamed);
+    Frame();
+    EXPECT_EQ(Row(0), 0u) << "none of them is a line";
+    // A player without a name yet, and a sender with a plain extra text.
+    const ChCliChatTextPlayerMsg player{3, said.c_str(), 999};
+    FrPostUi<UI_MSG_CHAT_TEXT_PLAYER>(&player);
+    const ChCliChatTextNamedMsg named{3, said.c_str(), u"Ann", u"away"};
+    FrPostUi<UI_MSG_CHAT_TEXT_NAMED>(&named);
+    Frame();
+    Frame();
+    // Both became rows (their wording is the text files').
+    EXPECT_NE(Row(1), 0u);
+    EXPECT_EQ(Row(2), 0u);
 }
 
 TEST_F(GmChatLogRows, ANameClickedInTheLogStartsAWhisperInThePanel) {
