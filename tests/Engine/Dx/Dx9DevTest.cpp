@@ -511,31 +511,10 @@ TEST_F(Dx9Dev, ClipPlanesKeepOnlyTheirCountUnderFlagOneElseTransform) {
     }
 }
 
-TEST_F(Dx9Dev, ClearsFollowTheFlagsAndTheTarget) {
+TEST_F(Dx9Dev, StencilAskedForWithoutAStencilPartLeavesNothingToClear) {
+    // The clears' flags run over both back ends in DxSceneTest.cpp.
     HGrDevice d = MakeWindowed();
     Dx9Device *x = X(d);
-    struct Case {
-        uint32_t compat;
-        uint32_t flags;
-        DWORD cleared;
-    } cases[] = {
-        {0, 1, D3DCLEAR_TARGET},
-        {0, 2, D3DCLEAR_ZBUFFER},
-        {0, 6, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL},
-        {kDx9CompatClearTarget, 2, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},  // colour always on the back buffer
-    };
-    for (const Case &c : cases) {
-        x->adapter.compatFlags = (x->adapter.compatFlags & ~kDx9CompatClearTarget) | c.compat;
-        PlatD3dRecordClear();
-        PlatD3dRecordStart();
-        ASSERT_EQ(Clear(x, c.flags, 0xFF00FF00u), kDdiOk);
-        PlatD3dRecordStop();
-        const std::vector<PlatD3dCall> clears = Calls("Clear");
-        ASSERT_EQ(clears.size(), 1u);
-        EXPECT_EQ(clears[0].args[2], c.cleared) << c.flags << " " << std::hex << c.compat;
-        EXPECT_EQ(x->inScene, 1u) << "the clear opened the scene";
-    }
-    // Without a stencil part the stencil flag is dropped.
     x->adapter.compatFlags &= ~kDx9CompatClearTarget;
     x->hasStencil = 0;
     PlatD3dRecordClear();
@@ -543,6 +522,7 @@ TEST_F(Dx9Dev, ClearsFollowTheFlagsAndTheTarget) {
     ASSERT_EQ(Clear(x, 4, 0), kDdiOk);
     PlatD3dRecordStop();
     EXPECT_TRUE(Calls("Clear").empty()) << "nothing left to clear";
+    EXPECT_EQ(x->inScene, 1u) << "the scene is open all the same";
     x->hasStencil = 1;
     EXPECT_EQ(EndFrame(x, 16), kDdiOk);
 }

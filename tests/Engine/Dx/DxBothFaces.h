@@ -89,6 +89,7 @@ struct Dx8Face {
     // the back buffer's multisampling.
     static constexpr uint32_t kBackBufferTarget = kDdiNoTexture;
     static constexpr uint32_t kTargetDepthFlag = kDxCompatRenderTargetDepth;
+    static constexpr uint32_t kClearTargetFlag = kDxCompatClearTarget;  // colour cleared with depth
     using Surface = IDirect3DSurface8;
     static Surface *BackDepth(Device *x) { return x->autoDepth; }
     static Surface *ExtraDepth(Device *x) { return x->extraDepth; }
@@ -167,6 +168,7 @@ struct Dx9Face {
     static uint32_t ThreadId() { return Dx9Global().threadId; }
     static constexpr uint32_t kBackBufferTarget = kDx9None;
     static constexpr uint32_t kTargetDepthFlag = kDx9CompatRenderTargetDepth;
+    static constexpr uint32_t kClearTargetFlag = kDx9CompatClearTarget;
     using Surface = IDirect3DSurface9;
     static Surface *BackDepth(Device *x) { return x->depthSurface; }
     static Surface *ExtraDepth(Device *x) { return x->rtDepthSurface; }

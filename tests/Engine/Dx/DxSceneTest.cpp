@@ -1,7 +1,8 @@
 // Scenes and frames of the Direct3D 8 back end over the software device:
 // pacing on a fake clock, the sync ring, fog and haze, clears, the
 // viewport's pixels, read back, copies and the constant caches; then the
-// depth surfaces of texture targets, run over both back ends.
+// depth surfaces of texture targets and the clears' flags, run over both
+// back ends.
 #include <cstring>
 #include <limits>
 
@@ -357,6 +358,42 @@ TYPED_TEST(DxTargetDepthFaces, TargetsTakeTheDepthSurfaceThatFitsWhichOnlyGrows)
     EXPECT_EQ(Face::WithoutDepth(x), 0u);
     EXPECT_EQ(uint32_t(x->renderTargetId), Face::kBackBufferTarget);
     EXPECT_EQ(this->Bound(), Face::BackDepth(x));
+}
+
+// A clear's flags are composed by one step under both back ends.
+template <class Face>
+class DxClearFaces : public Face::Fixture {};
+TYPED_TEST_SUITE(DxClearFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxClearFaces, ClearsFollowTheFlagsAndTheAdaptersRuleAndOpenTheScene) {
+    using Face = TypeParam;
+    auto *x = Face::Of(this->MakeWindowed());
+    ASSERT_TRUE(x && x->d3dDevice);
+    struct Case {
+        uint32_t compat;
+        uint32_t flags;
+        DWORD cleared;
+    } cases[] = {
+        {0, 1, D3DCLEAR_TARGET},
+        {0, 2, D3DCLEAR_ZBUFFER},
+        {0, 6, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL},
+        {Face::kClearTargetFlag, 2, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},  // colour always on the back buffer
+    };
+    for (const Case &c : cases) {
+        Face::CompatFlags(x) = (Face::CompatFlags(x) & ~Face::kClearTargetFlag) | c.compat;
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        DdiCmdClear clear{};
+        clear.flags = c.flags;
+        clear.color = 0xFF00FF00u;
+        ASSERT_EQ(Face::Send(x, clear, DDI_CMD_CLEAR), kDdiOk);
+        PlatD3dRecordStop();
+        const std::vector<PlatD3dCall> clears = DxRecordedCalls("Clear");
+        ASSERT_FALSE(clears.empty());
+        EXPECT_EQ(clears.back().args[2], c.cleared) << c.flags << " " << std::hex << c.compat;
+        EXPECT_EQ(clears.back().args[3], 0xFF00FF00u);
+        EXPECT_EQ(x->inScene, 1u) << "the clear opened the scene";
+    }
 }
 
 }  // namespace
