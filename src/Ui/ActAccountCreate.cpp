@@ -639,22 +639,24 @@ uintptr_t ActCrAddressProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<act_create::AddressPage>::Proc(msg, value, out);
 }
 
-uintptr_t ActPageLabelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+namespace act_create {
+// A page control names its base and hands it its creation value.
+uintptr_t PageControlProc(const FrameMsg *msg, uintptr_t value, void *out, FrProc base) {
     if (msg->id == kFrMsgQueryBase)
         if (FrProcQuery *q = UiArg<kFrMsgQueryBase>(value)) {
-            q->baseProc = CtlTextProc;
+            q->baseProc = base;
             q->baseParam = q->param;
         }
     return FrDefProc(msg, value, out);
 }
+}  // namespace act_create
+
+uintptr_t ActPageLabelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return act_create::PageControlProc(msg, value, out, CtlTextProc);
+}
 
 uintptr_t ActPageEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgQueryBase)
-        if (FrProcQuery *q = UiArg<kFrMsgQueryBase>(value)) {
-            q->baseProc = UiCtlEditProc;
-            q->baseParam = q->param;
-        }
-    return FrDefProc(msg, value, out);
+    return act_create::PageControlProc(msg, value, out, UiCtlEditProc);
 }
 
 uintptr_t ActPageBackdropProc(const FrameMsg *msg, uintptr_t value, void *out) {
