@@ -538,6 +538,10 @@ uintptr_t UiBtnLabelProc(const FrameMsg *msg, uintptr_t value, void *out, uint32
     return FrDefProc(msg, value, out);
 }
 
+uintptr_t UiStepTitleProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return ui_charcreate::TitleProc(msg, value, out);
+}
+
 uint32_t CrSlotOrderInsert(const uint8_t *old, uint32_t oldLength, const char16_t *const *names, uint32_t count,
                            const char16_t *newName, int32_t slot, uint8_t *out, uint32_t capacity) {
     // A slot byte is read back signed and one above the slot.

@@ -248,3 +248,7 @@ VD_UI_PAYLOAD(kCrTitleMsgText, const char16_t *)
 // text as its creation value. A button class is a procedure that calls it
 // with its text (the creation steps, the account wizards, the load screen).
 uintptr_t UiBtnLabelProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t textId, uint32_t style);
+// "StateTitle": the step screens' title banner (the title banner skin over
+// text 348, style 0x24000); the step's title comes as its message 76
+// (kCrTitleMsgText). The creation steps and the account wizards show it.
+uintptr_t UiStepTitleProc(const FrameMsg *msg, uintptr_t value, void *out);

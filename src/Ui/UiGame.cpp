@@ -29,6 +29,7 @@
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/UiCharCreateApi.h"
+#include "Ui/UiAccountApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiGameApi.h"
 #include "Ui/UiInt.h"
@@ -99,8 +100,8 @@ uintptr_t EmptyScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
 // made by the message dialogs and have no row.
 FrProc g_screenProcs[kUiGameChildCount] = {
     UiLoadScreenProc, // 0 load screen
-    EmptyScreenProc,  // 1 account creation wizard
-    EmptyScreenProc,  // 2 account management wizard
+    ActCreateWizardProc,  // 1 account creation wizard
+    ActEditWizardProc,    // 2 account management wizard
     CharCreateFrameProc,  // 3 character creation
     EmptyScreenProc,  // 4 store
     // 5 pre-game: UiPregameFrameProc, once the log-in screen replaces the
@@ -108,7 +109,7 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     // map view, the scene would paint its clear colour over them.
     EmptyScreenProc,
     EmptyScreenProc,  // 6 game view
-    EmptyScreenProc,  // 7 concise skill text offer
+    ActDlgConciseSkillTextOffer,  // 7 concise skill text offer
     DlgNetCancelProc, // 8 network cancel
     nullptr,          // 9 reconnect (UiReconnectProc: ScreenProc)
     nullptr,          // 10 reconnect after login

@@ -34,6 +34,60 @@ FORMS = [
     ("ActDlgAuth", (400, 300), [
         ("TxtTitle", 10, 10, 380, 20, "LT"), ("CtlLogin", 10, 34, 380, 210, "LT"),
         ("BtnLogin", 80, 256, 110, 28, "T"), ("BtnCancel", 210, 256, 110, 28, "T")]),
+    # The account creation wizard: its steps over the band, the choice page,
+    # the e-mail and password page and the address page.
+    ("ActCreate-Base", (1024, 768), [
+        ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
+        ("Login", 212, 80, 600, 540, "T"), ("Address", 212, 80, 600, 540, "T"), ("Email", 212, 80, 600, 540, "T"),
+        ("BtnCancel", 16, 724, 140, 28, "LB"), ("BtnPrev", 16, 724, 140, 28, "LB"),
+        ("BtnNext", 868, 724, 140, 28, "RB"), ("BtnCreate", 868, 724, 140, 28, "RB")]),
+    ("ActCreate-CreateLogin", (600, 540), [
+        ("ImgBanner", 44, 20, 512, 64, "T"), ("CreateHeader", 24, 100, 552, 24, "LT"),
+        ("BorderCreate", 16, 130, 568, 120, "LT"), ("BtnCreate", 40, 160, 300, 28, "LT")]),
+    ("ActCrEmail", (600, 540), [
+        ("EmailPolicyText", 24, 16, 552, 40, "LT"), ("EmailExplain", 24, 60, 552, 40, "LT"),
+        ("Border", 16, 104, 568, 300, "LT"),
+        ("EmailText", 24, 112, 300, 18, "LT"), ("EmailEdit", 24, 132, 300, 24, "LT"),
+        ("ErrorEmailImg", 332, 128, 32, 32, "LT"), ("ErrorEmail", 368, 132, 200, 24, "LT"),
+        ("EmailVerifyText", 24, 172, 300, 18, "LT"), ("EmailVerifyEdit", 24, 192, 300, 24, "LT"),
+        ("ErrorEmailVerifyImg", 332, 188, 32, 32, "LT"), ("ErrorEmailVerify", 368, 192, 200, 24, "LT"),
+        ("PasswordText", 24, 232, 300, 18, "LT"), ("PasswordEdit", 24, 252, 300, 24, "LT"),
+        ("ErrorPasswordImg", 332, 248, 32, 32, "LT"), ("ErrorPassword", 368, 252, 200, 24, "LT"),
+        ("PasswordVerifyText", 24, 292, 300, 18, "LT"), ("PasswordVerifyEdit", 24, 312, 300, 24, "LT"),
+        ("ErrorPasswordVerifyImg", 332, 308, 32, 32, "LT"), ("ErrorPasswordVerify", 368, 312, 200, 24, "LT")]),
+    ("ActCrAddress", (600, 540), [
+        ("AddressExplainText", 24, 16, 552, 40, "LT"), ("Border", 16, 60, 568, 380, "LT"),
+        ("NameFirstText", 24, 68, 260, 18, "LT"), ("NameFirstEdit", 24, 88, 260, 24, "LT"),
+        ("NameLastText", 300, 68, 260, 18, "LT"), ("NameLastEdit", 300, 88, 260, 24, "LT"),
+        ("Address1Text", 24, 124, 536, 18, "LT"), ("Address1Edit", 24, 144, 536, 24, "LT"),
+        ("Address2Text", 24, 180, 536, 18, "LT"), ("Address2Edit", 24, 200, 536, 24, "LT"),
+        ("CityText", 24, 236, 260, 18, "LT"), ("CityEdit", 24, 256, 260, 24, "LT"),
+        ("PostalText", 300, 236, 140, 18, "LT"), ("PostalEdit", 300, 256, 140, 24, "LT"),
+        ("CountryText", 24, 292, 260, 18, "LT"), ("CountryDroplist", 24, 312, 260, 24, "LT"),
+        ("ErrorAddressImg", 24, 352, 32, 32, "LT"), ("ErrorAddress", 60, 356, 500, 24, "LT")]),
+    # The account management wizard: the menus by account type and the page
+    # without one.
+    ("ActEdit-TypeDefault", (1024, 768), [
+        ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
+        ("Border", 212, 80, 600, 400, "T"), ("TypeExplainText", 232, 96, 560, 100, "T"),
+        ("TypeAccountNameBtn", 252, 210, 300, 28, "T"), ("TypePasswordBtn", 252, 250, 300, 28, "T"),
+        ("TypeAddressBtn", 252, 290, 300, 28, "T"), ("LumigateExplain", 232, 340, 560, 60, "T"),
+        ("BtnCancel", 16, 724, 140, 28, "LB"), ("BtnNext", 868, 724, 140, 28, "RB")]),
+    ("ActEdit-TypeHxCoin", (1024, 768), [
+        ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
+        ("Border", 212, 80, 600, 400, "T"), ("TypeExplainText", 232, 96, 560, 100, "T"),
+        ("TypePasswordBtn", 252, 250, 300, 28, "T"), ("TypeAddressBtn", 252, 290, 300, 28, "T"),
+        ("LumigateExplain", 232, 340, 560, 60, "T"),
+        ("BtnCancel", 16, 724, 140, 28, "LB"), ("BtnNext", 868, 724, 140, 28, "RB")]),
+    ("ActEdit-TypeLumigate", (1024, 768), [
+        ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
+        ("Border", 212, 80, 600, 400, "T"), ("TypeExplainText", 232, 96, 560, 100, "T"),
+        ("TypePasswordBtn", 252, 250, 300, 28, "T"), ("TypeAddressBtn", 252, 290, 300, 28, "T"),
+        ("LumigateExplain", 232, 340, 560, 60, "T"),
+        ("BtnCancel", 16, 724, 140, 28, "LB"), ("BtnNext", 868, 724, 140, 28, "RB")]),
+    ("ActEdit-Base", (1024, 768), [
+        ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
+        ("Border", 212, 80, 600, 400, "T"), ("BtnCancel", 16, 724, 140, 28, "LB")]),
 ]
 
 

@@ -219,6 +219,13 @@ uintptr_t UiArtMarkerProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+uintptr_t UiArtBandProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgDraw)
+        if (const FrDrawParams *d = UiArg<kFrMsgDraw>(value))
+            UiArtDrawBand(msg->frame, d->width, nullptr);
+    return FrDefProc(msg, value, out);
+}
+
 uintptr_t UiArtPanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgInsets:

@@ -29,6 +29,9 @@ uint32_t UiArtBorderImage(uint32_t first, uint32_t second);
 void UiArtDrawBand(HFrame frame, float width, HGrModel *out);
 // The same band with its lower edge at bottom (a screen's header band).
 void UiArtDrawBandAt(HFrame frame, float width, float bottom, HGrModel *out);
+// A frame that draws the band along its lower edge on message 8 (the
+// account wizards' "BottomBar").
+uintptr_t UiArtBandProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The load screen's decoration strip: a flat model 128 high along the
 // rectangle's upper edge whose end pieces are 384 wide (half the width
