@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Frame/FrNames.h"
 #include "App/ParamApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
@@ -931,6 +932,9 @@ uintptr_t CUiPregame::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void 
 }  // namespace
 
 uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the frame.
+    static const bool named = (FrNameProc(UiPregameFrameProc, "UiPregame"), true);
+    (void)named;
     return CtlInstanceProc<CUiPregame>(msg, value, out);
 }
 

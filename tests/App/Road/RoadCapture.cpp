@@ -80,6 +80,18 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
     return out;
 }
 
+std::vector<std::string> RoadPlayArgs(const std::string &character) {
+    return {"-windowed", "-nosound", "-email=" + kRoadAccount, "-password=" + kRoadPassword, "-character=" + character};
+}
+
+std::string RoadEnterAtSelect(RoadContext &road) {
+    const std::string path = road.root + "/enter-at-select.input";
+    if (!fs::exists(path))
+        std::ofstream(path, std::ios::binary) << "# Enter at character select plays the current character\n"
+                                                 "UiCharSelect+5 key Return\n";
+    return "VD_INPUT=" + path;
+}
+
 void RoadCheckDevice(RoadContext &road, const RoadRun &run, RoadDevice device) {
     const std::string mark = "graphics device: ";
     const std::string want = device == RoadDevice::Gl ? "OpenGL" : "software";
