@@ -10,6 +10,7 @@
 // brings it.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Engine/Frame/FrNames.h"
 #include "App/ParamApi.h"
@@ -468,6 +469,17 @@ public:
         if (shownSlot == i)
             shownSlot = -1;
     }
+    // The roster's names as the road reads them, at every change.
+    void LogRoster() const {
+        std::string names;
+        for (uint32_t i = 0; i < roster.count; ++i) {
+            char utf8[4 * kUiPregameNameUnits] = {};
+            StrToUtf8(utf8, roster.data[i].name, sizeof utf8);
+            names += (names.empty() ? "" : ", ") + std::string(utf8);
+        }
+        LogPrintf(1, "Ui: roster %s", names.c_str());
+    }
+
     void Rename(const UiPregameRename *r) {
         if (!r)
             return;
@@ -712,15 +724,18 @@ public:
                 break;
             case kUiPregameSelectAdd:
                 Add(reinterpret_cast<const UiPregameCharAdd *>(n->data));
+                LogRoster();
                 break;
             case kUiPregameSelectCreate:
                 OpenPlayStyle(uint32_t(n->data));
                 break;
             case kUiPregameSelectEmpty:
                 Empty();
+                LogRoster();
                 break;
             case kUiPregameSelectRemove:
                 Remove(reinterpret_cast<const char16_t *>(n->data));
+                LogRoster();
                 break;
             case kUiPregameSelectLogout:
                 ReturnToLogin();
@@ -730,6 +745,7 @@ public:
                 break;
             case kUiPregameSelectRename:
                 Rename(reinterpret_cast<const UiPregameRename *>(n->data));
+                LogRoster();
                 break;
             case 14:
                 forward(12, n->data);
