@@ -540,6 +540,7 @@ void GameFrame::OnAgentReported() {
 }
 
 void GameFrame::OnGameLeave(uint32_t reason) {
+    LogPrintf(reason > 1 ? 2 : 1, "Ui: the game ended (status %u)", reason);
     Destroy(kUiGameView);
     Call(S().stopDistrictCounts);
     PlayCleanup();

@@ -243,11 +243,12 @@ public:
         if (pedestal)
             ModelSetPosition(pedestal, standPos, standDir);
 
-        // The machine passes the account name (a string, maybe empty) or
-        // nothing: the first unit tells, and reading no further never runs
-        // past an empty name.
-        const uint32_t first = param ? *reinterpret_cast<const char16_t *>(param) : 0;
-        if (first)
+        // The machine passes the account name (a string, maybe empty) when it
+        // opens the log-in, nothing when the player stays logged in: an empty
+        // name (no account stored yet, the first start) still shows the
+        // log-in, which a character select without an account could never
+        // leave.
+        if (param)
             CreatePage(kUiPregameChildLogin, param);
         else
             ShowSelect();
@@ -473,8 +474,11 @@ public:
     void LogRoster() const {
         std::string names;
         for (uint32_t i = 0; i < roster.count; ++i) {
-            char utf8[4 * kUiPregameNameUnits] = {};
-            StrToUtf8(utf8, roster.data[i].name, sizeof utf8);
+            // A name may fill its 20 units without a terminator.
+            char16_t name[kUiPregameNameUnits + 1] = {};
+            memcpy(name, roster.data[i].name, sizeof roster.data[i].name);
+            char utf8[4 * (kUiPregameNameUnits + 1)] = {};
+            StrToUtf8(utf8, name, sizeof utf8);
             names += (names.empty() ? "" : ", ") + std::string(utf8);
         }
         LogPrintf(1, "Ui: roster %s", names.c_str());

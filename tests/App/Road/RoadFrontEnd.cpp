@@ -63,7 +63,7 @@ void FrontEnd(RoadContext &road) {
                                                base + "game.png"};
     for (const std::string &p : pictures)
         fs::remove(p);
-    const std::string capture = "UiCharSelect+10:" + pictures[0] + ",UiLoadScreen+1:" + pictures[1] + "," +
+    const std::string capture = "UiCharSelect+3:" + pictures[0] + ",UiLoadScreen+1:" + pictures[1] + "," +
                                 RoadGameFrame(3) + ":" + pictures[2];
     std::vector<std::string> args = RoadPlayArgs();
     printf("   -- headless, the automatic log-in and Enter at character select: Vd");

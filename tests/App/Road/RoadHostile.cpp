@@ -57,8 +57,8 @@ void Hostile(RoadContext &road) {
         return;
     }
     HostileRun(road, "random, flood, malformed", "random=80@1000,flood=0x5e:5000@20000,malformed=45000,seed=134",
-               "Game: the game server's connection ended");
-    HostileRun(road, "closed", "close=3000", "Game: the game server's connection ended");
+               "Ui: the game ended (status");
+    HostileRun(road, "closed", "close=3000", "Ui: the game ended (status");
     // The world's own game again for whatever comes after.
     RoadCheck(road, RoadPeerSay(road, "hostile ", "hostile ") == "hostile ready", "the world's game plays again");
     RoadPrintCounts(road);

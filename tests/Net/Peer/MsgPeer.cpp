@@ -306,9 +306,7 @@ MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
 MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record) { return {MsgPeerStep::kAwait, code, std::move(record), 0}; }
 MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond) {
-    MsgPeerStep step{MsgPeerStep::kRespond};
-    step.respond = std::move(respond);
-    return step;
+    return {MsgPeerStep::kRespond, 0, {}, 0, 0, std::move(respond)};
 }
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
     return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
