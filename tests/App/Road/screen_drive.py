@@ -6,8 +6,9 @@ Arguments: the display, Vd's process id, the frame tree of a capture of the
 log-in screen (its JSON: the account field is the frame whose procedures
 name "ActCtlLoginAccountField", in pixels from the window's top left), the
 layout for setxkbmap ("us", "fr"), the account and the password.
-It sets the layout, clicks the account field, types the account, presses
-Tab, types the password and presses Return. What the program made of it is
+It sets the layout, clicks the account field, empties it (End, then
+BackSpace), types the account, presses Tab, types the password and presses
+Return. What the program made of it is
 in its log (the caller checks the login and character select).
 
 Prints one line per check, "ok   <what>" or "FAIL <what>", on standard
@@ -59,8 +60,10 @@ def main():
     time.sleep(0.3)
     xdotool(display, "click", "1")
     time.sleep(0.5)
-    steps = [("type", "--delay", "60", account), ("key", "Tab"), ("type", "--delay", "60", password),
-             ("key", "Return")]
+    # The field may hold the account an earlier start remembered: emptied
+    # first, as a user would.
+    steps = [("key", "End"), ("key", "--repeat", "64", "BackSpace"), ("type", "--delay", "60", account),
+             ("key", "Tab"), ("type", "--delay", "60", password), ("key", "Return")]
     for step in steps:
         ran = xdotool(display, *step)
         check(ran.returncode == 0, "xdotool %s" % " ".join(step[:1] + step[-1:] if step[0] == "key" else
