@@ -47,6 +47,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Game/Chat/ChatWndApi.h"
 #include "Game/View/GvApi.h"
 #include "Main/Diag.h"
 #include "Main/MainApi.h"
@@ -301,6 +302,21 @@ uint32_t MainGameServerAddress(char16_t *out, uint32_t units) {
     return 1;
 }
 
+// The friend table and the chat (the chat stand-in's frame) live while the
+// screens do, beside the mission client's part of the game.
+uint32_t g_chat = 0;
+
+void FrontEndStart() {
+    g_chat = ChatWndBegin();
+    MsCliGameAttach();
+}
+
+void FrontEndStop() {
+    MsCliGameDetach();
+    ChatWndEnd(g_chat);
+    g_chat = 0;
+}
+
 }  // namespace
 
 void MainRegisterViewHooks() {
@@ -320,26 +336,15 @@ void MainRegisterFrontEndHooks() {
     UiContextRegister(kUiContextDistrictCounts,
                       UiContextHooks{UiDistrictCountsCreate, UiDistrictCountsReset, UiDistrictCountsDestroy});
 
-    // The screen state machine's calls into the client modules. Until the
-    // log-in screens and the game view land, the game scene logs in, loads
-    // the map, keeps the chat and leaves the game itself: what it does stays
-    // empty here, so nothing is done twice, and so does what no module
-    // offers yet.
+    // The screen state machine's calls into the client modules.
     static constexpr UiGameServices kGame = {
-        // The game scene attaches and detaches the mission client and starts
-        // the friend table with its chat.
-        .frontEndStart = nullptr,
-        .frontEndStop = nullptr,
-        // The friend table is the chat stand-in's, which reports the status
-        // at its end: the machine's one call today, on leaving, would
-        // report it a second time.
-        .setFriendStatus = nullptr,
+        .frontEndStart = FrontEndStart,
+        .frontEndStop = FrontEndStop,
+        .setFriendStatus = FriendSetMyStatus,
         .setAccountName = MainSetAccountName,
         .getAccountName = MsCliGetParkedText,
         .startBlock = UiGetStartBlock,
-        // The map view and the game scene load their maps before the screens
-        // know: the check would warn on every map-view start.
-        .isMapLoaded = nullptr,
+        .isMapLoaded = GvGameMapLoaded,
         .getMapId = MsCliGetMapId,
         .getBaseMapId = MsCliGetBaseMapId,
         .getInstanceType = MsCliGetInstanceType,
@@ -374,7 +379,7 @@ void MainRegisterFrontEndHooks() {
         .resetChapterMasks = MsCliResetChapterMasks,
         .partyTravel = MainPartyTravel,
         .logout = GcLogout,
-        // The game scene's chat stand-in keeps the chat log.
+        // The chat stand-in keeps the chat log while the screens live.
         .closeChatLog = nullptr,
         .applyAccount = MainApplyAccount,
         .loginHasReconnect =
@@ -391,17 +396,16 @@ void MainRegisterFrontEndHooks() {
         .sendSummary = MainSendSummary,
         .getSummaryFacts = MainSummaryFacts,
         .guildHallKey = MainGuildHallKey,
-        // The download mode switch stays off while nothing pumps the
-        // downloader in the game: a switched mode would hold the game
-        // scene's requests in a batch nobody sends.
-        .setDownloadMode = nullptr,
+        // The root pumps the downloader each frame, which sends the batch
+        // a switched mode holds.
+        .setDownloadMode = DnSetMode,
         .cancelDownloads = DnCancelAll,
         .cancelBackgroundDownloads = nullptr,
         // The connection indicators' background download display.
         .setDownloadDisplay = UiIndicatorSetDownloadAllowed,
-        // The game scene loads and releases the map.
-        .loadMap = nullptr,
-        .releaseMap = nullptr,
+        // The game view draws the map the machine loads.
+        .loadMap = GvGameLoadMap,
+        .releaseMap = GvGameReleaseMap,
         // Leaving the game forgets the counts no list asked for lately.
         .stopDistrictCounts = UiDistrictCountsPurge,
         .getFlagPref = PrefGetFlag,
@@ -412,12 +416,11 @@ void MainRegisterFrontEndHooks() {
     };
     UiGameSetServices(&kGame);
     // The root's services. The program drives the sound update and the text
-    // pump each frame already, and the game scene's chat stand-in keeps the
-    // chat log: those members stay empty, so nothing runs twice.
+    // pump each frame already, and the chat stand-in keeps the chat log and
+    // its lines: those members stay empty, so nothing runs twice.
     static constexpr UiRootServices kRoot = {
-        // The downloader's pump goes with its mode switch: in mode 0 nothing
-        // waits in a batch and the file cache's timer runs the archive writer.
-        .downloadPump = nullptr,
+        // The batch the machine's download mode holds goes out each frame.
+        .downloadPump = [] { DnPump(); },
         .textAdvance = nullptr,
         .accountPump = GcRequestPump,
         .soundUpdate = nullptr,
@@ -427,7 +430,8 @@ void MainRegisterFrontEndHooks() {
         .setDownloadDisplay = UiIndicatorSetDownloadAllowed,
         .chatLogOpen = nullptr,
         .chatLogClose = nullptr,
-        .chatLogPlayBegun = nullptr,
+        // Play has begun: whispers that waited are shown.
+        .chatLogPlayBegun = ChatWndPlayBegun,
         .chatLogWrite = nullptr,
         // The chat edit line's names follow the guild and the party.
         .chatEditNotify = [](uint32_t, uintptr_t) { CtChatNamesRefresh(); },

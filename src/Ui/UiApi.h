@@ -131,6 +131,9 @@ uint32_t UiCaptureFrame(uint32_t frame, const char *note);
 void UiCaptureEnd();
 // 1 when VD_CAPTURE asked for a capture (after UiCaptureBegin).
 uint32_t UiCaptureRequested();
+// 1 when UiCaptureFrame(frame) will take a picture (a name trigger counts
+// from the frame its name was first seen at, this one's end included).
+uint32_t UiCaptureDue(uint32_t frame);
 // The frame of the next capture, once known; 0 without one.
 uint32_t UiCaptureFrameAsked();
 

@@ -240,6 +240,16 @@ uint32_t UiCaptureRequested() {
     return g_seams.captures.empty() ? 0 : 1;
 }
 
+uint32_t UiCaptureDue(uint32_t frame) {
+    if (g_seams.captures.empty())
+        return 0;
+    LookForNames(frame);
+    for (const PendingCapture &c : g_seams.captures)
+        if (!c.done && Due(c.item.at, frame))
+            return 1;
+    return 0;
+}
+
 uint32_t UiCaptureFrameAsked() {
     uint32_t next = 0;
     for (const PendingCapture &c : g_seams.captures) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Frame/FrNames.h"
 #include "App/PrefApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
@@ -1018,6 +1019,9 @@ void UiChSlotOrderStoreBytes(const uint8_t *source, uint32_t length) {
 }
 
 uintptr_t UiChSelectFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the frame.
+    static const bool named = (FrNameProc(UiChSelectFrameProc, ui_chselect::CharSelect::kProcName), true);
+    (void)named;
     return ui_chselect::CharSelectProc(msg, value, out);
 }
 

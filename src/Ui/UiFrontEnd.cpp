@@ -51,8 +51,7 @@ struct UiState {
     bool started;
     bool root;
     bool devicePassed;     // the steps after the adapter check ran
-    bool mapView;          // the map view stands in for the start-up screen
-    uint32_t startScreen;  // its frame while it shows
+    bool mapView;          // the map view stands in for the screens
     HFrame rootFrame;
     UiStartCamera camera;  // read at start, for the game camera
     MainStartBlock block;  // holds the password: wiped at the stop
@@ -149,17 +148,14 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     const FileIdName forms(kFormFileId);
     FrFormLoadFile(forms.name);
 
-    // What the game window shows meanwhile. The option "map" shows that map
-    // in place of the start-up screen. With "email", "password" and
-    // "character" (the start block holds them; only the password must come
-    // from the options) the registered game scene logs in and enters the
-    // game in its place.
+    // The option "map" shows that map in place of the screens; else the
+    // screens, which the root builds next, serve the captures and the input
+    // script.
     const char16_t *map = ParamGetString(kParamMap);
-    const bool game = GvGetGameScene() && g_ui.block.email[0] && g_ui.block.password[0] && g_ui.block.character[0];
-    g_ui.mapView = game || (map && *map);
+    g_ui.mapView = map && *map;
     if (!g_ui.mapView)
-        g_ui.startScreen = UiStartScreenBegin();
-    else if (game ? !GvMapViewBeginGame(&g_ui.block) : !GvMapViewBegin(map))
+        UiCaptureBegin();
+    else if (!GvMapViewBegin(map))
         EvtQuit();
     return 1;
 }
@@ -168,10 +164,10 @@ void UiStop() {
     if (g_ui.started && g_ui.devicePassed) {
         if (g_ui.mapView)
             GvMapViewEnd();
-        else if (g_ui.startScreen)
-            UiStartScreenEnd(g_ui.startScreen);
         if (g_ui.rootFrame)
             FrDestroy(g_ui.rootFrame);
+        if (!g_ui.mapView)
+            UiCaptureEnd();
         CtlTextMlSetBullet(nullptr, nullptr, nullptr, nullptr, nullptr);
         EvtUnregister(kEvtDeviceError, UiOnDriverError);
         EvtUnregister(kEvtTick, UiTickHandler);
@@ -192,6 +188,10 @@ void UiCreateRoot() {
         return;
     g_ui.rootFrame = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
     FrSetForm(g_ui.rootFrame, u"SCREEN");
+}
+
+uint32_t UiMapViewShown() {
+    return g_ui.mapView ? 1 : 0;
 }
 
 uint32_t UiHasRoot() {

@@ -12,6 +12,7 @@
 // server would refuse.
 #include <cstring>
 
+#include "App/EvtApi.h"
 #include "App/MainBlock.h"
 #include "App/PrefApi.h"
 #include "App/UiMsgApi.h"
@@ -22,6 +23,7 @@
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Crypt/CptApi.h"
+#include "Game/View/GvApi.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlApi.h"
@@ -34,6 +36,7 @@
 #include "Ui/UiGameApi.h"
 #include "Ui/UiInt.h"
 #include "Ui/UiLoadScreenApi.h"
+#include "Ui/UiPregameApi.h"
 
 namespace ui_game {
 
@@ -104,11 +107,8 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     ActEditWizardProc,    // 2 account management wizard
     CharCreateFrameProc,  // 3 character creation
     EmptyScreenProc,  // 4 store
-    // 5 pre-game: UiPregameFrameProc, once the log-in screen replaces the
-    // start-up screen. Made by the root after the start-up screen and the
-    // map view, the scene would paint its clear colour over them.
-    EmptyScreenProc,
-    EmptyScreenProc,  // 6 game view
+    UiPregameFrameProc,  // 5 pre-game
+    GvLeastViewProc,  // 6 game view: its least form until the game view frame
     ActDlgConciseSkillTextOffer,  // 7 concise skill text offer
     DlgNetCancelProc, // 8 network cancel
     nullptr,          // 9 reconnect (UiReconnectProc: ScreenProc)
@@ -165,6 +165,23 @@ constexpr UiMsg kMessages[] = {
 };
 static_assert(std::size(kMessages) == 20);
 
+// The screen-state answer's names (the pre-game answers its page code), as
+// the program logs each change: the road follows the screens by them.
+const char *ScreenName(uint32_t state) {
+    switch (state) {
+    case kUiScreenAccountWizard: return "account-wizard";
+    case kUiPregamePageLogin: return "log-in";
+    case kUiPregamePageSelect: return "character-select";
+    case kUiPregamePagePlayStyle: return "play-style";
+    case kUiScreenCharCreate: return "character-create";
+    case kUiScreenStore: return "store";
+    case kUiScreenLoad: return "load-screen";
+    case kUiScreenGame: return "game";
+    case kUiScreenGameLeaving: return "game-leaving";
+    default: return "none";
+    }
+}
+
 bool KeyIsZero(const uint8_t key[16]) {
     for (uint32_t i = 0; i < 16; ++i) {
         if (key[i])
@@ -190,6 +207,7 @@ public:
             LogPrintf(2, "UiGame: a map was loaded when the screens started");
         for (UiMsg code : kMessages)
             FrRegisterMsg(frame, code);
+        FrRegisterMsg(frame, kFrMsgRenderDone);
         if (const MainStartBlock *block = Ask<const MainStartBlock *>(nullptr, S().startBlock))
             Call(S().setAccountName, static_cast<const char16_t *>(block->email));
         OpenPregameWithLogin();
@@ -212,6 +230,24 @@ public:
             Call(S().cancelBackgroundDownloads);
         m_switching = false;
         FrUnregisterMsg(frame, kFrMsgTick);
+    }
+
+    // Each frame's end: a change of screen is logged, and the screens serve
+    // the road's captures and input script (the game view's state lines
+    // with a captured frame).
+    void OnRenderDone() {
+        ++m_frames;
+        const uint32_t state = ScreenState();
+        if (state != m_loggedState || !m_loggedAny)
+            LogPrintf(1, "Ui: screen %s", ScreenName(state));
+        m_loggedState = state;
+        m_loggedAny = true;
+        if (UiCaptureDue(m_frames))
+            GvGameNote(m_frames);
+        if (UiCaptureFrame(m_frames, "") && !m_quitting) {
+            m_quitting = true;
+            EvtQuit();
+        }
     }
 
     void OnNotifyChild(FrNotifyRecord &n) override;
@@ -265,6 +301,23 @@ private:
         EnableBusyScreens(0);
     }
 
+    uint32_t ScreenState() const {
+        if (Live(kUiGameCharCreate))
+            return kUiScreenCharCreate;
+        if (Live(kUiGameStore))
+            return kUiScreenStore;
+        if (Live(kUiGameView))
+            return (flags & kFlagLeaving) ? kUiScreenGameLeaving : kUiScreenGame;
+        if (Live(kUiGameLoadScreen))
+            return kUiScreenLoad;
+        if (Live(kUiGameAccountManage))
+            return kUiScreenAccountWizard;
+        uint32_t state = kUiScreenNone;
+        if (Live(kUiGamePregame))
+            FrSendMsg(Child(kUiGamePregame), kUiPregameMsgScreenState, 0, &state);
+        return state;
+    }
+
     void OpenPregameWithLogin();
     void ReturnToPregame();
     void Logout();
@@ -290,6 +343,10 @@ private:
     uint32_t m_mode = 0;
     uint32_t m_ticks = 0;
     bool m_switching = false;
+    uint32_t m_frames = 0;  // frames drawn
+    uint32_t m_loggedState = kUiScreenNone;
+    bool m_loggedAny = false;
+    bool m_quitting = false;
 };
 
 void GameFrame::OpenPregameWithLogin() {
@@ -483,6 +540,7 @@ void GameFrame::OnAgentReported() {
 }
 
 void GameFrame::OnGameLeave(uint32_t reason) {
+    LogPrintf(reason > 1 ? 2 : 1, "Ui: the game ended (status %u)", reason);
     Destroy(kUiGameView);
     Call(S().stopDistrictCounts);
     PlayCleanup();
@@ -838,20 +896,7 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(state, "UiGame: a screen-state query without its answer");
         if (!state)
             return true;
-        if (Live(kUiGameCharCreate))
-            *state = kUiScreenCharCreate;
-        else if (Live(kUiGameStore))
-            *state = kUiScreenStore;
-        else if (Live(kUiGameView))
-            *state = (flags & kFlagLeaving) ? kUiScreenGameLeaving : kUiScreenGame;
-        else if (Live(kUiGameLoadScreen))
-            *state = kUiScreenLoad;
-        else if (Live(kUiGameAccountManage))
-            *state = kUiScreenAccountWizard;
-        else if (Live(kUiGamePregame))
-            FrSendMsg(Child(kUiGamePregame), kUiPregameMsgScreenState, 0, state);
-        else
-            *state = kUiScreenNone;
+        *state = ScreenState();
         return true;
     }
     case UI_MSG_TRAVEL_MAP_549: {

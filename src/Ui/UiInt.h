@@ -82,6 +82,9 @@ void UiFramesEnd();
 // Hands the text system the text string files of every language row and
 // the fetch callback that asks the content downloader for a missing one.
 void UiTextBegin();
+// 1 while the map view (the option "map") stands in for the screens: the
+// root then makes no "Game" frame.
+uint32_t UiMapViewShown();
 uint32_t UiStartScreenBegin();
 void UiStartScreenEnd(uint32_t screen);
 // A page's frame of the screen (kUiStartPage...), 0 when none.

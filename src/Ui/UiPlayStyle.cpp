@@ -2,6 +2,7 @@
 // or a player-versus-player character, as two cards of the card-select
 // control. A style the account's content does not allow shows a grey card
 // and, while hovered, a fading explanation.
+#include "Engine/Frame/FrNames.h"
 #include "Base/files/File.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -151,6 +152,9 @@ private:
 }  // namespace ui_play_style
 
 uintptr_t UiPlayStyleProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the frame.
+    static const bool named = (FrNameProc(UiPlayStyleProc, ui_play_style::CUiPlayStyle::kProcName), true);
+    (void)named;
     return UiCtlInstance<ui_play_style::CUiPlayStyle>::Proc(msg, value, out);
 }
 

@@ -10,7 +10,9 @@
 // brings it.
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "Engine/Frame/FrNames.h"
 #include "App/ParamApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
@@ -241,11 +243,12 @@ public:
         if (pedestal)
             ModelSetPosition(pedestal, standPos, standDir);
 
-        // The machine passes the account name (a string, maybe empty) or
-        // nothing: the first unit tells, and reading no further never runs
-        // past an empty name.
-        const uint32_t first = param ? *reinterpret_cast<const char16_t *>(param) : 0;
-        if (first)
+        // The machine passes the account name (a string, maybe empty) when it
+        // opens the log-in, nothing when the player stays logged in: an empty
+        // name (no account stored yet, the first start) still shows the
+        // log-in, which a character select without an account could never
+        // leave.
+        if (param)
             CreatePage(kUiPregameChildLogin, param);
         else
             ShowSelect();
@@ -467,6 +470,20 @@ public:
         if (shownSlot == i)
             shownSlot = -1;
     }
+    // The roster's names as the road reads them, at every change.
+    void LogRoster() const {
+        std::string names;
+        for (uint32_t i = 0; i < roster.count; ++i) {
+            // A name may fill its 20 units without a terminator.
+            char16_t name[kUiPregameNameUnits + 1] = {};
+            memcpy(name, roster.data[i].name, sizeof roster.data[i].name);
+            char utf8[4 * (kUiPregameNameUnits + 1)] = {};
+            StrToUtf8(utf8, name, sizeof utf8);
+            names += (names.empty() ? "" : ", ") + std::string(utf8);
+        }
+        LogPrintf(1, "Ui: roster %s", names.c_str());
+    }
+
     void Rename(const UiPregameRename *r) {
         if (!r)
             return;
@@ -711,15 +728,18 @@ public:
                 break;
             case kUiPregameSelectAdd:
                 Add(reinterpret_cast<const UiPregameCharAdd *>(n->data));
+                LogRoster();
                 break;
             case kUiPregameSelectCreate:
                 OpenPlayStyle(uint32_t(n->data));
                 break;
             case kUiPregameSelectEmpty:
                 Empty();
+                LogRoster();
                 break;
             case kUiPregameSelectRemove:
                 Remove(reinterpret_cast<const char16_t *>(n->data));
+                LogRoster();
                 break;
             case kUiPregameSelectLogout:
                 ReturnToLogin();
@@ -729,6 +749,7 @@ public:
                 break;
             case kUiPregameSelectRename:
                 Rename(reinterpret_cast<const UiPregameRename *>(n->data));
+                LogRoster();
                 break;
             case 14:
                 forward(12, n->data);
@@ -931,6 +952,9 @@ uintptr_t CUiPregame::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void 
 }  // namespace
 
 uintptr_t UiPregameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the frame.
+    static const bool named = (FrNameProc(UiPregameFrameProc, "UiPregame"), true);
+    (void)named;
     return CtlInstanceProc<CUiPregame>(msg, value, out);
 }
 

@@ -323,8 +323,12 @@ public:
         FrCreate(frame, kStyleBtnExit, kChildBtnExit, UiArtWindowButtonProc, 0, u"BtnExit");
         FrCreate(frame, kStyleBtnRestore, kChildBtnRestore, UiArtWindowButtonProc, 0, u"BtnRestore");
         FrCreate(frame, kStyleBtnMin, kChildBtnMin, UiArtWindowButtonProc, 0, u"BtnMin");
-        if (const HFrame game = FrCreate(frame, kFrStyleFillParent, kChildGame, UiGameFrameProc, 0, u"Game"))
-            FrSetOrder(game, -1);
+        // The map view (the option "map") stands in for the screens, whose
+        // pre-game would paint over it.
+        if (!UiMapViewShown()) {
+            if (const HFrame game = FrCreate(frame, kFrStyleFillParent, kChildGame, UiGameFrameProc, 0, u"Game"))
+                FrSetOrder(game, -1);
+        }
         FrPushProc(frame, UiCtlInstance<RootDialogs>::Proc, 0);
         FrSetForm(frame, u"UiRoot");
         // 7.

@@ -30,6 +30,8 @@
 #include "TestSupport/TestSupport.h"
 #include "Text/TextApi.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
 
 namespace {
 
@@ -453,6 +455,9 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EnvScope hosts("VD_HOSTS", dir.Path() + "/hosts");
     InResetForTest();
     MainInitInstaller();
+    // The screens' pre-game needs the client modules this start does not
+    // register: its row stays an empty frame.
+    UiGameSetScreenProcForTest(kUiGamePregame, FrDefProc);
     // An installation whose recorded region is out of range.
     OsRegKey *product = OsRegCreateKey(kOsRegCurrentUser, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
     OsRegWriteString(product, u"Path", u"\\opt\\Vd");
@@ -533,4 +538,5 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     ModelResetForTest();
     SndResetForTest();
     InResetForTest();
+    UiGameSetScreenProcForTest(kUiGamePregame, nullptr);
 }

@@ -227,8 +227,8 @@ protected:
 
     HFrame Pregame(uint32_t first) {
         firstWord = first;
-        pregame = FrCreate(game, kFrStyleFillParent, kUiGamePregameId, UiPregameFrameProc, uintptr_t(&firstWord),
-                           nullptr);
+        pregame = FrCreate(game, kFrStyleFillParent, kUiGamePregameId, UiPregameFrameProc,
+                           first ? uintptr_t(&firstWord) : 0, nullptr);
         return pregame;
     }
     uint32_t PageCode() const {

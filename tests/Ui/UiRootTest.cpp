@@ -66,6 +66,9 @@ protected:
         g_shellOpens = 1;
         UiRootSetServices(&kServices);
         UiSetDefaultKeys();
+        // The shell's own tests: the pre-game's row stays an empty frame
+        // (the scene needs the client modules this test does not start).
+        UiGameSetScreenProcForTest(kUiGamePregame, FrDefProc);
         root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");
         ASSERT_TRUE(root);
         // The program's form gives the root the whole screen.
@@ -81,6 +84,7 @@ protected:
         FrDestroy(listener);
         FrDestroy(root);
         Frame();
+        UiGameSetScreenProcForTest(kUiGamePregame, nullptr);
         UiRootSetServices(nullptr);
         UiSkinTextFixture::TearDown();
     }

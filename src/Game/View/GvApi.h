@@ -1,7 +1,7 @@
 // Game view: the world the player looks at - the map view, its walk, and
-// the game scene (the log-in, the controlled character's camera and the
-// avatars) that stands in for the front end's automatic log-in and the game
-// screen until they exist.
+// the least form of the game view (the map with the avatars, the camera on
+// the controlled character) that the screen state machine shows in the
+// game until the game view frame exists.
 //
 // The front end, a floor above, starts and ends the view; what the view
 // needs of floors above it (the capture seam) is registered by the program
@@ -14,8 +14,8 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
 
-struct MainStartBlock;
 
 // ---------------------------------------------------------------------------
 // The capture seam the view offers each frame's end to. begin reads the
@@ -36,31 +36,29 @@ struct GvCaptureSeam {
 void GvSetCaptureSeam(const GvCaptureSeam *seam);
 
 // ---------------------------------------------------------------------------
-// The game scene: with the options "email", "password" and "character" the
-// map view shows it in place of the start-up screen. begin starts it with
-// the front end's start block (0: it cannot, the program quits); update,
-// each frame before the map's update, gets the frame's seconds and gives the
-// camera (eye, target): 1 once the scene has a map open, 0 while it has none
-// (nothing is drawn, the frame is not counted); draw appends the scene's
-// models to the frame's draw list; note, at the captured frame, logs the
-// scene's state; end runs at the view's end. Frames count from the first
-// one drawn with the map open.
+// The game view's least form (GvLeastView.cpp), the screen state machine's
+// child 6 until the game view frame replaces it: it draws the loaded map
+// and the avatars each frame, the camera 600 units behind and 250 above the
+// controlled character (a running cinematic's script takes the camera
+// over), and at a captured frame logs the mission state and one line an
+// avatar ("Game: ..."); VD_CAPTURE_MAP_ONLY leaves the avatars' models out
+// of the picture. Create it as a child filling its parent.
 // ---------------------------------------------------------------------------
-struct GvGameScene {
-    uint32_t (*begin)(const MainStartBlock *block);
-    uint32_t (*update)(float seconds, Vec3 *eye, Vec3 *target);
-    void (*draw)(CArray<void *> *list, float seconds);
-    void (*note)(uint32_t frame);
-    void (*end)();
-};
-// Before the view begins; null removes it.
-void GvSetGameScene(const GvGameScene *scene);
-// The registered game scene, null when none.
-const GvGameScene *GvGetGameScene();
-// Installs the avatars' interface (the character client reaches the
-// avatars through it from its first message on) and registers the game
-// scene (GvScene.cpp). Running is 1 once the scene began (the avatars then
-// step the agents).
+extern const FrProc GvLeastViewProc;
+// The map of an entry (a MsCliMapLoadMsg), which the screen state machine
+// loads on UI_MSG_MAP_LOAD_BEGIN: a map open before is released, the new one
+// opened, the agents' world set and the avatars entered; 0 when it does not
+// open. Release leaves the avatars and unloads the map (nothing without
+// one); Loaded is 1 while a map of the game is open.
+uint32_t GvGameLoadMap(const void *mapLoad);
+void GvGameReleaseMap();
+uint32_t GvGameMapLoaded();
+// The game view's state lines of a captured frame (the screens' frame
+// count), logged by the view that draws; nothing without one.
+void GvGameNote(uint32_t frame);
+// Installs the avatars' interface: the character client reaches the avatars
+// through it from its first message on. Running is 1 while a game map is
+// open (the avatars then step the agents).
 void GvGameRegister();
 uint32_t GvGameRunning();
 
@@ -77,10 +75,6 @@ inline constexpr float kGvMapFieldOfView = 0.6f;          // vertical, radians
 inline constexpr float kGvMapFarDistance = 40000.0f;
 inline constexpr uint32_t kGvMapNameUnits = 260;
 uint32_t GvMapViewBegin(const char16_t *option);
-// The map view of the registered game scene (GvSetGameScene), begun with the
-// start block: no map of its own; the scene opens one and places the camera.
-// 0 when no scene is registered or it does not begin.
-uint32_t GvMapViewBeginGame(const MainStartBlock *block);
 void GvMapViewEnd();
 uint32_t GvMapViewFrames();  // frames drawn
 // The map name of an option's value: a decimal id of 1..kFileMaxId becomes

@@ -37,7 +37,7 @@ struct View {
     float elapsed = 0.0f;  // of the frame updated and not yet drawn
     bool updated = false;
     bool quitting = false;
-    const GvGameScene *scene = nullptr;  // the game scene's view: the scene places the camera
+    const GvScene *scene = nullptr;  // a scene of the game: the scene places the camera
     bool drawn = false;                  // this frame drew the scene
 };
 View g_view;
@@ -47,7 +47,6 @@ const GvCaptureSeam kNoCapture = {
     []() -> uint32_t { return 0; }, [] {},
 };
 const GvCaptureSeam *g_capture = &kNoCapture;
-const GvGameScene *g_gameScene = nullptr;
 // The frame's draw lists, kept across frames.
 CArray<void *> g_drawList{256};
 CArray<void *> g_second{16};
@@ -56,7 +55,9 @@ CArray<void *> g_second{16};
 // picture of it: the clear colour, the fog the device was given, the
 // environment's lighting at the camera's target (colours blue, green, red),
 // and the camera's view and projection rows.
-void SceneNote(char *note, size_t size) {
+}  // namespace
+
+void GvSceneNote(char *note, size_t size) {
     const GrTransform *v = &g_view.view;
     const GrTransform *p = &g_view.projection;
     uint32_t fog = 0;
@@ -80,6 +81,8 @@ void SceneNote(char *note, size_t size) {
                     n += snprintf(note + n, size - size_t(n), " %.9g", double(m->m[r][c]));
     }
 }
+
+namespace {
 
 void (*g_quit)() = EvtQuit;
 
@@ -200,14 +203,15 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         DrawScene();
         break;
     case kFrMsgRenderDone: {
-        // The game scene's frames count once its map is drawn.
-        if (g_view.scene && !g_view.drawn)
+        // A scene's frames count once its map is drawn; the screens serve
+        // its captures.
+        if (g_view.scene) {
+            g_view.frames += g_view.drawn ? 1 : 0;
+            g_view.drawn = false;
             break;
-        g_view.drawn = false;
+        }
         char note[1024];
-        SceneNote(note, sizeof note);
-        if (g_view.scene && g_view.frames + 1 == g_capture->frameAsked())
-            g_view.scene->note(g_view.frames + 1);
+        GvSceneNote(note, sizeof note);
         if (g_capture->frame(++g_view.frames, note))
             Quit();
         break;
@@ -253,14 +257,6 @@ void ViewStart() {
 
 }  // namespace
 
-void GvSetGameScene(const GvGameScene *scene) {
-    g_gameScene = scene;
-}
-
-const GvGameScene *GvGetGameScene() {
-    return g_gameScene;
-}
-
 void GvSetCaptureSeam(const GvCaptureSeam *seam) {
     g_capture = seam ? seam : &kNoCapture;
 }
@@ -286,24 +282,33 @@ uint32_t GvMapViewBegin(const char16_t *option) {
     return 1;
 }
 
-uint32_t GvMapViewBeginGame(const MainStartBlock *block) {
-    ASSERTMSG(!g_view.frame, "the map view runs once");
+HFrame GvSceneBegin(HFrame parent, const GvScene *scene) {
+    ASSERTMSG(!g_view.frame, "one scene at a time, never beside the map view");
     g_view = View{};
-    const GvGameScene *scene = GvGetGameScene();
-    if (!scene || !scene->begin(block)) {
-        LogPrintf(2, "Ui: the game scene does not begin");
-        return 0;
-    }
     g_view.scene = scene;
-    ViewStart();
-    LogPrintf(1, "Ui: game scene on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
+    g_view.fixedTime = g_capture->requested();
+    g_view.frame = FrCreate(parent, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
+    FrRegisterMsg(g_view.frame, kFrMsgRender);
+    FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
+    FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
+    LogPrintf(1, "Ui: game view on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
               GrDeviceGetParam(nullptr, kGrParamHeight));
-    return 1;
+    return g_view.frame;
+}
+
+void GvSceneEnd() {
+    if (!g_view.scene)
+        return;
+    if (g_view.frame)
+        FrDestroy(g_view.frame);
+    ArrayTruncate(&g_drawList, 0);
+    ArrayTruncate(&g_second, 0);
+    g_view = View{};
 }
 
 void GvMapViewEnd() {
     if (g_view.scene)
-        g_view.scene->end();
+        return;
     GvWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);

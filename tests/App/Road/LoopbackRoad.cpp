@@ -350,7 +350,8 @@ void Login(RoadContext &road) {
                 RoadCheck(road, false, what);
             }
         },
-        {});
+        {}, LoginRoadExpect{.region = 0, .state = 0, .secondFactor = false, .heroValue = 0, .list = 1, .listCount = 1,
+                            .playRegion = 0, .flag = 17});
     client.Close();
     RoadCheck(road, ran && failed == 0, "the login road: " + std::to_string(passed) + " checks held");
     const uint64_t games = RoadPeerCounts(road)["game"] - game;

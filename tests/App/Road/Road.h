@@ -126,6 +126,21 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
                              const std::vector<std::string> &extraEnv, int seconds,
                              const std::function<void(const RoadRun &)> &checks);
 
+// A start that plays: the automatic log-in of the road's account
+// (tests/Net/Peer/LoginRoad.h) choosing character, which stops at character
+// select, with the input script (VD_INPUT, written once into the road's
+// folder) that presses Enter there; the game view's frames are then named
+// by kRoadGameView ("GvGameView+N" is its frame N + 1).
+inline const std::string kRoadAccount = "tester@vendral.test";
+inline const std::string kRoadPassword = "secret7";
+inline const std::string kRoadGameView = "GvGameView";
+std::vector<std::string> RoadPlayArgs(const std::string &character = "Hero");
+std::string RoadEnterAtSelect(RoadContext &road);  // "VD_INPUT=<script>"
+// The capture trigger of the game view's frame (from 1).
+inline std::string RoadGameFrame(uint32_t frame) {
+    return kRoadGameView + "+" + std::to_string(frame ? frame - 1 : 0);
+}
+
 // The graphics device a start of Vd drew on. The picture stages draw on the
 // OpenGL device, the program's default (Mesa's llvmpipe headless and on a
 // virtual X server); the map stage's virtual X server picture and the stage

@@ -1,7 +1,8 @@
 // The road's avatar stage: the installed Vd logs in with the login road's
-// account (-email=Tester -password=secret7 -character=Hero), plays the
-// character, travels to the world's game server, enters map 900001 and
-// shows the agents its script spawns and walks. Frames 90 and 150 are
+// account (-email=tester@vendral.test -password=secret7 -character=Hero),
+// Enter at character select plays the character, which travels to the
+// world's game server, enters map 900001 and shows the agents its script
+// spawns and walks. The game view's frames 90 and 150 are
 // captured headless with the state lines (mission state, one line an
 // avatar), then the same frames with the avatars hidden
 // (VD_CAPTURE_MAP_ONLY); then frame 90 again on a virtual X server, checked
@@ -38,13 +39,12 @@ constexpr int kAvatarRunSeconds = 600;
 // choice on the software device, 2, leaves one to the player alone and
 // blobs to the rest).
 constexpr uint32_t kAvatarShadowQuality = 3;
-const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
-                                            "-character=Hero"};
-
 RoadPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame,
-                      const std::vector<std::string> &extraEnv) {
+                      std::vector<std::string> extraEnv) {
     const std::string base = road.root + "/avatars-" + name + "-" + std::to_string(frame);
-    return RoadPictureRun(road, base, name, frame, kGameArgs, extraEnv, kAvatarRunSeconds, [&](const RoadRun &run) {
+    extraEnv.push_back(RoadEnterAtSelect(road));
+    return RoadPictureRunAt(road, base, name, RoadGameFrame(frame), RoadPlayArgs(), extraEnv, kAvatarRunSeconds,
+                            [&](const RoadRun &run) {
         RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
         RoadCheckDevice(road, run, RoadDevice::Gl);
     });
@@ -91,8 +91,9 @@ void Avatars(RoadContext &road) {
     RoadPrintCounts(road);
 }
 
-RoadStageAdd s_avatars("walk", "avatars: Vd -email=Tester -password=secret7 -character=Hero enters the world's game; "
-                               "frames 90 and 150 as PNG, with and without the avatars",
+RoadStageAdd s_avatars("walk", "avatars: Vd -email=tester@vendral.test -password=secret7 -character=Hero, Enter at "
+                               "character select, enters the world's game; frames 90 and 150 as PNG, with and "
+                               "without the avatars",
                        Avatars, RoadRuns::ReleaseOnly);
 
 }  // namespace

@@ -2,11 +2,11 @@
 // (VD_DEVICE=soft), the exact reference, and on the OpenGL device (the
 // program's default), headless; device_check.py requires the two pictures
 // of each scene to agree on at least 99 % of their pixels within 8 levels a
-// channel and prints the figures. The scenes: the start-up screen (frame 30,
+// channel and prints the figures. The scenes: the log-in screen (frame 30,
 // both back ends), the map (frame 60, both back ends), the walk (frame 90
 // with -mute: the walker's place follows the frame count, so both devices
-// draw it at the same place) and the game's scene with the avatars hidden
-// (frame 90, VD_CAPTURE_MAP_ONLY: the avatars move on the server's clock,
+// draw it at the same place) and the game view with the avatars hidden
+// (its frame 90, VD_CAPTURE_MAP_ONLY: the avatars move on the server's clock,
 // so no two runs show them at the same places). The software device's frame
 // 90 with the avatars is then checked by avatar_check.py against its own
 // map-only frame, as the avatar stage checks the OpenGL device's.
@@ -36,7 +36,7 @@ struct Scene {
     std::string title;  // the scene as the figures name it
     std::vector<std::string> args;
     std::vector<std::string> env;
-    uint32_t frame;
+    std::string frame;  // the capture trigger
     const char *mark;  // a line the run must log: it drew the scene asked for
 };
 
@@ -46,7 +46,7 @@ RoadPicture DeviceRun(RoadContext &road, const Scene &scene, RoadDevice device) 
     std::vector<std::string> env = scene.env;
     if (device == RoadDevice::Soft)
         env.push_back(kRoadSoftDevice);
-    return RoadPictureRun(road, base, scene.name, scene.frame, scene.args, env, kDeviceRunSeconds,
+    return RoadPictureRunAt(road, base, scene.name, scene.frame, scene.args, env, kDeviceRunSeconds,
                           [&](const RoadRun &run) {
                               RoadCheck(road, run.output.find(scene.mark) != std::string::npos,
                                         std::string("the run logged \"") + scene.mark + "\"");
@@ -59,18 +59,19 @@ void Devices(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    const std::vector<std::string> game = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
-                                           "-character=Hero"};
+    const std::vector<std::string> game = RoadPlayArgs();
+    const std::string enter = RoadEnterAtSelect(road);
     const std::vector<Scene> offline = {
-        {"start", "start-up screen", {"-windowed", "-nosound"}, {}, 30, "start-up screen on"},
-        {"start-dx8", "start-up screen, -dx8", {"-windowed", "-nosound", "-dx8"}, {}, 30, "start-up screen on"},
-        {"map", "map", {"-windowed", "-nosound", "-map=900001"}, {}, 60, "Ui: map view of \"900001\""},
-        {"map-dx8", "map, -dx8", {"-windowed", "-nosound", "-map=900001", "-dx8"}, {}, 60,
+        {"start", "log-in screen", {"-windowed", "-nosound"}, {}, "30", "Ui: screen log-in"},
+        {"start-dx8", "log-in screen, -dx8", {"-windowed", "-nosound", "-dx8"}, {}, "30", "Ui: screen log-in"},
+        {"map", "map", {"-windowed", "-nosound", "-map=900001"}, {}, "60", "Ui: map view of \"900001\""},
+        {"map-dx8", "map, -dx8", {"-windowed", "-nosound", "-map=900001", "-dx8"}, {}, "60",
          "Ui: map view of \"900001\""},
-        {"walk", "walk (-mute)", {"-windowed", "-mute", "-map=900001"}, {}, 90, "Walk: route from"},
+        {"walk", "walk (-mute)", {"-windowed", "-mute", "-map=900001"}, {}, "90", "Walk: route from"},
     };
     const std::vector<Scene> online = {
-        {"avatars-map", "avatars' scene, map only", game, {"VD_CAPTURE_MAP_ONLY=1"}, 90, "Game: map 40 open"},
+        {"avatars-map", "avatars' scene, map only", game, {"VD_CAPTURE_MAP_ONLY=1", enter}, RoadGameFrame(90),
+         "Game: map 40 open"},
     };
     std::vector<std::string> pairs = {VD_ROAD_DIR "/device_check.py"};
     const auto both = [&](const Scene &scene) {
@@ -94,7 +95,7 @@ void Devices(RoadContext &road) {
     // The avatars on the software device, against its own map-only frame.
     const std::string plan = road.root + "/devices-avatars-plan.json";
     std::ofstream(plan, std::ios::binary) << WorldGamePlanJson();
-    const Scene shown = {"avatars", "avatars", game, {}, 90, "Game: map 40 open"};
+    const Scene shown = {"avatars", "avatars", game, {enter}, RoadGameFrame(90), "Game: map 40 open"};
     const RoadPicture soft = DeviceRun(road, shown, RoadDevice::Soft);
     const std::string bareMap = road.root + "/devices-avatars-map-soft.png";
     if (!soft.ok || !fs::exists(bareMap))

@@ -5,12 +5,14 @@
 // receives, 80 a second; at 20 s a flood of 5,000 chat lines of one code;
 // at 45 s a malformed message, which ends the client's receiving. Then a
 // second game whose server closes the connection 3 s after the spawns.
-// Each time the game ends in order (the game view ends the game and the
-// program quits) with exit code 0, no assertion and no crash report.
+// Each time the game ends in order (the screens leave the game view for
+// character select), no assertion is hit, and SIGTERM then ends the
+// program in order with exit code 0 and no crash report.
 //
 // It runs in every road: its worth is the sanitizers' as much as the
 // release build's. It draws no picture, and the minute is the server's
 // script's, not the frames'.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr int kHostileRunSeconds = 300;
-const std::vector<std::string> kGameArgs = {"-windowed", "-nosound", "-email=Tester", "-password=secret7",
-                                            "-character=Hero"};
 
 void HostileRun(RoadContext &road, const std::string &what, const std::string &plan, const std::string &ending) {
     const std::string answer = RoadPeerSay(road, "hostile " + plan, "hostile ");
@@ -29,14 +29,20 @@ void HostileRun(RoadContext &road, const std::string &what, const std::string &p
     if (answer != "hostile ready")
         return;
     const long long reportBefore = ReportSize(road);
-    const RoadRun run = RoadStart(road, road.installed, kGameArgs, {}, kHostileRunSeconds);
+    RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(), {RoadEnterAtSelect(road)});
+    // Back at character select once the game ended.
+    if (process.pid > 0 && RoadWaitForOutput(process, ending, kHostileRunSeconds))
+        RoadWaitForOutput(process, "Ui: screen character-select", 30);
+    if (process.pid > 0)
+        kill(process.pid, SIGTERM);
+    const RoadRun run = RoadFinish(process, 60);
     const bool entered = run.output.find("Game: map 40 open") != std::string::npos;
     const bool ended = run.output.find(ending) != std::string::npos;
     const bool asserted = run.output.find("Assertion") != std::string::npos;
     RoadCheck(road, entered, what + ": Vd entered the game's map");
     RoadCheck(road, ended, what + ": the game ended in order (\"" + ending + "\")");
     RoadCheck(road, !run.timedOut && run.exitCode == 0,
-              what + ": Vd ended by itself with exit code 0 (" + std::to_string(run.exitCode) + ")");
+              what + ": SIGTERM then ends Vd in order, exit code 0 (" + std::to_string(run.exitCode) + ")");
     RoadCheck(road, !asserted, what + ": no assertion");
     RoadCheck(road, ReportSize(road) == reportBefore, what + ": no crash report");
     if (!entered || !ended || asserted || run.exitCode != 0) {
@@ -51,8 +57,8 @@ void Hostile(RoadContext &road) {
         return;
     }
     HostileRun(road, "random, flood, malformed", "random=80@1000,flood=0x5e:5000@20000,malformed=45000,seed=134",
-               "Game: the game server's connection ended");
-    HostileRun(road, "closed", "close=3000", "Game: the game server's connection ended");
+               "Ui: the game ended (status");
+    HostileRun(road, "closed", "close=3000", "Ui: the game ended (status");
     // The world's own game again for whatever comes after.
     RoadCheck(road, RoadPeerSay(road, "hostile ", "hostile ") == "hostile ready", "the world's game plays again");
     RoadPrintCounts(road);

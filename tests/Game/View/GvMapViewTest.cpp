@@ -598,22 +598,15 @@ TEST_F(GvMapView, WithoutACaptureSeamTheViewDrawsOnAndCapturesNothing) {
 }
 
 
-// A game scene that opens the world map on its fourth frame and records
-// what the view asks of it.
+// A scene of the game (the least game view's drawing) that opens the world
+// map on its fourth frame and records what the view asks of it.
 struct SceneRecord {
-    uint32_t updates = 0, draws = 0, ends = 0;
+    uint32_t updates = 0, draws = 0;
     float elapsed = 0.0f, drawElapsed = 0.0f;
-    std::vector<uint32_t> notes;
-    bool begin = true;
-    const MainStartBlock *block = nullptr;
 };
 SceneRecord g_scene;
 
-const GvGameScene kRecordedScene = {
-    [](const MainStartBlock *block) {
-        g_scene.block = block;
-        return g_scene.begin ? 1u : 0u;
-    },
+const GvScene kRecordedScene = {
     [](float elapsed, Vec3 *eye, Vec3 *target) -> uint32_t {
         g_scene.elapsed = elapsed;
         char16_t name[3];
@@ -630,51 +623,46 @@ const GvGameScene kRecordedScene = {
         ++g_scene.draws;
         g_scene.drawElapsed = elapsed;
     },
-    [](uint32_t frame) { g_scene.notes.push_back(frame); },
-    [] { ++g_scene.ends; },
 };
 
-TEST_F(GvMapView, TheGameSceneCountsFramesFromItsMapAndNotesTheCapturedOne) {
+// The screens serve the captures of a scene's frames: the scene draws from
+// its map's first frame, takes no picture itself and leaves the map to its
+// owner.
+TEST_F(GvMapView, ASceneCountsFramesFromItsMapAndLeavesCapturesAndTheMapToTheScreens) {
     EnvScope capture("VD_CAPTURE", "2:/nonexistent/game.png");
     for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
                         900035u})
         Put(id);
     g_scene = SceneRecord{};
-    const MainStartBlock block{};
-    GvSetGameScene(nullptr);
-    EXPECT_EQ(GvMapViewBeginGame(&block), 0u) << "no scene registered";
-    GvSetGameScene(&kRecordedScene);
-    g_scene.begin = false;
-    EXPECT_EQ(GvMapViewBeginGame(&block), 0u) << "a scene that does not begin";
-    g_scene.begin = true;
-    ASSERT_EQ(GvMapViewBeginGame(&block), 1u);
-    EXPECT_EQ(g_scene.block, &block) << "the scene begins with the front end's start block";
+    UiCaptureBegin();
+    const HFrame parent = FrCreate(0, kFrStyleFillParent, 0, FrDefProc, 0, nullptr);
+    const HFrame drawing = GvSceneBegin(parent, &kRecordedScene);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(FrGetParent(drawing), parent);
     for (int i = 0; i < 3; ++i)
         Frame(50);
     EXPECT_EQ(g_scene.updates, 3u);
-    // A capture fixes the map walk's frame time, not the game's: its agents
-    // run on the live server's clock.
+    // A capture fixes the map's frame time, not the game's: its agents run
+    // on the live server's clock.
     EXPECT_NEAR(g_scene.elapsed, 0.05f, 0.01f) << "the frame's own time";
     EXPECT_EQ(g_scene.draws, 0u) << "nothing drawn without the scene's map";
     EXPECT_EQ(GvMapViewFrames(), 0u) << "frames count from the map's first";
     Frame();
     ASSERT_TRUE(MapIsLoaded());
-    EXPECT_EQ(GvMapViewFrames(), 1u);
-    EXPECT_TRUE(g_scene.notes.empty());
-    EXPECT_EQ(g_written.calls, 0u);
     Frame(50);
     EXPECT_EQ(GvMapViewFrames(), 2u);
     EXPECT_EQ(g_scene.draws, 2u);
     // The map and the models keep the capture's fixed frame time, so frame N
     // shows the same water and props whatever the renderer's speed.
     EXPECT_FLOAT_EQ(g_scene.drawElapsed, 1.0f / 60.0f);
-    EXPECT_EQ(g_scene.notes, std::vector<uint32_t>{2u}) << "the scene notes the captured frame once";
-    EXPECT_EQ(g_written.calls, 1u);
-    EXPECT_EQ(g_quits, 1u);
-    GvMapViewEnd();
-    EXPECT_EQ(g_scene.ends, 1u);
-    EXPECT_FALSE(MapIsLoaded()) << "the view closes the scene's map";
-    GvSetGameScene(nullptr);
+    EXPECT_EQ(g_written.calls, 0u) << "the screens take the pictures";
+    EXPECT_EQ(g_quits, 0u);
+    GvSceneEnd();
+    EXPECT_FALSE(FrIsValid(drawing));
+    EXPECT_TRUE(MapIsLoaded()) << "the map is its owner's to release";
+    MapUnload();
+    FrDestroy(parent);
+    UiCaptureEnd();
 }
 
 }  // namespace

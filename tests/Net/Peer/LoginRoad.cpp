@@ -8,14 +8,12 @@
 
 namespace {
 
-// The stand-in's derivation in python3, SHA-1 digests in the program's
-// order (each 32-bit word least significant byte first):
-// user id = sha1(utf16le("tester"))[:16];
-// token = sha1(sha1(utf16le("secret7") + utf16le("tester")) + user id)[:16].
-const uint8_t kUserId[16] = {0x74, 0x7e, 0x64, 0x36, 0xeb, 0x18, 0x6b, 0x6f,
-                             0x65, 0x50, 0x48, 0x61, 0x17, 0x9b, 0x2e, 0x98};
-const uint8_t kToken[16] = {0x93, 0x44, 0x90, 0xb6, 0xf5, 0x2e, 0x83, 0xde,
-                            0xed, 0x31, 0xc5, 0x1e, 0xca, 0xb1, 0x34, 0x09};
+// The portal stand-in's user id and token of kLoginRoadAccount with
+// kLoginRoadPassword, as login_ids.py beside this file derives them.
+const uint8_t kUserId[16] = {0x24, 0xbe, 0xaf, 0x1d, 0xab, 0x98, 0x52, 0x0b,
+                             0xe7, 0x1d, 0x38, 0xd0, 0xb9, 0xa9, 0xbe, 0xbb};
+const uint8_t kToken[16] = {0xcf, 0x12, 0x29, 0x03, 0x35, 0x06, 0x63, 0xbc,
+                            0x09, 0x00, 0x65, 0x61, 0x84, 0xe8, 0x32, 0xba};
 
 MsgPeerBytes AddrBytes(const ExeNetAddr &a) {
     MsgPeerBytes out(24);
@@ -63,6 +61,13 @@ std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector
 
 }  // namespace
 
+const char16_t kLoginRoadAccount[] = u"tester@vendral.test";
+const char16_t kLoginRoadPassword[] = u"secret7";
+
+MsgPeerBytes LoginRoadLoginRequest() {
+    return AuthRecord(56 | 0x8000).Int(1).Blob(kUserId, 16).Blob(kToken, 16);
+}
+
 const uint8_t kLoginRoadKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const uint8_t kLoginRoadInstance[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
                                         0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
@@ -87,7 +92,7 @@ MsgPeerBytes LoginRoadOpening64(uint32_t a, uint32_t b, uint32_t c, const uint8_
 
 std::vector<MsgPeerStep> LoginRoadAuthScript(const ExeNetAddr &game, bool idleClientsWelcome,
                                              const ExeNetAddr *travel) {
-    const MsgPeerBytes login = AuthRecord(56 | 0x8000).Int(1).Blob(kUserId, 16).Blob(kToken, 16);
+    const MsgPeerBytes login = LoginRoadLoginRequest();
     return AuthPeerOpening() +
            std::vector<MsgPeerStep>{idleClientsWelcome ? MsgPeerAwait(56, login) : MsgPeerExpect(56, login)} +
            LoginReplies(1, game) +
@@ -132,29 +137,29 @@ struct GameConnWatch {
 }  // namespace
 
 bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadCheck &check,
-                  const std::function<std::string()> &peerErrors) {
+                  const std::function<std::string()> &peerErrors, const LoginRoadExpect &expect) {
     const auto waited = [&](bool ok, const std::string &what) {
         check(ok, ok || !peerErrors ? what : what + " (" + peerErrors() + ")");
         return ok;
     };
-    client.InContext([] { GcPortalLogin(u"Tester", u"secret7", nullptr, u"x"); });
+    client.InContext([] { GcPortalLogin(kLoginRoadAccount, kLoginRoadPassword, nullptr, u"x"); });
     if (!waited(client.WaitFor([&] { return client.Has(kGcNotifyLogin); }), "the login's record arrives"))
         return false;
 
     const auto login = client.Record<GcLoginRecord>(kGcNotifyLogin);
     check(login.result == 0, "login result 0");
-    check(std::u16string(login.accountName) == u"Tester", "account name");
+    check(std::u16string(login.accountName) == kLoginRoadAccount, "account name");
     check(std::u16string(login.extra) == u"x", "the caller's extra text");
     check(login.address.ip == game.ip, "the game server's address");
-    check(login.region == 2, "region");
-    check(login.accountState == 3, "account state");
+    check(login.region == expect.region, "region");
+    check(login.accountState == expect.state, "account state");
     check(login.accountType == 1, "account type");
     check(login.accountValue == 0x77, "account value");
     check(memcmp(login.loginKey, kLoginRoadKey, 16) == 0, "login key");
-    check(memcmp(login.instance, kLoginRoadInstance, 16) == 0, "instance");
+    check(memcmp(login.instance, expect.instance ? expect.instance : kLoginRoadInstance, 16) == 0, "instance");
     check(login.mask == 0x11 && login.secondMask == 0x22, "content masks");
-    check(login.flag == 1 && login.counter == 5, "flag and counter");
-    check(login.infoFlag == 1 && login.info[0] == 0x51, "info words");
+    check(login.flag == expect.flag && login.counter == 5, "flag and counter");
+    check(expect.secondFactor ? login.infoFlag == 1 && login.info[0] == 0x51 : login.infoFlag == 0, "info words");
     // The session follows the record; the first character became current.
     if (!waited(client.WaitFor([&] { return client.Has(kGcNotifySessionState); }), "the session state follows"))
         return false;
@@ -163,13 +168,13 @@ bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadChec
               std::find(codes.begin(), codes.end(), kGcNotifySessionState),
           "the login record before the session state");
     client.InContext([&] {
-        check(GcGetRegion() == 2, "the session's region");
-        check(GcAccountListGetCount(3) == 7 && GcAccountListGetCount(9) == 2 && GcAccountListGetCount(4) == 0,
+        check(GcGetRegion() == expect.region, "the session's region");
+        check(GcAccountListGetCount(expect.list) == expect.listCount && GcAccountListGetCount(4) == 0,
               "account list counts");
         check(GcGetAccountContentBits(0) == 0x11, "content bits");
         GcCharacterEntry e{};
         GcCharacterGetByName(nullptr, &e);
-        check(std::u16string(e.name) == u"Hero" && e.value == 44, "the current character");
+        check(std::u16string(e.name) == u"Hero" && e.value == expect.heroValue, "the current character");
         CArray<uint8_t> prefs{};
         GcPrefsGet(&prefs);
         check(ArrayGetCount(&prefs) == 3, "the preference blob");
@@ -182,7 +187,7 @@ bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadChec
     if (!waited(client.WaitFor([&] { return client.Has(kGcNotifyCharacterPlay); }), "the play's record arrives"))
         return false;
     const auto play = client.Record<GcCharacterPlayRecord>(kGcNotifyCharacterPlay);
-    check(play.result == 0 && play.region == 4, "play result and region");
+    check(play.result == 0 && play.region == expect.playRegion, "play result and region");
     check(memcmp(play.instance, kLoginRoadPlayInstance, 16) == 0, "play instance");
 
     GameConnWatch watch;

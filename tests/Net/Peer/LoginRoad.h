@@ -22,8 +22,14 @@ MsgPeerBytes AuthPeerHello(uint32_t challenge, uint32_t value);
 // keep-alive and the CRC message.
 std::vector<MsgPeerStep> AuthPeerOpening(uint32_t challenge = 0x1234, uint32_t value = 77);
 
-// The auth server's whole script for the account "Tester" with password
-// "secret7" whose one character "Hero" plays on the game server at game.
+// The road's account and its password (the login dialog takes only e-mail
+// addresses), and the login request (56) the client sends for them.
+extern const char16_t kLoginRoadAccount[];
+extern const char16_t kLoginRoadPassword[];
+MsgPeerBytes LoginRoadLoginRequest();
+
+// The auth server's whole script for the road's account whose one
+// character "Hero" plays on the game server at game.
 // idleClientsWelcome: a client that never logs in and closes after the
 // opening (the program waiting at its front end) ends the script without a
 // failure; else the login must follow the opening at once.
@@ -67,6 +73,18 @@ std::vector<MsgPeerStep> LoginRoadGameScript();
 // out. check gets every check; peerErrors (may be
 // empty) tells what the servers saw when a wait failed. False when a step
 // the rest needs did not happen.
+// expect: what the login's replies say (the session tests' account by
+// default; the world's, WorldAccount.h, on the road).
+struct LoginRoadExpect {
+    int32_t region = 2;
+    uint32_t state = 3;
+    bool secondFactor = true;
+    uint32_t heroValue = 44;        // the character's status word
+    uint32_t list = 3, listCount = 7;  // one of the account's lists
+    int32_t playRegion = 4;
+    uint32_t flag = 1;              // the account record's flag (the agreement version accepted)
+    const uint8_t *instance = nullptr;  // the login record's instance (null: kLoginRoadInstance)
+};
 using LoginRoadCheck = std::function<void(bool ok, const std::string &what)>;
 bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadCheck &check,
-                  const std::function<std::string()> &peerErrors);
+                  const std::function<std::string()> &peerErrors, const LoginRoadExpect &expect = {});

@@ -305,6 +305,9 @@ MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
 MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record) { return {MsgPeerStep::kAwait, code, std::move(record), 0}; }
+MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond) {
+    return {MsgPeerStep::kRespond, 0, {}, 0, 0, std::move(respond)};
+}
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
     return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
 }
@@ -396,7 +399,18 @@ bool MsgPeer::ReadPreamble() {
     MsgPeerBytes got(m_preamble.size());
     if (!ReadExactRaw(got.data(), got.size()))
         return false;
-    return got == m_preamble || Fail("the preamble differs");
+    if (got == m_preamble)
+        return true;
+    // The first differing 32-bit word, which names the field that differs.
+    size_t at = 0;
+    while (at < got.size() && got[at] == m_preamble[at])
+        ++at;
+    at &= ~size_t(3);
+    uint32_t was = 0, wanted = 0;
+    memcpy(&was, got.data() + at, std::min<size_t>(4, got.size() - at));
+    memcpy(&wanted, m_preamble.data() + at, std::min<size_t>(4, m_preamble.size() - at));
+    return Fail("the preamble differs at byte " + std::to_string(at) + " (" + std::to_string(was) + ", not " +
+                std::to_string(wanted) + ")");
 }
 
 bool MsgPeer::ReadExactRaw(uint8_t *out, size_t bytes) {
@@ -611,6 +625,26 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
             if (!DecodeNext(&record, &eof))
                 return eof && m_error.empty() && m_in.empty() ? true : Fail(m_error.empty() ? "drain ended early" : m_error);
             m_records.push_back(std::move(record));
+        }
+    }
+    case MsgPeerStep::kRespond: {
+        for (;;) {
+            MsgPeerBytes record;
+            bool eof = false;
+            if (!DecodeNext(&record, &eof)) {
+                if (eof && m_error.empty() && m_in.empty()) {
+                    m_ended = true;
+                    return true;
+                }
+                return Fail(!m_error.empty() ? m_error
+                                             : (eof ? "the client closed in the middle of a message"
+                                                    : "timed out waiting for the client"));
+            }
+            const std::vector<MsgPeerBytes> replies = step.respond(record);
+            m_records.push_back(std::move(record));
+            for (const MsgPeerBytes &reply : replies)
+                if (!Step(MsgPeerSend(reply)))
+                    return false;
         }
     }
     case MsgPeerStep::kAwait: {

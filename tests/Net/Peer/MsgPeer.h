@@ -83,12 +83,15 @@ struct MsgPeerStep {
                      // script there without a failure (a server that serves idle and busy clients alike)
         kPace,       // ms: waits until ms after the last pace step's due time (the first: after now), so a run of
                      // them keeps a real-time schedule however long the steps between them took
+        kRespond,    // until the client closes: every client message is kept and answered with the records respond
+                     // gives for it (none: no answer), a server that answers whatever a user does next
     };
     Kind kind;
     uint32_t code = 0;
     MsgPeerBytes bytes;
     uint32_t ms = 0;
     uint32_t count = 0;
+    std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond = {};
 };
 MsgPeerStep MsgPeerExpect(uint32_t code, MsgPeerBytes record = {});
 MsgPeerStep MsgPeerSend(MsgPeerBytes record);
@@ -101,6 +104,7 @@ MsgPeerStep MsgPeerDrain();
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
 MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record = {});
 MsgPeerStep MsgPeerPace(uint32_t ms);
+MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond);
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;

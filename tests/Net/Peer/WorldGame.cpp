@@ -223,6 +223,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(Spawn(a)));
+    // The agents are reported (0xac): the screens leave the load screen for
+    // the game view.
+    s.push_back(MsgPeerSend(AuthRecord(0xac)));
     // The server clock's steps, each order sent when the clock reaches its
     // time. The steps keep a real-time schedule: pauses that each overran a
     // little would let the server's clock fall behind the client's real

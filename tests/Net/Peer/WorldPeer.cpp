@@ -12,6 +12,8 @@
 #include "Const/ConstApi.h"
 #include "FcPeer.h"
 #include "LoginRoad.h"
+#include "WorldAccount.h"
+#include "WorldCreate.h"
 #include "WorldGame.h"
 #include "Net/gc/GcPriv.h"
 
@@ -155,7 +157,9 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_auth = std::make_unique<AuthPeer>(kWorldAuthIp, port);
     m_game = std::make_unique<AuthPeer>(kWorldGameIp, port);
     m_mission = std::make_unique<AuthPeer>(kWorldMissionIp, port);
-    m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port && m_mission->Port() == port;
+    m_create = std::make_unique<AuthPeer>(kWorldCreateIp, port);
+    m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port && m_mission->Port() == port &&
+           m_create->Port() == port;
     if (!m_ok)
         return;
     for (uint32_t id : data.ids) {
@@ -165,8 +169,9 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_files->Announce(data.announced, 2, 3);
     m_files->SetTable(data.table, Checksum(data.table, data.announced));
     m_files->SetProgram(data.program, Checksum(data.program, data.announced));
-    const ExeNetAddr mission = MissionAddress();
-    m_auth->Add(LoginRoadAuthScript(GameAddress(), true, &mission));
+    ExeNetAddr create = GameAddress();
+    create.ip = kWorldCreateIp;
+    m_auth->Add(WorldAccountScript(GameAddress(), MissionAddress(), create));
     m_auth->RepeatLast(kIdleMs, uint32_t(AuthPeerOpening().size()));
     m_game->SetRole(0, LoginRoadGameOpening());
     m_game->Add(LoginRoadGameScript());
@@ -178,9 +183,16 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_mission->SetRole(0, WorldGameOpening());
     m_mission->Add(game);
     m_mission->RepeatLast(kIdleMs, uint32_t(game.size()));
+    // The creation server: the road's character is made at the first request.
+    const std::vector<MsgPeerStep> creation =
+        WorldCreateScript(kWorldCreatedName, {{0}}, WorldSummary(kWorldGameMap, 1));
+    m_create->SetRole(0, WorldCreateOpening());
+    m_create->Add(creation);
+    m_create->RepeatLast(kIdleMs, uint32_t(creation.size()));
     m_auth->Start();
     m_game->Start();
     m_mission->Start();
+    m_create->Start();
 }
 
 WorldPeer::~WorldPeer() = default;
@@ -212,7 +224,8 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"opened", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()))},
             {"loggedin", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()) + 1)},
             {"game", m_game->Accepted()},
-            {"mission", m_mission->Accepted()}};
+            {"mission", m_mission->Accepted()},
+            {"create", m_create->Accepted()}};
 }
 
 void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
@@ -220,5 +233,5 @@ void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
 }
 
 std::string WorldPeer::Errors() {
-    return m_auth->Errors() + m_game->Errors() + m_mission->Errors();
+    return m_auth->Errors() + m_game->Errors() + m_mission->Errors() + m_create->Errors();
 }

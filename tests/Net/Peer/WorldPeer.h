@@ -81,4 +81,5 @@ private:
     std::unique_ptr<AuthPeer> m_auth;
     std::unique_ptr<AuthPeer> m_game;
     std::unique_ptr<AuthPeer> m_mission;
+    std::unique_ptr<AuthPeer> m_create;  // the creation server (WorldCreate.h)
 };

@@ -1,22 +1,21 @@
-// The game scene: with the options "email", "password" and "character" the
-// program logs in, plays the character, enters the game the auth server
-// gives it and shows its map with the avatars of the agents the game server
-// spawns, the camera 600 units behind and 250 above the controlled
-// character. It stands in for the front end's automatic log-in and the game
-// screen until they exist; the map view runs it as the registered scene
-// (GvSetGameScene), so the view's tests can run a recorded one instead.
+// The game view's least form: the screen state machine's child 6 while the
+// game view frame is not built. It draws the map the machine loaded and the
+// avatars of the agents the game server spawns, the camera 600 units behind
+// and 250 above the controlled character (a running cinematic's script
+// takes the camera over). The map's load and release are the machine's
+// services (GvGameLoadMap, GvGameReleaseMap, registered by the program).
 //
-// With VD_CAPTURE set, the captured frame also logs the mission state (with
-// the longest step since the avatars came) and one line an avatar ("Game: state ..." and "Game: avatar ..."); with
-// VD_CAPTURE_MAP_ONLY set as well the avatars' models stay out of the
-// picture, for one of the map alone to compare with.
+// With VD_CAPTURE set, a captured frame also logs the mission state (with
+// the longest step since the avatars came) and one line an avatar ("Game:
+// state ..." and "Game: avatar ..."); with VD_CAPTURE_MAP_ONLY set as well
+// the avatars' models stay out of the picture, for one of the map alone to
+// compare with.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "App/EvtApi.h"
 #include "App/PrefApi.h"
-#include "App/MainBlock.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
@@ -24,13 +23,12 @@
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
-#include "Dlg/DlgApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Game/Chat/ChatWndApi.h"
-#include "Game/View/GvApi.h"
-#include "Net/gc/GcApi.h"
+#include "Game/View/GvInt.h"
+#include "Ui/Controls/UiCtlInstance.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -43,16 +41,10 @@ constexpr float kGameFieldOfView = kGvMapFieldOfView;
 constexpr uint32_t kGameCharacterFilter = 219;
 // The game connection's status when the client itself left the game.
 constexpr uint32_t kGameLeaveAsked = 1;
-// The built-in "unable to connect" message: the game's own texts may not
-// be at hand when its connection is gone.
-constexpr uint32_t kGameLostText = 8;
 
 struct Game {
-    bool begun = false;
     bool mapOpen = false;
-    HFrame frame = 0;
-    HFrame chat = 0;  // the chat stand-in's frame
-    char16_t character[kGcNameChars] = {};
+    bool viewShown = false;  // a least view draws
     Vec2 start{};
     float heading = 0.0f;
     uint32_t models = 0;  // the avatars' models of the last frame
@@ -69,21 +61,12 @@ struct Game {
 Game g_game;
 CArray<HGrModel> g_avatarModels{64};
 
-void GameQuit(const char *why) {
-    LogPrintf(2, "Game: %s; the game scene ends", why);
-    EvtQuit();
-}
-
 // The map of the entry opens; the avatars' module enters it.
-void OnMapLoad(const MsCliMapLoadMsg &msg) {
-    if (g_game.mapOpen) {
-        AvMapLeave();
-        MapUnload();
-        g_game.mapOpen = false;
-    }
+uint32_t LoadMap(const MsCliMapLoadMsg &msg) {
+    GvGameReleaseMap();
     if (!MapOpen(msg.fileName, 0, nullptr, 0)) {
-        GameQuit("the entry's map does not open");
-        return;
+        LogPrintf(2, "Game: the entry's map %u does not open", msg.mapId);
+        return 0;
     }
     MapRect rect{};
     MapGetRect(&rect);
@@ -93,8 +76,6 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.heading = msg.heading;
     g_game.mapOpen = true;
     AvMapEnter();
-    // Play has begun: whispers that waited are shown.
-    ChatWndPlayBegun();
     // A picture of the map alone, to compare the avatars' pictures with: the
     // avatars step and animate as ever, only their models and their shadows
     // are not drawn (hiding the avatars hides their name plates and
@@ -105,81 +86,6 @@ void OnMapLoad(const MsCliMapLoadMsg &msg) {
     g_game.mapOnly = mapOnly && *mapOnly;
     LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
               double(msg.heading));
-}
-
-// The game connection ended (the game flow tells the screens before it
-// empties the client state): the avatars leave with the map while the state
-// they show still stands, then the game scene ends. A leave the client asked
-// for itself (status 1) is the start of a travel, whose map load follows.
-void OnGameLeave(uint32_t reason) {
-    if (g_game.mapOpen) {
-        AvMapLeave();
-        MapUnload();
-        g_game.mapOpen = false;
-    }
-    if (reason == kGameLeaveAsked)
-        return;
-    LogPrintf(2, "Game: the game server's connection ended (status %u)", reason);
-    // The failure screen until the player closes it (headless: at once).
-    DnShowError(ConstTxtEmbGet(kGameLostText));
-    GameQuit("the game is over");
-}
-
-uintptr_t GameFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_MAP_LOAD_BEGIN)
-        OnMapLoad(*UiArg<UI_MSG_MAP_LOAD_BEGIN>(value));
-    if (msg->id == UI_MSG_GAME_LEAVE && value)
-        OnGameLeave(*UiArg<UI_MSG_GAME_LEAVE>(value));
-    // A cinematic starts from the game camera.
-    if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
-        const auto *query = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value);
-        const Vec3 &eye = g_game.eye, &target = g_game.target;
-        query->position[0] = eye.x, query->position[1] = eye.y, query->position[2] = eye.z;
-        query->lookAt[0] = target.x, query->lookAt[1] = target.y, query->lookAt[2] = target.z;
-        *query->fov = kGameFieldOfView;
-    }
-    return FrDefProc(msg, value, out);
-}
-
-// The session's answers: the login, then the play; a failure ends the run.
-void OnNotify(EvtInfo *, const void *payload) {
-    EvtNotifyHead head;
-    memcpy(&head, payload, sizeof head);
-    const auto *data = static_cast<const uint8_t *>(payload) + sizeof head;
-    if (head.code == kGcNotifyLogin) {
-        GcLoginRecord login{};
-        memcpy(&login, data, std::min<size_t>(head.size, sizeof login));
-        if (login.result != 0)
-            return GameQuit("the login failed");
-        LogPrintf(1, "Game: logged in; playing the character");
-        GcCharacterPlay(g_game.character);
-    } else if (head.code == kGcNotifyCharacterPlay) {
-        GcCharacterPlayRecord play{};
-        memcpy(&play, data, std::min<size_t>(head.size, sizeof play));
-        if (play.result != 0)
-            return GameQuit("the character cannot play");
-        LogPrintf(1, "Game: the character plays; entering the game");
-        MsCliRequestEnter(0);
-    }
-}
-
-// The log-in's names and password come from the front end's start block,
-// their only holder.
-uint32_t GameBegin(const MainStartBlock *block) {
-    if (!block || !block->email[0] || !block->password[0] || StrLenW(block->character) >= kGcNameChars)
-        return 0;
-    StrCopyW(g_game.character, block->character, kGcNameChars);
-    g_game.frame = FrCreate(0, 0, 0, GameFrameProc, 0, nullptr);
-    FrRegisterMsg(g_game.frame, UI_MSG_MAP_LOAD_BEGIN);
-    FrRegisterMsg(g_game.frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
-    FrRegisterMsg(g_game.frame, UI_MSG_GAME_LEAVE);
-    EvtRegister(kEvtNotify, OnNotify, 0);
-    // The friend table and the chat live for the game screens.
-    g_game.chat = ChatWndBegin();
-    MsCliGameAttach();
-    GcPortalLogin(block->email, block->password, nullptr, u"");
-    g_game.begun = true;
-    LogPrintf(1, "Game: logging in");
     return 1;
 }
 
@@ -218,7 +124,7 @@ float AgentStep(float seconds) {
 }
 
 uint32_t GameUpdate(float seconds, Vec3 *eye, Vec3 *target) {
-    if (!g_game.mapOpen)
+    if (!g_game.mapOpen || !MapIsLoaded())
         return 0;
     AvTick(AgentStep(seconds));
     Vec3 at{};
@@ -262,11 +168,77 @@ void GameDraw(CArray<void *> *list, float seconds) {
         ArrayPush(list, static_cast<void *>(g_avatarModels.data[i]));
 }
 
+// The view, a bound object of the machine's child 6: its drawing frame
+// fills it; the cinematic's camera query is answered with the game camera;
+// a game connection that ends without the client's own leave is logged.
+class LeastView : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "GvGameView";
+
+    void OnInitialize() {
+        static constexpr GvScene kScene = {GameUpdate, GameDraw};
+        GvSceneBegin(frame, &kScene);
+        g_game.viewShown = true;
+        FrRegisterMsg(frame, UI_MSG_CINEMATIC_CAMERA_QUERY);
+        FrRegisterMsg(frame, UI_MSG_GAME_LEAVE);
+    }
+    void OnDestroy() override {
+        g_game.viewShown = false;
+        GvSceneEnd();
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id == UI_MSG_GAME_LEAVE) {
+            const uint32_t *reason = UiArg<UI_MSG_GAME_LEAVE>(value);
+            if (reason && *reason != kGameLeaveAsked)
+                LogPrintf(2, "Game: the game server's connection ended (status %u)", *reason);
+            return false;
+        }
+        if (msg->id == UI_MSG_CINEMATIC_CAMERA_QUERY && value) {
+            // A cinematic starts from the game camera.
+            const auto *query = UiArg<UI_MSG_CINEMATIC_CAMERA_QUERY>(value);
+            const Vec3 &eye = g_game.eye, &target = g_game.target;
+            query->position[0] = eye.x, query->position[1] = eye.y, query->position[2] = eye.z;
+            query->lookAt[0] = target.x, query->lookAt[1] = target.y, query->lookAt[2] = target.z;
+            *query->fov = kGameFieldOfView;
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+const FrProc GvLeastViewProc = UiCtlInstance<LeastView>::Proc;
+
+uint32_t GvGameLoadMap(const void *mapLoad) {
+    return mapLoad ? LoadMap(*static_cast<const MsCliMapLoadMsg *>(mapLoad)) : 0;
+}
+
+void GvGameReleaseMap() {
+    if (!g_game.mapOpen)
+        return;
+    AvMapLeave();
+    if (MapIsLoaded())
+        MapUnload();
+    g_game.mapOpen = false;
+    g_game.lastTick = 0;
+    ArrayTruncate(&g_avatarModels, 0);
+}
+
+uint32_t GvGameMapLoaded() {
+    return g_game.mapOpen ? 1 : 0;
+}
+
 // The state lines of a captured frame: the mission, then each character
 // avatar (its place and facing as the avatar shows them, its model's
 // bounding radius and height as drawn, and its current action; its shown
 // health, death and status bar colour; the main-hand item's link place).
-void GameNote(uint32_t frame) {
+void GvGameNote(uint32_t frame) {
+    if (!g_game.viewShown)
+        return;
+    char note[1024];
+    GvSceneNote(note, sizeof note);
+    LogPrintf(1, "%s", note);
     LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u "
               "longest step %u ms",
               frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
@@ -293,31 +265,12 @@ void GameNote(uint32_t frame) {
     ArrayDestroy(&agents);
 }
 
-void GameEnd() {
-    if (g_game.mapOpen)
-        AvMapLeave();
-    if (g_game.begun) {
-        EvtUnregister(kEvtNotify, OnNotify);
-        MsCliGameDetach();
-        ChatWndEnd(g_game.chat);
-    }
-    if (g_game.frame)
-        FrDestroy(g_game.frame);
-    ArrayTruncate(&g_avatarModels, 0);
-    g_game = Game{};
-}
-
-const GvGameScene kGameScene = {GameBegin, GameUpdate, GameDraw, GameNote, GameEnd};
-
-}  // namespace
-
 void GvGameRegister() {
     // The character client reaches the avatars through their interface from
     // its first message on (player records come before the map).
     AvInterfaceInit();
-    GvSetGameScene(&kGameScene);
 }
 
 uint32_t GvGameRunning() {
-    return g_game.begun ? 1 : 0;
+    return g_game.mapOpen ? 1 : 0;
 }

@@ -1,0 +1,129 @@
+#include "WorldAccount.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "AuthPeer.h"
+#include "LoginRoad.h"
+#include "WorldCreate.h"
+#include "WorldGame.h"
+
+namespace {
+
+constexpr uint32_t kProfessionShift = 20;  // the appearance word's profession field
+constexpr uint32_t kCampaign = 1;
+constexpr uint32_t kAgreement = 17;
+constexpr uint32_t kExtraSlotsList = 1;
+constexpr uint32_t kCodeMask = 0x7FFF;
+
+struct Character {
+    const char16_t *name;
+    const uint8_t *key;
+    uint32_t profession;
+};
+// The world's game opens with the played character's key in the place of
+// the instance: Hero's is the play instance it waits for.
+const uint8_t kMirelKey[16] = {0xC1};
+const Character kCharacters[] = {{u"Hero", kLoginRoadPlayInstance, 1}, {u"Mirel", kMirelKey, 2}};
+
+uint32_t Word(const MsgPeerBytes &record, size_t at) {
+    uint32_t v = 0;
+    if (record.size() >= at + 4)
+        memcpy(&v, record.data() + at, 4);
+    return v;
+}
+
+std::u16string Name(const MsgPeerBytes &record, size_t at) {
+    std::u16string name;
+    for (size_t i = at; i + 1 < record.size() && name.size() < 20; i += 2) {
+        const char16_t c = char16_t(record[i] | record[i + 1] << 8);
+        if (!c)
+            break;
+        name += c;
+    }
+    return name;
+}
+
+MsgPeerBytes Address(const ExeNetAddr &a) {
+    MsgPeerBytes out(24);
+    memcpy(out.data(), &a, 24);
+    return out;
+}
+
+MsgPeerBytes CharacterRecord(uint32_t serial, const uint8_t key[16], const std::u16string &name, uint32_t profession) {
+    const MsgPeerBytes summary = WorldSummary(kWorldGameMap, profession);
+    return AuthRecord(7).Int(serial).Blob(key, 16).Int(0).Str(name, 20).Array(summary.data(), uint32_t(summary.size()),
+                                                                             64, 1);
+}
+
+// The login record, the account state, the preferences, the characters and
+// the address that completes the login of serial 1.
+std::vector<MsgPeerStep> LoginReplies(const ExeNetAddr &game) {
+    const uint32_t masks[4] = {0x11, 0, 0x22, 0};
+    const uint16_t lists[2] = {uint16_t(kExtraSlotsList), 1};
+    const uint8_t prefs[3] = {0xDE, 0xAD, 0x01};
+    std::vector<MsgPeerStep> steps = {
+        MsgPeerSend(AuthRecord(17).Int(1).Int(0).Int(1).Blob(masks, 8).Blob(masks + 2, 8).Blob(kLoginRoadKey, 16)
+                        .Blob(kLoginRoadInstance, 16).Int(0x77).Array(lists, 4, 200, 1).Int(kAgreement).Int(5)),
+        MsgPeerSend(AuthRecord(20).Int(1).Int(0)),
+        MsgPeerSend(AuthRecord(22).Int(1).Array(prefs, 3, 2048, 1)),
+    };
+    for (const Character &c : kCharacters)
+        steps.push_back(MsgPeerSend(CharacterRecord(1, c.key, c.name, c.profession)));
+    steps.push_back(MsgPeerSend(AuthRecord(8).Int(1).Int(0).Blob(Address(game).data(), 24).Int(0)));
+    return steps;
+}
+
+}  // namespace
+
+MsgPeerBytes WorldSummary(uint32_t mapId, uint32_t profession) {
+    MsgPeerBytes out;
+    const auto u16 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const auto u32 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+    u16(6);
+    u16(mapId);
+    u32(0);                                // server tag
+    u32(profession << kProfessionShift);   // appearance
+    for (int i = 0; i < 4; ++i)
+        u32(0);                            // no guild hall
+    u32(kCampaign);                        // flags: campaign, level 0
+    out.push_back(0);                      // no items
+    u32(0);
+    return out;
+}
+
+std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
+                                            const ExeNetAddr &create) {
+    std::vector<MsgPeerStep> s = AuthPeerOpening();
+    s.push_back(MsgPeerAwait(56, LoginRoadLoginRequest()));
+    const std::vector<MsgPeerStep> login = LoginReplies(game);
+    s.insert(s.end(), login.begin(), login.end());
+    s.push_back(MsgPeerRespond([game, mission, create](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+        const uint32_t code = Word(r, 0) & kCodeMask, serial = Word(r, 4);
+        switch (code) {
+        case 53:  // the purchase information: no flags
+            return {AuthRecord(38).Int(serial).Int(0), AuthRecord(3).Int(serial).Int(0)};
+        case 10: {  // the change of character: a created one is listed first
+            const std::u16string name = Name(r, 8);
+            std::vector<MsgPeerBytes> out;
+            if (name == kWorldCreatedName) {
+                const uint8_t key[16] = {uint8_t(kWorldCreateKey), uint8_t(kWorldCreateKey >> 8),
+                                         uint8_t(kWorldCreateKey >> 16), uint8_t(kWorldCreateKey >> 24)};
+                out.push_back(CharacterRecord(serial, key, name, 1));
+            }
+            out.push_back(AuthRecord(17).Int(serial).Int(0).Int(1).Zero(8).Zero(8).Zero(16)
+                              .Blob(kLoginRoadPlayInstance, 16).Int(0).Array(kLoginRoadKey, 0, 200, 1).Int(0).Int(0));
+            out.push_back(AuthRecord(8).Int(serial).Int(0).Blob(Address(game).data(), 24).Int(0));
+            return out;
+        }
+        case 41:  // a travel {serial, service kind, map, ...}: to the world's game, else to creation
+            if (Word(r, 12) == kWorldGameMap)
+                return {WorldGameTravelReply(serial, mission)};
+            return {WorldCreateTravelReply(serial, create)};
+        default:
+            fprintf(stderr, "world auth: message %u left unanswered\n", code);
+            return {};
+        }
+    }));
+    return s;
+}
