@@ -32,6 +32,20 @@
 // 3.9; the profile as before: the software device's clears 36% and its mip
 // selection and sampling 46% of the samples. Creation's profession step:
 // 169 ms beside 9.3 ms for the new character alone, share 0.94.
+// Again (2026-12-19, Release, load 23 to 37, four rounds in turn with the
+// build before): the frame clears once (the scene's post-processing clear;
+// the frame system clears depth only after a resize), but the software
+// device cleared depth texel by texel and now clears it a row at a time,
+// and the scene's fogged quads that magnify everywhere take the eight-wide
+// row loop instead of the quads' levels of detail. The frame 10.7, 9.6,
+// 10.7, 10.4 ms before, 5.1, 5.6, 6.0, 4.4 ms after; the reference 3.1 to
+// 3.7 ms before, 0.9 to 1.1 ms after (three quarters of it was that
+// clear), so the ratio rose from 2.8 to 3.1 to 4.5 to 6.0. What the
+// reference lacks: the scene's seven stand-in models (environment, backs,
+// variant, pedestal, marker, far model), fogged quads of a 4 x 4 block
+// texture stretched over about 118,000 pixels a frame, against the
+// character's 24 triangles; the row loop and its sampling take 63% of the
+// frame's samples, the clear 11%, the frame's conversion 7%.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

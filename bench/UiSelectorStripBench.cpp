@@ -14,6 +14,17 @@
 // material) do not reach 2% of the samples.
 // Again (2026-12-19, Release, load 10 to 12): 5.41 and 5.61 ms beside 1.19
 // and 1.72 ms, ratio 4.5 and 3.3.
+// Again (2026-12-19, Release, load 23 to 37, four rounds in turn with the
+// build before): with the software device clearing depth a row at a time
+// (it went texel by texel) the broadcast took 5.3, 6.8, 7.5, 6.3 ms before
+// and 4.7, 5.6, 3.5, 5.7 ms after, the reference 1.6 to 1.9 ms before and
+// 0.4 ms after (its depth clears were most of it): ratio 2.8 to 3.9 before,
+// 8 to 14 after. What remains beside the reference's models: the
+// backdrops, and the cards' body of two texture stages (its texture and
+// the glow), which the stage quads shade through the general pixel path
+// (CDraw::Pixel, Arg, the stage samplers and the rasteriser's own loop
+// about 53% of the samples); the backdrops' and faces' row loops and their
+// sampling about 27%.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -791,12 +791,6 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
                       size_t(r.right - r.left));
         }
     };
-    auto each = [&](Image &image, auto &&visit) {
-        rows(image, [&](uint8_t *row, size_t width) {
-            for (size_t x = 0; x < width; ++x)
-                visit(row + x * image.format->bytes);
-        });
-    };
     // A row as copies of its start that double in length: frames begin with
     // a clear of the whole target, on the calling thread.
     auto fill = [&](Image &image, uint32_t value) {
@@ -825,21 +819,26 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
         // Clears of depth alone keep the stencil and the other way round.
         Image &d = *m_depth->image;
-        bool d24 = d.format->bytes == 4;
-        uint32_t depth = d24 ? uint32_t(double(z) * 0xFFFFFF + 0.5) : uint32_t(double(z) * 0xFFFF + 0.5);
-        each(d, [&](uint8_t *px) {
-            uint32_t v = 0;
-            memcpy(&v, px, d.format->bytes);
-            if (d24) {
-                if (flags & D3DCLEAR_ZBUFFER)
-                    v = (v & 0xFF) | depth << 8;
-                if (flags & D3DCLEAR_STENCIL)
-                    v = (v & ~0xFFu) | (stencil & 0xFF);
-            } else if (flags & D3DCLEAR_ZBUFFER) {
-                v = depth;
-            }
-            memcpy(px, &v, d.format->bytes);
-        });
+        const bool d24 = d.format->bytes == 4, depthToo = flags & D3DCLEAR_ZBUFFER,
+                   stencilToo = flags & D3DCLEAR_STENCIL;
+        const uint32_t depth = d24 ? uint32_t(double(z) * 0xFFFFFF + 0.5) : uint32_t(double(z) * 0xFFFF + 0.5);
+        if (!d24) {
+            if (depthToo)
+                fill(d, depth);
+        } else if (depthToo && stencilToo) {
+            fill(d, depth << 8 | (stencil & 0xFF));
+        } else {
+            // One part of each texel: the rest kept, a word at a time.
+            const uint32_t keep = depthToo ? 0xFFu : ~0xFFu, set = depthToo ? depth << 8 : stencil & 0xFF;
+            rows(d, [&](uint8_t *row, size_t width) {
+                for (size_t x = 0; x < width; ++x) {
+                    uint32_t v;
+                    memcpy(&v, row + 4 * x, 4);
+                    v = (v & keep) | set;
+                    memcpy(row + 4 * x, &v, 4);
+                }
+            });
+        }
     }
     return D3D_OK;
 }

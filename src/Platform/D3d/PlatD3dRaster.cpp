@@ -1149,11 +1149,6 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
         StageQuads(f);
         return;
     }
-    const bool fast = m_fast.kind != FastKind::None && !m_fast.fog && (!m_fast.magnifyOnly || Magnifies(f));
-    if (!fast && !m_fast.quadRun) {
-        RasteriseQuads(f);
-        return;
-    }
     // Edge values of the eight-wide loops stay below 2^51 for coordinates
     // and bounds within 2^23 (in 1/256 pixel); the guard band keeps every
     // triangle well inside. The quad loop reaches one row further down.
@@ -1161,6 +1156,16 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     bool small = int64_t(x1 + 8) * 256 < kBound && int64_t(y1 + 1) * 256 < kBound;
     for (int i = 0; i < 3; ++i)
         small = small && x[i] > -kBound && x[i] < kBound && y[i] > -kBound && y[i] < kBound;
+    // Of the row loops only the eight-wide one fogs, as the eight-wide quad
+    // loop does: a fogged triangle that loop would take and that magnifies
+    // everywhere takes the row loop, sparing the quads their levels of
+    // detail (a scene's stretched backdrops are most of its pixels).
+    const bool rowFog = !m_fast.fog || (m_fast.run8 && m_fast.quadRun8 && small);
+    const bool fast = m_fast.kind != FastKind::None && rowFog && (!m_fast.magnifyOnly || Magnifies(f));
+    if (!fast && !m_fast.quadRun) {
+        RasteriseQuads(f);
+        return;
+    }
     auto wide = [&](FastTriangle8 &t) {
         for (int i = 0; i < 3; ++i) {
             t.x[i] = x[i], t.y[i] = y[i], t.ex[i] = ex[i], t.ey[i] = ey[i], t.bias[i] = bias[i];
@@ -1251,6 +1256,7 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
         t.blocks = tex && tex->format->block
                        ? &IPlatD3d::FastBlocksFor(tex->bytes.data(), tex->layout.pitch, tex->format->format)
                        : nullptr;
+        t.fog = m_fast.fog;
         m_fast.run8(t);
         return;
     }

@@ -556,8 +556,8 @@ void Run(const FastTriangle8 &t) {
     const __m256 r0 = _mm256_set1_ps(t.rhw[0]), r1 = _mm256_set1_ps(t.rhw[1]), r2 = _mm256_set1_ps(t.rhw[2]);
     const __m256 fac[4] = {_mm256_set1_ps(t.factor[0]), _mm256_set1_ps(t.factor[1]), _mm256_set1_ps(t.factor[2]),
                            _mm256_set1_ps(t.factor[3])};
-    __m256 va[6], vb[6], vc[6];
-    for (int i = 0; i < 6; ++i) {
+    __m256 va[7], vb[7], vc[7];
+    for (int i = 0; i < 7; ++i) {
         va[i] = _mm256_set1_ps(t.attr[0][i]);
         vb[i] = _mm256_set1_ps(t.attr[1][i]);
         vc[i] = _mm256_set1_ps(t.attr[2][i]);
@@ -629,8 +629,9 @@ void Run(const FastTriangle8 &t) {
                 Sample<kTexture, kLinear>(level, t.addressU, t.addressV, tables, lerp(4), lerp(5), tex);
             uint8_t *at =
                 t.depth ? t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes : nullptr;
+            const __m256 fog = t.fog ? lerp(6) : zero;
             Shade<kBlend, kTargetAlpha>(t, tables, fac, diffuse, tex, mask, count, w0, w1, w2, at,
-                                        reinterpret_cast<int *>(row + size_t(k) * 4));
+                                        reinterpret_cast<int *>(row + size_t(k) * 4), t.fog ? &fog : nullptr);
         }
     }
 }

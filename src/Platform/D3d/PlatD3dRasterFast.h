@@ -118,8 +118,8 @@ struct FastTriangle8 {
     FastLevel8 *levels;  // levelCount of them, from level 0; blocks filled in on first use
     uint32_t levelCount;
     int32_t clipLeft, clipTop;
-    // Vertex fog (the quad loop only): the interpolated fog value, held to
-    // 0..1, blends the stage's colour towards fogColour.
+    // Vertex fog (the eight-wide loops only): the interpolated fog value,
+    // held to 0..1, blends the stage's colour towards fogColour.
     bool fog;
     float fogColour[3];
     FastPickMips pickMips;

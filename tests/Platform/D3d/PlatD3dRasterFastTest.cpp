@@ -286,6 +286,7 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     EXPECT_EQ(PlatD3dRasterStageTriangles(), stagesBefore);
     std::vector<uint32_t> narrow = DrawAll(Path::Narrow, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterWideQuadTriangles(), wideQuadsBefore);
+    const uint64_t narrowQuads = PlatD3dRasterQuadTriangles() - quadsBefore;
     uint64_t taken = PlatD3dRasterFastDraws() - before;
     // The stage quads drew the states the loops leave, and most of the last
     // group's triangles.
@@ -294,10 +295,14 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     bool wide = PlatD3dSetRasterWideLoops(true);
     std::vector<uint32_t> eight = DrawAll(Path::Wide, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws() - before, 2 * taken);
-    // Fogged and minified triangles took the quad loop, in both runs alike.
-    const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
-    EXPECT_GT(quads, setups.size() * perSetup / 8);
-    EXPECT_EQ(quads % 2, 0u);
+    // Fogged and minified triangles took the quad loop; in the eight-wide
+    // run fogged ones that magnify everywhere took the row loop instead.
+    const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore, eightQuads = quads - narrowQuads;
+    EXPECT_GT(narrowQuads, setups.size() * perSetup / 16);
+    EXPECT_LE(eightQuads, narrowQuads);
+    if (!wide) {
+        EXPECT_EQ(eightQuads, narrowQuads);
+    }
     // Minified and partly minified mip-mapped triangles without fog took
     // the quad loop eight wide in the second run.
     const uint64_t wideQuads = PlatD3dRasterWideQuadTriangles() - wideQuadsBefore;
@@ -319,8 +324,9 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
 
 // A mip-mapped texture: triangles that magnify everywhere (bias included)
 // take the row loops, the others (and fogged ones) the quad loop (eight
-// wide where the processor has AVX2), and the bytes are the general path's
-// either way. A
+// wide where the processor has AVX2, where fogged ones that magnify take
+// the eight-wide row loop), and the bytes are the general path's either
+// way. A
 // 64x64 square textured by a 16x16 chain, receding where the far side's
 // 1/w is small: its quads then run from magnified to the last level.
 TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
@@ -331,6 +337,7 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         bool loops;
         bool fog = false;
         DWORD magFilter = 0;  // 0: filter
+        bool wideRows = false;  // fogged and magnified: the eight-wide row loop where there is AVX2
     };
     static const Case kCases[] = {
         {1.0f, 1.0f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, true},    // a quarter texel a pixel
@@ -350,9 +357,11 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         // The last level of two-byte texels is too small for the wide
         // loop's reads and is sampled lane by lane.
         {6.0f, 0.01f, 0.0f, D3DFMT_A4R4G4B4, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false},
-        // Vertex fog: the quad loop draws every triangle, magnified or not.
+        // Vertex fog: the quad loops draw what is not magnified everywhere,
+        // the four-wide run's quad loop everything.
         {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, true},
-        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_NONE, false, true},
+        {1.0f, 1.0f, 0.0f, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTEXF_NONE, false, true, 0, true},
+        {1.0f, 0.8f, 0.0f, D3DFMT_DXT5, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, true, 0, true},
         // Minification and magnification filters that differ: each quad's
         // level of detail picks the filter, with or without a mip filter.
         {6.0f, 0.05f, 0.0f, D3DFMT_DXT1, D3DTEXF_LINEAR, D3DTEXF_LINEAR, false, false, D3DTEXF_POINT},
@@ -378,18 +387,21 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         const uint64_t wideBefore = PlatD3dRasterWideQuadTriangles();
         std::vector<uint32_t> narrow = DrawAll(Path::Narrow, {state}, {square, square + 6}, 2);
         const uint64_t narrowWide = PlatD3dRasterWideQuadTriangles() - wideBefore;
+        const uint64_t narrowQuads = PlatD3dRasterQuadTriangles() - quadsBefore;
         const bool haveWide = PlatD3dSetRasterWideLoops(true);
         std::vector<uint32_t> wide = DrawAll(Path::Wide, {state}, {square, square + 6}, 2);
         const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
         const uint64_t wideQuads = PlatD3dRasterWideQuadTriangles() - wideBefore;
         const std::string label =
             std::to_string(c.uvScale) + " " + std::to_string(c.rhwFar) + " " + std::to_string(c.lodBias);
-        EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops) << label;
-        EXPECT_EQ(quads > 0, !c.loops) << label;
+        const bool wideRows = haveWide && c.wideRows;
+        EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops || wideRows) << label;
+        EXPECT_EQ(narrowQuads > 0, !c.loops) << label;
+        EXPECT_EQ(quads - narrowQuads, wideRows ? 0u : narrowQuads) << label;
         // The four-wide run keeps the scalar quad loop; the eight-wide run
         // takes the wide one for every quad triangle.
         EXPECT_EQ(narrowWide, 0u) << label;
-        EXPECT_EQ(wideQuads, haveWide ? quads / 2 : 0u) << label;
+        EXPECT_EQ(wideQuads, haveWide && !wideRows ? narrowQuads : 0u) << label;
         ASSERT_EQ(narrow.size(), general.size());
         ASSERT_EQ(wide.size(), general.size());
         size_t narrowDiffer = 0, wideDiffer = 0;

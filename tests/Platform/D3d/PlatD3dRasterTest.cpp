@@ -159,6 +159,48 @@ TEST_F(D3dRaster, DepthTestAndWriteFollowTheirStates) {
     EXPECT_EQ(Pixel(4, 4), 0xFF0000FFu);
 }
 
+// A clear of depth alone keeps each texel's stencil, one of stencil alone
+// keeps its depth, and both stay inside the rectangle cleared; shown by
+// quads that pass only where depth and stencil are what the clears left.
+TEST_F(D3dRaster, ClearsOfDepthOrStencilAloneKeepTheOtherPart) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A),
+              D3D_OK);
+    const D3DRECT left{0, 0, 8, 8}, right{8, 0, 16, 8};
+    ASSERT_EQ(m_device->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 0.25f, 0x11), D3D_OK);
+    ASSERT_EQ(m_device->Clear(1, &right, D3DCLEAR_STENCIL, 0, 0.25f, 0x33), D3D_OK);
+    m_device->SetRenderState(D3DRS_ZENABLE, 1);
+    m_device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, 1);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    // (reference, depth of the quad, colour): each pixel shows the quads
+    // that passed there.
+    struct Probe {
+        DWORD ref;
+        float z;
+        D3DCOLOR colour;
+    };
+    const Probe probes[] = {{0x5A, 0.5f, 0xFF0000FFu}, {0x5A, 0.1f, 0xFF00FF00u}, {0x33, 0.5f, 0xFFFF0000u}};
+    for (const Probe &p : probes) {
+        m_device->SetRenderState(D3DRS_STENCILREF, p.ref);
+        Draw(Quad(0, 0, 24, 8, p.colour, p.z));
+    }
+    // Left: depth 0.25, stencil kept (0x5A): only the nearer 0x5A quad.
+    // Right: stencil 0x33, depth kept (1.0): the 0x33 quad. Beyond: the
+    // first clear's depth 1.0 and stencil 0x5A: both 0x5A quads, the last on top.
+    const struct {
+        int x;
+        uint32_t colour;
+    } cases[] = {{3, 0xFF00FF00u}, {12, 0xFFFF0000u}, {20, 0xFF00FF00u}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Pixel(c.x, 4), c.colour) << c.x;
+    m_device->SetRenderState(D3DRS_STENCILREF, 0x5A);
+    m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+    Draw(Quad(0, 0, 24, 8, 0xFFFFFFFFu, 0.5f));  // only where depth is 0.25 and stencil 0x5A
+    EXPECT_EQ(Pixel(3, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(20, 4), 0xFF00FF00u);
+}
+
 TEST_F(D3dRaster, AttributesArePerspectiveCorrect) {
     // Red from 0 at x = 0 (w = 1) to 255 at x = 64 (w = 4). At a pixel centre
     // x the screen fraction is t = x / 64 and the value is
