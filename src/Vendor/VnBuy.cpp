@@ -296,8 +296,9 @@ private:
         }
     }
 
+    // Every row's price query passes here: the detail entry is looked up
+    // only by the codes that use it.
     void ListNotified(const FrNotifyRecord &n) {
-        const HFrame detail = FrGetChild(frame, kVnBuyDetail);
         if (n.code == kListForwarded) {
             const auto *row = reinterpret_cast<const CtlFrameListNotify *>(n.data);
             if (!row)
@@ -307,6 +308,7 @@ private:
             else if (row->code == kVnBuyNotifyFactor && row->out)
                 *static_cast<float *>(row->out) = factor;
         } else if (n.code == kCtlListNotifyCleared) {
+            const HFrame detail = FrGetChild(frame, kVnBuyDetail);
             FrSendMsg(detail, kVnItemMsgClear, 0, nullptr);
             FrShow(detail, 0);
             FrEnable(FrGetChild(frame, kVnBuyBtnBuy), 0);
@@ -317,6 +319,7 @@ private:
                 return;
             uint32_t good = 0;
             VnItemQueryItem(row, &good);
+            const HFrame detail = FrGetChild(frame, kVnBuyDetail);
             FrSendMsg(detail, kVnItemMsgSetItem, UiWord<kVnItemMsgSetItem>(&good), nullptr);
             FrShow(detail, 1);
         }

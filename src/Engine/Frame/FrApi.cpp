@@ -208,6 +208,10 @@ void FrAssertValid(HFrame frame, uint32_t) {
 void FrStateChange(CFrame *frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     const uint32_t old = frame->state;
     const uint32_t now = ((old & ~clear) | set) ^ toggle;
+    // Every part's hook reacts to changed bits only: the layout sets bits
+    // that are mostly set already, and such a change tells no part.
+    if (now == old)
+        return;
     frame->state = now;
     FrCacheStateHook(frame, now, old ^ now);
     FrContentStateChanged(frame, now, old ^ now);

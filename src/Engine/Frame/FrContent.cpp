@@ -116,15 +116,13 @@ void SetLayerVisible(FrContentPart *content, uint32_t layer, uint32_t visible) {
     }
 }
 
-// Children first (in child order, a walk that survives destruction), then
-// the frame itself.
+// Children first (in child order), then the frame itself. Queueing runs no
+// handler, so the tree cannot change under the walk: it steps from child to
+// child without a placeholder of its own.
 void InvalidateSubtree(CFrame *frame) {
-    FrRelationPart mark;
-    FrRelationInitPlaceholder(&mark);
-    for (CFrame *c = FrRelationStep(&frame->relation, kFrRelSiblingFirst, &mark); c;
-         c = FrRelationStep(&frame->relation, kFrRelSiblingNext, &mark))
+    for (CFrame *c = FrRelationGetRelative(&frame->relation, kFrRelSiblingFirst, nullptr); c;
+         c = FrRelationGetRelative(&frame->relation, kFrRelSiblingNext, c))
         InvalidateSubtree(c);
-    FrRelationDestroy(&mark);
     Queue(&frame->content, kFrLayersAll);
 }
 

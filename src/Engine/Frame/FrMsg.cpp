@@ -175,7 +175,23 @@ void FrMsgPartDestroy(CFrame *frame) {
 // ---------------------------------------------------------------------------
 void FrProcStackPush(CFrame *frame, FrProc proc, uintptr_t param, void (*createHooks)(CFrame *)) {
     CArray<FrProcEntry> &procs = frame->msg.procs;
-    CArray<uintptr_t> params;
+    // Every frame made passes here: the params of a chain as long as the
+    // stack's first allocation stay on the machine stack, a longer chain
+    // moves them to the heap.
+    uintptr_t local[kFrProcStackStep];
+    CArray<uintptr_t> spill;
+    uint32_t paramCount = 0;
+    const auto pushParam = [&](uintptr_t p) {
+        if (paramCount < kFrProcStackStep) {
+            local[paramCount++] = p;
+            return;
+        }
+        if (!spill.count)
+            for (uintptr_t held : local)
+                ArrayPush(&spill, held);
+        ArrayPush(&spill, p);
+        ++paramCount;
+    };
     FrProcQuery query{};
     query.parent = frame->relation.parent ? frame->relation.parent->msg.handle : 0;
     query.style = &frame->style;
@@ -183,7 +199,7 @@ void FrProcStackPush(CFrame *frame, FrProc proc, uintptr_t param, void (*createH
     while (proc) {
         KnownProcUse(proc);
         const uint32_t level = ArrayPush(&procs, FrProcEntry{proc, 0, flags}) - 1;
-        ArrayPush(&params, param);
+        pushParam(param);
         // A procedure that names a base without a param passes its own on.
         query.param = param;
         query.baseProc = nullptr;
@@ -198,21 +214,22 @@ void FrProcStackPush(CFrame *frame, FrProc proc, uintptr_t param, void (*createH
         flags = query.baseFlags;  // the flags a procedure answers go to its base's entry
         param = query.baseParam;
     }
+    uintptr_t *params = spill.count ? spill.data : local;
     for (uint32_t i = 0, j = procs.count; j-- > i + 1; ++i) {
         const FrProcEntry e = procs.data[i];
         procs.data[i] = procs.data[j];
         procs.data[j] = e;
-        const uintptr_t p = params.data[i];
-        params.data[i] = params.data[j];
-        params.data[j] = p;
+        const uintptr_t p = params[i];
+        params[i] = params[j];
+        params[j] = p;
     }
     createHooks(frame);
     // A frame cannot be destroyed before it is created, so the record stays.
     // A procedure may pop entries in its message 9: the walk stops there.
-    for (uint32_t level = 0; level < params.count && level < procs.count; ++level) {
+    for (uint32_t level = 0; level < paramCount && level < procs.count; ++level) {
         FrProcEntry *entry = &procs.data[level];
         entry->flags |= kFrProcAttached;
-        uintptr_t word = params.data[level];
+        uintptr_t word = params[level];
         const FrameMsg msg{frame->msg.handle, kFrMsgAttached, &entry->data, frame->style, entry->flags, 0};
         entry->proc(&msg, reinterpret_cast<uintptr_t>(&word), nullptr);
     }

@@ -232,7 +232,10 @@ void FrRectAttach(CFrame *frame) {
 }
 
 void FrRectDestroy(CFrame *frame) {
-    TellParent(frame);
+    // A parent on its way out is not measured or arranged again: its own
+    // destruction tells the frames that outlive it.
+    if (!(frame->relation.parent && (frame->relation.parent->state & kFrStateDestroying)))
+        TellParent(frame);
     ListLinkUnlink(&frame->rect.queueLink);
     ListLinkInit(&frame->rect.queueLink);
 }

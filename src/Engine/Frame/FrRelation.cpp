@@ -102,9 +102,18 @@ CFrame *FrameOf(FrRelationPart *part) {
 }
 
 // Before the first child with a greater key, passing over equal keys, the
-// frame itself and placeholders.
+// frame itself and placeholders. The list is in ascending key order, so
+// when its last child has no greater key the frame goes last: children
+// mostly come with equal keys, and a long list is not walked for each.
 void OrderedInsert(FrRelationPart *parent, FrRelationPart *part) {
     CList<FrRelationPart> *list = &parent->ordered;
+    FrRelationPart *last = ListLast(list);
+    while (last && (last == part || IsPlaceholder(last)))
+        last = ListPrev(list, last);
+    if (!last || last->orderKey <= part->orderKey) {
+        ListPushBack(list, part);
+        return;
+    }
     FrRelationPart *at = ListFirst(list);
     while (at && (at == part || IsPlaceholder(at) || at->orderKey <= part->orderKey))
         at = ListNext(list, at);

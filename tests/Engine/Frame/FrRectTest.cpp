@@ -364,6 +364,31 @@ TEST_F(FrRect, SizeAndArrangeOwedReachTheParentAtCreationAndDestruction) {
     EXPECT_EQ(ListLast(FrLayoutQueue()), &FrLookup(p)->rect);
 }
 
+TEST_F(FrRect, ADyingParentIsNotMeasuredAgainButTheFrameItLeavesIsTold) {
+    constexpr uint32_t kFeeds = kFrStyleSizeParent | kFrStyleArrangeParent;
+    const HFrame g = Create(0, kA);
+    const HFrame p = Create(g, kA, kFeeds);
+    Create(p, kA, kFeeds);
+    Create(p, kA, kFeeds);
+    ListUnlinkAll(FrLayoutQueue());
+    FrStateChange(FrLookup(g), 0, kFrStateArrangeOwed, 0);
+    std::vector<uint32_t> toG, toP;
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
+        if (msg->id == kFrMsgNotifyOwn && (msg->frame == g || msg->frame == p)) {
+            const uint32_t code = reinterpret_cast<FrNotifyRecord *>(value)->code;
+            if (code == kFrNotifySize)
+                (msg->frame == g ? toG : toP).push_back(code);
+        }
+        return std::nullopt;
+    };
+    FrDestroy(p);
+    EXPECT_TRUE(toP.empty()) << "the children's sizes no longer reach the frame on its way out";
+    EXPECT_EQ(toG.size(), 1u) << "the parent that outlives it is told once, by its own destruction";
+    EXPECT_TRUE(FrLookup(g)->state & kFrStateArrangeOwed);
+    EXPECT_TRUE(ListIsLinked(FrLayoutQueue(), &FrLookup(g)->rect));
+    EXPECT_EQ(ListFirst(FrLayoutQueue()), ListLast(FrLayoutQueue())) << "only the outliving parent waits";
+}
+
 }  // namespace
 
 namespace {
