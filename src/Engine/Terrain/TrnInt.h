@@ -215,6 +215,12 @@ int TrnDiscTriangle(const Vec3 &a, const Vec3 &b, const Vec3 &c, double r, bool 
 // triangle touched.
 int TrnDiscCells(const CTerrain *terrain, const Circle &disc, double r, const TrnSampleRect &cells,
                  TrnDiscAcc *acc);
+// TrnQueryAltitudeLod with the caller's scratch: slots 0 and 1 are taken
+// into it at the first built chunk, for a caller that walks on with them.
+int TrnDiscAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude, TrnScratchUse *scratch);
+// Some chunk under the disc is built. Without one the drawn altitude reads
+// only the height samples: it waits for no chunk and changes nothing.
+bool TrnDiscOverBuilt(CTerrain *terrain, const Circle &disc);
 
 // The triangles drawn for a built chunk: the leaves of its active selection
 // and each leaf's triangle tree, from roots 0 and 1 down to the triangles

@@ -208,23 +208,46 @@ void ChunkWalk(CTerrain *terrain, uint32_t cx, uint32_t cy, const CGridWalker &w
     }
 }
 
-int LineRaw(CTerrain *terrain, const Vec2 &from, const Vec2 &to) {
+// startKept: the caller's output already holds a point, so a profile of the
+// start alone is kept rather than replaced by the line's two ends.
+int LineRaw(CTerrain *terrain, const Vec2 &from, const Vec2 &to, bool startKept) {
     CGridWalker walk;
     const uint32_t counts[2] = {terrain->chunksX, terrain->chunksY};
     GridWalkerInit(&walk, terrain->rect, counts);
     if (!GridWalkerBeginSegment(&walk, from, to))
         return 0;
+    ASSERTMSG(!TrnScratchHeld(0) && !TrnScratchHeld(1), "terrain scratch slot in use");
+    // The start's altitude and the chunk walks share the slots, taken at the
+    // first built chunk.
+    TrnScratchUse scratch;
     const Vec2 start = GridWalkerPoint(&walk);
-    float z = 0.0f;
-    TrnQueryAltitudeLod(terrain, Circle{start.x, start.y, 0.0f}, &z);
-    ArrayPush(&g_profile, Vec3{start.x, start.y, z});
-    auto *stack = static_cast<uint32_t *>(TrnScratchAcquire(0));
+    const Circle at{start.x, start.y, 0.0f};
+    ArrayPush(&g_profile, Vec3{start.x, start.y, 0.0f});
+    auto startAltitude = [&] {
+        float z = 0.0f;
+        TrnDiscAltitudeLod(terrain, at, &z, &scratch);
+        g_profile[0].z = z;
+    };
+    // Where no chunk under the start is built its altitude reads only the
+    // height samples and changes nothing, so it can wait for the first
+    // built chunk of the walk (before that chunk's wait runs any task): a
+    // line over chunks none of which is built ends as its two flat ends and
+    // never needs it.
+    bool pending = !TrnDiscOverBuilt(terrain, at);
+    if (!pending)
+        startAltitude();
     do {
         const TrnChunk *chunk = TrnChunkTableGet(&terrain->chunks, walk.column, walk.row);
-        if (chunk && (chunk->flags & kTrnChunkBuilt))
-            ChunkWalk(terrain, walk.column, walk.row, walk, stack);
+        if (chunk && (chunk->flags & kTrnChunkBuilt)) {
+            if (pending) {
+                startAltitude();
+                pending = false;
+            }
+            ChunkWalk(terrain, walk.column, walk.row, walk, static_cast<uint32_t *>(scratch.Need(0)));
+        }
     } while (GridWalkerStep(&walk));
-    TrnScratchRelease(0);
+    if (pending && startKept)
+        startAltitude();
     return 1;
 }
 
@@ -234,7 +257,7 @@ int TrnQueryLineProfile(CTerrain *terrain, const Vec2 &from, const Vec2 &to, CAr
     ASSERT(terrain && out);
     ASSERTMSG(terrain->reserved == 0, "a terrain in use");
     ArrayTruncate(&g_profile, 0);
-    const int entered = LineRaw(terrain, from, to);
+    const int entered = LineRaw(terrain, from, to, out->count > 0);
     const uint32_t n = g_profile.count;
     for (uint32_t i = 0; i < n; ++i) {
         const Vec3 &p = g_profile[i];
