@@ -227,8 +227,15 @@ bool TrnDiscOverBuilt(CTerrain *terrain, const Circle &disc);
 // without children.
 // A node of the selection is split.
 uint32_t TrnSelectionSplit(const TrnChunkBox *box, uint32_t node);
-// The chunk-local sample {x, y} of corner k of triangle t inside leaf.
-TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k);
+// The chunk-local sample {x, y} of corner k of triangle t inside leaf; here
+// for the walks that ask it three times a triangle.
+inline TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k) {
+    const TrnTable &table = TrnTables();
+    const uint32_t shift = 5 - MathHighBit(table.nodeSize[leaf]);
+    const TrnCell c = table.vertexCoords[table.bintreeCorners[t][k]];
+    const TrnCell o = table.nodeOrigin[leaf];
+    return {uint8_t((c.x >> shift) + o.x), uint8_t((c.y >> shift) + o.y)};
+}
 // Triangle t of the leaf's tree has children in the drawn tree.
 bool TrnDrawnHasChildren(const TrnChunkBox *box, uint32_t leaf, uint32_t t);
 // The leaves of the selection whose squares lookInside(node) accepts, into
