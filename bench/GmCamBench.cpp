@@ -16,13 +16,13 @@
 // the pitch test alone 1.15 us, the sight test and the sphere alone 0.75 us.
 // Nothing draws here, so no chunk of the map is built: each profile is the
 // line's two flat ends, which need neither the start's altitude nor a
-// scratch block, and what is left of it is the grid walk over the chunks
-// (about 0.2 us a profile). The rest is the camera's own: the pitch
-// arithmetic, the trackers and the sphere's triangles, which skips those it
-// cannot reach first (above the nearest hit, or farther aside than the
-// radius). Over built chunks a profile of up to 2,000 units costs about
-// 16 us (bench/TrnQueryBench.cpp, BM_TrnLineProfileBuilt).
-// In a 16 ms frame the camera's 3 us are 0.02 %.
+// scratch block; what is left of it (about 0.3 us a profile) is the grid
+// walk over the chunks and the look at those under the start. The rest is
+// the camera's own: the pitch arithmetic, the trackers and the sphere's
+// triangles, which skips those it cannot reach first (above the nearest
+// hit, or farther aside than the radius). Over built chunks, as in play, a
+// profile of up to 2,000 units costs about 16 us (bench/TrnQueryBench.cpp,
+// BM_TrnLineProfileBuilt): some 32 us a frame, 0.2 % of a 16 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
