@@ -10,15 +10,19 @@
 // The ratio of the two is the clearance's cost; the goal is within 3x.
 //
 // Figures (Release, 15 cores shared with other builds at a load average of
-// 17 to 19, medians of 5 runs): 2.89 us a frame with the clearance against
-// 0.32 us without it, a ratio of 9.0, over the 3x goal; the pitch test
-// alone 2.50 us, the sight test and the sphere alone 0.67 us. Two profile
-// queries a frame (the eye's and the reverse eye's) are most of it, and a
-// third of those is the terrain's line profile taking and releasing a
-// scratch block (with its lock) for every altitude along the line; the
-// sphere skips the triangles it cannot reach first (above the nearest hit,
-// or farther aside than the radius), which took it from 2.3 to 0.67 us.
-// In a 16 ms frame the camera's 3 us are 0.02 %.
+// 27 to 37, medians of 7 runs, processor time): 1.49 us a frame with the
+// clearance against 0.42 us without it, a ratio of 3.6, over the 3x goal
+// (8.2 before the terrain's profile stopped its needless work, 3.29 us);
+// the pitch test alone 1.15 us, the sight test and the sphere alone 0.75 us.
+// Nothing draws here, so no chunk of the map is built: each profile is the
+// line's two flat ends, which need neither the start's altitude nor a
+// scratch block; what is left of it (about 0.3 us a profile) is the grid
+// walk over the chunks and the look at those under the start. The rest is
+// the camera's own: the pitch arithmetic, the trackers and the sphere's
+// triangles, which skips those it cannot reach first (above the nearest
+// hit, or farther aside than the radius). Over built chunks, as in play, a
+// profile of up to 2,000 units costs about 16 us (bench/TrnQueryBench.cpp,
+// BM_TrnLineProfileBuilt): some 32 us a frame, 0.2 % of a 16 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

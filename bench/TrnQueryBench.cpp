@@ -4,8 +4,16 @@
 //   cell-by-cell walk (a 2D digital differential analyser over every 96-unit
 //   cell, both triangles of each cell tested) written here;
 // - TrnQueryAltitude with radius 40, beside a bilinear height lookup at the
-//   disc's centre.
-// Read the ratios of the pairs.
+//   disc's centre;
+// - TrnQueryLineProfile along lines of 300 to 2,000 units (a camera's eye
+//   line) near a viewer over 8 x 8 chunks the update built, and the same
+//   lines over the large terrain where nothing is built (the profile is
+//   then the line's two flat ends), beside bilinear heights every 48 units
+//   along each line.
+// Read the ratios of the pairs. Figures for the profile (Release, a shared
+// host at a load average of 27 to 34, medians of 6 runs, processor time):
+// 15.9 us over built chunks (27.5 points a profile) and 0.32 us over none,
+// against 0.63 us for the plain samples: ratios 24 and 0.5.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -177,21 +185,116 @@ void BM_TrnQueryAltitudeRadius40(benchmark::State &state) {
 }
 BENCHMARK(BM_TrnQueryAltitudeRadius40);
 
+// The height at fractional sample (fx, fy).
+float Bilinear(const Ground &g, float fx, float fy) {
+    const uint32_t c = uint32_t(fx), r = uint32_t(fy);
+    const float u = fx - float(c), v = fy - float(r);
+    const float top = g.H(c, r) * (1 - u) + g.H(c + 1, r) * u;
+    const float bottom = g.H(c, r + 1) * (1 - u) + g.H(c + 1, r + 1) * u;
+    return top * (1 - v) + bottom * v;
+}
+
 void BM_BilinearHeight(benchmark::State &state) {
     const Ground &g = TheGround();
     const std::vector<Vec2> points = Points();
     size_t i = 0;
     for (auto _ : state) {
         const Vec2 &p = points[i++ & 4095];
-        const float fx = p.x / 96.0f, fy = (kBenchSide - p.y) / 96.0f;
-        const uint32_t c = uint32_t(fx), r = uint32_t(fy);
-        const float u = fx - float(c), v = fy - float(r);
-        const float top = g.H(c, r) * (1 - u) + g.H(c + 1, r) * u;
-        const float bottom = g.H(c, r + 1) * (1 - u) + g.H(c + 1, r + 1) * u;
-        benchmark::DoNotOptimize(top * (1 - v) + bottom * v);
+        benchmark::DoNotOptimize(Bilinear(g, p.x / 96.0f, (kBenchSide - p.y) / 96.0f));
     }
 }
 BENCHMARK(BM_BilinearHeight);
+
+// Built chunks: 8 x 8 chunks of the large terrain's north-west heights,
+// built by the update for a viewer above their middle.
+constexpr uint32_t kDrawnChunks = 8;
+constexpr float kDrawnSide = 3072.0f * kDrawnChunks;
+
+struct DrawnGround {
+    CTerrain *t = nullptr;
+    DrawnGround() {
+        const Ground &g = TheGround();
+        const float rect[4] = {0.0f, 0.0f, kDrawnSide, kDrawnSide};
+        t = TrnTerrainCreate(rect, 0);
+        for (uint32_t r = 0; r <= t->height; ++r)
+            for (uint32_t c = 0; c <= t->width; ++c)
+                *TrnTiledMapAt(&t->maps.heights, c, r) = g.H(c, r);
+        TrnComputeChunkHeightBounds(&t->maps);
+        TrnTerrainSetBudgetLevel(t, 2);
+        const Vec3 eye{kDrawnSide / 2, kDrawnSide / 2, -2600.0f};
+        TrnTerrainSetView(t, eye, nullptr, 1);
+        TrnTerrainSetView(t, eye, nullptr, 1);
+    }
+    ~DrawnGround() { TrnTerrainDestroy(t); }
+};
+
+struct Line {
+    Vec2 from, to;
+};
+
+// From within 1,500 units of the viewer's foot, any way.
+std::vector<Line> Lines() {
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> offset(-1500.0f, 1500.0f), angle(0.0f, 6.2831853f);
+    std::uniform_real_distribution<float> length(300.0f, 2000.0f);
+    std::vector<Line> lines(1024);
+    for (Line &l : lines) {
+        const Vec2 from{kDrawnSide / 2 + offset(rng), kDrawnSide / 2 + offset(rng)};
+        const float a = angle(rng), d = length(rng);
+        l = {from, {from.x + d * std::cos(a), from.y + d * std::sin(a)}};
+    }
+    return lines;
+}
+
+void Profiles(benchmark::State &state, CTerrain *t) {
+    const std::vector<Line> lines = Lines();
+    CArray<Vec3> out;
+    size_t i = 0, points = 0;
+    for (auto _ : state) {
+        const Line &l = lines[i++ & 1023];
+        ArrayTruncate(&out, 0);
+        benchmark::DoNotOptimize(TrnQueryLineProfile(t, l.from, l.to, &out));
+        points += out.count;
+    }
+    state.counters["points"] = double(points) / double(i);
+    ArrayDestroy(&out);
+}
+
+void BM_TrnLineProfileBuilt(benchmark::State &state) {
+    static DrawnGround g;
+    if (g.t->tasks.total != 0) {
+        state.SkipWithError("the update left chunks unbuilt");
+        return;
+    }
+    Profiles(state, g.t);
+}
+BENCHMARK(BM_TrnLineProfileBuilt);
+
+void BM_TrnLineProfileNotBuilt(benchmark::State &state) {
+    Profiles(state, TheGround().t);
+}
+BENCHMARK(BM_TrnLineProfileNotBuilt);
+
+void BM_PlainLineSamples(benchmark::State &state) {
+    // The built chunks' heights are the large terrain's, sample for sample.
+    const Ground &g = TheGround();
+    const std::vector<Line> lines = Lines();
+    std::vector<Vec3> out;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Line &l = lines[i++ & 1023];
+        const float dx = l.to.x - l.from.x, dy = l.to.y - l.from.y;
+        const uint32_t steps = uint32_t(std::sqrt(dx * dx + dy * dy) / 48.0f) + 1;
+        out.clear();
+        for (uint32_t k = 0; k <= steps; ++k) {
+            const float f = float(k) / float(steps);
+            const float x = l.from.x + f * dx, y = l.from.y + f * dy;
+            out.push_back({x, y, Bilinear(g, x / 96.0f, (kDrawnSide - y) / 96.0f)});
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PlainLineSamples);
 
 }  // namespace
 

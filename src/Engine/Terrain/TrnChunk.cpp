@@ -207,6 +207,11 @@ void *TrnScratchGet(uint32_t slot) {
     return g_scratch[slot];
 }
 
+bool TrnScratchHeld(uint32_t slot) {
+    ASSERTMSG(slot < kTrnScratchSlots, "terrain scratch slot out of range");
+    return g_scratch[slot] != nullptr;
+}
+
 void TrnScratchRelease(uint32_t slot) {
     ASSERTMSG(slot < kTrnScratchSlots && g_scratch[slot], "terrain scratch slot not held");
     SpaceFree(g_scratch[slot]);

@@ -168,3 +168,23 @@ uint32_t TrnChainPoolLinks(const TrnChainPool *pool);  // links ever made, link 
 void *TrnScratchAcquire(uint32_t slot);
 void *TrnScratchGet(uint32_t slot);
 void TrnScratchRelease(uint32_t slot);
+bool TrnScratchHeld(uint32_t slot);
+
+// The slots a query takes on first need and gives back together when it
+// ends: a query over chunks that are not built never touches the block
+// cache and its lock.
+struct TrnScratchUse {
+    uint32_t held = 0;  // a bit per slot taken here
+    void *Need(uint32_t slot) {
+        if (!(held & (1u << slot))) {
+            TrnScratchAcquire(slot);
+            held |= 1u << slot;
+        }
+        return TrnScratchGet(slot);
+    }
+    ~TrnScratchUse() {
+        for (uint32_t slot = kTrnScratchSlots; slot-- > 0;)
+            if (held & (1u << slot))
+                TrnScratchRelease(slot);
+    }
+};

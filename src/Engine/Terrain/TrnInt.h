@@ -215,14 +215,27 @@ int TrnDiscTriangle(const Vec3 &a, const Vec3 &b, const Vec3 &c, double r, bool 
 // triangle touched.
 int TrnDiscCells(const CTerrain *terrain, const Circle &disc, double r, const TrnSampleRect &cells,
                  TrnDiscAcc *acc);
+// TrnQueryAltitudeLod with the caller's scratch: slots 0 and 1 are taken
+// into it at the first built chunk, for a caller that walks on with them.
+int TrnDiscAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude, TrnScratchUse *scratch);
+// Some chunk under the disc is built. Without one the drawn altitude reads
+// only the height samples: it waits for no chunk and changes nothing.
+bool TrnDiscOverBuilt(CTerrain *terrain, const Circle &disc);
 
 // The triangles drawn for a built chunk: the leaves of its active selection
 // and each leaf's triangle tree, from roots 0 and 1 down to the triangles
 // without children.
 // A node of the selection is split.
 uint32_t TrnSelectionSplit(const TrnChunkBox *box, uint32_t node);
-// The chunk-local sample {x, y} of corner k of triangle t inside leaf.
-TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k);
+// The chunk-local sample {x, y} of corner k of triangle t inside leaf; here
+// for the walks that ask it three times a triangle.
+inline TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k) {
+    const TrnTable &table = TrnTables();
+    const uint32_t shift = 5 - MathHighBit(table.nodeSize[leaf]);
+    const TrnCell c = table.vertexCoords[table.bintreeCorners[t][k]];
+    const TrnCell o = table.nodeOrigin[leaf];
+    return {uint8_t((c.x >> shift) + o.x), uint8_t((c.y >> shift) + o.y)};
+}
 // Triangle t of the leaf's tree has children in the drawn tree.
 bool TrnDrawnHasChildren(const TrnChunkBox *box, uint32_t leaf, uint32_t t);
 // The leaves of the selection whose squares lookInside(node) accepts, into

@@ -251,9 +251,10 @@ int DiscNode(const CTerrain *terrain, const TrnChunk *chunk, uint32_t node, cons
 }
 
 // The drawn triangles of a built chunk against the disc.
-int DiscDrawn(const CTerrain *terrain, const TrnChunk *chunk, const Circle &d, TrnDiscAcc *acc) {
-    auto *stack = static_cast<uint32_t *>(TrnScratchGet(0));
-    auto *leaves = static_cast<uint16_t *>(TrnScratchGet(1));
+int DiscDrawn(const CTerrain *terrain, const TrnChunk *chunk, const Circle &d, TrnDiscAcc *acc,
+              TrnScratchUse *scratch) {
+    auto *stack = static_cast<uint32_t *>(scratch->Need(0));
+    auto *leaves = static_cast<uint16_t *>(scratch->Need(1));
     constexpr uint32_t kMost = kTrnScratchBytes / 4;
     const uint32_t leafCount = TrnSelectionLeaves(chunk->activeSelection, stack, kMost, leaves, kTrnScratchBytes / 2,
                                                   [&](uint32_t e) { return DiscNode(terrain, chunk, e, d, acc) == 1; });
@@ -288,9 +289,7 @@ int TrnQueryAltitude(const CTerrain *terrain, const Circle &disc, float *altitud
     return FinishDisc(terrain, result, acc, altitude, normal);
 }
 
-int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude) {
-    ASSERT(terrain && altitude);
-    ASSERTMSG(terrain->reserved == 0, "a terrain in use");
+int TrnDiscAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude, TrnScratchUse *scratch) {
     const Circle d = EffectiveDisc(disc);
     TrnSampleRect cells, chunks;
     if (!TrnDiscCellRange(terrain, d, &cells, &chunks)) {
@@ -299,8 +298,6 @@ int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude) 
     }
     TrnDiscAcc acc{kInf, 0.0, 0.0, 0.0, false};
     int result = 0;
-    TrnScratchAcquire(0);
-    TrnScratchAcquire(1);
     for (uint32_t cy = chunks.y0; cy < chunks.y1; ++cy) {
         for (uint32_t cx = chunks.x0; cx < chunks.x1; ++cx) {
             const TrnChunk *chunk = TrnChunkTableGet(&terrain->chunks, cx, cy);
@@ -309,7 +306,7 @@ int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude) 
                 chunk = TrnChunkTableGet(&terrain->chunks, cx, cy);
             }
             if (chunk && (chunk->flags & kTrnChunkBuilt)) {
-                result |= DiscDrawn(terrain, chunk, d, &acc);
+                result |= DiscDrawn(terrain, chunk, d, &acc, scratch);
                 continue;
             }
             const uint32_t c0 = cx * kTrnChunkCells, r0 = cy * kTrnChunkCells;
@@ -318,7 +315,26 @@ int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude) 
             result |= TrnDiscCells(terrain, d, d.radius, own, &acc);
         }
     }
-    TrnScratchRelease(1);
-    TrnScratchRelease(0);
     return FinishDisc(terrain, result, acc, altitude, nullptr);
+}
+
+bool TrnDiscOverBuilt(CTerrain *terrain, const Circle &disc) {
+    TrnSampleRect cells, chunks;
+    if (!TrnDiscCellRange(terrain, EffectiveDisc(disc), &cells, &chunks))
+        return false;
+    for (uint32_t cy = chunks.y0; cy < chunks.y1; ++cy)
+        for (uint32_t cx = chunks.x0; cx < chunks.x1; ++cx) {
+            const TrnChunk *chunk = TrnChunkTableGet(&terrain->chunks, cx, cy);
+            if (chunk && (chunk->flags & kTrnChunkBuilt))
+                return true;
+        }
+    return false;
+}
+
+int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude) {
+    ASSERT(terrain && altitude);
+    ASSERTMSG(terrain->reserved == 0, "a terrain in use");
+    ASSERTMSG(!TrnScratchHeld(0) && !TrnScratchHeld(1), "terrain scratch slot in use");
+    TrnScratchUse scratch;
+    return TrnDiscAltitudeLod(terrain, disc, altitude, &scratch);
 }

@@ -114,14 +114,6 @@ uint32_t TrnSelectionSplit(const TrnChunkBox *box, uint32_t node) {
     return node < kTrnQuadSplittable && TrnChunkBoxHas(box, 4 * node + 1);
 }
 
-TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k) {
-    const TrnTable &table = TrnTables();
-    const uint32_t shift = 5 - MathHighBit(table.nodeSize[leaf]);
-    const TrnCell c = table.vertexCoords[table.bintreeCorners[t][k]];
-    const TrnCell o = table.nodeOrigin[leaf];
-    return {uint8_t((c.x >> shift) + o.x), uint8_t((c.y >> shift) + o.y)};
-}
-
 bool TrnDrawnHasChildren(const TrnChunkBox *box, uint32_t leaf, uint32_t t) {
     // As the index list is written: a triangle is drawn unless its children
     // are (or it was never marked, so its subtree is).

@@ -32,27 +32,45 @@ Vec2 Local(const LineState &s, const Vec2 &p) {
     return {std::clamp(p.x - s.x0, 0.0f, kTrnChunkSide), std::clamp(s.y1 - p.y, 0.0f, kTrnChunkSide)};
 }
 
-uint32_t FindLeaf(const LineState &s, const Vec2 &local) {
+constexpr uint32_t kNoLeaf = ~0u;
+
+// The leaf under a chunk-local point, of the children 4e + 4 down to 4e + 1
+// the first whose closed square holds it, from nodes 4..1 down. The squares'
+// corners are whole multiples of 96 inside the chunk, so these float tests
+// are exact: a node's children cover it, the descent never backs out, and a
+// point on a shared edge goes to the child tried first. A point strictly
+// inside the last leaf's square lies on no other node's square, so the
+// descent would end at that leaf again: the walk's next triangle inside a
+// leaf skips it.
+uint32_t FindLeaf(const LineState &s, const Vec2 &local, uint32_t last) {
     if (!TrnSelectionSplit(s.box, 0))
         return 0;
     const TrnTable &table = TrnTables();
-    uint32_t depth = 0;
-    for (uint32_t k = 1; k <= 4; ++k)
-        s.stack[depth++] = k;
-    while (depth) {
-        const uint32_t e = s.stack[--depth];
+    auto offset = [&](uint32_t e, float *ox, float *oy) {
         const TrnCell o = table.nodeOrigin[e];
-        const float size = kTrnSampleStep * table.nodeSize[e];
-        const float ox = local.x - kTrnSampleStep * o.x, oy = local.y - kTrnSampleStep * o.y;
-        if (!(ox >= 0.0f && ox <= size && oy >= 0.0f && oy <= size))
-            continue;
-        if (table.nodeSize[e] == 1 || !TrnSelectionSplit(s.box, e))
-            return e;
-        for (uint32_t k = 1; k <= 4; ++k)
-            s.stack[depth++] = 4 * e + k;
+        *ox = local.x - kTrnSampleStep * o.x;
+        *oy = local.y - kTrnSampleStep * o.y;
+        return kTrnSampleStep * table.nodeSize[e];
+    };
+    float ox, oy;
+    if (last != kNoLeaf) {
+        const float size = offset(last, &ox, &oy);
+        if (ox > 0.0f && ox < size && oy > 0.0f && oy < size)
+            return last;
     }
-    ASSERTMSG(false, "no leaf under a point of the chunk");
-    return 0;
+    uint32_t first = 1;
+    for (;;) {
+        uint32_t e = 0;
+        for (uint32_t k = 4; k >= 1 && !e; --k) {
+            const float size = offset(first + k - 1, &ox, &oy);
+            if (ox >= 0.0f && ox <= size && oy >= 0.0f && oy <= size)
+                e = first + k - 1;
+        }
+        ASSERTMSG(e, "no leaf under a point of the chunk");
+        if (!e || table.nodeSize[e] == 1 || !TrnSelectionSplit(s.box, e))
+            return e;
+        first = 4 * e + 1;
+    }
 }
 
 // Triangle t of the leaf holds the chunk-local point (edges included).
@@ -177,7 +195,7 @@ bool LineStep(LineState *s) {
     if (s->p.x > s->x1 || s->p.x < s->x0 || s->p.y > s->y1 || s->p.y < s->y0)
         return false;  // the next chunk goes on
     const Vec2 local = Local(*s, s->p);
-    const uint32_t leaf = FindLeaf(*s, local);
+    const uint32_t leaf = FindLeaf(*s, local, s->leaf);
     const uint32_t tri = FindTriangle(*s, leaf, local);
     if (uMax >= 0.0f && (leaf != s->leaf || tri != s->tri)) {
         s->leaf = leaf;
@@ -199,7 +217,7 @@ void ChunkWalk(CTerrain *terrain, uint32_t cx, uint32_t cy, const CGridWalker &w
     const float remaining = GridWalkerRemaining(&walk);
     s.r = {walk.direction.x * remaining, walk.direction.y * remaining};
     const Vec2 local = Local(s, s.p);
-    s.leaf = FindLeaf(s, local);
+    s.leaf = FindLeaf(s, local, kNoLeaf);
     s.tri = FindTriangle(s, s.leaf, local);
     for (uint32_t step = 0;; ++step) {
         ASSERTMSG(step < kTrnLineMostSteps, "a line walk that does not end");
@@ -208,23 +226,46 @@ void ChunkWalk(CTerrain *terrain, uint32_t cx, uint32_t cy, const CGridWalker &w
     }
 }
 
-int LineRaw(CTerrain *terrain, const Vec2 &from, const Vec2 &to) {
+// startKept: the caller's output already holds a point, so a profile of the
+// start alone is kept rather than replaced by the line's two ends.
+int LineRaw(CTerrain *terrain, const Vec2 &from, const Vec2 &to, bool startKept) {
     CGridWalker walk;
     const uint32_t counts[2] = {terrain->chunksX, terrain->chunksY};
     GridWalkerInit(&walk, terrain->rect, counts);
     if (!GridWalkerBeginSegment(&walk, from, to))
         return 0;
+    ASSERTMSG(!TrnScratchHeld(0) && !TrnScratchHeld(1), "terrain scratch slot in use");
+    // The start's altitude and the chunk walks share the slots, taken at the
+    // first built chunk.
+    TrnScratchUse scratch;
     const Vec2 start = GridWalkerPoint(&walk);
-    float z = 0.0f;
-    TrnQueryAltitudeLod(terrain, Circle{start.x, start.y, 0.0f}, &z);
-    ArrayPush(&g_profile, Vec3{start.x, start.y, z});
-    auto *stack = static_cast<uint32_t *>(TrnScratchAcquire(0));
+    const Circle at{start.x, start.y, 0.0f};
+    ArrayPush(&g_profile, Vec3{start.x, start.y, 0.0f});
+    auto startAltitude = [&] {
+        float z = 0.0f;
+        TrnDiscAltitudeLod(terrain, at, &z, &scratch);
+        g_profile[0].z = z;
+    };
+    // Where no chunk under the start is built its altitude reads only the
+    // height samples and changes nothing, so it can wait for the first
+    // built chunk of the walk (before that chunk's wait runs any task): a
+    // line over chunks none of which is built ends as its two flat ends and
+    // never needs it.
+    bool pending = !TrnDiscOverBuilt(terrain, at);
+    if (!pending)
+        startAltitude();
     do {
         const TrnChunk *chunk = TrnChunkTableGet(&terrain->chunks, walk.column, walk.row);
-        if (chunk && (chunk->flags & kTrnChunkBuilt))
-            ChunkWalk(terrain, walk.column, walk.row, walk, stack);
+        if (chunk && (chunk->flags & kTrnChunkBuilt)) {
+            if (pending) {
+                startAltitude();
+                pending = false;
+            }
+            ChunkWalk(terrain, walk.column, walk.row, walk, static_cast<uint32_t *>(scratch.Need(0)));
+        }
     } while (GridWalkerStep(&walk));
-    TrnScratchRelease(0);
+    if (pending && startKept)
+        startAltitude();
     return 1;
 }
 
@@ -234,7 +275,7 @@ int TrnQueryLineProfile(CTerrain *terrain, const Vec2 &from, const Vec2 &to, CAr
     ASSERT(terrain && out);
     ASSERTMSG(terrain->reserved == 0, "a terrain in use");
     ArrayTruncate(&g_profile, 0);
-    const int entered = LineRaw(terrain, from, to);
+    const int entered = LineRaw(terrain, from, to, out->count > 0);
     const uint32_t n = g_profile.count;
     for (uint32_t i = 0; i < n; ++i) {
         const Vec3 &p = g_profile[i];

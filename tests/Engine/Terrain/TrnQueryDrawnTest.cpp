@@ -255,6 +255,63 @@ TEST_F(TrnQueryDrawn, TheLineProfileFollowsTheWalkModel) {
     ArrayDestroy(&outside);
 }
 
+// A line that starts over a chunk not built, the walk model's blind spot:
+// the start's altitude is the drawn altitude there, bit for bit, whether
+// the walk then reaches a built chunk or the output already held a point;
+// a line over no built chunk ends as its two flat ends. The scratch slots
+// are given back after each profile, and one in use still asserts where
+// nothing is built.
+TEST_F(TrnQueryDrawn, AStartOverAChunkNotBuiltKeepsTheDrawnAltitude) {
+    ViewFrom(kFar);
+    TrnChunk *skipped = TrnChunkTableGet(&t->chunks, 1, 0);
+    ASSERT_TRUE(skipped);
+    skipped->flags &= ~kTrnChunkBuilt;
+    const float x0 = t->rect[0], y1 = t->rect[3];
+    const Vec2 start{x0 + 5500.3f, y1 - 500.7f};  // in chunk (1, 0)
+    float z = 0.0f;
+    ASSERT_EQ(TrnQueryAltitudeLod(t, Circle{start.x, start.y, 0.0f}, &z), 1);
+    ASSERT_NE(z, 0.0f);
+    const struct {
+        Vec2 to;
+        bool prepended, reachesBuilt;
+    } cases[] = {
+        {{x0 + 500.0f, y1 - 650.0f}, false, true},   // on into chunk (0, 0)
+        {{x0 + 500.0f, y1 - 650.0f}, true, true},
+        {{x0 + 4000.0f, y1 - 2500.0f}, false, false},  // within chunk (1, 0)
+        {{x0 + 4000.0f, y1 - 2500.0f}, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prepended << c.reachesBuilt);
+        CArray<Vec3> got;
+        if (c.prepended)
+            ArrayPush(&got, Vec3{1, 2, 3});
+        EXPECT_EQ(TrnQueryLineProfile(t, start, c.to, &got), 1);
+        EXPECT_FALSE(TrnScratchHeld(0) || TrnScratchHeld(1));
+        const uint32_t first = c.prepended ? 1 : 0;
+        if (!c.reachesBuilt && !c.prepended) {
+            ASSERT_EQ(got.count, 2u);
+            EXPECT_EQ(got[0].z, 0.0f);
+            EXPECT_EQ(got[1].x, c.to.x);
+        } else {
+            ASSERT_GT(got.count, first + (c.reachesBuilt ? 1 : 0));
+            EXPECT_EQ(got.count > first + 1, c.reachesBuilt);
+            EXPECT_EQ(got[first].x, start.x);
+            EXPECT_EQ(got[first].y, start.y);
+            EXPECT_EQ(got[first].z, z);
+            for (uint32_t k = first + 1; k < got.count; ++k)
+                EXPECT_LE(got[k].x, x0 + kTrnChunkSide) << "the built chunk's stretch only, point " << k;
+        }
+        ArrayDestroy(&got);
+    }
+    TrnScratchAcquire(1);
+    CArray<Vec3> held;
+    EXPECT_ASSERTS(TrnQueryLineProfile(t, start, Vec2{x0 + 4000.0f, y1 - 2500.0f}, &held));
+    EXPECT_ASSERTS(TrnQueryAltitudeLod(t, Circle{start.x, start.y, 0.0f}, &z));
+    TrnScratchRelease(1);
+    ArrayDestroy(&held);
+    skipped->flags |= kTrnChunkBuilt;
+}
+
 TEST_F(TrnQueryDrawn, OverlaySetsAreKeptUntilTheirTrianglesChange) {
     ViewFrom(kFar);
     uint32_t hash = 0, changed = 0;
