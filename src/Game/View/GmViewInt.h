@@ -52,6 +52,13 @@ void GmViewCamSetSensitivity(float value);
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
 
+// The mouse over the world.
+void GmViewCamInput(uint32_t held, float dx, float dy);
+void GmViewCamWheel(int32_t notches);
+void GmViewCamFollow(uint32_t agent);
+void GmViewCamNoteInteract();
+void GmViewCamNoteSelect();
+
 // The forms the view binds, defined by code at the first creation.
 void GmViewDefineForms(HFrame view);
 
@@ -71,6 +78,7 @@ void GmViewSetCallLogForTest(CArray<const char *> *log);
 // context (without the neighbours' hooks).
 void GmViewResetHooksForTest();
 void GmContextForgetForTest();
+void GmViewForgetWindowProcsForTest();
 #endif
 // Appends name to the test's call list (nothing outside tests).
 void GmViewLogCall(const char *name);

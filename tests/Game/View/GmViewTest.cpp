@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Random.h"
 #include "Client/Char/ChCliApi.h"
@@ -51,6 +53,7 @@ protected:
         g_msCliRecord = &record;
         MsCliSetWorldForTest(&kMsCliRecordingWorld);
         GmViewResetHooksForTest();
+        GmViewForgetWindowProcsForTest();
         GmViewSetCallLogForTest(&calls);
         AvMapEnter();
         game = MakeParent();
@@ -63,6 +66,7 @@ protected:
         ConstClearTestRowsForTest();
         GmViewSetCallLogForTest(nullptr);
         GmViewResetHooksForTest();
+        GmViewForgetWindowProcsForTest();
         MsCliSetWorldForTest(nullptr);
         g_msCliRecord = nullptr;
         if (context) {
@@ -404,10 +408,12 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     GmViewHooks hooks{};
     hooks.partyProc = PartyWindowProc;
     hooks.observablePartyCount = [] { return 3u; };
-    hooks.showWindow = [](HFrame, uint32_t window, uintptr_t param) {
-        g_partyOpened->push_back(window * 1000 + param);
-    };
     GmViewSetHooks(hooks);
+    GmViewSetWindowProc(60, [](const FrameMsg *msg, uintptr_t value, void *out) -> uintptr_t {
+        if (msg->id == kFrMsgAttached && g_partyOpened)
+            g_partyOpened->push_back(60000 + *UiArg<kFrMsgAttached>(value));
+        return FrDefProc(msg, value, out);
+    });
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
     const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
@@ -504,6 +510,199 @@ TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
     EXPECT_EQ(GmViewAvatarFilter2(0, 1, 0x40000, 0), 0x404u);
     EXPECT_EQ(GmViewAvatarFilter2(1, 0, 0x40000, 0), 0x404u);
     EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x20000, 0), 0x404u);
+}
+
+
+// A game window of the registry: it keeps the params it was created with.
+std::vector<uintptr_t> g_windowParams;
+uint32_t g_windowCtl = 0;
+uintptr_t GameWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        g_windowParams.push_back(*UiArg<kFrMsgAttached>(value));
+    if (msg->id >= 70 && msg->id <= 73)
+        g_windowCtl = msg->id;
+    return FrDefProc(msg, value, out);
+}
+
+class GmWindowTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        g_windowParams.clear();
+        g_windowCtl = 0;
+        for (uint32_t id : {31u, 35u, 37u, 39u, 43u, 46u, 56u, 71u, 72u, 73u})
+            GmViewSetWindowProc(id, GameWindowProc);
+    }
+    HFrame Win(uint32_t id) const { return FrGetChild(view, int32_t(id)); }
+};
+
+constexpr uint32_t kFriends = 31 - 18, kFriendsSlot = 58;
+
+TEST_F(GmWindowTest, ShowingActivatesOrRebuildsAndEveryShowOrHideStoresTheOpenState) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    PrefSetWindowShown(kFriendsSlot, 0);
+    const HFrame first = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Win(31), first);
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 1u);
+    // Param 0 only activates the open window; another param rebuilds it.
+    EXPECT_EQ(GmViewShowWindow(view, kFriends, 1, 0), first);
+    EXPECT_EQ(g_windowParams, std::vector<uintptr_t>{0});
+    const HFrame second = GmViewShowWindow(view, kFriends, 1, 5);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(FrIsValid(first));
+    EXPECT_EQ(g_windowParams, (std::vector<uintptr_t>{0, 5}));
+    // Hiding destroys; hiding a closed window still stores "closed".
+    EXPECT_EQ(GmViewShowWindow(view, kFriends, 0, 0), 0u);
+    EXPECT_FALSE(Win(31));
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    PrefSetWindowShown(kFriendsSlot, 1);
+    GmViewShowWindow(view, kFriends, 0, 0);
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    // A row nobody registered stores its state and opens nothing.
+    PrefSetWindowShown(59, 0);
+    EXPECT_EQ(GmViewShowWindow(view, 32 - 18, 1, 0), 0u);
+    EXPECT_FALSE(Win(32));
+    EXPECT_EQ(PrefGetWindowShown(59), 1u);
+    // A window that is not persistent stores nothing (the trade's slot 90).
+    PrefSetWindowShown(90, 0);
+    ASSERT_TRUE(GmViewShowWindow(view, 71 - 18, 1, 0));
+    EXPECT_EQ(PrefGetWindowShown(90), 0u);
+    EXPECT_ASSERTS(GmViewShowWindow(view, 57, 1, 0));
+}
+
+TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
+    // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
+    // (entry 0: not while observing), Inventory (entry 7, likewise), the
+    // announcement (not persistent) and InvAuxiliary (persistence 0x20).
+    for (uint32_t slot : {93u, 64u, 62u, 65u})
+        PrefSetWindowShown(slot, 1);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    EXPECT_TRUE(Win(46));
+    EXPECT_TRUE(Win(37));
+    EXPECT_TRUE(Win(35));
+    EXPECT_FALSE(Win(38));
+    // A window closed last time stays closed.
+    FrDestroy(view);
+    Frame();
+    PrefSetWindowShown(62, 0);
+    Create();
+    EXPECT_FALSE(Win(35));
+    EXPECT_TRUE(Win(37));
+    FrDestroy(view);
+    Frame();
+    PrefSetWindowShown(62, 1);
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    EXPECT_TRUE(Win(46));
+    EXPECT_FALSE(Win(37));
+    EXPECT_FALSE(Win(35));
+}
+
+TEST_F(GmWindowTest, AWindowOpenedUnderAHideReasonShowsWhenTheReasonClears) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GmViewSetHidden(view, 31, 0, 1);
+    const HFrame friends = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(friends);
+    EXPECT_FALSE(FrIsShown(friends));
+    GmViewSetHidden(view, 31, 1, 1);
+    EXPECT_TRUE(FrIsShown(friends));
+}
+
+TEST_F(GmWindowTest, AMovedWindowSavesItsPlacementInItsSlotTheVendorInSlot92) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    struct Case {
+        uint32_t id, slot;
+    };
+    for (const Case c : {Case{31, kFriendsSlot}, Case{72, 92}, Case{89, 72}}) {
+        const HFrame w = c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr)
+                                    : GmViewShowWindow(view, c.id - 18, 1, 0);
+        ASSERT_TRUE(w) << c.id;
+        PrefSetWindowShown(c.slot, 1);
+        const FrPlacement placed{0x10, 40.0f + float(c.id), 60.0f, 340.0f, 460.0f};
+        FrSetPlacement(w, &placed);
+        const HFrame moved = w;
+        FrPostUi<UI_MSG_DIALOG_PLACED>(&moved);
+        PrefWindowRecord record{};
+        PrefGetWindow(c.slot, &record);
+        FrPlacement back{};
+        PrefWindowToPlacement(&record, &back);
+        FrPlacement now{};
+        FrGetPlacement(w, &now);
+        EXPECT_EQ(back.flags, now.flags) << c.id;
+        EXPECT_FLOAT_EQ(back.x1, now.x1) << c.id;
+        EXPECT_FLOAT_EQ(back.y2, now.y2) << c.id;
+        EXPECT_EQ(record.flags & 1, 1u) << "the shown bit stays " << c.id;
+    }
+    // A dialog that is not the view's child saves nothing.
+    PrefResetWindow(kFriendsSlot);
+    PrefWindowRecord before{};
+    PrefGetWindow(kFriendsSlot, &before);
+    const HFrame stranger = FrCreate(game, 0x20, 31, GameWindowProc, 0, nullptr);
+    const FrPlacement placed{0x10, 5, 5, 100, 100};
+    FrSetPlacement(stranger, &placed);
+    FrPostUi<UI_MSG_DIALOG_PLACED>(&stranger);
+    PrefWindowRecord after{};
+    PrefGetWindow(kFriendsSlot, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST_F(GmWindowTest, WindowNotificationsCloseToggleAndAnswer) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const HFrame inventory = GmViewShowWindow(view, 35 - 18, 1, 0);
+    ASSERT_TRUE(inventory);
+    // 9 toggles the equipment sets; 8 answers whether InvAggregate is open.
+    FrNotifyParent(inventory, 9, 0, nullptr);
+    EXPECT_TRUE(Win(39));
+    FrNotifyParent(inventory, 9, 0, nullptr);
+    EXPECT_FALSE(Win(39));
+    uint32_t open = 7;
+    FrNotifyParent(inventory, 8, 0, &open);
+    EXPECT_EQ(open, 0u);
+    // InvAggregate's creation and destruction (the frame system's codes 2
+    // and 3) reach the inventory as control messages 70 and 71.
+    g_windowCtl = 0;
+    ASSERT_TRUE(GmViewShowWindow(view, 37 - 18, 1, 0));
+    EXPECT_EQ(g_windowCtl, 70u);
+    FrNotifyParent(inventory, 8, 0, &open);
+    EXPECT_EQ(open, 1u);
+    // 7 hides it again; 10 needs the own player's flag 11.
+    FrNotifyParent(inventory, 7, 0, nullptr);
+    EXPECT_FALSE(Win(37));
+    EXPECT_EQ(g_windowCtl, 71u);
+    FrNotifyParent(inventory, 10, 0, nullptr);
+    EXPECT_FALSE(Win(56));
+    // The trade: 7 opens the inventory and hides the trade button; 6 is the
+    // time of the last trade.
+    const HFrame trade = GmViewShowWindow(view, 71 - 18, 1, 0);
+    FrNotifyParent(trade, 7, 0, nullptr);
+    EXPECT_EQ(GmViewIsShownFor(kGmHudBtnTrade, 0), 0u);
+    GmViewS().lastTradeMs = 0;
+    FrNotifyParent(trade, 6, 0, nullptr);
+    EXPECT_NE(GmViewS().lastTradeMs, 0u);
+    // Code 1 closes any window; closing all spares the trade.
+    GmViewShowWindow(view, kFriends, 1, 0);
+    PrefSetWindowShown(kFriendsSlot, 1);
+    EXPECT_EQ(FrClose(Win(31)), 1u);
+    EXPECT_FALSE(Win(31));
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    GmViewShowWindow(view, kFriends, 1, 0);
+    GmViewShowWindow(view, 43 - 18, 1, 0);
+    GmViewShowWindow(view, 73 - 18, 1, 0);
+    GmViewCloseNpcWindows(view);
+    EXPECT_FALSE(Win(43));
+    EXPECT_FALSE(Win(73));
+    EXPECT_TRUE(Win(31));
+    GmViewCloseAllWindows(view);
+    Frame();
+    EXPECT_FALSE(Win(31));
+    EXPECT_FALSE(Win(35));
+    EXPECT_TRUE(Win(71));
 }
 
 }  // namespace gm_view_test
