@@ -79,6 +79,10 @@ void GmViewSetCallLogForTest(CArray<const char *> *log);
 void GmViewResetHooksForTest();
 void GmContextForgetForTest();
 void GmViewForgetWindowProcsForTest();
+// The avatars' pick under the mouse answered by the test (null: the
+// avatars').
+using GmViewPickForTest = uint32_t (*)(uint32_t filter, float x, float y);
+void GmViewSetPickForTest(GmViewPickForTest pick);
 #endif
 // Appends name to the test's call list (nothing outside tests).
 void GmViewLogCall(const char *name);

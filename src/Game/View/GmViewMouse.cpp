@@ -14,10 +14,9 @@
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewInt.h"
-#include "Net/Msg/MsgApi.h"
-#include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
@@ -58,6 +57,24 @@ constexpr uint32_t kTradeSpanSeconds = 60;
 
 constexpr uint32_t kClientWatchPlayer = 0x4A;
 
+#if VD_TEST_BUILD
+GmViewPickForTest g_pickForTest = nullptr;
+#endif
+
+uint32_t Pick(uint32_t filter, float x, float y) {
+#if VD_TEST_BUILD
+    if (g_pickForTest)
+        return g_pickForTest(filter, x, y);
+#endif
+    return AvPickAgent(filter, x, y);
+}
+
+// Client message 0x4A: the party member player the player watches.
+struct WatchPlayerRecord : MsgRecord {
+    uint32_t player;
+};
+static_assert(sizeof(WatchPlayerRecord) == 8, "{code, player}");
+
 bool Observing() {
     return MsCliIsObserving() != 0;
 }
@@ -84,13 +101,13 @@ void WorldClick(HFrame view, const FrMouseMsg &m) {
     GmViewCloseNpcWindows(view);
     FrSetFocus(0);
     if ((m.modifiers & kAllModifiers) == kAllModifiers && MsCliGetInstanceFlagB()) {
-        const uint32_t agent = AvPickAgent(kPickFollow, m.x, m.y);
+        const uint32_t agent = Pick(kPickFollow, m.x, m.y);
         if (agent && AvIsAgentValid(agent)) {
             GmViewCamFollow(agent);
             return;
         }
     }
-    if (const uint32_t agent = AvPickAgent(Observing() ? kPickObserving : kPickPlaying, m.x, m.y)) {
+    if (const uint32_t agent = Pick(Observing() ? kPickObserving : kPickPlaying, m.x, m.y)) {
         const uint32_t words[2] = {(m.doubleClick & 1) ? kSelectClick : kSelectPlain, agent};
         FrPostUi<UI_MSG_AGENT_SELECT>(words);
         return;
@@ -299,8 +316,10 @@ void GmViewSelectAgent(uint32_t agent, uint32_t player) {
     if (GmViewGetFlags() & kGmViewHeroToggle)
         return;
     if (player && GmPlayerIsPartyMember(player)) {
-        const uint32_t words[2] = {kClientWatchPlayer, player};
-        MsgConnSend(GcGetGameConn(), sizeof words, words);
+        WatchPlayerRecord record{};
+        record.code = kClientWatchPlayer;
+        record.player = player;
+        CharMsgSendRecord(sizeof record, &record);
     } else if (agent && GmAgentIsPartyMember(agent)) {
         ChCliSendCmd72(agent);
     }
@@ -321,3 +340,9 @@ void GmViewOnSelectMsg(uint32_t id, const uint32_t *words) {
     if (!(flags & 0x4))
         GmViewHook().interact(agent, 0, flags);
 }
+
+#if VD_TEST_BUILD
+void GmViewSetPickForTest(GmViewPickForTest pick) {
+    gm_mouse::g_pickForTest = pick;
+}
+#endif

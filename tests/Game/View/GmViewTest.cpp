@@ -20,6 +20,11 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliMsg.h"
+#include "Client/Msg/CharMsg.h"
+#include "GamePeerCharTable.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
@@ -703,6 +708,182 @@ TEST_F(GmWindowTest, WindowNotificationsCloseToggleAndAnswer) {
     EXPECT_FALSE(Win(31));
     EXPECT_FALSE(Win(35));
     EXPECT_TRUE(Win(71));
+}
+
+
+// The world under the mouse: the avatars' pick answered from the test's
+// table, the walking control's and the interaction's hooks recorded, and
+// the client messages read back by the loopback server's codec.
+struct MouseRecord {
+    std::vector<std::vector<uint32_t>> selects;  // {flags, agent} of the interactions asked
+    uint32_t walks = 0;
+    uint32_t picks = 0;
+    std::vector<uint32_t> filters;
+    uint32_t agent = 0;  // what the pick answers
+};
+MouseRecord *g_mouse = nullptr;
+
+class GmMouseTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        g_mouse = &rec;
+        GmViewHooks hooks{};
+        hooks.walkClickToMove = [](float, float) { ++g_mouse->walks; };
+        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) {
+            g_mouse->selects.push_back({flags, agent});
+        };
+        GmViewSetHooks(hooks);
+        GmViewSetPickForTest([](uint32_t filter, float, float) {
+            ++g_mouse->picks;
+            g_mouse->filters.push_back(filter);
+            return g_mouse->agent;
+        });
+        CharMsgRegisterChannel();
+        const uint8_t seed[20] = {9};
+        conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+        uint8_t reply[22] = {1, 22};
+        EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+        CharMsgSetConnForTest(conn);
+    }
+    void TearDown() override {
+        CharMsgSetConnForTest(nullptr);
+        MsgConnDestroy(conn, 0, 0);
+        GmViewSetPickForTest(nullptr);
+        g_mouse = nullptr;
+        GmViewTest::TearDown();
+    }
+    // The client messages sent since the last call: {code, fields...}.
+    std::vector<std::vector<uint32_t>> Sent() {
+        std::vector<std::vector<uint32_t>> out;
+        size_t at = sentAt;
+        while (at + 1 < conn->sendPos) {
+            const uint8_t *in = conn->sendBuffer + at;
+            const uint32_t code = in[0] | (in[1] & 0x7F) << 8;
+            const GamePeerLayout *layout = GamePeerCharLayout(true, code);
+            if (!layout) {
+                ADD_FAILURE() << "client message " << code << " has no layout";
+                break;
+            }
+            size_t used = 0;
+            std::vector<uint8_t> record;
+            std::string why;
+            if (!layout->Decode(in, conn->sendPos - at, &used, &record, &why)) {
+                ADD_FAILURE() << why;
+                break;
+            }
+            std::vector<uint32_t> words{code};
+            for (size_t i = 4; i + 4 <= record.size(); i += 4) {
+                uint32_t w;
+                std::memcpy(&w, &record[i], 4);
+                words.push_back(w);
+            }
+            out.push_back(words);
+            at += used;
+        }
+        sentAt = at;
+        return out;
+    }
+    // A point over the world where no panel lies.
+    static constexpr float kX = 500.0f, kY = 420.0f;
+    void Click(uint32_t down, uint32_t up, uint32_t buttons) {
+        Mouse(kWmMouseMove, 0, kX, kY);
+        Mouse(down, buttons, kX, kY);
+        Mouse(up, 0, kX, kY);
+    }
+
+    // The HUD's panels (plain frames here, laid over the whole view) take
+    // no mouse, so that the point lies over the world.
+    void StandPanelsAside() {
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            FrSetMouseFlags(c, 0, 0xFF);
+    }
+
+    MouseRecord rec;
+    MsgConn *conn = nullptr;
+    size_t sentAt = 0;
+};
+
+TEST_F(GmMouseTest, AClickSelectsTheAgentUnderItOrWalksToTheGround) {
+    struct Case {
+        const char *what;
+        uint32_t agent;
+        bool dbl;
+        uint32_t viewFlags;  // GmViewFlags set before the click
+        uint32_t map;
+        std::vector<std::vector<uint32_t>> selects;
+        uint32_t walks;
+    };
+    constexpr uint32_t kNoWalkMap = 467;
+    const uint32_t plain = PlainOutpost();
+    MissionDef d{};
+    d.type = 2;
+    d.parentMap = kConstMissionCount;
+    ConstSupplyMissionForTest(kNoWalkMap, d);
+    const std::vector<Case> cases = {
+        {"an agent", 42, false, 0, plain, {{2, 42}}, 0},
+        {"an agent with the click flag", 42, true, 0, plain, {{3, 42}}, 0},
+        {"the ground walks", 0, false, 0, plain, {}, 1},
+        {"the ground with 208 held", 0, false, kGmViewHeroToggle, plain, {}, 0},
+        {"the ground with click-walk off", 0, false, kGmViewNoClickWalk, plain, {}, 0},
+        {"the ground of map 467", 0, false, 0, kNoWalkMap, {}, 0},
+    };
+    for (const Case &c : cases) {
+        Enter(c.map, 0, 2, 0);
+        Create();
+        Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+        StandPanelsAside();
+        rec = MouseRecord{};
+        rec.agent = c.agent;
+        GmViewS().flags |= c.viewFlags;
+        if (c.dbl) {
+            Mouse(kWmMouseMove, 0, kX, kY);
+            Mouse(kWmLButtonDown, 1, kX, kY);
+            Mouse(kWmLButtonUp, 0, kX, kY);
+            Mouse(kWmLButtonDblClk, 1, kX, kY);
+            Mouse(kWmLButtonUp, 0, kX, kY);
+            // The first press of a double click selects plainly.
+            ASSERT_FALSE(rec.selects.empty()) << c.what;
+            rec.selects.erase(rec.selects.begin());
+        } else {
+            Click(kWmLButtonDown, kWmLButtonUp, 1);
+        }
+        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id " << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
+        EXPECT_EQ(rec.filters.back(), 0x60026DBu) << c.what;
+        EXPECT_EQ(rec.selects, c.selects) << c.what;
+        EXPECT_EQ(rec.walks, c.walks) << c.what;
+        FrDestroy(view);
+        Frame();
+    }
+}
+
+TEST_F(GmMouseTest, SelectingTellsTheServerOfAPartyMemberOnly) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Sent();
+    // The own player is a member of the own party: {0x4A, player}, 8 bytes.
+    GmViewSelectAgent(0, kOwnPlayer);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x4A, kOwnPlayer}}));
+    // A stranger: nothing; with key action 208 held: nothing either.
+    GmViewSelectAgent(55, 9);
+    EXPECT_TRUE(Sent().empty());
+    GmViewS().flags |= kGmViewHeroToggle;
+    GmViewSelectAgent(0, kOwnPlayer);
+    EXPECT_TRUE(Sent().empty());
+    FrDestroy(view);
+    Frame();
+    // Observing, every agent is the party's: {0x48, agent}; the message
+    // itself carries the agent and selects it.
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    const uint32_t words[2] = {0, 77};
+    FrPostUi<UI_MSG_AGENT_SELECT>(words);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x48, 77}}));
+    EXPECT_EQ(rec.selects, (std::vector<std::vector<uint32_t>>{{0, 77}}));
+    // Flag 0x4: no interaction.
+    const uint32_t quiet[2] = {4, 78};
+    FrPostUi<UI_MSG_AGENT_SELECT>(quiet);
+    EXPECT_EQ(rec.selects.size(), 1u);
 }
 
 }  // namespace gm_view_test
