@@ -15,8 +15,12 @@
 #include <vector>
 
 #include "App/PrefApi.h"
+#include "App/EvtContext.h"
 #include "Avatar/AvatarApi.h"
+#include "Base/os/OsInput.h"
+#include "Game/View/GmCamApi.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliMsg.h"
@@ -48,6 +52,7 @@ protected:
         if (HasFatalFailure())
             return;
         RandomRegister();
+        TimeRegister();
         AgModuleRegister();
         MsCliModuleRegister();
         ChCliModuleRegister();
@@ -884,6 +889,115 @@ TEST_F(GmMouseTest, SelectingTellsTheServerOfAPartyMemberOnly) {
     const uint32_t quiet[2] = {4, 78};
     FrPostUi<UI_MSG_AGENT_SELECT>(quiet);
     EXPECT_EQ(rec.selects.size(), 1u);
+}
+
+
+TEST_F(GmMouseTest, TheRightOrMiddleButtonLooksAroundUnlessTheOtherIsHeld) {
+    // The event context the held button's mouse look reports to.
+    EvtContext events{};
+    EvtQueueInit(&events.queue);
+    PropSet(kEvtPropSlot, &events);
+    struct Restore {
+        EvtContext *events;
+        ~Restore() {
+            OsInputMouseLookEnd();
+            PropSet(kEvtPropSlot, nullptr);
+            EvtQueueDestroy(&events->queue);
+        }
+    } restore{&events};
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+    StandPanelsAside();
+    Mouse(kWmMouseMove, 0, kX, kY);
+    Mouse(kWmRButtonDown, kMkRButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 1u);
+    Mouse(kWmRButtonUp, 0, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    Mouse(kWmMButtonDown, kMkMButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 1u);
+    Mouse(kWmMButtonUp, 0, kX, kY);
+    // The right button pressed while the middle one is held asks nothing.
+    const FrMouseMsg down{1, 0, kX, kY, 1, 0x6, 0};
+    GmViewCamSetRequest(kGmCamRequestMouse, 0);
+    GmViewOnMouseDown(view, down);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    // Nothing while a cinematic runs or the world map is full.
+    GmViewS().flags |= kGmViewWorldMapFull;
+    Mouse(kWmRButtonDown, kMkRButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    Mouse(kWmRButtonUp, 0, kX, kY);
+}
+
+// The trade window: busy while it answers control message 71 with 1.
+uint32_t g_tradeBusy = 0;
+uintptr_t TradeWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 71)
+        return g_tradeBusy;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
+    struct Case {
+        uint32_t type;
+        uint32_t instanceType;
+        uintptr_t accept;  // from 99
+    };
+    const uint32_t eight[3] = {0, 0, 8}, notEight[3] = {0, 0, 7};
+    for (const Case c : {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5},
+                         Case{8, 0, 5}, Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99},
+                         Case{4, 1, 99}}) {
+        Enter(PlainOutpost(), c.instanceType, 0, 0);
+        Create();
+        uintptr_t accept = 99;
+        // Item 1234 is unknown to the item client: no item drops.
+        const void *data = c.type == 8 ? notEight : reinterpret_cast<const void *>(uintptr_t(1234));
+        const FrDragMsg drag{kX, kY, c.type, data, reinterpret_cast<uintptr_t>(&accept), 0, 0};
+        GmViewOnDragOver(view, drag);
+        EXPECT_EQ(accept, c.accept) << "type " << c.type << " instance " << c.instanceType;
+        FrDestroy(view);
+        Frame();
+    }
+    Enter(PlainOutpost(), 0, 0, 0);
+    Create();
+    uintptr_t accept = 99;
+    const FrDragMsg drag{kX, kY, 8, eight, reinterpret_cast<uintptr_t>(&accept), 0, 0};
+    GmViewOnDragOver(view, drag);
+    EXPECT_EQ(accept, 99u) << "word 2 of 8 leaves it";
+}
+
+TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
+    TimeContextEnable();
+    TimeContextStart(1000000, kTime2001FileTime);
+    Enter(PlainOutpost(), 1, 0, 0);
+    Create();
+    Sent();
+    constexpr uint32_t kItem = 0x51;
+    // 59,999 ms after the trade: the confirmation, the item its user data.
+    GmViewS().lastTradeMs = TimeGetMs() - 59999;
+    GmViewDropItem(view, kItem);
+    const HFrame box = FrGetChild(view, kGmViewDropConfirm);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(FrGetUserData(box), kItem);
+    EXPECT_TRUE(Sent().empty());
+    // Its confirmation drops the item.
+    FrNotifyParent(box, 11, 0, nullptr);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x32, kItem, 1}}));
+    FrDestroy(box);
+    // 60,000 ms: at once.
+    GmViewS().lastTradeMs = TimeGetMs() - 60000;
+    GmViewDropItem(view, kItem);
+    EXPECT_FALSE(FrGetChild(view, kGmViewDropConfirm));
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x32, kItem, 1}}));
+    // A busy trade window asks, however old the last trade.
+    GmViewSetWindowProc(71, TradeWindowProc);
+    g_tradeBusy = 1;
+    ASSERT_TRUE(GmViewShowWindow(view, 71 - 18, 1, 0));
+    GmViewDropItem(view, kItem);
+    EXPECT_TRUE(FrGetChild(view, kGmViewDropConfirm));
+    EXPECT_TRUE(Sent().empty());
+    g_tradeBusy = 0;
+    TimeContextDisable();
 }
 
 }  // namespace gm_view_test
