@@ -263,6 +263,7 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     FrSetForm(view, u"GmView");
     GmViewApplyHudLayout(view);
     // 7
+    GmViewRegisterKeys(view);
     h.registerKeysAndMessages(view);
     RegisterMessages(view);
     FrSetMouseFlags(view, kMouseFlags, 0);
@@ -712,6 +713,10 @@ bool SnapshotDiffers() {
 
 }  // namespace gm_view
 
+void GmViewRefreshFilter1() {
+    gm_view::RefreshFilter1();
+}
+
 GmViewState &GmViewS() {
     using namespace gm_view;
     return g_state;
@@ -959,6 +964,12 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     case kFrMsgRender:
         GmViewOnRender(view, *UiArg<kFrMsgRender>(value));
+        return 0;
+    case kFrMsgKeyDown:
+        GmViewOnKeyDown(view, *UiArg<kFrMsgKeyDown>(value));
+        return 0;
+    case kFrMsgKeyUp:
+        GmViewOnKeyUp(view, *UiArg<kFrMsgKeyUp>(value));
         return 0;
     case kFrMsgMouseDown:
         GmViewOnMouseDown(view, *UiArg<kFrMsgMouseDown>(value));

@@ -308,6 +308,11 @@ struct GmViewHooks {
     // The gold and item amount dialogs (children 105 and 106).
     void (*goldSplitOpen)(HFrame view);
     void (*itemSplitOpen)(HFrame view, uint32_t item);
+    // The walking control's keys: its eight registrations, a key offered
+    // (1 when it took it) and released.
+    void (*walkRegisterKeys)(HFrame view);
+    uint32_t (*walkKeyDown)(uint32_t action);
+    void (*walkKeyUp)(uint32_t action);
     // The interaction with an agent a selection asks for.
     void (*interact)(uint32_t agent, uint32_t modifiers, uint32_t flags);
 };
@@ -409,3 +414,11 @@ void GmViewOnDropConfirmed(HFrame box);
 void GmViewSelectAgent(uint32_t agent, uint32_t player);
 // UI_MSG_AGENT_SELECT / UI_MSG_PLAYER_SELECT {flags, agent or player}.
 void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
+
+// ---------------------------------------------------------------------------
+// The keys: the actions the view registers (flags 4) and their handlers
+// (frame messages 30 and 32).
+// ---------------------------------------------------------------------------
+void GmViewRegisterKeys(HFrame view);
+void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
+void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);

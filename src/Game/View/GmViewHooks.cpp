@@ -93,7 +93,7 @@ const GmViewHooks kNeutral = {
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
     [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },
     [](HFrame, uint32_t) { Note(45, "GmViewStartMenuSelect"); },
-    [](HFrame) { Note(46, "GmViewRegisterKeys, GmViewRegisterUiMessages"); },
+    [](HFrame) { Note(46, "GmViewRegisterUiMessages"); },
     nullptr,  // the world map: none until its window lands
     nullptr,  // the party window
     nullptr,  // the party labels
@@ -109,6 +109,12 @@ const GmViewHooks kNeutral = {
     [] { Note(50, "GmWalkLeftRelease"); },
     [](HFrame) { Note(51, "GmGoldSplit"); },
     [](HFrame, uint32_t) { Note(52, "GmItemSplit"); },
+    [](HFrame) { Note(54, "GmWalkRegisterKeys"); },
+    [](uint32_t) -> uint32_t {
+        Note(55, "GmWalkKeyDown");
+        return 0;
+    },
+    [](uint32_t) { Note(56, "GmWalkKeyUp"); },
     [](uint32_t, uint32_t, uint32_t) { Note(53, "GmViewInteract"); },
 };
 
@@ -182,6 +188,9 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkLeftRelease, h.walkLeftRelease, n.walkLeftRelease);
     Keep(k.goldSplitOpen, h.goldSplitOpen, n.goldSplitOpen);
     Keep(k.itemSplitOpen, h.itemSplitOpen, n.itemSplitOpen);
+    Keep(k.walkRegisterKeys, h.walkRegisterKeys, n.walkRegisterKeys);
+    Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
+    Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
     Keep(k.interact, h.interact, n.interact);
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;

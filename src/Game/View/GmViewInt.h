@@ -37,6 +37,8 @@ struct GmViewState {
     uint32_t lastAgentTick;    // PlatTickMs at the last avatar step; 0 before the first
 };
 GmViewState &GmViewS();
+// The first avatar filter recomputed from the flags, pushed when it changed.
+void GmViewRefreshFilter1();
 
 // The game camera as the view calls it: one call site (GmViewCam.cpp).
 void GmViewCamReset();

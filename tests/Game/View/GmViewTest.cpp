@@ -36,6 +36,7 @@
 #include "TestSupport/TestPaths.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Client/Mission/MsCliScope.h"
@@ -179,7 +180,8 @@ TEST_F(GmViewTest, CreationRunsItsStepsInOrder) {
         "GmViewCreateHud",
         "GmViewRestoreWindows",
         "FrSetForm GmView",
-        "GmViewRegisterKeys, GmViewRegisterUiMessages",
+        "GmViewRegisterKeys",
+        "GmViewRegisterUiMessages",
         "GmMatchShow",
         "GmLabelShowMapTitle",
         "GmViewPostOutpostNotes",
@@ -998,6 +1000,107 @@ TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     EXPECT_TRUE(Sent().empty());
     g_tradeBusy = 0;
     TimeContextDisable();
+}
+
+
+// The weapon bar and the compass: the control messages they were sent.
+std::vector<std::pair<uint32_t, uintptr_t>> g_panelCtl;
+uintptr_t PanelCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id >= 70 && msg->id <= 75)
+        g_panelCtl.push_back({msg->id, value});
+    return FrDefProc(msg, value, out);
+}
+
+class GmKeyTest : public GmWindowTest {
+protected:
+    void SetUp() override {
+        GmWindowTest::SetUp();
+        g_panelCtl.clear();
+        GmViewSetPanelProc(kGmHudWeaponBar, PanelCtlProc);
+        GmViewSetPanelProc(kGmHudCompass, PanelCtlProc);
+        for (uint32_t id : {26u, 28u, 44u, 57u})
+            GmViewSetWindowProc(id, GameWindowProc);
+    }
+    void TearDown() override {
+        GmViewSetPanelProc(kGmHudWeaponBar, nullptr);
+        GmViewSetPanelProc(kGmHudCompass, nullptr);
+        GmWindowTest::TearDown();
+    }
+    // A physical key bound to the action goes down (or up) through the
+    // frame system's key map: only actions the view registered arrive.
+    void Key(uint32_t action, uint32_t modifiers = 0, bool up = false) {
+        constexpr uint32_t kPhysical = 50;
+        uint32_t map[kFrKeyCount];
+        FrGetKeyMap(kFrKeyCount, map);
+        map[kPhysical] = action;
+        FrSetKeyMap(kFrKeyCount, map);
+        if (up)
+            FrKeyOnUp(kPhysical, 0, modifiers);
+        else
+            FrKeyOnDown(kPhysical, 0, modifiers);
+    }
+};
+
+TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    struct Toggle {
+        uint32_t action, window;
+    };
+    for (const Toggle t : {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37},
+                           Toggle{194, 44}}) {
+        Key(t.action);
+        EXPECT_TRUE(Win(t.window)) << t.action;
+        Key(t.action);
+        EXPECT_FALSE(Win(t.window)) << t.action;
+    }
+    // The weapon bar and the compass.
+    Key(131);
+    Key(134);
+    Key(134, 0x4);
+    Key(216);
+    Key(259);
+    Key(219);
+    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{
+                              {70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
+    // 208 holds the selection without interaction while down.
+    Key(208);
+    EXPECT_TRUE(GmViewGetFlags() & kGmViewHeroToggle);
+    Key(208, 0, true);
+    EXPECT_FALSE(GmViewGetFlags() & kGmViewHeroToggle);
+    // 137 turns flag 0x4000 against preference 89 while held.
+    PrefSetFlag(89, 0);
+    Key(137);
+    EXPECT_TRUE(GmViewGetFlags() & kGmViewFilterA);
+    Key(137, 0, true);
+    EXPECT_FALSE(GmViewGetFlags() & kGmViewFilterA);
+    // 133 closes the windows.
+    Key(139);
+    Key(185);
+    Key(133);
+    Frame();
+    EXPECT_FALSE(Win(35));
+    EXPECT_FALSE(Win(31));
+    // Nothing during the full world map but its own toggle.
+    GmViewS().flags |= kGmViewWorldMapFull;
+    Key(139);
+    EXPECT_FALSE(Win(35));
+}
+
+TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    // The inventory's action is not registered while observing, and its
+    // entry (7) could not be opened anyway: nothing.
+    Key(139);
+    EXPECT_FALSE(Win(35));
+    // Entry 0's action (184, InvAggregate) is the same.
+    Key(184);
+    EXPECT_FALSE(Win(37));
+    // 194: entry 11 (leave) is the available one; the confirmation opens.
+    Key(194);
+    EXPECT_FALSE(Win(44));
+    EXPECT_TRUE(FrGetChild(view, kGmViewLeaveConfirm));
 }
 
 }  // namespace gm_view_test
