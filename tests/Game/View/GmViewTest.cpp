@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Msg/CharMsg.h"
 #include "GamePeerCharTable.h"
@@ -34,6 +36,7 @@
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
 #include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrPriv.h"
@@ -1101,6 +1104,66 @@ TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
     Key(194);
     EXPECT_FALSE(Win(44));
     EXPECT_TRUE(FrGetChild(view, kGmViewLeaveConfirm));
+}
+
+
+uint32_t g_usedRecord = 0;
+
+TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_menu_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    GmViewHooks hooks{};
+    hooks.charUsedEntryNext = [](uint32_t *index) -> uint32_t {
+        if (g_usedRecord)
+            *index = 3;
+        return g_usedRecord ? 2u : 0u;
+    };
+    GmViewSetHooks(hooks);
+    MsCliContext *ctx = MsCliGetContext();
+    std::istringstream lines(model.output);
+    uint32_t itype, observing, b, c, mtype, mflags, campaign, used, shown, enabled, states = 0;
+    while (lines >> itype >> observing >> b >> c >> mtype >> mflags >> campaign >> used >> shown >> enabled) {
+        MissionDef d{};
+        d.type = mtype;
+        d.flags = mflags;
+        d.campaign = campaign;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kPlainMap, d);
+        ctx->mapId = kPlainMap;
+        ctx->instanceType = itype;
+        ctx->missionState &= ~(kMsCliStateFlagB | kMsCliStateFlagC | kMsCliStateObserving);
+        ctx->missionState |= (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) |
+                             (observing ? kMsCliStateObserving : 0);
+        g_usedRecord = used;
+        uint32_t gotShown = 0, gotEnabled = 0;
+        for (uint32_t e = 0; e < kGmStartEntryCount; ++e) {
+            gotShown |= GmStartMenuEntryShown(e) << e;
+            gotEnabled |= GmStartMenuEntryEnabled(e) << e;
+        }
+        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing
+                                   << " B " << b << " C " << c;
+        ASSERT_EQ(gotEnabled, enabled) << "type " << itype << " observing " << observing << " map type " << mtype
+                                       << " flags " << mflags << " campaign " << campaign << " used " << used;
+        ++states;
+    }
+    EXPECT_EQ(states, 768u);
+    // Observing lists 11 and not 10; entry 14 needs a party besides.
+    PlainOutpost();
+    ctx->instanceType = 0;
+    ctx->missionState = (ctx->missionState & ~kMsCliStateObserving) | kMsCliStateObserving;
+    EXPECT_TRUE(GmStartMenuEntryShown(11));
+    EXPECT_FALSE(GmStartMenuEntryShown(10));
+    ctx->missionState &= ~kMsCliStateObserving;
+    EXPECT_TRUE(GmStartMenuEntryShown(14) && GmStartMenuEntryEnabled(14));
+    EXPECT_EQ(GmStartMenuEntryAvail(14), PyCliGetOwnPartyId() ? 1u : 0u);
+    // 194 names entries 10 and 11, in that order; then no more.
+    uint32_t index = 0;
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 10u);
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 11u);
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 17u);
+    EXPECT_EQ(index, 2u);
+    g_usedRecord = 0;
 }
 
 }  // namespace gm_view_test
