@@ -6,6 +6,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kPrefFilterA = 89, kPrefFilterB = 90;
 constexpr uint32_t kCtlFirst = 70, kCtlSecond = 71, kCtlThird = 72, kCtlFifth = 74, kCtlSixth = 75;
 constexpr uint32_t kMapTypeNoInventory = 5;
 constexpr uint32_t kSelectByKey = 4;
+constexpr uint32_t kFilterC = 0x2000;  // the third target set's flag
+constexpr uint32_t kCtlFourth = 73;
 
 // Registered only when not observing (the walking control registers its own
 // eight through its hook).
@@ -102,6 +105,12 @@ bool StartMenuRefuses(uint32_t action) {
     return bound != 0;
 }
 
+// The target operations take the first avatar filter of one flag in its
+// narrow form.
+uint32_t NarrowFilter(uint32_t flag) {
+    return GmViewAvatarFilter1(flag, MsCliGetInstanceType(), Observing() ? 1 : 0, 1);
+}
+
 }  // namespace gm_keys
 
 void GmViewRegisterKeys(HFrame view) {
@@ -173,6 +182,38 @@ void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
         break;
     case 144:
         GmCamSetReverse(1);
+        break;
+    case 136:
+        // The selected player's name into the chat (modifier 0x2) comes with
+        // the chat editor's names.
+        if (!(k.modifiers & kModQueue)) {
+            Send(view, kGmHudChat, kCtlFifth, 0);
+            Send(view, kGmHudChat, kCtlSecond, 0);
+        }
+        break;
+    case 161:
+        if (const HFrame chat = FrGetChild(view, kGmHudChat))
+            FrSendMsg(chat, FrSendMsg(chat, kCtlThird, 0, nullptr) ? kCtlFourth : kCtlFirst, 0, nullptr);
+        break;
+    case 147:
+    case 188:
+    case 195:
+        AvTargetNearestAgent(NarrowFilter(a == 147 ? kGmViewFilterB : a == 188 ? kGmViewFilterA : kFilterC));
+        break;
+    case 149:
+    case 196:
+    case 158:
+    case 197: {
+        const uint32_t filter = NarrowFilter(a == 149 || a == 158 ? kGmViewFilterB : kFilterC);
+        const bool forward = (a == 149 || a == 196) != ((k.modifiers & kModReverse) != 0);
+        if (forward)
+            AvTargetNextAgent(filter);
+        else
+            AvTargetPreviousAgent(filter);
+        break;
+    }
+    case 205:
+        ChCliSendDropBundle();
         break;
     case 176:
         GmCamSetFreeLook(1);

@@ -1014,6 +1014,23 @@ uintptr_t PanelCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The chat panel: open after control message 71 until 70 or 73 closes it;
+// 72 asks.
+std::vector<uint32_t> g_chatCtl;
+uint32_t g_chatOpen = 0;
+uintptr_t ChatPanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id >= 70 && msg->id <= 75) {
+        g_chatCtl.push_back(msg->id);
+        if (msg->id == 71)
+            g_chatOpen = 1;
+        if (msg->id == 70 || msg->id == 73)
+            g_chatOpen = 0;
+        if (msg->id == 72)
+            return g_chatOpen;
+    }
+    return FrDefProc(msg, value, out);
+}
+
 class GmKeyTest : public GmWindowTest {
 protected:
     void SetUp() override {
@@ -1021,12 +1038,14 @@ protected:
         g_panelCtl.clear();
         GmViewSetPanelProc(kGmHudWeaponBar, PanelCtlProc);
         GmViewSetPanelProc(kGmHudCompass, PanelCtlProc);
+        GmViewSetPanelProc(kGmHudChat, ChatPanelProc);
         for (uint32_t id : {26u, 28u, 44u, 57u})
             GmViewSetWindowProc(id, GameWindowProc);
     }
     void TearDown() override {
         GmViewSetPanelProc(kGmHudWeaponBar, nullptr);
         GmViewSetPanelProc(kGmHudCompass, nullptr);
+        GmViewSetPanelProc(kGmHudChat, nullptr);
         GmWindowTest::TearDown();
     }
     // A physical key bound to the action goes down (or up) through the
@@ -1066,6 +1085,14 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     Key(219);
     EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{
                               {70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
+    // The chat: 136 opens its input; 161 asks and closes it, then asks and
+    // opens the panel again.
+    g_chatCtl.clear();
+    g_chatOpen = 0;
+    Key(136);
+    Key(161);
+    Key(161);
+    EXPECT_EQ(g_chatCtl, (std::vector<uint32_t>{74, 71, 72, 73, 72, 70}));
     // 208 holds the selection without interaction while down.
     Key(208);
     EXPECT_TRUE(GmViewGetFlags() & kGmViewHeroToggle);
