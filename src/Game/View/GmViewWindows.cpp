@@ -4,10 +4,13 @@
 // windows' procedures belong to their own families, which register them at
 // start-up (GmViewSetWindowProc); the view only creates, activates and
 // destroys the frames and keeps their places and open states.
+#include <cmath>
+
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
@@ -120,11 +123,24 @@ void SetKeyText(HFrame frame, uint32_t action) {
         FrSetNonclientKeyText(frame, ConstKeyGetName(key));
 }
 
+constexpr float kMaxCoordinate = 1.0e6f;
+
+bool SaneCoordinate(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
+}
+
 void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint32_t slot) {
     PrefWindowRecord record{};
     PrefGetWindow(slot, &record);
     FrPlacement placement{};
     PrefWindowToPlacement(&record, &placement);
+    // The stored record is outside bytes: a coordinate that is not a finite
+    // number of sane size leaves the form's default place.
+    if (!SaneCoordinate(placement.x1) || !SaneCoordinate(placement.y1) || !SaneCoordinate(placement.x2) ||
+        !SaneCoordinate(placement.y2)) {
+        LogRateLimited(1, __FILE__, __LINE__, "GmView: the saved place of slot %u is out of bounds; the default stays", slot);
+        return;
+    }
     FrSetPlacement(frame, &placement);
     // A zero extent leaves the size to the window's own measure.
     if (!keepWidth)

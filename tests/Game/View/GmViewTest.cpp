@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -1192,6 +1193,8 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     EXPECT_EQ(index, 2u);
     g_usedRecord = 0;
 }
+
+
 
 }  // namespace gm_view_test
 
