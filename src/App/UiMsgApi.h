@@ -264,6 +264,9 @@ struct UiNoData {};
     /* MsCliScoreSetMsg *; the character client's score table has UI_MSG_SCORE_SET */ \
     X(UI_MSG_SCORE_BOX_SET, 0x100000ae, const MsCliScoreSetMsg *) \
     X(UI_MSG_SCORE_REMOVED, 0x100000af, const uint32_t *)              /* {index} */ \
+    /* {flags, agent}: select the agent as the target (0x2 a selection for the camera, 0x4 no interaction) */ \
+    X(UI_MSG_AGENT_SELECT, 0x100000b0, const uint32_t *) \
+    X(UI_MSG_PLAYER_SELECT, 0x100000b1, const uint32_t *) /* {flags, player number}: the same for a player */ \
     /* pending flag}, then the step's own words in the records below */ \
     X(UI_MSG_NPC_DIALOG, 0x100000b2, const ChCliDialogRecord *) \
     /* {byte value, value}; the pending flag is left alone */ \

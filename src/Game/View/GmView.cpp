@@ -220,7 +220,8 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_CINEMATIC_END), uint32_t(UI_MSG_PLAYER_DIED),
                         uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
-                        uint32_t(UI_MSG_BUFF_TARGET_REMOVED)})
+                        uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
+                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT)})
         FrRegisterMsg(view, id);
 }
 
@@ -256,12 +257,13 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     // 3 .. 5
     GmViewCreateTeamMarkers(view);
     GmViewCreateHud(view);
-    h.restoreWindows(view);
+    GmViewRestoreWindows(view);
     // 6
     GmViewLogCall("FrSetForm GmView");
     FrSetForm(view, u"GmView");
     GmViewApplyHudLayout(view);
     // 7
+    GmViewRegisterKeys(view);
     h.registerKeysAndMessages(view);
     RegisterMessages(view);
     FrSetMouseFlags(view, kMouseFlags, 0);
@@ -536,7 +538,7 @@ void OpenExtraParty(HFrame view, const FrNotifyRecord &record) {
 void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
     const GmViewHooks &h = GmViewHook();
     if (n.childId >= 18 && n.childId <= 74) {
-        h.windowNotify(view, &n);
+        GmViewOnWindowNotify(view, n.childId - kGmWindowFirstId, n);
         return;
     }
     if (n.childId >= 114 && n.childId <= 130) {
@@ -562,20 +564,24 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
         } else if (n.code == kNotifyOpen) {
             ASSERTMSG(n.childId == kGmViewPartyWindow, "GmView: an extra party window asked to open a mission");
             if (n.childId == kGmViewPartyWindow)
-                h.showWindow(view, kWindowSelectMission, n.data);
+                GmViewShowWindow(view, kWindowSelectMission - kGmWindowFirstId, 1, n.data);
         }
         break;
     case kChildPartyState:
         if (n.code == kNotifyClose && PyCliGetStateBit6() && PyCliGetOwnPartyFlag())
-            h.showWindow(view, kWindowPartyBattle, 0);
+            GmViewShowWindow(view, kWindowPartyBattle - kGmWindowFirstId, 1, 0);
         break;
     case kGmHudLevelProgress:
         if (n.code == kNotifyClose)
-            h.showWindow(view, kWindowDeckBuilder, 0);
+            GmViewShowWindow(view, kWindowDeckBuilder - kGmWindowFirstId, 1, 0);
         break;
     case 96:  // notice texts: confirming one ends the program
         if (n.code == kNotifyConfirm)
             EvtStop();
+        break;
+    case kGmViewDropConfirm:
+        if (n.code == kNotifyConfirm)
+            GmViewOnDropConfirmed(n.sender);
         break;
     case kGmViewWorldMap:
         if (n.code == kNotifyClose)
@@ -679,6 +685,16 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         if (const PrefWindowMsg *m = UiArg<UI_MSG_PREF_WINDOW>(value))
             GmViewOnHudSlotChanged(view, m->window);
         break;
+    case UI_MSG_AGENT_SELECT:
+        GmViewOnSelectMsg(id, UiArg<UI_MSG_AGENT_SELECT>(value));
+        break;
+    case UI_MSG_PLAYER_SELECT:
+        GmViewOnSelectMsg(id, UiArg<UI_MSG_PLAYER_SELECT>(value));
+        break;
+    case UI_MSG_DIALOG_PLACED:
+        if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
+            GmViewSaveWindowPlacement(view, *moved);
+        break;
     case UI_MSG_HUD_LAYOUT_QUERY:
         if (GmHudTableDesc *out = UiArg<UI_MSG_HUD_LAYOUT_QUERY>(value))
             *out = GmViewHudTable(view);
@@ -696,6 +712,10 @@ bool SnapshotDiffers() {
 }
 
 }  // namespace gm_view
+
+void GmViewRefreshFilter1() {
+    gm_view::RefreshFilter1();
+}
 
 GmViewState &GmViewS() {
     using namespace gm_view;
@@ -940,10 +960,37 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         GmViewOnTick(*UiArg<kFrMsgTick>(value));
         return 0;
     case kFrMsgKeyMapChanged:
-        GmViewHook().refreshWindowTexts(view);
+        GmViewRefreshWindowTexts(view);
         return 0;
     case kFrMsgRender:
         GmViewOnRender(view, *UiArg<kFrMsgRender>(value));
+        return 0;
+    case kFrMsgKeyDown:
+        GmViewOnKeyDown(view, *UiArg<kFrMsgKeyDown>(value));
+        return 0;
+    case kFrMsgKeyUp:
+        GmViewOnKeyUp(view, *UiArg<kFrMsgKeyUp>(value));
+        return 0;
+    case kFrMsgMouseDown:
+        GmViewOnMouseDown(view, *UiArg<kFrMsgMouseDown>(value));
+        return 0;
+    case kFrMsgMouseMove:
+        GmViewOnMouseMove(view, *UiArg<kFrMsgMouseMove>(value));
+        return 0;
+    case kFrMsgMouseLook:
+        GmViewOnMouseDrag(view, *UiArg<kFrMsgMouseLook>(value));
+        return 0;
+    case kFrMsgMouseUp:
+        GmViewOnMouseUp(view, *UiArg<kFrMsgMouseUp>(value));
+        return 0;
+    case kFrMsgWheel:
+        GmViewOnWheel(view, *UiArg<kFrMsgWheel>(value));
+        return 0;
+    case kFrMsgDragOver:
+        GmViewOnDragOver(view, *UiArg<kFrMsgDragOver>(value));
+        return 0;
+    case kFrMsgDrop:
+        GmViewOnDrop(view, *UiArg<kFrMsgDrop>(value));
         return 0;
     default:
         break;

@@ -289,10 +289,6 @@ struct GmViewHooks {
     void (*mapTitleShow)(HFrame view);
     void (*outpostNotes)(HFrame view);
     void (*heroHints)(HFrame view, uint32_t heroAgent);
-    void (*restoreWindows)(HFrame view);
-    void (*showWindow)(HFrame view, uint32_t windowId, uintptr_t param);
-    void (*refreshWindowTexts)(HFrame view);
-    void (*windowNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuSelect)(HFrame view, uint32_t entry);
     void (*registerKeysAndMessages)(HFrame view);
@@ -300,9 +296,129 @@ struct GmViewHooks {
     FrProc partyProc;
     FrProc partyLabelProc;
     FrProc cinematicLayerProc;
+    // The character client's table of used records (the score chart's):
+    // the index after the next used one from *index, 0 when none.
+    uint32_t (*charUsedEntryNext)(uint32_t *index);
+    // The walking control's mouse entries.
+    void (*walkMouseMove)(float x, float y);
+    void (*walkTwoButtonRun)();
+    void (*walkMouseButtons)(uint32_t held, uint32_t down);
+    void (*walkClickToMove)(float x, float y);
+    void (*walkLeftRelease)();
+    // The gold and item amount dialogs (children 105 and 106).
+    void (*goldSplitOpen)(HFrame view);
+    void (*itemSplitOpen)(HFrame view, uint32_t item);
+    // The walking control's keys: its eight registrations, a key offered
+    // (1 when it took it) and released.
+    void (*walkRegisterKeys)(HFrame view);
+    uint32_t (*walkKeyDown)(uint32_t action);
+    void (*walkKeyUp)(uint32_t action);
+    // The interaction with an agent a selection asks for.
+    void (*interact)(uint32_t agent, uint32_t modifiers, uint32_t flags);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
 // A HUD panel's procedure, registered by its family; a panel without one is
 // a plain frame that draws nothing. REQUIRES: childId < 134.
 void GmViewSetPanelProc(uint32_t childId, FrProc proc);
+
+// ---------------------------------------------------------------------------
+// The game windows: 57 rows, ids 18..74 (the id is the window's child id
+// under the view, so a window is open exactly while that child exists).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmWindowCount = 57;
+inline constexpr uint32_t kGmWindowFirstId = 18;
+inline constexpr uint32_t kGmWindowLastId = 74;
+inline constexpr uint32_t kGmWindowNoKey = 298;    // no hotkey action
+inline constexpr uint32_t kGmWindowNoEntry = 17;   // no start-menu entry
+inline constexpr uint32_t kGmWindowNoSlot = 102;   // no placement slot
+inline constexpr uint32_t kGmWindowNpcInteract = 25;  // registry indices
+inline constexpr uint32_t kGmWindowVendor = 54;
+inline constexpr uint32_t kGmWindowVendorNpc = 55;
+struct GmWindowDef {
+    const char *procName;  // the owner's procedure, registered by the program
+    const char16_t *layoutName;
+    uint32_t dialogFlags;  // UiCtlDlgProc's word; 0x08 / 0x10 keep the saved width / height
+    uint32_t frameStyle;
+    uint32_t persistFlags;  // bit 0 saved open state, bit 1 restored without a start-menu entry
+    uint32_t titleTextId;   // kGmTextNone: none
+    uint32_t hotkeyAction;
+    uint32_t startMenuEntry;
+    uint32_t placementSlot;
+};
+// REQUIRES: index < 57.
+const GmWindowDef &GmWindowGetDef(uint32_t index);
+// A window family's procedure for its id (start-up, before a view). A row
+// without one keeps its open state and opens nothing, said once a run.
+void GmViewSetWindowProc(uint32_t windowId, FrProc proc);
+uint32_t GmWindowIsPersistent(uint32_t index);
+uint32_t GmWindowRestoreWithoutMenu(uint32_t index);
+// Shows (param 0 activates an open window, another rebuilds it for the
+// new param) or hides (destroys) window index; the open state of a saved
+// row is stored first, always. The window frame or 0.
+HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t param);
+void GmViewRestoreWindows(HFrame view);
+void GmViewRefreshWindowTexts(HFrame view);
+// The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).
+void GmViewSaveWindowPlacement(HFrame view, HFrame moved);
+void GmViewOnWindowNotify(HFrame view, uint32_t index, const FrNotifyRecord &record);
+// FrClose for every open window but the trade, then the chat panel's
+// control message 70 with 0.
+void GmViewCloseAllWindows(HFrame view);
+void GmViewCloseNpcWindows(HFrame view);
+
+// ---------------------------------------------------------------------------
+// The start menu's entries 0..16 (17: none).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmStartEntryCount = 17;
+inline constexpr uint32_t kGmStartNoKey = 117;
+// REQUIRES (each): entry <= 16.
+const char16_t *GmStartMenuEntryName(uint32_t entry);
+uint32_t GmStartMenuEntryShown(uint32_t entry);
+uint32_t GmStartMenuEntryEnabled(uint32_t entry);
+// Shown and enabled; entry 14 also needs a party.
+uint32_t GmStartMenuEntryAvail(uint32_t entry);
+// The entry's action and the first key bound to it (117: none).
+void GmStartMenuEntryKey(uint32_t entry, uint32_t *action, uint32_t *key);
+// The *index-th entry bound to action, *index then one more; 17 (and
+// *index unchanged) when no more.
+uint32_t GmStartMenuEntryFromAction(uint32_t action, uint32_t *index);
+uint32_t GmStartMenuEntrySlot(uint32_t entry);
+uint32_t GmStartMenuEntryIcon(uint32_t entry);
+// 1 while the entry's placement record has bit 1 clear.
+uint32_t GmStartMenuIsDocked(uint32_t entry);
+
+// ---------------------------------------------------------------------------
+// The mouse over the world (frame messages 34, 38, 40, 42 to 45) and the
+// target selection.
+// ---------------------------------------------------------------------------
+// The hover position (flag 0x01 when it moved) and the flags 0x100 (over
+// the world) and 0x200 (the second pick filter).
+void GmViewSetHover(float x, float y, uint32_t overWorld, uint32_t second);
+void GmViewOnMouseDown(HFrame view, const FrMouseMsg &record);
+void GmViewOnMouseMove(HFrame view, const FrMouseMsg &record);
+void GmViewOnMouseDrag(HFrame view, const FrMouseMsg &record);
+void GmViewOnMouseUp(HFrame view, const FrMouseMsg &record);
+// The record's button word is the wheel's delta; 120 a notch.
+void GmViewOnWheel(HFrame view, const FrMouseMsg &record);
+void GmViewOnDragOver(HFrame view, const FrDragMsg &record);
+void GmViewOnDrop(HFrame view, const FrDragMsg &record);
+// A single item at once unless a trade is busy or less than 60 whole
+// seconds old: then the confirmation (child 91, the item its user data).
+void GmViewDropItem(HFrame view, uint32_t item);
+inline constexpr uint32_t kGmViewDropConfirm = 91;
+void GmViewOnDropConfirmed(HFrame box);
+// The target (when the agent is valid) and, unless key action 208 is held,
+// the server told whom the player watches: {0x4A, player} for a party
+// member player, else {0x48, agent} for a party member agent.
+void GmViewSelectAgent(uint32_t agent, uint32_t player);
+// UI_MSG_AGENT_SELECT / UI_MSG_PLAYER_SELECT {flags, agent or player}.
+void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
+
+// ---------------------------------------------------------------------------
+// The keys: the actions the view registers (flags 4) and their handlers
+// (frame messages 30 and 32).
+// ---------------------------------------------------------------------------
+void GmViewRegisterKeys(HFrame view);
+void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
+void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);

@@ -89,3 +89,24 @@ void GmViewCamOnUiMessage(uint32_t id, uintptr_t value) {
         break;
     }
 }
+
+// The player's mouse over the world.
+void GmViewCamInput(uint32_t held, float dx, float dy) {
+    GmCamInput(held, dx, dy);
+}
+
+void GmViewCamWheel(int32_t notches) {
+    GmCamWheel(notches);
+}
+
+void GmViewCamFollow(uint32_t agent) {
+    GmCamFollowAgent(agent);
+}
+
+void GmViewCamNoteInteract() {
+    GmCamNoteInteract();
+}
+
+void GmViewCamNoteSelect() {
+    GmCamNoteSelect();
+}

@@ -91,17 +91,31 @@ const GmViewHooks kNeutral = {
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
     [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
-    [](HFrame) { Note(41, "GmViewRestoreWindows"); },
-    [](HFrame, uint32_t, uintptr_t) { Note(47, "GmViewShowWindow"); },
-    [](HFrame) { Note(42, "GmViewRefreshWindowTexts"); },
-    [](HFrame, const FrNotifyRecord *) { Note(43, "GmViewOnWindowNotify"); },
     [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },
     [](HFrame, uint32_t) { Note(45, "GmViewStartMenuSelect"); },
-    [](HFrame) { Note(46, "GmViewRegisterKeys, GmViewRegisterUiMessages"); },
+    [](HFrame) { Note(46, "GmViewRegisterUiMessages"); },
     nullptr,  // the world map: none until its window lands
     nullptr,  // the party window
     nullptr,  // the party labels
     nullptr,  // the cinematic effects layer
+    [](uint32_t *) -> uint32_t {
+        Note(41, "ChCliNextUsedEntry");
+        return 0;
+    },
+    [](float, float) { Note(42, "GmWalkMouseMove"); },
+    [] { Note(43, "GmWalkTwoButtonRun"); },
+    [](uint32_t, uint32_t) { Note(47, "GmWalkMouseButtons"); },
+    [](float, float) { Note(49, "GmWalkClickToMove"); },
+    [] { Note(50, "GmWalkLeftRelease"); },
+    [](HFrame) { Note(51, "GmGoldSplit"); },
+    [](HFrame, uint32_t) { Note(52, "GmItemSplit"); },
+    [](HFrame) { Note(54, "GmWalkRegisterKeys"); },
+    [](uint32_t) -> uint32_t {
+        Note(55, "GmWalkKeyDown");
+        return 0;
+    },
+    [](uint32_t) { Note(56, "GmWalkKeyUp"); },
+    [](uint32_t, uint32_t, uint32_t) { Note(53, "GmViewInteract"); },
 };
 
 GmViewHooks g_hooks = kNeutral;
@@ -163,13 +177,21 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.mapTitleShow, h.mapTitleShow, n.mapTitleShow);
     Keep(k.outpostNotes, h.outpostNotes, n.outpostNotes);
     Keep(k.heroHints, h.heroHints, n.heroHints);
-    Keep(k.restoreWindows, h.restoreWindows, n.restoreWindows);
-    Keep(k.showWindow, h.showWindow, n.showWindow);
-    Keep(k.refreshWindowTexts, h.refreshWindowTexts, n.refreshWindowTexts);
-    Keep(k.windowNotify, h.windowNotify, n.windowNotify);
     Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
     Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
     Keep(k.registerKeysAndMessages, h.registerKeysAndMessages, n.registerKeysAndMessages);
+    Keep(k.charUsedEntryNext, h.charUsedEntryNext, n.charUsedEntryNext);
+    Keep(k.walkMouseMove, h.walkMouseMove, n.walkMouseMove);
+    Keep(k.walkTwoButtonRun, h.walkTwoButtonRun, n.walkTwoButtonRun);
+    Keep(k.walkMouseButtons, h.walkMouseButtons, n.walkMouseButtons);
+    Keep(k.walkClickToMove, h.walkClickToMove, n.walkClickToMove);
+    Keep(k.walkLeftRelease, h.walkLeftRelease, n.walkLeftRelease);
+    Keep(k.goldSplitOpen, h.goldSplitOpen, n.goldSplitOpen);
+    Keep(k.itemSplitOpen, h.itemSplitOpen, n.itemSplitOpen);
+    Keep(k.walkRegisterKeys, h.walkRegisterKeys, n.walkRegisterKeys);
+    Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
+    Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
+    Keep(k.interact, h.interact, n.interact);
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;
     k.partyLabelProc = h.partyLabelProc;

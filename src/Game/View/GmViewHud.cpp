@@ -148,7 +148,7 @@ void CreateCommonPanels(HFrame view) {
         }
         if (p.id == kGmHudStClock && instanceType == kInstanceOutpost &&
             GmViewHook().accountHasBag(kBagAuxiliary))
-            GmViewHook().showWindow(view, kWindowInvAuxiliary, 0);
+            GmViewShowWindow(view, kWindowInvAuxiliary - kGmWindowFirstId, 1, 0);
     }
 }
 

@@ -37,6 +37,8 @@ struct GmViewState {
     uint32_t lastAgentTick;    // PlatTickMs at the last avatar step; 0 before the first
 };
 GmViewState &GmViewS();
+// The first avatar filter recomputed from the flags, pushed when it changed.
+void GmViewRefreshFilter1();
 
 // The game camera as the view calls it: one call site (GmViewCam.cpp).
 void GmViewCamReset();
@@ -51,6 +53,13 @@ void GmViewCamSetSensitivity(float value);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
+
+// The mouse over the world.
+void GmViewCamInput(uint32_t held, float dx, float dy);
+void GmViewCamWheel(int32_t notches);
+void GmViewCamFollow(uint32_t agent);
+void GmViewCamNoteInteract();
+void GmViewCamNoteSelect();
 
 // The forms the view binds, defined by code at the first creation.
 void GmViewDefineForms(HFrame view);
@@ -71,6 +80,11 @@ void GmViewSetCallLogForTest(CArray<const char *> *log);
 // context (without the neighbours' hooks).
 void GmViewResetHooksForTest();
 void GmContextForgetForTest();
+void GmViewForgetWindowProcsForTest();
+// The avatars' pick under the mouse answered by the test (null: the
+// avatars').
+using GmViewPickForTest = uint32_t (*)(uint32_t filter, float x, float y);
+void GmViewSetPickForTest(GmViewPickForTest pick);
 #endif
 // Appends name to the test's call list (nothing outside tests).
 void GmViewLogCall(const char *name);

@@ -9,22 +9,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "App/PrefApi.h"
+#include "App/EvtContext.h"
 #include "Avatar/AvatarApi.h"
+#include "Base/os/OsInput.h"
+#include "Game/View/GmCamApi.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
+#include "Client/Msg/CharMsg.h"
+#include "GamePeerCharTable.h"
+#include "Client/Char/CharMsgUnit.h"
+#include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
 #include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Client/Mission/MsCliScope.h"
@@ -41,6 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         RandomRegister();
+        TimeRegister();
         AgModuleRegister();
         MsCliModuleRegister();
         ChCliModuleRegister();
@@ -51,6 +68,7 @@ protected:
         g_msCliRecord = &record;
         MsCliSetWorldForTest(&kMsCliRecordingWorld);
         GmViewResetHooksForTest();
+        GmViewForgetWindowProcsForTest();
         GmViewSetCallLogForTest(&calls);
         AvMapEnter();
         game = MakeParent();
@@ -63,6 +81,7 @@ protected:
         ConstClearTestRowsForTest();
         GmViewSetCallLogForTest(nullptr);
         GmViewResetHooksForTest();
+        GmViewForgetWindowProcsForTest();
         MsCliSetWorldForTest(nullptr);
         g_msCliRecord = nullptr;
         if (context) {
@@ -165,7 +184,8 @@ TEST_F(GmViewTest, CreationRunsItsStepsInOrder) {
         "GmViewCreateHud",
         "GmViewRestoreWindows",
         "FrSetForm GmView",
-        "GmViewRegisterKeys, GmViewRegisterUiMessages",
+        "GmViewRegisterKeys",
+        "GmViewRegisterUiMessages",
         "GmMatchShow",
         "GmLabelShowMapTitle",
         "GmViewPostOutpostNotes",
@@ -404,10 +424,12 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     GmViewHooks hooks{};
     hooks.partyProc = PartyWindowProc;
     hooks.observablePartyCount = [] { return 3u; };
-    hooks.showWindow = [](HFrame, uint32_t window, uintptr_t param) {
-        g_partyOpened->push_back(window * 1000 + param);
-    };
     GmViewSetHooks(hooks);
+    GmViewSetWindowProc(60, [](const FrameMsg *msg, uintptr_t value, void *out) -> uintptr_t {
+        if (msg->id == kFrMsgAttached && g_partyOpened)
+            g_partyOpened->push_back(60000 + *UiArg<kFrMsgAttached>(value));
+        return FrDefProc(msg, value, out);
+    });
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
     const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
@@ -505,6 +527,674 @@ TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
     EXPECT_EQ(GmViewAvatarFilter2(1, 0, 0x40000, 0), 0x404u);
     EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x20000, 0), 0x404u);
 }
+
+
+// A game window of the registry: it keeps the params it was created with.
+std::vector<uintptr_t> g_windowParams;
+uint32_t g_windowCtl = 0;
+uintptr_t GameWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        g_windowParams.push_back(*UiArg<kFrMsgAttached>(value));
+    if (msg->id >= 70 && msg->id <= 73)
+        g_windowCtl = msg->id;
+    return FrDefProc(msg, value, out);
+}
+
+class GmWindowTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        g_windowParams.clear();
+        g_windowCtl = 0;
+        for (uint32_t id : {31u, 35u, 37u, 39u, 43u, 46u, 56u, 71u, 72u, 73u})
+            GmViewSetWindowProc(id, GameWindowProc);
+    }
+    HFrame Win(uint32_t id) const { return FrGetChild(view, int32_t(id)); }
+};
+
+constexpr uint32_t kFriends = 31 - 18, kFriendsSlot = 58;
+
+TEST_F(GmWindowTest, ShowingActivatesOrRebuildsAndEveryShowOrHideStoresTheOpenState) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    PrefSetWindowShown(kFriendsSlot, 0);
+    const HFrame first = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Win(31), first);
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 1u);
+    // Param 0 only activates the open window; another param rebuilds it.
+    EXPECT_EQ(GmViewShowWindow(view, kFriends, 1, 0), first);
+    EXPECT_EQ(g_windowParams, std::vector<uintptr_t>{0});
+    const HFrame second = GmViewShowWindow(view, kFriends, 1, 5);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(FrIsValid(first));
+    EXPECT_EQ(g_windowParams, (std::vector<uintptr_t>{0, 5}));
+    // Hiding destroys; hiding a closed window still stores "closed".
+    EXPECT_EQ(GmViewShowWindow(view, kFriends, 0, 0), 0u);
+    EXPECT_FALSE(Win(31));
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    PrefSetWindowShown(kFriendsSlot, 1);
+    GmViewShowWindow(view, kFriends, 0, 0);
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    // A row nobody registered stores its state and opens nothing.
+    PrefSetWindowShown(59, 0);
+    EXPECT_EQ(GmViewShowWindow(view, 32 - 18, 1, 0), 0u);
+    EXPECT_FALSE(Win(32));
+    EXPECT_EQ(PrefGetWindowShown(59), 1u);
+    // A window that is not persistent stores nothing (the trade's slot 90).
+    PrefSetWindowShown(90, 0);
+    ASSERT_TRUE(GmViewShowWindow(view, 71 - 18, 1, 0));
+    EXPECT_EQ(PrefGetWindowShown(90), 0u);
+    EXPECT_ASSERTS(GmViewShowWindow(view, 57, 1, 0));
+}
+
+TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
+    // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
+    // (entry 0: not while observing), Inventory (entry 7, likewise), the
+    // announcement (not persistent) and InvAuxiliary (persistence 0x20).
+    for (uint32_t slot : {93u, 64u, 62u, 65u})
+        PrefSetWindowShown(slot, 1);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    EXPECT_TRUE(Win(46));
+    EXPECT_TRUE(Win(37));
+    EXPECT_TRUE(Win(35));
+    EXPECT_FALSE(Win(38));
+    // A window closed last time stays closed.
+    FrDestroy(view);
+    Frame();
+    PrefSetWindowShown(62, 0);
+    Create();
+    EXPECT_FALSE(Win(35));
+    EXPECT_TRUE(Win(37));
+    FrDestroy(view);
+    Frame();
+    PrefSetWindowShown(62, 1);
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    EXPECT_TRUE(Win(46));
+    EXPECT_FALSE(Win(37));
+    EXPECT_FALSE(Win(35));
+}
+
+TEST_F(GmWindowTest, AWindowOpenedUnderAHideReasonShowsWhenTheReasonClears) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GmViewSetHidden(view, 31, 0, 1);
+    const HFrame friends = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(friends);
+    EXPECT_FALSE(FrIsShown(friends));
+    GmViewSetHidden(view, 31, 1, 1);
+    EXPECT_TRUE(FrIsShown(friends));
+}
+
+TEST_F(GmWindowTest, AMovedWindowSavesItsPlacementInItsSlotTheVendorInSlot92) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    struct Case {
+        uint32_t id, slot;
+    };
+    for (const Case c : {Case{31, kFriendsSlot}, Case{72, 92}, Case{89, 72}}) {
+        const HFrame w = c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr)
+                                    : GmViewShowWindow(view, c.id - 18, 1, 0);
+        ASSERT_TRUE(w) << c.id;
+        PrefSetWindowShown(c.slot, 1);
+        const FrPlacement placed{0x10, 40.0f + float(c.id), 60.0f, 340.0f, 460.0f};
+        FrSetPlacement(w, &placed);
+        const HFrame moved = w;
+        FrPostUi<UI_MSG_DIALOG_PLACED>(&moved);
+        PrefWindowRecord record{};
+        PrefGetWindow(c.slot, &record);
+        FrPlacement back{};
+        PrefWindowToPlacement(&record, &back);
+        FrPlacement now{};
+        FrGetPlacement(w, &now);
+        EXPECT_EQ(back.flags, now.flags) << c.id;
+        EXPECT_FLOAT_EQ(back.x1, now.x1) << c.id;
+        EXPECT_FLOAT_EQ(back.y2, now.y2) << c.id;
+        EXPECT_EQ(record.flags & 1, 1u) << "the shown bit stays " << c.id;
+    }
+    // A dialog that is not the view's child saves nothing.
+    PrefResetWindow(kFriendsSlot);
+    PrefWindowRecord before{};
+    PrefGetWindow(kFriendsSlot, &before);
+    const HFrame stranger = FrCreate(game, 0x20, 31, GameWindowProc, 0, nullptr);
+    const FrPlacement placed{0x10, 5, 5, 100, 100};
+    FrSetPlacement(stranger, &placed);
+    FrPostUi<UI_MSG_DIALOG_PLACED>(&stranger);
+    PrefWindowRecord after{};
+    PrefGetWindow(kFriendsSlot, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST_F(GmWindowTest, WindowNotificationsCloseToggleAndAnswer) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const HFrame inventory = GmViewShowWindow(view, 35 - 18, 1, 0);
+    ASSERT_TRUE(inventory);
+    // 9 toggles the equipment sets; 8 answers whether InvAggregate is open.
+    FrNotifyParent(inventory, 9, 0, nullptr);
+    EXPECT_TRUE(Win(39));
+    FrNotifyParent(inventory, 9, 0, nullptr);
+    EXPECT_FALSE(Win(39));
+    uint32_t open = 7;
+    FrNotifyParent(inventory, 8, 0, &open);
+    EXPECT_EQ(open, 0u);
+    // InvAggregate's creation and destruction (the frame system's codes 2
+    // and 3) reach the inventory as control messages 70 and 71.
+    g_windowCtl = 0;
+    ASSERT_TRUE(GmViewShowWindow(view, 37 - 18, 1, 0));
+    EXPECT_EQ(g_windowCtl, 70u);
+    FrNotifyParent(inventory, 8, 0, &open);
+    EXPECT_EQ(open, 1u);
+    // 7 hides it again; 10 needs the own player's flag 11.
+    FrNotifyParent(inventory, 7, 0, nullptr);
+    EXPECT_FALSE(Win(37));
+    EXPECT_EQ(g_windowCtl, 71u);
+    FrNotifyParent(inventory, 10, 0, nullptr);
+    EXPECT_FALSE(Win(56));
+    // The trade: 7 opens the inventory and hides the trade button; 6 is the
+    // time of the last trade.
+    const HFrame trade = GmViewShowWindow(view, 71 - 18, 1, 0);
+    FrNotifyParent(trade, 7, 0, nullptr);
+    EXPECT_EQ(GmViewIsShownFor(kGmHudBtnTrade, 0), 0u);
+    GmViewS().lastTradeMs = 0;
+    FrNotifyParent(trade, 6, 0, nullptr);
+    EXPECT_NE(GmViewS().lastTradeMs, 0u);
+    // Code 1 closes any window; closing all spares the trade.
+    GmViewShowWindow(view, kFriends, 1, 0);
+    PrefSetWindowShown(kFriendsSlot, 1);
+    EXPECT_EQ(FrClose(Win(31)), 1u);
+    EXPECT_FALSE(Win(31));
+    EXPECT_EQ(PrefGetWindowShown(kFriendsSlot), 0u);
+    GmViewShowWindow(view, kFriends, 1, 0);
+    GmViewShowWindow(view, 43 - 18, 1, 0);
+    GmViewShowWindow(view, 73 - 18, 1, 0);
+    GmViewCloseNpcWindows(view);
+    EXPECT_FALSE(Win(43));
+    EXPECT_FALSE(Win(73));
+    EXPECT_TRUE(Win(31));
+    GmViewCloseAllWindows(view);
+    Frame();
+    EXPECT_FALSE(Win(31));
+    EXPECT_FALSE(Win(35));
+    EXPECT_TRUE(Win(71));
+}
+
+
+// The world under the mouse: the avatars' pick answered from the test's
+// table, the walking control's and the interaction's hooks recorded, and
+// the client messages read back by the loopback server's codec.
+struct MouseRecord {
+    std::vector<std::vector<uint32_t>> selects;  // {flags, agent} of the interactions asked
+    uint32_t walks = 0;
+    uint32_t picks = 0;
+    std::vector<uint32_t> filters;
+    uint32_t agent = 0;  // what the pick answers
+};
+MouseRecord *g_mouse = nullptr;
+
+class GmMouseTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        g_mouse = &rec;
+        GmViewHooks hooks{};
+        hooks.walkClickToMove = [](float, float) { ++g_mouse->walks; };
+        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) {
+            g_mouse->selects.push_back({flags, agent});
+        };
+        GmViewSetHooks(hooks);
+        GmViewSetPickForTest([](uint32_t filter, float, float) {
+            ++g_mouse->picks;
+            g_mouse->filters.push_back(filter);
+            return g_mouse->agent;
+        });
+        CharMsgRegisterChannel();
+        const uint8_t seed[20] = {9};
+        conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+        uint8_t reply[22] = {1, 22};
+        EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+        CharMsgSetConnForTest(conn);
+    }
+    void TearDown() override {
+        CharMsgSetConnForTest(nullptr);
+        MsgConnDestroy(conn, 0, 0);
+        GmViewSetPickForTest(nullptr);
+        g_mouse = nullptr;
+        GmViewTest::TearDown();
+    }
+    // The client messages sent since the last call: {code, fields...}.
+    std::vector<std::vector<uint32_t>> Sent() {
+        std::vector<std::vector<uint32_t>> out;
+        size_t at = sentAt;
+        while (at + 1 < conn->sendPos) {
+            const uint8_t *in = conn->sendBuffer + at;
+            const uint32_t code = in[0] | (in[1] & 0x7F) << 8;
+            const GamePeerLayout *layout = GamePeerCharLayout(true, code);
+            if (!layout) {
+                ADD_FAILURE() << "client message " << code << " has no layout";
+                break;
+            }
+            size_t used = 0;
+            std::vector<uint8_t> record;
+            std::string why;
+            if (!layout->Decode(in, conn->sendPos - at, &used, &record, &why)) {
+                ADD_FAILURE() << why;
+                break;
+            }
+            std::vector<uint32_t> words{code};
+            for (size_t i = 4; i + 4 <= record.size(); i += 4) {
+                uint32_t w;
+                std::memcpy(&w, &record[i], 4);
+                words.push_back(w);
+            }
+            out.push_back(words);
+            at += used;
+        }
+        sentAt = at;
+        return out;
+    }
+    // A point over the world where no panel lies.
+    static constexpr float kX = 500.0f, kY = 420.0f;
+    void Click(uint32_t down, uint32_t up, uint32_t buttons) {
+        Mouse(kWmMouseMove, 0, kX, kY);
+        Mouse(down, buttons, kX, kY);
+        Mouse(up, 0, kX, kY);
+    }
+
+    // The HUD's panels (plain frames here, laid over the whole view) take
+    // no mouse, so that the point lies over the world.
+    void StandPanelsAside() {
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            FrSetMouseFlags(c, 0, 0xFF);
+    }
+
+    MouseRecord rec;
+    MsgConn *conn = nullptr;
+    size_t sentAt = 0;
+};
+
+TEST_F(GmMouseTest, AClickSelectsTheAgentUnderItOrWalksToTheGround) {
+    struct Case {
+        const char *what;
+        uint32_t agent;
+        bool dbl;
+        uint32_t viewFlags;  // GmViewFlags set before the click
+        uint32_t map;
+        std::vector<std::vector<uint32_t>> selects;
+        uint32_t walks;
+    };
+    constexpr uint32_t kNoWalkMap = 467;
+    const uint32_t plain = PlainOutpost();
+    MissionDef d{};
+    d.type = 2;
+    d.parentMap = kConstMissionCount;
+    ConstSupplyMissionForTest(kNoWalkMap, d);
+    const std::vector<Case> cases = {
+        {"an agent", 42, false, 0, plain, {{2, 42}}, 0},
+        {"an agent with the click flag", 42, true, 0, plain, {{3, 42}}, 0},
+        {"the ground walks", 0, false, 0, plain, {}, 1},
+        {"the ground with 208 held", 0, false, kGmViewHeroToggle, plain, {}, 0},
+        {"the ground with click-walk off", 0, false, kGmViewNoClickWalk, plain, {}, 0},
+        {"the ground of map 467", 0, false, 0, kNoWalkMap, {}, 0},
+    };
+    for (const Case &c : cases) {
+        Enter(c.map, 0, 2, 0);
+        Create();
+        Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+        StandPanelsAside();
+        rec = MouseRecord{};
+        rec.agent = c.agent;
+        GmViewS().flags |= c.viewFlags;
+        if (c.dbl) {
+            Mouse(kWmMouseMove, 0, kX, kY);
+            Mouse(kWmLButtonDown, 1, kX, kY);
+            Mouse(kWmLButtonUp, 0, kX, kY);
+            Mouse(kWmLButtonDblClk, 1, kX, kY);
+            Mouse(kWmLButtonUp, 0, kX, kY);
+            // The first press of a double click selects plainly.
+            ASSERT_FALSE(rec.selects.empty()) << c.what;
+            rec.selects.erase(rec.selects.begin());
+        } else {
+            Click(kWmLButtonDown, kWmLButtonUp, 1);
+        }
+        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id " << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
+        EXPECT_EQ(rec.filters.back(), 0x60026DBu) << c.what;
+        EXPECT_EQ(rec.selects, c.selects) << c.what;
+        EXPECT_EQ(rec.walks, c.walks) << c.what;
+        FrDestroy(view);
+        Frame();
+    }
+}
+
+TEST_F(GmMouseTest, SelectingTellsTheServerOfAPartyMemberOnly) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Sent();
+    // The own player is a member of the own party: {0x4A, player}, 8 bytes.
+    GmViewSelectAgent(0, kOwnPlayer);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x4A, kOwnPlayer}}));
+    // A stranger: nothing; with key action 208 held: nothing either.
+    GmViewSelectAgent(55, 9);
+    EXPECT_TRUE(Sent().empty());
+    GmViewS().flags |= kGmViewHeroToggle;
+    GmViewSelectAgent(0, kOwnPlayer);
+    EXPECT_TRUE(Sent().empty());
+    FrDestroy(view);
+    Frame();
+    // Observing, every agent is the party's: {0x48, agent}; the message
+    // itself carries the agent and selects it.
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    const uint32_t words[2] = {0, 77};
+    FrPostUi<UI_MSG_AGENT_SELECT>(words);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x48, 77}}));
+    EXPECT_EQ(rec.selects, (std::vector<std::vector<uint32_t>>{{0, 77}}));
+    // Flag 0x4: no interaction.
+    const uint32_t quiet[2] = {4, 78};
+    FrPostUi<UI_MSG_AGENT_SELECT>(quiet);
+    EXPECT_EQ(rec.selects.size(), 1u);
+}
+
+
+TEST_F(GmMouseTest, TheRightOrMiddleButtonLooksAroundUnlessTheOtherIsHeld) {
+    // The event context the held button's mouse look reports to.
+    EvtContext events{};
+    EvtQueueInit(&events.queue);
+    PropSet(kEvtPropSlot, &events);
+    struct Restore {
+        EvtContext *events;
+        ~Restore() {
+            OsInputMouseLookEnd();
+            PropSet(kEvtPropSlot, nullptr);
+            EvtQueueDestroy(&events->queue);
+        }
+    } restore{&events};
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+    StandPanelsAside();
+    Mouse(kWmMouseMove, 0, kX, kY);
+    Mouse(kWmRButtonDown, kMkRButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 1u);
+    Mouse(kWmRButtonUp, 0, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    Mouse(kWmMButtonDown, kMkMButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 1u);
+    Mouse(kWmMButtonUp, 0, kX, kY);
+    // The right button pressed while the middle one is held asks nothing.
+    const FrMouseMsg down{1, 0, kX, kY, 1, 0x6, 0};
+    GmViewCamSetRequest(kGmCamRequestMouse, 0);
+    GmViewOnMouseDown(view, down);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    // Nothing while a cinematic runs or the world map is full.
+    GmViewS().flags |= kGmViewWorldMapFull;
+    Mouse(kWmRButtonDown, kMkRButton, kX, kY);
+    EXPECT_EQ(GmCamGetModeRequest(kGmCamRequestMouse), 0u);
+    Mouse(kWmRButtonUp, 0, kX, kY);
+}
+
+// The trade window: busy while it answers control message 71 with 1.
+uint32_t g_tradeBusy = 0;
+uintptr_t TradeWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 71)
+        return g_tradeBusy;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
+    struct Case {
+        uint32_t type;
+        uint32_t instanceType;
+        uintptr_t accept;  // from 99
+    };
+    const uint32_t eight[3] = {0, 0, 8}, notEight[3] = {0, 0, 7};
+    for (const Case c : {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5},
+                         Case{8, 0, 5}, Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99},
+                         Case{4, 1, 99}}) {
+        Enter(PlainOutpost(), c.instanceType, 0, 0);
+        Create();
+        uintptr_t accept = 99;
+        // Item 1234 is unknown to the item client: no item drops.
+        const void *data = c.type == 8 ? notEight : reinterpret_cast<const void *>(uintptr_t(1234));
+        const FrDragMsg drag{kX, kY, c.type, data, reinterpret_cast<uintptr_t>(&accept), 0, 0};
+        GmViewOnDragOver(view, drag);
+        EXPECT_EQ(accept, c.accept) << "type " << c.type << " instance " << c.instanceType;
+        FrDestroy(view);
+        Frame();
+    }
+    Enter(PlainOutpost(), 0, 0, 0);
+    Create();
+    uintptr_t accept = 99;
+    const FrDragMsg drag{kX, kY, 8, eight, reinterpret_cast<uintptr_t>(&accept), 0, 0};
+    GmViewOnDragOver(view, drag);
+    EXPECT_EQ(accept, 99u) << "word 2 of 8 leaves it";
+}
+
+TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
+    TimeContextEnable();
+    TimeContextStart(1000000, kTime2001FileTime);
+    Enter(PlainOutpost(), 1, 0, 0);
+    Create();
+    Sent();
+    constexpr uint32_t kItem = 0x51;
+    // 59,999 ms after the trade: the confirmation, the item its user data.
+    GmViewS().lastTradeMs = TimeGetMs() - 59999;
+    GmViewDropItem(view, kItem);
+    const HFrame box = FrGetChild(view, kGmViewDropConfirm);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(FrGetUserData(box), kItem);
+    EXPECT_TRUE(Sent().empty());
+    // Its confirmation drops the item.
+    FrNotifyParent(box, 11, 0, nullptr);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x32, kItem, 1}}));
+    FrDestroy(box);
+    // 60,000 ms: at once.
+    GmViewS().lastTradeMs = TimeGetMs() - 60000;
+    GmViewDropItem(view, kItem);
+    EXPECT_FALSE(FrGetChild(view, kGmViewDropConfirm));
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x32, kItem, 1}}));
+    // A busy trade window asks, however old the last trade.
+    GmViewSetWindowProc(71, TradeWindowProc);
+    g_tradeBusy = 1;
+    ASSERT_TRUE(GmViewShowWindow(view, 71 - 18, 1, 0));
+    GmViewDropItem(view, kItem);
+    EXPECT_TRUE(FrGetChild(view, kGmViewDropConfirm));
+    EXPECT_TRUE(Sent().empty());
+    g_tradeBusy = 0;
+    TimeContextDisable();
+}
+
+
+// The weapon bar and the compass: the control messages they were sent.
+std::vector<std::pair<uint32_t, uintptr_t>> g_panelCtl;
+uintptr_t PanelCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id >= 70 && msg->id <= 75)
+        g_panelCtl.push_back({msg->id, value});
+    return FrDefProc(msg, value, out);
+}
+
+// The chat panel: open after control message 71 until 70 or 73 closes it;
+// 72 asks.
+std::vector<uint32_t> g_chatCtl;
+uint32_t g_chatOpen = 0;
+uintptr_t ChatPanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id >= 70 && msg->id <= 75) {
+        g_chatCtl.push_back(msg->id);
+        if (msg->id == 71)
+            g_chatOpen = 1;
+        if (msg->id == 70 || msg->id == 73)
+            g_chatOpen = 0;
+        if (msg->id == 72)
+            return g_chatOpen;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class GmKeyTest : public GmWindowTest {
+protected:
+    void SetUp() override {
+        GmWindowTest::SetUp();
+        g_panelCtl.clear();
+        GmViewSetPanelProc(kGmHudWeaponBar, PanelCtlProc);
+        GmViewSetPanelProc(kGmHudCompass, PanelCtlProc);
+        GmViewSetPanelProc(kGmHudChat, ChatPanelProc);
+        for (uint32_t id : {26u, 28u, 44u, 57u})
+            GmViewSetWindowProc(id, GameWindowProc);
+    }
+    void TearDown() override {
+        GmViewSetPanelProc(kGmHudWeaponBar, nullptr);
+        GmViewSetPanelProc(kGmHudCompass, nullptr);
+        GmViewSetPanelProc(kGmHudChat, nullptr);
+        GmWindowTest::TearDown();
+    }
+    // A physical key bound to the action goes down (or up) through the
+    // frame system's key map: only actions the view registered arrive.
+    void Key(uint32_t action, uint32_t modifiers = 0, bool up = false) {
+        constexpr uint32_t kPhysical = 50;
+        uint32_t map[kFrKeyCount];
+        FrGetKeyMap(kFrKeyCount, map);
+        map[kPhysical] = action;
+        FrSetKeyMap(kFrKeyCount, map);
+        if (up)
+            FrKeyOnUp(kPhysical, 0, modifiers);
+        else
+            FrKeyOnDown(kPhysical, 0, modifiers);
+    }
+};
+
+TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    struct Toggle {
+        uint32_t action, window;
+    };
+    for (const Toggle t : {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37},
+                           Toggle{194, 44}}) {
+        Key(t.action);
+        EXPECT_TRUE(Win(t.window)) << t.action;
+        Key(t.action);
+        EXPECT_FALSE(Win(t.window)) << t.action;
+    }
+    // The weapon bar and the compass.
+    Key(131);
+    Key(134);
+    Key(134, 0x4);
+    Key(216);
+    Key(259);
+    Key(219);
+    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{
+                              {70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
+    // The chat: 136 opens its input; 161 asks and closes it, then asks and
+    // opens the panel again.
+    g_chatCtl.clear();
+    g_chatOpen = 0;
+    Key(136);
+    Key(161);
+    Key(161);
+    EXPECT_EQ(g_chatCtl, (std::vector<uint32_t>{74, 71, 72, 73, 72, 70}));
+    // 208 holds the selection without interaction while down.
+    Key(208);
+    EXPECT_TRUE(GmViewGetFlags() & kGmViewHeroToggle);
+    Key(208, 0, true);
+    EXPECT_FALSE(GmViewGetFlags() & kGmViewHeroToggle);
+    // 137 turns flag 0x4000 against preference 89 while held.
+    PrefSetFlag(89, 0);
+    Key(137);
+    EXPECT_TRUE(GmViewGetFlags() & kGmViewFilterA);
+    Key(137, 0, true);
+    EXPECT_FALSE(GmViewGetFlags() & kGmViewFilterA);
+    // 133 closes the windows.
+    Key(139);
+    Key(185);
+    Key(133);
+    Frame();
+    EXPECT_FALSE(Win(35));
+    EXPECT_FALSE(Win(31));
+    // Nothing during the full world map but its own toggle.
+    GmViewS().flags |= kGmViewWorldMapFull;
+    Key(139);
+    EXPECT_FALSE(Win(35));
+}
+
+TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    // The inventory's action is not registered while observing, and its
+    // entry (7) could not be opened anyway: nothing.
+    Key(139);
+    EXPECT_FALSE(Win(35));
+    // Entry 0's action (184, InvAggregate) is the same.
+    Key(184);
+    EXPECT_FALSE(Win(37));
+    // 194: entry 11 (leave) is the available one; the confirmation opens.
+    Key(194);
+    EXPECT_FALSE(Win(44));
+    EXPECT_TRUE(FrGetChild(view, kGmViewLeaveConfirm));
+}
+
+
+uint32_t g_usedRecord = 0;
+
+TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_menu_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    GmViewHooks hooks{};
+    hooks.charUsedEntryNext = [](uint32_t *index) -> uint32_t {
+        if (g_usedRecord)
+            *index = 3;
+        return g_usedRecord ? 2u : 0u;
+    };
+    GmViewSetHooks(hooks);
+    MsCliContext *ctx = MsCliGetContext();
+    std::istringstream lines(model.output);
+    uint32_t itype, observing, b, c, mtype, mflags, campaign, used, shown, enabled, states = 0;
+    while (lines >> itype >> observing >> b >> c >> mtype >> mflags >> campaign >> used >> shown >> enabled) {
+        MissionDef d{};
+        d.type = mtype;
+        d.flags = mflags;
+        d.campaign = campaign;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kPlainMap, d);
+        ctx->mapId = kPlainMap;
+        ctx->instanceType = itype;
+        ctx->missionState &= ~(kMsCliStateFlagB | kMsCliStateFlagC | kMsCliStateObserving);
+        ctx->missionState |= (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) |
+                             (observing ? kMsCliStateObserving : 0);
+        g_usedRecord = used;
+        uint32_t gotShown = 0, gotEnabled = 0;
+        for (uint32_t e = 0; e < kGmStartEntryCount; ++e) {
+            gotShown |= GmStartMenuEntryShown(e) << e;
+            gotEnabled |= GmStartMenuEntryEnabled(e) << e;
+        }
+        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing
+                                   << " B " << b << " C " << c;
+        ASSERT_EQ(gotEnabled, enabled) << "type " << itype << " observing " << observing << " map type " << mtype
+                                       << " flags " << mflags << " campaign " << campaign << " used " << used;
+        ++states;
+    }
+    EXPECT_EQ(states, 768u);
+    // Observing lists 11 and not 10; entry 14 needs a party besides.
+    PlainOutpost();
+    ctx->instanceType = 0;
+    ctx->missionState = (ctx->missionState & ~kMsCliStateObserving) | kMsCliStateObserving;
+    EXPECT_TRUE(GmStartMenuEntryShown(11));
+    EXPECT_FALSE(GmStartMenuEntryShown(10));
+    ctx->missionState &= ~kMsCliStateObserving;
+    EXPECT_TRUE(GmStartMenuEntryShown(14) && GmStartMenuEntryEnabled(14));
+    EXPECT_EQ(GmStartMenuEntryAvail(14), PyCliGetOwnPartyId() ? 1u : 0u);
+    // 194 names entries 10 and 11, in that order; then no more.
+    uint32_t index = 0;
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 10u);
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 11u);
+    EXPECT_EQ(GmStartMenuEntryFromAction(194, &index), 17u);
+    EXPECT_EQ(index, 2u);
+    g_usedRecord = 0;
+}
+
+
 
 }  // namespace gm_view_test
 

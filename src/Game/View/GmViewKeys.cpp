@@ -1,0 +1,312 @@
+// The keys of the game view: the actions it registers as hotkeys and what
+// each bound key does when it goes down or up (window toggles, the weapon
+// bar, the compass, the camera, the view's held flags, party members as
+// targets).
+#include "App/PrefApi.h"
+#include "Avatar/AvatarApi.h"
+#include "Base/rtl/Log.h"
+#include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliCmd.h"
+#include "Client/Char/ChCliQuery.h"
+#include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Game/View/GmCamApi.h"
+#include "Game/View/GmViewInt.h"
+
+namespace gm_keys {
+
+constexpr uint32_t kHotkeyFlags = 4;
+constexpr uint32_t kModQueue = 0x2, kModReverse = 0x4;
+constexpr uint32_t kPrefFilterA = 89, kPrefFilterB = 90;
+constexpr uint32_t kCtlFirst = 70, kCtlSecond = 71, kCtlThird = 72, kCtlFifth = 74, kCtlSixth = 75;
+constexpr uint32_t kMapTypeNoInventory = 5;
+constexpr uint32_t kSelectByKey = 4;
+constexpr uint32_t kFilterC = 0x2000;  // the third target set's flag
+constexpr uint32_t kCtlFourth = 73;
+
+// Registered only when not observing (the walking control registers its own
+// eight through its hook).
+const uint32_t kPlayerOnly[] = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205, 134, 143, 138, 139,
+                                194, 253, 142, 202, 203, 184, 301, 164, 165, 166, 167, 168, 169, 170, 171};
+// The heroes' skills: 229..252 and 262..293.
+constexpr uint32_t kHeroSkillsA = 229, kHeroSkillsAEnd = 252, kHeroSkillsB = 262, kHeroSkillsBEnd = 293;
+// Always (189 twice, as 194 and 189 are again when not observing).
+const uint32_t kAlways[] = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 189, 302, 303, 209,
+                            210, 211, 212, 213, 144, 208, 218, 136, 190, 161, 137, 148, 304, 150, 151, 152, 153,
+                            154, 155, 156, 157, 198, 199, 200, 201, 147, 188, 195, 149, 227, 158, 196, 197, 159,
+                            160, 300, 305, 306, 214, 215, 216, 217, 258, 259, 260, 261, 219, 220, 221, 222, 294,
+                            295, 296, 297, 223, 224, 225, 226, 254, 255, 256, 257};
+
+// Window ids of the toggles.
+uint32_t ToggleWindow(uint32_t action) {
+    switch (action) {
+    case 138: return 26;   // Attributes
+    case 139: return 35;   // Inventory
+    case 142: return 57;   // Quest
+    case 143: return 28;   // DeckBuilder
+    case 182: return 41;   // MapWindow
+    case 184: return 37;   // InvAggregate
+    case 185: return 31;   // Friends
+    case 186: return 32;   // Guild
+    case 189: return 59;   // ScoreChart
+    case 228: return 34;   // HelpGuide
+    case 253: return 46;   // PartyMinions
+    default: return 0;
+    }
+}
+
+bool Observing() {
+    return MsCliIsObserving() != 0;
+}
+
+void Toggle(HFrame view, uint32_t id) {
+    GmViewShowWindow(view, id - kGmWindowFirstId, FrGetChild(view, int32_t(id)) ? 0 : 1, 0);
+}
+
+void Send(HFrame view, uint32_t child, uint32_t msg, uintptr_t value) {
+    if (const HFrame c = FrGetChild(view, int32_t(child)))
+        FrSendMsg(c, msg, value, nullptr);
+}
+
+void SetFlag(uint32_t bit, uint32_t on) {
+    GmViewState &s = GmViewS();
+    s.flags = on ? (s.flags | bit) : (s.flags & ~bit);
+    GmViewRefreshFilter1();
+}
+
+void PostSelect(uint32_t id, uint32_t value) {
+    const uint32_t words[2] = {kSelectByKey, value};
+    if (id == UI_MSG_PLAYER_SELECT)
+        FrPostUi<UI_MSG_PLAYER_SELECT>(words);
+    else
+        FrPostUi<UI_MSG_AGENT_SELECT>(words);
+}
+
+void SelectPartyMember(uint32_t index) {
+    const PartyMember *m = PyCliPartyGetMember(PyCliGetOwnPartyId(), index);
+    if (!m)
+        return;
+    if (m->kind == 0)
+        PostSelect(UI_MSG_PLAYER_SELECT, m->id);
+    else if (m->kind == 1)
+        PostSelect(UI_MSG_AGENT_SELECT, m->id);
+}
+
+// Entries bound to the action, of which none can be opened now.
+bool StartMenuRefuses(uint32_t action) {
+    uint32_t index = 0, bound = 0;
+    for (uint32_t e = GmStartMenuEntryFromAction(action, &index); e < kGmStartEntryCount;
+         e = GmStartMenuEntryFromAction(action, &index)) {
+        ++bound;
+        if (GmStartMenuEntryAvail(e))
+            return false;
+    }
+    return bound != 0;
+}
+
+// The target operations take the first avatar filter of one flag in its
+// narrow form.
+uint32_t NarrowFilter(uint32_t flag) {
+    return GmViewAvatarFilter1(flag, MsCliGetInstanceType(), Observing() ? 1 : 0, 1);
+}
+
+}  // namespace gm_keys
+
+void GmViewRegisterKeys(HFrame view) {
+    using namespace gm_keys;
+    GmViewLogCall("GmViewRegisterKeys");
+    if (!Observing()) {
+        for (uint32_t a : kPlayerOnly)
+            FrAddHotkey(view, a, kHotkeyFlags);
+        for (uint32_t a = kHeroSkillsA; a <= kHeroSkillsAEnd; ++a)
+            FrAddHotkey(view, a, kHotkeyFlags);
+        for (uint32_t a = kHeroSkillsB; a <= kHeroSkillsBEnd; ++a)
+            FrAddHotkey(view, a, kHotkeyFlags);
+        GmViewHook().walkRegisterKeys(view);
+    }
+    for (uint32_t a : kAlways)
+        FrAddHotkey(view, a, kHotkeyFlags);
+    if (GmCamGetModeRequest(kGmCamRequestFly))
+        GmCamRegisterKeys(view);
+}
+
+void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
+    using namespace gm_keys;
+    const uint32_t a = k.key;
+    if (GmCamGetModeRequest(kGmCamRequestFly)) {
+        uint32_t handled = 0;
+        GmCamKeyDown(a, &handled);
+        if (handled)
+            return;
+    }
+    if (CiCliIsCinematicActive())
+        return;
+    if (StartMenuRefuses(a))
+        return;
+    if (a == 140) {
+        GmViewToggleWorldMap(view);
+        return;
+    }
+    if (GmViewGetFlags() & kGmViewWorldMapFull)
+        return;
+    if (!Observing() && !GmCamGetModeRequest(kGmCamRequestFly) && GmViewHook().walkKeyDown(a)) {
+        GmViewCloseNpcWindows(view);
+        return;
+    }
+    if (const uint32_t id = ToggleWindow(a)) {
+        Toggle(view, id);
+        return;
+    }
+    switch (a) {
+    case 129:
+    case 130:
+    case 131:
+    case 132:
+        Send(view, kGmHudWeaponBar, kCtlFirst, a - 129);
+        break;
+    case 133:
+        GmViewCloseAllWindows(view);
+        break;
+    case 134:
+        Send(view, kGmHudWeaponBar, kCtlSecond, (k.modifiers & kModReverse) ? 0 : 1);
+        break;
+    case 137:
+        SetFlag(kGmViewFilterA, !PrefGetFlag(kPrefFilterA));
+        break;
+    case 148:
+        SetFlag(kGmViewFilterB, !PrefGetFlag(kPrefFilterB));
+        break;
+    case 304:
+        SetFlag(kGmViewFilterA | kGmViewFilterB, 1);
+        break;
+    case 144:
+        GmCamSetReverse(1);
+        break;
+    case 136:
+        // The selected player's name into the chat (modifier 0x2) comes with
+        // the chat editor's names.
+        if (!(k.modifiers & kModQueue)) {
+            Send(view, kGmHudChat, kCtlFifth, 0);
+            Send(view, kGmHudChat, kCtlSecond, 0);
+        }
+        break;
+    case 161:
+        if (const HFrame chat = FrGetChild(view, kGmHudChat))
+            FrSendMsg(chat, FrSendMsg(chat, kCtlThird, 0, nullptr) ? kCtlFourth : kCtlFirst, 0, nullptr);
+        break;
+    case 147:
+    case 188:
+    case 195:
+        AvTargetNearestAgent(NarrowFilter(a == 147 ? kGmViewFilterB : a == 188 ? kGmViewFilterA : kFilterC));
+        break;
+    case 149:
+    case 196:
+    case 158:
+    case 197: {
+        const uint32_t filter = NarrowFilter(a == 149 || a == 158 ? kGmViewFilterB : kFilterC);
+        const bool forward = (a == 149 || a == 196) != ((k.modifiers & kModReverse) != 0);
+        if (forward)
+            AvTargetNextAgent(filter);
+        else
+            AvTargetPreviousAgent(filter);
+        break;
+    }
+    case 205:
+        ChCliSendDropBundle();
+        break;
+    case 176:
+        GmCamSetFreeLook(1);
+        break;
+    case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157:
+        SelectPartyMember(a - 150);
+        break;
+    case 198: case 199: case 200: case 201:
+        SelectPartyMember(a - 198 + 8);
+        break;
+    case 160:
+        if (const uint32_t own = ChCliGetControlledAgentId())
+            AvSetTarget(own);
+        break;
+    case 178: case 179: case 180: case 181:
+        if (!FrGetChild(view, 35) && MsCliGetMapType() != kMapTypeNoInventory)
+            if (const HFrame inventory = GmViewShowWindow(view, 35 - kGmWindowFirstId, 1, 0))
+                FrSendMsg(inventory, kCtlThird, a - 178, nullptr);
+        break;
+    case 191:
+        // The party window of other instance types comes with its owner.
+        if (MsCliGetInstanceType() == 0)
+            Toggle(view, 47);
+        break;
+    case 194:
+        if (!Observing())
+            Toggle(view, 44);
+        else
+            GmViewOpenLeaveConfirm(view);
+        break;
+    case 206:
+    case 207:
+        GmViewCamWheel(a == 206 ? 1 : -1);
+        break;
+    case 208:
+        GmViewS().flags |= kGmViewHeroToggle;
+        break;
+    case 214: case 215: case 216: case 217:
+        Send(view, kGmHudCompass, kCtlFifth, a - 214);
+        break;
+    case 258: case 259: case 260: case 261:
+        Send(view, kGmHudCompass, kCtlFifth, a - 258 + 4);
+        break;
+    case 219:
+        Send(view, kGmHudCompass, kCtlSixth, 0);
+        break;
+    case 218:
+        if (MsCliGetInstanceType() == 0 && ChCliOwnPlayerGetFlag11())
+            Toggle(view, 56);
+        break;
+    case 227:
+        AvSetTarget(0);
+        break;
+    case 302:
+        if (AvGetTarget())
+            AvTargetClear();
+        else
+            GmViewCloseAllWindows(view);
+        break;
+    default:
+        break;
+    }
+}
+
+void GmViewOnKeyUp(HFrame, const FrKeyMsg &k) {
+    using namespace gm_keys;
+    const uint32_t a = k.key;
+    switch (a) {
+    case 137:
+        SetFlag(kGmViewFilterA, PrefGetFlag(kPrefFilterA));
+        break;
+    case 148:
+        SetFlag(kGmViewFilterB, PrefGetFlag(kPrefFilterB));
+        break;
+    case 304:
+        SetFlag(kGmViewFilterA, PrefGetFlag(kPrefFilterA));
+        SetFlag(kGmViewFilterB, PrefGetFlag(kPrefFilterB));
+        break;
+    case 144:
+        GmCamSetReverse(0);
+        break;
+    case 176:
+        GmCamSetFreeLook(0);
+        break;
+    case 208:
+        GmViewS().flags &= ~kGmViewHeroToggle;
+        break;
+    default:
+        break;
+    }
+    uint32_t handled = 0;
+    GmCamKeyUp(a, &handled);
+    if (Observing())
+        return;
+    GmViewHook().walkKeyUp(a);
+}
