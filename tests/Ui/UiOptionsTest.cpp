@@ -31,6 +31,8 @@
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Ui/Controls/UiTextRead.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiGameApi.h"
+#include "Ui/UiInt.h"
 #include "Ui/UiOptionsInt.h"
 
 namespace ui_options_test {
@@ -96,6 +98,9 @@ protected:
         const uint8_t guid[kInGuidBytes] = {1};
         InInit(texts, guid);
         UiSetDefaultKeys();
+        // The options' own tests: the pre-game's row stays an empty frame
+        // (the scene needs the client modules this test does not start).
+        UiGameSetScreenProcForTest(kUiGamePregame, FrDefProc);
         parent = MakeParent();
         Frame();
     }
@@ -110,6 +115,7 @@ protected:
             PostProcShutdown();
         ParamParseForTest(u"");
         InResetForTest();
+        UiGameSetScreenProcForTest(kUiGamePregame, nullptr);
         UiSkinTextFixture::TearDown();
         PlatD3dSetModeSource(nullptr);
     }
