@@ -7,15 +7,27 @@
 namespace {
 
 // The table only grows and a cell takes its faces once: it is filled once
-// for the whole run.
-bool g_defined = false;
+// while the frame system keeps it. Asked of the frame system rather than
+// kept in a flag, since a reset of the frame system (each test's) drops the
+// fonts and styles, and a flag would leave every later screen without them.
+bool Defined() {
+    bool named = false;
+    for (uint32_t i = 0; i < kConstTextStyleCount; ++i) {
+        const TextStyleDef *style = ConstTxtStyleGet(i);
+        if (!style->name)
+            continue;
+        if (FrTextStyleFind(style->name) != int32_t(style->style))
+            return false;
+        named = true;
+    }
+    return named;
+}
 
 }  // namespace
 
 void UiFontsDefine() {
-    if (g_defined)
+    if (Defined())
         return;
-    g_defined = true;
     FrFontRange ranges[kConstFontRangeCount];
     const FontRange *table = ConstFontGetRanges();
     for (uint32_t i = 0; i < kConstFontRangeCount; ++i)

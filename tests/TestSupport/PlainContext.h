@@ -5,14 +5,14 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 
-// Makes a context (not current) whose event time record starts at the live
-// clocks. Once a test in the same process has run an event context, the
+// Makes a context (not current), of PropContextCreate's flags, whose event
+// time record starts at the live clocks. Once a test in the same process has run an event context, the
 // event slot is registered for good: every later context is an event
 // context too, event time is on while it lives, and the clocks read this
 // record, which must then hold a time.
-inline CPropContext *PlainContextCreate() {
+inline CPropContext *PlainContextCreate(uint32_t flags = 0) {
     TimeRegister();
-    CPropContext *context = PropContextCreate(0);
+    CPropContext *context = PropContextCreate(flags);
     CPropContext *previous = PropGetContext();
     PropSetContext(context);
     TimeContextStart(ExeTimeGetMs(), ExeTimeGetFileTime());

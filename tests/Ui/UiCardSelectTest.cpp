@@ -25,6 +25,7 @@
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "Platform/PlatWindowHost.h"
+#include "TestSupport/PlainContext.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 #include "Text/TextApi.h"
@@ -256,7 +257,7 @@ protected:
         parent = FrCreate(0, kFrStyleFillParent, 0, ParentProc, 0, nullptr);
         face = GrBuildColorMaterialDefault(kFaceColor);
         // The text system's state for the labels.
-        text = PropContextCreate(kPropInteractive);
+        text = PlainContextCreate(kPropInteractive);
         PropSetContext(text);
     }
     void TearDown() override {

@@ -175,6 +175,19 @@ protected:
         Run(0.2f);
     }
     HFrame Marker(uint32_t i) const { return FrGetChild(page, int32_t(i)); }
+    // A point of the current marker's bar in its left cap, in window pixels:
+    // its label is drawn over the middle, where a glyph may cover the bar.
+    static Vec2 CapOf(HFrame m) {
+        FrPoint pos{};
+        FrSize size{};
+        FrGetRects(m, &pos, &size, nullptr, nullptr);
+        const FrPoint inCap{pos.x + 8.0f, pos.y + size.h / 2.0f};
+        FrPoint screen{};
+        FrMapPoint(&screen, FrGetParent(m), &inCap, 0);
+        float w = 0.0f, h = 0.0f;
+        FrGetScreenSize(&w, &h);
+        return Vec2{screen.x / w * float(kW), float(kH) - screen.y / h * float(kH)};
+    }
     FrSize SizeOf(HFrame f) const {
         FrSize s{};
         FrGetRects(f, nullptr, &s, nullptr, nullptr);
@@ -214,7 +227,8 @@ TEST_F(CrStateBar, PassedStepsAreMarkedAndTheCurrentMarkerCarriesItsName) {
                 EXPECT_GT(text.w, 0.0f);
                 EXPECT_NEAR(SizeOf(m).w, 32.0f + text.w, 0.5f) << "wider by its label";
                 EXPECT_TRUE(FrIsVisible(label));
-                EXPECT_TRUE(Near(c, kBarColour)) << i << ": " << std::hex << c;
+                const uint32_t bar = At(CapOf(m));
+                EXPECT_TRUE(Near(bar, kBarColour)) << i << ": " << std::hex << bar;
                 continue;
             }
             EXPECT_NEAR(SizeOf(m).w, 32.0f, 0.01f) << i;

@@ -141,7 +141,7 @@ TEST(UiLoadTexts, StatusAndTimeByStateAmountAndRate) {
         {4, 0, 0, "684"},
         {5, 0, 0, "685"},
     };
-    CPropContext *context = PropContextCreate(kPropInteractive);
+    CPropContext *context = PlainContextCreate(kPropInteractive);
     PropSetContext(context);
     for (const Case &c : cases)
         EXPECT_EQ(UiTextRead(UiLoadStatusText(c.state, c.bytes, c.rate)), c.want) << c.state << " " << c.bytes;

@@ -117,8 +117,10 @@ protected:
         InResetForTest();
         UiGameSetScreenProcForTest(kUiGamePregame, nullptr);
         UiSkinTextFixture::TearDown();
-        PlatD3dSetModeSource(nullptr);
     }
+    // Here rather than in TearDown, which a thrown assertion leaves early:
+    // the software device must not keep a source that dies with the test.
+    ~UiOptions() override { PlatD3dSetModeSource(nullptr); }
 
     void MakeRoot() {
         root = FrCreate(0, 0, 0, UiRootProc, 0, u"Root");

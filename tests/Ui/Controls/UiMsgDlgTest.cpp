@@ -52,7 +52,7 @@ std::string Escaped(const std::string &s) {
 class UiResultText : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
+        context = PlainContextCreate(kPropInteractive);
         PropSetContext(context);
         UiResultSetNeighbours(&kNeighbours);
         UiCtlSetWorldQueries(&kResultWorld);

@@ -29,6 +29,7 @@
 #include "Img/ImgApi.h"
 #include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
+#include "TestSupport/PlainContext.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -347,7 +348,9 @@ protected:
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
-        context = PropContextCreate(kPropInteractive);
+        // Its clock holds a time even once an earlier test's event context
+        // has made every later context an event context.
+        context = PlainContextCreate(kPropInteractive);
         PropSetContext(context);
     }
     void TearDown() override {
