@@ -226,3 +226,7 @@ char16_t PlatKeyCharacter(uint32_t virtualKey, uint32_t scanCode, bool shift, bo
     }
     return (shift != (letter && capsLock)) ? row.shift : row.normal;
 }
+
+bool PlatKeyLayoutHasAltGr() {
+    return g_current.load() == kPlatLayoutFrench;
+}

@@ -66,6 +66,7 @@ struct State {
     uint32_t stickyFlags = kSkfHotkeyActive;
     bool appActive = true;
     bool hostTypesText = false;
+    bool altGrControl = false;  // the left Ctrl the held AltGr pressed
     PlatCursor *shape = nullptr;  // the current cursor
     std::u16string composition;
     int32_t compositionCaret = 0;
@@ -674,12 +675,9 @@ void PlatSetScreenRect(const PlatRect &screen) {
 // Input
 // ---------------------------------------------------------------------------
 
-void PlatInputKey(uint32_t scanCode, bool extended, bool down) {
-    State &s = S();
-    std::lock_guard<std::mutex> lock(s.lock);
-    const uint32_t vk = PlatKeyVirtualKey(scanCode, extended, s.asyncKeys[kVkNumLock] & 1);
-    if (!vk)
-        return;
+namespace {
+
+void InputKeyLocked(State &s, uint32_t vk, uint32_t scanCode, bool extended, bool down) {
     const bool altBefore = Down(s.asyncKeys, kVkMenu);
     const bool wasDown = Down(s.asyncKeys, vk);
     Press(s.asyncKeys, vk, down);
@@ -700,6 +698,30 @@ void PlatInputKey(uint32_t scanCode, bool extended, bool down) {
         lparam |= kKeyParamWasDown | kKeyParamReleased;
     const uint32_t message = down ? (system ? kWmSysKeyDown : kWmKeyDown) : (system ? kWmSysKeyUp : kWmKeyUp);
     PostLocked(s.focus, message, vk, static_cast<PlatLParam>(lparam));
+}
+
+}  // namespace
+
+void PlatInputKey(uint32_t scanCode, bool extended, bool down) {
+    State &s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    const uint32_t vk = PlatKeyVirtualKey(scanCode, extended, s.asyncKeys[kVkNumLock] & 1);
+    if (!vk)
+        return;
+    // Under a layout with AltGr the right Alt comes with a left Ctrl of its
+    // own, pressed before it and released after it: with Ctrl+Alt held its
+    // characters are plain WM_CHAR (typed text) rather than WM_SYSCHAR (an
+    // Alt shortcut, which no text takes), and its keys are not system keys.
+    const bool altGr = vk == kVkMenu && extended && PlatKeyLayoutHasAltGr();
+    if (altGr && down && !Down(s.asyncKeys, kVkControl)) {
+        s.altGrControl = true;
+        InputKeyLocked(s, kVkControl, 0x1D, false, true);
+    }
+    InputKeyLocked(s, vk, scanCode, extended, down);
+    if (altGr && !down && s.altGrControl) {
+        s.altGrControl = false;
+        InputKeyLocked(s, kVkControl, 0x1D, false, false);
+    }
 }
 
 void PlatInputMouseMove(int32_t screenX, int32_t screenY) {
@@ -774,6 +796,7 @@ void PlatWindowResetForTest() {
     s.stickyFlags = kSkfHotkeyActive;
     s.appActive = true;
     s.hostTypesText = false;
+    s.altGrControl = false;
     s.shape = nullptr;
     s.composition.clear();
     s.compositionCaret = 0;

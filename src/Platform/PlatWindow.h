@@ -292,7 +292,8 @@ uint32_t PlatMapVirtualKey(uint32_t code, uint32_t mapType, PlatKeyLayout layout
 // Input (host event source or tests).
 // ---------------------------------------------------------------------------
 // A key at a physical position (set-1 scan code; extended: the E0 prefix).
-// Print Screen reports its release only, as on Win32.
+// Print Screen reports its release only, as on Win32; under the French
+// layout the right Alt is AltGr and holds a left Ctrl with it, as on Win32.
 void PlatInputKey(uint32_t scanCode, bool extended, bool down);
 void PlatInputMouseMove(int32_t screenX, int32_t screenY);
 // button: 0 left, 1 middle, 2 right, 3 and 4 the extra buttons.

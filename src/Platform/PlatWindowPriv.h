@@ -9,6 +9,8 @@
 uint32_t PlatKeyVirtualKey(uint32_t scanCode, bool extended, bool numLock);
 // The character the key prints under the current layout, 0 for none.
 char16_t PlatKeyCharacter(uint32_t virtualKey, uint32_t scanCode, bool shift, bool control, bool capsLock);
+// The current layout's right Alt is AltGr (French: yes, US: no).
+bool PlatKeyLayoutHasAltGr();
 
 #if VD_TEST_BUILD
 // Test seam: the pointer, clip and coordinate queries fail while set.

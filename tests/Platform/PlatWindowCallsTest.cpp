@@ -266,6 +266,52 @@ TEST_F(PlatWindowCalls, HostTypedTextLeavesOnlyControlCharactersToTranslation) {
     EXPECT_TRUE(sysChar);
 }
 
+// The right Alt: plain Alt under US; AltGr under French, which holds a left
+// Ctrl with it (before its press, after its release) so that its text is
+// WM_CHAR and its keys are no system keys. A Ctrl already held stays held.
+TEST_F(PlatWindowCalls, TheRightAltIsAltGrUnderFrenchOnly) {
+    PlatShowWindow(window, kSwShow);
+    PlatSetFocus(window);
+    PlatSetHostTypesText(true);
+    struct Case {
+        PlatKeyLayout layout;
+        bool ctrlFirst;
+        std::vector<std::pair<uint32_t, PlatWParam>> want;  // message, wparam
+    };
+    const Case cases[] = {
+        {kPlatLayoutUs, false,
+         {{kWmSysKeyDown, kVkMenu}, {kWmSysKeyDown, '0'}, {kWmSysChar, u'0'}, {kWmSysKeyUp, '0'},
+          {kWmSysKeyUp, kVkMenu}}},
+        {kPlatLayoutFrench, false,
+         {{kWmKeyDown, kVkControl}, {kWmKeyDown, kVkMenu}, {kWmKeyDown, '0'}, {kWmChar, u'@'}, {kWmKeyUp, '0'},
+          {kWmKeyUp, kVkMenu}, {kWmKeyUp, kVkControl}}},
+        {kPlatLayoutFrench, true,
+         {{kWmKeyDown, kVkControl}, {kWmKeyDown, kVkMenu}, {kWmKeyDown, '0'}, {kWmChar, u'@'}, {kWmKeyUp, '0'},
+          {kWmKeyUp, kVkMenu}}},
+    };
+    for (const Case &c : cases) {
+        PlatActivateKeyboardLayout(c.layout);
+        if (c.ctrlFirst)
+            PlatInputKey(0x1D, false, true);
+        PlatInputKey(0x38, true, true);
+        PlatInputKey(0x0B, false, true);  // 0
+        PlatInputChar(c.layout == kPlatLayoutUs ? u'0' : u'@');
+        PlatInputKey(0x0B, false, false);
+        PlatInputKey(0x38, true, false);
+        std::vector<std::pair<uint32_t, PlatWParam>> seen;
+        PlatMsg msg;
+        while (PlatPeekMessage(&msg, true))
+            seen.push_back({msg.message, msg.wparam});
+        EXPECT_EQ(seen, c.want) << "layout " << std::hex << c.layout << (c.ctrlFirst ? ", Ctrl held first" : "");
+        EXPECT_EQ(PlatGetAsyncKeyState(kVkControl) < 0, c.ctrlFirst)
+            << "Ctrl is down afterwards only when the user holds it";
+        if (c.ctrlFirst)
+            PlatInputKey(0x1D, false, false);
+        while (PlatPeekMessage(&msg, true)) {
+        }
+    }
+}
+
 TEST(PlatCursors, PlanesAndBitmapsBecomeArgbPixels) {
     // Monochrome planes: one row of 16 pixels, the four combinations.
     const uint8_t andPlane[2] = {0b11000000, 0};

@@ -9,7 +9,7 @@
 // is said to draw. Then a windowed run on the X server is ended by SIGTERM
 // and must shut down in order; last, a windowed run loses its X server.
 // The stage "screen" after it logs in on a virtual X server with the
-// pointer and the keyboard (screen_drive.py), under the "us" layout.
+// pointer and the keyboard (screen_drive.py), under two keyboard layouts.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -421,14 +421,14 @@ void Screen(RoadContext &road) {
                                                 {"-windowed", "-nosound"}, {}, kRunSeconds, [](const RoadRun &) {});
     if (!layout.ok)
         return;
-    // Under "fr" the typed '@' (AltGr) does not reach the account field yet:
-    // that layout's login stays to be made to pass.
-    ScreenRun(road, "us", base + ".json");
+    // Under "fr" the account's '@' is typed with AltGr.
+    for (const char *name : {"us", "fr"})
+        ScreenRun(road, name, base + ".json");
 }
 
 RoadStageAdd s_screen("capture",
                       "screen: the log-in screen under the pointer and the keyboard on a virtual X server, "
-                      "setxkbmap us",
+                      "setxkbmap us and fr",
                       Screen, RoadRuns::ReleaseOnly);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Base/os/OsClipboard.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Platform/PlatWindow.h"
 
 namespace {
 
@@ -165,6 +166,30 @@ TEST_F(CtlEditX11, TypedKeysEditTheTextAndControlKeysTypeNothing) {
     ASSERT_EQ(Run("xdotool key --delay 20 BackSpace Return Tab Escape Home Delete x"), 0);
     Pump(5000, [&] { return Text(edit) == u"xendra"; });
     EXPECT_EQ(Text(edit), u"xendra");
+}
+
+// AltGr types the third level of a key under "fr": '@' on 0, '#' on 3.
+// The right Alt then stands for Ctrl+Alt, as it does where the program was
+// first written; a real Ctrl shortcut must still act and type nothing.
+TEST_F(CtlEditX11, AltGrCharactersTypeUnderFrenchAndCtrlShortcutsStillAct) {
+    const HFrame edit = FrCreate(0, 0, 0, CtlEditProc, 0, nullptr);
+    const FrPoint at{10, 10};
+    const FrSize size{200, 24};
+    FrSetRect(edit, &at, &size);
+    FrSetFocus(edit);
+    FocusWindow();
+    ASSERT_EQ(Run("setxkbmap fr"), 0);
+    Pump(5000, [] { return PlatGetKeyboardLayout() == kPlatLayoutFrench; });
+    ASSERT_EQ(PlatGetKeyboardLayout(), kPlatLayoutFrench) << "the program follows the X layout";
+    ASSERT_EQ(Run("xdotool type --delay 20 'a@#b'"), 0);
+    Pump(5000, [&] { return Text(edit) == u"a@#b"; });
+    ASSERT_EQ(Text(edit), u"a@#b");
+
+    CtlEditSetSelection(edit, 3, 1);
+    ASSERT_EQ(Run("xdotool key ctrl+x"), 0);
+    Pump(5000, [&] { return Text(edit) != u"a@#b"; });
+    EXPECT_EQ(Text(edit), u"ab") << "Ctrl+X cuts the selection and types no 'x'";
+    Run("setxkbmap us");
 }
 
 }  // namespace
