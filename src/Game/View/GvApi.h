@@ -1,7 +1,7 @@
 // Game view: the world the player looks at - the map view, its walk, and
 // the least form of the game view (the map with the avatars, the camera on
 // the controlled character) that the screen state machine shows in the
-// game until the game view frame exists.
+// game until the game view frame (GmViewApi.h) takes its place there.
 //
 // The front end, a floor above, starts and ends the view; what the view
 // needs of floors above it (the capture seam) is registered by the program
