@@ -175,7 +175,11 @@ std::string AuthPeer::Errors() {
         if (m_repeatLast && e.rfind("the client closed during the key exchange", 0) == 0)
             e.clear();
         if (m_repeatLast && m_sessions[i] && m_sessions[i]->StepsDone() < m_idleSteps &&
-            (e.rfind("the client closed before code ", 0) == 0 || e == "write failed"))
+            e.rfind("the client closed before code ", 0) == 0)
+            e.clear();
+        // A program stopped while the server answers it leaves mid-reply:
+        // that is the client's choice at any step, not the server's fault.
+        if (m_repeatLast && e == "the client closed while the server wrote")
             e.clear();
         if (!e.empty())
             out += "connection " + std::to_string(i) + ": " + e + "; ";

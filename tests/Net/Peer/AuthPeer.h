@@ -43,10 +43,10 @@ public:
     // Before Start: the last added script also serves every connection after
     // it, and each step of a script may wait ms for the client (a server
     // that runs until stopped). A client's close before keying is no fault,
-    // nor one between messages or while the server writes within the first
-    // idleSteps steps: a program
-    // that ends (or is stopped) while it waits at the front end may leave
-    // at any point of the opening.
+    // nor one between messages within the first idleSteps steps (a program
+    // that ends or is stopped while it waits at the front end may leave at
+    // any point of the opening), nor one while the server writes, at any
+    // step (a program stopped in the game leaves in the middle of a reply).
     void RepeatLast(uint32_t stepTimeoutMs, uint32_t idleSteps = 0) {
         m_repeatLast = true;
         m_stepTimeoutMs = stepTimeoutMs;

@@ -441,7 +441,10 @@ bool MsgPeer::WriteAll(const uint8_t *data, size_t size) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("write failed");
+            // A reset or a broken pipe is the client gone, which a server of
+            // many clients tells apart from its own socket failing.
+            return Fail(errno == EPIPE || errno == ECONNRESET ? "the client closed while the server wrote"
+                                                              : "write failed");
         }
         at += size_t(n);
         if (piece == 1)
