@@ -10,15 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "BenchUiFrame.h"
+#include "BenchWorldArchive.h"
 #include "Base/files/File.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Prop.h"
@@ -37,42 +34,20 @@
 #include "Ui/UiApi.h"
 #include "Ui/UiInt.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kW = 640, kH = 480;
-constexpr uint32_t kFiles[] = {900001, 900010, 900011, 900012, 900013, 900030,
-                               900031, 900032, 900033, 900034, 900035};
 constexpr uint32_t kWarmFrames = 4, kTimedFrames = 12, kRounds = 2;
 
 struct World {
-    fs::path dir;
-    HArchive archive = nullptr;
+    bench_world::Archive archive;
     CPropContext *context = nullptr;
     bool ok = false;
     World() {
-        dir = fs::temp_directory_path() / ("vd-gmview-bench." + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        char16_t path[kOsMaxPath];
-        uint32_t length = 0, error = 0;
-        if (!OsPathFromNative((dir / "Vd.dat").c_str(), path, kOsMaxPath, &length))
+        if (!archive.Open("gmview", {900001, 900010, 900011, 900012, 900013, 900030, 900031, 900032, 900033, 900034,
+                                     900035}))
             return;
-        archive = ArchiveOpen(path, kFileRead | kFileWrite, &error, nullptr);
-        if (!archive)
-            return;
-        FileSetDefaultArchive(archive);
-        for (uint32_t id : kFiles) {
-            std::ifstream in(std::string(VD_WORLDGEN_DIR) + "/" + std::to_string(id), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-            if (bytes.empty() || !file)
-                return;
-            const bool written = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-            HandleClose(HandleOf(file));
-            if (!written)
-                return;
-        }
         // The preferences at their defaults, and the client modules the view
         // reads in a context of the UI's own.
         PrefLoad();
@@ -92,11 +67,6 @@ struct World {
             PropSetContext(nullptr);
             PropContextDestroy(context);
         }
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 };
 

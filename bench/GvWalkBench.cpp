@@ -46,15 +46,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchUiFrame.h"
+#include "BenchWorldArchive.h"
 #include "Base/files/File.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Prop.h"
@@ -66,42 +63,19 @@
 #include "Ui/UiApi.h"
 #include "Ui/UiInt.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kWalkW = 1024, kWalkH = 768;
-constexpr uint32_t kWalkFiles[] = {900001, 900010, 900011, 900012, 900013, 900030, 900031, 900032, 900033,
-                                   900034, 900035, 900036, 900037, 900038, kSndCategoryFileId, kSndEnvironmentFileId};
-
 // The archive with the world's files, the agents' slot and their messages:
 // made once for the process.
 struct WalkWorld {
-    fs::path dir;
-    HArchive archive = nullptr;
+    bench_world::Archive archive;
     bool ok = false;
     WalkWorld() {
-        dir = fs::temp_directory_path() / ("vd-walk-bench." + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        char16_t path[kOsMaxPath];
-        uint32_t length = 0, error = 0;
-        if (!OsPathFromNative((dir / "Vd.dat").c_str(), path, kOsMaxPath, &length))
+        if (!archive.Open("walk", {900001, 900010, 900011, 900012, 900013, 900030, 900031, 900032, 900033, 900034,
+                                   900035, 900036, 900037, 900038, kSndCategoryFileId, kSndEnvironmentFileId}))
             return;
-        archive = ArchiveOpen(path, kFileRead | kFileWrite, &error, nullptr);
-        if (!archive)
-            return;
-        FileSetDefaultArchive(archive);
-        for (uint32_t id : kWalkFiles) {
-            std::ifstream in(std::string(VD_WORLDGEN_DIR) + "/" + std::to_string(id), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-            if (bytes.empty() || !file)
-                return;
-            const bool written = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
-            HandleClose(HandleOf(file));
-            if (!written)
-                return;
-        }
         // The agents' slot of the default context, as the program's tests
         // give it.
         AgModuleRegister();
@@ -110,13 +84,6 @@ struct WalkWorld {
         // The mix is pulled by SDL's thread without a sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ok = true;
-    }
-    ~WalkWorld() {
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 };
 
