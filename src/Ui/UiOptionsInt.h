@@ -17,6 +17,10 @@ uintptr_t DlgOptGeneralProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptGrProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptAdvProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptSoundProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The customisation tab and its check list (its content, created with a
+// pointer to the game view's window list for the build).
+uintptr_t DlgCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t DlgCustomizeListProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The placement control laid over one game window while the interface is
 // customised (a top-level frame, a sibling of its window): created with a
