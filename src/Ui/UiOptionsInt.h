@@ -21,6 +21,8 @@ uintptr_t DlgOptSoundProc(const FrameMsg *msg, uintptr_t value, void *out);
 // pointer to the game view's window list for the build).
 uintptr_t DlgCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgCustomizeListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The key-binding tab; one lives at a time.
+uintptr_t DlgKeyProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The placement control laid over one game window while the interface is
 // customised (a top-level frame, a sibling of its window): created with a
