@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
 #include "Store/StoreWindowInt.h"
+#include "StoreTestSupport.h"
 
 namespace {
 
@@ -36,30 +37,21 @@ const StoreAuthOps kFakeAuth = {
     [] { g_log->calls.push_back("chapter masks"); },
 };
 
-// The store messages, recorded on their way to the frames.
-std::vector<std::pair<uint32_t, uintptr_t>> *g_posts = nullptr;
-void RecordPost(uint32_t code, uintptr_t word) {
-    g_posts->push_back({code, word});
-    FrSendUiMsg(code, word, nullptr);
-}
-
 class StoreWindowTest : public CtlSelectFixture {
 protected:
     void SetUp() override {
         CtlSelectFixture::SetUp();
         g_log = &log;
-        g_posts = &posts;
         StoreSetAuthForTest(&kFakeAuth);
-        StoreSetPostForTest(RecordPost);
+        posts = std::make_unique<StoreSeenPosts>();
         StoreResetPricesForTest();
     }
     void TearDown() override {
         if (FrIsValid(store))
             FrDestroy(store);
-        StoreSetPostForTest(nullptr);
+        posts.reset();
         StoreSetAuthForTest(nullptr);
         g_log = nullptr;
-        g_posts = nullptr;
         CtlSelectFixture::TearDown();
     }
 
@@ -135,13 +127,7 @@ protected:
         }
         return out;
     }
-    bool Posted(uint32_t code, uintptr_t word) const {
-        for (const auto &[c, w] : posts) {
-            if (c == code && w == word)
-                return true;
-        }
-        return false;
-    }
+    bool Posted(uint32_t code, uintptr_t word) const { return posts->Has(code, word); }
     // To the start page as a guest (176) or with a linked store account (0).
     void ToStart(uint32_t openResult) {
         Open();
@@ -160,7 +146,7 @@ protected:
 
     static constexpr uint32_t kUiStoreChild = 4;
     AuthLog log;
-    std::vector<std::pair<uint32_t, uintptr_t>> posts;
+    std::unique_ptr<StoreSeenPosts> posts;
     StoreOpenRecord opening{};
     HFrame store = 0;
 };
@@ -368,7 +354,7 @@ TEST_F(StoreWindowTest, ServerRecordsThatBreakTheirRulesAreReadSafely) {
     StoreCartAdd(Cart(), 1);
     Settle();
     Notify(kStoreNavBar, kStoreNavNotifyCheckout);
-    posts.clear();
+    posts->seen.clear();
     PostOrder(33);
     EXPECT_EQ(Page(), kStorePageCheckout);
     EXPECT_TRUE(Child(kStoreErrOrder));
