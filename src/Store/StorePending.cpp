@@ -47,6 +47,3 @@ uintptr_t StoreCatalogProc(const FrameMsg *msg, uintptr_t value, void *out) {
 uintptr_t StoreStartProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<8>(msg, value, out);
 }
-uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<9>(msg, value, out);
-}

@@ -180,6 +180,11 @@ struct StoreAuthOps {
 void StoreSetAuthForTest(const StoreAuthOps *ops);
 #endif
 
+// The fades of the store's parts (FrFadeAlpha's flags).
+inline constexpr float kStoreFadeSeconds = 0.25f;
+inline constexpr uint32_t kStoreFadeDestroy = 1;
+inline constexpr uint32_t kStoreFadeFromStart = 4;
+
 // ---------------------------------------------------------------------------
 // The backdrop's themes
 // ---------------------------------------------------------------------------
@@ -316,3 +321,9 @@ inline constexpr uint32_t kStoreNavCartRect = 71;
 // A frame's position in its parent.
 void StoreFrameOrigin(HFrame frame, float out[2]);
 uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The cart list (style 0x1000: the checkout page's compact form) notifies
+// its parent 70 with 1 while the cart has lines, else 0; its buttons 71
+// (checkout) and 72 (close). A row per cart line (StoreCartRowProc,
+// creation value = the catalog index; message 70 answers it).
+uintptr_t StoreCartListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreCartRowProc(const FrameMsg *msg, uintptr_t value, void *out);

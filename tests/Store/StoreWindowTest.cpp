@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/os/OsInput.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
 #include "Store/StoreWindowInt.h"
@@ -256,6 +258,7 @@ TEST_F(StoreWindowTest, TheCartDecidesWhetherCheckoutIsPossible) {
     Settle();
     EXPECT_EQ(Page(), kStorePageStart);
     EXPECT_EQ(Next(), -1);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(Child(kStoreNavBar), 1))) << "the bar's checkout button";
 }
 
 TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
@@ -281,18 +284,20 @@ TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
     EXPECT_EQ(Page(), kStorePageStart);
 }
 
-TEST_F(StoreWindowTest, LeavingAsksFirstWithItemsAndClosesFromAnyPage) {
+TEST_F(StoreWindowTest, LeavingWithItemsAsksFirstThenEmptiesTheCartAndCloses) {
     ToStart(0);
     StoreCartAdd(Cart(), 1);
     Settle();
-    Notify(kStoreNavBar, kStoreNavNotifyLeave);
+    const HFrame leave = FrGetChild(Child(kStoreNavBar), 2);
+    ASSERT_TRUE(leave);
+    FrSendMsg(leave, kStoreButtonPress, 0, nullptr);
+    Settle();
     EXPECT_TRUE(Child(kStoreLeaveDlg));
     EXPECT_FALSE(ParentHeardLeave());
-    Notify(kStoreLeaveDlg, 11);  // leave anyway
-    EXPECT_EQ(Cart()->lines.count, 0u);
-
-    // The bar presses leave again: with an empty cart the store goes.
-    Notify(kStoreNavBar, kStoreNavNotifyLeave);
+    // Leave anyway: the cart empties and the bar presses leave again.
+    StoreCart *cart = Cart();
+    FrNotifyParent(Child(kStoreLeaveDlg), 11, 0, nullptr);
+    EXPECT_EQ(cart->lines.count, 0u);
     EXPECT_TRUE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store)) << "the fade's end destroys the store";
@@ -407,6 +412,141 @@ TEST_F(StoreWindowTest, TheBackdropThemeFollowsThePageAndTheCategory) {
     Seconds(6.0f);
     EXPECT_NEAR(W()->clearColour.value[0], 95.0f, 0.5f);
     EXPECT_NEAR(W()->modelAlpha[1].value[0], 1.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation bar and its cart list, inside the store window whose cart
+// they show.
+class StoreNavBarTest : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        ToStart(0);
+        bar = Child(kStoreNavBar);
+        ASSERT_TRUE(bar);
+        panel = FrGetChild(bar, 3);
+        ASSERT_TRUE(panel);
+        for (uint32_t i = 0; i < kStoreCatalogCount && product == kStoreNoProduct; ++i) {
+            if (StoreCartCanAdd(Cart(), i) == kStoreCartMayAdd && StoreCartAllowance(Cart(), i, 0) >= 1)
+                product = i;
+        }
+        ASSERT_NE(product, kStoreNoProduct);
+    }
+    static std::vector<HFrame> Rows(HFrame list) {
+        const HFrame content = CtlViewGetContent(FrGetChild(list, 0));
+        std::vector<HFrame> out;
+        for (HFrame r = FrGetRelative(content, kFrRelSiblingFirst, 0); r;
+             r = FrGetRelative(content, kFrRelSiblingNext, r))
+            out.push_back(r);
+        return out;
+    }
+    void Type(HFrame edit, const std::u16string &text) {
+        FrSetFocus(edit);
+        CtlEditSetSelection(edit, 0, CtlEditGetLength(edit));
+        for (char16_t c : text) {
+            const EvtKeyRecord down{kKeyA + uint32_t(c % 26), 0, 0};
+            Send(kEvtKeyDown, &down, sizeof down);
+            const EvtCharRecord r{c, 0, 0, 0};
+            Send(kEvtChar, &r, sizeof r);
+            const EvtKeyRecord up{kKeyA + uint32_t(c % 26), 0x4000, 0};
+            Send(kEvtKeyUp, &up, sizeof up);
+        }
+        Settle();
+    }
+    static uint32_t Colour(HFrame text) {
+        uint32_t colour = 0;
+        FrSendMsg(text, 71, 0, &colour);
+        return colour;
+    }
+
+    HFrame bar = 0, panel = 0;
+    uint32_t product = kStoreNoProduct;
+};
+
+TEST_F(StoreNavBarTest, TheFirstProductOpensTheCartPanelAndEnablesCheckoutAndTheLastRemovedClosesIt) {
+    const HFrame checkout = FrGetChild(bar, 1);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_FALSE(FrIsEnabled(checkout)) << "disabled at creation";
+
+    StoreCartAdd(Cart(), product);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 1.0f);
+    EXPECT_TRUE(FrIsEnabled(checkout));
+    EXPECT_EQ(Rows(panel).size(), 1u);
+    FrSize size{};
+    FrGetRects(panel, nullptr, &size, nullptr, nullptr);
+    EXPECT_NEAR(size.h, 370.0f, 1.0f) << "grown out of the bar";
+
+    StoreCartRemove(Cart(), product);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_FALSE(FrIsEnabled(checkout));
+    EXPECT_EQ(Rows(panel).size(), 0u) << "the row faded out and went";
+
+    // The cart button toggles the panel.
+    StoreCartAdd(Cart(), product);
+    Seconds(1.5f);
+    FrSendMsg(FrGetChild(bar, 0), kStoreButtonPress, 0, nullptr);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_EQ(Cart()->lines.count, 1u);
+}
+
+TEST_F(StoreNavBarTest, TypingZeroKeepsTheLineColoursItsNameAndMakesTheCartNotReady) {
+    StoreCartAdd(Cart(), product);
+    Seconds(1.0f);
+    const std::vector<HFrame> rows = Rows(panel);
+    ASSERT_EQ(rows.size(), 1u);
+    const HFrame name = FrGetChild(rows[0], 2);
+    const HFrame edit = FrGetChild(FrGetChild(rows[0], 1), 0);
+    ASSERT_TRUE(name && edit);
+    EXPECT_EQ(Colour(name), 0xfff0f0f0u);
+    const HFrame listCheckout = FrGetChild(panel, 1);
+    EXPECT_TRUE(FrIsEnabled(listCheckout));
+
+    Type(edit, u"0");
+    EXPECT_EQ(StoreCartQuantity(Cart(), product), 0u);
+    EXPECT_EQ(Cart()->lines.count, 1u) << "the line stays";
+    EXPECT_EQ(Colour(name), 0xffff0000u) << "bytes 0, 0, 255, 255";
+    EXPECT_FALSE(FrIsEnabled(listCheckout));
+    EXPECT_EQ(Next(), -1);
+
+    Type(edit, u"1");
+    EXPECT_EQ(StoreCartQuantity(Cart(), product), 1u);
+    EXPECT_EQ(Colour(name), 0xfff0f0f0u);
+    EXPECT_TRUE(FrIsEnabled(listCheckout));
+    EXPECT_EQ(Next(), kStorePageCheckout);
+
+    // The remove button takes the line away.
+    FrNotifyParent(FrGetChild(rows[0], 0), 6, 0, nullptr);
+    EXPECT_EQ(Cart()->lines.count, 0u);
+}
+
+TEST_F(StoreNavBarTest, TheCompactListHasNoButtonsAndNotifiesOnlyOnRemoval) {
+    StoreCartAdd(Cart(), product);
+    Settle();
+    const HFrame compact = FrCreate(parent, 0x1300, 9, StoreCartListProc, 0, nullptr);
+    Place(compact, 0, 0, 400, 300);
+    Settle();
+    EXPECT_EQ(Rows(compact).size(), 1u) << "a row per line at creation";
+    EXPECT_FALSE(FrGetChild(compact, 1));
+    EXPECT_FALSE(FrGetChild(compact, 2));
+    Take();
+    uint32_t other = product + 1;
+    while (other < kStoreCatalogCount && StoreCartCanAdd(Cart(), other) != kStoreCartMayAdd)
+        ++other;
+    ASSERT_LT(other, kStoreCatalogCount);
+    StoreCartAdd(Cart(), other);
+    Settle();
+    EXPECT_EQ(Rows(compact).size(), 2u);
+    EXPECT_EQ(Take(), std::vector<CtlHeard>{}) << "no notice of an added line";
+    StoreCartRemove(Cart(), other);
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<CtlHeard>{{70, 1, compact}}));
+    FrDestroy(compact);
 }
 
 }  // namespace
