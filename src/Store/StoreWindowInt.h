@@ -310,8 +310,18 @@ struct StoreTileSize {
 StoreTileSize StoreTilePictureSize(uint32_t index);
 uintptr_t StoreProductTileProc(const FrameMsg *msg, uintptr_t value, void *out);
 
-// The start page.
+// The start page. Its banner (1..21) and the product a banner click shows
+// (kStoreNoProduct: none) by the cart's store options, v the low word of the
+// account's second content mask; the products of a section (kind 0 the
+// large list, 1 six by the options) offered in the current store region.
 uintptr_t StoreStartProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kStoreBannerCount = 21;
+inline constexpr uint32_t kStoreBannerDefault = 12;
+inline constexpr uint32_t kStoreSectionLarge = 27;
+uint32_t StoreStartBannerNumber(const StoreCart *cart, uint32_t v);
+uint32_t StoreStartBannerProduct(const StoreCart *cart, uint32_t v);
+// REQUIRES: kind <= 1. Returns the count written.
+uint32_t StoreStartSectionProducts(uint32_t kind, const StoreCart *cart, uint32_t out[kStoreSectionLarge]);
 
 // The navigation bar: notifies 70 (checkout) and 71 (leave).
 // Message 71 answers the cart button's rectangle {x0, y0, x1, y1} in the

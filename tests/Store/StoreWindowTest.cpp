@@ -4,6 +4,7 @@
 // the dialogs and the two server records that break their rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Base/os/OsInput.h"
+#include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
@@ -547,6 +549,112 @@ TEST_F(StoreNavBarTest, TheCompactListHasNoButtonsAndNotifiesOnlyOnRemoval) {
     Settle();
     EXPECT_EQ(Take(), (std::vector<CtlHeard>{{70, 1, compact}}));
     FrDestroy(compact);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreStartRules, TheBannerAndItsProductFollowTheFirstMatchingOption) {
+    struct Case {
+        uint32_t options, v;
+        uint32_t banner, product;
+    };
+    const Case cases[] = {
+        {0, 0, 12, kStoreNoProduct},
+        {4, 0, 1, kStoreNoProduct},
+        {8 | 32, 0, 4, 73},
+        {256, 0, 10, 17},
+        {256, 0x20000, 10, kStoreNoProduct},  // the campaign is owned: no product
+        {128 | 256, 0x20000, 9, 79},
+        {128 | 256, 0, 10, 17},
+        {0x20000, 0, 19, 92},
+        {0x40000 | 0x80000, 0, 20, 95},
+        {0x4000, 0, 16, kStoreNoProduct},
+    };
+    for (const Case &c : cases) {
+        StoreCart cart;
+        StoreCartInit(&cart);
+        StoreCartSetOptions(&cart, c.options);
+        EXPECT_EQ(StoreStartBannerNumber(&cart, c.v), c.banner) << std::hex << c.options << " " << c.v;
+        EXPECT_EQ(StoreStartBannerProduct(&cart, c.v), c.product) << std::hex << c.options << " " << c.v;
+    }
+}
+
+TEST_F(StoreWindowTest, TheStartSectionsHoldTheProductsOfTheRegionAndSkipEmptySlots) {
+    StoreCart cart;
+    StoreCartInit(&cart);
+    const uint32_t v = StoreCurrentRegion();
+    // 67 belongs to another region, 63 to this one.
+    StoreProduct other = *ConstGetStoreItem(67);
+    other.variant = v == 1 ? 2 : 1;
+    ConstSupplyStoreItemForTest(67, other);
+    StoreProduct here = *ConstGetStoreItem(63);
+    here.variant = v;
+    ConstSupplyStoreItemForTest(63, here);
+    uint32_t out[kStoreSectionLarge];
+    const uint32_t n = StoreStartSectionProducts(0, &cart, out);
+    const std::vector<uint32_t> large(out, out + n);
+    EXPECT_EQ(std::count(large.begin(), large.end(), 67u), 0) << "another region's";
+    EXPECT_EQ(large.front(), 63u);
+    for (uint32_t d : large) {
+        const uint32_t region = ConstGetStoreItem(d)->variant;
+        EXPECT_TRUE(region == 0 || region == v) << d;
+    }
+    StoreCartSetOptions(&cart, 4096);
+    const uint32_t m = StoreStartSectionProducts(1, &cart, out);
+    std::vector<uint32_t> small(out, out + m);
+    std::vector<uint32_t> want;
+    for (uint32_t d : {70u, 79u, 98u}) {
+        if (StoreCartInRegion(d))
+            want.push_back(d);
+    }
+    EXPECT_EQ(small, want) << "the three empty slots are skipped";
+    ConstClearTestRowsForTest();
+}
+
+TEST_F(StoreWindowTest, TheStartPageShowsItsBannerAndSectionsAndOpensTheCatalog) {
+    Open({7, 32, 0});
+    PostWord(kGcNotifyStore, 0);
+    PostPrices();
+    const HFrame start = Child(kStoreStartPage);
+    ASSERT_TRUE(start);
+    const HFrame banner = FrGetChild(start, 0);
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(FrGetChild(start, 4) && FrGetChild(start, 1) && FrGetChild(start, 2));
+    const HFrame sections = CtlViewGetContent(FrGetChild(start, 2));
+    ASSERT_TRUE(sections);
+    uint32_t out[kStoreSectionLarge];
+    for (int32_t kind : {0, 1}) {
+        const HFrame row = FrGetChild(FrGetChild(sections, kind), 1);
+        ASSERT_TRUE(row) << kind;
+        uint32_t tiles = 0;
+        for (HFrame t = FrGetRelative(row, kFrRelSiblingFirst, 0); t; t = FrGetRelative(row, kFrRelSiblingNext, t))
+            ++tiles;
+        EXPECT_EQ(tiles, StoreStartSectionProducts(uint32_t(kind), Cart(), out)) << kind;
+    }
+    // Option 32: banner 7, whose click shows product 73 in its tab.
+    FrNotifyParent(banner, 6, 7, nullptr);
+    Settle();
+    EXPECT_TRUE(Posted(STORE_MSG_SHOW_PRODUCT, 73));
+    EXPECT_EQ(Page(), kStorePageTab0 + int32_t(ConstGetStoreItem(73)->group));
+    Notify(kStoreLogo, 6);
+    ASSERT_EQ(Page(), kStorePageStart);
+    // A section header opens its tab.
+    FrNotifyParent(FrGetChild(FrGetChild(FrGetChild(sections, 1), 0), 0), 7, 0, nullptr);
+    Settle();
+    EXPECT_EQ(Page(), kStorePageTab1);
+}
+
+TEST_F(StoreWindowTest, WithoutMatchingOptionsABannerClickDoesNothing) {
+    ToStart(0);
+    const HFrame banner = FrGetChild(Child(kStoreStartPage), 0);
+    ASSERT_TRUE(banner);
+    posts->seen.clear();
+    FrNotifyParent(banner, 6, kStoreBannerDefault, nullptr);
+    Settle();
+    EXPECT_EQ(posts->Of({STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PRODUCT}), StoreSeenPosts::Seen{});
+    EXPECT_EQ(Page(), kStorePageStart);
 }
 
 }  // namespace
