@@ -256,3 +256,64 @@ uintptr_t VnBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A product outside what the rounding takes (negative, not finite, above
 // 4,194,303) makes the good unbuyable: *valid is 0 and the price 0.
 uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid);
+
+// ---------------------------------------------------------------------------
+// The bag selector: the row of toggle buttons with which the player
+// chooses which of his item groups a vendor's inventory list shows, the
+// equipped items (group 21) and the carried bags 0..4.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnGroupEquipped = 21;
+inline constexpr uint32_t kVnCarriedBags = 5;
+// The selector's style bit: the equipped group starts shown.
+inline constexpr uint32_t kVnBagSelectEquippedShown = 0x1000;
+// The bag button's own messages: its size (out: FrSize; the button's box
+// metrics) and its group.
+enum VnBagButtonMsg : uint32_t { kVnBagButtonMsgSize = 80, kVnBagButtonMsgGroup = 81 };
+VD_UI_PAYLOAD(kVnBagButtonMsgGroup, uint32_t)
+// The selector's message: the checked state of a group's button (value:
+// the group; out: uint32_t *).
+enum VnBagSelectMsg : uint32_t { kVnBagSelectMsgShown = 70 };
+VD_UI_PAYLOAD(kVnBagSelectMsgShown, uint32_t)
+// Its notifications, data the group.
+inline constexpr uint32_t kVnBagNotifyShown = 6;
+inline constexpr uint32_t kVnBagNotifyHidden = 7;
+
+// A check button drawn from the shared 20-cell bag image list.
+uintptr_t VnBagButton(const FrameMsg *msg, uintptr_t value, void *out);
+// The image list's cell of a group's button in a state; -1 draws nothing.
+int32_t VnBagButtonCell(int32_t group, uint32_t enabled, uint32_t pushed, uint32_t checked);
+uintptr_t VnBagSelect(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t VnBagSelectIsShown(HFrame selector, uint32_t group);
+
+// ---------------------------------------------------------------------------
+// The player's inventory list: the carried gold, the bag selector and one
+// section per item group (a heading and the group's entries), with one
+// selected item across all sections.
+// ---------------------------------------------------------------------------
+enum : uint32_t { kVnInvBagSelect = 0, kVnInvGoldInv = 1, kVnInvList = 2, kVnInvGoldText = 3 };
+// Non-zero hides the item.
+using VnInvFilter = uint32_t (*)(uint32_t item, uintptr_t filterValue);
+struct VnInvInit {
+    uint32_t selectorStyle;
+    VnInvFilter filter;  // may be null
+    uintptr_t filterValue;
+    FrProc entryProc;  // a VnItem family member
+};
+// The list's messages, value the item id, out: HFrame * (the entry, or 0)
+// and uint32_t * (1 when its entry exists and is not hidden). Both look in
+// the carried bags only.
+enum VnInvMsg : uint32_t { kVnInvMsgEntry = 70, kVnInvMsgVisible = 71 };
+VD_UI_PAYLOAD(kVnInvMsgEntry, uint32_t)
+VD_UI_PAYLOAD(kVnInvMsgVisible, uint32_t)
+// Its notifications: a double-pressed entry (data: the item), an item
+// added (data: the item) and the selection changed (data: a uint32_t *
+// to the selected item, 0 for none).
+inline constexpr uint32_t kVnInvNotifyActivated = 6;
+inline constexpr uint32_t kVnInvNotifyAdded = 7;
+inline constexpr uint32_t kVnInvNotifySelected = 8;
+
+// The outer list's row ids: the heading (k 0) and item list (k 7) of a group.
+uint32_t VnInvRowId(uint32_t group, uint32_t k);
+uintptr_t VnPlayerInventory(const FrameMsg *msg, uintptr_t value, void *out);
+// The selected item, 0 for none.
+uint32_t VnPlayerInventoryGetSelected(HFrame list);
