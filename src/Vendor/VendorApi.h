@@ -317,3 +317,31 @@ uint32_t VnInvRowId(uint32_t group, uint32_t k);
 uintptr_t VnPlayerInventory(const FrameMsg *msg, uintptr_t value, void *out);
 // The selected item, 0 for none.
 uint32_t VnPlayerInventoryGetSelected(HFrame list);
+
+// ---------------------------------------------------------------------------
+// The merchant's sell page (kind 11): the player's items at their fixed
+// values.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnSellBtnExit = 0,
+    kVnSellBtnSell = 1,
+    kVnSellDetail = 2,
+    kVnSellInventory = 3,
+    kVnSellHelp = 4,
+    kVnSellDialog = 5,
+    kVnSellConfirm = 6,
+};
+// Children of a sell entry beside the item entry's.
+enum : uint32_t { kVnSellItemGold = 4, kVnSellItemQuantityText = 5, kVnSellItemQuantity = 6 };
+// The detail entry's message: the chosen quantity (out: uint32_t *).
+enum VnSellItemMsg : uint32_t { kVnSellItemMsgQuantity = 77 };
+VD_UI_PAYLOAD(kVnSellItemMsgQuantity, UiNoData)
+// The sale's sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnSellSoundFile = 0;
+
+uintptr_t VnSellProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An item's value in gold a unit, 0 for an item the client does not know.
+uint32_t VnSellItemValue(uint32_t item);
+// 1 when selling the item asks first: customized, equipped, one of the
+// character's weapons (its flag byte), or a flag word bit of 0x20010.
+uint32_t VnSellNeedsConfirmation(uint32_t item);
