@@ -345,3 +345,20 @@ uint32_t VnSellItemValue(uint32_t item);
 // 1 when selling the item asks first: customized, equipped, one of the
 // character's weapons (its flag byte), or a flag word bit of 0x20010.
 uint32_t VnSellNeedsConfirmation(uint32_t item);
+
+// ---------------------------------------------------------------------------
+// The profession button: a 32 x 32 push button with one profession's icon
+// (0..11; 0 and 11, any profession, share the icon for none) and its name
+// as the tip.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnProfessionNone = 11;
+enum VnProfessionMsg : uint32_t {
+    kVnProfessionMsgGet = 81,  // out: uint32_t *
+    kVnProfessionMsgSet = 82,
+};
+VD_UI_PAYLOAD(kVnProfessionMsgGet, UiNoData)
+VD_UI_PAYLOAD(kVnProfessionMsgSet, uint32_t)
+uintptr_t VnProfessionButton(const FrameMsg *msg, uintptr_t value, void *out);
+// The icon's cell of a profession, pushed or not.
+uint32_t VnProfessionButtonCell(uint32_t profession, uint32_t pushed);
+uint32_t VnProfessionButtonGet(HFrame button);
