@@ -362,3 +362,36 @@ uintptr_t VnProfessionButton(const FrameMsg *msg, uintptr_t value, void *out);
 // The icon's cell of a profession, pushed or not.
 uint32_t VnProfessionButtonCell(uint32_t profession, uint32_t pushed);
 uint32_t VnProfessionButtonGet(HFrame button);
+
+// ---------------------------------------------------------------------------
+// The trader's pages: sell (kind 13) and buy (kind 12) a batch at a price
+// the server quotes and binds. Their entries share the price children.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnTradeItemGold = 4,
+    kVnTradeItemGoldLabel = 5,
+    kVnTradeItemGoldUnknown = 6,
+    kVnTradeItemQuantity = 7,  // the sell page's entries only
+};
+// The entries' messages: the price in gold (0: not known), and the sell
+// page's batch size.
+enum VnTradeItemMsg : uint32_t { kVnTradeItemMsgPrice = 77, kVnTradeItemMsgBatch = 78 };
+VD_UI_PAYLOAD(kVnTradeItemMsgPrice, uint32_t)
+VD_UI_PAYLOAD(kVnTradeItemMsgBatch, uint32_t)
+
+enum : uint32_t {
+    kVnTradeSellBackground = 0,
+    kVnTradeSellBtnExit = 1,
+    kVnTradeSellBtnQuote = 2,
+    kVnTradeSellBtnSell = 3,
+    kVnTradeSellDialog = 4,
+    kVnTradeSellDetail = 5,
+    kVnTradeSellInventory = 6,
+    kVnTradeSellHelp = 7,
+    kVnTradeSellHelpQuote = 8,
+};
+// The sale's sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnTradeSellSoundFile = 0;
+uintptr_t VnTradeSellProc(const FrameMsg *msg, uintptr_t value, void *out);
+// 1 hides an item from a trader of the category (the inventory filter).
+uint32_t VnTradeSellFilter(uint32_t item, uintptr_t category);
