@@ -395,3 +395,25 @@ inline constexpr uint32_t kVnTradeSellSoundFile = 0;
 uintptr_t VnTradeSellProc(const FrameMsg *msg, uintptr_t value, void *out);
 // 1 hides an item from a trader of the category (the inventory filter).
 uint32_t VnTradeSellFilter(uint32_t item, uintptr_t category);
+
+enum : uint32_t {
+    kVnTradeBuyBackground = 0,
+    kVnTradeBuyBtnBuy = 1,
+    kVnTradeBuyBtnExit = 2,
+    // 3..13: the profession buttons of a category 257 trader
+    kVnTradeBuyBtnQuote = 14,
+    kVnTradeBuyDialog = 15,
+    kVnTradeBuyGoldInv = 16,
+    kVnTradeBuyDetail = 17,
+    kVnTradeBuyList = 18,
+    kVnTradeBuyGoldText = 19,
+    kVnTradeBuyHelp = 20,
+    kVnTradeBuyHelpQuote = 21,
+};
+// The purchase's sound: the data archive's file is not known, and 0 plays
+// none.
+inline constexpr uint32_t kVnTradeBuySoundFile = 0;
+uintptr_t VnTradeBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The profession buttons in the order they are made (index 0..10): the
+// child id, and *profession its profession; 0 past the last.
+uint32_t VnTradeBuyProfessionChild(uint32_t index, uint32_t *profession);

@@ -34,7 +34,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 1036},     // 9 guild tabard
     {nullptr, 1038},     // 10 learn skill
     {VnSellProc, 1045},  // 11 sell to a merchant
-    {nullptr, 1049},     // 12 trader buy
+    {VnTradeBuyProc, 1049},   // 12 trader buy
     {VnTradeSellProc, 1056},  // 13 trader sell
     {nullptr, 36206},    // 14 unlock hero
     {nullptr, 1071},     // 15 unlock item
