@@ -25,7 +25,7 @@ constexpr uint32_t kColourFocused = 0xFFFFFF00, kColourHover = 0xFFFFFFFF, kColo
 constexpr uint32_t kPatternSolid = 0xFFFFFFFF, kPatternDashed = 0x0F0F0F0F;
 constexpr float kSizeSlack = 8.0f;
 constexpr uint32_t kTitleFlags = 64, kTitleColour = 0xFFFFFF00, kTitleLayer = 3;
-constexpr uint32_t kKeyUp = 28, kKeyLeft = 29, kKeyRight = 30, kKeyDown = 31;
+constexpr uint32_t kKeyDown = 28, kKeyLeft = 29, kKeyRight = 30, kKeyUp = 31;  // y grows upward
 
 struct Place {
     uint32_t waiting = 0;
@@ -126,7 +126,7 @@ void Nudge(Place &p, uint32_t key) {
     const float px = FrGetPixelSize();
     FrPoint d{0, 0};
     switch (key) {
-    case kKeyUp:
+    case kKeyDown:
         d.y = -px;
         break;
     case kKeyLeft:
@@ -135,7 +135,7 @@ void Nudge(Place &p, uint32_t key) {
     case kKeyRight:
         d.x = px;
         break;
-    case kKeyDown:
+    case kKeyUp:
         d.y = px;
         break;
     default:
@@ -199,7 +199,8 @@ void Draw(const Place &p, const FrDrawParams &d) {
     const float x0 = at.x - own.x, y0 = at.y - own.y, x1 = x0 + size.w, y1 = y0 + size.h;
     if (d.layers & (1u << 0)) {
         const bool focused = FrHasFocus(p.frame) != 0;
-        const uint32_t colour = focused ? kColourFocused : FrIsMouseOver(p.frame) ? kColourHover : kColourIdle;
+        const bool hovered = d.nonClient[1] != 0 || FrIsMouseOver(p.frame);
+        const uint32_t colour = focused ? kColourFocused : hovered ? kColourHover : kColourIdle;
         Outline(p.frame, x0, y0, x1, y1, colour, kPatternSolid);
         if (std::hypot(ownSize.w - size.w, ownSize.h - size.h) > kSizeSlack)
             Outline(p.frame, 0, 0, ownSize.w, ownSize.h, colour, kPatternDashed);

@@ -3,6 +3,7 @@
 // control over a window on the headless screen driven by real mouse input
 // through the window seam.
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "App/PrefApi.h"
@@ -169,6 +170,90 @@ TEST_F(UiCtlPlace, TheControlFollowsTheCustomisationBroadcasts) {
     FrPostUi<UI_MSG_CUSTOMIZE_END>();
     Frame();
     EXPECT_FALSE(FrIsValid(control));
+}
+
+// A window that wants a fixed size whatever it is offered.
+uintptr_t FixedWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure) {
+        *UiArg<kFrMsgMeasure>(value)->desired = {150, 80};
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(UiCtlPlace, TheOutlineShowsFocusHoverAndAWindowSmallerThanTheDrag) {
+    const HFrame window = FrCreate(parent, 0, kWindowId, FixedWindowProc, 0, nullptr);
+    const FrPoint at{300, 200};
+    const FrSize size{150, 80};
+    FrSetRect(window, &at, &size);
+    const HFrame control = Control(40, kWindowId, kSlot);
+    // Each outline of the control's layer 0 as its colour and pattern, read
+    // from the outline's texture (32 texels of colour or nothing).
+    struct Look {
+        uint32_t colour;
+        bool dashed;
+        bool operator==(const Look &) const = default;
+    };
+    const auto looks = [&] {
+        Frame();
+        std::vector<Look> out;
+        const CArray<FrContentLayer> &layers = FrLookup(control)->content.layers;
+        if (!layers.count)
+            return out;
+        for (uint32_t i = 0; i < layers.data[0].count; ++i) {
+            const CGrModel *m = GrModelFromHandle(layers.data[0].models[i]);
+            const CGrMaterial *mat = m && m->partCount ? m->parts[0].material : nullptr;
+            const CIGrTexture *t = mat && mat->textureSet && mat->textureSet->textures.count
+                                       ? mat->textureSet->textures.data[0]
+                                       : nullptr;
+            if (!t || !t->data || !t->data->image)
+                continue;
+            const auto *texels = reinterpret_cast<const uint32_t *>(static_cast<ImgImage>(t->data->image)[0]);
+            uint32_t coloured = 0;
+            for (uint32_t x = 0; x < 32; ++x)
+                coloured += texels[x] != 0;
+            out.push_back({texels[0], coloured < 32});
+        }
+        return out;
+    };
+    const auto look = [&] { return looks().empty() ? 0u : looks()[0].colour; };
+    const auto outlines = [&] { return Models(control, 0).size(); };
+    EXPECT_EQ(look(), 0xFFC8C8C8u) << "idle";
+    EXPECT_EQ(outlines(), 1u) << "the window's outline alone";
+    MoveTo(375, 240);
+    EXPECT_EQ(look(), 0xFFFFFFFFu) << "hovered";
+    FrSetFocus(control);
+    ASSERT_TRUE(FramesUntil([&] { return FrHasFocus(control) != 0; }));
+    EXPECT_EQ(looks(), std::vector<Look>(9, Look{0xFFFFFF00u, false})) << "the outline and the eight handles";
+    // Dragging the right edge out: the window keeps the size it wants, the
+    // control's own rect is outlined too while they differ.
+    MoveTo(450, 240);
+    Press(450, 240);
+    for (float x : {470.0f, 490.0f, 510.0f})
+        MoveTo(x, 240, true);
+    Frame();
+    const std::vector<Look> dragging = looks();
+    ASSERT_EQ(dragging.size(), 10u) << "the control's own outline joins";
+    EXPECT_EQ(dragging[1], (Look{0xFFFFFF00u, true})) << "dashed";
+    ExpectRect(window, {300, 200, 450, 280});
+    Release(510, 240);
+    Frame();
+    ExpectRect(control, {300, 200, 450, 280});
+    EXPECT_EQ(outlines(), 9u);
+    // The arrow keys nudge both by a pixel and store the placement.
+    const float px = FrGetPixelSize();
+    struct Arrow {
+        uint32_t vk, scan;
+    };
+    for (const Arrow a : {Arrow{0x27, 0x4D}, Arrow{0x27, 0x4D}, Arrow{0x28, 0x50}}) {  // right, right, down
+        PlatPostToTopLevel(kWmKeyDown, a.vk, PlatLParam(1 | a.scan << 16 | 1u << 24));
+        Frame();
+        PlatPostToTopLevel(kWmKeyUp, a.vk, PlatLParam(1 | a.scan << 16 | 1u << 24 | 3u << 30));
+        Frame();
+    }
+    ExpectRect(window, {300 + 2 * px, 200 - px, 450 + 2 * px, 280 - px});
+    ExpectRect(control, {300 + 2 * px, 200 - px, 450 + 2 * px, 280 - px});
+    ExpectSame(Stored(kSlot), Expected(window, kSlot));
 }
 
 }  // namespace

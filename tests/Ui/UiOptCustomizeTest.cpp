@@ -147,6 +147,13 @@ TEST_F(UiOptCustomize, RestoringATabBuiltAwayFromTheDefaultsLeavesUndo) {
 }
 
 TEST_F(UiOptCustomize, ShownBoxesFollowTheRecordsBothWays) {
+    // The boxes stand from the top of the list in the windows' order, each
+    // across the whole list.
+    const float *first = FrLookup(Box(10))->rect.frame, *second = FrLookup(Box(11))->rect.frame;
+    EXPECT_GT(first[3] - first[1], 0.0f);
+    EXPECT_FLOAT_EQ(second[3], first[1]);
+    EXPECT_FLOAT_EQ(first[0], second[0]);
+    EXPECT_FLOAT_EQ(first[2], second[2]);
     const uint32_t shown = PrefGetWindowShown(11);
     EXPECT_EQ(UiOptChecked(Box(11)), shown);
     PrefSetWindowShown(11, shown ? 0 : 1);  // changed elsewhere
