@@ -417,3 +417,76 @@ uintptr_t VnTradeBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The profession buttons in the order they are made (index 0..10): the
 // child id, and *profession its profession; 0 past the last.
 uint32_t VnTradeBuyProfessionChild(uint32_t index, uint32_t *profession);
+
+// ---------------------------------------------------------------------------
+// The reward points display: one line with the account's reward points
+// (point counter 11, balance mode) or the price of an unlock in them (cost
+// mode), or that the account's free unlock of the matching kind pays it.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnRewardBalance = 0x2000;  // else cost mode
+inline constexpr uint32_t kVnRewardColour = 0x1000;   // red when it cannot be paid
+// Unlock kinds 0..3; 4 is none.
+inline constexpr uint32_t kVnRewardKindNone = 4;
+inline constexpr uint32_t kVnRewardPointsCounter = 11;
+enum VnRewardMsg : uint32_t {
+    kVnRewardMsgAffordable = 70,  // out: uint32_t *; cost mode only
+    kVnRewardMsgPrice = 71,       // cost mode only
+    kVnRewardMsgKind = 72,        // cost mode only
+};
+VD_UI_PAYLOAD(kVnRewardMsgAffordable, UiNoData)
+VD_UI_PAYLOAD(kVnRewardMsgPrice, uint32_t)
+VD_UI_PAYLOAD(kVnRewardMsgKind, uint32_t)
+inline constexpr uint32_t kVnRewardRed = 0xFFFC423B, kVnRewardLight = 0xFFFFEAB8;
+uintptr_t VnRewardPoints(const FrameMsg *msg, uintptr_t value, void *out);
+// The account feature (0..4) whose free unlocks pay an unlock of the kind;
+// 5, for kind 4 or any kind above it, is none.
+uint32_t VnRewardFeature(uint32_t kind);
+// The count of a feature; 0 for feature 5 (none).
+uint32_t VnRewardFeatureCount(uint32_t feature);
+
+// ---------------------------------------------------------------------------
+// The account features summary: one sentence naming every account feature
+// with free unlocks left, the one that pays the unlock in view highlighted.
+// Style 0x1000 is required.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnSummaryStyle = 0x1000;
+enum VnSummaryMsg : uint32_t {
+    kVnSummaryMsgEmpty = 70,  // out: uint32_t *, 1 when no feature is counted
+    kVnSummaryMsgKind = 71,   // the unlock kind in view
+};
+VD_UI_PAYLOAD(kVnSummaryMsgEmpty, UiNoData)
+VD_UI_PAYLOAD(kVnSummaryMsgKind, uint32_t)
+uintptr_t VnAccountFeaturesSummary(const FrameMsg *msg, uintptr_t value, void *out);
+// The summary's encoded text for an unlock kind, into the array.
+void VnAccountFeaturesText(TextWords *array, uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The trainer's page (kind 10): skills for gold and a skill point each.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnLearnBtnAccept = 0,
+    kVnLearnBtnCancel = 1,
+    kVnLearnDialog = 2,
+    kVnLearnStock = 3,
+    kVnLearnCost = 4,
+};
+// The learn sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnLearnSkillSoundFile = 0;
+// The first word of the NPC answer that buys a skill (| the skill).
+inline constexpr uint32_t kVnLearnAnswer = 0x0A000000;
+uintptr_t VnLearnSkillProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The gold the next skill costs: by the skill points earned (counter 14)
+// less those left (counter 13), compared unsigned.
+uint32_t VnLearnSkillCost();
+
+// The skills the server names, as the trainer and unlock pages show and
+// buy them: on a map where replacements apply (onVariantMap), a skill with
+// a replacement and without the keep flag is shown as its replacement; a
+// purchase of a skill with the keep flag and a replacement buys the
+// replacement. Ids outside the skill table stay as they are.
+uint32_t VnSkillShown(uint32_t skill, uint32_t onVariantMap);
+uint32_t VnSkillBought(uint32_t skill);
+// 1 on a map with flag 0x40000 or of type 4.
+uint32_t VnSkillVariantMap();
+// A profession's name text; text 3 for one outside the table.
+uint32_t VnProfessionNameText(uint32_t profession);

@@ -32,7 +32,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 100298},   // 7 none
     {nullptr, 1023},     // 8 guild register
     {nullptr, 1036},     // 9 guild tabard
-    {nullptr, 1038},     // 10 learn skill
+    {VnLearnSkillProc, 1038},  // 10 learn skill
     {VnSellProc, 1045},  // 11 sell to a merchant
     {VnTradeBuyProc, 1049},   // 12 trader buy
     {VnTradeSellProc, 1056},  // 13 trader sell
