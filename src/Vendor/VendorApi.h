@@ -490,3 +490,30 @@ uint32_t VnSkillBought(uint32_t skill);
 uint32_t VnSkillVariantMap();
 // A profession's name text; text 3 for one outside the table.
 uint32_t VnProfessionNameText(uint32_t profession);
+
+// ---------------------------------------------------------------------------
+// The skill unlock page (kind 16): the account's skills of a profession
+// unlocked with reward points, 1000 or 3000 a skill.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockSkillSummary = 0,
+    kVnUnlockSkillBtnUnlock = 1,
+    kVnUnlockSkillBtnExit = 2,
+    kVnUnlockSkillDialog = 3,
+    kVnUnlockSkillList = 4,
+    kVnUnlockSkillBalance = 5,
+    kVnUnlockSkillCost = 6,
+    kVnUnlockSkillHelp = 7,
+    kVnUnlockSkillFirstProfession = 8,  // 8..17
+    kVnUnlockSkillLastProfession = 17,
+};
+// The unlock sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnUnlockSkillSoundFile = 0;
+// Below this height left for the list the summary is hidden.
+inline constexpr float kVnUnlockSkillListMinimum = 250.0f;
+uintptr_t VnUnlockSkillProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The profession of a button child 8..17.
+uint32_t VnUnlockSkillProfession(uint32_t childId);
+// The points a skill costs (3000 with bit 0x4 of its record's state word,
+// else 1000) and their unlock kind (3, else 2).
+uint32_t VnUnlockSkillCostOf(uint32_t skill, uint32_t *kind);

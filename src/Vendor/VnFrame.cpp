@@ -38,7 +38,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnTradeSellProc, 1056},  // 13 trader sell
     {nullptr, 36206},    // 14 unlock hero
     {nullptr, 1071},     // 15 unlock item
-    {nullptr, 1077},     // 16 unlock skill
+    {VnUnlockSkillProc, 1077},  // 16 unlock skill
 };
 
 void VnFrame::OnInitialize() {
