@@ -517,3 +517,74 @@ uint32_t VnUnlockSkillProfession(uint32_t childId);
 // The points a skill costs (3000 with bit 0x4 of its record's state word,
 // else 1000) and their unlock kind (3, else 2).
 uint32_t VnUnlockSkillCostOf(uint32_t skill, uint32_t *kind);
+
+// ---------------------------------------------------------------------------
+// The item unlock page (kind 15): upgrade components of an item type,
+// grouped by profession, unlocked for the account with reward points.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockItemSummary = 0,
+    kVnUnlockItemBtnUnlock = 1,
+    kVnUnlockItemBtnExit = 2,
+    kVnUnlockItemDialog = 3,
+    kVnUnlockItemDetail = 4,
+    kVnUnlockItemGroups = 5,
+    kVnUnlockItemBalance = 6,
+    kVnUnlockItemCost = 7,
+    kVnUnlockItemHelp = 8,
+    kVnUnlockItemFirstType = 9,  // 9..20
+    kVnUnlockItemLastType = 20,
+};
+// The group of the items with a point modifier: no header, row 0.
+inline constexpr uint32_t kVnUnlockItemPointGroup = 11;
+// Below this height left for the groups the summary, then the detail, hide.
+inline constexpr float kVnUnlockItemListMinimum = 60.0f;
+// The entry's "TxtTag" (the owned mark).
+inline constexpr uint32_t kVnUnlockItemTag = 4;
+// The unlock sound and the type buttons' art: the data archive's files are
+// not known, and 0 plays or draws none.
+inline constexpr uint32_t kVnUnlockItemSoundFile = 0;
+inline constexpr uint32_t kVnUnlockItemTypeIconFile = 0, kVnUnlockItemTypeChosenFile = 0,
+                          kVnUnlockItemTypeHoverFile = 0;
+uintptr_t VnUnlockItemProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The type button: a 32 x 32 radio button of one item type (46: none).
+enum VnUnlockItemTypeMsg : uint32_t {
+    kVnUnlockItemTypeMsgGet = 81,  // out: uint32_t *
+    kVnUnlockItemTypeMsgSet = 82,
+};
+VD_UI_PAYLOAD(kVnUnlockItemTypeMsgGet, UiNoData)
+VD_UI_PAYLOAD(kVnUnlockItemTypeMsgSet, uint32_t)
+uintptr_t VnUnlockItemTypeButton(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t VnUnlockItemTypeButtonGet(HFrame button);
+// The type of a button child 9..20.
+uint32_t VnUnlockItemTypeOf(uint32_t childId);
+// The icon cell of a type, held or not; 24 for a type without one.
+uint32_t VnUnlockItemTypeCell(uint32_t type, uint32_t held);
+// The type's tip text into the array; 0 when there is none.
+uint32_t VnUnlockItemTypeTip(TextWords *array, uint32_t type);
+// The text of an item kind (type, flags), 100298 for none: the game view's
+// kind names, which the program hands the vendor window; none until then.
+using VnItemKindTextFn = uint32_t (*)(uint32_t itemType, uint32_t itemFlags);
+void VnSetItemKindText(VnItemKindTextFn fn);
+// The point kind of an upgrade component's unlock: 0 or 1 by its point
+// modifier, 4 (no cost shown) for any other item or modifier.
+uint32_t VnUnlockItemPointKind(uint32_t item);
+
+// The groups of the page: one profession's items (or the point items).
+enum VnUnlockItemGroupMsg : uint32_t {
+    kVnUnlockItemGroupMsgDeselect = 70,
+    kVnUnlockItemGroupMsgAdd = 72,       // const uint32_t *: the item
+    kVnUnlockItemGroupMsgSelected = 74,  // out: uint32_t *, 0 for none
+};
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgAdd, const uint32_t *)
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgSelected, UiNoData)
+// Its notifications: an item selected (7, then 10 with the item), an item
+// double pressed (8), the selection cleared (9).
+inline constexpr uint32_t kVnGroupNotifyWanted = 7, kVnGroupNotifyActivated = 8, kVnGroupNotifyCleared = 9,
+                          kVnGroupNotifyItem = 10;
+// Its children: the header (not in group 11) and the list.
+enum : uint32_t { kVnUnlockItemGroupHeader = 0, kVnUnlockItemGroupList = 1 };
+uintptr_t VnUnlockItemGroup(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockItemEntry(const FrameMsg *msg, uintptr_t value, void *out);

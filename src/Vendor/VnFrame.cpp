@@ -37,7 +37,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnTradeBuyProc, 1049},   // 12 trader buy
     {VnTradeSellProc, 1056},  // 13 trader sell
     {nullptr, 36206},    // 14 unlock hero
-    {nullptr, 1071},     // 15 unlock item
+    {VnUnlockItemProc, 1071},  // 15 unlock item
     {VnUnlockSkillProc, 1077},  // 16 unlock skill
 };
 
