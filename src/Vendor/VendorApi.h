@@ -588,3 +588,68 @@ inline constexpr uint32_t kVnGroupNotifyWanted = 7, kVnGroupNotifyActivated = 8,
 enum : uint32_t { kVnUnlockItemGroupHeader = 0, kVnUnlockItemGroupList = 1 };
 uintptr_t VnUnlockItemGroup(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnUnlockItemEntry(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The hero unlock list: the heroes on offer as rows (name, profession, the
+// price or the unlocked mark) under a detail view of the selected hero.
+// ---------------------------------------------------------------------------
+// A hero's summary as a row keeps it.
+struct VnHeroSummary {
+    uint32_t hero, profession, model, appearance, price, flags;
+};
+inline constexpr uint32_t kVnHeroUnlocked = 0x2;  // the flags' bit of a hero the account owns
+enum VnHeroListMsg : uint32_t {
+    kVnHeroListMsgAdd = 70,      // const uint32_t *: an offer row's 30 words
+    kVnHeroListMsgSummary = 71,  // the hero (row id); out: VnHeroSummary *
+    kVnHeroListMsgUnlocked = 72,  // the hero
+};
+VD_UI_PAYLOAD(kVnHeroListMsgAdd, const uint32_t *)
+VD_UI_PAYLOAD(kVnHeroListMsgSummary, uint32_t)
+VD_UI_PAYLOAD(kVnHeroListMsgUnlocked, uint32_t)
+// Its notifications: the selected hero (7, data the hero or 0) and a row
+// double pressed (6).
+inline constexpr uint32_t kVnHeroNotifySelected = 7, kVnHeroNotifyActivated = 6;
+enum : uint32_t { kVnHeroListDetail = 0, kVnHeroListView = 1 };
+// An entry's children and messages.
+enum : uint32_t { kVnHeroEntryName = 0, kVnHeroEntryPrice = 2, kVnHeroEntrySelection = 3 };
+enum VnHeroEntryMsg : uint32_t {
+    kVnHeroEntryMsgDeselect = 70,
+    kVnHeroEntryMsgSelect = 71,
+    kVnHeroEntryMsgSummary = 72,  // out: VnHeroSummary *
+    kVnHeroEntryMsgUnlocked = 73,
+};
+VD_UI_PAYLOAD(kVnHeroEntryMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgSelect, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgSummary, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgUnlocked, UiNoData)
+// The detail's children and messages.
+enum : uint32_t { kVnHeroDetailDoll = 0, kVnHeroDetailName = 1, kVnHeroDetailProfession = 2, kVnHeroDetailDesc = 3 };
+enum VnHeroDetailMsg : uint32_t {
+    kVnHeroDetailMsgClear = 70,
+    kVnHeroDetailMsgShow = 71,  // const VnHeroSummary *
+};
+VD_UI_PAYLOAD(kVnHeroDetailMsgClear, UiNoData)
+VD_UI_PAYLOAD(kVnHeroDetailMsgShow, const VnHeroSummary *)
+inline constexpr float kVnHeroDollWidth = 96.0f, kVnHeroDetailMaxHeight = 150.0f;
+inline constexpr uint32_t kVnHeroGrey = 0xFFA0A0A0, kVnHeroLight = 0xFFF0F0F0;
+uintptr_t VnUnlockHeroList(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockHeroEntry(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockHeroDetail(const FrameMsg *msg, uintptr_t value, void *out);
+// The composite the doll holds (it stands in for the game windows' agent
+// doll until that exists: it keeps the model but does not draw it).
+uintptr_t VnHeroDoll(const FrameMsg *msg, uintptr_t value, void *out);
+enum VnHeroDollMsg : uint32_t { kVnHeroDollMsgComposite = 74 };
+
+// ---------------------------------------------------------------------------
+// The hero unlock page (kind 14): heroes unlocked for reward points.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockHeroHelp = 0,
+    kVnUnlockHeroPoints = 1,
+    kVnUnlockHeroPrice = 2,
+    kVnUnlockHeroList = 3,
+    kVnUnlockHeroBtnUnlock = 4,
+    kVnUnlockHeroBtnExit = 5,
+    kVnUnlockHeroDialog = 6,
+};
+uintptr_t VnUnlockHeroProc(const FrameMsg *msg, uintptr_t value, void *out);

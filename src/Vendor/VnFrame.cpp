@@ -36,7 +36,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnSellProc, 1045},  // 11 sell to a merchant
     {VnTradeBuyProc, 1049},   // 12 trader buy
     {VnTradeSellProc, 1056},  // 13 trader sell
-    {nullptr, 36206},    // 14 unlock hero
+    {VnUnlockHeroProc, 36206},  // 14 unlock hero
     {VnUnlockItemProc, 1071},  // 15 unlock item
     {VnUnlockSkillProc, 1077},  // 16 unlock skill
 };
