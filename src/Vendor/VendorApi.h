@@ -256,3 +256,30 @@ uintptr_t VnBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A product outside what the rounding takes (negative, not finite, above
 // 4,194,303) makes the good unbuyable: *valid is 0 and the price 0.
 uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid);
+
+// ---------------------------------------------------------------------------
+// The element cache: while a craft page is open, the crafting materials
+// (item type 11) the player carries, by material kind (item modifier 592,
+// 0..40): each kind's total and its stacks in ascending quantity, a new
+// stack after those of its own quantity. One cache at most; every function
+// but Create and Destroy needs it.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnElementKinds = 41;
+
+// Makes the cache from every item the player carries.
+void VnElementCacheCreate();
+// Nothing without a cache.
+void VnElementCacheDestroy();
+uint32_t VnElementCacheExists();
+// REQUIRES: kind <= 40.
+uint32_t VnElementCacheGetTotal(uint32_t kind);
+// The kind's stacks, smallest first: start with *cursor 0; each call gives
+// one stack's item and moves the cursor on, to -1 after the last (or at
+// once for an empty kind); a cursor of -1 gives 0.
+uint32_t VnElementCacheNext(uint32_t kind, int32_t *cursor);
+// 1 when the item is a material and was added.
+uint32_t VnElementCacheAddItem(uint32_t item);
+// 1 when a cached material of flag bit 0x4 changed quantity and moved.
+uint32_t VnElementCacheUpdateItem(uint32_t item);
+// 1 when the item was cached and left.
+uint32_t VnElementCacheRemoveItem(uint32_t item);

@@ -122,6 +122,53 @@ protected:
         ASSERT_NE(item, nullptr);
         ItCliItemSetDetails(item, 0, 1, TextEncodeId(70000 + id), nullptr, 0);
     }
+    // An item as the item client keeps it after the server described it:
+    // its type, material kind (modifier 592; none when above 1023), stack
+    // quantity, flag word, key, and extra id (none at 1498) with its byte.
+    struct Stack {
+        uint32_t id, type = 0, kind = 1024, quantity = 1, flags = 0, key = 0, extraId = 1498, extraByte = 0;
+    };
+    static void MakeStack(const Stack &s) {
+        uint32_t existed = 0;
+        const uint32_t extra = s.extraId == 1498 ? 0 : s.extraId + 1;
+        ItCliItem *item = ItCliItemCreate({s.id, 100 + s.id, s.type, 0, 0, extra, s.extraByte, s.flags, 1}, nullptr,
+                                          &existed);
+        ASSERT_NE(item, nullptr);
+        const uint32_t code = 592u << 20 | s.kind << 8;
+        ItCliItemSetDetails(item, s.key, s.quantity, TextEncodeId(70000 + s.id), &code, s.kind < 1024 ? 1 : 0);
+    }
+    // Five carried bags of that many slots each; Carry fills them in order.
+    static void CarriedBags(uint32_t slots) {
+        for (uint32_t i = 0; i < 5; ++i)
+            ASSERT_EQ(ItCliInvBagCreate(kVnOwner, 1, i, kVnBagId + i, slots, 0), 1u);
+    }
+    // The first free slot of bag 0, then of bag 1, and so on.
+    static void Carry(uint32_t id) {
+        CArray<uint32_t> slots;
+        for (uint32_t bag = 0; bag < 5; ++bag) {
+            ItCliBagGetItems(bag, &slots);
+            for (uint32_t slot = 0; slot < slots.count; ++slot)
+                if (!slots.data[slot]) {
+                    ASSERT_EQ(ItCliInvPlace(kVnOwner, id, kVnBagId + bag, slot), 1u);
+                    return;
+                }
+        }
+        FAIL() << "the carried bags are full";
+    }
+    static void MakeCarried(const Stack &s) {
+        MakeStack(s);
+        Carry(s.id);
+    }
+    // A carried item's quantity as the server changes it.
+    static void SetQuantity(uint32_t id, uint32_t quantity) {
+        ItCliItem *item = ItCliItemFind(id);
+        ASSERT_NE(item, nullptr);
+        item->quantity = quantity;
+        ItCliItemChanged(item);
+    }
+    static void Drop(uint32_t id) { ASSERT_EQ(ItCliInvTakeOut(kVnOwner, id), 1u); }
+    static constexpr uint32_t kVnBagId = 200;
+
     // The carried gold, told to the frames as the item client tells it.
     static void SetGold(uint32_t gold) {
         const uint32_t now = ItCliGetGoldCharacter();

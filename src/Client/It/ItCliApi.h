@@ -132,6 +132,8 @@ uint32_t ItCliAgentGetEquippedItem(uint32_t owner, uint32_t slot, uint32_t *show
 // The owner's items of the carried bags, then of the equipment, at most
 // maximum of them.
 void ItCliAgentGetItems(uint32_t owner, uint32_t maximum, uint32_t *ids, uint32_t *count);
+// How many items ItCliAgentGetItems lists for the owner without a maximum.
+uint32_t ItCliAgentCountItems(uint32_t owner);
 
 // ---------------------------------------------------------------------------
 // Registration, the item unit's requests and salvage and upgrade answers
