@@ -94,7 +94,7 @@ void BM_VnBuyPage(benchmark::State &state) {
         const std::string ascii = "good " + std::to_string(id);
         texts.emplace_back(ascii.begin(), ascii.end());
     }
-    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1}, std::bit_cast<uint32_t>(1.5f), kGoods,
+    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1, sizeof(ChCliDialogValueListStep)}, std::bit_cast<uint32_t>(1.5f), kGoods,
                                           goods.data()};
     for (auto _ : state)
         BuyPage(record);

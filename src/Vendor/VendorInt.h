@@ -20,3 +20,14 @@ void VnListPlayerItems(CArray<uint32_t> *out);
 // The entries the element cache holds, released ones and the sentinel
 // included: what tells a reused entry from a new one.
 uint32_t VnElementCacheEntryCount();
+
+void VnLogShortRecord(uint32_t kind, uint32_t size);
+// A page's record as the step shape it reads, or null (logged) when the
+// server sent the page's kind in a shorter record.
+template <typename Step>
+const Step *VnPageStep(const VnPageOpenRecord *record) {
+    const Step *step = ChCliDialogStepAs<Step>(record);
+    if (record && !step)
+        VnLogShortRecord(record->kind, record->size);
+    return step;
+}

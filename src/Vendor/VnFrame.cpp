@@ -5,7 +5,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/LogRate.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
-#include "Vendor/VendorApi.h"
+#include "Vendor/VendorInt.h"
 
 namespace {
 
@@ -108,4 +108,8 @@ void VnFrame::OnNotifyChild(FrNotifyRecord &n) {
 uint32_t VnBagPrefFlag(uint32_t bag) {
     static constexpr uint32_t kFlags[] = {61, 62, 63, 64, 79};
     return bag < sizeof kFlags / sizeof kFlags[0] ? kFlags[bag] : 93;
+}
+
+void VnLogShortRecord(uint32_t kind, uint32_t size) {
+    LogRateLimited(1, __FILE__, __LINE__, "Vendor: page kind %u in a record of %u bytes, listed empty", kind, size);
 }

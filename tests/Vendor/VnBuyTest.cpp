@@ -212,12 +212,19 @@ TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     // Past the table: the record as the character client would post it.
     LogCapture log;
     const uint32_t entries[1] = {40};
-    const ChCliDialogValueListStep far{{17, kVendorAgent, 0, 0}, Bits(1.0f), 1, entries};
+    const ChCliDialogValueListStep far{{17, kVendorAgent, 0, 0, sizeof(ChCliDialogValueListStep)}, Bits(1.0f), 1, entries};
     FrSendMsg(opener.window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(&far.head), nullptr);
     EXPECT_NE(log.Take().find("Vendor: page kind 17 refused"), std::string::npos);
     EXPECT_EQ(CtlInstanceOf<VnFrame>(opener.window)->pageCount, 1u);
     EXPECT_EQ(FrIsVisible(FrGetChild(Pages(), ~0)), 0u) << "still one page without a tab strip";
     EXPECT_NE(Page(0), 0);
+    // The buy page's kind in the server's shortest step: a page without
+    // goods, never a read past the record.
+    Serve(GamePeerRecord(0xc4).U32(kVnPageBuy).U32(0));
+    Frame();
+    EXPECT_NE(log.Take().find("Vendor: page kind 1 in a record of 20 bytes"), std::string::npos);
+    ASSERT_NE(Page(1), 0);
+    EXPECT_TRUE(VnRowIds(List(1)).empty());
 }
 
 TEST_F(VnBuyTest, PricesAndLimitsByGoldFactorAndStacking) {

@@ -17,11 +17,23 @@
 #include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
 #include "Platform/PlatWindow.h"
 #include "Ui/Controls/UiSkinEntryFixture.h"
 #include "Vendor/VendorApi.h"
+
+// A frame list's row ids, first to last.
+inline std::vector<uint32_t> VnRowIds(HFrame list) {
+    std::vector<uint32_t> ids;
+    HFrame row = 0;
+    uint32_t id = 0;
+    for (CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &row, &id); row;
+         CtlFrameListGetRowRelative(list, kCtlRowNext, id, &row, &id))
+        ids.push_back(id);
+    return ids;
+}
 
 struct VnHeard {
     uint32_t childId, code;
