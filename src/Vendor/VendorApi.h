@@ -283,3 +283,58 @@ uint32_t VnElementCacheAddItem(uint32_t item);
 uint32_t VnElementCacheUpdateItem(uint32_t item);
 // 1 when the item was cached and left.
 uint32_t VnElementCacheRemoveItem(uint32_t item);
+
+// ---------------------------------------------------------------------------
+// The craft page (kind 3): the crafter's items with their formulas' gold,
+// skill points and materials; the selected item in the detail entry with a
+// quantity the carried gold, points and materials limit; the craft hands
+// over the smallest material stacks first. The page keeps the element
+// cache while it exists.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCraftBtnCraft = 0,
+    kVnCraftBtnExit = 1,
+    kVnCraftList = 2,
+    kVnCraftGoldInv = 3,
+    kVnCraftDetail = 4,
+    kVnCraftHelp = 5,
+    kVnCraftGoldText = 6,
+    kVnCraftDialog = 7,
+};
+// Children of a craft entry beside the item entry's; of its formula row,
+// the cells 0..3; of a cell, the needed count (detail only) and the icon;
+// of the points cost, its text and picture.
+enum : uint32_t { kVnCraftItemFormula = 4, kVnCraftItemGold = 5, kVnCraftItemQuantity = 6, kVnCraftItemPoints = 7 };
+enum : uint32_t { kVnCraftCellCount = 0, kVnCraftCellIcon = 1 };
+enum : uint32_t { kVnCraftPointsText = 0, kVnCraftPointsImage = 1 };
+// The entry's messages: the chosen quantity (out: uint32_t *), and a
+// material kind whose stock changed (41: any).
+enum VnCraftItemMsg : uint32_t { kVnCraftItemMsgQuantity = 77, kVnCraftItemMsgMaterial = 78 };
+VD_UI_PAYLOAD(kVnCraftItemMsgQuantity, UiNoData)
+VD_UI_PAYLOAD(kVnCraftItemMsgMaterial, uint32_t)
+inline constexpr uint32_t kVnCraftAnyMaterial = 41;
+// The detail entry's notification: whether one can be made (data 0 or 1).
+inline constexpr uint32_t kVnCraftNotifyCraftable = 9;
+// The interface sound of a craft or collection the server completed.
+inline constexpr uint32_t kVnDoneSoundFile = 144760;
+// Material stacks one transaction hands over at most.
+inline constexpr uint32_t kVnCraftMaxStacks = 16;
+
+uintptr_t VnCraftProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The icon cell of a material kind in the shared material image list; 41
+// (no icon) for kinds past 40.
+uint32_t VnCraftMaterialIcon(uint32_t kind);
+
+// How many of an item the player can make by its formula with this
+// multiplier, the carried gold, skill points and the element cache's
+// stock, before the per-item caps; 0 for an item the server sent without
+// a formula or with a multiplier that makes a material free.
+uint32_t VnCraftMaximum(uint32_t formula, uint32_t multiplier);
+// The most that can be asked for at once: 1 for an item of flag bit 0x4,
+// else the maximum capped at 250 (stackable) or 10.
+uint32_t VnCraftLimit(uint32_t item);
+// The stacks that craft quantity of the item: smallest first per material
+// until each need is met; *gold the gold it costs. May hold more than
+// kVnCraftMaxStacks.
+void VnCraftGather(uint32_t item, uint32_t quantity, CArray<uint32_t> *stacks, uint32_t *gold);

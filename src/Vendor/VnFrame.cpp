@@ -25,7 +25,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 58765},    // 0 account name change
     {VnBuyProc, 964},    // 1 buy from a merchant
     {nullptr, 968},      // 2 collector
-    {nullptr, 972},      // 3 crafter
+    {VnCraftProc, 972},  // 3 crafter
     {nullptr, 977},      // 4 customize
     {nullptr, 980},      // 5 guild add service
     {nullptr, 1008},     // 6 guild faction

@@ -18,44 +18,12 @@
 
 namespace {
 
-constexpr uint32_t kVendorAgent = 0x99;
-constexpr uint32_t kWindowId = 72;
-constexpr FrPoint kWindowAt{100, 80};
-constexpr FrSize kWindowSize{420, 540};
 
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
-
-// The game view's part: the vendor window 72 made for a vendor's first
-// page, replaced when a new vendor's first page comes, and handed every
-// record.
-struct Opener {
-    HFrame host = 0;
-    HFrame window = 0;
-    uint32_t records = 0;
-    static inline Opener *current = nullptr;
-
-    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id == UI_MSG_NPC_DIALOG && current)
-            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
-        return FrDefProc(msg, value, out);
-    }
-    void Open(const VnPageOpenRecord *record) {
-        ++records;
-        if (window && record->pending) {
-            FrDestroy(window);
-            window = 0;
-        }
-        if (!FrIsValid(window)) {
-            window = FrCreate(host, 0, kWindowId, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
-            FrSetRect(window, &kWindowAt, &kWindowSize);
-        }
-        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
-    }
-};
 
 class VnBuyTest : public VnFixture {
 protected:
@@ -64,13 +32,10 @@ protected:
         if (HasFatalFailure())
             return;
         Own();
-        opener.host = host;
-        Opener::current = &opener;
-        listener = FrCreate(host, 0, 60, Opener::Proc, 0, nullptr);
-        FrRegisterMsg(listener, UI_MSG_NPC_DIALOG);
+        opener.Listen(host);
     }
     void TearDown() override {
-        Opener::current = nullptr;
+        VnOpener::current = nullptr;
         VnFixture::TearDown();
     }
 
@@ -78,7 +43,7 @@ protected:
     // buy page of these goods at this factor.
     void ServeBuyPage(const std::vector<uint32_t> &goods, float f, bool newVendor = true, uint32_t kind = 1) {
         if (newVendor)
-            Serve(GamePeerRecord(0xc5).U32(kVendorAgent));
+            Serve(GamePeerRecord(0xc5).U32(kVnVendorAgent));
         Serve(GamePeerRecord(0x84).Array4(goods, 16));
         Serve(GamePeerRecord(0xcb).U32(kind).U32(Bits(f)));
         Frame();
@@ -90,17 +55,7 @@ protected:
     HFrame List(int32_t page = 0) const { return CtlViewGetContent(Child(kVnBuyList, page)); }
     HFrame Detail() const { return Child(kVnBuyDetail); }
     HFrame Quantity() const { return FrGetChild(Detail(), kVnBuyItemQuantity); }
-    void ClickRow(uint32_t good) {
-        float r[4] = {};
-        CtlFrameListGetRowRect(List(), good, r);
-        ASSERT_GT(r[2], r[0]) << "row " << good << " laid out";
-        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-    }
-    static std::u16string Text(HFrame text) {
-        CArray<char16_t> out;
-        CtlTextGetRawText(text, &out);
-        return std::u16string(out.data, out.count ? out.count - 1 : 0);
-    }
+    void ClickRow(uint32_t good) { VnFixture::ClickRow(List(), good); }
     static std::u16string Money(uint32_t amount) { return ItemFormatMoney(amount, 1); }
     // The quantity's maximum: the value a large one clamps to.
     uint32_t MaximumByTyping() {
@@ -152,8 +107,7 @@ protected:
         return words;
     }
 
-    Opener opener;
-    HFrame listener = 0;
+    VnOpener opener;
 };
 
 TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
@@ -204,7 +158,7 @@ TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
 TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     MakeItem(40, 10);
     ServeBuyPage({40}, 1.0f);
-    for (uint32_t kind : {7u, 3u}) {
+    for (uint32_t kind : {7u, 5u}) {
         LogCapture log;
         ServeBuyPage({40}, 1.0f, false, kind);
         EXPECT_NE(log.Take().find("Vendor: page kind " + std::to_string(kind) + " refused"), std::string::npos);
@@ -212,7 +166,7 @@ TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     // Past the table: the record as the character client would post it.
     LogCapture log;
     const uint32_t entries[1] = {40};
-    const ChCliDialogValueListStep far{{17, kVendorAgent, 0, 0, sizeof(ChCliDialogValueListStep)}, Bits(1.0f), 1, entries};
+    const ChCliDialogValueListStep far{{17, kVnVendorAgent, 0, 0, sizeof(ChCliDialogValueListStep)}, Bits(1.0f), 1, entries};
     FrSendMsg(opener.window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(&far.head), nullptr);
     EXPECT_NE(log.Take().find("Vendor: page kind 17 refused"), std::string::npos);
     EXPECT_EQ(CtlInstanceOf<VnFrame>(opener.window)->pageCount, 1u);

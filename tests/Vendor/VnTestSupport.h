@@ -9,14 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
@@ -35,12 +41,75 @@ inline std::vector<uint32_t> VnRowIds(HFrame list) {
     return ids;
 }
 
+// The game view's part: the vendor window 72 made for a vendor's first
+// page, replaced when a new vendor's first page comes, and handed every
+// record.
+struct VnOpener {
+    HFrame host = 0;
+    HFrame window = 0;
+    HFrame listener = 0;
+    uint32_t records = 0;
+    static inline VnOpener *current = nullptr;
+
+    void Listen(HFrame parent) {
+        host = parent;
+        current = this;
+        listener = FrCreate(host, 0, 60, Proc, 0, nullptr);
+        FrRegisterMsg(listener, UI_MSG_NPC_DIALOG);
+    }
+    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == UI_MSG_NPC_DIALOG && current)
+            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
+        return FrDefProc(msg, value, out);
+    }
+    void Open(const VnPageOpenRecord *record) {
+        static constexpr FrPoint kAt{100, 80};
+        static constexpr FrSize kSize{420, 540};
+        ++records;
+        if (window && record->pending) {
+            FrDestroy(window);
+            window = 0;
+        }
+        if (!FrIsValid(window)) {
+            window = FrCreate(host, 0, 72, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
+            FrSetRect(window, &kAt, &kSize);
+        }
+        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
+    }
+    HFrame Page(int32_t id = 0) const { return FrGetChild(FrGetChild(window, 0), id); }
+};
+
+// A vendor transaction (client message 83) as the game server reads it.
+struct VnDeal {
+    uint32_t kind, goldGiven;
+    std::vector<uint32_t> given, givenQuantities;
+    uint32_t goldReceived;
+    std::vector<uint32_t> received, receivedQuantities;
+    bool operator==(const VnDeal &) const = default;
+};
+inline void PrintTo(const VnDeal &d, std::ostream *os) {
+    auto list = [&](const std::vector<uint32_t> &v) {
+        *os << "{";
+        for (uint32_t x : v)
+            *os << " " << x;
+        *os << " }";
+    };
+    *os << "kind " << d.kind << " gold " << d.goldGiven << " given ";
+    list(d.given);
+    list(d.givenQuantities);
+    *os << " gold received " << d.goldReceived << " received ";
+    list(d.received);
+    list(d.receivedQuantities);
+}
+
 struct VnHeard {
     uint32_t childId, code;
     uintptr_t data;
     bool operator==(const VnHeard &) const = default;
 };
 
+// The vendor the loopback server announces.
+inline constexpr uint32_t kVnVendorAgent = 0x99;
 // What the player's own inventory is owned by.
 inline constexpr uint32_t kVnOwner = 10;
 
@@ -181,6 +250,14 @@ protected:
     static void Drop(uint32_t id) { ASSERT_EQ(ItCliInvTakeOut(kVnOwner, id), 1u); }
     static constexpr uint32_t kVnBagId = 200;
 
+    // The skill points (counter 13), published and announced at once.
+    static void SetPoints(uint32_t points) {
+        AvHoldDeferredForTest(0);
+        const uint32_t now = ChCliGetPoints(13);
+        if (points != now)
+            ChCliOnMsgef(13, points - now);
+        ASSERT_EQ(ChCliGetPoints(13), points);
+    }
     // The carried gold, told to the frames as the item client tells it.
     static void SetGold(uint32_t gold) {
         const uint32_t now = ItCliGetGoldCharacter();
@@ -213,6 +290,63 @@ protected:
         ASSERT_FALSE(wire.empty()) << std::hex << code;
         CharMsgRegisterChannel();
         ASSERT_EQ(GamePeerDeliver(wire), 1) << std::hex << code;
+    }
+
+    // The transactions sent since the last call, each passed through the
+    // game server's reading of client message 83.
+    std::vector<VnDeal> Deals() {
+        std::vector<VnDeal> out;
+        for (const std::vector<uint32_t> &words : sent) {
+            if (words.size() != 48 || words[0] != 83) {
+                ADD_FAILURE() << "not a transaction: message " << (words.empty() ? 0 : words[0]);
+                continue;
+            }
+            std::vector<uint8_t> bytes(words.size() * 4);
+            std::memcpy(bytes.data(), words.data(), bytes.size());
+            const GamePeerLayout *layout = GamePeerCharLayout(true, 83);
+            const std::vector<uint8_t> wire = layout->Encode(bytes);
+            std::vector<uint8_t> back;
+            size_t used = 0;
+            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back));
+            EXPECT_EQ(back, bytes);
+            auto list = [&](uint32_t at) {
+                return std::vector<uint32_t>(words.begin() + at + 1, words.begin() + at + 1 + std::min(words[at], 16u));
+            };
+            auto quantities = [&](uint32_t at) {
+                std::vector<uint32_t> q;
+                for (uint32_t i = 0; i < std::min(words[at], 16u); ++i)
+                    q.push_back(bytes[(at + 1) * 4 + i]);
+                return q;
+            };
+            out.push_back({words[1], words[2], list(3), quantities(20), words[25], list(26), quantities(43)});
+        }
+        sent.clear();
+        return out;
+    }
+    // A message dialog's text (child 1 of its box holds it).
+    static std::u16string DialogText(HFrame dialog) {
+        const HFrame text = CtlViewGetContent(FrGetChild(FrGetChild(dialog, 0), 1));
+        CArray<char16_t> shown;
+        CtlTextMlGetRawText(text, &shown);
+        return std::u16string(shown.data, shown.count ? shown.count - 1 : 0);
+    }
+    static std::u16string Text(HFrame text) {
+        CArray<char16_t> out;
+        CtlTextGetRawText(text, &out);
+        return std::u16string(out.data, out.count ? out.count - 1 : 0);
+    }
+    void ClickRow(HFrame list, uint32_t id) {
+        float r[4] = {};
+        CtlFrameListGetRowRect(list, id, r);
+        ASSERT_GT(r[2], r[0]) << "row " << id << " laid out";
+        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    }
+    void DoubleClickRow(HFrame list, uint32_t id) {
+        ClickRow(list, id);
+        float r[4] = {};
+        CtlFrameListGetRowRect(list, id, r);
+        Mouse(kWmLButtonDblClk, 1, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+        Release((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     }
 
     HFrame host = 0;
