@@ -338,3 +338,23 @@ uint32_t VnCraftLimit(uint32_t item);
 // until each need is met; *gold the gold it costs. May hold more than
 // kVnCraftMaxStacks.
 void VnCraftGather(uint32_t item, uint32_t quantity, CArray<uint32_t> *stacks, uint32_t *gold);
+
+// ---------------------------------------------------------------------------
+// The collect page (kind 2): a collector's rewards for a number of items of
+// one collect key, handed over from the smallest stacks first; or rewards
+// for nothing when the collector wants no item. The page lays its children
+// out itself.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCollectWanted = 0,
+    kVnCollectShortfall = 1,
+    kVnCollectWords = 2,
+    kVnCollectImage = 3,
+    kVnCollectList = 4,
+    kVnCollectReward = 5,
+    kVnCollectBtnCollect = 6,
+    kVnCollectBtnExit = 7,
+    kVnCollectDialog = 8,
+};
+
+uintptr_t VnCollectProc(const FrameMsg *msg, uintptr_t value, void *out);

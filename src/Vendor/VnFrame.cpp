@@ -24,7 +24,7 @@ constexpr uint32_t kPagesNotifyPage = 7;
 const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 58765},    // 0 account name change
     {VnBuyProc, 964},    // 1 buy from a merchant
-    {nullptr, 968},      // 2 collector
+    {VnCollectProc, 968},  // 2 collector
     {VnCraftProc, 972},  // 3 crafter
     {nullptr, 977},      // 4 customize
     {nullptr, 980},      // 5 guild add service

@@ -79,7 +79,8 @@ struct VnOpener {
     HFrame Page(int32_t id = 0) const { return FrGetChild(FrGetChild(window, 0), id); }
 };
 
-// A vendor transaction (client message 83) as the game server reads it.
+// A vendor transaction (client message 80 or 83) as the game server reads
+// it.
 struct VnDeal {
     uint32_t kind, goldGiven;
     std::vector<uint32_t> given, givenQuantities;
@@ -293,17 +294,19 @@ protected:
     }
 
     // The transactions sent since the last call, each passed through the
-    // game server's reading of client message 83.
+    // game server's reading of its message.
     std::vector<VnDeal> Deals() {
         std::vector<VnDeal> out;
         for (const std::vector<uint32_t> &words : sent) {
-            if (words.size() != 48 || words[0] != 83) {
+            // 80 without quantities, 83 with them.
+            const bool counted = !words.empty() && words[0] == 83;
+            if (!(counted ? words.size() == 48 : words.size() == 38 && words[0] == 80)) {
                 ADD_FAILURE() << "not a transaction: message " << (words.empty() ? 0 : words[0]);
                 continue;
             }
             std::vector<uint8_t> bytes(words.size() * 4);
             std::memcpy(bytes.data(), words.data(), bytes.size());
-            const GamePeerLayout *layout = GamePeerCharLayout(true, 83);
+            const GamePeerLayout *layout = GamePeerCharLayout(true, words[0]);
             const std::vector<uint8_t> wire = layout->Encode(bytes);
             std::vector<uint8_t> back;
             size_t used = 0;
@@ -318,7 +321,10 @@ protected:
                     q.push_back(bytes[(at + 1) * 4 + i]);
                 return q;
             };
-            out.push_back({words[1], words[2], list(3), quantities(20), words[25], list(26), quantities(43)});
+            if (counted)
+                out.push_back({words[1], words[2], list(3), quantities(20), words[25], list(26), quantities(43)});
+            else
+                out.push_back({words[1], words[2], list(3), {}, words[20], list(21), {}});
         }
         sent.clear();
         return out;
