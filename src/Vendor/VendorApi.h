@@ -358,3 +358,30 @@ enum : uint32_t {
 };
 
 uintptr_t VnCollectProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The name change page (kind 0): which of the account's character names the
+// account is known by, typed again to confirm.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnAcctNameChars = 20;  // the terminator included
+enum : uint32_t {
+    kVnAcctNameTitle = 0,
+    kVnAcctNameList = 1,
+    kVnAcctNameBtnExit = 2,
+    kVnAcctNameBtnSet = 3,
+    kVnAcctNameConfirm = 4,
+    kVnAcctNameDialog = 5,
+};
+// A row's children: the selection, the name and the mark of the one in use.
+enum : uint32_t { kVnAcctNameRowSelection = 0, kVnAcctNameRowText = 1, kVnAcctNameRowCurrent = 2 };
+// The confirmation's children and its notifications.
+enum : uint32_t {
+    kVnAcctNameConfirmPrompt = 0,
+    kVnAcctNameConfirmEdit = 1,
+    kVnAcctNameConfirmOk = 2,
+    kVnAcctNameConfirmCancel = 3,
+};
+inline constexpr uint32_t kVnAcctNameNotifyConfirmed = 6;
+inline constexpr uint32_t kVnAcctNameNotifyCancelled = 7;
+
+uintptr_t VnAcctNameSetProc(const FrameMsg *msg, uintptr_t value, void *out);

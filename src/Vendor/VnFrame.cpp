@@ -22,7 +22,7 @@ constexpr uint32_t kPagesNotifyPage = 7;
 // Indexed by the kind the server sends. A row whose page is not built yet
 // has no procedure, and AddPage refuses it as it refuses kind 7.
 const VnPageRow VnPageDef[kVnPageKindCount] = {
-    {nullptr, 58765},    // 0 account name change
+    {VnAcctNameSetProc, 58765},  // 0 account name change
     {VnBuyProc, 964},    // 1 buy from a merchant
     {VnCollectProc, 968},  // 2 collector
     {VnCraftProc, 972},  // 3 crafter

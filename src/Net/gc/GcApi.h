@@ -456,6 +456,9 @@ uint32_t GcAccountListGetCount(uint16_t id);
 int32_t GcAuthStatus();
 // REQUIRES: out.
 void GcGetAccountName(char16_t *out, uint32_t chars);
+// The character name the account is known by: the security name of the
+// last successful login, empty before one. REQUIRES: out.
+void GcGetSecurityName(char16_t *out, uint32_t chars);
 // REQUIRES: out.
 void GcGetMachineRecord(uint8_t out[16]);
 void GcGetLatencyValue(uint32_t *out);
