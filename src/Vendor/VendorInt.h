@@ -31,3 +31,9 @@ const Step *VnPageStep(const VnPageOpenRecord *record) {
         VnLogShortRecord(record->kind, record->size);
     return step;
 }
+
+// The trader entries' price children: "Gold", and in a list row
+// "TxtGoldLabel", "TxtGoldUnknown" and (the sell page's) "TxtQuantity".
+void VnTradeItemBuild(HFrame entry, bool detail, bool withQuantity);
+// The price shown; a list row shows "TxtGoldUnknown" for 0.
+void VnTradeItemShowPrice(HFrame entry, bool detail, uint32_t price);

@@ -355,6 +355,33 @@ protected:
         Release((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     }
 
+    // The client records of a code sent since the last call, each checked
+    // as the loopback game server encodes and decodes it; the others stay.
+    std::vector<std::vector<uint32_t>> Sent(uint32_t code) {
+        std::vector<std::vector<uint32_t>> out, rest;
+        for (const std::vector<uint32_t> &words : sent) {
+            if (words.empty() || words[0] != code) {
+                rest.push_back(words);
+                continue;
+            }
+            std::vector<uint8_t> bytes(words.size() * 4);
+            std::memcpy(bytes.data(), words.data(), bytes.size());
+            const GamePeerLayout *layout = GamePeerCharLayout(true, code);
+            EXPECT_NE(layout, nullptr) << code;
+            if (!layout)
+                continue;
+            const std::vector<uint8_t> wire = layout->Encode(bytes);
+            EXPECT_FALSE(wire.empty()) << "a record the server reads";
+            std::vector<uint8_t> back;
+            size_t used = 0;
+            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back));
+            EXPECT_EQ(back, bytes);
+            out.push_back(words);
+        }
+        sent = rest;
+        return out;
+    }
+
     HFrame host = 0;
     std::vector<VnHeard> heard;
     std::vector<uint32_t> told;
@@ -363,3 +390,4 @@ protected:
     ChFakeWorld chFake;
     ChCliWorld chWorld{};
 };
+
