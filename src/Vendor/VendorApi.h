@@ -545,3 +545,31 @@ uintptr_t VnTradeBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The profession buttons in the order they are made (index 0..10): the
 // child id, and *profession its profession; 0 past the last.
 uint32_t VnTradeBuyProfessionChild(uint32_t index, uint32_t *profession);
+
+// ---------------------------------------------------------------------------
+// The customize page (kind 4): the player's items that may be bound to the
+// character, the chosen one with the fee, and the customization sent.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCustomizeBtnExit = 0,
+    kVnCustomizeBtnCustomize = 1,
+    kVnCustomizeDetail = 2,
+    kVnCustomizeInventory = 3,
+    kVnCustomizeHelp = 4,
+    kVnCustomizeDialog = 5,
+};
+// An entry's children beside the item entry's: the fee (detail) and the
+// customized mark (list).
+enum : uint32_t { kVnCustomizeItemGold = 4, kVnCustomizeItemCustomized = 5 };
+// The entry's message: the fee.
+enum VnCustomizeItemMsg : uint32_t { kVnCustomizeItemMsgFee = 77 };
+VD_UI_PAYLOAD(kVnCustomizeItemMsgFee, uint32_t)
+// The detail's notification: whether the item can be customized now.
+inline constexpr uint32_t kVnCustomizeNotifyPossible = 9;
+// The interface sound of a customization the server completed: none yet.
+inline constexpr uint32_t kVnCustomizeSoundFile = 0;
+
+uintptr_t VnCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The inventory filter: 1 hides the item (one without flag 0x2000000, one
+// customized already, one in a weapon set).
+uint32_t CustomizeFilter(uint32_t item, uintptr_t);

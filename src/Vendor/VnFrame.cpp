@@ -26,7 +26,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnBuyProc, 964},    // 1 buy from a merchant
     {VnCollectProc, 968},  // 2 collector
     {VnCraftProc, 972},  // 3 crafter
-    {nullptr, 977},      // 4 customize
+    {VnCustomizeProc, 977},  // 4 customize
     {nullptr, 980},      // 5 guild add service
     {nullptr, 1008},     // 6 guild faction
     {nullptr, 100298},   // 7 none
