@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <map>
 #include <random>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliInt.h"
@@ -151,22 +151,6 @@ void Maps(const std::vector<Op> &ops) {
     g_sink += maps.totals[5];
 }
 
-template <class F, class G>
-double Ratio(F product, G reference) {
-    constexpr int kRounds = 9, kRuns = 4;
-    double best[2] = {1e30, 1e30};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRuns; ++i)
-                side ? product() : reference();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best[side] = std::min(best[side], took.count());
-        }
-    }
-    return best[1] / best[0];
-}
-
 void BM_VnElementCache(benchmark::State &state) {
     ItCliModuleRegister();
     ChCliModuleRegister();
@@ -183,7 +167,7 @@ void BM_VnElementCache(benchmark::State &state) {
     const std::vector<Op> ops = MakeOps();
     for (auto _ : state)
         Cache(ops);
-    state.counters["ratio"] = Ratio([&] { Cache(ops); }, [&] { Maps(ops); });
+    state.counters["ratio"] = BenchBestRatio([&] { Cache(ops); }, [&] { Maps(ops); });
     state.counters["ops"] = kOps;
     benchmark::DoNotOptimize(g_sink);
 }
