@@ -44,6 +44,17 @@ uintptr_t StoreSkillListProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreSkillRowProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreSkillHeaderProc(const FrameMsg *msg, uintptr_t value, void *out);
 
+// The details of one product (the catalog page's two views): message 70
+// shows a catalog index. Adding it to the cart tells the owner 6 with the
+// flight's record (its file and the description's place and size).
+enum StoreDetailsMsg : uint32_t { kStoreDetailsShow = 70 };
+VD_UI_PAYLOAD(kStoreDetailsShow, uint32_t)
+inline constexpr uint32_t kStoreDetailsAdded = 6;
+uintptr_t StoreDetailsProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The cart the store window holds (STORE_MSG_GET_CART), null without one.
+StoreCart *StoreAskCart();
+
 #if VD_TEST_BUILD
 // Store messages go to post instead of the frames (null: the frames again).
 void StoreSetPostForTest(void (*post)(uint32_t code, uintptr_t word));
