@@ -55,6 +55,13 @@ uintptr_t StoreDetailsProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The cart the store window holds (STORE_MSG_GET_CART), null without one.
 StoreCart *StoreAskCart();
 
+// The promotion page (the store window's "Promo"); a click on its
+// clickable text tells the window 6 (back to the start page). The
+// underline of a text is pushed on it.
+inline constexpr uint32_t kStorePromoBack = 6;
+uintptr_t StorePromoPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StorePromoUnderlineProc(const FrameMsg *msg, uintptr_t value, void *out);
+
 #if VD_TEST_BUILD
 // Store messages go to post instead of the frames (null: the frames again).
 void StoreSetPostForTest(void (*post)(uint32_t code, uintptr_t word));
