@@ -122,7 +122,11 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     nullptr,          // 17 message
 };
 
+const UiGameServices &S();
+
 FrProc ScreenProc(uint32_t id) {
+    if (id == kUiGameStore && S().storeProc && g_screenProcs[id] == EmptyScreenProc)
+        return S().storeProc;
     if (id == kUiGameReconnect || id == kUiGameReconnectLogin)
         return g_screenProcs[id] ? g_screenProcs[id] : UiReconnectProc;
     return g_screenProcs[id];
