@@ -55,12 +55,18 @@ uintptr_t StoreDetailsProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The cart the store window holds (STORE_MSG_GET_CART), null without one.
 StoreCart *StoreAskCart();
 
-// The promotion page (the store window's "Promo"); a click on its
-// clickable text tells the window 6 (back to the start page). The
-// underline of a text is pushed on it.
+// The promotion page (the store window's "Promo", StorePromoProc): a
+// click on its clickable text tells the window 6 (back to the start
+// page). The underline of a text is pushed on it.
 inline constexpr uint32_t kStorePromoBack = 6;
-uintptr_t StorePromoPageProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePromoUnderlineProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The catalog page's product list and its header (message 70: the tab
+// whose title it shows, 2 none).
+enum StoreListHeaderMsg : uint32_t { kStoreListHeaderTab = 70 };
+VD_UI_PAYLOAD(kStoreListHeaderTab, uint32_t)
+uintptr_t StoreProductListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreListHeaderProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 #if VD_TEST_BUILD
 // Store messages go to post instead of the frames (null: the frames again).

@@ -9,7 +9,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Frame/FrNames.h"
-#include "Store/StoreInt.h"
+#include "Store/StoreWindowInt.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
 // A static text's colour (the text control's message 74).
@@ -227,8 +227,8 @@ uintptr_t StorePromoUnderlineProc(const FrameMsg *msg, uintptr_t value, void *ou
     return FrDefProc(msg, value, out);
 }
 
-uintptr_t StorePromoPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
+uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == kFrMsgClassInit)
-        FrNameProc(StorePromoPageProc, StorePromoPage::kProcName);
+        FrNameProc(StorePromoProc, StorePromoPage::kProcName);
     return UiCtlInstance<StorePromoPage>::Proc(msg, value, out);
 }

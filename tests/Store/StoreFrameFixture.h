@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "App/PrefApi.h"
-#include "App/PrefPriv.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
@@ -24,9 +22,7 @@ class StoreFrameFixture : public CtlSelectFixture {
 protected:
     void SetUp() override {
         CtlSelectFixture::SetUp();
-        PrefResetForTest();
-        PrefSetSaveHooksForTest(&kSaveHooks);
-        PrefLoad();
+        StoreLoadPrefs();
         GcSessionResetForTest();
         StoreResetPricesForTest();
         StoreCartInit(&cart);
@@ -53,8 +49,7 @@ protected:
         CtlSelectFixture::TearDown();
         StoreFileReleaseAll();
         StoreFileSetOpsForTest(nullptr);
-        PrefSetSaveHooksForTest(nullptr);
-        PrefResetForTest();
+        StoreUnloadPrefs();
         ConstClearTestRowsForTest();
         GcSessionResetForTest();
         StoreResetPricesForTest();
@@ -117,11 +112,5 @@ private:
         [](uint32_t, uint32_t, uint32_t *) -> HFile { return nullptr; },
         [](HFile) -> uint32_t { return 0; },
         [](HFile) {},
-    };
-    static inline uint32_t s_now = 0;
-    static constexpr PrefSaveHooks kSaveHooks = {
-        [] { return s_now; },
-        [](uint32_t, float) {},
-        [](uint32_t) {},
     };
 };

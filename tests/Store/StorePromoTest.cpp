@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlDisplay.h"
+#include "Store/StoreWindowInt.h"
 #include "StoreFrameFixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::u16string Raw(HFrame text) {
 class StorePromoTest : public StoreFrameFixture {
 protected:
     HFrame MakePage() {
-        const HFrame page = Create(parent, StorePromoPageProc, 0, 0, 15);
+        const HFrame page = Create(parent, StorePromoProc, 0, 0, 15);
         Place(page, 0, 0, 800, 600);
         FrLayoutRun();
         Frame(16);
