@@ -134,7 +134,8 @@ public:
         const CtlViewChildDesc content{0x300, CtlFrameListProc, 0};
         FrCreate(frame, kCatalogViewStyle, 0, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), nullptr);
         CtlMsg84Set(Rows(), reinterpret_cast<uintptr_t>(&CompareRows));
-        FrCreate(frame, 0x300, 1, StoreListHeaderProc, 0, nullptr);
+        // The view's header (its child 1) stays above the rows it scrolls.
+        CtlViewCreateFooter(View(), 0x300, StoreListHeaderProc, 0);
         for (uint32_t code :
              {uint32_t(kFrMsgRender), uint32_t(UI_MSG_CHAPTERS_CHANGED), uint32_t(STORE_MSG_CART_ADDED),
               uint32_t(STORE_MSG_TAB_SHOWN), uint32_t(STORE_MSG_SHOW_PRODUCT), uint32_t(STORE_MSG_CART_REMOVED),
@@ -184,7 +185,7 @@ public:
                 m_tab = tab;
                 if (m_slide.target[0] != 0.0f) {
                     m_slide.target[0] = 0.0f;
-                    FrSendMsg(FrGetChild(frame, 1), kStoreListHeaderTab, UiWord<kStoreListHeaderTab>(kNoTab),
+                    FrSendMsg(Header(), kStoreListHeaderTab, UiWord<kStoreListHeaderTab>(kNoTab),
                               nullptr);
                 }
             }
@@ -202,17 +203,11 @@ private:
     HFrame View() const { return FrGetChild(frame, 0); }
     HFrame Rows() const { return CtlViewGetContent(View()); }
 
+    HFrame Header() const { return CtlViewGetFooter(View()); }
+
     void Place(float w, float h) {
-        const HFrame header = FrGetChild(frame, 1);
-        FrSize head{};
-        const FrSize available{w, h};
-        FrMeasure(&head, header, &available);
-        const float y = (m_slide.value[0] - 1.0f) * h;
-        const FrPoint headAt{kListLeft, y + h - head.h};
-        const FrSize headSize{std::max(w - kListLeft, 0.0f), head.h};
-        FrSetRect(header, &headAt, &headSize);
-        const FrPoint at{kListLeft, y};
-        const FrSize size{std::max(w - kListLeft, 0.0f), std::max(h - head.h, 0.0f)};
+        const FrPoint at{kListLeft, (m_slide.value[0] - 1.0f) * h};
+        const FrSize size{std::max(w - kListLeft, 0.0f), h};
         FrSetRect(View(), &at, &size);
     }
 
@@ -235,7 +230,7 @@ private:
             if (StoreCartInRegion(index))
                 CtlFrameListAddRow(rows, 0, index, StoreProductTileProc, index);
         }
-        FrSendMsg(FrGetChild(frame, 1), kStoreListHeaderTab, UiWord<kStoreListHeaderTab>(m_tab), nullptr);
+        FrSendMsg(Header(), kStoreListHeaderTab, UiWord<kStoreListHeaderTab>(m_tab), nullptr);
         // The rows take their places in the next layout pass: the scroll
         // goes back once they have.
         m_restoreScroll = keepScroll ? scroll.position : -1;

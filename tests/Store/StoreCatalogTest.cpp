@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Store/StoreWindowInt.h"
 #include "StoreFrameFixture.h"
@@ -117,8 +118,15 @@ TEST_F(StoreCatalogTest, ATabsRowsAreItsOfferedProductsSortedByTheirKey) {
     ASSERT_FALSE(shownProducts.empty());
     EXPECT_TRUE(StoreCartInRegion(shownProducts[0])) << "the first product offered here";
 
-    // A cart change rebuilds the rows where the player scrolled to.
+    // The list's header names the tab.
     const HFrame view = FrGetChild(FrGetChild(page, 0), 0);
+    CArray<char16_t> title;
+    CtlTextGetRawText(FrGetChild(CtlViewGetFooter(view), 0), &title);
+    ASSERT_GT(title.Count(), 0u);
+    EXPECT_EQ(std::u16string(title.data), std::u16string(TextEncodeId(32944)));
+    EXPECT_NEAR(FrGetAlpha(FrGetChild(CtlViewGetFooter(view), 0)), 1.0f, 0.01f);
+
+    // A cart change rebuilds the rows where the player scrolled to.
     CtlViewSetScrollPos(view, 200);
     Seconds(0.1f);
     CtlScrollInfo before{};
