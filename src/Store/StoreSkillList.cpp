@@ -299,20 +299,33 @@ private:
             AddGroup(*pack, p, counts);
     }
 
-    // Takes the skills of one campaign and profession; returns how many.
-    uint32_t Take(CArray<StoreSkillEntry> *group, uint32_t campaign, uint32_t profession) {
-        uint32_t taken = 0;
+    static bool Taken(const SkillDef *def, uint32_t profession) {
+        return def->availability == 1 && def->profession == profession && !(def->flags & kExcluded);
+    }
+
+    // One walk of the skill table for a group: the skills of the pack's
+    // campaign and, for a campaign pack, before them the core skills.
+    // Writes how many of each it took.
+    void Take(CArray<StoreSkillEntry> *group, const PackRow &pack, uint32_t profession, uint32_t *core,
+              uint32_t *own) {
+        *core = *own = 0;
+        ArrayTruncate(&m_own, 0);
         for (uint32_t s = kFirstSkill; s <= kLastSkill; ++s) {
             const SkillDef *def = ConstGetSkill(s);
-            if (def->availability != 1 || def->campaign != campaign || def->profession != profession ||
-                (def->flags & kExcluded))
+            if (!Taken(def, profession))
                 continue;
             StoreSkillEntry entry{};
             entry.skill = s;
-            ArrayPush(group, entry);
-            ++taken;
+            if (def->campaign == pack.campaign) {
+                ArrayPush(pack.withCore ? &m_own : group, entry);
+                ++*own;
+            } else if (pack.withCore && def->campaign == 0) {
+                ArrayPush(group, entry);
+                ++*core;
+            }
         }
-        return taken;
+        for (const StoreSkillEntry &e : m_own)
+            ArrayPush(group, e);
     }
 
     void AddGroup(const PackRow &pack, uint32_t p, uint32_t *counts) {
@@ -325,9 +338,10 @@ private:
         m_requested[g] = 1;
         // 2. The skills: the core ones first for a campaign pack.
         CArray<StoreSkillEntry> *group = &m_groups[g];
-        if (pack.withCore)
-            counts[0] += Take(group, 0, p);
-        counts[1] += Take(group, c, p);
+        uint32_t core = 0, own = 0;
+        Take(group, pack, p, &core, &own);
+        counts[0] += core;
+        counts[1] += own;
         if (!pack.withCore && group->Count() == 0)
             CtlFrameListShowRow(list, heading, 0);
         // 3. The rows, two skills each.
@@ -384,6 +398,7 @@ private:
     uint32_t m_requested[kStoreSkillGroups] = {};
     uint32_t m_nextRow = 0;
     CArray<StoreSkillEntry> m_groups[kStoreSkillGroups];
+    CArray<StoreSkillEntry> m_own;  // a campaign pack's own skills, behind its core ones
 };
 
 }  // namespace
