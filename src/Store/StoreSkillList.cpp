@@ -99,8 +99,6 @@ public:
         for (uint32_t i = 0; i < 2; ++i) {
             const HFrame name = FrCreate(frame, 0x300, i, CtlTextProc, 0, nullptr);
             FrSetMouseFlags(name, 0, 0xFFFFFFFFu);
-            m_icons[i] = UiIconListCreate(1, 1);
-            m_cells[i] = FrImgListAlloc(m_icons[i]);
         }
         FrRegisterMsg(frame, kFrMsgTick);
     }
@@ -134,7 +132,7 @@ public:
             return;
         const float gap = FrGetFontHeight(frame) / 2;
         for (uint32_t i = 0; i < 2; ++i) {
-            if (!m_skills[i] || !m_loaded[i])
+            if (!m_skills[i] || !m_loaded[i] || !m_icons[i])
                 continue;
             const float x = float(i) * p.width / 2;
             const float top = p.height - gap;
@@ -181,7 +179,12 @@ private:
             if (!StoreFileRequestAndClose(file))
                 continue;
             m_loaded[i] = 1;
-            // A file that is there but no picture leaves the cell empty.
+            // The icon's list once it has a picture to hold; a file that is
+            // there but no picture leaves the cell empty.
+            if (!m_icons[i]) {
+                m_icons[i] = UiIconListCreate(1, 1);
+                m_cells[i] = FrImgListAlloc(m_icons[i]);
+            }
             if (const HGrTexture texture = GrTextureCreateFromFile(FileIdName(file).name, kIconTextureFlags)) {
                 const GrPoint origin{0, 0};
                 FrImgListSetImage(m_icons[i], m_cells[i], texture, &origin, 0, 0);
@@ -295,37 +298,30 @@ private:
         }
         if (!pack)
             return;
+        Take(*pack);
         for (uint32_t p = 0; p <= pack->lastProfession; ++p)
             AddGroup(*pack, p, counts);
     }
 
-    static bool Taken(const SkillDef *def, uint32_t profession) {
-        return def->availability == 1 && def->profession == profession && !(def->flags & kExcluded);
-    }
-
-    // One walk of the skill table for a group: the skills of the pack's
-    // campaign and, for a campaign pack, before them the core skills.
-    // Writes how many of each it took.
-    void Take(CArray<StoreSkillEntry> *group, const PackRow &pack, uint32_t profession, uint32_t *core,
-              uint32_t *own) {
-        *core = *own = 0;
-        ArrayTruncate(&m_own, 0);
+    // One walk of the skill table for all the pack's groups, each group
+    // taking its skills in id order: for a campaign pack the core skills
+    // first (in the group now), the campaign's own behind them (kept aside
+    // until the group is added).
+    void Take(const PackRow &pack) {
+        for (CArray<StoreSkillEntry> &own : m_own)
+            ArrayTruncate(&own, 0);
         for (uint32_t s = kFirstSkill; s <= kLastSkill; ++s) {
             const SkillDef *def = ConstGetSkill(s);
-            if (!Taken(def, profession))
+            const uint32_t p = def->profession;
+            if (def->availability != 1 || p > pack.lastProfession || (def->flags & kExcluded))
                 continue;
             StoreSkillEntry entry{};
             entry.skill = s;
-            if (def->campaign == pack.campaign) {
-                ArrayPush(pack.withCore ? &m_own : group, entry);
-                ++*own;
-            } else if (pack.withCore && def->campaign == 0) {
-                ArrayPush(group, entry);
-                ++*core;
-            }
+            if (def->campaign == pack.campaign)
+                ArrayPush(&m_own[p], entry);
+            else if (pack.withCore && def->campaign == 0)
+                ArrayPush(&m_groups[GroupOf(pack.campaign, p)], entry);
         }
-        for (const StoreSkillEntry &e : m_own)
-            ArrayPush(group, e);
     }
 
     void AddGroup(const PackRow &pack, uint32_t p, uint32_t *counts) {
@@ -336,12 +332,12 @@ private:
         const uint32_t heading = m_nextRow++;
         CtlFrameListAddRow(list, 0, heading, StoreSkillHeaderProc, p);
         m_requested[g] = 1;
-        // 2. The skills: the core ones first for a campaign pack.
+        // 2. The skills: the core ones (taken already) first, then the pack's.
         CArray<StoreSkillEntry> *group = &m_groups[g];
-        uint32_t core = 0, own = 0;
-        Take(group, pack, p, &core, &own);
-        counts[0] += core;
-        counts[1] += own;
+        counts[0] += group->Count();
+        counts[1] += m_own[p].Count();
+        for (const StoreSkillEntry &e : m_own[p])
+            ArrayPush(group, e);
         if (!pack.withCore && group->Count() == 0)
             CtlFrameListShowRow(list, heading, 0);
         // 3. The rows, two skills each.
@@ -372,11 +368,14 @@ private:
         std::stable_sort(group.begin(), group.end(), [](const StoreSkillEntry &a, const StoreSkillEntry &b) {
             return StrCompareW(a.name, b.name) < 0;
         });
-        Refill();
+        Refill(g);
     }
 
-    // Every row again, in campaign-major order of the groups.
-    void Refill() {
+    // The rows of a group that has all its names, found by walking the
+    // groups in campaign-major order (a heading, then a row a pair). The
+    // other groups' rows stay as they are: a group whose names have not all
+    // arrived keeps its rows empty.
+    void Refill(uint32_t completed) {
         const HFrame list = List();
         uint32_t row = 0;
         for (uint32_t g = 0; g < kStoreSkillGroups; ++g) {
@@ -384,6 +383,10 @@ private:
                 continue;
             ++row;  // the heading
             const CArray<StoreSkillEntry> &group = m_groups[g];
+            if (g != completed) {
+                row += (group.Count() + 1) / 2;
+                continue;
+            }
             for (uint32_t i = 0; i < group.Count(); i += 2) {
                 StoreSkillEntry pair[2] = {group[i], {}};
                 if (i + 1 < group.Count())
@@ -392,13 +395,14 @@ private:
                     FrSendMsg(r, kStoreSkillRowSet, UiWord<kStoreSkillRowSet>(pair), nullptr);
                 ++row;
             }
+            return;
         }
     }
 
     uint32_t m_requested[kStoreSkillGroups] = {};
     uint32_t m_nextRow = 0;
     CArray<StoreSkillEntry> m_groups[kStoreSkillGroups];
-    CArray<StoreSkillEntry> m_own;  // a campaign pack's own skills, behind its core ones
+    CArray<StoreSkillEntry> m_own[kStoreSkillProfessions];  // the pack's own skills, by profession
 };
 
 }  // namespace
