@@ -6,9 +6,11 @@
 //   groups over the 3,421 skills), beside one walk of the skill table
 //   reading the same fields (goal within 12x: one walk a group plus the
 //   rows);
-// - tab 1's product list (41 tiles) rebuilt on a cart change and laid out,
-//   beside 41 image rows (CtlImgProc) made in a frame list and laid out
-//   (goal within 2x).
+// - tab 1's product list (the tiles of its catalog list offered here)
+//   rebuilt on a cart change and laid out, beside as many image rows
+//   (CtlImgProc) made in a frame list and laid out (goal within 2x); the
+//   tiles follow nothing of the cart, so a cart change keeps them, and
+//   "full" is the same list made again from nothing (a region change).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,6 +128,11 @@ void Rebuild() {
     StorePost<STORE_MSG_CART_ADDED>(31);
     Settle();
 }
+// The rows made again from nothing, as after a change of store region.
+void RebuildAll() {
+    StorePost<STORE_MSG_CART_REFRESHED>();
+    Settle();
+}
 
 void ImageRows(HFrame list, uint32_t count) {
     CtlMsg70(list);
@@ -162,6 +169,7 @@ void BM_StoreCatalogRebuild(benchmark::State &state) {
     for (auto _ : state)
         Rebuild();
     state.counters["ratio"] = Ratio([] { Rebuild(); }, [&] { ImageRows(reference, tiles); });
+    state.counters["full"] = Ratio([] { RebuildAll(); }, [&] { ImageRows(reference, tiles); });
     state.counters["tiles"] = tiles;
     FrDestroy(holder);
     StoreFileReleaseAll();

@@ -211,20 +211,24 @@ private:
         FrSetRect(View(), &at, &size);
     }
 
-    // The tab's products offered in the store region, sorted by their key;
-    // a cart change keeps the place the player scrolled to.
+    // The tab's products offered in the store region, sorted by their key.
+    // Nothing a tile shows follows the cart: on a cart change the rows are
+    // made again only when the products they stand for changed, and the
+    // place the player scrolled to stays.
     void Rebuild(bool keepScroll) {
         if (m_tab >= kNoTab)
+            return;
+        const HFrame rows = Rows();
+        const StoreProduct *const *first = nullptr;
+        const StoreProduct *const *last = nullptr;
+        ConstStoreGetGroup(m_tab, &first, &last);
+        if (keepScroll && Holds(rows, first, last))
             return;
         CtlScrollInfo scroll{};
         if (keepScroll)
             CtlViewGetScrollInfo(View(), &scroll);
-        const HFrame rows = Rows();
         CtlMsg70(rows);
         CtlViewSetScrollPos(View(), 0);
-        const StoreProduct *const *first = nullptr;
-        const StoreProduct *const *last = nullptr;
-        ConstStoreGetGroup(m_tab, &first, &last);
         for (const StoreProduct *const *p = first; first && p <= last; ++p) {
             const uint32_t index = (*p)->index;
             if (StoreCartInRegion(index))
@@ -234,6 +238,28 @@ private:
         // The rows take their places in the next layout pass: the scroll
         // goes back once they have.
         m_restoreScroll = keepScroll ? scroll.position : -1;
+    }
+
+    // 1 when the rows are exactly the list's products offered here.
+    static bool Holds(HFrame rows, const StoreProduct *const *first, const StoreProduct *const *last) {
+        uint32_t wanted = 0;
+        for (const StoreProduct *const *p = first; first && p <= last; ++p) {
+            const uint32_t index = (*p)->index;
+            if (!StoreCartInRegion(index))
+                continue;
+            if (!FrGetChild(rows, int32_t(index)))
+                return false;
+            ++wanted;
+        }
+        uint32_t held = 0;
+        HFrame row = 0;
+        uint32_t id = 0;
+        for (CtlFrameListGetRowRelative(rows, kCtlRowFirst, 0, &row, &id); row; ++held) {
+            HFrame next = 0;
+            CtlFrameListGetRowRelative(rows, kCtlRowNext, id, &next, &id);
+            row = next;
+        }
+        return held == wanted;
     }
 
     StoreSpring m_slide{kListTime, {0}, {0}, {0}};
