@@ -34,7 +34,8 @@ constexpr uint32_t kLogoTextStyle = 0x4300;
 constexpr uint32_t kLogoFile = 134737;
 constexpr uint32_t kTopBarFile = 200563;
 constexpr uint32_t kHeaderLayer = 7;
-constexpr uint32_t kHeaderMode = 18;
+// Drawn as the store's other pictures are (its controls' texture operation).
+constexpr uint32_t kHeaderOp = 7;
 
 enum HeaderTextMsg : uint32_t { kHeaderTextColour = 74, kHeaderTextFlags = 75 };
 constexpr uint32_t kLogoTextFlags = 64;
@@ -211,7 +212,7 @@ public:
         const FrQuadRect rect{draw.local[0], draw.local[1], draw.local[2], draw.local[3]};
         const FrTexSize size{512, 128};
         const FrPixelPos from{0, 0};
-        FrAddTexture(frame, &rect, FileIdName(kLogoFile).name, &size, &from, &size, kHeaderMode, 1, kHeaderLayer,
+        FrAddTexture(frame, &rect, FileIdName(kLogoFile).name, &size, &from, &size, kHeaderOp, 0, kHeaderLayer,
                      nullptr);
     }
     void OnArranged(const FrArrangedMsg &) override {
@@ -239,7 +240,7 @@ public:
         const FrQuadRect rect{0, 0, draw.width, draw.height};
         const FrTexSize size{256, 8};
         const FrPixelPos from{0, 0};
-        FrAddTexture(frame, &rect, FileIdName(kTopBarFile).name, &size, &from, &size, kHeaderMode, 0, kHeaderLayer,
+        FrAddTexture(frame, &rect, FileIdName(kTopBarFile).name, &size, &from, &size, kHeaderOp, 0, kHeaderLayer,
                      nullptr);
     }
 };

@@ -38,9 +38,3 @@ uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out)
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<5>(msg, value, out);
 }
-uintptr_t StoreStartProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<8>(msg, value, out);
-}
-uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<9>(msg, value, out);
-}

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr float kFadeSeconds = 0.25f;
-constexpr uint32_t kFadeDestroy = 1;
-constexpr uint32_t kFadeFromStart = 4;
 constexpr uint32_t kWindowStyleAdded = 0x80;
 constexpr uint32_t kBusyText = 41250;
 constexpr uint32_t kBusyStyle = 48;
@@ -78,11 +75,62 @@ uintptr_t WarningProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-// The forms the pages bind, after "Store-Base".
+// The forms the pages bind, after "Store-Base", laid out for a 1024 x 768
+// screen: the header along the top, the bar along the bottom, a shopping
+// page between them, a form page's panel in the middle with its buttons
+// below it.
 const char16_t *const kPageForm[kStorePageCount] = {
     u"Store-Checkout", nullptr, u"Store-CreateNew", u"Store-CreateNew", u"Store-Link", u"Store-Link",
     u"Store-PhonePay", nullptr, nullptr, nullptr, nullptr,
 };
+constexpr uint32_t B = 1, L = 2, R = 4, T = 8;
+constexpr FrFormControlDef kBaseForm[] = {
+    {kStoreLogo, 16, 8, 256, 64, L | T, 0, 0},
+    {kStoreTopBar, 0, 80, 1024, 8, L | R | T, 0, 0},
+    {kStoreCategories, 16, 92, 640, 36, L | T, 0, 0},
+    {kStoreStartPage, 0, 92, 1024, 620, L | R | T | B, 0, 0},
+    {kStoreCatalog, 0, 132, 1024, 580, L | R | T | B, 0, 0},
+    {kStorePromo, 0, 132, 1024, 580, L | R | T | B, 0, 0},
+    {kStoreWarning, 16, 680, 700, 28, L | B, 0, 0},
+    {kStoreBtnShopPrev, 16, 724, 140, 32, L | B, 0, 0},
+    {kStoreNavBar, 0, 720, 1024, 40, L | R | B, 0, 0},
+    {kStoreCheckout, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreConfirm, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreCreateLogin, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreCreateNew, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreLinkExisting, 112, 96, 800, 560, 0, 0, 0},
+    {kStorePhonePayment, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreBtnPrev, 112, 672, 140, 32, 0, 0, 0},
+    {kStoreBtnCancel, 112, 672, 140, 32, 0, 0, 0},
+    {kStoreBtnNext, 772, 672, 140, 32, 0, 0, 0},
+    {kStoreNewNext, 772, 672, 140, 32, 0, 0, 0},
+    {kStoreLoginNext, 772, 672, 140, 32, 0, 0, 0},
+    {kStoreCheckoutNext, 772, 672, 140, 32, 0, 0, 0},
+};
+// The form pages' panels: the checkout's wider, the others as in the base.
+constexpr FrFormControlDef kCheckoutForm[] = {
+    {kStoreCheckout, 62, 96, 900, 560, 0, 0, 0},
+    {kStoreBtnPrev, 62, 672, 140, 32, 0, 0, 0},
+    {kStoreCheckoutNext, 822, 672, 140, 32, 0, 0, 0},
+};
+constexpr FrFormControlDef kPanelForm[] = {
+    {kStoreCreateLogin, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreCreateNew, 112, 96, 800, 560, 0, 0, 0},
+    {kStoreLinkExisting, 112, 96, 800, 560, 0, 0, 0},
+    {kStorePhonePayment, 112, 96, 800, 560, 0, 0, 0},
+};
+
+void BindForm(HFrame frame, const char16_t *name) {
+    if (FrSetForm(frame, name))
+        return;
+    const FrSizeInt design{1024, 768};
+    if (name[6] == u'B')
+        FrFormDefine(frame, name, &design, std::size(kBaseForm), kBaseForm);
+    else if (name[6] == u'C' && name[7] == u'h')
+        FrFormDefine(frame, name, &design, std::size(kCheckoutForm), kCheckoutForm);
+    else
+        FrFormDefine(frame, name, &design, std::size(kPanelForm), kPanelForm);
+}
 
 // The auth client's store requests.
 void NetOpen(uint32_t entryWord) {
@@ -244,20 +292,20 @@ void StoreWindow::ShowPage() {
         HFrame child = Child(id);
         if (!(row.pageMask & m)) {
             if (child) {
-                FrFadeAlpha(child, 0, 1.0f, 0.0f, kFadeSeconds);
+                FrFadeAlpha(child, 0, 1.0f, 0.0f, kStoreFadeSeconds);
                 FrEnable(child, 0);
             }
             continue;
         }
         if (child) {
-            FrFadeAlpha(child, 0, 0.0f, 1.0f, kFadeSeconds);
+            FrFadeAlpha(child, 0, 0.0f, 1.0f, kStoreFadeSeconds);
         } else {
             child = FrCreate(frame, row.style, id, row.proc, 0, row.name);
             if (!child)
                 continue;
             FrSetOrder(child, row.order);
             FrSetAlpha(child, 0.0f);
-            FrFadeAlpha(child, kFadeFromStart, 0.0f, 1.0f, kFadeSeconds);
+            FrFadeAlpha(child, kStoreFadeFromStart, 0.0f, 1.0f, kStoreFadeSeconds);
             if (row.panel)
                 FrPushProc(child, StorePanelProc, 0);
         }
@@ -267,9 +315,9 @@ void StoreWindow::ShowPage() {
     }
     if (p == kStorePageLinkChoice || p == kStorePageLinkLogin)
         StorePost<STORE_MSG_LINK_SHOWN>();
-    FrSetForm(frame, u"Store-Base");
+    BindForm(frame, u"Store-Base");
     if (kPageForm[p])
-        FrSetForm(frame, kPageForm[p]);
+        BindForm(frame, kPageForm[p]);
     FrInvalidate(frame);
 }
 
@@ -586,7 +634,7 @@ void StoreWindow::OnOrderResult(const FrPostedMsg &posted) {
 
 void StoreWindow::Close() {
     FrEnable(frame, 0);
-    FrFadeAlpha(frame, kFadeDestroy, 1.0f, 0.0f, kFadeSeconds);
+    FrFadeAlpha(frame, kStoreFadeDestroy, 1.0f, 0.0f, kStoreFadeSeconds);
     FrNotifyParent(frame, kCodeAcknowledge, 0, nullptr);
 }
 
@@ -663,7 +711,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
             n.data ? SetNext(kStoreMayProceed) : ClearNext();
         } else if (n.code == kCodeRetry) {
             if (HFrame checkout = Child(kStoreCheckout))
-                FrFadeAlpha(checkout, 0, 1.0f, 0.0f, kFadeSeconds);
+                FrFadeAlpha(checkout, 0, 1.0f, 0.0f, kStoreFadeSeconds);
             DestroyChild(frame, kStoreCheckoutTimeout);
             if (HFrame box = UiMsgBoxCreate(frame, kStoreCheckoutTimeout, kTimeoutStyle, TextEncodeId(kTimeoutText)))
                 UiMsgBoxSetLabel(box, 5, 23);
@@ -754,7 +802,9 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
             float area[4] = {};
             const HFrame nav = Child(kStoreNavBar);
             const HFrame store = Child(kStoreCatalog);
-            if (nav && store && FrSendMsg(nav, kStoreNavCartRect, 0, area)) {
+            if (nav && store)
+                FrSendMsg(nav, kStoreNavCartRect, 0, area);
+            if (area[2] > area[0]) {
                 float navAt[2], storeAt[2];
                 StoreFrameOrigin(nav, navAt);
                 StoreFrameOrigin(store, storeAt);

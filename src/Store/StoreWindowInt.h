@@ -180,6 +180,11 @@ struct StoreAuthOps {
 void StoreSetAuthForTest(const StoreAuthOps *ops);
 #endif
 
+// The fades of the store's parts (FrFadeAlpha's flags).
+inline constexpr float kStoreFadeSeconds = 0.25f;
+inline constexpr uint32_t kStoreFadeDestroy = 1;
+inline constexpr uint32_t kStoreFadeFromStart = 4;
+
 // ---------------------------------------------------------------------------
 // The backdrop's themes
 // ---------------------------------------------------------------------------
@@ -306,8 +311,18 @@ struct StoreTileSize {
 StoreTileSize StoreTilePictureSize(uint32_t index);
 uintptr_t StoreProductTileProc(const FrameMsg *msg, uintptr_t value, void *out);
 
-// The start page.
+// The start page. Its banner (1..21) and the product a banner click shows
+// (kStoreNoProduct: none) by the cart's store options, v the low word of the
+// account's second content mask; the products of a section (kind 0 the
+// large list, 1 six by the options) offered in the current store region.
 uintptr_t StoreStartProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kStoreBannerCount = 21;
+inline constexpr uint32_t kStoreBannerDefault = 12;
+inline constexpr uint32_t kStoreSectionLarge = 27;
+uint32_t StoreStartBannerNumber(const StoreCart *cart, uint32_t v);
+uint32_t StoreStartBannerProduct(const StoreCart *cart, uint32_t v);
+// REQUIRES: kind <= 1. Returns the count written.
+uint32_t StoreStartSectionProducts(uint32_t kind, const StoreCart *cart, uint32_t out[kStoreSectionLarge]);
 
 // The navigation bar: notifies 70 (checkout) and 71 (leave).
 // Message 71 answers the cart button's rectangle {x0, y0, x1, y1} in the
@@ -317,3 +332,9 @@ inline constexpr uint32_t kStoreNavCartRect = 71;
 // A frame's position in its parent.
 void StoreFrameOrigin(HFrame frame, float out[2]);
 uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The cart list (style 0x1000: the checkout page's compact form) notifies
+// its parent 70 with 1 while the cart has lines, else 0; its buttons 71
+// (checkout) and 72 (close). A row per cart line (StoreCartRowProc,
+// creation value = the catalog index; message 70 answers it).
+uintptr_t StoreCartListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreCartRowProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -4,12 +4,16 @@
 // the dialogs and the two server records that break their rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Base/os/OsInput.h"
+#include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
 #include "Store/StoreWindowInt.h"
@@ -258,6 +262,7 @@ TEST_F(StoreWindowTest, TheCartDecidesWhetherCheckoutIsPossible) {
     Settle();
     EXPECT_EQ(Page(), kStorePageStart);
     EXPECT_EQ(Next(), -1);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(Child(kStoreNavBar), 1))) << "the bar's checkout button";
 }
 
 TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
@@ -283,18 +288,20 @@ TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
     EXPECT_EQ(Page(), kStorePageStart);
 }
 
-TEST_F(StoreWindowTest, LeavingAsksFirstWithItemsAndClosesFromAnyPage) {
+TEST_F(StoreWindowTest, LeavingWithItemsAsksFirstThenEmptiesTheCartAndCloses) {
     ToStart(0);
     StoreCartAdd(Cart(), 1);
     Settle();
-    Notify(kStoreNavBar, kStoreNavNotifyLeave);
+    const HFrame leave = FrGetChild(Child(kStoreNavBar), 2);
+    ASSERT_TRUE(leave);
+    FrSendMsg(leave, kStoreButtonPress, 0, nullptr);
+    Settle();
     EXPECT_TRUE(Child(kStoreLeaveDlg));
     EXPECT_FALSE(ParentHeardLeave());
-    Notify(kStoreLeaveDlg, 11);  // leave anyway
-    EXPECT_EQ(Cart()->lines.count, 0u);
-
-    // The bar presses leave again: with an empty cart the store goes.
-    Notify(kStoreNavBar, kStoreNavNotifyLeave);
+    // Leave anyway: the cart empties and the bar presses leave again.
+    StoreCart *cart = Cart();
+    FrNotifyParent(Child(kStoreLeaveDlg), 11, 0, nullptr);
+    EXPECT_EQ(cart->lines.count, 0u);
     EXPECT_TRUE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store)) << "the fade's end destroys the store";
@@ -420,6 +427,247 @@ TEST_F(StoreWindowTest, TheBackdropThemeFollowsThePageAndTheCategory) {
     Seconds(6.0f);
     EXPECT_NEAR(W()->clearColour.value[0], 95.0f, 0.5f);
     EXPECT_NEAR(W()->modelAlpha[1].value[0], 1.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation bar and its cart list, inside the store window whose cart
+// they show.
+class StoreNavBarTest : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        ToStart(0);
+        bar = Child(kStoreNavBar);
+        ASSERT_TRUE(bar);
+        panel = FrGetChild(bar, 3);
+        ASSERT_TRUE(panel);
+        for (uint32_t i = 0; i < kStoreCatalogCount && product == kStoreNoProduct; ++i) {
+            if (StoreCartCanAdd(Cart(), i) == kStoreCartMayAdd && StoreCartAllowance(Cart(), i, 0) >= 1)
+                product = i;
+        }
+        ASSERT_NE(product, kStoreNoProduct);
+    }
+    static std::vector<HFrame> Rows(HFrame list) {
+        const HFrame content = CtlViewGetContent(FrGetChild(list, 0));
+        std::vector<HFrame> out;
+        for (HFrame r = FrGetRelative(content, kFrRelSiblingFirst, 0); r;
+             r = FrGetRelative(content, kFrRelSiblingNext, r))
+            out.push_back(r);
+        return out;
+    }
+    void Type(HFrame edit, const std::u16string &text) {
+        FrSetFocus(edit);
+        CtlEditSetSelection(edit, 0, CtlEditGetLength(edit));
+        for (char16_t c : text) {
+            const EvtKeyRecord down{kKeyA + uint32_t(c % 26), 0, 0};
+            Send(kEvtKeyDown, &down, sizeof down);
+            const EvtCharRecord r{c, 0, 0, 0};
+            Send(kEvtChar, &r, sizeof r);
+            const EvtKeyRecord up{kKeyA + uint32_t(c % 26), 0x4000, 0};
+            Send(kEvtKeyUp, &up, sizeof up);
+        }
+        Settle();
+    }
+    static uint32_t Colour(HFrame text) {
+        uint32_t colour = 0;
+        FrSendMsg(text, 71, 0, &colour);
+        return colour;
+    }
+
+    HFrame bar = 0, panel = 0;
+    uint32_t product = kStoreNoProduct;
+};
+
+TEST_F(StoreNavBarTest, TheFirstProductOpensTheCartPanelAndEnablesCheckoutAndTheLastRemovedClosesIt) {
+    const HFrame checkout = FrGetChild(bar, 1);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_FALSE(FrIsEnabled(checkout)) << "disabled at creation";
+
+    StoreCartAdd(Cart(), product);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 1.0f);
+    EXPECT_TRUE(FrIsEnabled(checkout));
+    EXPECT_EQ(Rows(panel).size(), 1u);
+    FrSize size{};
+    FrGetRects(panel, nullptr, &size, nullptr, nullptr);
+    EXPECT_NEAR(size.h, 370.0f, 1.0f) << "grown out of the bar";
+
+    StoreCartRemove(Cart(), product);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_FALSE(FrIsEnabled(checkout));
+    EXPECT_EQ(Rows(panel).size(), 0u) << "the row faded out and went";
+
+    // The cart button toggles the panel.
+    StoreCartAdd(Cart(), product);
+    Seconds(1.5f);
+    FrSendMsg(FrGetChild(bar, 0), kStoreButtonPress, 0, nullptr);
+    Seconds(1.5f);
+    EXPECT_EQ(FrGetAlpha(panel), 0.0f);
+    EXPECT_EQ(Cart()->lines.count, 1u);
+}
+
+TEST_F(StoreNavBarTest, TypingZeroKeepsTheLineColoursItsNameAndMakesTheCartNotReady) {
+    StoreCartAdd(Cart(), product);
+    Seconds(1.0f);
+    const std::vector<HFrame> rows = Rows(panel);
+    ASSERT_EQ(rows.size(), 1u);
+    const HFrame name = FrGetChild(rows[0], 2);
+    const HFrame edit = FrGetChild(FrGetChild(rows[0], 1), 0);
+    ASSERT_TRUE(name && edit);
+    EXPECT_EQ(Colour(name), 0xfff0f0f0u);
+    const HFrame listCheckout = FrGetChild(panel, 1);
+    EXPECT_TRUE(FrIsEnabled(listCheckout));
+
+    Type(edit, u"0");
+    EXPECT_EQ(StoreCartQuantity(Cart(), product), 0u);
+    EXPECT_EQ(Cart()->lines.count, 1u) << "the line stays";
+    EXPECT_EQ(Colour(name), 0xffff0000u) << "bytes 0, 0, 255, 255";
+    EXPECT_FALSE(FrIsEnabled(listCheckout));
+    EXPECT_EQ(Next(), -1);
+
+    Type(edit, u"1");
+    EXPECT_EQ(StoreCartQuantity(Cart(), product), 1u);
+    EXPECT_EQ(Colour(name), 0xfff0f0f0u);
+    EXPECT_TRUE(FrIsEnabled(listCheckout));
+    EXPECT_EQ(Next(), kStorePageCheckout);
+
+    // The remove button takes the line away.
+    FrNotifyParent(FrGetChild(rows[0], 0), 6, 0, nullptr);
+    EXPECT_EQ(Cart()->lines.count, 0u);
+}
+
+TEST_F(StoreNavBarTest, TheCompactListHasNoButtonsAndNotifiesOnlyOnRemoval) {
+    StoreCartAdd(Cart(), product);
+    Settle();
+    const HFrame compact = FrCreate(parent, 0x1300, 9, StoreCartListProc, 0, nullptr);
+    Place(compact, 0, 0, 400, 300);
+    Settle();
+    EXPECT_EQ(Rows(compact).size(), 1u) << "a row per line at creation";
+    EXPECT_FALSE(FrGetChild(compact, 1));
+    EXPECT_FALSE(FrGetChild(compact, 2));
+    Take();
+    uint32_t other = product + 1;
+    while (other < kStoreCatalogCount && StoreCartCanAdd(Cart(), other) != kStoreCartMayAdd)
+        ++other;
+    ASSERT_LT(other, kStoreCatalogCount);
+    StoreCartAdd(Cart(), other);
+    Settle();
+    EXPECT_EQ(Rows(compact).size(), 2u);
+    EXPECT_EQ(Take(), std::vector<CtlHeard>{}) << "no notice of an added line";
+    StoreCartRemove(Cart(), other);
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<CtlHeard>{{70, 1, compact}}));
+    FrDestroy(compact);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreStartRules, TheBannerAndItsProductFollowTheFirstMatchingOption) {
+    struct Case {
+        uint32_t options, v;
+        uint32_t banner, product;
+    };
+    const Case cases[] = {
+        {0, 0, 12, kStoreNoProduct},
+        {4, 0, 1, kStoreNoProduct},
+        {8 | 32, 0, 4, 73},
+        {256, 0, 10, 17},
+        {256, 0x20000, 10, kStoreNoProduct},  // the campaign is owned: no product
+        {128 | 256, 0x20000, 9, 79},
+        {128 | 256, 0, 10, 17},
+        {0x20000, 0, 19, 92},
+        {0x40000 | 0x80000, 0, 20, 95},
+        {0x4000, 0, 16, kStoreNoProduct},
+    };
+    for (const Case &c : cases) {
+        StoreCart cart;
+        StoreCartInit(&cart);
+        StoreCartSetOptions(&cart, c.options);
+        EXPECT_EQ(StoreStartBannerNumber(&cart, c.v), c.banner) << std::hex << c.options << " " << c.v;
+        EXPECT_EQ(StoreStartBannerProduct(&cart, c.v), c.product) << std::hex << c.options << " " << c.v;
+    }
+}
+
+TEST_F(StoreWindowTest, TheStartSectionsHoldTheProductsOfTheRegionAndSkipEmptySlots) {
+    StoreCart cart;
+    StoreCartInit(&cart);
+    const uint32_t v = StoreCurrentRegion();
+    // 67 belongs to another region, 63 to this one.
+    StoreProduct other = *ConstGetStoreItem(67);
+    other.variant = v == 1 ? 2 : 1;
+    ConstSupplyStoreItemForTest(67, other);
+    StoreProduct here = *ConstGetStoreItem(63);
+    here.variant = v;
+    ConstSupplyStoreItemForTest(63, here);
+    uint32_t out[kStoreSectionLarge];
+    const uint32_t n = StoreStartSectionProducts(0, &cart, out);
+    const std::vector<uint32_t> large(out, out + n);
+    EXPECT_EQ(std::count(large.begin(), large.end(), 67u), 0) << "another region's";
+    EXPECT_EQ(large.front(), 63u);
+    for (uint32_t d : large) {
+        const uint32_t region = ConstGetStoreItem(d)->variant;
+        EXPECT_TRUE(region == 0 || region == v) << d;
+    }
+    StoreCartSetOptions(&cart, 4096);
+    const uint32_t m = StoreStartSectionProducts(1, &cart, out);
+    std::vector<uint32_t> small(out, out + m);
+    std::vector<uint32_t> want;
+    for (uint32_t d : {70u, 79u, 98u}) {
+        if (StoreCartInRegion(d))
+            want.push_back(d);
+    }
+    EXPECT_EQ(small, want) << "the three empty slots are skipped";
+    ConstClearTestRowsForTest();
+}
+
+TEST_F(StoreWindowTest, TheStartPageShowsItsBannerAndSectionsAndOpensTheCatalog) {
+    Open({7, 32, 0});
+    PostWord(kGcNotifyStore, 0);
+    PostPrices();
+    const HFrame start = Child(kStoreStartPage);
+    ASSERT_TRUE(start);
+    const HFrame banner = FrGetChild(start, 0);
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(FrGetChild(start, 4) && FrGetChild(start, 1) && FrGetChild(start, 2));
+    const HFrame sections = CtlViewGetContent(FrGetChild(start, 2));
+    ASSERT_TRUE(sections);
+    uint32_t out[kStoreSectionLarge];
+    for (int32_t kind : {0, 1}) {
+        const HFrame row = FrGetChild(FrGetChild(sections, kind), 1);
+        ASSERT_TRUE(row) << kind;
+        uint32_t tiles = 0;
+        for (HFrame t = FrGetRelative(row, kFrRelSiblingFirst, 0); t; t = FrGetRelative(row, kFrRelSiblingNext, t))
+            ++tiles;
+        EXPECT_EQ(tiles, StoreStartSectionProducts(uint32_t(kind), Cart(), out)) << kind;
+    }
+    // Option 32: banner 7, whose click shows product 73 in its tab.
+    FrNotifyParent(banner, 6, 7, nullptr);
+    Settle();
+    EXPECT_TRUE(Posted(STORE_MSG_SHOW_PRODUCT, 73));
+    EXPECT_EQ(Page(), kStorePageTab0 + int32_t(ConstGetStoreItem(73)->group));
+    Notify(kStoreLogo, 6);
+    ASSERT_EQ(Page(), kStorePageStart);
+    // A section header opens its tab.
+    FrNotifyParent(FrGetChild(FrGetChild(FrGetChild(sections, 1), 0), 0), 7, 0, nullptr);
+    Settle();
+    EXPECT_EQ(Page(), kStorePageTab1);
+}
+
+TEST_F(StoreWindowTest, WithoutMatchingOptionsABannerClickDoesNothing) {
+    ToStart(0);
+    const HFrame banner = FrGetChild(Child(kStoreStartPage), 0);
+    ASSERT_TRUE(banner);
+    posts->seen.clear();
+    FrNotifyParent(banner, 6, kStoreBannerDefault, nullptr);
+    Settle();
+    EXPECT_EQ(posts->Of({STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PRODUCT}), StoreSeenPosts::Seen{});
+    EXPECT_EQ(Page(), kStorePageStart);
 }
 
 }  // namespace
