@@ -102,6 +102,24 @@ TEST_F(StoreDetailsTest, TheSpecialProductOnOfferShowsHalfPricesWithTheFullOneAs
     EXPECT_EQ(Raw(FrGetChild(view, 4), true), std::u16string(StoreFormatAmountRecord(sale)));
 }
 
+TEST_F(StoreDetailsTest, APriceByPhoneShowsItsButtonWhichMakesTheProductTheCurrentOne) {
+    Supply(31, 0);
+    const float prices[4] = {10, 20, 30, 40}, none[4] = {0, 0, 0, 0}, phone[4] = {0, 0, 3, 0};
+    const HFrame view = MakeView();
+    Price(31, 3, prices, phone);
+    Show(view, 31);
+    EXPECT_FALSE(Shown(view, 1)) << "no price by phone in currency 3";
+    Price(31, 2, prices, phone);
+    Show(view, 31);
+    ASSERT_TRUE(Shown(view, 1));
+    ASSERT_TRUE(Enabled(view, 1));
+    CtlMsg70(FrGetChild(view, 1));
+    EXPECT_EQ(cart.current, 31u);
+    Price(31, 2, prices, none);
+    Show(view, 31);
+    EXPECT_FALSE(Shown(view, 1));
+}
+
 TEST_F(StoreDetailsTest, ACartChangeShowsTheProductAgainAndAnAddTellsTheFlight) {
     // A skill pack for an account that owns a campaign.
     Account(1);

@@ -76,15 +76,19 @@ protected:
         row.images[0] = 350000 + e;
         ConstSupplyStoreItemForTest(e, row);
     }
-    // The price list: every currency's price of the product's code.
-    void Price(uint32_t e, uint32_t currency, const float prices[4]) {
+    // The price list: every currency's price of the product's code (and
+    // its price by phone, table 3).
+    void Price(uint32_t e, uint32_t currency, const float prices[4], const float *phone = nullptr) {
         auto list = std::make_unique<GcCatalogRecord>();
         list->a = currency;
         list->b = 1;
         list->count = 1;
         list->ids[0] = StoreProductCode(e);
-        for (uint32_t c = 0; c < 4; ++c)
+        for (uint32_t c = 0; c < 4; ++c) {
             std::memcpy(&list->groups[0][c][0], &prices[c], 4);
+            if (phone)
+                std::memcpy(&list->groups[1][c][0], &phone[c], 4);
+        }
         StoreSetPriceList(&cart, *list);
     }
     static bool Shown(HFrame frame, uint32_t child) {
