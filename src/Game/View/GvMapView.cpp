@@ -58,8 +58,13 @@ CArray<void *> g_second{16};
 }  // namespace
 
 void GvSceneNote(char *note, size_t size) {
-    const GrTransform *v = &g_view.view;
-    const GrTransform *p = &g_view.projection;
+    GvSceneNoteOf(note, size, g_view.clearColor, g_view.view, g_view.projection);
+}
+
+void GvSceneNoteOf(char *note, size_t size, uint32_t clearColor, const GrTransform &view,
+                   const GrTransform &projection) {
+    const GrTransform *v = &view;
+    const GrTransform *p = &projection;
     uint32_t fog = 0;
     float fogStart = 0.0f, fogEnd = 0.0f;
     GrDeviceGetFog(nullptr, &fog, &fogStart, &fogEnd);
@@ -70,7 +75,7 @@ void GvSceneNote(char *note, size_t size) {
     int n = snprintf(note, size,
                      "map view: clear %08x fog %08x from %.9g to %.9g sun angle %.9g colour %u %u %u intensity %.9g "
                      "ambient %u %u %u intensity %.9g view",
-                     g_view.clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
+                     clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
                      s[2], double(light.sunIntensity), a[0], a[1], a[2], double(light.ambientIntensity));
     for (const GrTransform *m : {v, p}) {
         if (m == p && n > 0 && size_t(n) < size)
