@@ -12,6 +12,7 @@
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmCamInt.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvInt.h"
 
 void GmViewCamReset() {
     GmViewLogCall("GmCamReset");
@@ -52,6 +53,15 @@ uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov) {
     *lookAt = s.lookAt;
     *fov = s.fov;
     GmCamUpdate(seconds, eye, lookAt, fov);
+    // Until the camera has given a view (no own character in the map yet,
+    // or one the server never names) the world is seen from the entry's
+    // start view.
+    Vec2 start{};
+    float heading = 0.0f;
+    if (*fov == 0.0f && GvGameStart(&start, &heading)) {
+        GmCamGetStartView(start, eye, heading, lookAt);
+        *fov = kGmCamDefaultFov;
+    }
     return 1;
 }
 

@@ -24,6 +24,8 @@ constexpr uint32_t kGameCharacterFilter = 219;
 
 struct Game {
     bool mapOpen = false;
+    Vec2 start{};  // the entry's start point and heading
+    float heading = 0.0f;
 };
 Game g_game;
 
@@ -39,6 +41,8 @@ uint32_t LoadMap(const MsCliMapLoadMsg &msg) {
     const float bounds[4] = {rect.minX, rect.minY, rect.maxX, rect.maxY};
     AgSetWorldRect(bounds);
     g_game.mapOpen = true;
+    g_game.start = Vec2{msg.x, msg.y};
+    g_game.heading = msg.heading;
     AvMapEnter();
     LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
               double(msg.heading));
@@ -58,6 +62,14 @@ void GvGameReleaseMap() {
     if (MapIsLoaded())
         MapUnload();
     g_game.mapOpen = false;
+}
+
+uint32_t GvGameStart(Vec2 *at, float *heading) {
+    if (!g_game.mapOpen)
+        return 0;
+    *at = g_game.start;
+    *heading = g_game.heading;
+    return 1;
 }
 
 uint32_t GvGameMapLoaded() {

@@ -46,6 +46,9 @@ void GvSceneNote(char *note, size_t size);
 void GvSceneNoteOf(char *note, size_t size, uint32_t clearColor, const GrTransform &view,
                    const GrTransform &projection);
 
+// The entry's start point and heading while a game map is open (1), else 0.
+uint32_t GvGameStart(Vec2 *at, float *heading);
+
 #if VD_TEST_BUILD
 // In place of the event context's quit (null: that quit again).
 void GvMapViewSetQuitForTest(void (*quit)());

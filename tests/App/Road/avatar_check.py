@@ -28,8 +28,8 @@ display's of the same frame) is checked on its own.
   holds pixels that differ from the
   map-only picture of the same frame, and the pixels outside every
   cylinder and every shadow region (below) grown by 8 pixels equal it
-  within 2 a channel (the rectangles of the game view's shown children,
-  its HUD and chat panel, from the frame tree beside each picture, are
+  within 2 a channel (the rectangles of the game view's shown children
+  that draw, its chat panel, from the frame tree beside each picture, are
   left out of these comparisons); between frames
   90 and 150 the differing pixels of each agent the plan walks in between
   move the way its plan positions at the two logged times project (an
@@ -399,10 +399,11 @@ def load(path):
 
 
 def hud_mask(png, shape):
-    """The rectangles of the game view's shown children (its HUD panels, the
-    chat panel with its log) from the frame tree beside the picture: what
-    they show is no part of the map's comparison. A child that would cover
-    half the picture or more is left in."""
+    """The rectangles of the game view's shown children that draw (the chat
+    panel with its log; not the HUD's plain panels, "GmHudPlain", which draw
+    nothing) from the frame tree beside the picture: what they show is no
+    part of the map's comparison. A child that would cover half the picture
+    or more is left in."""
     mask = np.zeros(shape, dtype=bool)
     path = png[:-4] + ".json"
     if not os.path.exists(path):
@@ -412,6 +413,8 @@ def hud_mask(png, shape):
     views = {f["id"] for f in frames if "GmView" in f.get("procs", [])}
     for f in frames:
         x, y, w, h = f["rect"]
+        if f.get("procs") == ["GmHudPlain"]:
+            continue
         if f["parent"] in views and f.get("shown") and w > 0 and h > 0 and 2 * w * h < shape[0] * shape[1]:
             mask[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = True
     return mask

@@ -44,6 +44,8 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -433,11 +435,8 @@ float *OwnFacing(float out[2], uint32_t) {
     return out;
 }
 
-TEST_F(GmViewTest, TheCameraFollowsTheOwnCharacterAndTheAvatarsShowOnceTheWorldIsDrawn) {
-    OpenSyntheticMap();
-    if (HasFatalFailure())
-        return;
-    Enter(PlainOutpost(), 0, 2, 0);
+// The camera's world with the own character's avatar standing there.
+void InstallOwnCharacter() {
     static GmCamWorld world;
     world = GmCamRealWorld();
     world.playerAgent = [] { return kOwnAgent; };
@@ -448,6 +447,14 @@ TEST_F(GmViewTest, TheCameraFollowsTheOwnCharacterAndTheAvatarsShowOnceTheWorldI
     world.charFlags = [](uint32_t) { return 0u; };
     world.setAlpha = [](uint32_t, uint8_t alpha) { return alpha; };
     GmCamSetWorldForTest(&world);
+}
+
+TEST_F(GmViewTest, TheCameraFollowsTheOwnCharacterAndTheAvatarsShowOnceTheWorldIsDrawn) {
+    OpenSyntheticMap();
+    if (HasFatalFailure())
+        return;
+    Enter(PlainOutpost(), 0, 2, 0);
+    InstallOwnCharacter();
     const int32_t shown = AvatarHides();
     view = FrCreate(game, 0x80, kGmViewChildId, GmViewFrameProc, 0, nullptr);
     EXPECT_EQ(GmCamGetFollowedAgent(), kOwnAgent);
@@ -472,6 +479,45 @@ TEST_F(GmViewTest, TheCameraFollowsTheOwnCharacterAndTheAvatarsShowOnceTheWorldI
     Frame();
     EXPECT_EQ(AvatarHides(), shown) << "the view's end gives its hiding back";
     MapUnload();
+}
+
+// Without an own character in the map (or one the server never names) the
+// view looks from the entry's start view, and once the camera gives a view
+// the camera's holds.
+TEST_F(GmViewTest, WithoutAnOwnCharacterTheViewLooksFromTheEntrysStartView) {
+    OpenSyntheticMap();
+    if (HasFatalFailure())
+        return;
+    Enter(PlainOutpost(), 0, 2, 0);
+    // The machine's load opens the map and enters the avatars afresh.
+    MapUnload();
+    AvMapLeave();
+    const FileIdName name(900001);
+    const MsCliMapLoadMsg load{name.name, 40, 2, 30.0f, -250.0f, 1.5f, 0, nullptr};
+    const uint32_t loaded = GvGameLoadMap(&load);
+    if (!loaded)
+        AvMapEnter();
+    ASSERT_TRUE(loaded);
+    Create(0);
+    Frame();
+    Vec3 eye{}, lookAt{};
+    GmCamGetStartView(Vec2{30.0f, -250.0f}, &eye, 1.5f, &lookAt);
+    const GmViewState &s = GmViewS();
+    EXPECT_EQ(GmCamGetFollowedAgent(), 0u);
+    EXPECT_EQ(s.lookAt.x, lookAt.x);
+    EXPECT_EQ(s.lookAt.y, lookAt.y);
+    EXPECT_EQ(s.eye.z, eye.z);
+    EXPECT_GT(s.fov, 0.0f);
+    InstallOwnCharacter();
+    Frame();
+    EXPECT_EQ(GmCamGetFollowedAgent(), kOwnAgent) << "the own character's avatar came";
+    EXPECT_NEAR(s.lookAt.y, -300.0f, 100.0f) << "the camera looks at it";
+    GmCamSetWorldForTest(nullptr);
+    FrDestroy(view);
+    view = 0;
+    Frame();
+    GvGameReleaseMap();
+    AvMapEnter();
 }
 
 // A party window: 200 x 150 at least; it keeps the record control message 72
