@@ -41,11 +41,6 @@ namespace gm_view {
 
 GmViewState g_state;
 
-// The two model arrays a render collects for the 3D draw.
-CArray<HGrModel> g_models{64};
-CArray<HGrModel> g_second{64};
-uint32_t g_clearColor = 0xFF203040;
-
 const Vec3 kUp{0.0f, 0.0f, -1.0f};  // altitude grows towards -z
 constexpr float kFarDistance = 48000.0f;
 constexpr float kFrustumLimit = 1000000.0f;
@@ -344,8 +339,8 @@ void GmViewOnDestroy(HFrame view) {
     s.screen = FrSize{0.0f, 0.0f};
     if (s.view == view)
         s.view = 0;
-    ArrayTruncate(&g_models, 0);
-    ArrayTruncate(&g_second, 0);
+    ArrayTruncate(&g_state.models, 0);
+    ArrayTruncate(&g_state.second, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -454,8 +449,8 @@ void GmViewOnRender(HFrame view, const FrRenderMsg &msg) {
         GrTransPop(GR_TRANS_PROJECTION, 1);
         GrTransPop(GR_TRANS_VIEW, 1);
     }
-    ArrayTruncate(&g_models, 0);
-    ArrayTruncate(&g_second, 0);
+    ArrayTruncate(&g_state.models, 0);
+    ArrayTruncate(&g_state.second, 0);
     // A picture of the map alone, to compare the avatars' pictures with: the
     // avatars step and animate as ever, only their models and their shadows
     // are not drawn. A shadow is an overlay the map draws, so leaving the
@@ -469,10 +464,10 @@ void GmViewOnRender(HFrame view, const FrRenderMsg &msg) {
         ArrayDestroy(&agents);
     }
     uint32_t first = 0, count = 0;
-    AvCollectDrawList(&g_models, &first, fraction, &count);
+    AvCollectDrawList(&g_state.models, &first, fraction, &count);
     s.avatarModels = count;
     if (s.mapOnly)
-        ArrayTruncate(&g_models, 0);
+        ArrayTruncate(&g_state.models, 0);
     GmViewUpdateCursor(view);
     s.flags &= ~kGmViewPostMode2;
 }
@@ -492,19 +487,19 @@ void GmViewDrawWorld(HFrame view) {
     // avatars in its draw, else the map draws alone).
     CArray<void *> list{256};
     CArray<void *> second{16};
-    for (HGrModel m : g_models)
+    for (HGrModel m : g_state.models)
         ArrayPush(&list, static_cast<void *>(m));
     uint32_t present = 0, color = 0;
     MapRender(&list, &second, 0.0f, &present, &color);
     if (present)
-        g_clearColor = color;
-    ArrayTruncate(&g_second, 0);
-    ArrayTruncate(&g_models, 0);
+        g_state.clearColor = color;
+    ArrayTruncate(&g_state.second, 0);
+    ArrayTruncate(&g_state.models, 0);
     for (void *m : list)
-        ArrayPush(&g_models, static_cast<HGrModel>(m));
+        ArrayPush(&g_state.models, static_cast<HGrModel>(m));
     for (void *m : second)
-        ArrayPush(&g_second, static_cast<HGrModel>(m));
-    PostProcRender(&g_models, &g_second, 1, &g_clearColor);
+        ArrayPush(&g_state.second, static_cast<HGrModel>(m));
+    PostProcRender(&g_state.models, &g_state.second, 1, &g_state.clearColor);
     GrTransPop(GR_TRANS_PROJECTION, 1);
     GrTransPop(GR_TRANS_VIEW, 1);
     // The world shows: the avatars with it, from the next frame on.
@@ -781,7 +776,7 @@ GmViewState &GmViewS() {
 
 uint32_t GmViewClearColor() {
     using namespace gm_view;
-    return g_clearColor;
+    return g_state.clearColor;
 }
 
 uint32_t GmViewGetFlags() {

@@ -8,6 +8,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Game/View/GmViewApi.h"
 
@@ -15,8 +16,9 @@
 // registered), so callers call without checking.
 const GmViewHooks &GmViewHook();
 
-// The view's module-wide state: one game view exists at a time, and its
-// creation resets all of it.
+// The view's module-wide state, all of it in one object: one game view
+// exists at a time, and its creation resets what a map must not inherit
+// (the model arrays and the clear colour live from one frame to the next).
 struct GmViewState {
     HFrame view;
     uint32_t flags;  // GmViewFlag
@@ -46,6 +48,11 @@ struct GmViewState {
     uint32_t hideHeld;      // the creation's avatar hiding, ended at the first world drawn
     uint32_t avatarModels;  // the avatars' models of the last render
     GrTransform drawnView, drawnProjection;  // the camera's as the world was last drawn
+    // The two model arrays a render collects for the 3D draw, and the clear
+    // colour the map gave last.
+    CArray<HGrModel> models{64};
+    CArray<HGrModel> second{64};
+    uint32_t clearColor = 0xFF203040;
 };
 GmViewState &GmViewS();
 // The clear colour the map gave the last world drawn.
