@@ -1,12 +1,17 @@
-// The ratio of a product's time to a reference's, each side's best of
-// interleaved rounds, so that a burst of load on the machine meets both.
+// The time of one piece of work over a reference's, measured in the same
+// run: the best of interleaved rounds of each, so that other work on the
+// machine weighs on neither.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 
+namespace bench_ratio {
+
+// rounds rounds of runs calls of each side; the product's best over the
+// reference's best.
 template <class F, class G>
-double BenchBestRatio(F product, G reference, int rounds = 9, int runs = 4) {
+double Interleaved(F product, G reference, int rounds, int runs) {
     double best[2] = {1e30, 1e30};
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
@@ -19,3 +24,5 @@ double BenchBestRatio(F product, G reference, int rounds = 9, int runs = 4) {
     }
     return best[1] / best[0];
 }
+
+}  // namespace bench_ratio

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Text/TextApi.h"
 #include "Vendor/VendorApi.h"
+#include "VnBench.h"
 
 namespace {
 
@@ -28,17 +30,8 @@ constexpr uint32_t kWidth = 1024, kHeight = 768;
 constexpr uint32_t kGoods = 200;
 constexpr uint32_t kFirstItem = 100;
 
-void Settle() {
-    FrLayoutRun();
-    FrContentTick(0.0f);
-    TextBufferReleaseAll();
-}
-
-void Place(HFrame f, float x) {
-    const FrPoint at{x, 40};
-    const FrSize size{420, 600};
-    FrSetRect(f, &at, &size);
-}
+using vn_bench::Place;
+using vn_bench::Settle;
 
 void BuyPage(const ChCliDialogValueListStep &record) {
     const HFrame window = FrCreate(0, 0, 72, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
@@ -48,15 +41,10 @@ void BuyPage(const ChCliDialogValueListStep &record) {
     FrDestroy(window);
 }
 
-void Rows(const std::vector<std::u16string> &texts) {
-    const HFrame list = FrCreate(0, 0, 0, CtlFrameListSelProc, 0, nullptr);
-    Place(list, 520);
-    for (uint32_t r = 0; r < kGoods; ++r) {
-        const HFrame row = CtlFrameListAddRow(list, kCtlSelSingleLine, r + 1, CtlTextSelectableProc, 0);
-        FrSendMsg(row, 79, reinterpret_cast<uintptr_t>(texts[r].c_str()), nullptr);
-    }
-    Settle();
-    FrDestroy(list);
+using vn_bench::Rows;
+
+double Ratio(auto product, auto reference) {
+    return bench_ratio::Interleaved(product, reference, 9, 4);
 }
 
 void BM_VnBuyPage(benchmark::State &state) {
@@ -78,11 +66,11 @@ void BM_VnBuyPage(benchmark::State &state) {
         const std::string ascii = "good " + std::to_string(id);
         texts.emplace_back(ascii.begin(), ascii.end());
     }
-    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1, sizeof(ChCliDialogValueListStep)}, std::bit_cast<uint32_t>(1.5f), kGoods,
-                                          goods.data()};
+    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1, sizeof(ChCliDialogValueListStep)},
+                                          std::bit_cast<uint32_t>(1.5f), kGoods, goods.data()};
     for (auto _ : state)
         BuyPage(record);
-    state.counters["ratio"] = BenchBestRatio([&] { BuyPage(record); }, [&] { Rows(texts); });
+    state.counters["ratio"] = Ratio([&] { BuyPage(record); }, [&] { Rows(texts); });
     state.counters["goods"] = kGoods;
 }
 BENCHMARK(BM_VnBuyPage)->Unit(benchmark::kMillisecond);

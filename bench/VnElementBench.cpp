@@ -167,7 +167,7 @@ void BM_VnElementCache(benchmark::State &state) {
     const std::vector<Op> ops = MakeOps();
     for (auto _ : state)
         Cache(ops);
-    state.counters["ratio"] = BenchBestRatio([&] { Cache(ops); }, [&] { Maps(ops); });
+    state.counters["ratio"] = bench_ratio::Interleaved([&] { Cache(ops); }, [&] { Maps(ops); }, 9, 4);
     state.counters["ops"] = kOps;
     benchmark::DoNotOptimize(g_sink);
 }

@@ -204,7 +204,9 @@ private:
         CtlFrameListShowRow(outer, VnInvRowId(group, kListK), show ? 1 : 0);
     }
 
+    // The headings are refreshed once the whole inventory is in.
     void Fill() {
+        m_filling = true;
         const uint32_t owner = ItCliGetPlayerInventory();
         for (uint32_t slot = 0; slot < kEquipSlots; ++slot) {
             uint32_t shown = 0;
@@ -219,6 +221,9 @@ private:
                 if (item)
                     Add(bag, item);
         }
+        m_filling = false;
+        for (uint32_t g : kSections)
+            RefreshHeading(g);
     }
 
     void Add(uint32_t group, uint32_t item) {
@@ -238,7 +243,8 @@ private:
             FrShow(entry, 0);
         else if (selectedGroup == int32_t(group) && selectedItem == item)
             FrSendMsg(entry, kVnItemMsgSelect, 0, nullptr);  // the replaced entry was the selected one
-        RefreshHeading(group);
+        if (!m_filling)
+            RefreshHeading(group);
         if (selectedGroup < 0 && Shown(group) && FrIsVisible(entry))
             Select(int32_t(group), item);
         FrNotifyParent(frame, kVnInvNotifyAdded, item, nullptr);
@@ -368,6 +374,7 @@ private:
     }
 
     const VnInvInit *m_init = nullptr;
+    bool m_filling = false;
 };
 
 }  // namespace vn_inv
