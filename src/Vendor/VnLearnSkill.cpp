@@ -49,9 +49,10 @@ public:
 
     void OnCreate(uintptr_t param) override {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        const auto *record = word ? reinterpret_cast<const ChCliDialogPairStep *>(*word) : nullptr;
-        ASSERTMSG(record, "VnLearnSkill: no page record");
-        ASSERTMSG(!record || record->head.kind == kVnPageLearnSkill, "VnLearnSkill: another page's record");
+        const auto *head = word ? reinterpret_cast<const VnPageOpenRecord *>(*word) : nullptr;
+        ASSERTMSG(head, "VnLearnSkill: no page record");
+        ASSERTMSG(!head || head->kind == kVnPageLearnSkill, "VnLearnSkill: another page's record");
+        const auto *record = VnPageStep<ChCliDialogPairStep>(head);
         if (!record || record->head.kind != kVnPageLearnSkill || !record->pairs)
             return;
         stock.assign(record->pairs, record->pairs + record->count);

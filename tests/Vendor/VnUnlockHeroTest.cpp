@@ -14,6 +14,9 @@
 
 namespace {
 
+// Where the opener puts the window.
+constexpr FrPoint kHeroWindowAt{100, 80};
+
 class VnUnlockHeroTest : public VnFixture {
 protected:
     void SetUp() override {
@@ -153,8 +156,8 @@ TEST_F(VnUnlockHeroTest, AShortListHidesTheDetail) {
     FrSize size{};
     FrGetRects(Detail(), nullptr, &size, nullptr, nullptr);
     EXPECT_LE(size.h, kVnHeroDetailMaxHeight);
-    const FrSize small{VnOpener::kWindowSize.w, 260};
-    FrSetRect(opener.window, &VnOpener::kWindowAt, &small);
+    const FrSize small{420.0f, 260};
+    FrSetRect(opener.window, &kHeroWindowAt, &small);
     Frame();
     Frame();
     EXPECT_FALSE(FrIsVisible(Detail()));

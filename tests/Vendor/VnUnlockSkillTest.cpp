@@ -21,6 +21,9 @@
 
 namespace {
 
+// Where the opener puts the window.
+constexpr FrPoint kWindowAt{100, 80};
+
 // Fixture skills: a plain one, a dear one (bit 0x4), one always shown as
 // its replacement and one kept that unlocks its replacement.
 constexpr uint32_t kCheap = 200, kDear = 201, kReplaced = 202, kShownAs = 203, kKept = 204, kKeptUnlocks = 205;
@@ -123,8 +126,8 @@ protected:
         return std::u16string(TextEncodeIdParams(58902, {{10, TextEncodeId(nameText)}}));
     }
     void Resize(float height) {
-        const FrSize size{VnOpener::kWindowSize.w, height};
-        FrSetRect(opener.window, &VnOpener::kWindowAt, &size);
+        const FrSize size{420.0f, height};
+        FrSetRect(opener.window, &kWindowAt, &size);
         Frame();
         Frame();
     }
