@@ -142,10 +142,28 @@ TEST_F(VnUnlockHeroTest, PricesOwnedHeroesAndTheUnlock) {
     EXPECT_EQ(Colour(price), kVnHeroGrey);
     EXPECT_EQ(Raw(price1), std::u16string(TextEncodeId(1076)));
     EXPECT_FALSE(UnlockOn());
-    // An owned hero from the offer.
+    // An owned hero from the offer; a later offer's owned hero at the end
+    // of the table keeps the earlier ones owned.
+    Offer({{37, 5, 1}, {5, 6, 0}});
     Select(2);
     EXPECT_EQ(Raw(price), Owned(2));
     EXPECT_FALSE(UnlockOn());
+    Select(37);
+    EXPECT_EQ(Raw(price), Owned(37));
+    Select(1);
+    EXPECT_EQ(Raw(price), Owned(1));
+    // A refusal while pending shows its dialog and frees the button.
+    Serve(GamePeerRecord(0xef).U32(11).U32(Price(5)));
+    Frame();
+    Select(5);
+    ASSERT_TRUE(UnlockOn());
+    Click(Child(kVnUnlockHeroBtnUnlock));
+    EXPECT_EQ(Sent(65).size(), 1u);
+    Serve(GamePeerRecord(0xc7).U32(kVnPageUnlockHero).U32(3));
+    Frame();
+    EXPECT_NE(Child(kVnUnlockHeroDialog), 0);
+    EXPECT_TRUE(UnlockOn());
+    EXPECT_EQ(Raw(FrGetChild(Row(5), kVnHeroEntryPrice)), std::u16string(TextEncodeIdParams(4, {{1, Price(5)}})));
 }
 
 TEST_F(VnUnlockHeroTest, AShortListHidesTheDetail) {

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Where the opener puts the window.
+constexpr FrPoint kItemWindowAt{100, 80};
+
 class VnUnlockItemTest : public VnFixture {
 protected:
     void SetUp() override {
@@ -36,9 +39,12 @@ protected:
         VnOpener::current = nullptr;
         VnSetItemKindText(nullptr);
         UiSharedSetQueriesForTest(nullptr);
+        freeUnlocks = 0;
         VnFixture::TearDown();
     }
-    static uint32_t NoFeature(int32_t) { return 0; }
+    // Free upgrade unlocks (feature kind 4) for the summary.
+    static inline uint32_t freeUnlocks = 0;
+    static uint32_t NoFeature(int32_t id) { return id == 45 ? freeUnlocks : 0; }
     static constexpr UiSharedQueries kNoFeatures = {NoFeature, nullptr, nullptr};
     // An item of a type with its profession, point modifier and unlock cost.
     static void Item(uint32_t id, uint32_t type, uint32_t profession, uint32_t points, uint32_t cost) {
@@ -205,6 +211,40 @@ TEST_F(VnUnlockItemTest, TypesGroupsPricesAndTheUnlock) {
     EXPECT_EQ(asked[0][1], 0x0F000000u | 15u);
     EXPECT_TRUE(Rows(Groups()).empty());
     EXPECT_FALSE(FrIsVisible(cost));
+}
+
+TEST_F(VnUnlockItemTest, AShortPageHidesTheSummaryThenTheDetail) {
+    freeUnlocks = 1;
+    Item(300, 8, 4, 0, 500);
+    OpenPage();
+    Offer({300});
+    ClickItem(4, 300);
+    const HFrame summary = Child(kVnUnlockItemSummary), detail = Child(kVnUnlockItemDetail);
+    auto height = [](HFrame f) {
+        FrSize size{};
+        FrGetRects(f, nullptr, &size, nullptr, nullptr);
+        return size.h;
+    };
+    auto resize = [&](float h) {
+        const FrSize size{420, h};
+        FrSetRect(opener.window, &kItemWindowAt, &size);
+        Frame();
+        Frame();
+    };
+    resize(700);
+    ASSERT_TRUE(FrIsVisible(summary));
+    ASSERT_TRUE(FrIsVisible(detail));
+    const float groups = height(Child(kVnUnlockItemGroups)), summaryRoom = height(summary) + 2;
+    ASSERT_GT(groups, kVnUnlockItemListMinimum + summaryRoom);
+    // Just short of the summary's room: the summary goes, the detail stays.
+    resize(700 - (groups - kVnUnlockItemListMinimum) - 1);
+    EXPECT_FALSE(FrIsVisible(summary));
+    EXPECT_TRUE(FrIsVisible(detail));
+    EXPECT_GE(height(Child(kVnUnlockItemGroups)), kVnUnlockItemListMinimum);
+    // Short of the detail's room as well: both go.
+    resize(700 - (groups - kVnUnlockItemListMinimum) - summaryRoom - height(detail) - 8 - 1);
+    EXPECT_FALSE(FrIsVisible(summary));
+    EXPECT_FALSE(FrIsVisible(detail));
 }
 
 TEST_F(VnUnlockItemTest, TypeCellsAndTips) {
