@@ -130,19 +130,15 @@ private:
 }  // namespace vn_reward
 
 uint32_t VnRewardFeature(uint32_t kind) {
-    switch (kind) {
-    case 0:
+    // Kinds 0 and 1 fall back on a second feature; 2 and 3 have their own,
+    // 4 (none) none.
+    static constexpr uint32_t kOwn[] = {1, 1, 3, 4, vn_reward::kFeatureNone};
+    ASSERTMSG(kind <= kVnRewardKindNone, "VnRewardFeature: no such unlock kind");
+    if (kind == 0)
         return UiAccountFeatureGetCount(0) == 0 ? 1 : 0;
-    case 1:
+    if (kind == 1)
         return UiAccountFeatureGetCount(2) != 0 ? 2 : 1;
-    case 2:
-        return 3;
-    case 3:
-        return 4;
-    default:
-        ASSERTMSG(kind == kVnRewardKindNone, "VnRewardFeature: no such unlock kind");
-        return vn_reward::kFeatureNone;
-    }
+    return kind < sizeof kOwn / sizeof kOwn[0] ? kOwn[kind] : vn_reward::kFeatureNone;
 }
 
 uint32_t VnRewardFeatureCount(uint32_t feature) {

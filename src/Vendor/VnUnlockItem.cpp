@@ -5,6 +5,7 @@
 // vendor transaction that receives the item. Its classes: the type button,
 // the section (group) and the item entry.
 #include <algorithm>
+#include <iterator>
 
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
@@ -51,11 +52,13 @@ constexpr TypeCell kCells[] = {{0, 0},   {27, 2},  {2, 4},   {15, 6},  {5, 8},  
 // Children 9..20.
 constexpr uint32_t kButtonTypes[12] = {0, 27, 2, 15, 5, 26, 32, 35, 36, 12, 22, 40};
 
-struct Art {
+// The module's state: the type buttons' shared art and the kind names the
+// program handed over.
+struct State {
     HFrameImageList icons = nullptr, chosen = nullptr, hover = nullptr;
+    VnItemKindTextFn kindText = nullptr;
 };
-Art g_art;
-VnItemKindTextFn g_kindText = nullptr;
+State g_art;
 
 void Free(HFrameImageList *list) {
     if (*list)
@@ -366,10 +369,12 @@ public:
             return;
         const float h = FrGetFontHeight(frame);
         FrRectF r{0, 0, a.clientWidth, a.clientHeight};
+        // 1. The help text and the points owned at the top.
         Place(kVnUnlockItemHelp, 0x114, &r);
         FrRectInset(kFrPlaceTop, &r, h / 2);
         Place(kVnUnlockItemBalance, 0x118, &r);
         FrRectInset(kFrPlaceTop, &r, 4);
+        // 2. The type buttons in a row below them.
         FrRectF row = r;
         float rowHeight = 0;
         for (uint32_t id = kVnUnlockItemFirstType; id <= kVnUnlockItemLastType; ++id) {
@@ -378,6 +383,7 @@ public:
         }
         FrRectInset(kFrPlaceTop, &r, rowHeight);
         FrRectInset(kFrPlaceTop, &r, 4);
+        // 3. The buttons at the bottom right, the price above them.
         FrRectF buttons = r;
         FrRectPlacement exitPlace{4, kButtonMinWidth, 0, 0, 0, 0, 0};
         FrRectPlacement unlockPlace = exitPlace;
@@ -387,6 +393,7 @@ public:
         Place(kVnUnlockItemCost, 0x109, &r);
         FrRectInset(kFrPlaceBottom, &r, 5);
 
+        // 4. The summary when it has anything to say.
         const FrRectF beforeSummary = r;
         const HFrame summary = FrGetChild(frame, kVnUnlockItemSummary);
         uint32_t empty = 1;
@@ -396,6 +403,8 @@ public:
             Place(kVnUnlockItemSummary, 0x121, &r);
             FrRectInset(kFrPlaceBottom, &r, 2);
         }
+        // 5. The selected item's detail; the summary, then the detail, give
+        // way to keep the sections their room.
         const HFrame detail = FrGetChild(frame, kVnUnlockItemDetail);
         if (detailWanted) {
             FrShow(detail, 1);
@@ -418,6 +427,7 @@ public:
                 r = beforeSummary;
             }
         }
+        // 6. The sections take the rest.
         Place(kVnUnlockItemGroups, 0x60, &r);
     }
 
@@ -635,7 +645,7 @@ uint32_t VnUnlockItemTypeCell(uint32_t type, uint32_t held) {
 }
 
 void VnSetItemKindText(VnItemKindTextFn fn) {
-    vn_unlock_item::g_kindText = fn;
+    vn_unlock_item::g_art.kindText = fn;
 }
 
 uint32_t VnUnlockItemTypeTip(TextWords *array, uint32_t type) {
@@ -650,8 +660,8 @@ uint32_t VnUnlockItemTypeTip(TextWords *array, uint32_t type) {
     } else if (type == 12) {
         part(&first, 39659);
         part(&second, 39661);
-    } else if (g_kindText) {
-        const uint32_t a = g_kindText(type, kSlotFlagA), b = g_kindText(type, kSlotFlagB);
+    } else if (g_art.kindText) {
+        const uint32_t a = g_art.kindText(type, kSlotFlagA), b = g_art.kindText(type, kSlotFlagB);
         part(&first, type == 0 ? b : a);
         part(&second, type == 0 ? a : b);
     }
@@ -665,19 +675,17 @@ uint32_t VnUnlockItemTypeTip(TextWords *array, uint32_t type) {
 }
 
 uint32_t VnUnlockItemPointKind(uint32_t item) {
+    using namespace vn_unlock_item;
+    // The point modifiers whose unlock is worded as kind 1.
+    static constexpr uint32_t kKindOne[] = {2, 5, 12, 15, 22, 24, 26, 27, 32, 35, 36, 37, 38, 39, 40, 41};
     const ItCliItemData *data = ItCliItemGetData(item);
-    if (!data || data->holdKind != vn_unlock_item::kUpgradeType)
-        return vn_unlock_item::kPointKindNone;
+    if (!data || data->holdKind != kUpgradeType)
+        return kPointKindNone;
     const uint32_t m = ItCliItemGetModifier603(item);
     if (m == 0)
         return 0;
-    switch (m) {
-    case 2: case 5: case 12: case 15: case 22: case 24: case 26: case 27: case 32:
-        return 1;
-    default:
-        // A modifier the server sends outside the known ones hides the cost.
-        return m >= 35 && m <= 41 ? 1 : vn_unlock_item::kPointKindNone;
-    }
+    // A modifier the server sends outside the known ones hides the cost.
+    return std::find(std::begin(kKindOne), std::end(kKindOne), m) != std::end(kKindOne) ? 1 : kPointKindNone;
 }
 
 uintptr_t VnUnlockItemTypeButton(const FrameMsg *msg, uintptr_t value, void *out) {

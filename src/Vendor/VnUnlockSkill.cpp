@@ -85,10 +85,12 @@ public:
             return;
         const float h = FrGetFontHeight(frame);
         FrRectF r{0, 0, a.clientWidth, a.clientHeight};
+        // 1. The help text and the points owned at the top.
         Place(kVnUnlockSkillHelp, 0x114, &r);
         FrRectInset(kFrPlaceTop, &r, h / 2);
         Place(kVnUnlockSkillBalance, 0x118, &r);
         FrRectInset(kFrPlaceTop, &r, 4);
+        // 2. The profession buttons in a row; 3. the rest below the row.
         FrRectF row = r;
         float rowHeight = 0;
         for (uint32_t id = kVnUnlockSkillFirstProfession; id <= kVnUnlockSkillLastProfession; ++id) {
@@ -97,6 +99,7 @@ public:
         }
         FrRectInset(kFrPlaceTop, &r, rowHeight);
         FrRectInset(kFrPlaceTop, &r, 12);
+        // 4. The buttons at the bottom right; 5. the price above them.
         FrRectF buttons = r;
         FrRectPlacement exitPlace{4, kButtonMinWidth, 0, 0, 0, 0, 0};
         FrRectPlacement unlockPlace = exitPlace;
@@ -105,6 +108,7 @@ public:
         FrRectInset(kFrPlaceBottom, &r, std::max(exitPlace.outHeight, unlockPlace.outHeight));
         Place(kVnUnlockSkillCost, 0x109, &r);
         FrRectInset(kFrPlaceBottom, &r, 5);
+        // 6. The summary, unless the list would keep too little room.
         const HFrame summary = FrGetChild(frame, kVnUnlockSkillSummary);
         uint32_t empty = 1;
         FrSendMsg(summary, kVnSummaryMsgEmpty, 0, &empty);
@@ -118,6 +122,7 @@ public:
                 r = before;
             }
         }
+        // 7. The list takes the rest.
         Place(kVnUnlockSkillList, 0x60, &r);
     }
 
