@@ -477,6 +477,7 @@ struct UiNoData {};
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
+    X(UI_MSG_CORE_ACTION_PLAYER, 0x1000019f, uint32_t)                  /* the player's agent to trade with */ \
     X(UI_MSG_CHAT_TEMPLATE_LINK, 0x100001b8, const GmChatTemplateLinkMsg *) /* {0, kind, code, name} */
 
 enum UiMsg : uint32_t {

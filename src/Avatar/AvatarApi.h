@@ -223,6 +223,8 @@ uint32_t AvIsHeroChar(uint32_t agentId);
 uint32_t AvGetPlayerNumber(uint32_t agentId);
 uint32_t AvGetCharMode(uint32_t agentId);
 uint32_t AvGetCharFlags(uint32_t agentId);
+// The talk flag of a character avatar's flag word (0x10); 0 without one.
+uint32_t AvGetCharTalkFlag(uint32_t agentId);
 uint32_t AvGetCharLevel(uint32_t agentId);
 // REQUIRES (team, marker value, colour): the agent has a character avatar.
 uint32_t AvGetCharTeam(uint32_t agentId);

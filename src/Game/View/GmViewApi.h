@@ -20,6 +20,8 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
 
+struct AgentPosition;
+
 // ---------------------------------------------------------------------------
 // The game-view context: one a UI context, created, reset on a change of
 // account and destroyed with it.
@@ -315,6 +317,8 @@ struct GmViewHooks {
     void (*walkKeyUp)(uint32_t action);
     // The interaction with an agent a selection asks for.
     void (*interact)(uint32_t agent, uint32_t modifiers, uint32_t flags);
+    // The walking control's walk to an agent's state record.
+    void (*walkGoToPoint)(const AgentPosition &state);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
@@ -387,6 +391,45 @@ uint32_t GmStartMenuEntrySlot(uint32_t entry);
 uint32_t GmStartMenuEntryIcon(uint32_t entry);
 // 1 while the entry's placement record has bit 1 clear.
 uint32_t GmStartMenuIsDocked(uint32_t entry);
+
+// ---------------------------------------------------------------------------
+// Core actions: what the player can do to an agent by clicking it. Action
+// ids 3 (announce) and 24..29 (the agent actions 0..5 offset by 24).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmCoreActionAnnounce = 3;
+inline constexpr uint32_t kGmCoreActionFirst = 24;
+inline constexpr uint32_t kGmAgentActionNone = 6;
+inline constexpr uint32_t kGmCoreActionRoom = 31;
+// The agent action run when the player interacts with the agent, 0..5, or
+// 6 for none. REQUIRES: the agent has a valid avatar.
+uint32_t GmCoreActionGetDefault(uint32_t agent);
+// Performs agent action 0..5 on the agent; the announce key adds the
+// announce flag unless noAnnounce. REQUIRES: action < 6, a valid avatar.
+void GmCoreActionDo(uint32_t action, uint32_t agent, uint32_t noAnnounce);
+// The control that offers an agent's actions in a drop menu (child 0 of an
+// agent status panel): control messages 70 set agent, 71 set name (fewer
+// than 20 characters), 72 and 73 the two object subjects; each clears the
+// other subjects and refreshes the menu (74 to child 0).
+class CCoreActionCtl;
+enum GmCoreActionCtlMsg : uint32_t {
+    kGmCoreActionSetAgent = 70,
+    kGmCoreActionSetName = 71,
+    kGmCoreActionSetFirst = 72,
+    kGmCoreActionSetSecond = 73,
+};
+VD_UI_PAYLOAD(kGmCoreActionSetAgent, uint32_t)
+VD_UI_PAYLOAD(kGmCoreActionSetName, const char16_t *)
+VD_UI_PAYLOAD(kGmCoreActionSetFirst, uintptr_t)
+VD_UI_PAYLOAD(kGmCoreActionSetSecond, uintptr_t)
+uintptr_t GmCoreActionCtlProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The ids the control's agent offers now: empty without a valid avatar or
+// while observing; the default first, then 0, 3, 5, 1, 2, 4 and always 3
+// last. REQUIRES: ctl and out.
+void GmCoreActionList(const CCoreActionCtl *ctl, CArray<uint32_t> *out);
+// A menu choice: 24..29 the agent action, 3 the announce.
+void GmCoreActionPerform(const CCoreActionCtl *ctl, uint32_t action);
+// The control's agent (0 none).
+uint32_t GmCoreActionCtlAgent(const CCoreActionCtl *ctl);
 
 // ---------------------------------------------------------------------------
 // The mouse over the world (frame messages 34, 38, 40, 42 to 45) and the

@@ -116,6 +116,7 @@ const GmViewHooks kNeutral = {
     },
     [](uint32_t) { Note(56, "GmWalkKeyUp"); },
     [](uint32_t, uint32_t, uint32_t) { Note(53, "GmViewInteract"); },
+    [](const AgentPosition &) { Note(57, "GmWalkGoToPoint"); },
 };
 
 GmViewHooks g_hooks = kNeutral;
@@ -192,6 +193,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
     Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
     Keep(k.interact, h.interact, n.interact);
+    Keep(k.walkGoToPoint, h.walkGoToPoint, n.walkGoToPoint);
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;
     k.partyLabelProc = h.partyLabelProc;
