@@ -382,6 +382,10 @@ const GmCoreActionWorld &GmCoreActionRealWorld() {
     return gm_core::kRealWorld;
 }
 
+const GmCoreActionWorld &GmCoreActionWorldNow() {
+    return *gm_core::g_world;
+}
+
 void GmCoreActionSetWorld(const GmCoreActionWorld *world) {
     gm_core::g_world = world ? world : &gm_core::kRealWorld;
 }

@@ -315,8 +315,9 @@ struct GmViewHooks {
     void (*walkRegisterKeys)(HFrame view);
     uint32_t (*walkKeyDown)(uint32_t action);
     void (*walkKeyUp)(uint32_t action);
-    // The interaction with an agent a selection asks for.
-    void (*interact)(uint32_t agent, uint32_t modifiers, uint32_t flags);
+    // The interaction with an agent a selection asks for (GmViewInteract
+    // unless a test records it).
+    void (*interact)(uint32_t agent, uint32_t interactFlags, uint32_t modifiers);
     // The walking control's walk to an agent's state record.
     void (*walkGoToPoint)(const AgentPosition &state);
 };
@@ -465,3 +466,10 @@ void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
 void GmViewRegisterKeys(HFrame view);
 void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
 void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);
+// The interaction with an agent (keys 128 and 204, a click's selection):
+// its default core action, or with the announce key held its call. Non-zero
+// interact flags turn attacking, talking, picking up and using into going
+// to. Modifier bit 0x2 without 0x1 queues: a character is then only
+// selected. 1 when an action ran. REQUIRES: modifier bit 0x4 clear, bit 0x1
+// only with 0x2.
+uint32_t GmViewInteract(uint32_t agent, uint32_t interactFlags, uint32_t modifiers);

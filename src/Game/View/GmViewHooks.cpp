@@ -115,7 +115,7 @@ const GmViewHooks kNeutral = {
         return 0;
     },
     [](uint32_t) { Note(56, "GmWalkKeyUp"); },
-    [](uint32_t, uint32_t, uint32_t) { Note(53, "GmViewInteract"); },
+    [](uint32_t agent, uint32_t interactFlags, uint32_t modifiers) { GmViewInteract(agent, interactFlags, modifiers); },
     [](const AgentPosition &) { Note(57, "GmWalkGoToPoint"); },
 };
 

@@ -94,6 +94,8 @@ struct GmCoreActionWorld {
     void (*agentState)(AgentPosition *out, uint32_t agent);
 };
 const GmCoreActionWorld &GmCoreActionRealWorld();
+// The table in use (the interaction reads the world through it too).
+const GmCoreActionWorld &GmCoreActionWorldNow();
 // Null restores the real table.
 void GmCoreActionSetWorld(const GmCoreActionWorld *world);
 

@@ -4,15 +4,19 @@
 // targets).
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
+#include "Game/Chat/GmChatApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Text/TextApi.h"
 
 namespace gm_keys {
 
@@ -111,7 +115,71 @@ uint32_t NarrowFilter(uint32_t flag) {
     return GmViewAvatarFilter1(flag, MsCliGetInstanceType(), Observing() ? 1 : 0, 1);
 }
 
+// The click-spam notice: on maps of types 7 and 11 without map flag
+// 0x40000, five quick attacks tell the player that one click is enough.
+constexpr uint32_t kSpamMapFlag = 0x40000, kSpamMapA = 7, kSpamMapB = 11;
+constexpr float kSpamClicks = 5.0f;
+constexpr uint32_t kSpamText = 2243, kSpamFlags = 0x10000000, kSpamMs = 15000, kSpamKind = 18;
+constexpr uint32_t kHudReasonLayout = 3;
+constexpr uint32_t kTypeChar = 219, kCharDead = 0x10;
+constexpr uint32_t kAnnounceDead = 0, kAnnounceAgent = 10;
+
+void NoteAttackClick() {
+    const uint32_t type = MsCliGetMapType();
+    if ((MsCliGetMapFlags() & kSpamMapFlag) || (type != kSpamMapA && type != kSpamMapB))
+        return;
+    GmViewState &s = GmViewS();
+    s.clickSpam += 1.0f;
+    if (s.clickSpam < kSpamClicks)
+        return;
+    s.clickSpam = 0.0f;
+    if (!GmViewIsShownFor(kGmHudHint, kHudReasonLayout))
+        return;
+    const ChCliTimedNotice notice{kSpamFlags, TextEncodeId(kSpamText), 0, kSpamMs, kSpamKind};
+    FrPostUi<UI_MSG_TIMED_NOTICE>(&notice);
+}
+
+bool OwnAlive(const GmCoreActionWorld &w, uint32_t own) {
+    return own && w.valid(own) && !(w.charFlags(own) & kCharDead);
+}
+
 }  // namespace gm_keys
+
+uint32_t GmViewInteract(uint32_t agent, uint32_t interactFlags, uint32_t modifiers) {
+    using namespace gm_keys;
+    ASSERTMSG(!(modifiers & 0x4), "GmView: an interaction with the no-interaction bit");
+    ASSERTMSG(!(modifiers & 0x1) || (modifiers & 0x2), "GmView: the click flag without the selection bit");
+    const GmCoreActionWorld &w = GmCoreActionWorldNow();
+    const bool queue = (modifiers & 0x2) && !(modifiers & 0x1);
+    if (!agent || !w.valid(agent) || w.observing())
+        return 0;
+    const uint32_t flags = GmViewGetFlags();
+    const uint32_t own = w.controlled();
+    if (!(flags & kGmViewHeroToggle) && !(queue && (flags & kGmViewNoPref21)) && OwnAlive(w, own) && agent != own) {
+        const uint32_t mode = w.mode(agent);
+        if (queue && w.type(agent) == kTypeChar && (mode == 1 || mode == 2 || mode == 4 || mode == 5))
+            return 0;
+        uint32_t d = GmCoreActionGetDefault(agent);
+        if (interactFlags && (d == 0 || d == 2 || d == 3 || d == 5))
+            d = 1;
+        if (d != kGmAgentActionNone) {
+            if (d == 0)
+                NoteAttackClick();
+            if (modifiers & 0x2)
+                GmViewCamNoteInteract();
+            GmCoreActionDo(d, agent, queue ? 1 : 0);
+            return 1;
+        }
+    }
+    if (queue)
+        return 0;
+    if (w.announceKeyHeld()) {
+        const bool dead = w.type(agent) == kTypeChar && (w.charFlags(agent) & kCharDead);
+        w.send(40, agent, dead ? kAnnounceDead : kAnnounceAgent);
+        return 1;
+    }
+    return 0;
+}
 
 void GmViewRegisterKeys(HFrame view) {
     using namespace gm_keys;
@@ -159,6 +227,11 @@ void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
         return;
     }
     switch (a) {
+    case 128:
+    case 204:
+        if (const uint32_t selected = AvGetSelectedAgent())
+            GmViewHook().interact(selected, a == 204 ? 1 : 0, 0);
+        break;
     case 129:
     case 130:
     case 131:

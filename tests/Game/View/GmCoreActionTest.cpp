@@ -7,6 +7,12 @@
 #include <map>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
+#include "Client/Mission/MsCliMsg.h"
+#include "Client/Mission/MsCliScope.h"
+#include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
@@ -224,6 +230,106 @@ TEST(GmCoreActionDefault, TheDefaultFollowsTypeDeathAndMode) {
     }
     GmCoreActionSetWorld(nullptr);
     g = nullptr;
+}
+
+// The interaction over the scripted world, in a map the mission client
+// entered.
+class GmViewInteractTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RandomRegister();
+        TimeRegister();
+        MsCliModuleRegister();
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        g_msCliRecord = &record;
+        MsCliSetWorldForTest(&kMsCliRecordingWorld);
+        g = &w;
+        GmCoreActionSetWorld(&kScripted);
+        GmViewResetHooksForTest();
+        GmViewHooks hooks{};
+        hooks.walkGoToPoint = [](const AgentPosition &) { ++g->walks; };
+        GmViewSetHooks(hooks);
+    }
+    void TearDown() override {
+        GmViewS().flags = 0;
+        GmViewResetHooksForTest();
+        GmCoreActionSetWorld(nullptr);
+        g = nullptr;
+        ConstClearTestRowsForTest();
+        MsCliSetWorldForTest(nullptr);
+        g_msCliRecord = nullptr;
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    void EnterMapOfType(uint32_t type, uint32_t flags) {
+        constexpr uint32_t kMap = 700;
+        MissionDef d{};
+        d.type = type;
+        d.flags = flags;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kMap, d);
+        MsCliOnMsg19b(3, kMap, 1, 2, 0, 0);
+    }
+    World w;
+    MsCliRecord record;
+    CPropContext *context = nullptr;
+};
+
+TEST_F(GmViewInteractTest, AClickRunsTheDefaultActionADoubleClickOnACharacterOrTheAnnounce) {
+    EnterMapOfType(2, 0);
+    w.agents[1] = Agent{};
+    w.agents[7] = Agent{219, 0, 2, 0, 0};
+    w.agents[8] = Agent{1024, 0, 0, 0, 0};
+    w.agents[9] = Agent{219, 0x10, 2, 0, 0};
+    using Sent = std::vector<std::vector<uint32_t>>;
+    struct Case {
+        const char *what;
+        uint32_t agent, interact, modifiers;
+        uint32_t viewFlags = 0, ownDead = 0, announce = 0, observing = 0;
+        Sent sent;
+        uint32_t walks = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a click on a fighter only selects it", 7, 0, 2, 0, 0, 0, 0, {}},
+        {"a double click attacks", 7, 0, 3, 0, 0, 0, 0, {{44, 7, 0}, {0, 7, 0}}},
+        {"the key attacks", 7, 0, 0, 0, 0, 0, 0, {{44, 7, 0}, {0, 7, 0}}},
+        {"with 208 held nothing", 7, 0, 3, kGmViewHeroToggle, 0, 0, 0, {}},
+        {"a click picks an item up, unannounced", 8, 0, 2, 0, 0, 1, 0, {{69, 8, 0}}},
+        {"the key announces the pick-up", 8, 0, 0, 0, 0, 1, 0, {{69, 8, 1}}},
+        {"interact flags go to the item", 8, 1, 0, 0, 0, 0, 0, {}, 1},
+        {"the own character dead: the announce", 7, 0, 0, 0, 1, 1, 0, {{40, 7, 10}}},
+        {"a dead agent is announced as dead", 9, 0, 0, 0, 1, 1, 0, {{40, 9, 0}}},
+        {"observing nothing", 7, 0, 3, 0, 0, 1, 1, {}},
+        {"no avatar nothing", 55, 0, 3, 0, 0, 1, 0, {}},
+    };
+    for (const Case &c : cases) {
+        w.sent.clear();
+        w.walks = 0;
+        w.agents[1].flags = c.ownDead ? 0x10 : 0;
+        w.announce = c.announce;
+        w.observing = c.observing;
+        GmViewS().flags = c.viewFlags;
+        GmViewInteract(c.agent, c.interact, c.modifiers);
+        EXPECT_EQ(w.sent, c.sent) << c.what;
+        EXPECT_EQ(w.walks, c.walks) << c.what;
+    }
+}
+
+TEST_F(GmViewInteractTest, QuickAttacksCountOnlyOnArenaMapsAndTheFifthStartsAgain) {
+    w.agents[1] = Agent{};
+    w.agents[7] = Agent{219, 0, 2, 0, 0};
+    struct Case {
+        uint32_t type, flags;
+        float left;  // the counter after nine attacks
+    } cases[] = {{7, 0, 4}, {11, 0, 4}, {7, 0x40000, 0}, {2, 0, 0}};
+    for (const Case &c : cases) {
+        EnterMapOfType(c.type, c.flags);
+        GmViewS().clickSpam = 0;
+        for (int i = 0; i < 9; ++i)
+            GmViewInteract(7, 0, 3);
+        EXPECT_EQ(GmViewS().clickSpam, c.left) << c.type << " " << c.flags;
+    }
 }
 
 }  // namespace gm_core_action_test
