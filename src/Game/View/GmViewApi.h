@@ -393,6 +393,53 @@ uint32_t GmStartMenuEntryIcon(uint32_t entry);
 // 1 while the entry's placement record has bit 1 clear.
 uint32_t GmStartMenuIsDocked(uint32_t entry);
 
+// The start menu on the screen. The button (HUD child 110) opens the list of
+// rows (its child 0); a row's icon dragged out becomes a docked shortcut,
+// the game view's child 114 + entry. Drag kinds: 9 a row, 10 a shortcut.
+inline constexpr uint32_t kGmDragStartRow = 9, kGmDragStartIcon = 10;
+inline constexpr uint32_t kGmStartShortcutBase = 114;
+// The notifications the game view hears: from the button code 9 (a row
+// dropped on the world, data a GmStartDockRecord) and 10 (open the entry in
+// the data word); from a shortcut code 6 (clicked), 9 (dropped on the
+// button: undock), 10 (the mouse entered: 1, or left: 0) and 11 (dropped on
+// the world or a shortcut, data the FrPoint of its new lower-left).
+enum : uint32_t {
+    kGmStartNotifyUndock = 9,
+    kGmStartNotifySelect = 10,
+    kGmStartNotifyHover = 10,
+    kGmStartNotifyMoved = 11,
+};
+struct GmStartDockRecord {
+    uint32_t entry;
+    FrPoint point;  // in the game view's coordinates
+};
+uintptr_t GmStartButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmStartListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmStartRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Param the entry; style bit 0x800000 (a row's icon) shows no tip, bit
+// 0x1000000 the hand cursor on hover.
+uintptr_t GmStartIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The entry an icon frame shows (17 for another frame).
+uint32_t GmStartMenuIconEntry(HFrame icon);
+// The button's key toggle (control message 81): opens the list, or closes
+// it when open.
+inline constexpr uint32_t kGmStartButtonToggle = 81;
+// The docked shortcut of an entry as parent's child childId: placed from
+// its slot, dropped at a point (its placement saved, anchored to the nearer
+// edges or centred), removed (the slot stores flags 3, a zero rectangle).
+void GmStartMenuDockPlace(uint32_t entry, HFrame parent, uint32_t childId);
+void GmStartMenuDockDrop(uint32_t entry, HFrame parent, uint32_t childId, const FrPoint &point);
+void GmStartMenuDockRemove(uint32_t entry, HFrame parent, uint32_t childId);
+// The anchors a shortcut dropped at point takes in a parent of that size
+// (kFrAnchorLeft / Right / Bottom / Top, none on an axis where the centre
+// is nearest).
+uint32_t GmStartMenuDockAnchors(const FrPoint &point, const FrSize &frame, const FrSize &parent);
+// The view's side: the entry opened (when available), the shortcuts'
+// notifications, and every shown, docked shortcut not yet there placed.
+void GmViewStartMenuSelect(HFrame view, uint32_t entry);
+void GmViewOnStartMenuNotify(HFrame view, const FrNotifyRecord *record);
+void GmViewPlaceStartShortcuts(HFrame view);
+
 // ---------------------------------------------------------------------------
 // Core actions: what the player can do to an agent by clicking it. Action
 // ids 3 (announce) and 24..29 (the agent actions 0..5 offset by 24).

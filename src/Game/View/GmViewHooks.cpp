@@ -91,8 +91,8 @@ const GmViewHooks kNeutral = {
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
     [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
-    [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },
-    [](HFrame, uint32_t) { Note(45, "GmViewStartMenuSelect"); },
+    GmViewOnStartMenuNotify,
+    GmViewStartMenuSelect,
     [](HFrame) { Note(46, "GmViewRegisterUiMessages"); },
     nullptr,  // the world map: none until its window lands
     nullptr,  // the party window

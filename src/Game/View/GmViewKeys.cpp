@@ -340,6 +340,9 @@ void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
     case 227:
         AvSetTarget(0);
         break;
+    case 303:
+        Send(view, kGmHudStartMenuBar, kGmStartButtonToggle, 0);
+        break;
     case 302:
         if (AvGetTarget())
             AvTargetClear();

@@ -1195,6 +1195,174 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
 }
 
 
+// The start menu on the view: the button (HUD child 110) placed in the lower
+// left, its list, rows and the shortcuts driven by the mouse through the
+// window seam.
+class GmStartTest : public GmWindowTest {
+protected:
+    void Open() {
+        Enter(PlainOutpost(), 0, 2, 0);
+        Create();
+        Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+        // The plain panels lie over the whole view: they take no mouse.
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            if (FrGetChildId(c) != kGmHudStartMenuBar)
+                FrSetMouseFlags(c, 0, 0xFF);
+        button = Win(kGmHudStartMenuBar);
+        ASSERT_TRUE(button);
+        Place(button, FrPoint{20, 20}, FrSize{84, 21});
+    }
+    void Click(float x, float y) {
+        MoveTo(x, y);
+        Press(x, y);
+        Release(x, y);
+    }
+    HFrame List() const { return FrGetChild(button, 0); }
+    FrRectF RootRect(HFrame f) const {
+        FrSize size{};
+        FrGetRects(f, nullptr, &size, nullptr, nullptr);
+        const FrInsets in = FrGetInsets(f);
+        FrPoint low{}, high{};
+        const FrPoint a{-in.left, -in.bottom}, b{size.w - in.left, size.h - in.bottom};
+        FrMapPoint(&low, f, &a, 0);
+        FrMapPoint(&high, f, &b, 0);
+        return {low.x, low.y, high.x, high.y};
+    }
+    FrPoint Centre(HFrame f) const {
+        const FrRectF r = RootRect(f);
+        return {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+    }
+    HFrame button = 0;
+};
+
+TEST_F(GmStartTest, TheButtonOpensTheListAboveItAndARowOpensItsWindow) {
+    Open();
+    Click(40, 30);
+    const HFrame list = List();
+    ASSERT_TRUE(list) << "a click on the button opens the list";
+    // The rows in the menu's order, the three separators among them.
+    std::vector<int32_t> ids;
+    for (HFrame c = FrGetRelative(list, kFrRelSiblingFirst, 0); c; c = FrGetRelative(list, kFrRelSiblingNext, c))
+        ids.push_back(FrGetChildId(c));
+    const std::vector<int32_t> order = {3, 12, 6, -16, 16, 13, 14, 5, 4, -15, 10, 11, 9, 8, -14, 15, 2, 0, 7, 1};
+    std::vector<int32_t> want;
+    for (int32_t id : order)
+        if (id < 0 || GmStartMenuEntryShown(uint32_t(id)))
+            want.push_back(id);
+    EXPECT_EQ(ids, want);
+    // In the lower left the list rises from 15 units below the button's top,
+    // its left edge on the button's.
+    const FrRectF r = RootRect(list);
+    EXPECT_NEAR(r.bottom, 20 + 21 - 15, 0.01);
+    EXPECT_NEAR(r.left, 20, 0.01);
+    EXPECT_GE(r.right - r.left, 180 - 0.01);
+    // A row picked opens its window and closes the list.
+    const HFrame inventory = FrGetChild(list, 7);
+    ASSERT_TRUE(inventory);
+    const FrPoint at = Centre(inventory);
+    Click(at.x, at.y);
+    EXPECT_TRUE(Win(35)) << "the inventory opens as child 35";
+    EXPECT_FALSE(List());
+    // The key toggle opens and closes it again.
+    FrSendMsg(button, kGmStartButtonToggle, 0, nullptr);
+    EXPECT_TRUE(List());
+    FrSendMsg(button, kGmStartButtonToggle, 0, nullptr);
+    EXPECT_FALSE(List());
+}
+
+TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks) {
+    constexpr uint32_t kFriendsEntry = 4, kFriendsSlot = 39;
+    Open();
+    const PrefWindowRecord undocked{3, 0, 0, 0, 0};
+    PrefSetWindow(kFriendsSlot, &undocked);
+    Click(40, 30);
+    ASSERT_TRUE(List());
+    const HFrame row = FrGetChild(List(), int32_t(kFriendsEntry));
+    ASSERT_TRUE(row);
+    Drag(Centre(row), FrPoint{600, 400});
+    const HFrame shortcut = Win(kGmStartShortcutBase + kFriendsEntry);
+    ASSERT_TRUE(shortcut) << "the row's drop docks child 118";
+    EXPECT_EQ(GmStartMenuIconEntry(shortcut), kFriendsEntry);
+    PrefWindowRecord saved{};
+    PrefGetWindow(kFriendsSlot, &saved);
+    EXPECT_EQ(saved.flags & 3u, 1u) << "shown and docked";
+    EXPECT_TRUE(GmStartMenuIsDocked(kFriendsEntry));
+    // The shortcut sits where the drop put it: its centre under the mouse.
+    const FrPoint c = Centre(shortcut);
+    EXPECT_NEAR(c.x, 600, 1.0);
+    EXPECT_NEAR(c.y, 400, 1.0);
+    // Clicked, it opens its entry's window.
+    Click(c.x, c.y);
+    EXPECT_TRUE(Win(31)) << "Friends";
+    // Dragged onto the start button: gone, the slot undocked.
+    Drag(c, Centre(button));
+    EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
+    PrefGetWindow(kFriendsSlot, &saved);
+    EXPECT_EQ(saved.flags, 3u);
+    EXPECT_EQ(saved.c1 + saved.c2 + saved.c3 + saved.c4, 0.0f);
+    // Saved docked, a new view places it again.
+    PrefSetWindow(kFriendsSlot, &undocked);
+    FrDestroy(view);
+    Frame();
+    Open();
+    EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
+}
+
+TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_dock_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    float px, py, w, h, pw, ph;
+    uint32_t anchors, cases = 0, centred = 0, right = 0;
+    while (lines >> px >> py >> w >> h >> pw >> ph >> anchors) {
+        ASSERT_EQ(GmStartMenuDockAnchors(FrPoint{px, py}, FrSize{w, h}, FrSize{pw, ph}), anchors)
+            << px << " " << py << " in " << pw << " x " << ph;
+        centred += (anchors & (kFrAnchorLeft | kFrAnchorRight)) == 0;
+        right += (anchors & kFrAnchorRight) != 0;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 400u);
+    EXPECT_GT(centred, 0u);
+    EXPECT_GT(right, 0u);
+    // The middle of the screen stores no anchor, the right edge the right one.
+    EXPECT_EQ(GmStartMenuDockAnchors(FrPoint{488, 338}, FrSize{24, 24}, FrSize{1000, 700}), 0u);
+    EXPECT_EQ(GmStartMenuDockAnchors(FrPoint{970, 338}, FrSize{24, 24}, FrSize{1000, 700}), uint32_t{kFrAnchorRight});
+}
+
+TEST_F(GmStartTest, ARowMeasuresItsNamePlus28AndAShortKeyAdds30) {
+    // One key bound: Friends' action 185.
+    uint32_t map[kFrKeyCount];
+    FrGetKeyMap(kFrKeyCount, map);
+    map[50] = 185;
+    FrSetKeyMap(kFrKeyCount, map);
+    Open();
+    Click(40, 30);
+    ASSERT_TRUE(List());
+    uint32_t withKey = 0, without = 0;
+    for (HFrame row = FrGetRelative(List(), kFrRelSiblingFirst, 0); row;
+         row = FrGetRelative(List(), kFrRelSiblingNext, row)) {
+        if (FrGetChildId(row) < 0)
+            continue;
+        FrSize got{}, name{}, key{};
+        FrMeasureUnbounded(&got, row);
+        FrMeasureUnbounded(&name, FrGetChild(row, 2));
+        EXPECT_EQ(got.h, 24.0f);
+        if (const HFrame k = FrGetChild(row, 3)) {
+            FrMeasureUnbounded(&key, k);
+            if (key.w <= 26) {
+                EXPECT_EQ(got.w, name.w + 58) << "entry " << FrGetChildId(row);
+                ++withKey;
+            }
+        } else {
+            EXPECT_EQ(got.w, name.w + 28) << "entry " << FrGetChildId(row);
+            ++without;
+        }
+    }
+    EXPECT_GT(without, 0u);
+    EXPECT_GT(withKey, 0u);
+}
+
 
 }  // namespace gm_view_test
 
