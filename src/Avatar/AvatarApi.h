@@ -204,6 +204,9 @@ uint32_t AvGetSelectedAgent();
 uint32_t AvGetTarget();
 uint32_t AvGetHoverAgent();
 uint32_t AvGetHighlightAgent();
+// The agent of the second selection marker: the candidate the avatars
+// choose (the agent faced, or the nearest), 0 when none.
+uint32_t AvGetSecondMarker();
 // REQUIRES: a non-zero agent has an avatar.
 void AvSetHighlightAgent(uint32_t agentId);
 uint32_t AvTargetNearestAgent(uint32_t filter);

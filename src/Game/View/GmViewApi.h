@@ -318,8 +318,11 @@ struct GmViewHooks {
     // The interaction with an agent a selection asks for (GmViewInteract
     // unless a test records it).
     void (*interact)(uint32_t agent, uint32_t interactFlags, uint32_t modifiers);
-    // The walking control's walk to an agent's state record.
+    // The walking control's walk to an agent's state record, and its stop.
     void (*walkGoToPoint)(const AgentPosition &state);
+    void (*walkSuspend)();
+    // The skill bar's use of slot 0..7 of the own character.
+    void (*skillUseBarSlot)(uint32_t agent, uint32_t slot);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
@@ -513,6 +516,18 @@ void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
 void GmViewRegisterKeys(HFrame view);
 void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
 void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);
+// Party cycling (keys 202 and 203) over the own party's members in list
+// order: from the start's place (count: none) one step in the direction
+// (wrapping), then on past members whose agent is not valid unless the own
+// character is a ghost (missing or dead); the member's index, or -1 when
+// the party is empty or every member was passed.
+struct GmCycleMember {
+    uint32_t player;  // 0 for a member that is not a player
+    uint32_t agent;
+    uint32_t valid;   // the agent has a valid avatar
+};
+int32_t GmViewPartyCycle(const GmCycleMember *members, uint32_t count, uint32_t start, uint32_t forward,
+                         uint32_t ghost);
 // The interaction with an agent (keys 128 and 204, a click's selection):
 // its default core action, or with the announce key held its call. Non-zero
 // interact flags turn attacking, talking, picking up and using into going

@@ -117,6 +117,8 @@ const GmViewHooks kNeutral = {
     [](uint32_t) { Note(56, "GmWalkKeyUp"); },
     [](uint32_t agent, uint32_t interactFlags, uint32_t modifiers) { GmViewInteract(agent, interactFlags, modifiers); },
     [](const AgentPosition &) { Note(57, "GmWalkGoToPoint"); },
+    [] { Note(58, "GmWalkSuspend"); },
+    [](uint32_t, uint32_t) { Note(59, "GmSkUseBarSlot"); },
 };
 
 GmViewHooks g_hooks = kNeutral;
@@ -194,6 +196,8 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
     Keep(k.interact, h.interact, n.interact);
     Keep(k.walkGoToPoint, h.walkGoToPoint, n.walkGoToPoint);
+    Keep(k.walkSuspend, h.walkSuspend, n.walkSuspend);
+    Keep(k.skillUseBarSlot, h.skillUseBarSlot, n.skillUseBarSlot);
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;
     k.partyLabelProc = h.partyLabelProc;

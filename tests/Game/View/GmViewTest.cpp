@@ -1118,6 +1118,72 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     EXPECT_FALSE(Win(35));
 }
 
+// What the template windows hear: whether one is open (kind 3 is), and the
+// posts.
+std::vector<std::vector<uint32_t>> *g_templates = nullptr;
+uintptr_t TemplateListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (g_templates) {
+        switch (msg->id) {
+        case UI_MSG_TEMPLATE_IS_OPEN:
+            if (out)
+                *static_cast<uint32_t *>(out) = UiArg<UI_MSG_TEMPLATE_IS_OPEN>(value) == 3;
+            return 0;
+        case UI_MSG_TEMPLATE_CLOSE:
+            g_templates->push_back({0x1b3, UiArg<UI_MSG_TEMPLATE_CLOSE>(value)});
+            return 0;
+        case UI_MSG_TEMPLATE_LOAD: {
+            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_LOAD>(value);
+            g_templates->push_back({0x1b5, w[0], w[1]});
+            return 0;
+        }
+        case UI_MSG_TEMPLATE_MANAGE:
+            g_templates->push_back({0x1b6, *UiArg<UI_MSG_TEMPLATE_MANAGE>(value)});
+            return 0;
+        case UI_MSG_TEMPLATE_SAVE: {
+            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE>(value);
+            g_templates->push_back({0x1b7, w[0], w[1]});
+            return 0;
+        }
+        default:
+            break;
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmKeyTest, TemplateKeysOpenOrCloseTheirWindowAndCancelStopsTheCompass) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    std::vector<std::vector<uint32_t>> heard;
+    g_templates = &heard;
+    const HFrame listener = FrCreate(game, 0, 77, TemplateListenerProc, 0, nullptr);
+    for (uint32_t id : {UI_MSG_TEMPLATE_IS_OPEN, UI_MSG_TEMPLATE_CLOSE, UI_MSG_TEMPLATE_LOAD, UI_MSG_TEMPLATE_MANAGE,
+                        UI_MSG_TEMPLATE_SAVE})
+        FrRegisterMsg(listener, id);
+    const uint32_t own = ChCliGetControlledAgentId();
+    // 209 and 212 need the own player's flag 11, which is clear: nothing.
+    Key(209);
+    Key(212);
+    EXPECT_TRUE(heard.empty());
+    Key(210);  // kind 3 is open: closed
+    Key(211);  // manage {2}
+    Key(213);  // save skills {0, own}
+    EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{0x1b3, 3}, {0x1b6, 2}, {0x1b7, 0, own}}));
+    g_templates = nullptr;
+    FrDestroy(listener);
+    // 175 cancels: the compass leaves its mode (74 with 8).
+    g_panelCtl.clear();
+    Key(175);
+    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{{74, 8}}));
+    // 303 opens the start menu, and closes it again.
+    const HFrame bar = Win(kGmHudStartMenuBar);
+    ASSERT_TRUE(bar);
+    Key(303);
+    EXPECT_TRUE(FrGetChild(bar, 0));
+    Key(303);
+    EXPECT_FALSE(FrGetChild(bar, 0));
+}
+
 TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
@@ -1136,6 +1202,38 @@ TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
 
 
 uint32_t g_usedRecord = 0;
+
+TEST(GmViewPartyCycle, TheCyclingKeysChooseAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_party_cycle_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    std::string line;
+    uint32_t cases = 0, nobody = 0, wrapped = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        uint32_t count, start, forward, ghost;
+        in >> count >> start >> forward >> ghost;
+        std::vector<GmCycleMember> members(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            in >> members[i].valid;
+            members[i].agent = 100 + i;
+        }
+        int32_t want = 0;
+        in >> want;
+        ASSERT_EQ(GmViewPartyCycle(members.data(), count, start, forward, ghost), want) << line;
+        nobody += want < 0 && count > 0;
+        wrapped += want == 0 && forward && start + 1 >= count;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 600u);
+    EXPECT_GT(nobody, 0u);
+    EXPECT_GT(wrapped, 0u);
+    // Only the own character in the party: it is chosen again.
+    const GmCycleMember alone{kOwnPlayer, 5, 1};
+    EXPECT_EQ(GmViewPartyCycle(&alone, 1, 0, 1, 0), 0);
+    EXPECT_EQ(GmViewPartyCycle(&alone, 1, 1, 0, 0), 0);
+}
 
 TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     const CommandRun model =
