@@ -10,7 +10,9 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Chat/CtApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -245,6 +247,58 @@ void PetCommander(uint32_t slot) {
     });
     if (pet)
         FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(pet);
+}
+
+// Hero s (0..6) uses its skill k (0..7): the hero of the commander record
+// at that position, when activated, its bar's slot k; the view's held
+// toggle flag toggles the skill instead, and use or stop needs an
+// explorable instance.
+constexpr uint32_t kNoHero = 38;
+void HeroSkill(uint32_t position, uint32_t slot) {
+    GmContext *ctx = GmContextGet();
+    if (!ctx)
+        return;
+    const GmCommanderEntry *record = nullptr;
+    for (const GmCommanderEntry &e : ctx->commanders) {
+        if (e.position == position) {
+            record = &e;
+            break;
+        }
+    }
+    if (!record || record->heroAgent == kNoHero)
+        return;
+    const ActiveHero *hero = ChCliHeroFindActive(record->heroAgent);
+    if (!hero || !hero->agentId)
+        return;
+    const uint32_t agent = hero->agentId;
+    uint32_t skill = 0, copy = 0;
+    ChCliSkillBarGetSlot(agent, slot, &skill, &copy);
+    if (!skill)
+        return;
+    if (GmViewGetFlags() & kGmViewHeroToggle) {
+        ChCliSendCmd28(agent, slot);
+        return;
+    }
+    if (MsCliGetInstanceType() != 1)
+        return;
+    if (ChCliSkillBarIsActiveSlot(agent, slot))
+        ChCliSkillBarCancel(agent, slot);
+    else
+        ChCliSkillBarUse(agent, slot, AvGetSelectedAgent());
+}
+
+// The hero and skill of actions 229..252 and 262..293 (8 a hero).
+bool HeroSkillOf(uint32_t action, uint32_t *hero, uint32_t *slot) {
+    uint32_t n;
+    if (action >= kHeroSkillsA && action <= kHeroSkillsAEnd)
+        n = action - kHeroSkillsA;
+    else if (action >= kHeroSkillsB && action <= kHeroSkillsBEnd)
+        n = action - kHeroSkillsB + 24;
+    else
+        return false;
+    *hero = n / 8;
+    *slot = n % 8;
+    return true;
 }
 
 // The click-spam notice: on maps of types 7 and 11 without map flag
@@ -564,13 +618,17 @@ void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
     case 303:
         Send(view, kGmHudStartMenuBar, kGmStartButtonToggle, 0);
         break;
+    default: {
+        uint32_t hero = 0, slot = 0;
+        if (HeroSkillOf(a, &hero, &slot))
+            HeroSkill(hero, slot);
+        break;
+    }
     case 302:
         if (AvGetTarget())
             AvTargetClear();
         else
             GmViewCloseAllWindows(view);
-        break;
-    default:
         break;
     }
 }

@@ -30,6 +30,8 @@
 #include "Client/Msg/CharMsg.h"
 #include "GamePeerCharTable.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliMsg.h"
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
@@ -941,6 +943,41 @@ uintptr_t TradeWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == 71)
         return g_tradeBusy;
     return FrDefProc(msg, value, out);
+}
+
+// The heroes' skill keys: hero 1 (the commander record at position 1) of
+// an explorable instance, its bar {100, 200}; the messages read back.
+TEST_F(GmMouseTest, AHeroSkillKeyUsesStopsOrTogglesThatHerosSlot) {
+    Enter(PlainOutpost(), 1, 2, 0);
+    Create();
+    GmContextCreate();
+    constexpr uint32_t kHeroId = 5, kHeroAgent = 60;
+    const uint32_t values[7] = {10};
+    HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
+    HeroActivate(kHeroId, kHeroAgent, 0, 0);
+    const uint32_t skills[2] = {100, 200}, copies[2] = {0, 0};
+    ChCliOnMsgdb(kHeroAgent, 2, skills, 2, copies, 1);
+    ArrayPush(&GmContextGet()->commanders, GmCommanderEntry{1, 0, kHeroAgent});
+    const auto key = [](uint32_t action, bool up = false) {
+        constexpr uint32_t kPhysical = 51;
+        uint32_t map[kFrKeyCount];
+        FrGetKeyMap(kFrKeyCount, map);
+        map[kPhysical] = action;
+        FrSetKeyMap(kFrKeyCount, map);
+        if (up)
+            FrKeyOnUp(kPhysical, 0, 0);
+        else
+            FrKeyOnDown(kPhysical, 0, 0);
+    };
+    Sent();
+    key(238);  // hero 1, slot 1: used on the selection (none)
+    key(237 + 7);  // slot 7 is empty: nothing
+    key(229 + 1);  // hero 0 has no record: nothing
+    key(208);
+    key(238);  // held 208 toggles the skill instead
+    key(208, true);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{32, kHeroAgent, 200, 0, 0}, {28, kHeroAgent, 1}}));
+    GmContextForgetForTest();
 }
 
 TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
