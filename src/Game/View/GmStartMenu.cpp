@@ -122,6 +122,21 @@ Halves HalvesOf(HFrame frame) {
     return {at.x > sw / 2, at.y > sh / 2};
 }
 
+// The measure of a fixed size and no non-client margins; true when the
+// message was one of the two.
+bool FixedBox(const FrameMsg *msg, uintptr_t value, void *out, const FrSize &size) {
+    if (msg->id == kFrMsgMeasure) {
+        if (FrSize *desired = UiArg<kFrMsgMeasure>(value)->desired)
+            *desired = size;
+        return true;
+    }
+    if (msg->id == kFrMsgInsets && out) {
+        *static_cast<FrInsets *>(out) = FrInsets{0, 0, 0, 0};
+        return true;
+    }
+    return false;
+}
+
 bool ButtonState(HFrame frame, uint32_t query) {
     uint32_t on = 0;
     FrSendMsg(frame, query, 0, &on);
@@ -203,6 +218,9 @@ public:
     }
 
     uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        // The icon is its whole frame: none of the button's margins.
+        if (FixedBox(msg, value, out, {kIconSide, kIconSide}))
+            return 0;
         switch (msg->id) {
         case kFrMsgAttached: {
             const uintptr_t param = *UiArg<kFrMsgAttached>(value);
@@ -287,17 +305,6 @@ public:
             FrSetTipParams(frame, anchor, align, nullptr);
             break;
         }
-        case kFrMsgMeasure:
-            if (FrSize *desired = UiArg<kFrMsgMeasure>(value)->desired)
-                *desired = {kIconSide, kIconSide};
-            return 0;
-        case kFrMsgInsets:
-            // The icon is its whole frame: none of the button's margins.
-            if (auto *in = static_cast<FrInsets *>(out)) {
-                *in = FrInsets{0, 0, 0, 0};
-                return 0;
-            }
-            break;
         case kIconMsgHighlight:
             highlight = value != 0;
             FrInvalidate(frame);
@@ -681,21 +688,13 @@ public:
     }
 
     uintptr_t OnFrameMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (FixedBox(msg, value, out, {kButtonW, kButtonH}))
+            return 0;
         switch (msg->id) {
         case kFrMsgInitialize:
             leftHalf = !HalvesOf(frame).right;
             // A shortcut released over the button undocks.
             FrSetMouseFlags(frame, kFrMouseDropTarget, 0);
-            break;
-        case kFrMsgMeasure:
-            if (FrSize *desired = UiArg<kFrMsgMeasure>(value)->desired)
-                *desired = {kButtonW, kButtonH};
-            return 0;
-        case kFrMsgInsets:
-            if (auto *in = static_cast<FrInsets *>(out)) {
-                *in = FrInsets{0, 0, 0, 0};
-                return 0;
-            }
             break;
         case kFrMsgDrawElement: {
             const FrElementParams &e = *UiArg<kFrMsgDrawElement>(value);
