@@ -189,14 +189,6 @@ public:
             GmCoreActionPerform(this, uint32_t(n.data));
     }
 
-    void OnMeasure(const FrMeasureRecord &m) override {
-        const HFrame menu = FrGetChild(frame, 0);
-        if (!menu || !m.desired)
-            return;
-        const FrSize available{m.width, m.height};
-        FrMeasure(m.desired, menu, &available);
-    }
-
     // The menu button fills the control.
     void OnArranged(const FrArrangedMsg &a) override {
         if (const HFrame menu = FrGetChild(frame, 0)) {
@@ -375,7 +367,17 @@ uint32_t GmCoreActionCtlAgent(const CCoreActionCtl *ctl) {
 }
 
 uintptr_t GmCoreActionCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<CCoreActionCtl>::Proc(msg, value, out);
+    const uintptr_t r = UiCtlInstance<CCoreActionCtl>::Proc(msg, value, out);
+    // The size is the menu button's, whatever the text beneath answered.
+    if (msg->id == kFrMsgMeasure) {
+        const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value);
+        const HFrame menu = FrGetChild(msg->frame, 0);
+        if (m && m->desired && menu) {
+            const FrSize available{m->width, m->height};
+            FrMeasure(m->desired, menu, &available);
+        }
+    }
+    return r;
 }
 
 const GmCoreActionWorld &GmCoreActionRealWorld() {

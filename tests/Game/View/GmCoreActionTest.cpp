@@ -179,6 +179,15 @@ TEST_F(GmCoreAction, TheMenuListsTheDefaultFirstThenTheOthersAndTheAnnounceLast)
     }
 }
 
+TEST_F(GmCoreAction, TheControlMeasuresAsItsMenuButton) {
+    FrSize got{}, button{};
+    FrMeasureUnbounded(&got, ctl);
+    FrMeasureUnbounded(&button, FrGetChild(ctl, 0));
+    EXPECT_GT(button.w, 0.0f);
+    EXPECT_EQ(got.w, button.w);
+    EXPECT_EQ(got.h, button.h);
+}
+
 TEST_F(GmCoreAction, AChosenRowSendsItsCommandWithTheAnnounceFlag) {
     world.agents[7] = Agent{219, 0, 2, 0, 0};
     world.agents[8] = Agent{1024, 0, 0, 0, 0};
