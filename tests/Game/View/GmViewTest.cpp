@@ -1155,6 +1155,51 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     EXPECT_FALSE(Win(35));
 }
 
+// The actions that reach the view, swallowed before it acts on them.
+std::set<uint32_t> *g_arrived = nullptr;
+uintptr_t KeySinkProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgKeyDown && g_arrived) {
+        g_arrived->insert(UiArg<kFrMsgKeyDown>(value)->key);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmKeyTest, TheViewRegistersThePlayersActionsOnlyWhenNotObserving) {
+    // The lists as the key actions give them (the walking control's own
+    // eight come through its hook, none here).
+    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 302, 303, 144,
+                                 208, 218, 136, 190, 161, 137, 148, 304, 147, 188, 195, 149, 227, 158, 196, 197,
+                                 159, 160, 300, 305, 306, 219};
+    for (uint32_t a = 209; a <= 213; ++a)
+        always.insert(a);
+    for (auto [from, to] : {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u},
+                            {294u, 297u}, {254u, 257u}})
+        for (uint32_t a = from; a <= to; ++a)
+            always.insert(a);
+    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205, 134, 143, 138, 139, 194,
+                                 253, 142, 202, 203, 184, 301};
+    for (auto [from, to] : {std::pair{164u, 171u}, {229u, 252u}, {262u, 293u}})
+        for (uint32_t a = from; a <= to; ++a)
+            player.insert(a);
+    for (uint32_t observing : {0u, 1u}) {
+        Enter(PlainOutpost(), observing ? 1 : 0, observing ? 0 : 2, observing);
+        Create();
+        std::set<uint32_t> arrived;
+        g_arrived = &arrived;
+        FrPushProc(view, KeySinkProc, 0);
+        for (uint32_t a = 1; a < 320; ++a)
+            Key(a);
+        g_arrived = nullptr;
+        std::set<uint32_t> want = always;
+        if (!observing)
+            want.insert(player.begin(), player.end());
+        EXPECT_EQ(arrived, want) << (observing ? "observing" : "playing");
+        FrDestroy(view);
+        Frame();
+    }
+}
+
 // What the template windows hear: whether one is open (kind 3 is), and the
 // posts.
 std::vector<std::vector<uint32_t>> *g_templates = nullptr;
