@@ -1480,12 +1480,21 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     PrefGetWindow(kFriendsSlot, &saved);
     EXPECT_EQ(saved.flags, 3u);
     EXPECT_EQ(saved.c1 + saved.c2 + saved.c3 + saved.c4, 0.0f);
-    // Saved docked, a new view places it again.
-    PrefSetWindow(kFriendsSlot, &undocked);
+    // A new view places what is saved docked, and nothing undocked.
     FrDestroy(view);
     Frame();
     Open();
     EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
+    const PrefWindowRecord docked{1 | 4 | 0x20, 100, 100, 124, 124};
+    PrefSetWindow(kFriendsSlot, &docked);
+    FrDestroy(view);
+    Frame();
+    Open();
+    EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
+    // The instance flags changing place it again once it is gone.
+    FrDestroy(Win(kGmStartShortcutBase + kFriendsEntry));
+    FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
+    EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
 }
 
 TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
