@@ -122,6 +122,24 @@ Halves HalvesOf(HFrame frame) {
     return {at.x > sw / 2, at.y > sh / 2};
 }
 
+// A press that becomes a drag once the pointer has gone far enough with the
+// left button held.
+struct PressDrag {
+    FrPoint press{};
+    bool dragging = false;
+    void Down(const FrMouseMsg &m) {
+        press = {m.x, m.y};
+        dragging = false;
+    }
+    // True once: at the move that starts the drag.
+    bool Starts(const FrMouseMsg &m, float distance) {
+        if (dragging || !FrIsMouseButtonDown(0) || Distance(press, {m.x, m.y}) < distance)
+            return false;
+        dragging = true;
+        return true;
+    }
+};
+
 // The measure of a fixed size and no non-client margins; true when the
 // message was one of the two.
 bool FixedBox(const FrameMsg *msg, uintptr_t value, void *out, const FrSize &size) {
@@ -245,24 +263,20 @@ public:
             Draw();
             break;
         case kFrMsgMouseDown:
-            press = {UiArg<kFrMsgMouseDown>(value)->x, UiArg<kFrMsgMouseDown>(value)->y};
-            dragging = false;
+            drag.Down(*UiArg<kFrMsgMouseDown>(value));
             break;
-        case kFrMsgMouseMove: {
-            const FrMouseMsg &m = *UiArg<kFrMsgMouseMove>(value);
-            if (!dragging && FrIsMouseButtonDown(0) && Distance(press, {m.x, m.y}) >= kIconDragStart) {
+        case kFrMsgMouseMove:
+            if (drag.Starts(*UiArg<kFrMsgMouseMove>(value), kIconDragStart)) {
                 ShowDragImage(Cell());
                 FrDragBegin(frame, 0, 0, kGmDragStartIcon, &entry, sizeof entry);
-                dragging = true;
             }
             break;
-        }
         case kFrMsgDragMove:
             DragCursor(frame, UiArg<kFrMsgDragMove>(value)->accept, true);
             break;
         case kFrMsgDragEnd: {
             const FrDragMsg &d = *UiArg<kFrMsgDragEnd>(value);
-            dragging = false;
+            drag.dragging = false;
             FrCursorFrameDestroy();
             FrClearCursor(frame);
             const HFrame parent = FrGetParent(frame);
@@ -336,8 +350,7 @@ private:
         FrAddImgListImage(frame, &rect, g_iconSheet, Cell(), kIconLayer, nullptr);
     }
 
-    FrPoint press{};
-    bool dragging = false;
+    PressDrag drag;
     bool highlight = false;
     uint32_t firstCell = 0;
 };
@@ -373,24 +386,20 @@ public:
             Highlight(value != 0);
             break;
         case kFrMsgMouseDown:
-            press = {UiArg<kFrMsgMouseDown>(value)->x, UiArg<kFrMsgMouseDown>(value)->y};
-            dragging = false;
+            drag.Down(*UiArg<kFrMsgMouseDown>(value));
             break;
-        case kFrMsgMouseMove: {
-            const FrMouseMsg &m = *UiArg<kFrMsgMouseMove>(value);
-            if (!dragging && FrIsMouseButtonDown(0) && Distance(press, {m.x, m.y}) >= kRowDragStart) {
+        case kFrMsgMouseMove:
+            if (drag.Starts(*UiArg<kFrMsgMouseMove>(value), kRowDragStart)) {
                 if (const HFrame icon = FrGetChild(frame, kRowIcon))
                     FrSendMsg(icon, kIconMsgDragImage, 0, nullptr);
                 FrDragBegin(frame, 0, 0, kGmDragStartRow, &entry, sizeof entry);
-                dragging = true;
             }
             break;
-        }
         case kFrMsgMouseUp: {
             // The release that ended a drag picks nothing. A pick closes the
             // list, this row with it: nothing of it is touched afterwards.
-            const bool pick = !dragging;
-            dragging = false;
+            const bool pick = !drag.dragging;
+            drag.dragging = false;
             if (pick) {
                 FrNotifyParent(frame, kCodePick, entry, nullptr);
                 return 0;
@@ -517,8 +526,7 @@ private:
             FrSendMsg(icon, kIconMsgHighlight, on ? 1 : 0, nullptr);
     }
 
-    FrPoint press{};
-    bool dragging = false;
+    PressDrag drag;
 };
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,7 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GmTestGeometry.h"
 #include "Client/Mission/MsCliScope.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -1398,20 +1399,8 @@ protected:
         Release(x, y);
     }
     HFrame List() const { return FrGetChild(button, 0); }
-    FrRectF RootRect(HFrame f) const {
-        FrSize size{};
-        FrGetRects(f, nullptr, &size, nullptr, nullptr);
-        const FrInsets in = FrGetInsets(f);
-        FrPoint low{}, high{};
-        const FrPoint a{-in.left, -in.bottom}, b{size.w - in.left, size.h - in.bottom};
-        FrMapPoint(&low, f, &a, 0);
-        FrMapPoint(&high, f, &b, 0);
-        return {low.x, low.y, high.x, high.y};
-    }
-    FrPoint Centre(HFrame f) const {
-        const FrRectF r = RootRect(f);
-        return {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-    }
+    static FrRectF RootRect(HFrame f) { return GmTestRootRect(f); }
+    static FrPoint Centre(HFrame f) { return GmTestCentre(f); }
     HFrame button = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GmTestGeometry.h"
 
 namespace {
 
@@ -128,20 +129,8 @@ protected:
         RenderPass();
         return done();
     }
-    FrRectF RootRect(HFrame f) const {
-        FrSize size{};
-        FrGetRects(f, nullptr, &size, nullptr, nullptr);
-        const FrInsets in = FrGetInsets(f);
-        FrPoint low{}, high{};
-        const FrPoint a{-in.left, -in.bottom}, b{size.w - in.left, size.h - in.bottom};
-        FrMapPoint(&low, f, &a, 0);
-        FrMapPoint(&high, f, &b, 0);
-        return {low.x, low.y, high.x, high.y};
-    }
-    FrPoint Centre(HFrame f) const {
-        const FrRectF r = RootRect(f);
-        return {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-    }
+    static FrRectF RootRect(HFrame f) { return GmTestRootRect(f); }
+    static FrPoint Centre(HFrame f) { return GmTestCentre(f); }
     // Moves there with the button held in steps, so that drags start.
     std::string DragTo(FrPoint from, FrPoint to) const {
         std::string s = At(from.x, from.y) + " mousedown 1";
