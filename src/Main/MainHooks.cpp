@@ -56,6 +56,7 @@
 #include "Net/download/DnBloat.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/gc/GcApi.h"
+#include "Store/StoreApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiDistrictApi.h"
 #include "Ui/Controls/UiIconApi.h"
@@ -413,6 +414,7 @@ void MainRegisterFrontEndHooks() {
         .resetMapOption = [] { return ParamGetFlag(kParamResetMap); },
         .territoryLocked = MainTerritoryLocked,
         .openUrlById = UiOpenUrlById,
+        .storeProc = StoreFrameProc,
     };
     UiGameSetServices(&kGame);
     // The root's services. The program drives the sound update and the text

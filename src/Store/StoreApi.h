@@ -79,6 +79,14 @@ void StorePost(UiPayload<Code> payload = {}) {
 }
 
 // ---------------------------------------------------------------------------
+// The store window: the screen machine's store (child 4 of the "Game" frame,
+// style 0x40), created with the address of the opening record {entry word,
+// store options, show the promotion}; it notifies its parent 6 when it
+// leaves and destroys itself at the end of its fade.
+// ---------------------------------------------------------------------------
+uintptr_t StoreFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // The damped spring every moving store element follows: critically damped,
 // so it reaches its target without overshoot at any step length.
 // ---------------------------------------------------------------------------

@@ -230,6 +230,9 @@ struct UiGameServices {
     uint32_t (*resetMapOption)() = nullptr;  // the command-line flag "resetmap"
     uint32_t (*territoryLocked)() = nullptr; // interface language 7 in territory 5 or 6
     void (*openUrlById)(uint32_t id) = nullptr;
+    // The store window's proc (the store sits above the front end); null:
+    // the store's row stays an empty frame.
+    FrProc storeProc = nullptr;
 };
 // Null restores the table of nothing.
 void UiGameSetServices(const UiGameServices *services);

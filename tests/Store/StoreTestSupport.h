@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "App/PrefApi.h"
+#include "App/PrefPriv.h"
 #include "Store/StoreInt.h"
 
 struct StoreRow {
@@ -76,3 +79,66 @@ private:
     StoreRows m_rows;
     static inline StorePosts *s_current = nullptr;
 };
+
+// Installed for its scope: the store's messages are written down as
+// {code, word} and then go on to the frames, for the tests of the store's
+// windows, whose parts hear each other.
+class StoreSeenPosts {
+public:
+    using Seen = std::vector<std::pair<uint32_t, uintptr_t>>;
+    StoreSeenPosts() {
+        s_current = this;
+        StoreSetPostForTest(&Post);
+    }
+    ~StoreSeenPosts() {
+        StoreSetPostForTest(nullptr);
+        s_current = nullptr;
+    }
+    StoreSeenPosts(const StoreSeenPosts &) = delete;
+    StoreSeenPosts &operator=(const StoreSeenPosts &) = delete;
+
+    bool Has(uint32_t code, uintptr_t word) const {
+        for (const auto &[c, w] : seen) {
+            if (c == code && w == word)
+                return true;
+        }
+        return false;
+    }
+    // The posts of the codes given, in order.
+    Seen Of(std::initializer_list<uint32_t> codes) const {
+        Seen out;
+        for (const auto &post : seen) {
+            for (uint32_t c : codes) {
+                if (post.first == c)
+                    out.push_back(post);
+            }
+        }
+        return out;
+    }
+
+    Seen seen;
+
+private:
+    static void Post(uint32_t code, uintptr_t word) {
+        s_current->seen.push_back({code, word});
+        FrSendUiMsg(code, word, nullptr);
+    }
+    static inline StoreSeenPosts *s_current = nullptr;
+};
+
+// The preferences loaded from nothing, saved nowhere (the dialog frame
+// reads them), for the windows under test; and unloaded again.
+inline void StoreLoadPrefs() {
+    static constexpr PrefSaveHooks kHooks = {
+        [] { return uint32_t(0); },
+        [](uint32_t, float) {},
+        [](uint32_t) {},
+    };
+    PrefResetForTest();
+    PrefSetSaveHooksForTest(&kHooks);
+    PrefLoad();
+}
+inline void StoreUnloadPrefs() {
+    PrefSetSaveHooksForTest(nullptr);
+    PrefResetForTest();
+}

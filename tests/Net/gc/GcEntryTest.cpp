@@ -19,6 +19,13 @@ MsgPeerBytes Ok(uint32_t serial) {
     return AuthRecord(3).Int(serial).Int(0);
 }
 
+// A posted record as its 32-bit words.
+std::vector<uint32_t> Words(const std::vector<uint8_t> &d) {
+    std::vector<uint32_t> w(d.size() / 4);
+    memcpy(w.data(), d.data(), w.size() * 4);
+    return w;
+}
+
 uint32_t FloatBits(float f) {
     uint32_t v;
     memcpy(&v, &f, 4);
@@ -85,6 +92,14 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
     for (uint32_t w : orderWords)
         order.Int(w);
 
+    AuthRecord cartOrder(30);
+    cartOrder.Int(12);
+    for (uint32_t w : orderWords)
+        cartOrder.Int(w);
+    uint32_t numbers[16] = {71, 72}, types[16] = {61, 62};
+    AuthRecord cartMethods(31);
+    cartMethods.Int(12).Int(2).Blob(numbers, 64).Int(2).Blob(types, 64);
+
     const std::vector<Row> rows = {
         {"districts (1, 2, 3) go as {1, 3, 2}", [] { GcDistrictCountsRequest(1, 2, 3); },
          {MsgPeerExpect(11, AuthRecord(11 | 0x8000).Int(1).Int(1).Int(3).Int(2)), MsgPeerSend(districts)},
@@ -138,11 +153,10 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
           MsgPeerSend(Ok(6))},
          kGcNotifyStorePhonePay,
          [](const std::vector<uint8_t> &d) {
-             const auto r = As<GcStoreOrderRecord>(d);
-             EXPECT_EQ(r.m6, -12.5f);
-             EXPECT_EQ(r.words[1], 3u);  // m2 and m3 change places
-             EXPECT_EQ(r.words[2], 2u);
-             EXPECT_EQ(r.tail[1], 8u);
+             // {result, m1, m3, m2, m4, m5, -m6, m7, m8}: the store reads the
+             // currency at word 2 and the amounts from word 4.
+             ASSERT_EQ(d.size(), 36u);
+             EXPECT_EQ(Words(d), (std::vector<uint32_t>{0, 1, 3, 2, 4, 5, FloatBits(-12.5f), 7, 8}));
          }},
         {"the store closes", [] { GcStoreClose(); },
          {MsgPeerExpect(45, AuthRecord(45 | 0x8000).Int(7)), MsgPeerSend(Ok(7))}, kGcNotifyStoreClose,
@@ -167,9 +181,8 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
           MsgPeerSend(Ok(9))},
          kGcNotifyStoreOrder,
          [](const std::vector<uint8_t> &d) {
-             const auto r = As<GcStoreOrderRecord>(d);
-             EXPECT_EQ(r.result, 0u);
-             EXPECT_EQ(r.m6, -12.5f);
+             ASSERT_EQ(d.size(), 36u) << "the store value reply is not posted";
+             EXPECT_EQ(Words(d), (std::vector<uint32_t>{0, 1, 3, 2, 4, 5, FloatBits(-12.5f), 7, 8}));
          }},
         {"a name change in account state 2 renames the session at once", [] {
              GcData()->accountState = 2;
@@ -192,6 +205,24 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              char16_t name[64];
              GcGetAccountName(name, 64);
              EXPECT_EQ(std::u16string(name), u"new");
+         }},
+        {"a cart price posts 42 words: the amounts, then the payment methods", [] {
+             const uint32_t ids[1] = {5}, counts[1] = {2};
+             GcStoreCart(1, ids, counts);
+         },
+         {MsgPeerExpect(43), MsgPeerSend(cartOrder), MsgPeerSend(cartMethods), MsgPeerSend(Ok(12))},
+         kGcNotifyStoreCart,
+         [](const std::vector<uint8_t> &d) {
+             ASSERT_EQ(d.size(), 42u * 4);
+             const std::vector<uint32_t> w = Words(d);
+             EXPECT_EQ(std::vector<uint32_t>(w.begin(), w.begin() + 9),
+                       (std::vector<uint32_t>{0, 1, 3, 0, 4, 5, FloatBits(-12.5f), 7, 8}))
+                 << "a cart has no order number";
+             EXPECT_EQ(w[9], 2u) << "two payment methods";
+             EXPECT_EQ(w[10], 61u) << "the methods' types from word 10";
+             EXPECT_EQ(w[11], 62u);
+             EXPECT_EQ(w[26], 71u) << "and their numbers from word 26";
+             EXPECT_EQ(w[27], 72u);
          }},
     };
     // The store's public key is the test key, whose private half opens the
