@@ -251,12 +251,14 @@ void StoreWindow::OnCreate(uintptr_t param) {
                           STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PROMO})
         FrRegisterMsg(frame, code);
     StoreOpen();
-    // The text language must be one the account's region allows while the
-    // store is up; otherwise the language slot goes back to an allowed one.
+    // The text language must be one the store allows; otherwise an allowed
+    // one shows while the store is up, as a preview, so that the player's
+    // own choice (the preference) is there again when the store goes.
     uint32_t reason = 0;
-    const int32_t language = UiLanguageGet(0);
+    const int32_t language = UiLanguageGetEffective(0);
     if (language >= 0 && !UiLanguageAccept(language, 0, &reason)) {
-        UiLanguageSelect(UiLanguageUserDefault(), 0);
+        const int32_t allowed = UiLanguageUserDefault();
+        languagePreviewed = UiLanguagePreview(allowed, allowed, 0) == allowed;
         if (reason == kUiLanguageReasonStore) {
             const char16_t *text =
                 TextEncodeIdParams(kLanguageText, {{kTextParamFirstNested + 0, TextEncodeId(LangGetTextId(uint32_t(language)))}});
@@ -266,6 +268,8 @@ void StoreWindow::OnCreate(uintptr_t param) {
 }
 
 void StoreWindow::OnDestroy() {
+    if (languagePreviewed)
+        UiLanguageEndPreview(0);
     BackdropDestroy();
     StoreFileReleaseAll();
     g_auth->close();

@@ -276,6 +276,8 @@ public:
     // top of the backdrop quad as a share of the window's height.
     float lastElapsed = 0;
     float quadTop = 0;
+    // The store shows an allowed text language in place of the player's.
+    bool languagePreviewed = false;
 };
 // The store window that holds frame (frame itself or an ancestor), or null.
 StoreWindow *StoreWindowOf(HFrame frame);
