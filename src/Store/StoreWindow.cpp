@@ -637,6 +637,11 @@ void StoreWindow::StoreOnOrderResult(const FrPostedMsg &posted) {
 }
 
 void StoreWindow::StoreClose() {
+    // Once: a second request while the store fades (the screen machine's
+    // close request after the leave button) would tell the machine twice.
+    if (closing)
+        return;
+    closing = true;
     FrEnable(frame, 0);
     FrFadeAlpha(frame, kStoreFadeDestroy, 1.0f, 0.0f, kStoreFadeSeconds);
     FrNotifyParent(frame, kCodeAcknowledge, 0, nullptr);

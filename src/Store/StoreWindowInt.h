@@ -278,6 +278,7 @@ public:
     float quadTop = 0;
     // The store shows an allowed text language in place of the player's.
     bool languagePreviewed = false;
+    bool closing = false;
 };
 // The store window that holds frame (frame itself or an ancestor), or null.
 StoreWindow *StoreWindowOf(HFrame frame);

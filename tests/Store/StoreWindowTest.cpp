@@ -317,6 +317,9 @@ TEST_F(StoreWindowTest, TheScreenMachinesCloseRequestEndsTheStoreDuringARequest)
     const uint32_t leave[2] = {1, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     EXPECT_TRUE(ParentHeardLeave());
+    // Asked again while it fades: the machine hears it once.
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
+    EXPECT_FALSE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store));
 }
