@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliInt.h"
@@ -21,6 +22,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Text/TextApi.h"
 #include "Vendor/VendorApi.h"
+#include "VnBench.h"
 
 namespace {
 
@@ -28,17 +30,8 @@ constexpr uint32_t kWidth = 1024, kHeight = 768;
 constexpr uint32_t kGoods = 200;
 constexpr uint32_t kFirstItem = 100;
 
-void Settle() {
-    FrLayoutRun();
-    FrContentTick(0.0f);
-    TextBufferReleaseAll();
-}
-
-void Place(HFrame f, float x) {
-    const FrPoint at{x, 40};
-    const FrSize size{420, 600};
-    FrSetRect(f, &at, &size);
-}
+using vn_bench::Place;
+using vn_bench::Settle;
 
 void BuyPage(const ChCliDialogValueListStep &record) {
     const HFrame window = FrCreate(0, 0, 72, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
@@ -48,31 +41,10 @@ void BuyPage(const ChCliDialogValueListStep &record) {
     FrDestroy(window);
 }
 
-void Rows(const std::vector<std::u16string> &texts) {
-    const HFrame list = FrCreate(0, 0, 0, CtlFrameListSelProc, 0, nullptr);
-    Place(list, 520);
-    for (uint32_t r = 0; r < kGoods; ++r) {
-        const HFrame row = CtlFrameListAddRow(list, kCtlSelSingleLine, r + 1, CtlTextSelectableProc, 0);
-        FrSendMsg(row, 79, reinterpret_cast<uintptr_t>(texts[r].c_str()), nullptr);
-    }
-    Settle();
-    FrDestroy(list);
-}
+using vn_bench::Rows;
 
-template <class F, class G>
-double Ratio(F product, G reference) {
-    constexpr int kRounds = 9, kRuns = 4;
-    double best[2] = {1e30, 1e30};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRuns; ++i)
-                side ? product() : reference();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best[side] = std::min(best[side], took.count());
-        }
-    }
-    return best[1] / best[0];
+double Ratio(auto product, auto reference) {
+    return bench_ratio::Interleaved(product, reference, 9, 4);
 }
 
 void BM_VnBuyPage(benchmark::State &state) {

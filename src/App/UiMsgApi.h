@@ -242,6 +242,7 @@ struct UiNoData {};
     X(UI_MSG_GAME_VIEW_NOTICE, 0x10000096, const uint32_t *) \
     X(UI_MSG_MISSION_OUTCOME, 0x10000097, const uint32_t *)            /* two words {0, value == 2} */ \
     X(UI_MSG_MISSION_NOTICE, 0x10000098, const int32_t *)              /* {value16, value8, value32} */ \
+    X(UI_MSG_QUEUE_FRAME_SHOWN, 0x10000099, const uint32_t *)          /* {1 a queued panel shown, 0 one hidden} */ \
     X(UI_MSG_LEAVE_REQUEST, 0x1000009a, const uint32_t *)               /* {active, toCharacterSelect} */ \
     X(UI_MSG_COMPASS_POINTS, 0x1000009b, const ChCliCompassPoints *) \
     X(UI_MSG_COMPASS_POINT, 0x1000009c, const ChCliCompassPoint *) \
@@ -462,6 +463,7 @@ struct UiNoData {};
     X(UI_MSG_SCREEN_STATE_QUERY, 0x1000016f, UiNoData)                 /* out: the screen-state word, preset to 10 */ \
     X(UI_MSG_TRAVEL_CANCELLED, 0x10000170, UiNoData) \
     X(UI_MSG_ITEM_ICON_CHANGED, 0x10000171, uint32_t)                  /* the item id */ \
+    X(UI_MSG_CUSTOMIZE_END, 0x10000173, UiNoData)                      /* the customisation tab went */ \
     X(UI_MSG_CUSTOMIZE_MODE, 0x10000174, uint32_t)                     /* 1 while the customisation tab shows */ \
     X(UI_MSG_TRAVEL_MAP_549, 0x10000175, UiNoData) \
     X(UI_MSG_TRAVEL_BY_KEY, 0x10000176, const uint8_t *)                /* the 16-byte key */ \

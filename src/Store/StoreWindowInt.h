@@ -297,6 +297,7 @@ uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCatalogProc(const FrameMsg *msg, uintptr_t value, void *out);
 

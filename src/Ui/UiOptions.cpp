@@ -43,11 +43,11 @@ struct Tab {
     FrProc proc;  // null: the tab is disabled
     bool scrolled;
 };
-// Key bindings and interface customisation have no page yet: their tabs stay
-// disabled in the game too.
+// Key bindings and interface customisation exist in the game only (outside
+// it their tabs are disabled); each has its own scrolled list.
 constexpr Tab kTabs[kUiOptPageCount] = {
     {38697, DlgOptGeneralProc, true}, {38700, DlgOptGrProc, true}, {38701, DlgOptSoundProc, true},
-    {38699, nullptr, false},          {38698, nullptr, false},
+    {38699, DlgKeyProc, false},       {38698, DlgCustomizeProc, false},
 };
 
 // The program-wide last tab: the window in the game and before it share it.

@@ -17,6 +17,26 @@ uintptr_t DlgOptGeneralProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptGrProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptAdvProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t DlgOptSoundProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The customisation tab and its check list (its content, created with a
+// pointer to the game view's window list for the build).
+uintptr_t DlgCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t DlgCustomizeListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The key-binding tab; one lives at a time.
+uintptr_t DlgKeyProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The placement control laid over one game window while the interface is
+// customised (a top-level frame, a sibling of its window): created with a
+// pointer to its window's child id and placement record slot.
+struct UiCtlPlaceInit {
+    uint32_t targetId;
+    uint32_t slot;  // below kPrefWindowCount
+};
+uintptr_t UiCtlPlaceProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Where the control's window goes when the frame system moved or resized
+// the control (m) through the handle (4..11 an edge or corner, 12 the move
+// area): the window measured within the control's new size (a zero side
+// takes the control's), with the edge opposite the dragged one kept.
+void UiCtlPlaceTargetRect(const FrMovedMsg &m, uint32_t handle, const FrSize &measured, FrPoint *at, FrSize *size);
 
 // The options window's children and pages.
 enum : uint32_t { kUiOptChildHeader = 0, kUiOptChildPages = 1 };

@@ -256,3 +256,164 @@ uintptr_t VnBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A product outside what the rounding takes (negative, not finite, above
 // 4,194,303) makes the good unbuyable: *valid is 0 and the price 0.
 uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid);
+
+// ---------------------------------------------------------------------------
+// The bag selector: the row of toggle buttons with which the player
+// chooses which of his item groups a vendor's inventory list shows, the
+// equipped items (group 21) and the carried bags 0..4.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnGroupEquipped = 21;
+inline constexpr uint32_t kVnCarriedBags = 5;
+// The selector's style bit: the equipped group starts shown.
+inline constexpr uint32_t kVnBagSelectEquippedShown = 0x1000;
+// The bag button's own messages: its size (out: FrSize; the button's box
+// metrics) and its group.
+enum VnBagButtonMsg : uint32_t { kVnBagButtonMsgSize = 80, kVnBagButtonMsgGroup = 81 };
+VD_UI_PAYLOAD(kVnBagButtonMsgGroup, uint32_t)
+// The selector's message: the checked state of a group's button (value:
+// the group; out: uint32_t *).
+enum VnBagSelectMsg : uint32_t { kVnBagSelectMsgShown = 70 };
+VD_UI_PAYLOAD(kVnBagSelectMsgShown, uint32_t)
+// Its notifications, data the group.
+inline constexpr uint32_t kVnBagNotifyShown = 6;
+inline constexpr uint32_t kVnBagNotifyHidden = 7;
+
+// A check button drawn from the shared 20-cell bag image list.
+uintptr_t VnBagButton(const FrameMsg *msg, uintptr_t value, void *out);
+// The image list's cell of a group's button in a state; -1 draws nothing.
+int32_t VnBagButtonCell(int32_t group, uint32_t enabled, uint32_t pushed, uint32_t checked);
+uintptr_t VnBagSelect(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t VnBagSelectIsShown(HFrame selector, uint32_t group);
+
+// ---------------------------------------------------------------------------
+// The player's inventory list: the carried gold, the bag selector and one
+// section per item group (a heading and the group's entries), with one
+// selected item across all sections.
+// ---------------------------------------------------------------------------
+enum : uint32_t { kVnInvBagSelect = 0, kVnInvGoldInv = 1, kVnInvList = 2, kVnInvGoldText = 3 };
+// Non-zero hides the item.
+using VnInvFilter = uint32_t (*)(uint32_t item, uintptr_t filterValue);
+struct VnInvInit {
+    uint32_t selectorStyle;
+    VnInvFilter filter;  // may be null
+    uintptr_t filterValue;
+    FrProc entryProc;  // a VnItem family member
+};
+// The list's messages, value the item id, out: HFrame * (the entry, or 0)
+// and uint32_t * (1 when its entry exists and is not hidden). Both look in
+// the carried bags only.
+enum VnInvMsg : uint32_t { kVnInvMsgEntry = 70, kVnInvMsgVisible = 71 };
+VD_UI_PAYLOAD(kVnInvMsgEntry, uint32_t)
+VD_UI_PAYLOAD(kVnInvMsgVisible, uint32_t)
+// Its notifications: a double-pressed entry (data: the item), an item
+// added (data: the item) and the selection changed (data: a uint32_t *
+// to the selected item, 0 for none).
+inline constexpr uint32_t kVnInvNotifyActivated = 6;
+inline constexpr uint32_t kVnInvNotifyAdded = 7;
+inline constexpr uint32_t kVnInvNotifySelected = 8;
+
+// The outer list's row ids: the heading (k 0) and item list (k 7) of a group.
+uint32_t VnInvRowId(uint32_t group, uint32_t k);
+uintptr_t VnPlayerInventory(const FrameMsg *msg, uintptr_t value, void *out);
+// The selected item, 0 for none.
+uint32_t VnPlayerInventoryGetSelected(HFrame list);
+
+// ---------------------------------------------------------------------------
+// The merchant's sell page (kind 11): the player's items at their fixed
+// values.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnSellBtnExit = 0,
+    kVnSellBtnSell = 1,
+    kVnSellDetail = 2,
+    kVnSellInventory = 3,
+    kVnSellHelp = 4,
+    kVnSellDialog = 5,
+    kVnSellConfirm = 6,
+};
+// Children of a sell entry beside the item entry's.
+enum : uint32_t { kVnSellItemGold = 4, kVnSellItemQuantityText = 5, kVnSellItemQuantity = 6 };
+// The detail entry's message: the chosen quantity (out: uint32_t *).
+enum VnSellItemMsg : uint32_t { kVnSellItemMsgQuantity = 77 };
+VD_UI_PAYLOAD(kVnSellItemMsgQuantity, UiNoData)
+// The sale's sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnSellSoundFile = 0;
+
+uintptr_t VnSellProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An item's value in gold a unit, 0 for an item the client does not know.
+uint32_t VnSellItemValue(uint32_t item);
+// 1 when selling the item asks first: customized, equipped, one of the
+// character's weapons (its flag byte), or a flag word bit of 0x20010.
+uint32_t VnSellNeedsConfirmation(uint32_t item);
+
+// ---------------------------------------------------------------------------
+// The profession button: a 32 x 32 push button with one profession's icon
+// (0..11; 0 and 11, any profession, share the icon for none) and its name
+// as the tip.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnProfessionNone = 11;
+enum VnProfessionMsg : uint32_t {
+    kVnProfessionMsgGet = 81,  // out: uint32_t *
+    kVnProfessionMsgSet = 82,
+};
+VD_UI_PAYLOAD(kVnProfessionMsgGet, UiNoData)
+VD_UI_PAYLOAD(kVnProfessionMsgSet, uint32_t)
+uintptr_t VnProfessionButton(const FrameMsg *msg, uintptr_t value, void *out);
+// The icon's cell of a profession, pushed or not.
+uint32_t VnProfessionButtonCell(uint32_t profession, uint32_t pushed);
+uint32_t VnProfessionButtonGet(HFrame button);
+
+// ---------------------------------------------------------------------------
+// The trader's pages: sell (kind 13) and buy (kind 12) a batch at a price
+// the server quotes and binds. Their entries share the price children.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnTradeItemGold = 4,
+    kVnTradeItemGoldLabel = 5,
+    kVnTradeItemGoldUnknown = 6,
+    kVnTradeItemQuantity = 7,  // the sell page's entries only
+};
+// The entries' messages: the price in gold (0: not known), and the sell
+// page's batch size.
+enum VnTradeItemMsg : uint32_t { kVnTradeItemMsgPrice = 77, kVnTradeItemMsgBatch = 78 };
+VD_UI_PAYLOAD(kVnTradeItemMsgPrice, uint32_t)
+VD_UI_PAYLOAD(kVnTradeItemMsgBatch, uint32_t)
+
+enum : uint32_t {
+    kVnTradeSellBackground = 0,
+    kVnTradeSellBtnExit = 1,
+    kVnTradeSellBtnQuote = 2,
+    kVnTradeSellBtnSell = 3,
+    kVnTradeSellDialog = 4,
+    kVnTradeSellDetail = 5,
+    kVnTradeSellInventory = 6,
+    kVnTradeSellHelp = 7,
+    kVnTradeSellHelpQuote = 8,
+};
+// The sale's sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnTradeSellSoundFile = 0;
+uintptr_t VnTradeSellProc(const FrameMsg *msg, uintptr_t value, void *out);
+// 1 hides an item from a trader of the category (the inventory filter).
+uint32_t VnTradeSellFilter(uint32_t item, uintptr_t category);
+
+enum : uint32_t {
+    kVnTradeBuyBackground = 0,
+    kVnTradeBuyBtnBuy = 1,
+    kVnTradeBuyBtnExit = 2,
+    // 3..13: the profession buttons of a category 257 trader
+    kVnTradeBuyBtnQuote = 14,
+    kVnTradeBuyDialog = 15,
+    kVnTradeBuyGoldInv = 16,
+    kVnTradeBuyDetail = 17,
+    kVnTradeBuyList = 18,
+    kVnTradeBuyGoldText = 19,
+    kVnTradeBuyHelp = 20,
+    kVnTradeBuyHelpQuote = 21,
+};
+// The purchase's sound: the data archive's file is not known, and 0 plays
+// none.
+inline constexpr uint32_t kVnTradeBuySoundFile = 0;
+uintptr_t VnTradeBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The profession buttons in the order they are made (index 0..10): the
+// child id, and *profession its profession; 0 past the last.
+uint32_t VnTradeBuyProfessionChild(uint32_t index, uint32_t *profession);

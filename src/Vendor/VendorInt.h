@@ -11,3 +11,9 @@ void VnBindTemplate(HFrame frame, const char16_t *name, FrSizeInt design, uint32
 // A gold amount in a static text, as the money text of the item client;
 // the gold display of the game view stands in its place once it is built.
 void VnShowGold(HFrame text, uint32_t amount);
+
+// The trader entries' price children: "Gold", and in a list row
+// "TxtGoldLabel", "TxtGoldUnknown" and (the sell page's) "TxtQuantity".
+void VnTradeItemBuild(HFrame entry, bool detail, bool withQuantity);
+// The price shown; a list row shows "TxtGoldUnknown" for 0.
+void VnTradeItemShowPrice(HFrame entry, bool detail, uint32_t price);

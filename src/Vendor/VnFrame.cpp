@@ -33,9 +33,9 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 1023},     // 8 guild register
     {nullptr, 1036},     // 9 guild tabard
     {nullptr, 1038},     // 10 learn skill
-    {nullptr, 1045},     // 11 sell to a merchant
-    {nullptr, 1049},     // 12 trader buy
-    {nullptr, 1056},     // 13 trader sell
+    {VnSellProc, 1045},  // 11 sell to a merchant
+    {VnTradeBuyProc, 1049},   // 12 trader buy
+    {VnTradeSellProc, 1056},  // 13 trader sell
     {nullptr, 36206},    // 14 unlock hero
     {nullptr, 1071},     // 15 unlock item
     {nullptr, 1077},     // 16 unlock skill

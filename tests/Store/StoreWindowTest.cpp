@@ -45,6 +45,7 @@ class StoreWindowTest : public CtlSelectFixture {
 protected:
     void SetUp() override {
         CtlSelectFixture::SetUp();
+        StoreLoadPrefs();
         g_log = &log;
         StoreSetAuthForTest(&kFakeAuth);
         posts = std::make_unique<StoreSeenPosts>();
@@ -57,6 +58,7 @@ protected:
         StoreSetAuthForTest(nullptr);
         g_log = nullptr;
         CtlSelectFixture::TearDown();
+        StoreUnloadPrefs();
     }
 
     void Open(StoreOpenRecord record = {7, 0, 0}) {
@@ -407,7 +409,18 @@ TEST_F(StoreWindowTest, TheBackdropThemeFollowsThePageAndTheCategory) {
     EXPECT_EQ(target(), start);
     StorePost<STORE_MSG_SHOW_PRODUCT>(14);
     EXPECT_EQ(target(), start) << "the start page never takes the category";
+    // The tab opens the catalog page, which shows the tab's first product
+    // offered here (17) and themes the backdrop by it.
     StorePost<STORE_MSG_SHOW_TAB>(0);
+    ASSERT_EQ(StoreCartInRegion(17), 1u);
+    uint32_t music = 0;
+    const StoreTheme *theme = StoreCategoryTheme(17, &music);
+    ASSERT_TRUE(theme);
+    std::vector<float> first(theme->colour, theme->colour + 3);
+    for (uint32_t m = 0; m < kStoreBackdropModels; ++m)
+        first.push_back(m == theme->model ? 1.0f : 0.0f);
+    EXPECT_EQ(target(), first) << "category 17";
+    StorePost<STORE_MSG_SHOW_PRODUCT>(14);
     EXPECT_EQ(target(), (std::vector<float>{113, 63, 106, 0, 0, 0, 1, 0})) << "category 14";
     for (const uint32_t unlisted : {20u, 100u, 49u}) {
         StorePost<STORE_MSG_SHOW_PRODUCT>(unlisted);

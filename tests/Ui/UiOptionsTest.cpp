@@ -218,6 +218,18 @@ TEST_F(UiOptions, TheOptionsKeyTogglesTheWindowAndTheLastTabCarriesOverTheScreen
     EXPECT_EQ(CurrentPage(window), kUiOptPageGraphics);
     EXPECT_EQ(UiOptionsLastTab(), kUiOptPageGraphics);
     EXPECT_EQ(g_modes.back(), 0u);
+    // In the game the key-binding and customisation tabs have their pages.
+    for (const auto &[page, proc] : {std::pair<int32_t, FrProc>{kUiOptPageKeys, DlgKeyProc},
+                                     std::pair<int32_t, FrProc>{kUiOptPageCustomize, DlgCustomizeProc}}) {
+        EXPECT_EQ(TabEnabled(window, page), 1u) << page;
+        Click(FrGetChild(Pages(window), ~page));
+        ASSERT_EQ(CurrentPage(window), page);
+        HFrame frame = 0;
+        FrSendMsg(Pages(window), 74, uintptr_t(page), &frame);
+        EXPECT_TRUE(frame && FrHasProc(frame, proc)) << page;
+        EXPECT_EQ(g_modes.back(), page == kUiOptPageCustomize ? 1u : 0u);
+    }
+    Click(FrGetChild(Pages(window), ~kUiOptPageGraphics));
     Press(kF11);
     EXPECT_FALSE(FrIsValid(window));
     // Before the game it opens on the graphics tab, keys and customisation

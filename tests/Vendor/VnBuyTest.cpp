@@ -29,33 +29,7 @@ uint32_t Bits(float f) {
     return b;
 }
 
-// The game view's part: the vendor window 72 made for a vendor's first
-// page, replaced when a new vendor's first page comes, and handed every
-// record.
-struct Opener {
-    HFrame host = 0;
-    HFrame window = 0;
-    uint32_t records = 0;
-    static inline Opener *current = nullptr;
-
-    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id == UI_MSG_NPC_DIALOG && current)
-            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
-        return FrDefProc(msg, value, out);
-    }
-    void Open(const VnPageOpenRecord *record) {
-        ++records;
-        if (window && record->pending) {
-            FrDestroy(window);
-            window = 0;
-        }
-        if (!FrIsValid(window)) {
-            window = FrCreate(host, 0, kWindowId, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
-            FrSetRect(window, &kWindowAt, &kWindowSize);
-        }
-        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
-    }
-};
+using Opener = VnOpener;
 
 class VnBuyTest : public VnFixture {
 protected:

@@ -156,6 +156,33 @@ protected:
         ASSERT_EQ(GamePeerDeliver(wire), 1) << std::hex << code;
     }
 
+    // The client records of a code sent since the last call, each checked
+    // as the loopback game server encodes and decodes it; the others stay.
+    std::vector<std::vector<uint32_t>> Sent(uint32_t code) {
+        std::vector<std::vector<uint32_t>> out, rest;
+        for (const std::vector<uint32_t> &words : sent) {
+            if (words.empty() || words[0] != code) {
+                rest.push_back(words);
+                continue;
+            }
+            std::vector<uint8_t> bytes(words.size() * 4);
+            std::memcpy(bytes.data(), words.data(), bytes.size());
+            const GamePeerLayout *layout = GamePeerCharLayout(true, code);
+            EXPECT_NE(layout, nullptr) << code;
+            if (!layout)
+                continue;
+            const std::vector<uint8_t> wire = layout->Encode(bytes);
+            EXPECT_FALSE(wire.empty()) << "a record the server reads";
+            std::vector<uint8_t> back;
+            size_t used = 0;
+            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back));
+            EXPECT_EQ(back, bytes);
+            out.push_back(words);
+        }
+        sent = rest;
+        return out;
+    }
+
     HFrame host = 0;
     std::vector<VnHeard> heard;
     std::vector<uint32_t> told;
@@ -163,4 +190,35 @@ protected:
     float factor = 0.0f;  // the host's answer to a factor query, none at 0
     ChFakeWorld chFake;
     ChCliWorld chWorld{};
+};
+
+// The game view's part: the vendor window 72 made for a vendor's first
+// page, replaced when a new vendor's first page comes, and handed every
+// record.
+struct VnOpener {
+    static constexpr uint32_t kWindowId = 72;
+    static constexpr FrPoint kWindowAt{100, 80};
+    static constexpr FrSize kWindowSize{420, 540};
+    HFrame host = 0;
+    HFrame window = 0;
+    uint32_t records = 0;
+    static inline VnOpener *current = nullptr;
+
+    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == UI_MSG_NPC_DIALOG && current)
+            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
+        return FrDefProc(msg, value, out);
+    }
+    void Open(const VnPageOpenRecord *record) {
+        ++records;
+        if (window && record->pending) {
+            FrDestroy(window);
+            window = 0;
+        }
+        if (!FrIsValid(window)) {
+            window = FrCreate(host, 0, kWindowId, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
+            FrSetRect(window, &kWindowAt, &kWindowSize);
+        }
+        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
+    }
 };

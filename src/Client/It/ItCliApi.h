@@ -75,6 +75,13 @@ uint32_t ItCliItemGetModifier590(uint32_t itemId, uint32_t *first);
 uint32_t ItCliItemGetModifier592(uint32_t itemId);
 uint32_t ItCliItemGetModifier606(uint32_t itemId);
 uint32_t ItCliItemGetModifier587(uint32_t itemId);
+// The profession (0..11) an item is made for, by its class word; 0 for an
+// item of any profession, and for an item whose details are not known.
+inline constexpr uint32_t kItCliLastProfession = 11;
+uint32_t ItCliItemGetProfession(uint32_t itemId);
+// 1 while the item is bound to its owner's character: it carries the
+// customized code word (kItCliCodeCustomized in ItCliInt.h).
+uint32_t ItCliItemIsCustomized(uint32_t itemId);
 uint32_t ItCliItemGetModifier598(uint32_t itemId);
 uint32_t ItCliItemGetModifier614(uint32_t itemId);
 uint32_t ItCliItemGetModifier648(uint32_t itemId);

@@ -43,6 +43,10 @@ inline constexpr uint16_t kItCliNoExtraId = 1498;
 inline constexpr uint8_t kItCliPairingAny = 11;
 inline constexpr uint32_t kItCliCodeEnd = 0xC0000000u;
 inline constexpr uint32_t kItCliCodesMax = 64;      // code words a message carries
+// The code word that marks a customized item (its value is never read
+// but for its presence), and the lookup's answer without it.
+inline constexpr uint32_t kItCliCodeCustomized = 630;
+inline constexpr uint32_t kItCliNotCustomized = 0x3FFFFu + 1;
 inline constexpr uint32_t kItCliNameTextMax = 64;   // characters of a name text
 inline constexpr uint32_t kItCliInscriptionMax = 32;
 inline constexpr uint32_t kItCliTypeContainer = 3;

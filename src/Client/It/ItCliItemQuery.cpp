@@ -212,6 +212,17 @@ uint32_t ItCliItemGetModifier587(uint32_t itemId) {
     return CodeA(itemId, 587, 14);
 }
 
+uint32_t ItCliItemGetProfession(uint32_t itemId) {
+    // The class word names the profession an item is made for; a class
+    // outside the professions (14 is none) is an item for any of them.
+    const uint32_t cls = CodeA(itemId, 587, 14);
+    return cls <= kItCliLastProfession ? cls : 0;
+}
+
+uint32_t ItCliItemIsCustomized(uint32_t itemId) {
+    return CodeAB(itemId, kItCliCodeCustomized, kItCliNotCustomized) != kItCliNotCustomized ? 1 : 0;
+}
+
 uint32_t ItCliItemGetModifier598(uint32_t itemId) {
     return CodeAB(itemId, 598, 0);
 }

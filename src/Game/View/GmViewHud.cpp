@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
@@ -162,6 +163,10 @@ uint32_t LabelsAllowed() {
 
 uintptr_t GmHudPlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace gm_hud;
+    // The frame tree names the panels that draw nothing (the road's
+    // checkers compare what lies under them with the world).
+    static const bool named = (FrNameProc(GmHudPlainProc, "GmHudPlain"), true);
+    (void)named;
     if (msg->id >= kFrMsgFirstUser && msg->id < kFrUiMsgBase)
         return 0;
     return FrDefProc(msg, value, out);

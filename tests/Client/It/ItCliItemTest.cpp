@@ -152,6 +152,8 @@ TEST(ItCliItem, QueriesOfMissingItemsOrUnknownDetailsAnswerNone) {
         {"592", ItCliItemGetModifier592, 41},
         {"606", ItCliItemGetModifier606, 10},
         {"587", ItCliItemGetModifier587, 14},
+        {"Profession", ItCliItemGetProfession, 0},
+        {"Customized", ItCliItemIsCustomized, 0},
         {"Book", ItCliItemGetBookId, 33},
         {"BookPage", [&](uint32_t id) { return ItCliItemGetBookPage(id, 0, texts); }, 0},
         {"Pvp", ItCliItemGetPvpIndex, 0},
@@ -193,6 +195,30 @@ TEST(ItCliItem, QueriesReadCodesFlagsAndTheTypeTable) {
     ItCliItemSetInscription(ItCliItemFind(1), u"Tolvaric");
     EXPECT_EQ(ItCliItemIsPlain(1), 0u);
     EXPECT_EQ(ItCliItemHasInscription(1), 1u);
+}
+
+TEST(ItCliItem, ProfessionByTheClassWordAndCustomizedByItsWord) {
+    ItCliScope scope;
+    // The class word's value A: 0..11 a profession, anything else any.
+    const struct {
+        std::vector<uint32_t> codes;
+        uint32_t profession, customized;
+    } cases[] = {
+        {{}, 0, 0},
+        {{ItemCodeWord(587, 3, 0)}, 3, 0},
+        {{ItemCodeWord(587, 11, 0)}, 11, 0},
+        {{ItemCodeWord(587, 12, 0)}, 0, 0},
+        {{ItemCodeWord(587, 14, 0)}, 0, 0},
+        {{ItemCodeWord(kItCliCodeCustomized, 0, 0)}, 0, 1},
+        {{ItemCodeWord(592, 2, 0), ItemCodeWord(kItCliCodeCustomized, 1, 5), ItemCodeWord(587, 7, 0)}, 7, 1},
+    };
+    uint32_t id = 40;
+    for (const auto &c : cases) {
+        scope.Make(id, 2, 0, c.codes);
+        EXPECT_EQ(ItCliItemGetProfession(id), c.profession) << id;
+        EXPECT_EQ(ItCliItemIsCustomized(id), c.customized) << id;
+        ++id;
+    }
 }
 
 TEST(ItCliItem, UpgradeTestChecksTypePairingKindAndTypeMatch) {

@@ -21,6 +21,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Base/os/OsInput.h"
 #include "Game/View/GmCamApi.h"
+#include "Game/View/GmCamInt.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
@@ -43,6 +44,8 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
+#include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -350,7 +353,8 @@ TEST_F(GmViewTest, NoProjectionWhileEyeEqualsLookAtAndADegenerateOneIsLoggedAndU
 
 // The synthetic world's map under the view, seen from the map's start view
 // (the camera follows nobody, so the view keeps the snapshot it is given).
-TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
+// The synthetic world's map 900001 with its props, opened.
+void OpenSyntheticMap() {
     for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
                         900035u}) {
         const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
@@ -363,6 +367,29 @@ TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
     }
     const FileIdName name(900001);
     ASSERT_TRUE(MapOpen(name.name, 0, nullptr, 0));
+}
+
+// The camera snapshot at the map's start view, as the camera gives one.
+void LookFromStartView() {
+    Vec3 eye{}, direction{};
+    MapGetStartView(&eye, &direction);
+    GmViewState &s = GmViewS();
+    s.eye = eye;
+    s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
+    s.fov = 1.0f;
+}
+
+// The avatars' hide counter (0 shown, one less a hiding held).
+int32_t AvatarHides() {
+    const int32_t count = AvHideBegin() + 1;
+    AvHideEnd();
+    return count;
+}
+
+TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
+    OpenSyntheticMap();
+    if (HasFatalFailure())
+        return;
     Enter(PlainOutpost(), 0, 2, 0);
     // The colours over a grid across the view.
     auto colours = [&] {
@@ -375,12 +402,7 @@ TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
     };
     for (uintptr_t intro : {uintptr_t(1), uintptr_t(0)}) {
         Create(intro);
-        Vec3 eye{}, direction{};
-        MapGetStartView(&eye, &direction);
-        GmViewState &s = GmViewS();
-        s.eye = eye;
-        s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
-        s.fov = 1.0f;
+        LookFromStartView();
         Frame();
         Frame();
         if (!intro) {
@@ -396,6 +418,106 @@ TEST_F(GmViewTest, TheViewDrawsTheWorldThroughItsCameraAndAnIntroDrawsNone) {
         Frame();
     }
     MapUnload();
+}
+
+// The own character is named (its agent set) before the agents are reported
+// in and the view exists: the camera follows it from the view's creation,
+// and takes it up again when its avatar is made anew. The avatars hidden
+// at creation show from the first world drawn; a view that never drew (an
+// intro whose cinematic never came) gives its hiding back when it goes.
+constexpr uint32_t kOwnAgent = 77;
+float *OwnPlace(float out[3], uint32_t) {
+    out[0] = 0.0f, out[1] = -300.0f, out[2] = -101.0f;
+    return out;
+}
+float *OwnFacing(float out[2], uint32_t) {
+    out[0] = 0.0f, out[1] = 1.0f;
+    return out;
+}
+
+// The camera's world with the own character's avatar standing there.
+void InstallOwnCharacter() {
+    static GmCamWorld world;
+    world = GmCamRealWorld();
+    world.playerAgent = [] { return kOwnAgent; };
+    world.agentValid = [](uint32_t agent) { return agent == kOwnAgent ? 1u : 0u; };
+    world.position = OwnPlace;
+    world.facing = OwnFacing;
+    world.height = [](uint32_t) { return 80.0f; };
+    world.charFlags = [](uint32_t) { return 0u; };
+    world.setAlpha = [](uint32_t, uint8_t alpha) { return alpha; };
+    GmCamSetWorldForTest(&world);
+}
+
+TEST_F(GmViewTest, TheCameraFollowsTheOwnCharacterAndTheAvatarsShowOnceTheWorldIsDrawn) {
+    OpenSyntheticMap();
+    if (HasFatalFailure())
+        return;
+    Enter(PlainOutpost(), 0, 2, 0);
+    InstallOwnCharacter();
+    const int32_t shown = AvatarHides();
+    view = FrCreate(game, 0x80, kGmViewChildId, GmViewFrameProc, 0, nullptr);
+    EXPECT_EQ(GmCamGetFollowedAgent(), kOwnAgent);
+    EXPECT_EQ(AvatarHides(), shown - 1) << "hidden until the world is drawn";
+    Frame();
+    EXPECT_NE(GmViewS().fov, 0.0f) << "the camera gives a view of the own character";
+    EXPECT_EQ(AvatarHides(), shown) << "the first world drawn ends the hiding";
+    Frame();
+    EXPECT_EQ(AvatarHides(), shown) << "and ends it once";
+    GmCamForgetAgent(kOwnAgent);
+    Frame();
+    EXPECT_EQ(GmCamGetFollowedAgent(), kOwnAgent) << "the own character taken up again";
+    FrDestroy(view);
+    Frame();
+    EXPECT_EQ(AvatarHides(), shown);
+
+    GmCamSetWorldForTest(nullptr);
+    Create(1);
+    Frame();
+    EXPECT_EQ(AvatarHides(), shown - 1) << "an intro draws no world before its cinematic";
+    FrDestroy(view);
+    Frame();
+    EXPECT_EQ(AvatarHides(), shown) << "the view's end gives its hiding back";
+    MapUnload();
+}
+
+// Without an own character in the map (or one the server never names) the
+// view looks from the entry's start view, and once the camera gives a view
+// the camera's holds.
+TEST_F(GmViewTest, WithoutAnOwnCharacterTheViewLooksFromTheEntrysStartView) {
+    OpenSyntheticMap();
+    if (HasFatalFailure())
+        return;
+    Enter(PlainOutpost(), 0, 2, 0);
+    // The machine's load opens the map and enters the avatars afresh.
+    MapUnload();
+    AvMapLeave();
+    const FileIdName name(900001);
+    const MsCliMapLoadMsg load{name.name, 40, 2, 30.0f, -250.0f, 1.5f, 0, nullptr};
+    const uint32_t loaded = GvGameLoadMap(&load);
+    if (!loaded)
+        AvMapEnter();
+    ASSERT_TRUE(loaded);
+    Create(0);
+    Frame();
+    Vec3 eye{}, lookAt{};
+    GmCamGetStartView(Vec2{30.0f, -250.0f}, &eye, 1.5f, &lookAt);
+    const GmViewState &s = GmViewS();
+    EXPECT_EQ(GmCamGetFollowedAgent(), 0u);
+    EXPECT_EQ(s.lookAt.x, lookAt.x);
+    EXPECT_EQ(s.lookAt.y, lookAt.y);
+    EXPECT_EQ(s.eye.z, eye.z);
+    EXPECT_GT(s.fov, 0.0f);
+    InstallOwnCharacter();
+    Frame();
+    EXPECT_EQ(GmCamGetFollowedAgent(), kOwnAgent) << "the own character's avatar came";
+    EXPECT_NEAR(s.lookAt.y, -300.0f, 100.0f) << "the camera looks at it";
+    GmCamSetWorldForTest(nullptr);
+    FrDestroy(view);
+    view = 0;
+    Frame();
+    GvGameReleaseMap();
+    AvMapEnter();
 }
 
 // A party window: 200 x 150 at least; it keeps the record control message 72
