@@ -224,38 +224,39 @@ public:
     // The backdrop (frame messages 49 and 67).
     void BackdropCreate();
     void BackdropDestroy();
-    void BackdropRender();
-    void PreloadImages();
+    void StoreBackdropRender();
+    void StorePreloadImages();
 
     // The page machine.
-    void ShowPage();
-    void GoTo(int32_t page);
-    void SetNext(int32_t page);
-    void ClearNext();
-    void GoBack();
-    void GoNext();
-    void ResetLogin();
-    void ReturnToStart();
-    void ProceedToCheckout();
-    void ProceedToPhonePay();
-    void UpdateCheckoutState();
-    void SelectTab(uint32_t tab);
-    void ShowPromo();
-    void SetCategory(int32_t category);
-    void ApplyTheme();
-    void BackdropBuild(float height);
+    void StoreShowPage();
+    void StoreGoTo(int32_t page);
+    void StoreSetNext(int32_t page);
+    void StoreClearNext();
+    void StoreGoBack();
+    void StoreGoNext();
+    void StoreResetLogin();
+    void StoreReturnToStart();
+    void StoreProceedToCheckout();
+    void StoreProceedToPhonePay();
+    void StoreUpdateCheckoutState();
+    void StoreSelectTab(uint32_t tab);
+    void StoreShowPromo();
+    void StoreSetCategory(int32_t category);
+    void StoreApplyTheme();
+    // The form pages' quad, when the draw rebuilds the first layer.
+    void StoreBackdropBuild(const FrDrawParams &draw);
 
     // Requests and results.
-    void Open();
-    void SubmitLogin();
-    void SubmitNewAccount();
-    void PlaceOrder();
-    void ShowBusy();
+    void StoreOpen();
+    void StoreSubmitLogin();
+    void StoreSubmitNewAccount();
+    void StorePlaceOrder();
+    void StoreShowBusy();
     void ShowNotice(uint32_t id, uint32_t style);
-    void OnOpenResult(const FrPostedMsg &posted);
-    void OnPriceList(const FrPostedMsg &posted);
-    void OnOrderResult(const FrPostedMsg &posted);
-    void Close();
+    void StoreOnOpenResult(const FrPostedMsg &posted);
+    void StoreOnPriceList(const FrPostedMsg &posted);
+    void StoreOnOrderResult(const FrPostedMsg &posted);
+    void StoreClose();
 
     bool CartReady() const;
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
@@ -275,6 +276,9 @@ public:
     // top of the backdrop quad as a share of the window's height.
     float lastElapsed = 0;
     float quadTop = 0;
+    // The store shows an allowed text language in place of the player's.
+    bool languagePreviewed = false;
+    bool closing = false;
 };
 // The store window that holds frame (frame itself or an ancestor), or null.
 StoreWindow *StoreWindowOf(HFrame frame);

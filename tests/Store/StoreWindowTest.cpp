@@ -319,6 +319,9 @@ TEST_F(StoreWindowTest, TheScreenMachinesCloseRequestEndsTheStoreDuringARequest)
     const uint32_t leave[2] = {1, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     EXPECT_TRUE(ParentHeardLeave());
+    // Asked again while it fades: the machine hears it once.
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
+    EXPECT_FALSE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store));
 }
@@ -668,6 +671,32 @@ TEST_F(StoreWindowTest, WithoutMatchingOptionsABannerClickDoesNothing) {
     Settle();
     EXPECT_EQ(posts->Of({STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PRODUCT}), StoreSeenPosts::Seen{});
     EXPECT_EQ(Page(), kStorePageStart);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreWindowTest, TheFormPagesQuadLeavesTheCatalogsBandAndTheShoppingPagesHaveNone) {
+    ToStart(0);
+    EXPECT_EQ(Layer(store, 0).size(), 0u) << "no quad on the start page";
+    StorePost<STORE_MSG_SHOW_TAB>(0);
+    Settle();
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_NEAR(W()->quadTop, 1.0f - 105.0f / 600.0f, 1e-5f) << "the top 105 units stay clear on a catalog page";
+    // A window exactly as high as the band: the quad has no height.
+    FrDrawParams band{};
+    band.layers = 1;
+    band.width = 800, band.height = 105;
+    band.local[2] = 800, band.local[3] = 105;
+    W()->StoreBackdropBuild(band);
+    EXPECT_EQ(W()->quadTop, 0.0f);
+    StoreCartAdd(Cart(), 1);
+    Settle();
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageCheckout);
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_EQ(W()->quadTop, 1.0f) << "a form page's quad covers the window";
 }
 
 }  // namespace

@@ -233,7 +233,8 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
                         uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
-                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT)})
+                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
+                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED)})
         FrRegisterMsg(view, id);
 }
 
@@ -746,6 +747,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_DIALOG_PLACED:
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
+        break;
+    case UI_MSG_INSTANCE_FLAGS_CHANGED:
+        GmViewPlaceStartShortcuts(view);
         break;
     case UI_MSG_HUD_LAYOUT_QUERY:
         if (GmHudTableDesc *out = UiArg<UI_MSG_HUD_LAYOUT_QUERY>(value))
