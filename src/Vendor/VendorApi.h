@@ -755,8 +755,8 @@ struct VnHeroSummary {
 };
 inline constexpr uint32_t kVnHeroUnlocked = 0x2;  // the flags' bit of a hero the account owns
 enum VnHeroListMsg : uint32_t {
-    kVnHeroListMsgAdd = 70,      // const uint32_t *: an offer row's 30 words
-    kVnHeroListMsgSummary = 71,  // the hero (row id); out: VnHeroSummary *
+    kVnHeroListMsgAdd = 70,       // const uint32_t *: an offer row's 30 words
+    kVnHeroListMsgSummary = 71,   // the hero (row id); out: VnHeroSummary *
     kVnHeroListMsgUnlocked = 72,  // the hero
 };
 VD_UI_PAYLOAD(kVnHeroListMsgAdd, const uint32_t *)

@@ -47,10 +47,10 @@ struct VnSkillEntry {
 };
 enum VnSkillStockMsg : uint32_t {
     kVnSkillStockMsgClear = 70,
-    kVnSkillStockMsgAdd = 71,     // const VnSkillEntry *
-    kVnSkillStockMsgRemove = 72,  // the skill
+    kVnSkillStockMsgAdd = 71,       // const VnSkillEntry *
+    kVnSkillStockMsgRemove = 72,    // the skill
     kVnSkillStockMsgSelected = 74,  // out: VnSkillEntry *, zeros for none
-    kVnSkillStockMsgHas = 75,     // the skill; out: uint32_t *
+    kVnSkillStockMsgHas = 75,       // the skill; out: uint32_t *
     kVnSkillStockMsgAgent = 77,
     kVnSkillStockMsgModeA = 78,
     kVnSkillStockMsgModeB = 79,

@@ -68,8 +68,7 @@ public:
         FrSendMsg(list, kVnSkillStockMsgModeB, UiWord<kVnSkillStockMsgModeB>(3u), nullptr);
         const HFrame cost = FrCreate(frame, 0, kVnLearnCost, CtlTextMlProc, 0, u"TxtCost");
         FrSendMsg(cost, 77, reinterpret_cast<uintptr_t>(&kCostColour), nullptr);
-        VnBindTemplate(frame, u"VnLearnSkill", {400, 460}, uint32_t(sizeof kPageForm / sizeof kPageForm[0]),
-                       kPageForm);
+        VnBindTemplate(frame, u"VnLearnSkill", {400, 460}, uint32_t(sizeof kPageForm / sizeof kPageForm[0]), kPageForm);
         for (const ChCliDialogPair &entry : stock) {
             // The table asserts on ids it does not hold; the server's go
             // unlisted.
@@ -156,8 +155,8 @@ private:
     void UpdateCost() {
         const VnSkillEntry selected = VnSkillStockSelected(List());
         const uint32_t cost = VnLearnSkillCost();
-        const bool enable = selected.skill && !hasPending && !(selected.state & 1) &&
-                            ItCliGetGoldCharacter() >= cost && ChCliGetPoints(kPointsLeft) != 0;
+        const bool enable = selected.skill && !hasPending && !(selected.state & 1) && ItCliGetGoldCharacter() >= cost &&
+                            ChCliGetPoints(kPointsLeft) != 0;
         FrEnable(FrGetChild(frame, kVnLearnBtnAccept), enable ? 1 : 0);
         TextWords costText, text;
         VnAppendCostText(&costText, cost, 1, 1);
@@ -170,8 +169,9 @@ private:
         const uint32_t p = ChCliAgentGetPrimaryProfession(agent), s = ChCliAgentGetSecondaryProfession(agent);
         TextWords caption;
         if (s)
-            TextArrayEncodeIdParams(&caption, kCaptionTwo, {{10, TextEncodeId(VnProfessionNameText(p))},
-                                                            {11, TextEncodeId(VnProfessionNameText(s))}});
+            TextArrayEncodeIdParams(
+                &caption, kCaptionTwo,
+                {{10, TextEncodeId(VnProfessionNameText(p))}, {11, TextEncodeId(VnProfessionNameText(s))}});
         else
             TextArrayEncodeIdParams(&caption, kCaptionOne, {{10, TextEncodeId(VnProfessionNameText(p))}});
         FrSendMsg(List(), kVnSkillStockMsgCaption, UiWord<kVnSkillStockMsgCaption>(caption.data), nullptr);

@@ -53,7 +53,8 @@ public:
         case kVnRewardMsgPrice:
         case kVnRewardMsgKind: {
             ASSERTMSG(!Balance(), "VnRewardPoints: a balance has no price or kind");
-            const uint32_t v = msg->id == kVnRewardMsgPrice ? UiArg<kVnRewardMsgPrice>(value) : UiArg<kVnRewardMsgKind>(value);
+            const uint32_t v =
+                msg->id == kVnRewardMsgPrice ? UiArg<kVnRewardMsgPrice>(value) : UiArg<kVnRewardMsgKind>(value);
             uint32_t &field = msg->id == kVnRewardMsgPrice ? amount : kind;
             if (Balance() || field == v)
                 return true;

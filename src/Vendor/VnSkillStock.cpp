@@ -33,8 +33,8 @@ public:
 
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF rect{0, 0, a.clientWidth, a.clientHeight};
-        FrRectPlace(FrGetChild(frame, kVnSkillStockCaption),
-                    kFrPlaceTop | kFrPlaceFillWidth | kFrPlaceConsumeHeight, &rect, nullptr);
+        FrRectPlace(FrGetChild(frame, kVnSkillStockCaption), kFrPlaceTop | kFrPlaceFillWidth | kFrPlaceConsumeHeight,
+                    &rect, nullptr);
         FrRectPlace(FrGetChild(frame, kVnSkillStockView), kFrPlaceFillWidth | kFrPlaceFillHeight, &rect, nullptr);
     }
 

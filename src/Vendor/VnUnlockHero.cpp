@@ -58,10 +58,11 @@ public:
     void OnInitialize() {
         const uint32_t nameId = summary.hero < kConstHeroCount ? ConstGetHero(summary.hero)->nameId : 3;
         TextWords name;
-        TextArrayEncodeIdParams(&name, kRowText, {{10, TextEncodeId(nameId)},
-                                                  {11, TextEncodeId(VnProfessionNameText(summary.profession))}});
-        const HFrame text = FrCreate(frame, kNameStyle, kVnHeroEntryName, CtlTextProc,
-                                     reinterpret_cast<uintptr_t>(name.data), nullptr);
+        TextArrayEncodeIdParams(
+            &name, kRowText,
+            {{10, TextEncodeId(nameId)}, {11, TextEncodeId(VnProfessionNameText(summary.profession))}});
+        const HFrame text =
+            FrCreate(frame, kNameStyle, kVnHeroEntryName, CtlTextProc, reinterpret_cast<uintptr_t>(name.data), nullptr);
         FrSendMsg(text, 75, kTextFlags, nullptr);
         FrSetMouseFlags(text, 0, ~0u);
         const HFrame price = FrCreate(frame, kPriceStyle, kVnHeroEntryPrice, CtlTextProc, 0, nullptr);
@@ -143,8 +144,8 @@ private:
     }
     void Recolour() {
         const uint32_t c = (summary.flags & kVnHeroUnlocked) ? kVnHeroGrey
-                           : Points() < summary.price    ? kVnRewardRed
-                                                         : kVnHeroLight;
+                           : Points() < summary.price        ? kVnRewardRed
+                                                             : kVnHeroLight;
         Colour(FrGetChild(frame, kVnHeroEntryPrice), c);
     }
 };
@@ -226,8 +227,8 @@ private:
             LogRateLimited(1, __FILE__, __LINE__, "Vendor: hero %u has no model files (%u, %u)", s.hero, s.appearance,
                            s.model);
         }
-        FrSendMsg(FrGetChild(frame, kVnHeroDetailDoll), kVnHeroDollMsgComposite,
-                  reinterpret_cast<uintptr_t>(composite), nullptr);
+        FrSendMsg(FrGetChild(frame, kVnHeroDetailDoll), kVnHeroDollMsgComposite, reinterpret_cast<uintptr_t>(composite),
+                  nullptr);
         if (composite)
             HandleClose(HandleOf(composite));
         const HeroDef *hero = ConstGetHero(s.hero);
@@ -252,9 +253,9 @@ public:
     void OnInitialize() {
         FrCreate(frame, kDetailStyle, kVnHeroListDetail, VnUnlockHeroDetail, 0, nullptr);
         const CtlViewChildDesc content{kListStyle, CtlFrameListSelProc, 0};
-        FrPushProc(FrCreate(frame, kViewStyle, kVnHeroListView, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content),
-                            nullptr),
-                   UiCtlPanelProc, 0);
+        FrPushProc(
+            FrCreate(frame, kViewStyle, kVnHeroListView, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), nullptr),
+            UiCtlPanelProc, 0);
     }
 
     void OnArranged(const FrArrangedMsg &a) override {
@@ -289,8 +290,8 @@ public:
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         switch (msg->id) {
         case kVnHeroListMsgAdd:
-            if (const uint32_t *row = UiArg<kVnHeroListMsgAdd>(value); row && row[0] < kConstHeroCount &&
-                                                                        !FrGetChild(List(), int32_t(row[0])))
+            if (const uint32_t *row = UiArg<kVnHeroListMsgAdd>(value);
+                row && row[0] < kConstHeroCount && !FrGetChild(List(), int32_t(row[0])))
                 CtlFrameListAddRow(List(), 0, row[0], VnUnlockHeroEntry, reinterpret_cast<uintptr_t>(row));
             return true;
         case kVnHeroListMsgSummary: {
@@ -426,8 +427,8 @@ public:
                 UpdateUnlockButton();
                 if (const HFrame old = FrGetChild(frame, kVnUnlockHeroDialog))
                     FrDestroy(old);
-                UiMsgDlgCreate(frame, kVnUnlockHeroDialog, TextEncodeId(VnErrorTextId(kVnPageUnlockHero, error[1])),
-                               0, 0);
+                UiMsgDlgCreate(frame, kVnUnlockHeroDialog, TextEncodeId(VnErrorTextId(kVnPageUnlockHero, error[1])), 0,
+                               0);
             }
             return false;
         }
@@ -462,9 +463,7 @@ private:
         uint32_t row = 0;
         return CtlFrameListGetSelection(ListContent(), &row) && row == 0;
     }
-    bool Owned(uint32_t hero) const {
-        return hero / 32 < owned.size() && (owned[hero / 32] >> (hero % 32) & 1);
-    }
+    bool Owned(uint32_t hero) const { return hero / 32 < owned.size() && (owned[hero / 32] >> (hero % 32) & 1); }
     void SetOwned(uint32_t hero) {
         if (hero >= kConstHeroCount)
             return;

@@ -120,10 +120,8 @@ constexpr FrFormControlDef kDetailForm[] = {
     {kVnItemDesc, 4, 64, 368, 52, 2 | 4 | 8 | 1, 0, 0},
 };
 constexpr FrFormControlDef kDetailOwnedForm[] = {
-    {kVnItemSelection, 0, 0, 376, 120, 2 | 4 | 8 | 1, 0, 0},
-    {kVnItemImg, 4, 4, 56, 56, 2 | 8, 0, 0},
-    {kVnItemName, 64, 4, 212, 56, 2 | 4 | 8, 0, 0},
-    {kVnItemDesc, 4, 64, 368, 52, 2 | 4 | 8 | 1, 0, 0},
+    {kVnItemSelection, 0, 0, 376, 120, 2 | 4 | 8 | 1, 0, 0}, {kVnItemImg, 4, 4, 56, 56, 2 | 8, 0, 0},
+    {kVnItemName, 64, 4, 212, 56, 2 | 4 | 8, 0, 0},          {kVnItemDesc, 4, 64, 368, 52, 2 | 4 | 8 | 1, 0, 0},
     {kVnUnlockItemTag, 280, 4, 92, 24, 4 | 8, 0, 0},
 };
 
@@ -488,8 +486,8 @@ public:
                 UpdateUnlockButton();
                 if (const HFrame old = FrGetChild(frame, kVnUnlockItemDialog))
                     FrDestroy(old);
-                UiMsgDlgCreate(frame, kVnUnlockItemDialog, TextEncodeId(VnErrorTextId(kVnPageUnlockItem, error[1])),
-                               0, 0);
+                UiMsgDlgCreate(frame, kVnUnlockItemDialog, TextEncodeId(VnErrorTextId(kVnPageUnlockItem, error[1])), 0,
+                               0);
             }
             return false;
         }
@@ -579,8 +577,7 @@ private:
         const uint32_t price = ItCliItemGetModifier614(item);
         const uint32_t kind = price ? VnUnlockItemPointKind(item) : kPointKindNone;
         const HFrame cost = FrGetChild(frame, kVnUnlockItemCost);
-        FrSendMsg(FrGetChild(frame, kVnUnlockItemSummary), kVnSummaryMsgKind, UiWord<kVnSummaryMsgKind>(kind),
-                  nullptr);
+        FrSendMsg(FrGetChild(frame, kVnUnlockItemSummary), kVnSummaryMsgKind, UiWord<kVnSummaryMsgKind>(kind), nullptr);
         FrSendMsg(cost, kVnRewardMsgKind, UiWord<kVnRewardMsgKind>(kind), nullptr);
         if (kind != kPointKindNone)
             FrSendMsg(cost, kVnRewardMsgPrice, UiWord<kVnRewardMsgPrice>(price), nullptr);

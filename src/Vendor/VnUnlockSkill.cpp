@@ -178,8 +178,8 @@ public:
                 UpdateUnlockButton();
                 if (const HFrame old = FrGetChild(frame, kVnUnlockSkillDialog))
                     FrDestroy(old);
-                UiMsgDlgCreate(frame, kVnUnlockSkillDialog,
-                               TextEncodeId(VnErrorTextId(kVnPageUnlockSkill, error[1])), 0, 0);
+                UiMsgDlgCreate(frame, kVnUnlockSkillDialog, TextEncodeId(VnErrorTextId(kVnPageUnlockSkill, error[1])),
+                               0, 0);
             }
             return false;
         }
@@ -212,8 +212,7 @@ private:
         // The profession comes from the server's player record: one the
         // table does not name is captioned as none.
         TextWords caption;
-        TextArrayEncodeIdParams(&caption, kCaptionText,
-                                {{10, TextEncodeId(VnProfessionNameText(profession))}});
+        TextArrayEncodeIdParams(&caption, kCaptionText, {{10, TextEncodeId(VnProfessionNameText(profession))}});
         FrSendMsg(List(), kVnSkillStockMsgCaption, UiWord<kVnSkillStockMsgCaption>(caption.data), nullptr);
     }
 

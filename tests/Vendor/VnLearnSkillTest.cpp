@@ -103,7 +103,7 @@ protected:
 };
 
 TEST(VnLearnSkillCost, FollowsTheSkillsBoughtAndCapsAtTheTwentyFirst) {
-    const uint32_t table[21] = {50, 60, 70, 80, 90, 100, 125, 150, 175, 200, 250,
+    const uint32_t table[21] = {50,  60,  70,  80,  90,  100, 125, 150, 175, 200, 250,
                                 300, 350, 400, 475, 550, 625, 700, 800, 900, 1000};
     for (uint32_t n = 0; n <= 25; ++n)
         EXPECT_EQ(CharLearnCost(n), n <= 20 ? table[n] : 1000u) << n;
@@ -128,7 +128,8 @@ TEST_F(VnLearnSkillTest, StockStatesThePurchaseAndItsAnswers) {
     // off the variant maps.
     const struct {
         uint32_t skill, state;
-    } states[] = {{kPlain, 0}, {kReplaced, 0}, {kKept, 0}, {kRelearn, 4}, {kKnown, 3}, {5000, ~0u}, {kReplacement, ~0u}};
+    } states[] = {{kPlain, 0}, {kReplaced, 0}, {kKept, 0},         {kRelearn, 4},
+                  {kKnown, 3}, {5000, ~0u},    {kReplacement, ~0u}};
     for (const auto &s : states)
         EXPECT_EQ(State(s.skill), s.state) << s.skill;
     const std::u16string caption(TextEncodeIdParams(

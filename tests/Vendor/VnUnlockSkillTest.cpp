@@ -75,8 +75,14 @@ protected:
     }
     // The own player's record with a profession in its appearance word.
     static void OwnProfession(uint32_t p) {
-        Serve(GamePeerRecord(0x59).U32(4).U32(10).U32(CharAppearanceEncodeField(3, p)).U32(0).U32(0).U32(0).Wstr(
-            u"Vendral", 32));
+        Serve(GamePeerRecord(0x59)
+                  .U32(4)
+                  .U32(10)
+                  .U32(CharAppearanceEncodeField(3, p))
+                  .U32(0)
+                  .U32(0)
+                  .U32(0)
+                  .Wstr(u"Vendral", 32));
     }
     static void RewardPoints(uint32_t points) {
         GamePeerRecord r(0xea);
