@@ -119,8 +119,8 @@ VD_UI_PAYLOAD(kVnItemMsgGetItem, UiNoData)
 VD_UI_PAYLOAD(kVnItemMsgSetItem, const uint32_t *)
 VD_UI_PAYLOAD(kVnItemMsgSetBatch, uint32_t)
 // Its notifications: a left press (7) and a double press (8).
-inline constexpr uint32_t kVnItemNotifyPressed = 7;
-inline constexpr uint32_t kVnItemNotifyDoublePressed = 8;
+inline constexpr uint32_t kVnItemNotifyPressed = kUiRowNotifyPressed;
+inline constexpr uint32_t kVnItemNotifyDoublePressed = kUiRowNotifyDoublePressed;
 
 // Derived entries make a larger object whose first part is this one and
 // replace the operations they need.

@@ -81,10 +81,7 @@ public:
         FrRegisterMsg(frame, UI_MSG_POINTS_CHANGED);
     }
 
-    void OnMouseDown(const FrMouseMsg &m) override {
-        if (m.button == 0)
-            FrNotifyParent(frame, m.doubleClick ? kVnItemNotifyDoublePressed : kVnItemNotifyPressed, 0, nullptr);
-    }
+    void OnMouseDown(const FrMouseMsg &m) override { UiRowPressNotify(frame, m); }
 
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF r{0, 0, a.clientWidth, a.clientHeight};

@@ -131,6 +131,10 @@ void UiLayoutArrange(CCtl *object, const FrArrangedMsg &arranged);
 // The measure of a window that fills whatever it is given: the whole
 // available size.
 void UiMeasureTakeAll(const FrMeasureRecord &measure);
+// The press of a list row: a left press tells the row's parent 7, a double
+// press 8 (the codes every list reads from its rows).
+inline constexpr uint32_t kUiRowNotifyPressed = 7, kUiRowNotifyDoublePressed = 8;
+void UiRowPressNotify(HFrame row, const FrMouseMsg &press);
 
 namespace uictl_detail {
 
