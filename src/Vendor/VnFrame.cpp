@@ -6,6 +6,7 @@
 #include "Base/rtl/LogRate.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Vendor/VendorApi.h"
+#include "Vendor/VnGuildApi.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 968},      // 2 collector
     {nullptr, 972},      // 3 crafter
     {nullptr, 977},      // 4 customize
-    {nullptr, 980},      // 5 guild add service
+    {VnGuildAddServiceProc, 980},  // 5 guild add service
     {nullptr, 1008},     // 6 guild faction
     {nullptr, 100298},   // 7 none
     {nullptr, 1023},     // 8 guild register

@@ -1,0 +1,64 @@
+// The guild vendors' pages of the vendor window: the guild hall services
+// (kind 5), the faction donation (kind 6), the guild registration (kind 8)
+// and the tabard designer (kind 9) with its pickers.
+//
+// Thread rules: the UI thread of the game's event context only; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/FrApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+
+// ---------------------------------------------------------------------------
+// The guild services page (kind 5): the services this vendor offers, those
+// the guild owns marked, the selected one in detail, bought for gold.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnServiceHeader = 0,
+    kVnServiceBtnBuy = 1,
+    kVnServiceBtnExit = 2,
+    kVnServiceList = 3,
+    kVnServiceDetail = 4,
+    kVnServiceDialog = 5,
+};
+// Guild services are 1..14; 15 is none.
+inline constexpr uint32_t kVnServiceFirst = 1, kVnServiceLast = 14, kVnServiceNone = 15;
+// The services' icons: the data archive's image is not known, and 0 shows
+// none.
+inline constexpr uint32_t kVnServiceIconFile = 0;
+// A service's texts and icon cell (14 for none); other services give 100298.
+uint32_t VnGuildServiceNameText(uint32_t service);
+uint32_t VnGuildServiceDescText(uint32_t service);
+uint32_t VnGuildServiceIconCell(uint32_t service);
+// The price in gold, 0 outside 1..14.
+uint32_t VnGuildServicePrice(uint32_t service);
+
+// The entry: a list row, or with kVnServiceEntryDetail the page's detail.
+inline constexpr uint32_t kVnServiceEntryDetail = 0x1000;
+enum : uint32_t {
+    kVnServiceEntryImage = 0,
+    kVnServiceEntryOwned = 1,
+    kVnServiceEntryName = 2,
+    kVnServiceEntryDesc = 3,
+    kVnServiceEntryPrice = 4,
+    kVnServiceEntryHighlight = 5,
+};
+enum VnServiceEntryMsg : uint32_t {
+    kVnServiceEntryMsgDeselect = 70,
+    kVnServiceEntryMsgSelect = 71,
+    kVnServiceEntryMsgOwned = 72,
+    kVnServiceEntryMsgService = 73,
+};
+VD_UI_PAYLOAD(kVnServiceEntryMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnServiceEntryMsgSelect, UiNoData)
+VD_UI_PAYLOAD(kVnServiceEntryMsgOwned, uint32_t)
+VD_UI_PAYLOAD(kVnServiceEntryMsgService, uint32_t)
+// The optional creation record.
+struct VnServiceEntryInit {
+    uint32_t service, owned;
+};
+uintptr_t VnGuildServiceEntry(const FrameMsg *msg, uintptr_t value, void *out);
+// The entry's service, 15 for none.
+uint32_t VnGuildServiceEntryGet(HFrame entry);
+uintptr_t VnGuildAddServiceProc(const FrameMsg *msg, uintptr_t value, void *out);
