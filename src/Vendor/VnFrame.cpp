@@ -31,7 +31,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnGuildAddServiceProc, 980},  // 5 guild add service
     {nullptr, 1008},     // 6 guild faction
     {nullptr, 100298},   // 7 none
-    {nullptr, 1023},     // 8 guild register
+    {VnGuildRegisterProc, 1023},  // 8 guild register
     {nullptr, 1036},     // 9 guild tabard
     {nullptr, 1038},     // 10 learn skill
     {VnSellProc, 1045},  // 11 sell to a merchant

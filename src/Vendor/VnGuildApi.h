@@ -62,3 +62,29 @@ uintptr_t VnGuildServiceEntry(const FrameMsg *msg, uintptr_t value, void *out);
 // The entry's service, 15 for none.
 uint32_t VnGuildServiceEntryGet(HFrame entry);
 uintptr_t VnGuildAddServiceProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The guild register page (kind 8): a player without a guild founds one by
+// name and tag for the fee; a member sees the guild's name.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnRegisterBtnRegister = 0,
+    kVnRegisterBtnCancel = 1,
+    kVnRegisterForm = 2,
+    kVnRegisterMemberText = 3,
+    kVnRegisterGold = 4,
+    kVnRegisterDialog = 5,
+};
+// The form's children: the two entries and their captions.
+enum : uint32_t { kVnFormName = 0, kVnFormTag = 1, kVnFormNameText = 2, kVnFormTagText = 3 };
+// The form's messages: the name and the tag (value: the characters to copy,
+// the terminator not counted; out: a buffer of one more), both acceptable
+// (out: uint32_t *).
+enum VnRegisterFormMsg : uint32_t { kVnFormMsgName = 70, kVnFormMsgTag = 71, kVnFormMsgValid = 72 };
+VD_UI_PAYLOAD(kVnFormMsgName, uint32_t)
+VD_UI_PAYLOAD(kVnFormMsgTag, uint32_t)
+VD_UI_PAYLOAD(kVnFormMsgValid, UiNoData)
+// The longest name and tag a registration sends.
+inline constexpr uint32_t kVnGuildNameChars = 32, kVnGuildTagChars = 5;
+uintptr_t VnGuildRegisterForm(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnGuildRegisterProc(const FrameMsg *msg, uintptr_t value, void *out);
