@@ -29,7 +29,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {nullptr, 972},      // 3 crafter
     {nullptr, 977},      // 4 customize
     {VnGuildAddServiceProc, 980},  // 5 guild add service
-    {nullptr, 1008},     // 6 guild faction
+    {VnGuildAdjustFactionProc, 1008},  // 6 guild faction
     {nullptr, 100298},   // 7 none
     {VnGuildRegisterProc, 1023},  // 8 guild register
     {nullptr, 1036},     // 9 guild tabard

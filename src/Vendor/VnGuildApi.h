@@ -88,3 +88,38 @@ VD_UI_PAYLOAD(kVnFormMsgValid, UiNoData)
 inline constexpr uint32_t kVnGuildNameChars = 32, kVnGuildTagChars = 5;
 uintptr_t VnGuildRegisterForm(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnGuildRegisterProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The guild faction page (kind 6, window 73): a guild member donates 5000
+// of the player's points of a faction to the guild allied with it, after
+// typing the own character's name.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnFactionStatus = 0,
+    kVnFactionHeader = 1,
+    kVnFactionBtnDonate = 2,
+    kVnFactionBtnCancel = 3,
+    kVnFactionConfirm = 4,
+    kVnFactionDialog = 5,
+};
+// The confirmation's children: caption, request and the name's edit.
+enum : uint32_t { kVnConfirmCaption = 0, kVnConfirmRequest = 1, kVnConfirmEdit = 2 };
+// The confirmation's messages: whether the typed text matches (out:
+// uint32_t *) and the expected name.
+enum VnFactionConfirmMsg : uint32_t { kVnConfirmMsgMatches = 70, kVnConfirmMsgExpected = 71 };
+VD_UI_PAYLOAD(kVnConfirmMsgMatches, UiNoData)
+VD_UI_PAYLOAD(kVnConfirmMsgExpected, const char16_t *)
+// The own name keeps, and the edit takes, one less than this many
+// characters; the two compare over this many.
+inline constexpr uint32_t kVnFactionNameChars = 20;
+inline constexpr uint32_t kVnFactionDonation = 5000;
+// A faction's twelve words: its counter, second counter, the other
+// faction's counter, the header, the six status texts (at least 5000, allied
+// with the other faction, below 2500, guild not allied, 2500 to 4999, no
+// guild), the confirmation's caption and request. Null beyond faction 1.
+inline constexpr uint32_t kVnFactionCount = 2;
+const uint32_t *VnFactionDef(uint32_t faction);
+// The status text a page of a faction not in the table shows.
+inline constexpr uint32_t kVnFactionUnknownText = 3;
+uintptr_t VnGuildFactionConfirm(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnGuildAdjustFactionProc(const FrameMsg *msg, uintptr_t value, void *out);
