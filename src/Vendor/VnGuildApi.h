@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Client/Guild/GuCliApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
@@ -123,3 +124,48 @@ const uint32_t *VnFactionDef(uint32_t faction);
 inline constexpr uint32_t kVnFactionUnknownText = 3;
 uintptr_t VnGuildFactionConfirm(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnGuildAdjustFactionProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The guild tabard pickers: each reads and writes its words of a design
+// record and chooses at random; the player's changes notify the parent 6.
+// ---------------------------------------------------------------------------
+// The design: 0 background, 1 pattern and 2 emblem colour (each colour x 16
+// + brightness), 3 pattern 0..8, 4 variant 0..31, 5 emblem 0..173, 6 the
+// own guild's emblem word 6 (or 0).
+struct GuildTabard {
+    uint32_t words[7];
+    bool operator==(const GuildTabard &) const = default;
+};
+// The design's pattern counts the constant tables' shapes (9), its variant
+// their patterns (32).
+// The design of a guild's emblem record, with the words that no picker can
+// show (a packed colour of 256 or more, a pattern beyond 8, a variant
+// beyond 31, an emblem beyond the table) as the pickers' defaults: colour
+// 0 at brightness 8, pattern, variant and emblem 0. *adjusted tells
+// whether one was. The emblem record comes from the server.
+GuildTabard VnTabardFromEmblem(const GuildEmblem &emblem, uint32_t *adjusted);
+// The record's words of the guild client's emblem record, in the same order.
+GuildEmblem VnTabardToEmblem(const GuildTabard &tabard);
+
+enum VnPickerMsg : uint32_t { kVnPickerMsgRandom = 70, kVnPickerMsgWrite = 71, kVnPickerMsgRead = 72 };
+VD_UI_PAYLOAD(kVnPickerMsgRandom, UiNoData)
+VD_UI_PAYLOAD(kVnPickerMsgWrite, UiNoData)  // out: GuildTabard *
+VD_UI_PAYLOAD(kVnPickerMsgRead, const GuildTabard *)
+inline constexpr uint32_t kVnPickerNotifyChanged = 6;
+
+// The arrow look of a small push button, pushed with a data word of flags:
+// one of the 21 x 21 cells of art 111776.
+uintptr_t VnArrowButtonArt(const FrameMsg *msg, uintptr_t value, void *out);
+// The cell for the flags, pushed or not.
+uint32_t VnArrowButtonCell(uint32_t flags, uint32_t pushed);
+
+// The pattern picker: "TxtPattern" and four arrows that step through the
+// patterns and their variants. Creation value: a GuildTabard * or null.
+enum : uint32_t {
+    kVnPatternText = 1,
+    kVnPatternLeftLarge = 2,
+    kVnPatternLeft = 3,
+    kVnPatternRight = 4,
+    kVnPatternRightLarge = 5,
+};
+uintptr_t VnGuildTabardPattern(const FrameMsg *msg, uintptr_t value, void *out);

@@ -1,0 +1,224 @@
+// The guild tabard pickers and the arrow look of their small buttons. Each
+// picker owns some words of the design record: it reads them, writes them
+// back when asked, chooses them at random, and tells its parent when the
+// player changed them.
+#include "Base/files/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/LogRate.h"
+#include "Base/rtl/Random.h"
+#include "Client/Guild/GuCliApi.h"
+#include "Const/ConstApi.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Frame/FrNames.h"
+#include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
+#include "Vendor/VendorInt.h"
+#include "Vendor/VnGuildApi.h"
+
+namespace vn_pickers {
+
+// The arrows' art: ten cells of 21 x 21 cut from a 128 x 64 image, made
+// with the first arrow and released with the last.
+constexpr uint32_t kArrowFile = 111776;
+constexpr FrCellSize kArrowCell{21, 21}, kArrowImage{128, 64};
+constexpr uint32_t kArrowCells = 10;
+HFrameImageList g_arrows = nullptr;
+
+constexpr uint32_t kDefaultShade = 8;
+constexpr uint32_t kWordPattern = 3, kWordVariant = 4, kWordEmblem = 5, kWordTrim = 6;
+
+constexpr uint32_t kPatternTextStyle = 0x4000, kPatternText = 1028;
+constexpr uint32_t kArrowStyle = 0x20000;
+constexpr FrFormControlDef kPatternForm[] = {
+    {kVnPatternText, 52, 0, 96, 24, 2 | 4 | 8, 0, 0},
+    {kVnPatternLeftLarge, 0, 2, 21, 21, 2 | 8, 0, 0},
+    {kVnPatternLeft, 24, 2, 21, 21, 2 | 8, 0, 0},
+    {kVnPatternRight, 155, 2, 21, 21, 4 | 8, 0, 0},
+    {kVnPatternRightLarge, 179, 2, 21, 21, 4 | 8, 0, 0},
+};
+
+uint32_t Packed(uint32_t word, bool *bad) {
+    if (word < 256)
+        return word;
+    *bad = true;
+    return ConstTabardColorPack({0, kDefaultShade});
+}
+
+uint32_t Below(uint32_t word, uint32_t count, bool *bad) {
+    if (word < count)
+        return word;
+    *bad = true;
+    return 0;
+}
+
+// The own guild's word 6, or 0.
+uint32_t OwnTrim() {
+    const GuildEmblem *emblem = GuCliGuildGetEmblem(GuCliGetOwnGuildId());
+    return emblem ? emblem->trim : 0;
+}
+
+class Pattern : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnGuildTabardPattern";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t param) {
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        if (const auto *design = word ? reinterpret_cast<const GuildTabard *>(*word) : nullptr)
+            Read(*design);
+    }
+
+    void OnInitialize() {
+        FrCreate(frame, kPatternTextStyle, kVnPatternText, CtlTextProc,
+                 reinterpret_cast<uintptr_t>(TextEncodeId(kPatternText)), u"TxtPattern");
+        const struct {
+            uint32_t id, flags;
+            const char16_t *name;
+        } arrows[] = {{kVnPatternLeftLarge, 1, u"BtnLeftLarge"},
+                      {kVnPatternLeft, 0, u"BtnLeft"},
+                      {kVnPatternRight, 2, u"BtnRight"},
+                      {kVnPatternRightLarge, 4, u"BtnRightLarge"}};
+        for (const auto &a : arrows) {
+            const HFrame button = FrCreate(frame, kArrowStyle, a.id, UiCtlBtnProc, 0, a.name);
+            FrPushProc(button, VnArrowButtonArt, a.flags);
+        }
+        VnBindTemplate(frame, u"VnGuldTabardPattern", {200, 24}, 5, kPatternForm);
+    }
+
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.code != kCtlNotifyClicked || n.childId < kVnPatternLeftLarge || n.childId > kVnPatternRightLarge)
+            return;
+        Step(n.childId);
+        FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        switch (msg->id) {
+        case kVnPickerMsgRandom:
+            pattern = RandomGet() % ConstTabardShapeCount();
+            variant = RandomGet() % ConstTabardPatternCount();
+            return true;
+        case kVnPickerMsgWrite:
+            if (auto *design = static_cast<GuildTabard *>(out)) {
+                design->words[kWordPattern] = pattern;
+                design->words[kWordVariant] = variant;
+                design->words[kWordTrim] = OwnTrim();
+            }
+            return true;
+        case kVnPickerMsgRead:
+            if (const GuildTabard *design = UiArg<kVnPickerMsgRead>(value))
+                Read(*design);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void Step(uint32_t button) {
+        switch (button) {
+        case kVnPatternLeftLarge:
+            Back();
+            break;
+        case kVnPatternLeft:
+            if (variant == 0) {
+                variant = ConstTabardPatternCount();
+                Back();
+            }
+            --variant;
+            break;
+        case kVnPatternRight:
+            if (++variant == ConstTabardPatternCount()) {
+                variant = 0;
+                Forward();
+            }
+            break;
+        case kVnPatternRightLarge:
+            Forward();
+            break;
+        default:
+            break;
+        }
+    }
+
+    uint32_t pattern = 0;
+    uint32_t variant = 0;
+
+private:
+    void Back() { pattern = pattern == 0 ? ConstTabardShapeCount() - 1 : pattern - 1; }
+    void Forward() { pattern = pattern + 1 >= ConstTabardShapeCount() ? 0 : pattern + 1; }
+    // The words are checked where the design is made; a stray one still
+    // stays within the steps.
+    void Read(const GuildTabard &design) {
+        bool bad = false;
+        pattern = Below(design.words[kWordPattern], ConstTabardShapeCount(), &bad);
+        variant = Below(design.words[kWordVariant], ConstTabardPatternCount(), &bad);
+    }
+};
+
+}  // namespace vn_pickers
+
+GuildTabard VnTabardFromEmblem(const GuildEmblem &emblem, uint32_t *adjusted) {
+    using namespace vn_pickers;
+    bool bad = false;
+    GuildTabard t{};
+    t.words[0] = Packed(emblem.backgroundColor, &bad);
+    t.words[1] = Packed(emblem.patternColor, &bad);
+    t.words[2] = Packed(emblem.emblemColor, &bad);
+    t.words[kWordPattern] = Below(emblem.shape, ConstTabardShapeCount(), &bad);
+    t.words[kWordVariant] = Below(emblem.pattern, ConstTabardPatternCount(), &bad);
+    t.words[kWordEmblem] = Below(emblem.picture, ConstTabardEmblemCount(), &bad);
+    t.words[kWordTrim] = emblem.trim;
+    if (bad)
+        LogRateLimited(1, __FILE__, __LINE__, "Vendor: guild emblem words %#x %#x %#x %u %u %u beyond the pickers",
+                       emblem.backgroundColor, emblem.patternColor, emblem.emblemColor, emblem.shape, emblem.pattern,
+                       emblem.picture);
+    if (adjusted)
+        *adjusted = bad ? 1 : 0;
+    return t;
+}
+
+GuildEmblem VnTabardToEmblem(const GuildTabard &t) {
+    return {t.words[0], t.words[1], t.words[2], t.words[3], t.words[4], t.words[5], t.words[6]};
+}
+
+uint32_t VnArrowButtonCell(uint32_t flags, uint32_t pushed) {
+    const uint32_t cell = (flags & 1) ? 1 : (flags & 2) ? 5 : (flags & 4) ? 7 : (flags & 8) ? 9 : 3;
+    return pushed ? cell : cell - 1;
+}
+
+uintptr_t VnArrowButtonArt(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace vn_pickers;
+    switch (msg->id) {
+    case kFrMsgClassInit:
+        FrNameProc(VnArrowButtonArt, "VnArrowButtonArt");
+        if (!g_arrows)
+            g_arrows = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kArrowCell, &kArrowImage,
+                                           FileIdName(kArrowFile).name, kArrowCells);
+        break;
+    case kFrMsgClassShutdown:
+        if (g_arrows)
+            HandleClose(HandleOf(g_arrows));
+        g_arrows = nullptr;
+        break;
+    case kFrMsgDrawElement: {
+        const FrElementParams *e = UiArg<kFrMsgDrawElement>(value);
+        if (e->kind != 1 || e->layer != 0)
+            break;
+        const HFrame frame = msg->frame;
+        const FrQuadRect q{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+        const uint32_t flags = msg->procData ? uint32_t(*msg->procData) : 0;
+        if (g_arrows)
+            FrAddImgListImage(frame, &q, g_arrows, VnArrowButtonCell(flags, CtlMsg73Get(frame)), e->layer,
+                              static_cast<HGrModel *>(e->out));
+        return 0;
+    }
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+uintptr_t VnGuildTabardPattern(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<vn_pickers::Pattern>(msg, value, out);
+}

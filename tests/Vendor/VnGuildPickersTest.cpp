@@ -1,0 +1,154 @@
+// The tabard pickers: the pattern arrows against vn_pattern_model.py and
+// the wrap at both ends, the notifications only for the player's presses,
+// the design read from a guild's emblem record with the words no picker can
+// show, and the arrows' art cells.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Random.h"
+#include "Engine/Controls/CtlApi.h"
+#include "TestSupport/TestSupport.h"
+#include "VnTestSupport.h"
+#include "Vendor/VnGuildApi.h"
+
+namespace {
+
+class VnGuildPickersTest : public VnFixture {
+protected:
+    // The random choice draws from the context's generator.
+    void SetUp() override {
+        RandomRegister();
+        VnFixture::SetUp();
+    }
+    HFrame MakePattern(const GuildTabard *design) {
+        const HFrame f = FrCreate(host, 0, 7, VnGuildTabardPattern, reinterpret_cast<uintptr_t>(design), nullptr);
+        const FrPoint at{10, 10};
+        const FrSize size{200, 24};
+        FrSetRect(f, &at, &size);
+        Frame();
+        return f;
+    }
+    static GuildTabard Written(HFrame picker) {
+        GuildTabard t{};
+        FrSendMsg(picker, kVnPickerMsgWrite, 0, &t);
+        return t;
+    }
+    uint32_t Changes() const {
+        uint32_t n = 0;
+        for (const VnHeard &h : heard)
+            n += h.childId == 7 && h.code == kVnPickerNotifyChanged;
+        return n;
+    }
+};
+
+TEST_F(VnGuildPickersTest, TheArrowsWrapAtBothEnds) {
+    struct Case {
+        uint32_t pattern, variant, button, wantPattern, wantVariant;
+    } const cases[] = {
+        {0, 0, kVnPatternLeft, 8, 31},      {8, 31, kVnPatternRight, 0, 0},   {0, 5, kVnPatternLeftLarge, 8, 5},
+        {8, 5, kVnPatternRightLarge, 0, 5}, {3, 31, kVnPatternRight, 4, 0},  {3, 0, kVnPatternLeft, 2, 31},
+    };
+    for (const Case &c : cases) {
+        GuildTabard design{{0, 0, 0, c.pattern, c.variant, 0, 0}};
+        const HFrame picker = MakePattern(&design);
+        Click(FrGetChild(picker, c.button));
+        const GuildTabard t = Written(picker);
+        EXPECT_EQ(t.words[3], c.wantPattern) << c.pattern << "/" << c.variant << " button " << c.button;
+        EXPECT_EQ(t.words[4], c.wantVariant) << c.pattern << "/" << c.variant << " button " << c.button;
+        FrDestroy(picker);
+    }
+    EXPECT_EQ(Changes(), 6u) << "each press tells the parent";
+}
+
+TEST_F(VnGuildPickersTest, ThePressesFollowTheModel) {
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Vendor/vn_pattern_model.py") + " 11 20");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::string line;
+    HFrame picker = 0;
+    uint32_t presses = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string tag;
+        in >> tag;
+        if (tag == "S") {
+            GuildTabard design{};
+            in >> design.words[3] >> design.words[4];
+            if (picker)
+                FrDestroy(picker);
+            picker = MakePattern(&design);
+            continue;
+        }
+        uint32_t button, pattern, variant;
+        in >> button >> pattern >> variant;
+        CtlMsg70(FrGetChild(picker, button));
+        const GuildTabard t = Written(picker);
+        ASSERT_EQ(t.words[3], pattern) << line;
+        ASSERT_EQ(t.words[4], variant) << line;
+        ++presses;
+    }
+    EXPECT_EQ(presses, 800u);
+    EXPECT_EQ(Changes(), presses);
+}
+
+TEST_F(VnGuildPickersTest, RandomReadAndWriteTellNothingAndWriteTheGuildsWordSix) {
+    const HFrame picker = MakePattern(nullptr);
+    EXPECT_EQ(Written(picker).words[3], 0u) << "a picker without a design starts at 0";
+    RandomSetSeeds(3, 4);
+    std::vector<uint32_t> seen(9 * 32);
+    for (int i = 0; i < 2000; ++i) {
+        FrSendMsg(picker, kVnPickerMsgRandom, 0, nullptr);
+        const GuildTabard t = Written(picker);
+        ASSERT_LT(t.words[3], 9u);
+        ASSERT_LT(t.words[4], 32u);
+        ++seen[t.words[3] * 32 + t.words[4]];
+    }
+    uint32_t hit = 0;
+    for (uint32_t n : seen)
+        hit += n != 0;
+    EXPECT_GT(hit, 250u) << "both words drawn";
+    const GuildTabard in{{1, 2, 3, 7, 9, 11, 13}};
+    FrSendMsg(picker, kVnPickerMsgRead, UiWord<kVnPickerMsgRead>(&in), nullptr);
+    const GuildTabard out = Written(picker);
+    EXPECT_EQ(out.words[3], 7u);
+    EXPECT_EQ(out.words[4], 9u);
+    EXPECT_EQ(out.words[6], 0u) << "no own guild";
+    EXPECT_EQ(out.words[0], 0u) << "another picker's word stays";
+    EXPECT_EQ(Changes(), 0u);
+}
+
+// The guild's emblem record is server data: words no picker shows read as
+// the pickers' defaults.
+TEST(VnGuildTabardDesign, WordsBeyondThePickersReadAsTheDefaults) {
+    struct Case {
+        const char *what;
+        GuildEmblem emblem;
+        GuildTabard want;
+        uint32_t adjusted;
+    } const cases[] = {
+        {"all in range", {0xff, 0x12, 0x8f, 8, 31, 173, 5}, {{0xff, 0x12, 0x8f, 8, 31, 173, 5}}, 0},
+        {"a packed colour of 256", {256, 0x12, 0x8f, 1, 2, 3, 0}, {{0x08, 0x12, 0x8f, 1, 2, 3, 0}}, 1},
+        {"a huge emblem colour", {1, 2, 0xffffffff, 1, 2, 3, 0}, {{1, 2, 0x08, 1, 2, 3, 0}}, 1},
+        {"pattern 9", {1, 2, 3, 9, 2, 3, 0}, {{1, 2, 3, 0, 2, 3, 0}}, 1},
+        {"variant 32", {1, 2, 3, 1, 32, 3, 0}, {{1, 2, 3, 1, 0, 3, 0}}, 1},
+        {"emblem 174", {1, 2, 3, 1, 2, 174, 0}, {{1, 2, 3, 1, 2, 0, 0}}, 1},
+    };
+    for (const Case &c : cases) {
+        uint32_t adjusted = 9;
+        EXPECT_EQ(VnTabardFromEmblem(c.emblem, &adjusted), c.want) << c.what;
+        EXPECT_EQ(adjusted, c.adjusted) << c.what;
+    }
+}
+
+TEST(VnArrowButtonArt, CellsByFlagsAndPush) {
+    struct Case {
+        uint32_t flags, pushed, cell;
+    } const cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 3}, {0, 0, 2}, {2, 1, 5}, {2, 0, 4},
+                       {4, 1, 7}, {4, 0, 6}, {8, 1, 9}, {8, 0, 8}, {3, 1, 1}, {6, 0, 4}};
+    for (const Case &c : cases)
+        EXPECT_EQ(VnArrowButtonCell(c.flags, c.pushed), c.cell) << c.flags << " " << c.pushed;
+}
+
+}  // namespace
