@@ -169,3 +169,27 @@ enum : uint32_t {
     kVnPatternRightLarge = 5,
 };
 uintptr_t VnGuildTabardPattern(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The colour picker: the three targets (background, emblem, pattern), the
+// palette of the 16 colours at the target's brightness and the brightness
+// slider. Creation value: a GuildTabard * or null. Its words: entry 0 (the
+// background) is word 0, entry 1 (the emblem) word 2, entry 2 (the
+// pattern) word 1.
+enum : uint32_t {
+    kVnColorBtnBackground = 0,
+    kVnColorBtnEmblem = 1,
+    kVnColorBtnPattern = 2,
+    kVnColorBrightness = 3,
+    kVnColorPick = 4,
+};
+uintptr_t VnGuildTabardColor(const FrameMsg *msg, uintptr_t value, void *out);
+// The palette's message: the 16 packed colours shown and the selected
+// index; its notification 6 gives the index the player chose.
+struct VnColorPalette {
+    uint32_t colours[16];
+    uint32_t selected;
+};
+enum VnColorPickMsg : uint32_t { kVnColorPickMsgSet = 72, kVnColorPickMsgGet = 73 };
+VD_UI_PAYLOAD(kVnColorPickMsgSet, const VnColorPalette *)
+VD_UI_PAYLOAD(kVnColorPickMsgGet, UiNoData)  // out: VnColorPalette *
+uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -2,6 +2,8 @@
 // picker owns some words of the design record: it reads them, writes them
 // back when asked, chooses them at random, and tells its parent when the
 // player changed them.
+#include <algorithm>
+
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/LogRate.h"
@@ -12,6 +14,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Frame/FrNames.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Vendor/VendorInt.h"
 #include "Vendor/VnGuildApi.h"
@@ -156,6 +159,176 @@ private:
     }
 };
 
+constexpr uint32_t kTargetStyle = 0x40000, kEmblemTargetStyle = 0xc0000;
+constexpr uint32_t kTargetText[3] = {1030, 1029, 1031};
+constexpr const char16_t *kTargetName[3] = {u"BtnBackground", u"BtnEmblem", u"BtnPattern"};
+// Entry e is design word kEntryWord[e].
+constexpr uint32_t kEntryWord[3] = {0, 2, 1};
+constexpr uint32_t kShades = 16, kColours = 16;
+constexpr FrFormControlDef kColorForm[] = {
+    {kVnColorBtnBackground, 0, 0, 96, 24, 2 | 8, 0, 0},
+    {kVnColorBtnEmblem, 100, 0, 96, 24, 2 | 8, 0, 0},
+    {kVnColorBtnPattern, 200, 0, 96, 24, 2 | 8, 0, 0},
+    {kVnColorPick, 0, 28, 296, 40, 2 | 4 | 8, 0, 0},
+    {kVnColorBrightness, 0, 72, 296, 20, 2 | 4 | 8, 0, 0},
+};
+
+// The palette until the dye window's colour grid exists: one check button
+// a colour, its packed colour as its user data.
+class ColorGrid : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnColorPick";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize() {
+        for (uint32_t i = 0; i < kColours; ++i)
+            FrCreate(frame, kCtlBtnCheck, i, UiCtlBtnProc, 0, nullptr);
+    }
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.code != kCtlNotifyClicked || n.childId >= kColours)
+            return;
+        Select(n.childId);
+        FrNotifyParent(frame, kVnPickerNotifyChanged, n.childId, nullptr);
+    }
+    void OnArranged(const FrArrangedMsg &a) {
+        const float side = std::min(a.clientHeight, a.clientWidth / float(kColours));
+        for (uint32_t i = 0; i < kColours; ++i) {
+            const FrPoint at{side * float(i), a.clientHeight - side};
+            const FrSize size{side, side};
+            FrSetRect(FrGetChild(frame, i), &at, &size);
+        }
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == kVnColorPickMsgSet) {
+            if (const VnColorPalette *p = UiArg<kVnColorPickMsgSet>(value)) {
+                m_palette = *p;
+                for (uint32_t i = 0; i < kColours; ++i)
+                    FrSetUserData(FrGetChild(frame, i), p->colours[i]);
+                Select(p->selected);
+            }
+            return true;
+        }
+        if (msg->id == kVnColorPickMsgGet) {
+            if (out)
+                *static_cast<VnColorPalette *>(out) = m_palette;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Select(uint32_t index) {
+        m_palette.selected = index;
+        for (uint32_t i = 0; i < kColours; ++i)
+            CtlMsg71Set(FrGetChild(frame, i), i == index ? 1 : 0);
+    }
+    VnColorPalette m_palette{};
+};
+
+class Color : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnGuildTabardColor";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t param) {
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        m_design = word ? reinterpret_cast<const GuildTabard *>(*word) : nullptr;
+        for (TabardColor &e : entries)
+            e = {0, kDefaultShade};
+    }
+
+    void OnInitialize() {
+        for (uint32_t t : {kVnColorBtnEmblem, kVnColorBtnBackground, kVnColorBtnPattern})
+            FrCreate(frame, t == kVnColorBtnEmblem ? kEmblemTargetStyle : kTargetStyle, t, UiCtlBtnProc,
+                     reinterpret_cast<uintptr_t>(TextEncodeId(kTargetText[t])), kTargetName[t]);
+        FrCreate(frame, 0, kVnColorPick, VnColorPickProc, 0, u"ColorPick");
+        const CtlSliderRange range{0, int32_t(kShades - 1)};
+        FrCreate(frame, 0, kVnColorBrightness, UiCtlSliderSkinProc, reinterpret_cast<uintptr_t>(&range),
+                 u"Brightness");
+        VnBindTemplate(frame, u"VnGuildTabardColor", {296, 92}, 5, kColorForm);
+        if (m_design)
+            Read(*m_design);
+        m_design = nullptr;
+        ShowTarget();
+    }
+
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.childId <= kVnColorBtnPattern) {
+            if (n.code == kCtlNotifyClicked) {
+                target = n.childId;
+                ShowTarget();
+            }
+        } else if (n.childId == kVnColorBrightness) {
+            if (n.code == 7 || n.code == 8) {
+                const uint32_t shade = uint32_t(n.data);
+                if (shade < kShades && shade != entries[target].shade) {
+                    entries[target].shade = shade;
+                    Rebuild();
+                    FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
+                }
+            }
+        } else if (n.childId == kVnColorPick && n.code == kVnPickerNotifyChanged && n.data < kColours) {
+            entries[target].hue = uint32_t(n.data);
+            FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
+        }
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        switch (msg->id) {
+        case kVnPickerMsgRandom:
+            for (TabardColor &e : entries) {
+                e.shade = RandomGet() & 15;
+                e.hue = RandomGet() & 15;
+            }
+            ShowTarget();
+            return true;
+        case kVnPickerMsgWrite: {
+            ASSERTMSG(out, "VnGuildTabardColor: no design to write");
+            if (auto *design = static_cast<GuildTabard *>(out))
+                for (uint32_t e = 0; e < 3; ++e)
+                    design->words[kEntryWord[e]] = ConstTabardColorPack(entries[e]);
+            return true;
+        }
+        case kVnPickerMsgRead:
+            if (const GuildTabard *design = UiArg<kVnPickerMsgRead>(value)) {
+                Read(*design);
+                ShowTarget();
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    TabardColor entries[3] = {};
+    uint32_t target = kVnColorBtnEmblem;
+
+private:
+    void Read(const GuildTabard &design) {
+        for (uint32_t e = 0; e < 3; ++e) {
+            bool bad = false;
+            entries[e] = ConstTabardColorUnpack(Packed(design.words[kEntryWord[e]], &bad));
+        }
+    }
+    // The target's button checked, its brightness on the slider and its
+    // colour selected in the palette.
+    void ShowTarget() {
+        for (uint32_t t = 0; t < 3; ++t)
+            CtlMsg71Set(FrGetChild(frame, t), t == target ? 1 : 0);
+        CtlSliderSetValue(FrGetChild(frame, kVnColorBrightness), int32_t(entries[target].shade));
+        Rebuild();
+    }
+    void Rebuild() {
+        VnColorPalette p{};
+        for (uint32_t i = 0; i < kColours; ++i)
+            p.colours[i] = ConstTabardColorPack({i, entries[target].shade});
+        p.selected = entries[target].hue;
+        FrSendMsg(FrGetChild(frame, kVnColorPick), kVnColorPickMsgSet, UiWord<kVnColorPickMsgSet>(&p), nullptr);
+    }
+
+    const GuildTabard *m_design = nullptr;
+};
+
 }  // namespace vn_pickers
 
 GuildTabard VnTabardFromEmblem(const GuildEmblem &emblem, uint32_t *adjusted) {
@@ -217,6 +390,14 @@ uintptr_t VnArrowButtonArt(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     return FrDefProc(msg, value, out);
+}
+
+uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<vn_pickers::ColorGrid>(msg, value, out);
+}
+
+uintptr_t VnGuildTabardColor(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<vn_pickers::Color>(msg, value, out);
 }
 
 uintptr_t VnGuildTabardPattern(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -119,6 +119,97 @@ TEST_F(VnGuildPickersTest, RandomReadAndWriteTellNothingAndWriteTheGuildsWordSix
     EXPECT_EQ(Changes(), 0u);
 }
 
+uint32_t Pack(uint32_t hue, uint32_t shade) {
+    return hue * 16 + shade;
+}
+
+class VnGuildColorTest : public VnGuildPickersTest {
+protected:
+    HFrame MakeColor(const GuildTabard *design) {
+        const HFrame f = FrCreate(host, 0, 7, VnGuildTabardColor, reinterpret_cast<uintptr_t>(design), nullptr);
+        const FrPoint at{10, 10};
+        const FrSize size{296, 92};
+        FrSetRect(f, &at, &size);
+        Frame();
+        Frame();
+        return f;
+    }
+    static VnColorPalette Palette(HFrame picker) {
+        VnColorPalette p{};
+        FrSendMsg(FrGetChild(picker, kVnColorPick), kVnColorPickMsgGet, 0, &p);
+        return p;
+    }
+    // The palette shows every colour at the brightness, this one selected.
+    static void ExpectPalette(HFrame picker, uint32_t shade, uint32_t selected) {
+        const VnColorPalette p = Palette(picker);
+        for (uint32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(p.colours[i], Pack(i, shade)) << i;
+        EXPECT_EQ(p.selected, selected);
+        EXPECT_EQ(CtlSliderGetValue(FrGetChild(picker, kVnColorBrightness)), int32_t(shade));
+    }
+};
+
+TEST_F(VnGuildColorTest, TheTargetShowsItsBrightnessAndColour) {
+    const GuildTabard design{{Pack(3, 12), Pack(5, 2), Pack(9, 7), 0, 0, 0, 0}};
+    const HFrame picker = MakeColor(&design);
+    // The emblem (word 2) is the first target.
+    ExpectPalette(picker, 7, 9);
+    EXPECT_EQ(CtlMsg72Get(FrGetChild(picker, kVnColorBtnEmblem)), 1u);
+    Click(FrGetChild(picker, kVnColorBtnBackground));
+    ExpectPalette(picker, 12, 3);
+    EXPECT_EQ(CtlMsg72Get(FrGetChild(picker, kVnColorBtnEmblem)), 0u);
+    EXPECT_EQ(CtlMsg72Get(FrGetChild(picker, kVnColorBtnBackground)), 1u);
+    Click(FrGetChild(picker, kVnColorBtnPattern));
+    ExpectPalette(picker, 2, 5);
+    EXPECT_EQ(Changes(), 0u) << "switching the target changes no colour";
+    GuildTabard out{};
+    FrSendMsg(picker, kVnPickerMsgWrite, 0, &out);
+    EXPECT_EQ(out, design) << "read and written back unchanged";
+}
+
+TEST_F(VnGuildColorTest, ChoicesWriteTheTargetsWordAndTellTheParent) {
+    const GuildTabard design{{Pack(3, 12), Pack(5, 2), Pack(9, 7), 0, 0, 0, 0}};
+    const HFrame picker = MakeColor(&design);
+    // A colour for the emblem goes to word 2, the pattern keeps word 1.
+    Click(FrGetChild(FrGetChild(picker, kVnColorPick), 4));
+    EXPECT_EQ(Changes(), 1u);
+    GuildTabard out = design;
+    FrSendMsg(picker, kVnPickerMsgWrite, 0, &out);
+    EXPECT_EQ(out.words[2], Pack(4, 7));
+    EXPECT_EQ(out.words[1], Pack(5, 2));
+    // The pattern's brightness one step up: word 1, and the palette follows.
+    Click(FrGetChild(picker, kVnColorBtnPattern));
+    FrSetFocus(FrGetChild(picker, kVnColorBrightness));
+    Key(kWmKeyDown, kVkRight, true);
+    Key(kWmKeyUp, kVkRight, true);
+    EXPECT_EQ(Changes(), 2u);
+    FrSendMsg(picker, kVnPickerMsgWrite, 0, &out);
+    EXPECT_EQ(out.words[1], Pack(5, 3));
+    EXPECT_EQ(out.words[2], Pack(4, 7));
+    ExpectPalette(picker, 3, 5);
+}
+
+TEST_F(VnGuildColorTest, RandomAndAMissingDesignTellNothing) {
+    const HFrame picker = MakeColor(nullptr);
+    GuildTabard out{};
+    FrSendMsg(picker, kVnPickerMsgWrite, 0, &out);
+    EXPECT_EQ(out, (GuildTabard{{8, 8, 8, 0, 0, 0, 0}})) << "colour 0 at brightness 8";
+    RandomSetSeeds(5, 6);
+    std::vector<uint32_t> seen(256);
+    for (int i = 0; i < 300; ++i) {
+        FrSendMsg(picker, kVnPickerMsgRandom, 0, nullptr);
+        FrSendMsg(picker, kVnPickerMsgWrite, 0, &out);
+        for (uint32_t w = 0; w < 3; ++w)
+            ++seen[out.words[w]];
+    }
+    uint32_t hit = 0;
+    for (uint32_t n : seen)
+        hit += n != 0;
+    EXPECT_GT(hit, 200u) << "colour and brightness drawn";
+    ExpectPalette(picker, out.words[2] & 15, out.words[2] >> 4);
+    EXPECT_EQ(Changes(), 0u);
+}
+
 // The guild's emblem record is server data: words no picker shows read as
 // the pickers' defaults.
 TEST(VnGuildTabardDesign, WordsBeyondThePickersReadAsTheDefaults) {
