@@ -193,3 +193,15 @@ enum VnColorPickMsg : uint32_t { kVnColorPickMsgSet = 72, kVnColorPickMsgGet = 7
 VD_UI_PAYLOAD(kVnColorPickMsgSet, const VnColorPalette *)
 VD_UI_PAYLOAD(kVnColorPickMsgGet, UiNoData)  // out: VnColorPalette *
 uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The emblem picker: child 0 "Emblems", a view over a list of one cell
+// (VnGuildTabardEmblemCell, row id the emblem) per emblem in two rows.
+// Creation value: a GuildTabard * or null.
+inline constexpr uint32_t kVnEmblemView = 0;
+// The cell's message: selected (0 or 1).
+enum VnEmblemCellMsg : uint32_t { kVnEmblemCellMsgSelected = 70 };
+VD_UI_PAYLOAD(kVnEmblemCellMsgSelected, uint32_t)
+uintptr_t VnGuildTabardEmblemCell(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnGuildTabardEmblem(const FrameMsg *msg, uintptr_t value, void *out);
+// The cell's selected state.
+uint32_t VnGuildTabardEmblemCellSelected(HFrame cell);

@@ -8,10 +8,14 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Color.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Frame/FrNames.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -329,6 +333,255 @@ private:
     const GuildTabard *m_design = nullptr;
 };
 
+// The emblem cells' art: three cells of 64 x 64 from a 256 x 64 image
+// (0 the frame, 1 the selection, 2 the base), and the shared list the
+// emblems' textures are put in, two layers of 64 x 64 cells; both made
+// with the first cell and released with the last.
+constexpr uint32_t kEmblemArtFile = 61201;
+constexpr FrCellSize kEmblemCell{64, 64}, kEmblemArtImage{256, 64};
+constexpr uint32_t kEmblemArtCells = 3;
+constexpr uint32_t kArtFrame = 0, kArtSelected = 1, kArtBase = 2;
+constexpr uint32_t kEmblemTextureFlags = 0x50;
+constexpr TabardColor kEmblemTint{15, 15};
+constexpr uint32_t kNoCell = ~0u;
+HFrameImageList g_emblemArt = nullptr, g_emblemCells = nullptr;
+
+constexpr uint32_t kViewStyle = 0xa000;
+constexpr uint32_t kScrollTimer = 1;
+constexpr float kScrollSeconds = 0.1f;
+constexpr uint32_t kNotifyCellPressed = 6;
+
+class EmblemCell : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnGuildTabardEmblemCell";
+
+    void OnCreate(uintptr_t param) {
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        emblem = word ? uint32_t(*word) : 0;
+    }
+
+    void OnInitialize() {
+        const uint32_t file = ConstTabardGetEmblemFile(emblem);
+        ASSERTMSG(file, "VnGuildTabardEmblemCell: an emblem without its file");
+        if (g_emblemCells)
+            cell = FrImgListAlloc(g_emblemCells);
+        if (!file)
+            return;
+        texture = GrTextureCreateFromFile(FileIdName(file).name, kEmblemTextureFlags);
+        if (!texture)
+            return;
+        GrTextureRemoveLevel(texture, 1);
+        ColorShift shift{};
+        ConstTabardColorGetShift(kEmblemTint, &shift);
+        GrTextureAdjustColors(texture, shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.value);
+        const GrPoint origin{0, 0};
+        if (g_emblemCells && cell != kNoCell)
+            FrImgListSetImage(g_emblemCells, cell, texture, &origin, 0, 0);
+    }
+
+    ~EmblemCell() {
+        if (texture)
+            HandleClose(HandleOf(texture));
+        texture = nullptr;
+        if (g_emblemCells && cell != kNoCell)
+            FrImgListFree(g_emblemCells, cell);
+        cell = kNoCell;
+    }
+
+    void OnDraw(const FrDrawParams &p) {
+        if (!(p.layers & 1))
+            return;
+        // The lists hold their cells upside down: drawn flipped.
+        const FrQuadRect q{0, p.height, p.width, 0};
+        if (g_emblemArt)
+            FrAddImgListImage(frame, &q, g_emblemArt, kArtBase, 0, nullptr);
+        if (g_emblemCells && cell != kNoCell)
+            FrAddImgListImage(frame, &q, g_emblemCells, cell, 0, nullptr);
+        if (g_emblemArt && selected)
+            FrAddImgListImage(frame, &q, g_emblemArt, kArtSelected, 0, nullptr);
+        if (g_emblemArt)
+            FrAddImgListImage(frame, &q, g_emblemArt, kArtFrame, 0, nullptr);
+    }
+
+    void OnMouseDown(const FrMouseMsg &m) {
+        if (m.button == 0)
+            FrNotifyParent(frame, kNotifyCellPressed, emblem, nullptr);
+    }
+
+    void OnMeasure(const FrMeasureRecord &m) {
+        if (m.desired)
+            *m.desired = {float(kEmblemCell.width), float(kEmblemCell.height)};
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id == kVnEmblemCellMsgSelected) {
+            const uint32_t on = UiArg<kVnEmblemCellMsgSelected>(value) ? 1 : 0;
+            if (on != selected) {
+                selected = on;
+                FrInvalidate(frame);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    uint32_t emblem = 0;
+    uint32_t selected = 0;
+    uint32_t cell = kNoCell;
+    HGrTexture texture = nullptr;
+};
+
+// Two rows: the first half of the cells in the first, the rest in the
+// second, each row one cell after the other.
+void ArrangeRows(HFrame, const CArray<HFrame> *rows, const FrArrangedMsg *a) {
+    const uint32_t half = rows->count / 2;
+    float x = 0, y = a->clientHeight;
+    float rowHeight = 0;
+    for (uint32_t i = 0; i < rows->count; ++i) {
+        if (i == half) {
+            x = 0;
+            y -= rowHeight;
+        }
+        FrSize size{};
+        const FrSize avail{a->clientWidth, a->clientHeight};
+        FrMeasure(&size, (*rows)[i], &avail);
+        if (i == 0)
+            rowHeight = size.h;
+        const FrPoint at{x, y - size.h};
+        FrSetRect((*rows)[i], &at, &size);
+        x += size.w;
+    }
+}
+
+void MeasureRows(HFrame, const CArray<HFrame> *rows, const FrMeasureRecord *m) {
+    if (!m->desired)
+        return;
+    const uint32_t half = rows->count / 2;
+    float widths[2] = {}, heights[2] = {};
+    for (uint32_t i = 0; i < rows->count; ++i) {
+        FrSize size{};
+        const FrSize avail{m->width, m->height};
+        FrMeasure(&size, (*rows)[i], &avail);
+        const uint32_t r = i < half ? 0 : 1;
+        widths[r] += size.w;
+        heights[r] = std::max(heights[r], size.h);
+    }
+    *m->desired = {std::max(widths[0], widths[1]), heights[0] + heights[1]};
+}
+
+class Emblem : public CCtl {
+public:
+    static constexpr const char *kProcName = "VnGuildTabardEmblem";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t param) {
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        m_design = word ? reinterpret_cast<const GuildTabard *>(*word) : nullptr;
+    }
+
+    void OnInitialize() {
+        const CtlViewChildDesc content{0, CtlFrameListProc, 0};
+        const HFrame view =
+            FrCreate(frame, kViewStyle, kVnEmblemView, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), u"Emblems");
+        const HFrame list = CtlViewGetContent(view);
+        FrSendMsg(list, 82, reinterpret_cast<uintptr_t>(&ArrangeRows), nullptr);
+        FrSendMsg(list, 83, reinterpret_cast<uintptr_t>(&MeasureRows), nullptr);
+        // Every emblem a design can hold has its cell.
+        for (uint32_t e = 0; e < ConstTabardEmblemCount(); ++e)
+            CtlFrameListAddRow(list, 0, e, VnGuildTabardEmblemCell, e);
+        const FrFormControlDef form[] = {{kVnEmblemView, 0, 0, 400, 136, 2 | 4 | 8 | 1, 0, 0}};
+        VnBindTemplate(frame, u"VnGuildTabardEmblem", {400, 136}, 1, form);
+        selected = kNoCell;
+        Select(m_design ? Below(m_design->words[kWordEmblem], ConstTabardEmblemCount(), &m_bad) : 0);
+        m_design = nullptr;
+        FrSetTimer(frame, kScrollTimer, kScrollSeconds);
+    }
+
+    void OnTimer(uintptr_t) {
+        const HFrame view = FrGetChild(frame, kVnEmblemView);
+        FrSize size{};
+        FrGetRects(CtlViewGetContent(view), nullptr, &size, nullptr, nullptr);
+        // Until the view has been laid out there is nothing to scroll.
+        if (size.w <= 0 || size.h <= 0) {
+            FrSetTimer(frame, kScrollTimer, kScrollSeconds);
+            return;
+        }
+        FrKillTimer(frame, kScrollTimer);
+        ScrollToSelected();
+    }
+
+    void OnNotifyChild(FrNotifyRecord &n) {
+        if (n.childId != kVnEmblemView || n.code != kListForwardedCell)
+            return;
+        const auto *row = reinterpret_cast<const CtlFrameListNotify *>(n.data);
+        if (!row || row->code != kNotifyCellPressed)
+            return;
+        const uint32_t e = uint32_t(row->data);
+        ASSERTMSG(e < ConstTabardEmblemCount(), "VnGuildTabardEmblem: no such emblem");
+        if (e >= ConstTabardEmblemCount())
+            return;
+        Select(e);
+        FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        switch (msg->id) {
+        case kVnPickerMsgRandom: {
+            const uint32_t count = ConstTabardEmblemCount();
+            uint32_t e = RandomGet() % count;
+            if (e == selected)
+                e = (e + 1) % count;
+            Select(e);
+            ScrollToSelected();
+            return true;
+        }
+        case kVnPickerMsgWrite:
+            if (auto *design = static_cast<GuildTabard *>(out))
+                design->words[kWordEmblem] = selected;
+            return true;
+        case kVnPickerMsgRead:
+            if (const GuildTabard *design = UiArg<kVnPickerMsgRead>(value)) {
+                Select(Below(design->words[kWordEmblem], ConstTabardEmblemCount(), &m_bad));
+                ScrollToSelected();
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    uint32_t selected = 0;
+
+private:
+    static constexpr uint32_t kListForwardedCell = 6;
+
+    HFrame List() const { return CtlViewGetContent(FrGetChild(frame, kVnEmblemView)); }
+
+    void Select(uint32_t e) {
+        if (e == selected)
+            return;
+        if (const HFrame old = FrGetChild(List(), int32_t(selected)))
+            FrSendMsg(old, kVnEmblemCellMsgSelected, UiWord<kVnEmblemCellMsgSelected>(0), nullptr);
+        if (const HFrame now = FrGetChild(List(), int32_t(e)))
+            FrSendMsg(now, kVnEmblemCellMsgSelected, UiWord<kVnEmblemCellMsgSelected>(1), nullptr);
+        selected = e;
+    }
+
+    void ScrollToSelected() {
+        const HFrame cell = FrGetChild(List(), int32_t(selected));
+        if (!cell)
+            return;
+        FrPoint at{};
+        FrSize size{};
+        FrGetRects(cell, &at, &size, nullptr, nullptr);
+        const FrRectF r{at.x, at.y, at.x + size.w, at.y + size.h};
+        CtlViewEnsureVisible(FrGetChild(frame, kVnEmblemView), &r);
+    }
+
+    const GuildTabard *m_design = nullptr;
+    bool m_bad = false;
+};
+
 }  // namespace vn_pickers
 
 GuildTabard VnTabardFromEmblem(const GuildEmblem &emblem, uint32_t *adjusted) {
@@ -390,6 +643,35 @@ uintptr_t VnArrowButtonArt(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     return FrDefProc(msg, value, out);
+}
+
+uintptr_t VnGuildTabardEmblemCell(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace vn_pickers;
+    if (msg->id == kFrMsgClassInit) {
+        if (!g_emblemArt)
+            g_emblemArt = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kEmblemCell, &kEmblemArtImage,
+                                              FileIdName(kEmblemArtFile).name, kEmblemArtCells);
+        if (!g_emblemCells) {
+            g_emblemCells = FrImgListCreate(kImgFmtArgb8888, 7, 0, &kEmblemCell, 0);
+            FrImgListAddLayer(g_emblemCells, kImgFmtArgb8888, 7, 0);
+        }
+    } else if (msg->id == kFrMsgClassShutdown) {
+        for (HFrameImageList *list : {&g_emblemArt, &g_emblemCells})
+            if (*list) {
+                HandleClose(HandleOf(*list));
+                *list = nullptr;
+            }
+    }
+    return CtlInstanceProc<EmblemCell>(msg, value, out);
+}
+
+uint32_t VnGuildTabardEmblemCellSelected(HFrame cell) {
+    const auto *c = CtlInstanceOf<vn_pickers::EmblemCell>(cell);
+    return c ? c->selected : 0;
+}
+
+uintptr_t VnGuildTabardEmblem(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<vn_pickers::Emblem>(msg, value, out);
 }
 
 uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -8,6 +8,7 @@
 
 #include "Base/rtl/Random.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "TestSupport/TestSupport.h"
 #include "VnTestSupport.h"
 #include "Vendor/VnGuildApi.h"
@@ -207,6 +208,74 @@ TEST_F(VnGuildColorTest, RandomAndAMissingDesignTellNothing) {
         hit += n != 0;
     EXPECT_GT(hit, 200u) << "colour and brightness drawn";
     ExpectPalette(picker, out.words[2] & 15, out.words[2] >> 4);
+    EXPECT_EQ(Changes(), 0u);
+}
+
+class VnGuildEmblemTest : public VnGuildPickersTest {
+protected:
+    HFrame MakeEmblem(const GuildTabard *design, bool place = true) {
+        const HFrame f = FrCreate(host, 0, 7, VnGuildTabardEmblem, reinterpret_cast<uintptr_t>(design), nullptr);
+        if (place)
+            Place(f);
+        Frame();
+        return f;
+    }
+    static void Place(HFrame f) {
+        const FrPoint at{10, 10};
+        const FrSize size{400, 136};
+        FrSetRect(f, &at, &size);
+    }
+    static HFrame Cell(HFrame picker, uint32_t emblem) {
+        return FrGetChild(CtlViewGetContent(FrGetChild(picker, kVnEmblemView)), int32_t(emblem));
+    }
+    static uint32_t Selected(HFrame picker) {
+        GuildTabard t{};
+        FrSendMsg(picker, kVnPickerMsgWrite, 0, &t);
+        return t.words[5];
+    }
+};
+
+TEST_F(VnGuildEmblemTest, EveryEmblemHasACellTheLastTwoIncluded) {
+    const GuildTabard design{{0, 0, 0, 0, 0, 173, 0}};
+    const HFrame picker = MakeEmblem(&design);
+    for (uint32_t e = 0; e < 174; ++e)
+        ASSERT_NE(Cell(picker, e), 0) << e;
+    EXPECT_EQ(Cell(picker, 174), 0);
+    EXPECT_EQ(Selected(picker), 173u);
+    EXPECT_EQ(VnGuildTabardEmblemCellSelected(Cell(picker, 173)), 1u);
+    ASSERT_TRUE(FramesUntil([&] { return FrIsShown(Cell(picker, 172)) != 0; })) << "scrolled to the end";
+    Click(Cell(picker, 172));
+    EXPECT_EQ(Selected(picker), 172u);
+    EXPECT_EQ(VnGuildTabardEmblemCellSelected(Cell(picker, 173)), 0u);
+    EXPECT_EQ(VnGuildTabardEmblemCellSelected(Cell(picker, 172)), 1u);
+    EXPECT_EQ(Changes(), 1u);
+}
+
+TEST_F(VnGuildEmblemTest, TheGridScrollsToThePreselectedEmblemOnceLaidOut) {
+    const GuildTabard design{{0, 0, 0, 0, 0, 160, 0}};
+    const HFrame picker = MakeEmblem(&design, false);
+    // The timer ticks while the picker has no size yet.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    Place(picker);
+    ASSERT_TRUE(FramesUntil([&] { return FrIsShown(Cell(picker, 160)) != 0; }));
+    EXPECT_FALSE(FrIsShown(Cell(picker, 0))) << "the start scrolled away";
+}
+
+TEST_F(VnGuildEmblemTest, ARandomEmblemNeverRepeatsTheCurrentOne) {
+    const HFrame picker = MakeEmblem(nullptr);
+    EXPECT_EQ(Selected(picker), 0u);
+    RandomSetSeeds(7, 8);
+    std::vector<uint32_t> seen(174);
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t before = Selected(picker);
+        FrSendMsg(picker, kVnPickerMsgRandom, 0, nullptr);
+        const uint32_t now = Selected(picker);
+        ASSERT_NE(now, before) << i;
+        ASSERT_LT(now, 174u);
+        ++seen[now];
+    }
+    EXPECT_GT(seen[172] + seen[173], 0u) << "the last emblems are drawn too";
     EXPECT_EQ(Changes(), 0u);
 }
 
