@@ -32,7 +32,7 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnGuildAdjustFactionProc, 1008},  // 6 guild faction
     {nullptr, 100298},   // 7 none
     {VnGuildRegisterProc, 1023},  // 8 guild register
-    {nullptr, 1036},     // 9 guild tabard
+    {VnGuildTabardProc, 1036},  // 9 guild tabard
     {nullptr, 1038},     // 10 learn skill
     {VnSellProc, 1045},  // 11 sell to a merchant
     {VnTradeBuyProc, 1049},   // 12 trader buy

@@ -205,3 +205,24 @@ uintptr_t VnGuildTabardEmblemCell(const FrameMsg *msg, uintptr_t value, void *ou
 uintptr_t VnGuildTabardEmblem(const FrameMsg *msg, uintptr_t value, void *out);
 // The cell's selected state.
 uint32_t VnGuildTabardEmblemCellSelected(HFrame cell);
+
+// ---------------------------------------------------------------------------
+// The guild tabard page (kind 9): an officer designs the guild's tabard with
+// the three pickers on a preview of the own character and buys it; a player
+// outside a guild sees a help text.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnTabardHelp = 0,
+    kVnTabardDoll = 1,
+    kVnTabardColor = 2,
+    kVnTabardEmblem = 3,
+    kVnTabardPattern = 4,
+    kVnTabardBtnZoom = 5,
+    kVnTabardBtnAccept = 6,
+    kVnTabardBtnRandom = 7,
+    kVnTabardBtnCancel = 8,
+    kVnTabardGold = 9,
+};
+// The lowest guild rank that may buy a design is one above this.
+inline constexpr uint32_t kVnTabardRankNeeded = 4;
+uintptr_t VnGuildTabardProc(const FrameMsg *msg, uintptr_t value, void *out);
