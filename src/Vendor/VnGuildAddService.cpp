@@ -133,12 +133,12 @@ public:
         const float h = FrGetFontHeight(frame);
         float left = 0, right = a.clientWidth, top = a.clientHeight, bottom = 0;
         if (const HFrame highlight = FrGetChild(frame, kVnServiceEntryHighlight)) {
-            Place(highlight, left, bottom, right - left, top - bottom);
+            VnGuildPlace(highlight, left, bottom, right - left, top - bottom);
             left += 12, right -= 12, top -= 4, bottom += 4;
             left += 17, right -= 17, top -= 2, bottom += 2;
         }
         const float icon = Detail() ? kIconSize : kRowIconSize;
-        Place(FrGetChild(frame, kVnServiceEntryImage), left + 4, top - icon, icon, icon);
+        VnGuildPlace(FrGetChild(frame, kVnServiceEntryImage), left + 4, top - icon, icon, icon);
         left += 4 + icon + (Detail() ? 10.0f : 4.0f);
         // Price and owned tag stand at the right, the name and description
         // take the rest.
@@ -151,13 +151,13 @@ public:
             const FrSize avail{right - left, h};
             FrMeasure(&size, f, &avail);
             priceLeft = std::min(priceLeft, right - size.w - 8);
-            Place(f, right - size.w, top - h, size.w, h);
+            VnGuildPlace(f, right - size.w, top - h, size.w, h);
         }
         const float nameHeight = Detail() ? 2 * h : top - bottom;
-        Place(FrGetChild(frame, kVnServiceEntryName), left, top - nameHeight, std::max(0.0f, priceLeft - left),
+        VnGuildPlace(FrGetChild(frame, kVnServiceEntryName), left, top - nameHeight, std::max(0.0f, priceLeft - left),
               nameHeight);
         if (const HFrame desc = FrGetChild(frame, kVnServiceEntryDesc))
-            Place(desc, left, bottom, right - left, std::max(0.0f, top - nameHeight - bottom));
+            VnGuildPlace(desc, left, bottom, right - left, std::max(0.0f, top - nameHeight - bottom));
     }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
@@ -183,14 +183,6 @@ public:
 
 private:
     bool Detail() const { return FrTestStyle(frame, kVnServiceEntryDetail) != 0; }
-
-    static void Place(HFrame f, float x, float y, float w, float h) {
-        if (!f)
-            return;
-        const FrPoint at{x, y};
-        const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
-        FrSetRect(f, &at, &size);
-    }
 
     void Colour(uint32_t colour) {
         m_colour = colour;
@@ -286,7 +278,7 @@ public:
         if (const HFrame header = FrGetChild(frame, kVnServiceHeader)) {
             FrSize size{};
             FrMeasure(&size, header, &avail);
-            Place(header, 0, top - size.h, a.clientWidth, size.h);
+            VnGuildPlace(header, 0, top - size.h, a.clientWidth, size.h);
             top -= size.h + h;
         }
         float buttons = 0;
@@ -298,7 +290,7 @@ public:
             FrSize size{};
             FrMeasure(&size, b, &avail);
             const float w = std::max({size.w, kButtonWidth, kButtonMinWidth});
-            Place(b, right - w, 0, w, size.h);
+            VnGuildPlace(b, right - w, 0, w, size.h);
             right -= w + 1;
             buttons = std::max(buttons, size.h);
         }
@@ -311,11 +303,11 @@ public:
             const bool fits = size.h <= (top - bottom) / 2;
             FrShow(detail, fits ? 1 : 0);
             if (fits) {
-                Place(detail, 0, bottom, a.clientWidth, size.h);
+                VnGuildPlace(detail, 0, bottom, a.clientWidth, size.h);
                 bottom += size.h;
             }
         }
-        Place(FrGetChild(frame, kVnServiceList), 0, bottom, a.clientWidth, top - bottom);
+        VnGuildPlace(FrGetChild(frame, kVnServiceList), 0, bottom, a.clientWidth, top - bottom);
     }
 
     void OnNotifyChild(FrNotifyRecord &n) override {
@@ -376,14 +368,6 @@ public:
 
 private:
     HFrame List() const { return CtlViewGetContent(FrGetChild(frame, kVnServiceList)); }
-
-    static void Place(HFrame f, float x, float y, float w, float h) {
-        if (!f)
-            return;
-        const FrPoint at{x, y};
-        const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
-        FrSetRect(f, &at, &size);
-    }
 
     uint32_t Selected() const {
         uint32_t row = 0;
@@ -452,6 +436,14 @@ private:
 };
 
 }  // namespace vn_service
+
+void VnGuildPlace(HFrame f, float x, float y, float w, float h) {
+    if (!f)
+        return;
+    const FrPoint at{x, y};
+    const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
+    FrSetRect(f, &at, &size);
+}
 
 uint32_t VnGuildServiceNameText(uint32_t service) {
     return vn_service::Row(service).name;

@@ -60,14 +60,6 @@ constexpr uint32_t kNotifyMatch = 6, kNotifyEnter = 7, kNotifyAskName = 8;
 // The edit's notifications.
 constexpr uint32_t kEditChanged = 6, kEditEnter = 9;
 
-void Place(HFrame f, float x, float y, float w, float h) {
-    if (!f)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
-    FrSetRect(f, &at, &size);
-}
-
 float Height(HFrame f, float width) {
     FrSize size{};
     const FrSize avail{width, 100000.0f};
@@ -124,7 +116,7 @@ public:
         for (uint32_t id = kVnConfirmCaption; id <= kVnConfirmEdit; ++id) {
             const HFrame f = FrGetChild(frame, id);
             const float height = Height(f, a.clientWidth);
-            Place(f, 0, top - height, a.clientWidth, height);
+            VnGuildPlace(f, 0, top - height, a.clientWidth, height);
             top -= height + gaps[id];
         }
     }
@@ -327,7 +319,7 @@ public:
             if (!f || !FrIsVisible(f))
                 continue;
             const float height = Height(f, w);
-            Place(f, 0, top - height, w, height);
+            VnGuildPlace(f, 0, top - height, w, height);
             top -= height + h;
         }
         float right = w, buttons = 0;
@@ -339,13 +331,13 @@ public:
             const FrSize avail{w, a.clientHeight};
             FrMeasure(&size, b, &avail);
             const float bw = std::max({size.w, kButtonWidth, kButtonMinWidth});
-            Place(b, right - bw, 0, bw, size.h);
+            VnGuildPlace(b, right - bw, 0, bw, size.h);
             right -= bw;
             buttons = std::max(buttons, size.h);
         }
         if (const HFrame confirm = FrGetChild(frame, kVnFactionConfirm); confirm && FrIsVisible(confirm)) {
             const float height = std::min(Height(confirm, w), std::max(0.0f, top - buttons - 1));
-            Place(confirm, 0, top - height, w, height);
+            VnGuildPlace(confirm, 0, top - height, w, height);
         }
     }
 

@@ -11,6 +11,10 @@
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
+// Places a child at x, y (up from the bottom) in its parent's client area;
+// a negative size counts as 0, a null frame is skipped.
+void VnGuildPlace(HFrame f, float x, float y, float w, float h);
+
 // ---------------------------------------------------------------------------
 // The guild services page (kind 5): the services this vendor offers, those
 // the guild owns marked, the selected one in detail, bought for gold.

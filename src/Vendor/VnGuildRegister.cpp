@@ -29,14 +29,6 @@ constexpr uint32_t kPending = 0x1;
 constexpr uint32_t kModeNone = 0, kModeMember = 1, kModeForm = 2;
 constexpr float kButtonWidth = 137.0f, kButtonMinWidth = 100.0f;
 
-void Place(HFrame f, float x, float y, float w, float h) {
-    if (!f)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
-    FrSetRect(f, &at, &size);
-}
-
 class Form : public CCtl {
 public:
     static constexpr const char *kProcName = "VnGuildRegisterForm";
@@ -68,7 +60,7 @@ public:
             const HFrame f = FrGetChild(frame, order[i]);
             FrSize size{};
             FrMeasure(&size, f, &avail);
-            Place(f, 0, top - size.h, a.clientWidth, size.h);
+            VnGuildPlace(f, 0, top - size.h, a.clientWidth, size.h);
             top -= size.h + gaps[i];
         }
     }
@@ -156,7 +148,7 @@ public:
         if (const HFrame text = FrGetChild(frame, kVnRegisterMemberText)) {
             FrSize size{};
             FrMeasure(&size, text, &avail);
-            Place(text, 0, top - size.h, a.clientWidth, size.h);
+            VnGuildPlace(text, 0, top - size.h, a.clientWidth, size.h);
             top -= size.h;
         }
         float right = a.clientWidth, buttons = 0;
@@ -167,7 +159,7 @@ public:
             FrSize size{};
             FrMeasure(&size, b, &avail);
             const float w = std::max({size.w, kButtonWidth, kButtonMinWidth});
-            Place(b, right - w, 0, w, size.h);
+            VnGuildPlace(b, right - w, 0, w, size.h);
             right -= w;
             buttons = std::max(buttons, size.h);
         }
@@ -175,10 +167,10 @@ public:
         if (const HFrame gold = FrGetChild(frame, kVnRegisterGold)) {
             FrSize size{};
             FrMeasure(&size, gold, &avail);
-            Place(gold, 0, bottom, a.clientWidth, size.h);
+            VnGuildPlace(gold, 0, bottom, a.clientWidth, size.h);
             bottom += size.h;
         }
-        Place(FrGetChild(frame, kVnRegisterForm), 0, bottom, a.clientWidth, top - bottom);
+        VnGuildPlace(FrGetChild(frame, kVnRegisterForm), 0, bottom, a.clientWidth, top - bottom);
     }
 
     void OnNotifyChild(FrNotifyRecord &n) override {
