@@ -167,6 +167,8 @@ public:
 private:
     CrContext *context = nullptr;
     uint32_t flags = 0;
+    // The step last logged: the road follows the steps by the log.
+    uint32_t loggedStep = kCrStepCount;
     HFrameImageList icons = nullptr;
     // The created character: the name buffer is also where the name page
     // copies the entered name before the request.
@@ -255,6 +257,9 @@ void CharCreate::CharCreateShowStep() {
             FrSendMsg(child, kCrTitleMsgText, uintptr_t(TextEncodeId(kStepTitles[step])), nullptr);
     }
     FrSetForm(frame, kStepForms[step]);
+    if (step != loggedStep)
+        LogPrintf(1, "Ui: creation step %u", step);
+    loggedStep = step;
 }
 
 void CharCreate::Next() {

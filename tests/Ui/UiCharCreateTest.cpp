@@ -645,6 +645,7 @@ protected:
 // Each step shows its rows of the table, and the steps' buttons move
 // between them; the ends stay where they are.
 TEST_F(CharCreateScreen, NextWalksTheSixStepsAndEachShowsItsRows) {
+    LogCapture log;
     Open();
     constexpr uint32_t kMasks[kCrChildRows] = {0x08, 0x10, 0x20, 0x01, 0x38, 0x10, 0x20, 0x02,
                                                0x04, 0x3f, 0x01, 0x20, 0x1f, 0x3e, 0x3f};
@@ -664,6 +665,14 @@ TEST_F(CharCreateScreen, NextWalksTheSixStepsAndEachShowsItsRows) {
     EXPECT_TRUE(Shown(kCrChildChapter));
     EXPECT_FALSE(Shown(kCrChildPrev));
     EXPECT_TRUE(screen.parent.empty());
+    // Every step shown is logged once a change, however often the rows
+    // are shown again.
+    std::vector<std::string> steps;
+    std::istringstream lines(log.Take());
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("Ui: creation step "); at != std::string::npos)
+            steps.push_back(line.substr(at + 18));
+    EXPECT_EQ(steps, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "4", "3", "2", "1", "0"}));
 }
 
 // Create on the name step: the request with the name and the current word,
