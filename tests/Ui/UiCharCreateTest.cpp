@@ -24,6 +24,8 @@
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliInt.h"
@@ -832,9 +834,14 @@ std::vector<MsgPeerStep> Joined(std::vector<MsgPeerStep> a, const std::vector<Ms
     return a;
 }
 
-// The context's requests but the creation request, which goes on the wire.
+// The context's requests but the profession and creation requests, which
+// go on the wire to the creation server.
 CrServices LoopServices() {
     CrServices s = kRecording;
+    s.requestProfession = [](uint32_t chapter, uint32_t profession) {
+        kRecording.requestProfession(chapter, profession);
+        ChCliSendCharacterCreate(chapter, profession);
+    };
     s.sendCreate = [](const char16_t *name, const uint8_t value[8]) {
         kRecording.sendCreate(name, value);
         MsCliSendCharacterName(name, value);
@@ -847,6 +854,7 @@ class CharCreateLoop : public UiLoopbackFixture {
 protected:
     void SetUp() override {
         AgModuleRegister();
+        ChCliModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
         RandomRegister();
@@ -854,7 +862,6 @@ protected:
         if (HasFatalFailure())
             return;
         g_world = &world;
-        world.answer = true;
         g_screen = &screen;
         CrSetServicesForTest(&kLoopServices);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
@@ -876,15 +883,6 @@ protected:
         UiLoopbackFixture::TearDown();
         auth.reset();
         game.reset();
-    }
-    // The creation server's profession answers the test gives in its place.
-    void AfterScreenFrame() override {
-        if (CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr) {
-            std::vector<uint32_t> answers;
-            answers.swap(world.unanswered);
-            for (uint32_t p : answers)
-                CrContextOnProfession(cr, p);
-        }
     }
     void BeforeNetClose() override {
         net.InContext([] {
@@ -939,6 +937,8 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     ASSERT_TRUE(Until([&] { return net.Has(kGcNotifyHello); })) << auth->Errors();
     net.InContext([&] {
         MsnMsgRegisterChannel();
+        AgMsgRegister();
+        CharMsgRegisterChannel();
         clientWorld = MsCliRealWorld();
         MsCliSetWorldForTest(&clientWorld);
         flowWorld = MsCliFlowRealWorld();
@@ -959,6 +959,16 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     const FrSize whole{1000, 700};
     FrSetRect(screenFrame, &at, &whole);
     Frame();
+    // A profession chosen goes to the creation server, whose change of the
+    // own agent's profession answers it: the context takes it and is free
+    // for the next request.
+    CrContext *cr = CharCreateContextForTest(screenFrame);
+    ASSERT_TRUE(cr);
+    world.now += 1000;  // past the requests' gap
+    CrSelectProfession(cr, 4);
+    EXPECT_TRUE(cr->busy) << "the request is out";
+    ASSERT_TRUE(Until([&] { return !cr->busy; })) << game->Errors();
+    EXPECT_EQ(CrGetProfession(cr), 4u);
     for (int i = 0; i < 5; ++i)
         Click(kCrChildNext);
     // The name typed into the name page's entry, which has the focus.
