@@ -929,7 +929,8 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     auth->Add(Joined(Joined(AuthPeerOpening(), {MsgPeerExpect(41), MsgPeerSend(WorldCreateTravelReply(1, server))}),
                      Joined(WorldCreateSelectReplies(3, u"Second Hero", server), {MsgPeerDrain()})));
     const uint8_t summary[12] = {6, 0, 0, 0, kWorldGameMap};
-    game->SetRole(0, WorldCreateOpening());
+    const uint8_t zeros[16] = {};  // no login: no key, no instance
+    game->SetRole(0, WorldCreateOpening(zeros, zeros));
     game->Add(WorldCreateScript(u"Second Hero", {{104}, {0}}, MsgPeerBytes(summary, summary + sizeof summary)));
     auth->Start();
     game->Start();

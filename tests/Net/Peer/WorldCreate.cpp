@@ -8,9 +8,8 @@
 #include "LoginRoad.h"
 #include "WorldGame.h"
 
-MsgPeerBytes WorldCreateOpening() {
-    const uint8_t zeros[16] = {};
-    return LoginRoadOpening64(kWorldCreateServiceKind, kWorldCreateMap, kWorldCreateWord, zeros, zeros, 0, 0);
+MsgPeerBytes WorldCreateOpening(const uint8_t key[16], const uint8_t instance[16]) {
+    return LoginRoadOpening64(kWorldCreateServiceKind, kWorldCreateMap, kWorldCreateWord, key, instance, 0, 0);
 }
 
 MsgPeerBytes WorldCreateTravelReply(uint32_t serial, const ExeNetAddr &server) {
@@ -38,9 +37,10 @@ std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std
         case 102:  // {chapter, profession}: the agent takes the profession
             return {AuthRecord(0xb8).Int(kWorldCreateAgent).Int(word[2]).Int(0).Int(0)};
         case 145: {  // the name and the appearance word
-            if (*next >= answers.size())
+            if (answers.empty())
                 return {};
-            const WorldCreateAnswer a = answers[(*next)++];
+            const WorldCreateAnswer a = answers[std::min(*next, answers.size() - 1)];
+            ++*next;
             if (a.result != 0)
                 return {AuthRecord(0x18d).Int(a.result)};
             return {AuthRecord(0x18a).Blob(key, 16).Str(name, 20).Int(kWorldGameMap)

@@ -33,14 +33,15 @@ struct WorldCreateAnswer {
     uint32_t result;
 };
 
-// The opening record the connect of the travel reply sends (no login: the
-// key and instance are zeros).
-MsgPeerBytes WorldCreateOpening();
+// The opening record the connect of the travel reply sends: the login's
+// key and instance (zeros for a client that never logged in).
+MsgPeerBytes WorldCreateOpening(const uint8_t key[16], const uint8_t instance[16]);
 // The creation server's script: opening creation, the own agent, then the
 // answers until the client leaves: a profession request's change, and per
 // creation request the next of answers (a created character carries
 // summary, the caller's version-6 blob naming kWorldGameMap; past the list,
-// none).
+// its last again, so that every later client of a server that serves many
+// is answered).
 std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std::vector<WorldCreateAnswer> &answers,
                                            const MsgPeerBytes &summary);
 // The auth server's answer (9) to the creation travel request of serial.

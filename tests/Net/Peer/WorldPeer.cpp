@@ -186,7 +186,8 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     // The creation server: the road's character is made at the first request.
     const std::vector<MsgPeerStep> creation =
         WorldCreateScript(kWorldCreatedName, {{0}}, WorldSummary(kWorldGameMap, 1));
-    m_create->SetRole(0, WorldCreateOpening());
+    // A client comes to creation after the world's login.
+    m_create->SetRole(0, WorldCreateOpening(kLoginRoadKey, kLoginRoadInstance));
     m_create->Add(creation);
     m_create->RepeatLast(kIdleMs, uint32_t(creation.size()));
     m_auth->Start();
