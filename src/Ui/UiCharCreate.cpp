@@ -572,6 +572,9 @@ uint32_t CrSlotOrderInsert(const uint8_t *old, uint32_t oldLength, const char16_
 }
 
 uintptr_t CharCreateFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the screen.
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(CharCreateFrameProc, ui_charcreate::CharCreate::kProcName);
     return CtlInstanceProc<ui_charcreate::CharCreate>(msg, value, out);
 }
 
