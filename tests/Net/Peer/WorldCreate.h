@@ -34,7 +34,8 @@ struct WorldCreateAnswer {
 };
 
 // The opening record the connect of the travel reply sends: the login's
-// key and instance (zeros for a client that never logged in).
+// key (zeros for a client that never logged in) and the instance of the
+// last play (zeros before any).
 MsgPeerBytes WorldCreateOpening(const uint8_t key[16], const uint8_t instance[16]);
 // The creation server's script: opening creation, the own agent, then the
 // answers until the client leaves: a profession request's change, and per
