@@ -187,3 +187,19 @@ struct UiCtlInstance {
     static_assert(uictl_detail::Checked<T>());
     static constexpr FrProc Proc = &CtlInstanceProc<T>;
 };
+
+// The binding behind a public proc function that wraps it: the wrapper is
+// the proc the frames are made with, the one the frame tree lists, so it
+// takes T's name at its first use in the frame system's life (the class
+// message 5, which a reset frame system sends again) and the captures and
+// input scripts find those frames by it.
+//
+//   uintptr_t CrNameProc(const FrameMsg *m, uintptr_t v, void *o) {
+//       return UiCtlNamedProc<CrName, CrNameProc>(m, v, o);
+//   }
+template <class T, FrProc Wrapper>
+uintptr_t UiCtlNamedProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(Wrapper, T::kProcName);
+    return UiCtlInstance<T>::Proc(msg, value, out);
+}
