@@ -24,4 +24,9 @@ void StoreResetPricesForTest();
 void StoreFileSetOpsForTest(const StoreFileOps *ops);
 // The entries the content files keep.
 uint32_t StoreFileCountForTest();
+// The checkout's price request goes to request (null: the network client).
+void StoreCheckoutSetCartRequestForTest(void (*request)(uint32_t count, const uint32_t *codes,
+                                                        const uint32_t *quantities));
+// The current UTC year of the payment form's lists (0: the clock's again).
+void StorePaymentSetYearForTest(uint32_t year);
 #endif

@@ -20,12 +20,6 @@ uintptr_t PendingPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 }  // namespace
 
-uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<0>(msg, value, out);
-}
-uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<1>(msg, value, out);
-}
 uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<2>(msg, value, out);
 }

@@ -285,10 +285,39 @@ StoreWindow *StoreWindowOf(HFrame frame);
 // The header.
 uintptr_t StoreLogoProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreTopBarProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The checkout page: prices the cart, holds the payment and address forms
+// and the totals, notifies 6 (data 1 when the order may be placed, 0 when
+// no longer) and 7 (ten minutes idle); message 70 fills the order record
+// (out: StoreOrderRecord), 71 prices again after a second.
+uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its forms: each notifies 6 with 1 (complete) or 0 after every check.
+// The payment form: 70 reset, 71 copy into the order record (out), 72 the
+// methods of a price answer; the address form: 70 copy (out).
+enum StorePaymentMsg : uint32_t { kStorePaymentReset = 70, kStorePaymentCopy = 71, kStorePaymentMethods = 72 };
+VD_UI_PAYLOAD(kStorePaymentMethods, const StoreCartPriceResult *)
+enum StoreAddressMsg : uint32_t { kStoreAddressCopy = 70 };
+uintptr_t StorePaymentFormProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreAddressFormProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The address lists' order: the codes "__", "CA", "FR", "DE", "IT", "ES",
+// "GB" and "US" first in that order, then by name without ASCII case.
+// Non-zero when item a (decoded name, value) belongs after item b; a value
+// is StoreAddressCountryValue or StoreAddressStateValue of a table index.
+uint32_t StoreAddressOrder(const char16_t *a, uint32_t valueA, const char16_t *b, uint32_t valueB);
+inline constexpr uint32_t kStoreAddressNoCountry = 0xffff;  // the "__" item
+inline constexpr uint32_t StoreAddressCountryValue(uint32_t index) { return index; }
+inline constexpr uint32_t StoreAddressStateValue(uint32_t index) { return 0x10000 | index; }
+// The two-letter code of an item value ("__" for none or an unknown value).
+const char16_t *StoreAddressCode(uint32_t value);
+// The cart price answer as the network client posts it (kind 60): false,
+// with out zeroed, when the record is short.
+bool StoreReadCartPrice(const FrPostedMsg &posted, StoreCartPriceResult *out);
+// The order confirmation page: message 70 shows an order result
+// (value: StoreCartPriceResult *); notifies 7 (button 0) and 6 (button 1).
+enum StoreConfirmMsg : uint32_t { kStoreConfirmShow = 70 };
+VD_UI_PAYLOAD(kStoreConfirmShow, const StoreCartPriceResult *)
+uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The pages that later parts of the store fill: each draws nothing and
 // answers every control message with 0 until its own page lands.
-uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
