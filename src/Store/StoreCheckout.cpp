@@ -8,6 +8,7 @@
 // payment form's edits until they are copied into the order record; the
 // copy empties those edits, so nothing else holds them.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Base/files/File.h"
@@ -809,7 +810,7 @@ public:
         if (posted.code != kGcNotifyStoreCart)
             return;
         StoreCartPriceResult r{};
-        const bool whole = StoreReadCartPrice(posted, &r);
+        const bool whole = StoreReadOrderResult(posted, &r, 1);
         if (!whole || r.currency >= kStoreCurrencyCount) {
             LogRateLimited(1, __FILE__, __LINE__, "Store: price answer refused (size %u, currency %u)", posted.size,
                            r.currency);
@@ -983,20 +984,18 @@ uint32_t StoreAddressOrder(const char16_t *a, uint32_t valueA, const char16_t *b
     return a && b && CompareFolded(a, b) > 0 ? 1 : 0;
 }
 
-bool StoreReadCartPrice(const FrPostedMsg &posted, StoreCartPriceResult *out) {
+bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, uint32_t withMethods) {
     *out = {};
     GcStoreOrderRecord g{};
-    if (!posted.data || posted.size < sizeof g) {
-        if (posted.data && posted.size >= sizeof g.result)
-            memcpy(&out->result, posted.data, sizeof out->result);
-        return false;
-    }
-    memcpy(&g, posted.data, sizeof g);
+    const size_t needed = withMethods ? sizeof g : offsetof(GcStoreOrderRecord, lineCount);
+    const size_t size = posted.data ? std::min<size_t>(posted.size, sizeof g) : 0;
+    if (size)
+        memcpy(&g, posted.data, size);
     // The network client keeps the order reply's words in the order it
-    // received them: the first unread, then the currency, a word a cart
-    // answer leaves 0, the subtotal and the first extra amount as float
-    // bits, the second extra amount, the third and the total; the methods'
-    // types are its second array and their numbers its first.
+    // received them: the first unread, then the currency, the order number
+    // (0 in a cart answer), the subtotal and the first extra amount as
+    // float bits, the second extra amount, the third and the total; the
+    // methods' types are its second array and their numbers its first.
     const auto asFloat = [](uint32_t bits) {
         float f;
         memcpy(&f, &bits, sizeof f);
@@ -1011,11 +1010,13 @@ bool StoreReadCartPrice(const FrPostedMsg &posted, StoreCartPriceResult *out) {
     out->extra2 = g.m6;
     out->extra3 = asFloat(g.tail[0]);
     out->total = asFloat(g.tail[1]);
-    out->methodCount = g.lineCount;
-    static_assert(sizeof out->methodTypes == sizeof g.second && sizeof out->methodNumbers == sizeof g.first);
-    memcpy(out->methodTypes, g.second, sizeof g.second);
-    memcpy(out->methodNumbers, g.first, sizeof g.first);
-    return true;
+    if (withMethods) {
+        out->methodCount = g.lineCount;
+        static_assert(sizeof out->methodTypes == sizeof g.second && sizeof out->methodNumbers == sizeof g.first);
+        memcpy(out->methodTypes, g.second, sizeof g.second);
+        memcpy(out->methodNumbers, g.first, sizeof g.first);
+    }
+    return size >= needed;
 }
 
 uintptr_t StorePaymentFormProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -157,10 +157,6 @@ struct StoreOrderRecord {
     char16_t bankC[10];
 };
 static_assert(sizeof(StoreOrderRecord) == 1824);
-// The order and pay results are read as far as the cart price result's
-// amounts: {result, a word, currency, order number, subtotal, three extra
-// amounts, total}.
-inline constexpr uint32_t kStoreOrderResultBytes = 36;
 
 // What the window asks of the auth client (and of the mission client,
 // whose cached chapter masks an order changes); the clients' entry points
@@ -308,9 +304,10 @@ inline constexpr uint32_t StoreAddressCountryValue(uint32_t index) { return inde
 inline constexpr uint32_t StoreAddressStateValue(uint32_t index) { return 0x10000 | index; }
 // The two-letter code of an item value ("__" for none or an unknown value).
 const char16_t *StoreAddressCode(uint32_t value);
-// The cart price answer as the network client posts it (kind 60): false,
-// with out zeroed, when the record is short.
-bool StoreReadCartPrice(const FrPostedMsg &posted, StoreCartPriceResult *out);
+// An order result or a cart price answer (withMethods) as the network
+// client posts it, read field by field; false when the record is shorter
+// than its kind (what it lacks reads 0).
+bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, uint32_t withMethods);
 // The order confirmation page: message 70 shows an order result
 // (value: StoreCartPriceResult *); notifies 7 (button 0) and 6 (button 1).
 enum StoreConfirmMsg : uint32_t { kStoreConfirmShow = 70 };

@@ -311,7 +311,7 @@ TEST(StoreCheckoutRecordTest, ThePriceAnswerIsReadFieldByField) {
     memcpy(&g.tail[0], &e3, 4);
     const FrPostedMsg posted{0, kGcNotifyStoreCart, sizeof g, &g};
     StoreCartPriceResult r{};
-    ASSERT_TRUE(StoreReadCartPrice(posted, &r));
+    ASSERT_TRUE(StoreReadOrderResult(posted, &r, 1));
     EXPECT_EQ(r.currency, 3u);
     EXPECT_EQ(r.subtotal, 20.0f);
     EXPECT_EQ(r.extra1, 1.5f);
@@ -323,7 +323,7 @@ TEST(StoreCheckoutRecordTest, ThePriceAnswerIsReadFieldByField) {
     EXPECT_EQ(r.methodNumbers[0], 7);
     EXPECT_EQ(r.methodNumbers[1], -1);
     const FrPostedMsg empty{0, kGcNotifyStoreCart, 0, nullptr};
-    EXPECT_FALSE(StoreReadCartPrice(empty, &r));
+    EXPECT_FALSE(StoreReadOrderResult(empty, &r, 1));
     EXPECT_EQ(r.methodCount, 0u);
 }
 

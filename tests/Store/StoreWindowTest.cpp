@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "Base/os/OsInput.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
@@ -85,9 +87,14 @@ protected:
         list->count = count;
         Post(kGcNotifyCatalog, list.get(), sizeof *list);
     }
+    // As the network client posts it: up to the cart's fields, m3 (the
+    // currency) and m2 (the order number) as its second and third words.
     void PostOrder(uint32_t result, uint32_t currency = 1) {
-        const uint32_t record[9] = {result, 0, currency, 4711, 0, 0, 0, 0, 0};
-        Post(kGcNotifyStoreOrder, record, sizeof record);
+        GcStoreOrderRecord record{};
+        record.result = result;
+        record.words[1] = currency;
+        record.words[2] = 4711;
+        Post(kGcNotifyStoreOrder, &record, offsetof(GcStoreOrderRecord, lineCount));
     }
     void Notify(uint32_t child, uint32_t code, uintptr_t data = 0) {
         ASSERT_TRUE(Child(child)) << "child " << child;
@@ -221,6 +228,10 @@ TEST_F(StoreWindowTest, ALinkedAccountOrdersAndContinuesShoppingWithAnEmptyCart)
     PostOrder(0);
     EXPECT_EQ(log.calls.back(), "chapter masks") << "the account's content changed";
     EXPECT_EQ(Page(), kStorePageConfirm);
+    CArray<char16_t> number{16};
+    CtlTextGetRawText(FrGetChild(Child(kStoreConfirm), 2), &number);
+    EXPECT_EQ(std::u16string(number.data), std::u16string(TextEncodeIdParams(34894, {{kTextParamFirstLiteral, u"4711"}})))
+        << "the order number the server gave";
     EXPECT_EQ(Next(), kStoreMayProceed);
     EXPECT_FALSE(Child(kStoreOrderBusy));
     EXPECT_TRUE(FrIsEnabled(store));
@@ -366,9 +377,14 @@ TEST_F(StoreWindowTest, ServerRecordsThatBreakTheirRulesAreReadSafely) {
     EXPECT_EQ(Page(), kStorePageCheckout);
     EXPECT_TRUE(Child(kStoreErrOrder));
     EXPECT_TRUE(Posted(STORE_MSG_ORDER_DONE, 0));
-    // A short result record reads as zeros past its end.
+    // A record without its result word is no success; a short one reads
+    // as zeros past its end.
+    FrDestroy(Child(kStoreErrOrder));
     const uint32_t shortRecord = 0;
     Post(kGcNotifyStoreOrder, &shortRecord, 2);
+    EXPECT_EQ(Page(), kStorePageCheckout);
+    EXPECT_TRUE(Child(kStoreErrOrder));
+    Post(kGcNotifyStoreOrder, &shortRecord, sizeof shortRecord);
     EXPECT_EQ(Page(), kStorePageConfirm);
 }
 
