@@ -598,6 +598,10 @@ public:
         Select(countries, 0);
         FillStates(states);
         Select(states, 1);
+        // The codes follow what the lists show, so that the record holds
+        // the state the player sees even when the list was never touched.
+        country = SelectedCode(countries);
+        state = SelectedCode(states);
         FrRegisterMsg(frame, kFrMsgLanguage);
     }
 
@@ -646,7 +650,11 @@ public:
         FrSendMsg(states, kDropRemoveAll, 0, nullptr);
         FillStates(states);
         Reselect(states, state);
-        FrInvalidateLayout(frame);
+        // Without "__" a country is always chosen: the one shown.
+        country = SelectedCode(countries);
+        state = SelectedCode(states);
+        UpdateConditional();
+        Evaluate();
     }
 
     void OnMeasure(const FrMeasureRecord &m) override {
@@ -659,6 +667,10 @@ private:
     static FormLayout<std::size(kAddrRows)> Layout() { return {kAddrRows}; }
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
 
+    static const char16_t *SelectedCode(HFrame list) {
+        const int32_t i = Selected(list);
+        return i >= 0 ? ItemCode(list, uintptr_t(i)) : nullptr;
+    }
     static const char16_t *ItemCode(HFrame list, uintptr_t index) {
         return index < ItemCount(list) ? StoreAddressCode(CtlDropListGetItemValue(list, uint32_t(index))) : nullptr;
     }

@@ -480,6 +480,8 @@ TEST_F(StoreCheckoutTest, TheAddressFollowsTheCountryAndState) {
         {"a second street line follows a line feed", u"DE", nullptr, u"Floor 2", u"", 1, u"Ot", u"",
          u"1 Main St\nFloor 2"},
         {"a US state", u"US", u"TX", u"", u"", 1, u"TX", u"", u"1 Main St"},
+        {"the US with the state list untouched sends the state shown", u"US", u"", u"", u"", 1, nullptr, u"",
+         u"1 Main St"},
         {"the US with another state needs the region", u"US", u"Ot", u"", u"", 0, u"Ot", u"", u"1 Main St"},
         {"and has it", u"US", u"Ot", u"", u"Guam", 1, u"Ot", u"Guam", u"1 Main St"},
     };
@@ -495,9 +497,12 @@ TEST_F(StoreCheckoutTest, TheAddressFollowsTheCountryAndState) {
         if (c.country)
             Choose(Child(form, kCountries), uint32_t(ItemOf(Child(form, kCountries), c.country)));
         EXPECT_EQ(FrIsVisible(Child(form, kStates)) != 0, c.state != nullptr);
-        if (c.state)
+        if (c.state && c.state[0])
             Choose(Child(form, kStates), uint32_t(ItemOf(Child(form, kStates), c.state)));
         EXPECT_EQ(FrIsVisible(Child(form, kRegion)) != 0, c.state && StrCompareW(c.state, u"Ot") == 0);
+        // The state the list shows.
+        const std::u16string shown = StoreAddressCode(CtlDropListGetItemValue(
+            Child(form, kStates), uint32_t(std::max(0, Selected(Child(form, kStates))))));
         if (!c.region.empty())
             Type(Child(form, kRegion), c.region);
         const std::vector<uintptr_t> heard = Heard(kFormChanged);
@@ -507,7 +512,7 @@ TEST_F(StoreCheckoutTest, TheAddressFollowsTheCountryAndState) {
         StoreOrderRecord record{};
         FrSendMsg(form, kStoreAddressCopy, 0, &record);
         EXPECT_EQ(std::u16string(record.street), c.recordStreet);
-        EXPECT_EQ(std::u16string(record.state), c.recordState);
+        EXPECT_EQ(std::u16string(record.state), c.recordState ? std::u16string(c.recordState) : shown);
         EXPECT_EQ(std::u16string(record.region), c.recordRegion);
         EXPECT_EQ(std::u16string(record.country), c.country ? c.country : u"__");
         EXPECT_EQ(std::u16string(record.city), u"Springfield");
@@ -535,6 +540,7 @@ TEST_F(StoreCheckoutTest, ALanguageChangeKeepsTheChoicesAndDropsTheEmptyCountry)
     EXPECT_EQ(ItemOf(countries, u"__"), -1);
     EXPECT_EQ(Selected(countries), ItemOf(countries, u"US"));
     EXPECT_EQ(Selected(states), ItemOf(states, u"Ot"));
+    EXPECT_TRUE(FrIsVisible(Child(form, kRegion))) << "the region still belongs to the choice";
 }
 
 TEST(StoreAddressOrderTest, PriorityCodesComeFirstThenNamesWithoutAsciiCase) {
