@@ -84,6 +84,14 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
     order.Int(9);
     for (uint32_t w : orderWords)
         order.Int(w);
+    // A cart's prices: m3 the currency, m2 not kept; the methods' types and
+    // numbers in the reply's second and first arrays.
+    const uint32_t cartIds[2] = {31, 7}, cartQuantities[2] = {2, 1};
+    const uint32_t methodNumbers[2] = {~0u, 7}, methodTypes[2] = {1, 4};
+    AuthRecord cartPrices(30);
+    cartPrices.Int(12);
+    for (uint32_t w : {1u, 99u, 2u, FloatBits(20.0f), 0u, FloatBits(1.5f), 0u, FloatBits(21.5f)})
+        cartPrices.Int(w);
 
     const std::vector<Row> rows = {
         {"districts (1, 2, 3) go as {1, 3, 2}", [] { GcDistrictCountsRequest(1, 2, 3); },
@@ -192,6 +200,22 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              char16_t name[64];
              GcGetAccountName(name, 64);
              EXPECT_EQ(std::u16string(name), u"new");
+         }},
+        {"a cart is priced with the methods the account may use", [&] { GcStoreCart(2, cartIds, cartQuantities); },
+         {MsgPeerExpect(43, AuthRecord(43 | 0x8000).Int(12).Array(cartIds, 2, 128, 4).Array(cartQuantities, 2, 128, 4)),
+          MsgPeerSend(cartPrices), MsgPeerSend(AuthRecord(31).Int(12).Array(methodNumbers, 2, 16, 4).Array(methodTypes, 2, 16, 4)),
+          MsgPeerSend(Ok(12))},
+         kGcNotifyStoreCart,
+         [](const std::vector<uint8_t> &d) {
+             ASSERT_EQ(d.size(), sizeof(GcStoreOrderRecord));
+             const auto r = As<GcStoreOrderRecord>(d);
+             EXPECT_EQ(r.result, 0u);
+             EXPECT_EQ(r.words[1], 2u) << "the currency";
+             EXPECT_EQ(r.words[2], 0u) << "a cart keeps no m2";
+             EXPECT_EQ(r.m6, -1.5f);
+             EXPECT_EQ(r.lineCount, 2u);
+             EXPECT_EQ(r.second[1], 4u) << "the types";
+             EXPECT_EQ(r.first[0], ~0u) << "the numbers";
          }},
     };
     // The store's public key is the test key, whose private half opens the
