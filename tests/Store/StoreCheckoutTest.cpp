@@ -275,6 +275,25 @@ TEST_F(StoreCheckoutTest, AnswersThatBreakTheRulesAreRefusedOrCut) {
     EXPECT_EQ(Count(methods), 11u) << "the 13 methods a record may carry, without the skipped types 3 and 5";
 }
 
+TEST_F(StoreCheckoutTest, TheFormsStandSideBySideAtTheTopOneFontHeightApart) {
+    StoreCartAdd(&cart, 1);
+    Open(StoreCheckoutProc);
+    FrLayoutRun();
+    FrPoint pay{}, address{}, totals{};
+    FrSize paySize{}, addressSize{}, totalsSize{};
+    FrGetRects(Child(page, 1), &pay, &paySize, nullptr, nullptr);
+    FrGetRects(Child(page, 2), &address, &addressSize, nullptr, nullptr);
+    FrGetRects(Child(page, 3), &totals, &totalsSize, nullptr, nullptr);
+    const float font = FrGetFontHeight(page), each = (800 - font) / 2;
+    EXPECT_FLOAT_EQ(paySize.w, each);
+    EXPECT_FLOAT_EQ(addressSize.w, each);
+    EXPECT_FLOAT_EQ(address.x - (pay.x + paySize.w), font);
+    EXPECT_FLOAT_EQ(pay.y, address.y);
+    EXPECT_FLOAT_EQ(paySize.h, addressSize.h) << "as tall as the taller";
+    EXPECT_GT(paySize.h, 0.0f);
+    EXPECT_LE(totals.y + totalsSize.h, pay.y) << "the totals below the forms";
+}
+
 TEST_F(StoreCheckoutTest, AnEmptyCartSendsNoRequestAndShowsZeros) {
     StoreCartAdd(&cart, 1);
     StoreCartSetQuantity(&cart, 1, 0);
@@ -362,6 +381,8 @@ TEST_F(StoreCheckoutTest, PaymentMethodsChooseTheirFieldsChecksAndRecord) {
              t.Choose(t.Child(f, kStartYear), kYear - 2000);
              FrSendMsg(t.Child(f, kNoStart), 70, 0, nullptr);
              t.Settle();
+             EXPECT_FALSE(FrIsEnabled(t.Child(f, kStartMonth))) << "no start date to choose";
+             EXPECT_FALSE(FrIsEnabled(t.Child(f, kStartYear)));
          },
          0, 1, 8,
          [](const StoreOrderRecord &r) {
