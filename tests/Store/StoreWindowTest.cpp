@@ -49,6 +49,10 @@ protected:
         CtlSelectFixture::SetUp();
         g_log = &log;
         StoreSetAuthForTest(&kFakeAuth);
+        // The checkout page's price requests stay here as well.
+        StoreCheckoutSetCartRequestForTest([](uint32_t, const uint32_t *, const uint32_t *) {
+            g_log->calls.push_back("cart prices");
+        });
         posts = std::make_unique<StoreSeenPosts>();
         StoreResetPricesForTest();
     }
@@ -57,6 +61,7 @@ protected:
             FrDestroy(store);
         posts.reset();
         StoreSetAuthForTest(nullptr);
+        StoreCheckoutSetCartRequestForTest(nullptr);
         g_log = nullptr;
         CtlSelectFixture::TearDown();
     }
