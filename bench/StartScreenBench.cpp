@@ -39,8 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchUiFrame.h"
-#include "Ui/UiInt.h"
+#include "BenchStartScreen.h"
 
 namespace {
 
@@ -50,24 +49,7 @@ constexpr uint32_t kW = 1024, kH = 768;
 // all; 0, the device's own count, each flush taking as many as its work
 // fills.
 void BM_StartScreenFrame(benchmark::State &state) {
-    HGrDevice device = bench_ui::MakeDevice(kW, kH, uint32_t(state.range(0)));
-    if (!device) {
-        state.SkipWithError("no device");
-        return;
-    }
-    bench_ui::BeginEvents();
-    UiFramesBegin(device);
-    UiFontsDefine();
-    const uint32_t screen = UiStartScreenBegin();
-    // Steady state: laid out, texts decoded, the backdrop risen.
-    for (int i = 0; i < 60; ++i)
-        bench_ui::Frame(16);
-    for (auto _ : state)
-        bench_ui::Frame(16);
-    UiStartScreenEnd(screen);
-    UiFramesEnd();
-    bench_ui::EndEvents();
-    bench_ui::EndDevice(device);
+    bench_ui::StartScreenFrames(state, kW, kH, uint32_t(state.range(0)));
 }
 
 void BM_EmptyFrame(benchmark::State &state) {

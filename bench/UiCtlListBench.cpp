@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlListInt.h"
@@ -121,23 +122,8 @@ uintptr_t ShadowRowTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-// The product's time over the plain procs': the best of interleaved rounds
-// of each, so that other work on the machine weighs on neither.
-template <class F, class G>
-double Ratio(F product, G plain) {
-    constexpr int kRounds = 15, kDraws = 10;
-    double ui = 1e30, ctl = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kDraws; ++i)
-                side ? product() : plain();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            double &best = side ? ui : ctl;
-            best = std::min(best, took.count());
-        }
-    }
-    return ui / ctl;
+double Ratio(auto product, auto reference) {
+    return bench_ratio::Interleaved(product, reference, 15, 10);
 }
 
 void BM_UiCtlListDraw(benchmark::State &state) {

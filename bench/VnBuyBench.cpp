@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliInt.h"
@@ -42,20 +43,8 @@ void BuyPage(const ChCliDialogValueListStep &record) {
 
 using vn_bench::Rows;
 
-template <class F, class G>
-double Ratio(F product, G reference) {
-    constexpr int kRounds = 9, kRuns = 4;
-    double best[2] = {1e30, 1e30};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRuns; ++i)
-                side ? product() : reference();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best[side] = std::min(best[side], took.count());
-        }
-    }
-    return best[1] / best[0];
+double Ratio(auto product, auto reference) {
+    return bench_ratio::Interleaved(product, reference, 9, 4);
 }
 
 void BM_VnBuyPage(benchmark::State &state) {
@@ -77,8 +66,8 @@ void BM_VnBuyPage(benchmark::State &state) {
         const std::string ascii = "good " + std::to_string(id);
         texts.emplace_back(ascii.begin(), ascii.end());
     }
-    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1}, std::bit_cast<uint32_t>(1.5f), kGoods,
-                                          goods.data()};
+    const ChCliDialogValueListStep record{{kVnPageBuy, 0x99, 0, 1, sizeof(ChCliDialogValueListStep)},
+                                          std::bit_cast<uint32_t>(1.5f), kGoods, goods.data()};
     for (auto _ : state)
         BuyPage(record);
     state.counters["ratio"] = Ratio([&] { BuyPage(record); }, [&] { Rows(texts); });

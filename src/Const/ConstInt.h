@@ -16,6 +16,7 @@ const SkillDef *TestSkill(uint32_t skill);
 const MissionDef *TestMission(uint32_t map);
 const WorldDef *TestWorld(uint32_t page);
 const StoreProduct *TestStoreItem(uint32_t product);
+const CraftRecipe *TestRecipe(uint32_t recipe);
 #endif
 
 // How much of a table's data is supplied.

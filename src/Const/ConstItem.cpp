@@ -369,6 +369,10 @@ uint32_t ConstItemKindSortPosition(uint32_t kind) {
 
 const CraftRecipe *ConstItemGetRecipe(uint32_t recipe) {
     ASSERT(recipe < kConstRecipeCount);
+#if VD_TEST_BUILD
+    if (const CraftRecipe *row = IConst::TestRecipe(recipe))
+        return row;
+#endif
     return &kRecipes[recipe];
 }
 

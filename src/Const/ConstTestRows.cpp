@@ -5,17 +5,24 @@
 
 #if VD_TEST_BUILD
 #include <map>
+#include <vector>
 
 #include "Base/rtl/Log.h"
 #include "Const/ConstInt.h"
 
 namespace {
 
+struct RecipeRow {
+    CraftRecipe row;
+    std::vector<CraftMaterial> materials;
+};
+
 struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
     std::map<uint32_t, WorldDef> worlds;
     std::map<uint32_t, StoreProduct> products;
+    std::map<uint32_t, RecipeRow> recipes;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -63,9 +70,25 @@ void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row) {
     Supply(&Rows().products, product, row, kConstStoreProductCount, "store product");
 }
 
+void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row) {
+    ASSERT(recipe < kConstRecipeCount);
+    if (recipe >= kConstRecipeCount)
+        return;
+    RecipeRow &r = Rows().recipes[recipe];
+    r.materials.assign(row.materials, row.materials + (row.materials ? row.materialCount : 0));
+    r.row = row;
+    r.row.materialCount = uint32_t(r.materials.size());
+    r.row.materials = r.materials.data();
+    LogPrintf(1, "Const: test data stands in for %s row %u", "recipe", recipe);
+}
+
 uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
-    return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) || Holds(r.products, row))
+    bool recipe = false;
+    for (const auto &[id, entry] : r.recipes)
+        recipe = recipe || &entry.row == row;
+    return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
+                   Holds(r.products, row) || recipe)
                ? 1
                : 0;
 }
@@ -88,5 +111,10 @@ const WorldDef *IConst::TestWorld(uint32_t page) {
 
 const StoreProduct *IConst::TestStoreItem(uint32_t product) {
     return Find(Rows().products, product);
+}
+
+const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {
+    const RecipeRow *r = Find(Rows().recipes, recipe);
+    return r ? &r->row : nullptr;
 }
 #endif

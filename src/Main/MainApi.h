@@ -21,6 +21,10 @@ void MainRegisterCompositeQueries();
 // seam; and registers the game scene (GvGameRegister), which the front end
 // runs with the options "email", "password" and "character".
 void MainRegisterViewHooks();
+// Hands the game view its context's slot in the UI context, the hooks of
+// the modules that have landed, the chat panel (HUD child 12) and the
+// vendor window of registry windows 72 and 73 (MainGameView.cpp).
+void MainRegisterGameViewHooks();
 // Hands the preference store the frame system's broadcast and key map.
 void MainRegisterPreferenceHooks();
 // The front end's reads of the client state (UiCtlSetWorldQueries) and the

@@ -123,6 +123,7 @@ void MainRun() {
     MainRegisterViewHooks();
     MainRegisterPreferenceHooks();
     MainRegisterFrontEndHooks();
+    MainRegisterGameViewHooks();
     MainRegisterLanguageHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();

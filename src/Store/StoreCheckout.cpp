@@ -996,38 +996,24 @@ uint32_t StoreAddressOrder(const char16_t *a, uint32_t valueA, const char16_t *b
     return a && b && CompareFolded(a, b) > 0 ? 1 : 0;
 }
 
+// The network client keeps the order reply's words where the store reads
+// them: {result, a word, currency, order number (0 in a cart answer),
+// subtotal, three extra amounts, total} and then the cart's methods, their
+// types before their numbers.
+static_assert(offsetof(GcStoreOrderRecord, words) == offsetof(StoreCartPriceResult, unread1) &&
+              offsetof(GcStoreOrderRecord, m6) == offsetof(StoreCartPriceResult, extra2) &&
+              offsetof(GcStoreOrderRecord, lineCount) == offsetof(StoreCartPriceResult, methodCount) &&
+              offsetof(GcStoreOrderRecord, second) == offsetof(StoreCartPriceResult, methodTypes) &&
+              offsetof(GcStoreOrderRecord, first) == offsetof(StoreCartPriceResult, methodNumbers) &&
+              offsetof(GcStoreOrderRecord, value) == sizeof(StoreCartPriceResult));
+static_assert(offsetof(StoreCartPriceResult, methodCount) == kStoreOrderResultBytes);
+
 bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, uint32_t withMethods) {
     *out = {};
-    GcStoreOrderRecord g{};
-    const size_t needed = withMethods ? sizeof g : offsetof(GcStoreOrderRecord, lineCount);
-    const size_t size = posted.data ? std::min<size_t>(posted.size, sizeof g) : 0;
+    const size_t needed = withMethods ? sizeof *out : kStoreOrderResultBytes;
+    const size_t size = posted.data ? posted.size : 0;
     if (size)
-        memcpy(&g, posted.data, size);
-    // The network client keeps the order reply's words in the order it
-    // received them: the first unread, then the currency, the order number
-    // (0 in a cart answer), the subtotal and the first extra amount as
-    // float bits, the second extra amount, the third and the total; the
-    // methods' types are its second array and their numbers its first.
-    const auto asFloat = [](uint32_t bits) {
-        float f;
-        memcpy(&f, &bits, sizeof f);
-        return f;
-    };
-    out->result = g.result;
-    out->unread1 = g.words[0];
-    out->currency = g.words[1];
-    out->order = g.words[2];
-    out->subtotal = asFloat(g.words[3]);
-    out->extra1 = asFloat(g.words[4]);
-    out->extra2 = g.m6;
-    out->extra3 = asFloat(g.tail[0]);
-    out->total = asFloat(g.tail[1]);
-    if (withMethods) {
-        out->methodCount = g.lineCount;
-        static_assert(sizeof out->methodTypes == sizeof g.second && sizeof out->methodNumbers == sizeof g.first);
-        memcpy(out->methodTypes, g.second, sizeof g.second);
-        memcpy(out->methodNumbers, g.first, sizeof g.first);
-    }
+        memcpy(out, posted.data, std::min(size, needed));
     return size >= needed;
 }
 

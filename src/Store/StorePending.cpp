@@ -32,9 +32,3 @@ uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out)
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<5>(msg, value, out);
 }
-uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<6>(msg, value, out);
-}
-uintptr_t StoreCatalogProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<7>(msg, value, out);
-}

@@ -306,6 +306,12 @@ void StorePostWord(uint32_t code, uintptr_t word) {
     FrSendUiMsg(code, word, nullptr);
 }
 
+StoreCart *StoreAskCart() {
+    StoreCart *cart = nullptr;
+    FrSendUiMsg(STORE_MSG_GET_CART, 0, &cart);
+    return cart;
+}
+
 #if VD_TEST_BUILD
 void StoreSetPostForTest(void (*post)(uint32_t code, uintptr_t word)) {
     g_post = post;

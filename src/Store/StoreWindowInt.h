@@ -220,38 +220,39 @@ public:
     // The backdrop (frame messages 49 and 67).
     void BackdropCreate();
     void BackdropDestroy();
-    void BackdropRender();
-    void PreloadImages();
+    void StoreBackdropRender();
+    void StorePreloadImages();
 
     // The page machine.
-    void ShowPage();
-    void GoTo(int32_t page);
-    void SetNext(int32_t page);
-    void ClearNext();
-    void GoBack();
-    void GoNext();
-    void ResetLogin();
-    void ReturnToStart();
-    void ProceedToCheckout();
-    void ProceedToPhonePay();
-    void UpdateCheckoutState();
-    void SelectTab(uint32_t tab);
-    void ShowPromo();
-    void SetCategory(int32_t category);
-    void ApplyTheme();
-    void BackdropBuild(float height);
+    void StoreShowPage();
+    void StoreGoTo(int32_t page);
+    void StoreSetNext(int32_t page);
+    void StoreClearNext();
+    void StoreGoBack();
+    void StoreGoNext();
+    void StoreResetLogin();
+    void StoreReturnToStart();
+    void StoreProceedToCheckout();
+    void StoreProceedToPhonePay();
+    void StoreUpdateCheckoutState();
+    void StoreSelectTab(uint32_t tab);
+    void StoreShowPromo();
+    void StoreSetCategory(int32_t category);
+    void StoreApplyTheme();
+    // The form pages' quad, when the draw rebuilds the first layer.
+    void StoreBackdropBuild(const FrDrawParams &draw);
 
     // Requests and results.
-    void Open();
-    void SubmitLogin();
-    void SubmitNewAccount();
-    void PlaceOrder();
-    void ShowBusy();
+    void StoreOpen();
+    void StoreSubmitLogin();
+    void StoreSubmitNewAccount();
+    void StorePlaceOrder();
+    void StoreShowBusy();
     void ShowNotice(uint32_t id, uint32_t style);
-    void OnOpenResult(const FrPostedMsg &posted);
-    void OnPriceList(const FrPostedMsg &posted);
-    void OnOrderResult(const FrPostedMsg &posted);
-    void Close();
+    void StoreOnOpenResult(const FrPostedMsg &posted);
+    void StoreOnPriceList(const FrPostedMsg &posted);
+    void StoreOnOrderResult(const FrPostedMsg &posted);
+    void StoreClose();
 
     bool CartReady() const;
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
@@ -271,6 +272,9 @@ public:
     // top of the backdrop quad as a share of the window's height.
     float lastElapsed = 0;
     float quadTop = 0;
+    // The store shows an allowed text language in place of the player's.
+    bool languagePreviewed = false;
+    bool closing = false;
 };
 // The store window that holds frame (frame itself or an ancestor), or null.
 StoreWindow *StoreWindowOf(HFrame frame);
@@ -304,9 +308,13 @@ inline constexpr uint32_t StoreAddressCountryValue(uint32_t index) { return inde
 inline constexpr uint32_t StoreAddressStateValue(uint32_t index) { return 0x10000 | index; }
 // The two-letter code of an item value ("__" for none or an unknown value).
 const char16_t *StoreAddressCode(uint32_t value);
+// The order and pay results are read as far as the cart price result's
+// amounts: {result, a word, currency, order number, subtotal, three extra
+// amounts, total}; a cart price answer is the whole StoreCartPriceResult.
+inline constexpr uint32_t kStoreOrderResultBytes = 36;
 // An order result or a cart price answer (withMethods) as the network
-// client posts it, read field by field; false when the record is shorter
-// than its kind (what it lacks reads 0).
+// client posts it; false when the record is shorter than its kind (what it
+// lacks reads 0, what lies past it is not read).
 bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, uint32_t withMethods);
 // The order confirmation page: message 70 shows an order result
 // (value: StoreCartPriceResult *); notifies 7 (button 0) and 6 (button 1).
@@ -319,6 +327,7 @@ uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCatalogProc(const FrameMsg *msg, uintptr_t value, void *out);
 

@@ -23,6 +23,7 @@
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Crypt/CptApi.h"
+#include "Game/View/GmViewApi.h"
 #include "Game/View/GvApi.h"
 #include "Const/ConstApi.h"
 #include "Text/TextApi.h"
@@ -108,7 +109,7 @@ FrProc g_screenProcs[kUiGameChildCount] = {
     CharCreateFrameProc,  // 3 character creation
     EmptyScreenProc,  // 4 store
     UiPregameFrameProc,  // 5 pre-game
-    GvLeastViewProc,  // 6 game view: its least form until the game view frame
+    GmViewFrameProc,  // 6 game view
     ActDlgConciseSkillTextOffer,  // 7 concise skill text offer
     DlgNetCancelProc, // 8 network cancel
     nullptr,          // 9 reconnect (UiReconnectProc: ScreenProc)
@@ -976,6 +977,16 @@ FrProc UiGameScreenProc(uint32_t id) {
 }
 
 #if VD_TEST_BUILD
+uint32_t UiGameOpenStoreForTest() {
+    const HFrame game = UiTreeFindShown(ui_game::GameFrame::kProcName);
+    const HFrame pregame = game ? FrGetChild(game, kUiGamePregame) : 0;
+    if (!pregame)
+        return 0;
+    static const uint32_t kOpening[3] = {0, 0, 0};
+    FrNotifyParent(pregame, kUiGameNotifyStore, reinterpret_cast<uintptr_t>(kOpening), nullptr);
+    return 1;
+}
+
 void UiGameSetScreenProcForTest(uint32_t id, FrProc proc) {
     static FrProc kept[kUiGameChildCount];
     static bool saved = false;

@@ -258,6 +258,134 @@ uintptr_t VnBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid);
 
 // ---------------------------------------------------------------------------
+// The element cache: while a craft page is open, the crafting materials
+// (item type 11) the player carries, by material kind (item modifier 592,
+// 0..40): each kind's total and its stacks in ascending quantity, a new
+// stack after those of its own quantity. One cache at most; every function
+// but Create and Destroy needs it.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnElementKinds = 41;
+
+// Makes the cache from every item the player carries.
+void VnElementCacheCreate();
+// Nothing without a cache.
+void VnElementCacheDestroy();
+uint32_t VnElementCacheExists();
+// REQUIRES: kind <= 40.
+uint32_t VnElementCacheGetTotal(uint32_t kind);
+// The kind's stacks, smallest first: start with *cursor 0; each call gives
+// one stack's item and moves the cursor on, to -1 after the last (or at
+// once for an empty kind); a cursor of -1 gives 0.
+uint32_t VnElementCacheNext(uint32_t kind, int32_t *cursor);
+// 1 when the item is a material and was added.
+uint32_t VnElementCacheAddItem(uint32_t item);
+// 1 when a cached material of flag bit 0x4 changed quantity and moved.
+uint32_t VnElementCacheUpdateItem(uint32_t item);
+// 1 when the item was cached and left.
+uint32_t VnElementCacheRemoveItem(uint32_t item);
+
+// ---------------------------------------------------------------------------
+// The craft page (kind 3): the crafter's items with their formulas' gold,
+// skill points and materials; the selected item in the detail entry with a
+// quantity the carried gold, points and materials limit; the craft hands
+// over the smallest material stacks first. The page keeps the element
+// cache while it exists.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCraftBtnCraft = 0,
+    kVnCraftBtnExit = 1,
+    kVnCraftList = 2,
+    kVnCraftGoldInv = 3,
+    kVnCraftDetail = 4,
+    kVnCraftHelp = 5,
+    kVnCraftGoldText = 6,
+    kVnCraftDialog = 7,
+};
+// Children of a craft entry beside the item entry's; of its formula row,
+// the cells 0..3; of a cell, the needed count (detail only) and the icon;
+// of the points cost, its text and picture.
+enum : uint32_t { kVnCraftItemFormula = 4, kVnCraftItemGold = 5, kVnCraftItemQuantity = 6, kVnCraftItemPoints = 7 };
+enum : uint32_t { kVnCraftCellCount = 0, kVnCraftCellIcon = 1 };
+enum : uint32_t { kVnCraftPointsText = 0, kVnCraftPointsImage = 1 };
+// The entry's messages: the chosen quantity (out: uint32_t *), and a
+// material kind whose stock changed (41: any).
+enum VnCraftItemMsg : uint32_t { kVnCraftItemMsgQuantity = 77, kVnCraftItemMsgMaterial = 78 };
+VD_UI_PAYLOAD(kVnCraftItemMsgQuantity, UiNoData)
+VD_UI_PAYLOAD(kVnCraftItemMsgMaterial, uint32_t)
+inline constexpr uint32_t kVnCraftAnyMaterial = 41;
+// The detail entry's notification: whether one can be made (data 0 or 1).
+inline constexpr uint32_t kVnCraftNotifyCraftable = 9;
+// The interface sound of a craft or collection the server completed.
+inline constexpr uint32_t kVnDoneSoundFile = 144760;
+// Material stacks one transaction hands over at most.
+inline constexpr uint32_t kVnCraftMaxStacks = 16;
+
+uintptr_t VnCraftProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The icon cell of a material kind in the shared material image list; 41
+// (no icon) for kinds past 40.
+uint32_t VnCraftMaterialIcon(uint32_t kind);
+
+// How many of an item the player can make by its formula with this
+// multiplier, the carried gold, skill points and the element cache's
+// stock, before the per-item caps; 0 for an item the server sent without
+// a formula or with a multiplier that makes a material free.
+uint32_t VnCraftMaximum(uint32_t formula, uint32_t multiplier);
+// The most that can be asked for at once: 1 for an item of flag bit 0x4,
+// else the maximum capped at 250 (stackable) or 10.
+uint32_t VnCraftLimit(uint32_t item);
+// The stacks that craft quantity of the item: smallest first per material
+// until each need is met; *gold the gold it costs. May hold more than
+// kVnCraftMaxStacks.
+void VnCraftGather(uint32_t item, uint32_t quantity, CArray<uint32_t> *stacks, uint32_t *gold);
+
+// ---------------------------------------------------------------------------
+// The collect page (kind 2): a collector's rewards for a number of items of
+// one collect key, handed over from the smallest stacks first; or rewards
+// for nothing when the collector wants no item. The page lays its children
+// out itself.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCollectWanted = 0,
+    kVnCollectShortfall = 1,
+    kVnCollectWords = 2,
+    kVnCollectImage = 3,
+    kVnCollectList = 4,
+    kVnCollectReward = 5,
+    kVnCollectBtnCollect = 6,
+    kVnCollectBtnExit = 7,
+    kVnCollectDialog = 8,
+};
+
+uintptr_t VnCollectProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The name change page (kind 0): which of the account's character names the
+// account is known by, typed again to confirm.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnAcctNameChars = 20;  // the terminator included
+enum : uint32_t {
+    kVnAcctNameTitle = 0,
+    kVnAcctNameList = 1,
+    kVnAcctNameBtnExit = 2,
+    kVnAcctNameBtnSet = 3,
+    kVnAcctNameConfirm = 4,
+    kVnAcctNameDialog = 5,
+};
+// A row's children: the selection, the name and the mark of the one in use.
+enum : uint32_t { kVnAcctNameRowSelection = 0, kVnAcctNameRowText = 1, kVnAcctNameRowCurrent = 2 };
+// The confirmation's children and its notifications.
+enum : uint32_t {
+    kVnAcctNameConfirmPrompt = 0,
+    kVnAcctNameConfirmEdit = 1,
+    kVnAcctNameConfirmOk = 2,
+    kVnAcctNameConfirmCancel = 3,
+};
+inline constexpr uint32_t kVnAcctNameNotifyConfirmed = 6;
+inline constexpr uint32_t kVnAcctNameNotifyCancelled = 7;
+
+uintptr_t VnAcctNameSetProc(const FrameMsg *msg, uintptr_t value, void *out);
+
 // The bag selector: the row of toggle buttons with which the player
 // chooses which of his item groups a vendor's inventory list shows, the
 // equipped items (group 21) and the carried bags 0..4.
@@ -417,3 +545,31 @@ uintptr_t VnTradeBuyProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The profession buttons in the order they are made (index 0..10): the
 // child id, and *profession its profession; 0 past the last.
 uint32_t VnTradeBuyProfessionChild(uint32_t index, uint32_t *profession);
+
+// ---------------------------------------------------------------------------
+// The customize page (kind 4): the player's items that may be bound to the
+// character, the chosen one with the fee, and the customization sent.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnCustomizeBtnExit = 0,
+    kVnCustomizeBtnCustomize = 1,
+    kVnCustomizeDetail = 2,
+    kVnCustomizeInventory = 3,
+    kVnCustomizeHelp = 4,
+    kVnCustomizeDialog = 5,
+};
+// An entry's children beside the item entry's: the fee (detail) and the
+// customized mark (list).
+enum : uint32_t { kVnCustomizeItemGold = 4, kVnCustomizeItemCustomized = 5 };
+// The entry's message: the fee.
+enum VnCustomizeItemMsg : uint32_t { kVnCustomizeItemMsgFee = 77 };
+VD_UI_PAYLOAD(kVnCustomizeItemMsgFee, uint32_t)
+// The detail's notification: whether the item can be customized now.
+inline constexpr uint32_t kVnCustomizeNotifyPossible = 9;
+// The interface sound of a customization the server completed: none yet.
+inline constexpr uint32_t kVnCustomizeSoundFile = 0;
+
+uintptr_t VnCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The inventory filter: 1 hides the item (one without flag 0x2000000, one
+// customized already, one in a weapon set).
+uint32_t CustomizeFilter(uint32_t item, uintptr_t);

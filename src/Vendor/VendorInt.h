@@ -1,6 +1,7 @@
 // Inside the vendor floor: what its modules share.
 #pragma once
 
+#include "Base/rtl/Array.h"
 #include "Vendor/VendorApi.h"
 
 // Binds the layout template of that name, defining it from controls (the
@@ -11,6 +12,25 @@ void VnBindTemplate(HFrame frame, const char16_t *name, FrSizeInt design, uint32
 // A gold amount in a static text, as the money text of the item client;
 // the gold display of the game view stands in its place once it is built.
 void VnShowGold(HFrame text, uint32_t amount);
+
+// Every item of the player's inventory (carried bags, then equipment), in
+// a list sized by their number.
+void VnListPlayerItems(CArray<uint32_t> *out);
+
+// The entries the element cache holds, released ones and the sentinel
+// included: what tells a reused entry from a new one.
+uint32_t VnElementCacheEntryCount();
+
+void VnLogShortRecord(uint32_t kind, uint32_t size);
+// A page's record as the step shape it reads, or null (logged) when the
+// server sent the page's kind in a shorter record.
+template <typename Step>
+const Step *VnPageStep(const VnPageOpenRecord *record) {
+    const Step *step = ChCliDialogStepAs<Step>(record);
+    if (record && !step)
+        VnLogShortRecord(record->kind, record->size);
+    return step;
+}
 
 // The trader entries' price children: "Gold", and in a list row
 // "TxtGoldLabel", "TxtGoldUnknown" and (the sell page's) "TxtQuantity".

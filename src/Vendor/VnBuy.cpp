@@ -187,9 +187,12 @@ public:
 
     void OnCreate(uintptr_t param) override {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        m_record = word ? reinterpret_cast<const ChCliDialogValueListStep *>(*word) : nullptr;
-        ASSERTMSG(m_record, "VnBuy: no page record");
-        ASSERTMSG(!m_record || m_record->head.kind == kVnPageBuy, "VnBuy: another page's record");
+        const auto *head = word ? reinterpret_cast<const VnPageOpenRecord *>(*word) : nullptr;
+        ASSERTMSG(head, "VnBuy: no page record");
+        ASSERTMSG(!head || head->kind == kVnPageBuy, "VnBuy: another page's record");
+        // The server may send the kind in a message of another shape: the
+        // page then lists nothing rather than read past the record.
+        m_record = VnPageStep<ChCliDialogValueListStep>(head);
         if (m_record)
             factor = std::bit_cast<float>(m_record->value);
     }

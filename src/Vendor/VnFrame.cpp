@@ -5,7 +5,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/LogRate.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
-#include "Vendor/VendorApi.h"
+#include "Vendor/VendorInt.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ constexpr uint32_t kPagesNotifyPage = 7;
 // Indexed by the kind the server sends. A row whose page is not built yet
 // has no procedure, and AddPage refuses it as it refuses kind 7.
 const VnPageRow VnPageDef[kVnPageKindCount] = {
-    {nullptr, 58765},    // 0 account name change
+    {VnAcctNameSetProc, 58765},  // 0 account name change
     {VnBuyProc, 964},    // 1 buy from a merchant
-    {nullptr, 968},      // 2 collector
-    {nullptr, 972},      // 3 crafter
-    {nullptr, 977},      // 4 customize
+    {VnCollectProc, 968},  // 2 collector
+    {VnCraftProc, 972},  // 3 crafter
+    {VnCustomizeProc, 977},  // 4 customize
     {nullptr, 980},      // 5 guild add service
     {nullptr, 1008},     // 6 guild faction
     {nullptr, 100298},   // 7 none
@@ -108,4 +108,8 @@ void VnFrame::OnNotifyChild(FrNotifyRecord &n) {
 uint32_t VnBagPrefFlag(uint32_t bag) {
     static constexpr uint32_t kFlags[] = {61, 62, 63, 64, 79};
     return bag < sizeof kFlags / sizeof kFlags[0] ? kFlags[bag] : 93;
+}
+
+void VnLogShortRecord(uint32_t kind, uint32_t size) {
+    LogRateLimited(1, __FILE__, __LINE__, "Vendor: page kind %u in a record of %u bytes, listed empty", kind, size);
 }

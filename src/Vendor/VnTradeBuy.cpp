@@ -114,10 +114,10 @@ public:
 
     void OnCreate(uintptr_t param) override {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        const auto *record = word ? reinterpret_cast<const ChCliDialogWordsStep *>(*word) : nullptr;
-        ASSERTMSG(record, "VnTradeBuy: no page record");
-        ASSERTMSG(!record || record->head.kind == kVnPageTradeBuy, "VnTradeBuy: another page's record");
-        if (record) {
+        const auto *head = word ? reinterpret_cast<const VnPageOpenRecord *>(*word) : nullptr;
+        ASSERTMSG(head, "VnTradeBuy: no page record");
+        ASSERTMSG(!head || head->kind == kVnPageTradeBuy, "VnTradeBuy: another page's record");
+        if (const auto *record = VnPageStep<ChCliDialogWordsStep>(head)) {
             category = record->words[0];
             batchSize = record->words[1];
         }

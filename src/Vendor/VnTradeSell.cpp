@@ -117,10 +117,10 @@ public:
 
     void OnCreate(uintptr_t param) override {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        const auto *record = word ? reinterpret_cast<const ChCliDialogWordsStep *>(*word) : nullptr;
-        ASSERTMSG(record, "VnTradeSell: no page record");
-        ASSERTMSG(!record || record->head.kind == kVnPageTradeSell, "VnTradeSell: another page's record");
-        if (record) {
+        const auto *head = word ? reinterpret_cast<const VnPageOpenRecord *>(*word) : nullptr;
+        ASSERTMSG(head, "VnTradeSell: no page record");
+        ASSERTMSG(!head || head->kind == kVnPageTradeSell, "VnTradeSell: another page's record");
+        if (const auto *record = VnPageStep<ChCliDialogWordsStep>(head)) {
             category = record->words[0];
             batchSize = record->words[1];
         }

@@ -34,24 +34,24 @@ void RecordRequest(uint32_t count, const uint32_t *codes, const uint32_t *quanti
 constexpr uint32_t kYear = 2026;
 constexpr uint32_t kFormChanged = 6;
 
-// The price answer as the network client keeps it: the order reply's
-// words m1, m3 (the currency), a 0 for a cart, m4 and m5 as float bits,
-// m6 (kept negated), m7 and m8, then the methods.
+// The price answer as the network client posts it: 42 words, {result, a
+// word, currency, 0 for a cart, subtotal, three extra amounts, total}, then
+// the count of methods, their types and their numbers.
 struct Method {
     uint32_t type;
     int32_t number;
 };
-GcStoreOrderRecord PriceAnswer(uint32_t result, uint32_t currency, std::vector<Method> methods = {},
-                               float subtotal = 10.0f, float total = 12.5f) {
-    GcStoreOrderRecord g{};
+StoreCartPriceResult PriceAnswer(uint32_t result, uint32_t currency, std::vector<Method> methods = {},
+                                 float subtotal = 10.0f, float total = 12.5f) {
+    StoreCartPriceResult g{};
     g.result = result;
-    g.words[1] = currency;
-    memcpy(&g.words[3], &subtotal, 4);
-    memcpy(&g.tail[1], &total, 4);
-    g.lineCount = uint32_t(methods.size());
+    g.currency = currency;
+    g.subtotal = subtotal;
+    g.total = total;
+    g.methodCount = uint32_t(methods.size());
     for (size_t i = 0; i < methods.size(); ++i) {
-        g.second[i] = methods[i].type;
-        g.first[i] = uint32_t(methods[i].number);
+        g.methodTypes[i] = methods[i].type;
+        g.methodNumbers[i] = methods[i].number;
     }
     return g;
 }
@@ -94,7 +94,7 @@ public:  // the table cases drive the fixture too
             Frame(16);
     }
     void Settle() { Seconds(0.1f); }
-    void Post(const GcStoreOrderRecord &g, uint32_t size = sizeof(GcStoreOrderRecord)) {
+    void Post(const StoreCartPriceResult &g, uint32_t size = 42 * 4) {
         const FrPostedMsg posted{0, kGcNotifyStoreCart, size, &g};
         FrBroadcast(kFrMsgPosted, reinterpret_cast<uintptr_t>(&posted), nullptr);
         Settle();
@@ -260,16 +260,16 @@ TEST_F(StoreCheckoutTest, AnswersThatBreakTheRulesAreRefusedOrCut) {
     EXPECT_TRUE(Child(page, 6)) << "a currency above 3 is a failed answer";
     EXPECT_EQ(Count(methods), 0u);
     FrDestroy(Child(page, 6));
-    const GcStoreOrderRecord whole = PriceAnswer(0, 1, {{1, -1}});
-    Post(whole, offsetof(GcStoreOrderRecord, lineCount));
-    EXPECT_TRUE(Child(page, 6)) << "a short record";
+    const StoreCartPriceResult whole = PriceAnswer(0, 1, {{1, -1}});
+    Post(whole, 41 * 4);
+    EXPECT_TRUE(Child(page, 6)) << "a record a word short";
     EXPECT_EQ(Count(methods), 0u);
 
-    GcStoreOrderRecord many = PriceAnswer(0, 1);
-    many.lineCount = 0xffffffffu;
+    StoreCartPriceResult many = PriceAnswer(0, 1);
+    many.methodCount = 0xffffffffu;
     for (uint32_t i = 0; i < 16; ++i) {
-        many.second[i] = 1 + i % 12;
-        many.first[i] = ~0u;
+        many.methodTypes[i] = 1 + i % 12;
+        many.methodNumbers[i] = -1;
     }
     Post(many);
     EXPECT_EQ(Count(methods), 11u) << "the 13 methods a record may carry, without the skipped types 3 and 5";
@@ -322,28 +322,52 @@ TEST(StoreCheckoutRecordTest, TheOrderRecordsFieldsLieWhereTheServerReadsThem) {
     EXPECT_EQ(sizeof(StoreOrderRecord), 1824u);
 }
 
-TEST(StoreCheckoutRecordTest, ThePriceAnswerIsReadFieldByField) {
-    GcStoreOrderRecord g = PriceAnswer(0, 3, {{4, 7}, {12, -1}}, 20.0f, 25.0f);
-    const float e1 = 1.5f, e3 = 2.5f;
-    memcpy(&g.words[4], &e1, 4);
-    g.m6 = 2.0f;
-    memcpy(&g.tail[0], &e3, 4);
-    const FrPostedMsg posted{0, kGcNotifyStoreCart, sizeof g, &g};
+TEST(StoreCheckoutRecordTest, AnswersAreReadAsFarAsTheirKindAndNoFurther) {
+    // The words as they arrive: 42 of a cart price answer and a 43rd (the
+    // network client's store value reply) that is never read.
+    std::vector<uint32_t> w(43, 0);
+    const auto bits = [](float f) {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        return v;
+    };
+    const uint32_t head[] = {0, 9, 3, 4711, bits(20.0f), bits(1.5f), bits(-2.0f), bits(2.5f), bits(25.0f), 2, 4, 12};
+    std::copy(std::begin(head), std::end(head), w.begin());
+    w[26] = 7;
+    w[27] = ~0u;
+    w[41] = 5;
+    w[42] = 0xdeadbeef;
     StoreCartPriceResult r{};
-    ASSERT_TRUE(StoreReadOrderResult(posted, &r, 1));
+    ASSERT_TRUE(StoreReadOrderResult(FrPostedMsg{0, kGcNotifyStoreCart, 43 * 4, w.data()}, &r, 1));
+    EXPECT_EQ(r.unread1, 9u);
     EXPECT_EQ(r.currency, 3u);
+    EXPECT_EQ(r.order, 4711u);
     EXPECT_EQ(r.subtotal, 20.0f);
     EXPECT_EQ(r.extra1, 1.5f);
-    EXPECT_EQ(r.extra2, 2.0f);
+    EXPECT_EQ(r.extra2, -2.0f);
     EXPECT_EQ(r.extra3, 2.5f);
     EXPECT_EQ(r.total, 25.0f);
     EXPECT_EQ(r.methodCount, 2u);
     EXPECT_EQ(r.methodTypes[1], 12u);
     EXPECT_EQ(r.methodNumbers[0], 7);
     EXPECT_EQ(r.methodNumbers[1], -1);
-    const FrPostedMsg empty{0, kGcNotifyStoreCart, 0, nullptr};
-    EXPECT_FALSE(StoreReadOrderResult(empty, &r, 1));
-    EXPECT_EQ(r.methodCount, 0u);
+
+    // {size, withMethods, whole, methodCount read}
+    const struct {
+        uint32_t size, withMethods;
+        bool whole;
+        uint32_t count;
+    } rows[] = {{0, 1, false, 0}, {41 * 4, 1, false, 2}, {42 * 4, 1, true, 2}, {35, 0, false, 0},
+                {36, 0, true, 0},  {43 * 4, 0, true, 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "size " << row.size << " withMethods " << row.withMethods);
+        const FrPostedMsg posted{0, kGcNotifyStoreCart, row.size, row.size ? w.data() : nullptr};
+        EXPECT_EQ(StoreReadOrderResult(posted, &r, row.withMethods), row.whole);
+        EXPECT_EQ(r.methodCount, row.count) << "an order result stops before the methods";
+        if (row.size == 41 * 4) {
+            EXPECT_EQ(r.methodNumbers[15], 0) << "what a short record lacks reads 0";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "App/PrefApi.h"
+#include "App/PrefPriv.h"
 #include "Store/StoreInt.h"
 
 struct StoreRow {
@@ -123,3 +125,20 @@ private:
     }
     static inline StoreSeenPosts *s_current = nullptr;
 };
+
+// The preferences loaded from nothing, saved nowhere (the dialog frame
+// reads them), for the windows under test; and unloaded again.
+inline void StoreLoadPrefs() {
+    static constexpr PrefSaveHooks kHooks = {
+        [] { return uint32_t(0); },
+        [](uint32_t, float) {},
+        [](uint32_t) {},
+    };
+    PrefResetForTest();
+    PrefSetSaveHooksForTest(&kHooks);
+    PrefLoad();
+}
+inline void StoreUnloadPrefs() {
+    PrefSetSaveHooksForTest(nullptr);
+    PrefResetForTest();
+}

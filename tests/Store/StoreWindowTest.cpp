@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -47,6 +46,7 @@ class StoreWindowTest : public CtlSelectFixture {
 protected:
     void SetUp() override {
         CtlSelectFixture::SetUp();
+        StoreLoadPrefs();
         g_log = &log;
         StoreSetAuthForTest(&kFakeAuth);
         // The checkout page's price requests stay here as well.
@@ -64,6 +64,7 @@ protected:
         StoreCheckoutSetCartRequestForTest(nullptr);
         g_log = nullptr;
         CtlSelectFixture::TearDown();
+        StoreUnloadPrefs();
     }
 
     void Open(StoreOpenRecord record = {7, 0, 0}) {
@@ -92,14 +93,11 @@ protected:
         list->count = count;
         Post(kGcNotifyCatalog, list.get(), sizeof *list);
     }
-    // As the network client posts it: up to the cart's fields, m3 (the
-    // currency) and m2 (the order number) as its second and third words.
+    // As the network client posts it: 36 bytes, the currency and the order
+    // number its third and fourth words.
     void PostOrder(uint32_t result, uint32_t currency = 1) {
-        GcStoreOrderRecord record{};
-        record.result = result;
-        record.words[1] = currency;
-        record.words[2] = 4711;
-        Post(kGcNotifyStoreOrder, &record, offsetof(GcStoreOrderRecord, lineCount));
+        const uint32_t record[9] = {result, 0, currency, 4711, 0, 0, 0, 0, 0};
+        Post(kGcNotifyStoreOrder, record, sizeof record);
     }
     void Notify(uint32_t child, uint32_t code, uintptr_t data = 0) {
         ASSERT_TRUE(Child(child)) << "child " << child;
@@ -333,6 +331,9 @@ TEST_F(StoreWindowTest, TheScreenMachinesCloseRequestEndsTheStoreDuringARequest)
     const uint32_t leave[2] = {1, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     EXPECT_TRUE(ParentHeardLeave());
+    // Asked again while it fades: the machine hears it once.
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
+    EXPECT_FALSE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store));
 }
@@ -425,7 +426,18 @@ TEST_F(StoreWindowTest, TheBackdropThemeFollowsThePageAndTheCategory) {
     EXPECT_EQ(target(), start);
     StorePost<STORE_MSG_SHOW_PRODUCT>(14);
     EXPECT_EQ(target(), start) << "the start page never takes the category";
+    // The tab opens the catalog page, which shows the tab's first product
+    // offered here (17) and themes the backdrop by it.
     StorePost<STORE_MSG_SHOW_TAB>(0);
+    ASSERT_EQ(StoreCartInRegion(17), 1u);
+    uint32_t music = 0;
+    const StoreTheme *theme = StoreCategoryTheme(17, &music);
+    ASSERT_TRUE(theme);
+    std::vector<float> first(theme->colour, theme->colour + 3);
+    for (uint32_t m = 0; m < kStoreBackdropModels; ++m)
+        first.push_back(m == theme->model ? 1.0f : 0.0f);
+    EXPECT_EQ(target(), first) << "category 17";
+    StorePost<STORE_MSG_SHOW_PRODUCT>(14);
     EXPECT_EQ(target(), (std::vector<float>{113, 63, 106, 0, 0, 0, 1, 0})) << "category 14";
     for (const uint32_t unlisted : {20u, 100u, 49u}) {
         StorePost<STORE_MSG_SHOW_PRODUCT>(unlisted);
@@ -676,6 +688,32 @@ TEST_F(StoreWindowTest, WithoutMatchingOptionsABannerClickDoesNothing) {
     Settle();
     EXPECT_EQ(posts->Of({STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PRODUCT}), StoreSeenPosts::Seen{});
     EXPECT_EQ(Page(), kStorePageStart);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreWindowTest, TheFormPagesQuadLeavesTheCatalogsBandAndTheShoppingPagesHaveNone) {
+    ToStart(0);
+    EXPECT_EQ(Layer(store, 0).size(), 0u) << "no quad on the start page";
+    StorePost<STORE_MSG_SHOW_TAB>(0);
+    Settle();
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_NEAR(W()->quadTop, 1.0f - 105.0f / 600.0f, 1e-5f) << "the top 105 units stay clear on a catalog page";
+    // A window exactly as high as the band: the quad has no height.
+    FrDrawParams band{};
+    band.layers = 1;
+    band.width = 800, band.height = 105;
+    band.local[2] = 800, band.local[3] = 105;
+    W()->StoreBackdropBuild(band);
+    EXPECT_EQ(W()->quadTop, 0.0f);
+    StoreCartAdd(Cart(), 1);
+    Settle();
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageCheckout);
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_EQ(W()->quadTop, 1.0f) << "a form page's quad covers the window";
 }
 
 }  // namespace

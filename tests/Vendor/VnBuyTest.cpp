@@ -18,18 +18,12 @@
 
 namespace {
 
-constexpr uint32_t kVendorAgent = 0x99;
-constexpr uint32_t kWindowId = 72;
-constexpr FrPoint kWindowAt{100, 80};
-constexpr FrSize kWindowSize{420, 540};
 
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
-
-using Opener = VnOpener;
 
 class VnBuyTest : public VnFixture {
 protected:
@@ -38,13 +32,10 @@ protected:
         if (HasFatalFailure())
             return;
         Own();
-        opener.host = host;
-        Opener::current = &opener;
-        listener = FrCreate(host, 0, 60, Opener::Proc, 0, nullptr);
-        FrRegisterMsg(listener, UI_MSG_NPC_DIALOG);
+        opener.Listen(host);
     }
     void TearDown() override {
-        Opener::current = nullptr;
+        VnOpener::current = nullptr;
         VnFixture::TearDown();
     }
 
@@ -52,7 +43,7 @@ protected:
     // buy page of these goods at this factor.
     void ServeBuyPage(const std::vector<uint32_t> &goods, float f, bool newVendor = true, uint32_t kind = 1) {
         if (newVendor)
-            Serve(GamePeerRecord(0xc5).U32(kVendorAgent));
+            Serve(GamePeerRecord(0xc5).U32(kVnVendorAgent));
         Serve(GamePeerRecord(0x84).Array4(goods, 16));
         Serve(GamePeerRecord(0xcb).U32(kind).U32(Bits(f)));
         Frame();
@@ -64,17 +55,7 @@ protected:
     HFrame List(int32_t page = 0) const { return CtlViewGetContent(Child(kVnBuyList, page)); }
     HFrame Detail() const { return Child(kVnBuyDetail); }
     HFrame Quantity() const { return FrGetChild(Detail(), kVnBuyItemQuantity); }
-    void ClickRow(uint32_t good) {
-        float r[4] = {};
-        CtlFrameListGetRowRect(List(), good, r);
-        ASSERT_GT(r[2], r[0]) << "row " << good << " laid out";
-        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-    }
-    static std::u16string Text(HFrame text) {
-        CArray<char16_t> out;
-        CtlTextGetRawText(text, &out);
-        return std::u16string(out.data, out.count ? out.count - 1 : 0);
-    }
+    void ClickRow(uint32_t good) { VnFixture::ClickRow(List(), good); }
     static std::u16string Money(uint32_t amount) { return ItemFormatMoney(amount, 1); }
     // The quantity's maximum: the value a large one clamps to.
     uint32_t MaximumByTyping() {
@@ -126,8 +107,7 @@ protected:
         return words;
     }
 
-    Opener opener;
-    HFrame listener = 0;
+    VnOpener opener;
 };
 
 TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
@@ -178,7 +158,7 @@ TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
 TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     MakeItem(40, 10);
     ServeBuyPage({40}, 1.0f);
-    for (uint32_t kind : {7u, 3u}) {
+    for (uint32_t kind : {7u, 5u}) {
         LogCapture log;
         ServeBuyPage({40}, 1.0f, false, kind);
         EXPECT_NE(log.Take().find("Vendor: page kind " + std::to_string(kind) + " refused"), std::string::npos);
@@ -186,12 +166,19 @@ TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     // Past the table: the record as the character client would post it.
     LogCapture log;
     const uint32_t entries[1] = {40};
-    const ChCliDialogValueListStep far{{17, kVendorAgent, 0, 0}, Bits(1.0f), 1, entries};
+    const ChCliDialogValueListStep far{{17, kVnVendorAgent, 0, 0, sizeof(ChCliDialogValueListStep)}, Bits(1.0f), 1, entries};
     FrSendMsg(opener.window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(&far.head), nullptr);
     EXPECT_NE(log.Take().find("Vendor: page kind 17 refused"), std::string::npos);
     EXPECT_EQ(CtlInstanceOf<VnFrame>(opener.window)->pageCount, 1u);
     EXPECT_EQ(FrIsVisible(FrGetChild(Pages(), ~0)), 0u) << "still one page without a tab strip";
     EXPECT_NE(Page(0), 0);
+    // The buy page's kind in the server's shortest step: a page without
+    // goods, never a read past the record.
+    Serve(GamePeerRecord(0xc4).U32(kVnPageBuy).U32(0));
+    Frame();
+    EXPECT_NE(log.Take().find("Vendor: page kind 1 in a record of 20 bytes"), std::string::npos);
+    ASSERT_NE(Page(1), 0);
+    EXPECT_TRUE(VnRowIds(List(1)).empty());
 }
 
 TEST_F(VnBuyTest, PricesAndLimitsByGoldFactorAndStacking) {

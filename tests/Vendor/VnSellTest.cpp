@@ -41,7 +41,7 @@ protected:
         ASSERT_EQ(ItCliInvPlace(kVnOwner, id, equip ? kSellEquipBag : kSellBag, equip ? 3 : slot++), 1u);
     }
     void Open() {
-        const VnPageOpenRecord record{kVnPageSell, 0x99, 0, 1};
+        const VnPageOpenRecord record{kVnPageSell, 0x99, 0, 1, sizeof(VnPageOpenRecord)};
         page = FrCreate(host, 0, 5, VnSellProc, reinterpret_cast<uintptr_t>(&record), nullptr);
         const FrPoint at{0, 0};
         const FrSize size{400, 660};

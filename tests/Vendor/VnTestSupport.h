@@ -9,19 +9,99 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsgUnit.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
 #include "Platform/PlatWindow.h"
 #include "Ui/Controls/UiSkinEntryFixture.h"
 #include "Vendor/VendorApi.h"
+
+// A frame list's row ids, first to last.
+inline std::vector<uint32_t> VnRowIds(HFrame list) {
+    std::vector<uint32_t> ids;
+    HFrame row = 0;
+    uint32_t id = 0;
+    for (CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &row, &id); row;
+         CtlFrameListGetRowRelative(list, kCtlRowNext, id, &row, &id))
+        ids.push_back(id);
+    return ids;
+}
+
+// The game view's part: the vendor window 72 made for a vendor's first
+// page, replaced when a new vendor's first page comes, and handed every
+// record.
+struct VnOpener {
+    HFrame host = 0;
+    HFrame window = 0;
+    HFrame listener = 0;
+    uint32_t records = 0;
+    static inline VnOpener *current = nullptr;
+
+    void Listen(HFrame parent) {
+        host = parent;
+        current = this;
+        listener = FrCreate(host, 0, 60, Proc, 0, nullptr);
+        FrRegisterMsg(listener, UI_MSG_NPC_DIALOG);
+    }
+    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == UI_MSG_NPC_DIALOG && current)
+            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
+        return FrDefProc(msg, value, out);
+    }
+    void Open(const VnPageOpenRecord *record) {
+        static constexpr FrPoint kAt{100, 80};
+        static constexpr FrSize kSize{420, 540};
+        ++records;
+        if (window && record->pending) {
+            FrDestroy(window);
+            window = 0;
+        }
+        if (!FrIsValid(window)) {
+            window = FrCreate(host, 0, 72, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
+            FrSetRect(window, &kAt, &kSize);
+        }
+        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
+    }
+    HFrame Page(int32_t id = 0) const { return FrGetChild(FrGetChild(window, 0), id); }
+};
+
+// A vendor transaction (client message 80 or 83) as the game server reads
+// it.
+struct VnDeal {
+    uint32_t kind, goldGiven;
+    std::vector<uint32_t> given, givenQuantities;
+    uint32_t goldReceived;
+    std::vector<uint32_t> received, receivedQuantities;
+    bool operator==(const VnDeal &) const = default;
+};
+inline void PrintTo(const VnDeal &d, std::ostream *os) {
+    auto list = [&](const std::vector<uint32_t> &v) {
+        *os << "{";
+        for (uint32_t x : v)
+            *os << " " << x;
+        *os << " }";
+    };
+    *os << "kind " << d.kind << " gold " << d.goldGiven << " given ";
+    list(d.given);
+    list(d.givenQuantities);
+    *os << " gold received " << d.goldReceived << " received ";
+    list(d.received);
+    list(d.receivedQuantities);
+}
 
 struct VnHeard {
     uint32_t childId, code;
@@ -29,6 +109,8 @@ struct VnHeard {
     bool operator==(const VnHeard &) const = default;
 };
 
+// The vendor the loopback server announces.
+inline constexpr uint32_t kVnVendorAgent = 0x99;
 // What the player's own inventory is owned by.
 inline constexpr uint32_t kVnOwner = 10;
 
@@ -122,6 +204,61 @@ protected:
         ASSERT_NE(item, nullptr);
         ItCliItemSetDetails(item, 0, 1, TextEncodeId(70000 + id), nullptr, 0);
     }
+    // An item as the item client keeps it after the server described it:
+    // its type, material kind (modifier 592; none when above 1023), stack
+    // quantity, flag word, key, and extra id (none at 1498) with its byte.
+    struct Stack {
+        uint32_t id, type = 0, kind = 1024, quantity = 1, flags = 0, key = 0, extraId = 1498, extraByte = 0;
+    };
+    static void MakeStack(const Stack &s) {
+        uint32_t existed = 0;
+        const uint32_t extra = s.extraId == 1498 ? 0 : s.extraId + 1;
+        ItCliItem *item = ItCliItemCreate({s.id, 100 + s.id, s.type, 0, 0, extra, s.extraByte, s.flags, 1}, nullptr,
+                                          &existed);
+        ASSERT_NE(item, nullptr);
+        const uint32_t code = 592u << 20 | s.kind << 8;
+        ItCliItemSetDetails(item, s.key, s.quantity, TextEncodeId(70000 + s.id), &code, s.kind < 1024 ? 1 : 0);
+    }
+    // Five carried bags of that many slots each; Carry fills them in order.
+    static void CarriedBags(uint32_t slots) {
+        for (uint32_t i = 0; i < 5; ++i)
+            ASSERT_EQ(ItCliInvBagCreate(kVnOwner, 1, i, kVnBagId + i, slots, 0), 1u);
+    }
+    // The first free slot of bag 0, then of bag 1, and so on.
+    static void Carry(uint32_t id) {
+        CArray<uint32_t> slots;
+        for (uint32_t bag = 0; bag < 5; ++bag) {
+            ItCliBagGetItems(bag, &slots);
+            for (uint32_t slot = 0; slot < slots.count; ++slot)
+                if (!slots.data[slot]) {
+                    ASSERT_EQ(ItCliInvPlace(kVnOwner, id, kVnBagId + bag, slot), 1u);
+                    return;
+                }
+        }
+        FAIL() << "the carried bags are full";
+    }
+    static void MakeCarried(const Stack &s) {
+        MakeStack(s);
+        Carry(s.id);
+    }
+    // A carried item's quantity as the server changes it.
+    static void SetQuantity(uint32_t id, uint32_t quantity) {
+        ItCliItem *item = ItCliItemFind(id);
+        ASSERT_NE(item, nullptr);
+        item->quantity = quantity;
+        ItCliItemChanged(item);
+    }
+    static void Drop(uint32_t id) { ASSERT_EQ(ItCliInvTakeOut(kVnOwner, id), 1u); }
+    static constexpr uint32_t kVnBagId = 200;
+
+    // The skill points (counter 13), published and announced at once.
+    static void SetPoints(uint32_t points) {
+        AvHoldDeferredForTest(0);
+        const uint32_t now = ChCliGetPoints(13);
+        if (points != now)
+            ChCliOnMsgef(13, points - now);
+        ASSERT_EQ(ChCliGetPoints(13), points);
+    }
     // The carried gold, told to the frames as the item client tells it.
     static void SetGold(uint32_t gold) {
         const uint32_t now = ItCliGetGoldCharacter();
@@ -154,6 +291,68 @@ protected:
         ASSERT_FALSE(wire.empty()) << std::hex << code;
         CharMsgRegisterChannel();
         ASSERT_EQ(GamePeerDeliver(wire), 1) << std::hex << code;
+    }
+
+    // The transactions sent since the last call, each passed through the
+    // game server's reading of its message.
+    std::vector<VnDeal> Deals() {
+        std::vector<VnDeal> out;
+        for (const std::vector<uint32_t> &words : sent) {
+            // 80 without quantities, 83 with them.
+            const bool counted = !words.empty() && words[0] == 83;
+            if (!(counted ? words.size() == 48 : words.size() == 38 && words[0] == 80)) {
+                ADD_FAILURE() << "not a transaction: message " << (words.empty() ? 0 : words[0]);
+                continue;
+            }
+            std::vector<uint8_t> bytes(words.size() * 4);
+            std::memcpy(bytes.data(), words.data(), bytes.size());
+            const GamePeerLayout *layout = GamePeerCharLayout(true, words[0]);
+            const std::vector<uint8_t> wire = layout->Encode(bytes);
+            std::vector<uint8_t> back;
+            size_t used = 0;
+            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back));
+            EXPECT_EQ(back, bytes);
+            auto list = [&](uint32_t at) {
+                return std::vector<uint32_t>(words.begin() + at + 1, words.begin() + at + 1 + std::min(words[at], 16u));
+            };
+            auto quantities = [&](uint32_t at) {
+                std::vector<uint32_t> q;
+                for (uint32_t i = 0; i < std::min(words[at], 16u); ++i)
+                    q.push_back(bytes[(at + 1) * 4 + i]);
+                return q;
+            };
+            if (counted)
+                out.push_back({words[1], words[2], list(3), quantities(20), words[25], list(26), quantities(43)});
+            else
+                out.push_back({words[1], words[2], list(3), {}, words[20], list(21), {}});
+        }
+        sent.clear();
+        return out;
+    }
+    // A message dialog's text (child 1 of its box holds it).
+    static std::u16string DialogText(HFrame dialog) {
+        const HFrame text = CtlViewGetContent(FrGetChild(FrGetChild(dialog, 0), 1));
+        CArray<char16_t> shown;
+        CtlTextMlGetRawText(text, &shown);
+        return std::u16string(shown.data, shown.count ? shown.count - 1 : 0);
+    }
+    static std::u16string Text(HFrame text) {
+        CArray<char16_t> out;
+        CtlTextGetRawText(text, &out);
+        return std::u16string(out.data, out.count ? out.count - 1 : 0);
+    }
+    void ClickRow(HFrame list, uint32_t id) {
+        float r[4] = {};
+        CtlFrameListGetRowRect(list, id, r);
+        ASSERT_GT(r[2], r[0]) << "row " << id << " laid out";
+        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    }
+    void DoubleClickRow(HFrame list, uint32_t id) {
+        ClickRow(list, id);
+        float r[4] = {};
+        CtlFrameListGetRowRect(list, id, r);
+        Mouse(kWmLButtonDblClk, 1, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+        Release((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     }
 
     // The client records of a code sent since the last call, each checked
@@ -192,33 +391,3 @@ protected:
     ChCliWorld chWorld{};
 };
 
-// The game view's part: the vendor window 72 made for a vendor's first
-// page, replaced when a new vendor's first page comes, and handed every
-// record.
-struct VnOpener {
-    static constexpr uint32_t kWindowId = 72;
-    static constexpr FrPoint kWindowAt{100, 80};
-    static constexpr FrSize kWindowSize{420, 540};
-    HFrame host = 0;
-    HFrame window = 0;
-    uint32_t records = 0;
-    static inline VnOpener *current = nullptr;
-
-    static uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id == UI_MSG_NPC_DIALOG && current)
-            current->Open(UiArg<UI_MSG_NPC_DIALOG>(value));
-        return FrDefProc(msg, value, out);
-    }
-    void Open(const VnPageOpenRecord *record) {
-        ++records;
-        if (window && record->pending) {
-            FrDestroy(window);
-            window = 0;
-        }
-        if (!FrIsValid(window)) {
-            window = FrCreate(host, 0, kWindowId, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
-            FrSetRect(window, &kWindowAt, &kWindowSize);
-        }
-        FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
-    }
-};

@@ -61,16 +61,7 @@ TEST(VnTables, UnitPricesFollowTheFloat32Model) {
 }
 
 // The cost texts over the character's skill points and carried gold.
-class VnCostText : public VnFixture {
-protected:
-    static void SetPoints(uint32_t points) {
-        AvHoldDeferredForTest(0);
-        const uint32_t now = ChCliGetPoints(13);
-        if (points > now)
-            ChCliOnMsgef(13, points - now);
-        ASSERT_EQ(ChCliGetPoints(13), points);
-    }
-};
+class VnCostText : public VnFixture {};
 
 TEST_F(VnCostText, PartsAndWarningsByWhatThePlayerCanPay) {
     SetGold(500);

@@ -4,6 +4,8 @@
 // agent and its pending flag, which the first step shown clears.
 #include "Client/Char/ChCliDialog.h"
 
+#include <type_traits>
+
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliAgentRec.h"
@@ -27,12 +29,17 @@ void DialogPost(uint32_t code, const void *record) {
 // The step's head from the dialogue agent; the pending flag is cleared once
 // the step is posted (DialogPostStep).
 ChCliDialogRecord DialogHead(uint32_t kind, uint32_t value) {
-    return {kind, g_chCliDialogAgent.agentId, value, g_chCliDialogAgent.pending};
+    return {kind, g_chCliDialogAgent.agentId, value, g_chCliDialogAgent.pending, 0};
 }
 
 template <typename Step>
 void DialogPostStep(const Step &step) {
-    DialogPost(UI_MSG_NPC_DIALOG, &step);
+    Step posted = step;
+    if constexpr (std::is_same_v<Step, ChCliDialogRecord>)
+        posted.size = sizeof(Step);
+    else
+        posted.head.size = sizeof(Step);
+    DialogPost(UI_MSG_NPC_DIALOG, &posted);
     g_chCliDialogAgent.pending = 0;
 }
 

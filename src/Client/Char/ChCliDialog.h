@@ -22,13 +22,21 @@ struct ChCliDialogAgent {
 const ChCliDialogAgent &ChCliDialogAgentGet();
 
 // UI_MSG_NPC_DIALOG's record: {step kind, dialogue agent, step value or 0,
-// pending flag}, then the step's own words in the records below.
+// pending flag, the bytes of the whole step record}, then the step's own
+// words in the records below. The kind is the server's and any message may
+// carry any kind: a reader checks the size before it reads a step's words.
 struct ChCliDialogRecord {
     uint32_t kind;
     AgentId agentId;
     uint32_t value;
     uint32_t pending;
+    uint32_t size;
 };
+// The step record of that shape, or null when the record is shorter.
+template <typename Step>
+const Step *ChCliDialogStepAs(const ChCliDialogRecord *record) {
+    return record && record->size >= sizeof(Step) ? reinterpret_cast<const Step *>(record) : nullptr;
+}
 // 0xc6: {scale 1.0, entry count - 1, entries from the second, text, first
 // entry}.
 struct ChCliDialogTextStep {

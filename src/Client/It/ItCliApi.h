@@ -82,6 +82,9 @@ uint32_t ItCliItemGetProfession(uint32_t itemId);
 // 1 while the item is bound to its owner's character: it carries the
 // customized code word (kItCliCodeCustomized in ItCliInt.h).
 uint32_t ItCliItemIsCustomized(uint32_t itemId);
+// 1 when the item may be customized now: a single item (quantity at most
+// 1), not customized yet, and bit 0x80 of its flag byte clear.
+uint32_t ItCliItemCanCustomize(uint32_t itemId);
 uint32_t ItCliItemGetModifier598(uint32_t itemId);
 uint32_t ItCliItemGetModifier614(uint32_t itemId);
 uint32_t ItCliItemGetModifier648(uint32_t itemId);
@@ -139,6 +142,8 @@ uint32_t ItCliAgentGetEquippedItem(uint32_t owner, uint32_t slot, uint32_t *show
 // The owner's items of the carried bags, then of the equipment, at most
 // maximum of them.
 void ItCliAgentGetItems(uint32_t owner, uint32_t maximum, uint32_t *ids, uint32_t *count);
+// How many items ItCliAgentGetItems lists for the owner without a maximum.
+uint32_t ItCliAgentCountItems(uint32_t owner);
 
 // ---------------------------------------------------------------------------
 // Registration, the item unit's requests and salvage and upgrade answers

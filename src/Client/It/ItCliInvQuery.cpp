@@ -146,3 +146,20 @@ void ItCliAgentGetItems(uint32_t owner, uint32_t maximum, uint32_t *ids, uint32_
             take(bag);
     take(inventory->equipment);
 }
+
+uint32_t ItCliAgentCountItems(uint32_t owner) {
+    const ItCliInventory *inventory = ItCliInvFind(owner);
+    if (!inventory)
+        return 0;
+    uint32_t count = 0;
+    auto take = [&](const ItCliBag *bag) {
+        for (uint32_t s = 0; bag && s < bag->slots.count; ++s)
+            if (bag->slots.data[s])
+                ++count;
+    };
+    for (const ItCliBag *bag : inventory->bags)
+        if (bag && bag->kind == kItCliBagCarried)
+            take(bag);
+    take(inventory->equipment);
+    return count;
+}

@@ -223,6 +223,13 @@ uint32_t ItCliItemIsCustomized(uint32_t itemId) {
     return CodeAB(itemId, kItCliCodeCustomized, kItCliNotCustomized) != kItCliNotCustomized ? 1 : 0;
 }
 
+uint32_t ItCliItemCanCustomize(uint32_t itemId) {
+    const ItCliItem *item = Known(itemId);
+    return item && item->quantity <= 1 && !ItCliItemIsCustomized(itemId) && !(ItCliItemGetFlagByte(itemId) & 0x80)
+               ? 1
+               : 0;
+}
+
 uint32_t ItCliItemGetModifier598(uint32_t itemId) {
     return CodeAB(itemId, 598, 0);
 }

@@ -23,6 +23,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -39,11 +40,6 @@
 namespace gm_view {
 
 GmViewState g_state;
-
-// The two model arrays a render collects for the 3D draw.
-CArray<HGrModel> g_models{64};
-CArray<HGrModel> g_second{64};
-uint32_t g_clearColor = 0xFF203040;
 
 const Vec3 kUp{0.0f, 0.0f, -1.0f};  // altitude grows towards -z
 constexpr float kFarDistance = 48000.0f;
@@ -125,6 +121,14 @@ GmViewState &S() {
     return g_state;
 }
 
+// Under a capture every frame of the camera, the map and the models lasts
+// 1/60 s, so pictures of the same frame repeat whatever the renderer's
+// speed (the avatars keep the server's clock, see AgentSeconds).
+constexpr float kCaptureFrameTime = 1.0f / 60.0f;
+float FrameSeconds(float seconds) {
+    return S().fixedFrames ? kCaptureFrameTime : seconds;
+}
+
 void Assert(bool ok, const char *what) {
     ASSERTMSG(ok, what);
 }
@@ -185,15 +189,23 @@ void GmViewResetState(HFrame view) {
     h.avatarDisplayOptions(PrefGetFlag(kPrefDisplayOptionB), PrefGetFlag(kPrefDisplayOptionC),
                            PrefGetFlag(kPrefDisplayOption));
     RefreshFilter2();
+    // The avatars stay hidden until the view first draws the world (the
+    // load screen's picture may still stand until then); the draw ends the
+    // hiding, and so does the view's end when it never drew.
     if (!h.renderCacheActive()) {
         GmViewLogCall("AvHideBegin");
         AvHideBegin();
+        s.hideHeld = 1;
     }
     memset(s.hide, 0, sizeof s.hide);
     GmViewLogCall("UiIconStartup");
     UiIconStartup();
     h.anchoredInit(view);
     GmViewCamReset();
+    // The controlled character was named before the view existed (its
+    // agent comes with the map's first records, before the agents are
+    // reported in): the camera follows it from the start.
+    GmViewCamFollowOwn();
     const uint32_t observing = Observing();
     GmViewCamSetRequest(kCamRequestObserve, observing);
     GmViewCamSetRequest(kCamRequestObserveAuto, observing && PrefGetFlag(kPrefObserveFree));
@@ -221,7 +233,8 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
                         uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
-                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT)})
+                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
+                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED)})
         FrRegisterMsg(view, id);
 }
 
@@ -245,7 +258,13 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     s.intro = param & 1;
     const char *capture = PlatGetEnv("VD_CAPTURE");
     s.realTimeAgents = capture && *capture ? 1 : 0;
+    s.fixedFrames = s.realTimeAgents;
+    const char *mapOnly = PlatGetEnv("VD_CAPTURE_MAP_ONLY");
+    s.mapOnly = s.realTimeAgents && mapOnly && *mapOnly ? 1 : 0;
     s.lastAgentTick = 0;
+    s.longestStepMs = 0;
+    s.avatarModels = 0;
+    s.hideHeld = 0;
     GmViewDefineForms(view);
     // 1
     const uint32_t mapId = MsCliGetMapId(), instanceType = MsCliGetInstanceType();
@@ -306,6 +325,11 @@ void GmViewOnDestroy(HFrame view) {
     if (!Observing())
         SndPlay(kSoundLeave, kSoundFlags);
     h.chatMapEnd();
+    GmViewState &s = S();
+    if (s.hideHeld) {
+        s.hideHeld = 0;
+        AvHideEnd();
+    }
     // The teardown.
     h.walkReset();
     GmViewCamReset();
@@ -313,12 +337,11 @@ void GmViewOnDestroy(HFrame view) {
     UiIconShutdown();
     const uint32_t words[2] = {0, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(words);
-    GmViewState &s = S();
     s.screen = FrSize{0.0f, 0.0f};
     if (s.view == view)
         s.view = 0;
-    ArrayTruncate(&g_models, 0);
-    ArrayTruncate(&g_second, 0);
+    ArrayTruncate(&g_state.models, 0);
+    ArrayTruncate(&g_state.second, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +355,7 @@ void GmViewOnUpdate(HFrame view, const FrUpdateMsg &msg) {
     // fast.
     Vec3 eye{}, lookAt{};
     float fov = 0.0f;
-    if (GmViewCamUpdate(msg.smoothed, &eye, &lookAt, &fov)) {
+    if (GmViewCamUpdate(FrameSeconds(msg.smoothed), &eye, &lookAt, &fov)) {
         s.eye = eye;
         s.lookAt = lookAt;
         s.fov = fov;
@@ -358,7 +381,14 @@ float AgentSeconds(float smoothed) {
     const uint32_t now = PlatTickMs();
     const uint32_t last = s.lastAgentTick;
     s.lastAgentTick = now ? now : 1;
-    return last ? float(now - last) * 0.001f : smoothed;
+    if (!last)
+        return smoothed;
+    CArray<uint32_t> agents{};
+    AvFindAgents(kAgentCharacter, &agents);
+    if (agents.count && now - last > s.longestStepMs)
+        s.longestStepMs = now - last;
+    ArrayDestroy(&agents);
+    return float(now - last) * 0.001f;
 }
 
 void GmViewOnTick(const FrTickMsg &msg) {
@@ -406,23 +436,39 @@ void GmViewUpdateCursor(HFrame view) {
 // water's mirrored scene among it) and the avatars' models move on.
 void GmViewOnRender(HFrame view, const FrRenderMsg &msg) {
     GmViewState &s = S();
-    ModelAdvanceTime(msg.fraction);
+    const float fraction = FrameSeconds(msg.fraction);
+    ModelAdvanceTime(fraction);
     if (MapIsLoaded() && s.fov != 0.0f) {
         GrTransPush(GR_TRANS_PROJECTION);
         GrTransPush(GR_TRANS_VIEW);
         GmViewApplyProjection(view, s.eye, s.lookAt, s.fov);
         Vec3 direction{};
-        MapUpdate(s.eye, s.lookAt, msg.fraction, kUp, &direction);
+        MapUpdate(s.eye, s.lookAt, fraction, kUp, &direction);
         ModelViewChanged(s.eye.x, s.eye.y, s.eye.z, direction.x, direction.y, direction.z);
-        MapRenderReflection(0, nullptr, msg.fraction);
+        MapRenderReflection(0, nullptr, fraction);
         ModelViewChanged(s.eye.x, s.eye.y, s.eye.z, direction.x, direction.y, direction.z);
         GrTransPop(GR_TRANS_PROJECTION, 1);
         GrTransPop(GR_TRANS_VIEW, 1);
     }
-    ArrayTruncate(&g_models, 0);
-    ArrayTruncate(&g_second, 0);
+    ArrayTruncate(&g_state.models, 0);
+    ArrayTruncate(&g_state.second, 0);
+    // A picture of the map alone, to compare the avatars' pictures with: the
+    // avatars step and animate as ever, only their models and their shadows
+    // are not drawn. A shadow is an overlay the map draws, so leaving the
+    // models out is not enough: each character's alpha limit is 0, and a
+    // character that does not show casts no shadow.
+    if (s.mapOnly) {
+        CArray<uint32_t> agents{};
+        AvFindAgents(kAgentCharacter, &agents);
+        for (uint32_t id : agents)
+            AvSetAlphaLimit(id, 0);
+        ArrayDestroy(&agents);
+    }
     uint32_t first = 0, count = 0;
-    AvCollectDrawList(&g_models, &first, msg.fraction, &count);
+    AvCollectDrawList(&g_state.models, &first, fraction, &count);
+    s.avatarModels = count;
+    if (s.mapOnly)
+        ArrayTruncate(&g_state.models, 0);
     GmViewUpdateCursor(view);
     s.flags &= ~kGmViewPostMode2;
 }
@@ -436,25 +482,32 @@ void GmViewDrawWorld(HFrame view) {
     GrTransPush(GR_TRANS_PROJECTION);
     GrTransPush(GR_TRANS_VIEW);
     GmViewApplyProjection(view, s.eye, s.lookAt, s.fov);
+    s.drawnView = *GrTransGetTop(GR_TRANS_VIEW);
+    s.drawnProjection = *GrTransGetTop(GR_TRANS_PROJECTION);
     // The map's models join the avatars' (theirs only where the map shows
     // avatars in its draw, else the map draws alone).
     CArray<void *> list{256};
     CArray<void *> second{16};
-    for (HGrModel m : g_models)
+    for (HGrModel m : g_state.models)
         ArrayPush(&list, static_cast<void *>(m));
     uint32_t present = 0, color = 0;
     MapRender(&list, &second, 0.0f, &present, &color);
     if (present)
-        g_clearColor = color;
-    ArrayTruncate(&g_second, 0);
-    ArrayTruncate(&g_models, 0);
+        g_state.clearColor = color;
+    ArrayTruncate(&g_state.second, 0);
+    ArrayTruncate(&g_state.models, 0);
     for (void *m : list)
-        ArrayPush(&g_models, static_cast<HGrModel>(m));
+        ArrayPush(&g_state.models, static_cast<HGrModel>(m));
     for (void *m : second)
-        ArrayPush(&g_second, static_cast<HGrModel>(m));
-    PostProcRender(&g_models, &g_second, 1, &g_clearColor);
+        ArrayPush(&g_state.second, static_cast<HGrModel>(m));
+    PostProcRender(&g_state.models, &g_state.second, 1, &g_state.clearColor);
     GrTransPop(GR_TRANS_PROJECTION, 1);
     GrTransPop(GR_TRANS_VIEW, 1);
+    // The world shows: the avatars with it, from the next frame on.
+    if (s.hideHeld) {
+        s.hideHeld = 0;
+        AvHideEnd();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -695,6 +748,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
         break;
+    case UI_MSG_INSTANCE_FLAGS_CHANGED:
+        GmViewPlaceStartShortcuts(view);
+        break;
     case UI_MSG_HUD_LAYOUT_QUERY:
         if (GmHudTableDesc *out = UiArg<UI_MSG_HUD_LAYOUT_QUERY>(value))
             *out = GmViewHudTable(view);
@@ -720,6 +776,11 @@ void GmViewRefreshFilter1() {
 GmViewState &GmViewS() {
     using namespace gm_view;
     return g_state;
+}
+
+uint32_t GmViewClearColor() {
+    using namespace gm_view;
+    return g_state.clearColor;
 }
 
 uint32_t GmViewGetFlags() {
@@ -925,6 +986,9 @@ void GmViewShowMatchPanel(HFrame view) {
 // ---------------------------------------------------------------------------
 uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace gm_view;
+    // The frame tree (the road's captures and input) names the frame.
+    static const bool named = (FrNameProc(GmViewFrameProc, "GmView"), true);
+    (void)named;
     const HFrame view = msg->frame;
     GmViewState &s = S();
     // Every handler sees the current projection (none before the camera

@@ -8,12 +8,24 @@
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Game/View/GmCamApi.h"
+#include "Game/View/GmCamInt.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvInt.h"
 
 void GmViewCamReset() {
     GmViewLogCall("GmCamReset");
     GmCamReset();
+}
+
+void GmViewCamFollowOwn() {
+    const GmCamWorld &world = GmCamGetWorld();
+    uint32_t own = world.playerAgent();
+    if (!own)
+        own = ChCliGetControlledAgentId();
+    if (own && world.agentValid(own) && own != GmCamGetFollowedAgent())
+        GmCamFollowAgent(own);
 }
 
 void GmViewCamSetRequest(uint32_t request, uint32_t on) {
@@ -29,6 +41,11 @@ void GmViewCamSetRotateRate(float x, float y) {
 }
 
 uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov) {
+    // A camera left without an agent (the own character's avatar made again,
+    // its naming missed) takes the own character up again once its avatar
+    // is there; observing, the server names whom to follow.
+    if (!GmCamGetFollowedAgent() && !MsCliIsObserving() && GmCamGetMode() == kGmCamModeFollow)
+        GmViewCamFollowOwn();
     // The camera writes only when its controller produced a view; the
     // snapshot keeps the last one otherwise.
     const GmViewState &s = GmViewS();
@@ -36,6 +53,15 @@ uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov) {
     *lookAt = s.lookAt;
     *fov = s.fov;
     GmCamUpdate(seconds, eye, lookAt, fov);
+    // Until the camera has given a view (no own character in the map yet,
+    // or one the server never names) the world is seen from the entry's
+    // start view.
+    Vec2 start{};
+    float heading = 0.0f;
+    if (*fov == 0.0f && GvGameStart(&start, &heading)) {
+        GmCamGetStartView(start, eye, heading, lookAt);
+        *fov = kGmCamDefaultFov;
+    }
     return 1;
 }
 

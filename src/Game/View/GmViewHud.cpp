@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
@@ -162,6 +163,10 @@ uint32_t LabelsAllowed() {
 
 uintptr_t GmHudPlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace gm_hud;
+    // The frame tree names the panels that draw nothing (the road's
+    // checkers compare what lies under them with the world).
+    static const bool named = (FrNameProc(GmHudPlainProc, "GmHudPlain"), true);
+    (void)named;
     if (msg->id >= kFrMsgFirstUser && msg->id < kFrUiMsgBase)
         return 0;
     return FrDefProc(msg, value, out);
@@ -169,7 +174,9 @@ uintptr_t GmHudPlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 FrProc GmViewPanelProc(uint32_t childId) {
     using namespace gm_hud;
-    return childId < kGmViewMaskIds && g_panelProcs[childId] ? g_panelProcs[childId] : GmHudPlainProc;
+    if (childId < kGmViewMaskIds && g_panelProcs[childId])
+        return g_panelProcs[childId];
+    return childId == kGmHudStartMenuBar ? GmStartButtonProc : GmHudPlainProc;
 }
 
 void GmViewSetPanelProc(uint32_t childId, FrProc proc) {
@@ -194,7 +201,7 @@ void GmViewCreateHud(HFrame view) {
     else
         GmViewCreatePlayerHud(view);
     CreateCommonPanels(view);
-    // The docked start-menu shortcuts come with the start menu.
+    GmViewPlaceStartShortcuts(view);
 }
 
 void GmViewApplyHudElement(HFrame view, uint32_t row) {

@@ -8,14 +8,17 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Game/View/GmViewApi.h"
 
 // The registered hooks; every member is set (the neutral ones where nobody
 // registered), so callers call without checking.
 const GmViewHooks &GmViewHook();
 
-// The view's module-wide state: one game view exists at a time, and its
-// creation resets all of it.
+// The view's module-wide state, all of it in one object: one game view
+// exists at a time, and its creation resets what a map must not inherit
+// (the model arrays and the clear colour live from one frame to the next).
 struct GmViewState {
     HFrame view;
     uint32_t flags;  // GmViewFlag
@@ -35,13 +38,35 @@ struct GmViewState {
     uint32_t intro;            // the creation param's bit 0
     uint32_t realTimeAgents;   // under a capture: the avatars step by the real time
     uint32_t lastAgentTick;    // PlatTickMs at the last avatar step; 0 before the first
+    // The longest avatar step since character avatars were there: a display
+    // copy starts a move at the first step after its order arrives, so it
+    // may trail the server's plan by up to this long (a captured frame's
+    // state line gives it).
+    uint32_t longestStepMs;
+    uint32_t fixedFrames;   // under a capture: the camera, map and models step 1/60 s a frame
+    uint32_t mapOnly;       // VD_CAPTURE_MAP_ONLY: no avatar models nor their shadows drawn
+    uint32_t hideHeld;      // the creation's avatar hiding, ended at the first world drawn
+    uint32_t avatarModels;  // the avatars' models of the last render
+    GrTransform drawnView, drawnProjection;  // the camera's as the world was last drawn
+    // The two model arrays a render collects for the 3D draw, and the clear
+    // colour the map gave last.
+    CArray<HGrModel> models{64};
+    CArray<HGrModel> second{64};
+    uint32_t clearColor = 0xFF203040;
 };
 GmViewState &GmViewS();
+// The clear colour the map gave the last world drawn.
+uint32_t GmViewClearColor();
 // The first avatar filter recomputed from the flags, pushed when it changed.
 void GmViewRefreshFilter1();
 
 // The game camera as the view calls it: one call site (GmViewCam.cpp).
 void GmViewCamReset();
+// The camera follows the own character (the avatars' player agent, else
+// the character client's controlled one) once it has an avatar: the server
+// names it before the agents are reported in and the view exists, and the
+// update takes it up again while the camera follows nobody.
+void GmViewCamFollowOwn();
 void GmViewCamSetRequest(uint32_t request, uint32_t on);
 void GmViewCamSetInvertY(uint32_t on);
 void GmViewCamSetRotateRate(float x, float y);
@@ -71,6 +96,33 @@ FrProc GmViewPanelProc(uint32_t childId);
 // The two layout tables.
 extern const GmHudElement kGmHudPlayerTable[26];
 extern const GmHudElement kGmHudObserverTable[9];
+
+// What the core actions read of the world and the one way they send a
+// command (client message 40 {flag as the kind, agent}, 44, 57, 63, 69, 87
+// {agent, flag}); the real table reads the avatars, the item and character
+// clients and the mission client.
+struct GmCoreActionWorld {
+    uint32_t (*valid)(uint32_t agent);
+    uint32_t (*type)(uint32_t agent);
+    uint32_t (*charFlags)(uint32_t agent);
+    uint32_t (*mode)(uint32_t agent);
+    uint32_t (*talkFlag)(uint32_t agent);
+    uint32_t (*playerNumber)(uint32_t agent);
+    uint32_t (*weaponReady)();  // a weapon in hand, no bundle, bit 25 of its data
+    uint32_t (*controlled)();
+    uint32_t (*observing)();
+    uint32_t (*instanceType)();
+    uint32_t (*announceKeyHeld)();
+    void (*send)(uint32_t message, uint32_t agent, uint32_t flag);
+    // The agent selected again when it is the target.
+    void (*reselect)(uint32_t agent);
+    void (*agentState)(AgentPosition *out, uint32_t agent);
+};
+const GmCoreActionWorld &GmCoreActionRealWorld();
+// The table in use (the interaction reads the world through it too).
+const GmCoreActionWorld &GmCoreActionWorldNow();
+// Null restores the real table.
+void GmCoreActionSetWorld(const GmCoreActionWorld *world);
 
 #if VD_TEST_BUILD
 // The calls the view made to its hooks and services in order, by name, for

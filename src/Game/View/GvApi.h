@@ -1,7 +1,6 @@
 // Game view: the world the player looks at - the map view, its walk, and
-// the least form of the game view (the map with the avatars, the camera on
-// the controlled character) that the screen state machine shows in the
-// game until the game view frame (GmViewApi.h) takes its place there.
+// the game's map that the screen state machine loads for the game view
+// frame (GmViewApi.h).
 //
 // The front end, a floor above, starts and ends the view; what the view
 // needs of floors above it (the capture seam) is registered by the program
@@ -36,15 +35,9 @@ struct GvCaptureSeam {
 void GvSetCaptureSeam(const GvCaptureSeam *seam);
 
 // ---------------------------------------------------------------------------
-// The game view's least form (GvLeastView.cpp), the screen state machine's
-// child 6 until the game view frame replaces it: it draws the loaded map
-// and the avatars each frame, the camera 600 units behind and 250 above the
-// controlled character (a running cinematic's script takes the camera
-// over), and at a captured frame logs the mission state and one line an
-// avatar ("Game: ..."); VD_CAPTURE_MAP_ONLY leaves the avatars' models out
-// of the picture. Create it as a child filling its parent.
+// The game's map (GvGameMap.cpp), which the screen state machine loads and
+// the game view frame (GmViewApi.h), its child 6, draws with the avatars.
 // ---------------------------------------------------------------------------
-extern const FrProc GvLeastViewProc;
 // The map of an entry (a MsCliMapLoadMsg), which the screen state machine
 // loads on UI_MSG_MAP_LOAD_BEGIN: a map open before is released, the new one
 // opened, the agents' world set and the avatars entered; 0 when it does not
@@ -54,7 +47,8 @@ uint32_t GvGameLoadMap(const void *mapLoad);
 void GvGameReleaseMap();
 uint32_t GvGameMapLoaded();
 // The game view's state lines of a captured frame (the screens' frame
-// count), logged by the view that draws; nothing without one.
+// count): the scene's numbers as the game view drew them, the camera, the
+// mission and the avatars; nothing without a game view.
 void GvGameNote(uint32_t frame);
 // Installs the avatars' interface: the character client reaches the avatars
 // through it from its first message on. Running is 1 while a game map is

@@ -37,8 +37,6 @@ struct View {
     float elapsed = 0.0f;  // of the frame updated and not yet drawn
     bool updated = false;
     bool quitting = false;
-    const GvScene *scene = nullptr;  // a scene of the game: the scene places the camera
-    bool drawn = false;                  // this frame drew the scene
 };
 View g_view;
 // The capture seam the program registered; without one nothing is captured.
@@ -58,8 +56,13 @@ CArray<void *> g_second{16};
 }  // namespace
 
 void GvSceneNote(char *note, size_t size) {
-    const GrTransform *v = &g_view.view;
-    const GrTransform *p = &g_view.projection;
+    GvSceneNoteOf(note, size, g_view.clearColor, g_view.view, g_view.projection);
+}
+
+void GvSceneNoteOf(char *note, size_t size, uint32_t clearColor, const GrTransform &view,
+                   const GrTransform &projection) {
+    const GrTransform *v = &view;
+    const GrTransform *p = &projection;
     uint32_t fog = 0;
     float fogStart = 0.0f, fogEnd = 0.0f;
     GrDeviceGetFog(nullptr, &fog, &fogStart, &fogEnd);
@@ -70,7 +73,7 @@ void GvSceneNote(char *note, size_t size) {
     int n = snprintf(note, size,
                      "map view: clear %08x fog %08x from %.9g to %.9g sun angle %.9g colour %u %u %u intensity %.9g "
                      "ambient %u %u %u intensity %.9g view",
-                     g_view.clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
+                     clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
                      s[2], double(light.sunIntensity), a[0], a[1], a[2], double(light.ambientIntensity));
     for (const GrTransform *m : {v, p}) {
         if (m == p && n > 0 && size_t(n) < size)
@@ -114,22 +117,16 @@ void RestoreCamera() {
 // whatever draws into textures of its own (impostor pictures among them)
 // does so now. A captured run's map and models keep the fixed capture time
 // (its frame N shows the same water, sky and props whatever the renderer's
-// speed); the game scene's agents keep the live server's clock.
+// speed).
 void UpdateScene(float real) {
     const float elapsed = g_view.fixedTime ? kCaptureFrameTime : real;
-    if (g_view.scene) {
-        if (!g_view.scene->update(real, &g_view.eye, &g_view.target) || !MapIsLoaded())
-            return;
-    } else if (!MapIsLoaded()) {
+    if (!MapIsLoaded())
         return;
-    } else {
-        GvWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
-    }
+    GvWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
     SetCamera();
     Vec3 direction{};
     MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
-    if (!g_view.scene)
-        GvWalkListen(g_view.eye, direction);
+    GvWalkListen(g_view.eye, direction);
     ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     ModelAdvanceTime(elapsed);
     // The mirrored scene goes into the water's reflection target now, with
@@ -172,11 +169,7 @@ void DrawScene() {
     SetCamera();
     ArrayTruncate(&g_drawList, 0);
     ArrayTruncate(&g_second, 0);
-    if (g_view.scene)
-        g_view.scene->draw(&g_drawList, g_view.elapsed);
-    else
-        GvWalkDraw(&g_drawList, g_view.elapsed);
-    g_view.drawn = true;
+    GvWalkDraw(&g_drawList, g_view.elapsed);
     uint32_t present = 0, color = 0;
     MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
     if (present)
@@ -192,24 +185,13 @@ void DrawScene() {
 uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case kFrMsgRender: {
-        const float fraction = UiArg<kFrMsgRender>(value)->fraction;
-        // The game scene's agents keep the live server's clock: stepped by a
-        // fixed capture time on a slower renderer, their display clock would
-        // fall behind and jump, and the display copies lag their walks.
-        UpdateScene(fraction);
+        UpdateScene(UiArg<kFrMsgRender>(value)->fraction);
         break;
     }
     case kFrMsgCachedDraw:
         DrawScene();
         break;
     case kFrMsgRenderDone: {
-        // A scene's frames count once its map is drawn; the screens serve
-        // its captures.
-        if (g_view.scene) {
-            g_view.frames += g_view.drawn ? 1 : 0;
-            g_view.drawn = false;
-            break;
-        }
         char note[1024];
         GvSceneNote(note, sizeof note);
         if (g_capture->frame(++g_view.frames, note))
@@ -282,33 +264,7 @@ uint32_t GvMapViewBegin(const char16_t *option) {
     return 1;
 }
 
-HFrame GvSceneBegin(HFrame parent, const GvScene *scene) {
-    ASSERTMSG(!g_view.frame, "one scene at a time, never beside the map view");
-    g_view = View{};
-    g_view.scene = scene;
-    g_view.fixedTime = g_capture->requested();
-    g_view.frame = FrCreate(parent, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
-    FrRegisterMsg(g_view.frame, kFrMsgRender);
-    FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
-    FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
-    LogPrintf(1, "Ui: game view on a %ux%u target", GrDeviceGetParam(nullptr, kGrParamWidth),
-              GrDeviceGetParam(nullptr, kGrParamHeight));
-    return g_view.frame;
-}
-
-void GvSceneEnd() {
-    if (!g_view.scene)
-        return;
-    if (g_view.frame)
-        FrDestroy(g_view.frame);
-    ArrayTruncate(&g_drawList, 0);
-    ArrayTruncate(&g_second, 0);
-    g_view = View{};
-}
-
 void GvMapViewEnd() {
-    if (g_view.scene)
-        return;
     GvWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);

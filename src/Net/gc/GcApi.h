@@ -245,16 +245,22 @@ struct GcCatalogRecord {
     uint32_t groups[3][4][kGcCatalogMax];
     char16_t texts[kGcCatalogMax][16];
 };
+// The order, pay and cart results. The order and the phone payment post the
+// first 36 bytes (up to lineCount), the cart price 42 words (up to value):
+// the store reads them as {result, a word, currency, order number,
+// subtotal, three extra amounts, total} and then the cart's payment
+// methods. The store value reply is kept last; no store window reads it.
 struct GcStoreOrderRecord {
     uint32_t result;
-    uint32_t value;     // the store value reply
     uint32_t words[5];  // the order reply's m1, m3, m2 (0 for a cart), m4, m5
     float m6;           // stored negated
     uint32_t tail[2];   // m7, m8
     uint32_t lineCount; // the cart's fields from here
     uint32_t second[16];
     uint32_t first[16];
+    uint32_t value;     // the store value reply
 };
+static_assert(offsetof(GcStoreOrderRecord, lineCount) == 36 && offsetof(GcStoreOrderRecord, value) == 42 * 4);
 struct GcStorePhoneRecord {
     uint32_t result;
     uint32_t value;
@@ -456,6 +462,9 @@ uint32_t GcAccountListGetCount(uint16_t id);
 int32_t GcAuthStatus();
 // REQUIRES: out.
 void GcGetAccountName(char16_t *out, uint32_t chars);
+// The character name the account is known by: the security name of the
+// last successful login, empty before one. REQUIRES: out.
+void GcGetSecurityName(char16_t *out, uint32_t chars);
 // REQUIRES: out.
 void GcGetMachineRecord(uint8_t out[16]);
 void GcGetLatencyValue(uint32_t *out);

@@ -492,6 +492,12 @@ void GcGetAccountName(char16_t *out, uint32_t chars) {
         GcCopyText(out, GcData()->accountName, chars);
 }
 
+void GcGetSecurityName(char16_t *out, uint32_t chars) {
+    ASSERT(out != nullptr);
+    if (out)
+        GcCopyText(out, GcData()->securityName, chars);
+}
+
 void GcGetMachineRecord(uint8_t out[16]) {
     ASSERT(out != nullptr);
     if (out)

@@ -105,6 +105,7 @@ public:
             GcSetContent(idCount, reinterpret_cast<const uint8_t *>(ids), mask, second);
             GcCopyText(d->accountName, record.accountName, 64);
             GcCopyText(d->currentCharacter, record.character, kGcNameChars);
+            GcCopyText(d->securityName, record.character, kGcNameChars);
             GcCopyText(d->extraText, record.extra, kGcNameChars);
             if (!d->currentCharacter[0] && d->characterCount)
                 GcCopyText(d->currentCharacter, d->characters[0].name, kGcNameChars);

@@ -331,6 +331,9 @@ struct GcSessionData {
     char16_t loginName[64];
     char16_t pendingCharacter[kGcNameChars];
     char16_t currentCharacter[kGcNameChars];
+    // The character name the account was logged in under (the login
+    // record's security name), kept while playing other characters.
+    char16_t securityName[kGcNameChars];
     char16_t extraText[kGcNameChars];
     uint32_t noCharacterGiven;
     char16_t gameAccount[64];

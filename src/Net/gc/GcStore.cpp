@@ -230,7 +230,7 @@ public:
         record.result = result;
         const uint32_t k = KindNumber();
         if (k == kGcKindStoreCart)
-            GcPost(kGcNotifyStoreCart, &record, sizeof record);
+            GcPost(kGcNotifyStoreCart, &record, offsetof(GcStoreOrderRecord, value));
         else
             GcPost(k == kGcKindStorePhonePay ? kGcNotifyStorePhonePay : kGcNotifyStoreOrder, &record,
                    offsetof(GcStoreOrderRecord, lineCount));

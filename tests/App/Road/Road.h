@@ -130,10 +130,10 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
 // (tests/Net/Peer/LoginRoad.h) choosing character, which stops at character
 // select, with the input script (VD_INPUT, written once into the road's
 // folder) that presses Enter there; the game view's frames are then named
-// by kRoadGameView ("GvGameView+N" is its frame N + 1).
+// by kRoadGameView ("GmView+N" is its frame N + 1).
 inline const std::string kRoadAccount = "tester@vendral.test";
 inline const std::string kRoadPassword = "secret7";
-inline const std::string kRoadGameView = "GvGameView";
+inline const std::string kRoadGameView = "GmView";
 std::vector<std::string> RoadPlayArgs(const std::string &character = "Hero");
 std::string RoadEnterAtSelect(RoadContext &road);  // "VD_INPUT=<script>"
 // The capture trigger of the game view's frame (from 1).

@@ -28,7 +28,9 @@ display's of the same frame) is checked on its own.
   holds pixels that differ from the
   map-only picture of the same frame, and the pixels outside every
   cylinder and every shadow region (below) grown by 8 pixels equal it
-  within 2 a channel; between frames
+  within 2 a channel (the rectangles of the game view's shown children
+  that draw, its chat panel, from the frame tree beside each picture, are
+  left out of these comparisons); between frames
   90 and 150 the differing pixels of each agent the plan walks in between
   move the way its plan positions at the two logged times project (an
   agent the plan keeps standing is not checked for motion: its pictures
@@ -396,6 +398,28 @@ def load(path):
     return np.asarray(Image.open(path).convert("RGB"), dtype=np.int16)
 
 
+def hud_mask(png, shape):
+    """The rectangles of the game view's shown children that draw (the chat
+    panel with its log; not the HUD's plain panels, "GmHudPlain", which draw
+    nothing) from the frame tree beside the picture: what they show is no
+    part of the map's comparison. A child that would cover half the picture
+    or more is left in."""
+    mask = np.zeros(shape, dtype=bool)
+    path = png[:-4] + ".json"
+    if not os.path.exists(path):
+        return mask
+    with open(path, encoding="utf-8") as f:
+        frames = json.load(f)["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", [])}
+    for f in frames:
+        x, y, w, h = f["rect"]
+        if f.get("procs") == ["GmHudPlain"]:
+            continue
+        if f["parent"] in views and f.get("shown") and w > 0 and h > 0 and 2 * w * h < shape[0] * shape[1]:
+            mask[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = True
+    return mask
+
+
 def check_pictures(plan, name, png, log, still, logged):
     if logged["models"] == 0:
         print("%s: the avatars drew no models; the picture checks wait for the character avatars" % name,
@@ -408,6 +432,10 @@ def check_pictures(plan, name, png, log, still, logged):
     if not check(picture.shape == bare.shape, "%s: the picture and the map-only picture have one size" % name):
         return None
     differs = np.abs(picture - bare).max(axis=2) > CHANNEL_TOLERANCE
+    hud = hud_mask(png, differs.shape) | hud_mask(still, differs.shape)
+    print("%s: the game view's shown children cover %d pixels, left out of the comparisons" % (name, int(hud.sum())),
+          file=sys.stderr)
+    differs &= ~hud
     union = np.zeros(differs.shape, dtype=bool)
     centres = {}
     for agent in plan["agents"]:

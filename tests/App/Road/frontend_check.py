@@ -10,7 +10,7 @@ the order log-in, character select, load screen, game, the game last; the
 roster ("Ui: roster ...") names Hero and Mirel by the time character select
 shows; the game's state line names map 40. The pictures: each the
 window's size, its tree beside it with the screen's frame shown
-(UiCharSelect, UiLoadScreen, GvGameView); the game view's picture is no
+(UiCharSelect, UiLoadScreen, GmView); the game view's picture is no
 flat clear colour inside the view's rectangle: the map drew (at least 200
 distinct colours and a spread of more than 10 levels a channel).
 
@@ -76,7 +76,7 @@ def main():
     state = re.search(r"Game: state frame \d+ map (\d+)", log)
     check(state is not None and state.group(1) == "40", "the game's state line names map 40")
 
-    for png, proc in ((select_png, "UiCharSelect"), (load_png, "UiLoadScreen"), (game_png, "GvGameView")):
+    for png, proc in ((select_png, "UiCharSelect"), (load_png, "UiLoadScreen"), (game_png, "GmView")):
         name = os.path.basename(png)
         if not os.path.exists(png):
             check(False, "%s written" % name)
@@ -87,7 +87,7 @@ def main():
             tree = json.load(f)
         frame = tree_frame(tree, proc)
         check(frame is not None, "%s: its tree shows %s" % (name, proc))
-        if proc != "GvGameView" or frame is None:
+        if proc != "GmView" or frame is None:
             continue
         x, y, w, h = frame["rect"]
         region = picture[max(y, 0):y + h, max(x, 0):x + w].reshape(-1, 3)

@@ -43,6 +43,11 @@ void DialogPut(Words *w, uint32_t count, const uint32_t *entries) {
 void DialogRecordStep(const void *p, Words *w) {
     const auto *head = static_cast<const ChCliDialogRecord *>(p);
     *w = {head->kind, head->agentId, head->value, head->pending};
+    static constexpr size_t kSizes[] = {sizeof(ChCliDialogRecord), sizeof(ChCliDialogTextStep),
+                                        sizeof(ChCliDialogListStep), sizeof(ChCliDialogValueListStep),
+                                        sizeof(ChCliDialogWordsStep), sizeof(ChCliDialogWordsStep),
+                                        sizeof(ChCliDialogPairStep)};
+    EXPECT_EQ(head->size, kSizes[size_t(g_dialogShape)]) << "the size of the step's shape";
     switch (g_dialogShape) {
     case DialogShape::kHead: break;
     case DialogShape::kText: {

@@ -281,6 +281,8 @@ TEST(ItCliInv, BagItemsListEverySlot) {
     EXPECT_EQ(std::vector<uint32_t>(ids, ids + count), (std::vector<uint32_t>{24, 25, 26}));
     ItCliAgentGetItems(kInvOwner, 2, ids, &count);
     EXPECT_EQ(count, 2u);
+    EXPECT_EQ(ItCliAgentCountItems(kInvOwner), 3u) << "the count a caller sizes its list by";
+    EXPECT_EQ(ItCliAgentCountItems(4242), 0u);
     ArrayDestroy(&items);
 }
 

@@ -154,6 +154,7 @@ TEST(ItCliItem, QueriesOfMissingItemsOrUnknownDetailsAnswerNone) {
         {"587", ItCliItemGetModifier587, 14},
         {"Profession", ItCliItemGetProfession, 0},
         {"Customized", ItCliItemIsCustomized, 0},
+        {"CanCustomize", ItCliItemCanCustomize, 0},
         {"Book", ItCliItemGetBookId, 33},
         {"BookPage", [&](uint32_t id) { return ItCliItemGetBookPage(id, 0, texts); }, 0},
         {"Pvp", ItCliItemGetPvpIndex, 0},

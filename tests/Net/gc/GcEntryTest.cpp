@@ -19,6 +19,13 @@ MsgPeerBytes Ok(uint32_t serial) {
     return AuthRecord(3).Int(serial).Int(0);
 }
 
+// A posted record as its 32-bit words.
+std::vector<uint32_t> Words(const std::vector<uint8_t> &d) {
+    std::vector<uint32_t> w(d.size() / 4);
+    memcpy(w.data(), d.data(), w.size() * 4);
+    return w;
+}
+
 uint32_t FloatBits(float f) {
     uint32_t v;
     memcpy(&v, &f, 4);
@@ -146,11 +153,10 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
           MsgPeerSend(Ok(6))},
          kGcNotifyStorePhonePay,
          [](const std::vector<uint8_t> &d) {
-             const auto r = As<GcStoreOrderRecord>(d);
-             EXPECT_EQ(r.m6, -12.5f);
-             EXPECT_EQ(r.words[1], 3u);  // m2 and m3 change places
-             EXPECT_EQ(r.words[2], 2u);
-             EXPECT_EQ(r.tail[1], 8u);
+             // {result, m1, m3, m2, m4, m5, -m6, m7, m8}: the store reads the
+             // currency at word 2 and the amounts from word 4.
+             ASSERT_EQ(d.size(), 36u);
+             EXPECT_EQ(Words(d), (std::vector<uint32_t>{0, 1, 3, 2, 4, 5, FloatBits(-12.5f), 7, 8}));
          }},
         {"the store closes", [] { GcStoreClose(); },
          {MsgPeerExpect(45, AuthRecord(45 | 0x8000).Int(7)), MsgPeerSend(Ok(7))}, kGcNotifyStoreClose,
@@ -175,9 +181,8 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
           MsgPeerSend(Ok(9))},
          kGcNotifyStoreOrder,
          [](const std::vector<uint8_t> &d) {
-             const auto r = As<GcStoreOrderRecord>(d);
-             EXPECT_EQ(r.result, 0u);
-             EXPECT_EQ(r.m6, -12.5f);
+             ASSERT_EQ(d.size(), 36u) << "the store value reply is not posted";
+             EXPECT_EQ(Words(d), (std::vector<uint32_t>{0, 1, 3, 2, 4, 5, FloatBits(-12.5f), 7, 8}));
          }},
         {"a name change in account state 2 renames the session at once", [] {
              GcData()->accountState = 2;
@@ -201,21 +206,24 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              GcGetAccountName(name, 64);
              EXPECT_EQ(std::u16string(name), u"new");
          }},
-        {"a cart is priced with the methods the account may use", [&] { GcStoreCart(2, cartIds, cartQuantities); },
+        {"a cart is priced with the methods the account may use: 42 words, the amounts, then the methods",
+         [&] { GcStoreCart(2, cartIds, cartQuantities); },
          {MsgPeerExpect(43, AuthRecord(43 | 0x8000).Int(12).Array(cartIds, 2, 128, 4).Array(cartQuantities, 2, 128, 4)),
           MsgPeerSend(cartPrices), MsgPeerSend(AuthRecord(31).Int(12).Array(methodNumbers, 2, 16, 4).Array(methodTypes, 2, 16, 4)),
           MsgPeerSend(Ok(12))},
          kGcNotifyStoreCart,
          [](const std::vector<uint8_t> &d) {
-             ASSERT_EQ(d.size(), sizeof(GcStoreOrderRecord));
-             const auto r = As<GcStoreOrderRecord>(d);
-             EXPECT_EQ(r.result, 0u);
-             EXPECT_EQ(r.words[1], 2u) << "the currency";
-             EXPECT_EQ(r.words[2], 0u) << "a cart keeps no m2";
-             EXPECT_EQ(r.m6, -1.5f);
-             EXPECT_EQ(r.lineCount, 2u);
-             EXPECT_EQ(r.second[1], 4u) << "the types";
-             EXPECT_EQ(r.first[0], ~0u) << "the numbers";
+             ASSERT_EQ(d.size(), 42u * 4) << "the store value reply is not posted";
+             const std::vector<uint32_t> w = Words(d);
+             // {result, m1, m3 (the currency), 0 (a cart has no order
+             // number), m4, m5, -m6, m7, m8}
+             EXPECT_EQ(std::vector<uint32_t>(w.begin(), w.begin() + 9),
+                       (std::vector<uint32_t>{0, 1, 2, 0, FloatBits(20.0f), 0, FloatBits(-1.5f), 0, FloatBits(21.5f)}));
+             EXPECT_EQ(w[9], 2u) << "two payment methods";
+             EXPECT_EQ(std::vector<uint32_t>(w.begin() + 10, w.begin() + 12), (std::vector<uint32_t>{1, 4}))
+                 << "the methods' types from word 10";
+             EXPECT_EQ(std::vector<uint32_t>(w.begin() + 26, w.begin() + 28), (std::vector<uint32_t>{~0u, 7}))
+                 << "and their numbers from word 26";
          }},
     };
     // The store's public key is the test key, whose private half opens the

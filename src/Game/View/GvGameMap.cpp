@@ -1,0 +1,126 @@
+// The game's map: the screen state machine loads the entry's map through
+// these services (GvGameLoadMap, GvGameReleaseMap, registered by the
+// program) and the game view, its child 6, draws it with the avatars.
+//
+// With VD_CAPTURE set, a captured frame also logs the scene's numbers as the
+// game view drew them (in the map view's form), the game camera, the
+// mission state (with the longest step since the avatars came) and one line
+// an avatar ("Game: state ..." and "Game: avatar ...").
+#include <cstring>
+
+#include "App/PrefApi.h"
+#include "Avatar/AvatarApi.h"
+#include "Base/rtl/Log.h"
+#include "Client/Mission/MsnApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Map/MapApi.h"
+#include "Game/View/GmViewInt.h"
+#include "Game/View/GvInt.h"
+
+namespace {
+
+// The avatars' filter of characters.
+constexpr uint32_t kGameCharacterFilter = 219;
+
+struct Game {
+    bool mapOpen = false;
+    Vec2 start{};  // the entry's start point and heading
+    float heading = 0.0f;
+};
+Game g_game;
+
+// The map of the entry opens; the avatars' module enters it.
+uint32_t LoadMap(const MsCliMapLoadMsg &msg) {
+    GvGameReleaseMap();
+    if (!MapOpen(msg.fileName, 0, nullptr, 0)) {
+        LogPrintf(2, "Game: the entry's map %u does not open", msg.mapId);
+        return 0;
+    }
+    MapRect rect{};
+    MapGetRect(&rect);
+    const float bounds[4] = {rect.minX, rect.minY, rect.maxX, rect.maxY};
+    AgSetWorldRect(bounds);
+    g_game.mapOpen = true;
+    g_game.start = Vec2{msg.x, msg.y};
+    g_game.heading = msg.heading;
+    AvMapEnter();
+    LogPrintf(1, "Game: map %u open at (%g, %g) heading %g", msg.mapId, double(msg.x), double(msg.y),
+              double(msg.heading));
+    return 1;
+}
+
+}  // namespace
+
+uint32_t GvGameLoadMap(const void *mapLoad) {
+    return mapLoad ? LoadMap(*static_cast<const MsCliMapLoadMsg *>(mapLoad)) : 0;
+}
+
+void GvGameReleaseMap() {
+    if (!g_game.mapOpen)
+        return;
+    AvMapLeave();
+    if (MapIsLoaded())
+        MapUnload();
+    g_game.mapOpen = false;
+}
+
+uint32_t GvGameStart(Vec2 *at, float *heading) {
+    if (!g_game.mapOpen)
+        return 0;
+    *at = g_game.start;
+    *heading = g_game.heading;
+    return 1;
+}
+
+uint32_t GvGameMapLoaded() {
+    return g_game.mapOpen ? 1 : 0;
+}
+
+// The state lines of a captured frame: the scene and the camera, the
+// mission, then each character avatar (its place and facing as the avatar
+// shows them, its model's bounding radius and height as drawn, and its
+// current action; its shown health, death and status bar colour; the
+// main-hand item's link place).
+void GvGameNote(uint32_t frame) {
+    const GmViewState &view = GmViewS();
+    if (!view.view)
+        return;
+    char note[1024];
+    GvSceneNoteOf(note, sizeof note, GmViewClearColor(), view.drawnView, view.drawnProjection);
+    LogPrintf(1, "%s", note);
+    GmViewNoteCamera();
+    LogPrintf(1, "Game: state frame %u map %u instance %u district %d own %u agent time %u display time %u models %u "
+              "longest step %u ms",
+              frame, MsCliGetMapId(), MsCliGetInstanceType(), MsCliGetDistrictNumber(), MsCliGetOwnPlayerNumber(),
+              AgGetTime(), AgGetDisplayTime(), view.avatarModels, view.longestStepMs);
+    LogPrintf(1, "Game: shadows level %u quality %u", AvGetShadowLevel(nullptr),
+              PrefGetValue(kPrefValueShadowQuality));
+    CArray<uint32_t> agents{};
+    AvFindAgents(kGameCharacterFilter, &agents);
+    for (uint32_t id : agents) {
+        float at[3], facing[2];
+        AvGetPosition(at, id);
+        AvGetFacing(facing, id);
+        LogPrintf(1, "Game: avatar %u at %.9g %.9g %.9g facing %.9g %.9g radius %.9g height %.9g action %d", id,
+                  double(at[0]), double(at[1]), double(at[2]), double(facing[0]), double(facing[1]),
+                  double(AvGetRadius(id)), double(AvGetHeight(id)), AvCharGetCurrentAction(id));
+        float health = 0.0f;
+        uint32_t dead = 0, barColor = 0, item = 0;
+        if (AvCharGetVitals(id, &health, &dead, &barColor))
+            LogPrintf(1, "Game: vitals %u health %.9g dead %u bar colour %08x", id, double(health), dead, barColor);
+        if (AvCharGetMainHand(id, &item, at))
+            LogPrintf(1, "Game: main hand %u item %u link %.9g %.9g %.9g", id, item, double(at[0]), double(at[1]),
+                      double(at[2]));
+    }
+    ArrayDestroy(&agents);
+}
+
+void GvGameRegister() {
+    // The character client reaches the avatars through their interface from
+    // its first message on (player records come before the map).
+    AvInterfaceInit();
+}
+
+uint32_t GvGameRunning() {
+    return g_game.mapOpen ? 1 : 0;
+}

@@ -1,0 +1,54 @@
+// The game view's registrations: what the view calls in other folders and
+// in the floors above it, handed over at start-up. The game view cannot
+// name the chat panel's folder's neighbours nor the vendor floor above it,
+// so the program gives it their entry points: the game-view context in its
+// UI context slot, the hooks that have landed (the map-name banner, the
+// hovered agent), the chat panel as the HUD's child 12 with the services it
+// asks of the view and the avatars, and the vendor window for the game
+// server's page-open records (registry windows 72 "Vendor" and 73
+// "NPCInteract"). A hook left out keeps its neutral answer.
+#include "Avatar/AvatarApi.h"
+#include "Game/Chat/GmChatApi.h"
+#include "Game/View/GmViewApi.h"
+#include "Main/MainApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/UiApi.h"
+#include "Vendor/VendorApi.h"
+
+namespace {
+
+// The registry windows the vendor's page-open records open.
+constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
+constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
+
+void SetHoverAgent(uint32_t agent) {
+    // The pick gives an agent with an avatar or none.
+    if (!agent || AvIsAgentValid(agent))
+        AvSetHighlightAgent(agent);
+}
+
+// A name clicked in the chat log with the press flag makes its agent the
+// target, as a click on it in the world does.
+void ChatSelectAgent(uint32_t agent) {
+    GmViewSelectAgent(agent, 0);
+}
+
+}  // namespace
+
+void MainRegisterGameViewHooks() {
+    UiContextRegister(kUiContextGameView, UiContextHooks{GmContextCreate, GmContextResetAll, GmContextDestroy});
+    GmViewHooks hooks{};
+    hooks.avatarSetHover = SetHoverAgent;
+    hooks.mapTitleShow = GmLabelShowMapTitle;
+    GmViewSetHooks(hooks);
+    GmViewSetPanelProc(kGmHudChat, GmChatProc);
+    static constexpr GmChatServices kChat = {
+        .selectAgent = ChatSelectAgent,
+        .mapDisplayType = GmMapGetDisplayType,
+        .hallGuild = nullptr,
+        .mapOwner = nullptr,
+    };
+    GmChatSetServices(&kChat);
+    GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
+}
