@@ -321,6 +321,12 @@ bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, 
 enum StoreConfirmMsg : uint32_t { kStoreConfirmShow = 70 };
 VD_UI_PAYLOAD(kStoreConfirmShow, const StoreCartPriceResult *)
 uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The rule indicator of the account pages: an icon and the rule's text
+// (the creation value, a text id); message 70 shows the broken rule's icon
+// for a non-zero value and the kept rule's for 0.
+enum StoreRuleMsg : uint32_t { kStoreRuleShow = 70 };
+VD_UI_PAYLOAD(kStoreRuleShow, uint32_t)
+uintptr_t StoreRuleIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The pages that later parts of the store fill: each draws nothing and
 // answers every control message with 0 until its own page lands.
 uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
