@@ -21,6 +21,7 @@
 #include "Engine/Frame/FrNames.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
+#include "Store/StoreCheckoutInt.h"
 #include "Store/StoreWindowInt.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -68,8 +69,6 @@ void ReadText(HFrame edit, char16_t *out, uint32_t chars) {
         CtlEditGetText(edit, out, chars);
     out[chars - 1] = 0;
 }
-// Empties an edit that held card data, writing as many characters over
-// them first, so that the edit's own buffer keeps none of them.
 void WipeEdit(HFrame edit) {
     if (!edit)
         return;
@@ -105,87 +104,6 @@ void ShowIds(HFrame parent, std::initializer_list<uint32_t> ids, bool show) {
             FrShow(child, show ? 1 : 0);
     }
 }
-
-// The forms' rows, stacked from the top inside half a font height, half a
-// font height apart; a row's label (if any) takes the width of the widest
-// shown label and its one or two controls share the rest.
-inline constexpr uint32_t kNoChild = ~0u;
-struct FormRow {
-    uint32_t label, first, second;
-};
-template <size_t N>
-struct FormLayout {
-    const FormRow (&rows)[N];
-
-    bool Shown(HFrame frame, const FormRow &r) const {
-        const HFrame c = FrGetChild(frame, int32_t(r.first));
-        return c && FrIsVisible(c);
-    }
-    float LabelWidth(HFrame frame) const {
-        float w = 0;
-        for (const FormRow &r : rows) {
-            if (r.label == kNoChild || !Shown(frame, r))
-                continue;
-            FrSize s{};
-            FrMeasureUnbounded(&s, FrGetChild(frame, int32_t(r.label)));
-            w = std::max(w, s.w);
-        }
-        return w;
-    }
-    float RowHeight(HFrame frame, const FormRow &r, float width) const {
-        float h = 0;
-        for (uint32_t id : {r.label, r.first, r.second}) {
-            if (id == kNoChild)
-                continue;
-            FrSize s{};
-            const FrSize available{width, kCtlLayoutUnbounded};
-            FrMeasure(&s, FrGetChild(frame, int32_t(id)), &available);
-            h = std::max(h, s.h);
-        }
-        return h;
-    }
-    float Height(HFrame frame, float width) const {
-        const float font = FrGetFontHeight(frame);
-        float h = font;
-        bool any = false;
-        for (const FormRow &r : rows) {
-            if (!Shown(frame, r))
-                continue;
-            h += (any ? 0.5f * font : 0.0f) + RowHeight(frame, r, width - font);
-            any = true;
-        }
-        return h;
-    }
-    void Arrange(HFrame frame, float width, float height) const {
-        const float font = FrGetFontHeight(frame), inset = 0.5f * font;
-        const float labelWidth = LabelWidth(frame);
-        const float inner = std::max(0.0f, width - 2 * inset);
-        float top = height - inset;
-        for (const FormRow &r : rows) {
-            if (!Shown(frame, r))
-                continue;
-            const float h = RowHeight(frame, r, inner);
-            float x = inset, w = inner;
-            if (r.label != kNoChild) {
-                const FrPoint at{x, top - h};
-                const FrSize size{labelWidth, h};
-                FrSetRect(FrGetChild(frame, int32_t(r.label)), &at, &size);
-                x += labelWidth + inset;
-                w = std::max(0.0f, inner - labelWidth - inset);
-            }
-            const bool two = r.second != kNoChild;
-            const float each = two ? std::max(0.0f, (w - inset) / 2) : w;
-            const FrPoint at{x, top - h};
-            const FrSize size{each, h};
-            FrSetRect(FrGetChild(frame, int32_t(r.first)), &at, &size);
-            if (two) {
-                const FrPoint at2{x + each + inset, top - h};
-                FrSetRect(FrGetChild(frame, int32_t(r.second)), &at2, &size);
-            }
-            top -= h + inset;
-        }
-    }
-};
 
 // ---------------------------------------------------------------------------
 // The payment form

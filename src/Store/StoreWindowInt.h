@@ -327,11 +327,22 @@ uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
 enum StoreRuleMsg : uint32_t { kStoreRuleShow = 70 };
 VD_UI_PAYLOAD(kStoreRuleShow, uint32_t)
 uintptr_t StoreRuleIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The link page (sign in with an existing store account or make a new
+// one): 70 empties the password, 71 fills the login record (out); notifies
+// 7 with 1 (existing) or 0 (new) and 6 with 1 when name and password are
+// filled. The login page of a new account: 70 fills the record's login
+// fields (out: StoreAccountRecord); notifies 6 with 1 when its rules hold.
+uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The login page's rules: a name of more than 4 characters that begins
+// with an ASCII letter; a password of more than 7 characters that begins
+// with an ASCII letter, has a non-letter after it and equals its
+// repetition without ASCII case (the first 16 characters of each read).
+bool StoreLoginNameRule(const char16_t *name);
+bool StorePasswordRule(const char16_t *password, const char16_t *repeat);
 // The pages that later parts of the store fill: each draws nothing and
 // answers every control message with 0 until its own page lands.
-uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
 #include "Store/StoreWindowInt.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -647,6 +651,155 @@ TEST_F(StoreCheckoutTest, TheConfirmationShowsTheOrderAndReportsEachButtonOnce) 
             codes.push_back(h.code);
         EXPECT_EQ(codes, std::vector<uint32_t>{code}) << "button " << button;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The account pages
+// ---------------------------------------------------------------------------
+std::u16string FromUnits(const std::string &hex) {
+    std::u16string out;
+    if (hex == "-")
+        return out;
+    std::istringstream in(hex);
+    std::string unit;
+    while (std::getline(in, unit, ','))
+        out.push_back(char16_t(std::stoul(unit, nullptr, 16)));
+    return out;
+}
+
+TEST(StoreAccountRuleTest, TheLoginRulesAgreeWithTheModelAndTheEdgeCases) {
+    struct Row {
+        const char16_t *name, *password, *repeat;
+        bool nameHolds, passwordHolds;
+    };
+    const Row rows[] = {
+        {u"abcd", u"abcdefgh", u"abcdefgh", false, false},          // four characters; eight letters
+        {u"abcde", u"abcdefg1", u"abcdefg1", true, true},           // five; a digit after the first
+        {u"1abcd", u"1bcdefgh", u"1bcdefgh", false, false},         // a digit first
+        {u"Zyxwv", u"AbcDefg-", u"aBCdEFG-", true, true},           // the repetition differs in ASCII case only
+        {u"", u"abcdefg1", u"abcdefg2", false, false},              // the repetition differs
+        {u"\u00e9bcde", u"abc1", u"abc1", false, false},            // no ASCII letter first; too short
+        {u"abcde", u"abcdefghijklmno1xyz", u"abcdefghijklmno1", true, true},  // the first 16 read
+        {u"abcde", u"abcdefghijklmnopq1", u"abcdefghijklmnopq1", true, false},  // the digit past 16
+        {u"abcde", u"a\u00e9cdefgh", u"a\u00c9cdefgh", true, false},  // beyond ASCII no case is folded
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        EXPECT_EQ(StoreLoginNameRule(r.name), r.nameHolds);
+        EXPECT_EQ(StorePasswordRule(r.password, r.repeat), r.passwordHolds);
+    }
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Store/store_account_model.py") + " 7 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::string line;
+    uint32_t checked = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string tag, a, b;
+        int verdict = -1;
+        in >> tag;
+        if (tag == "N") {
+            in >> a >> verdict;
+            EXPECT_EQ(StoreLoginNameRule(FromUnits(a).c_str()), verdict == 1) << line;
+        } else if (tag == "P") {
+            in >> a >> b >> verdict;
+            EXPECT_EQ(StorePasswordRule(FromUnits(a).c_str(), FromUnits(b).c_str()), verdict == 1) << line;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 800u);
+}
+
+TEST_F(StoreCheckoutTest, TheLinkPageTellsTheChoiceEnablesItsFieldsAndFillsTheLoginRecord) {
+    Open(StoreLinkExistingProc);
+    const HFrame name = Child(page, 3), password = Child(page, 4);
+    FrSendMsg(Child(page, 2), 70, 0, nullptr);  // "new account"
+    Settle();
+    EXPECT_EQ(Heard(7), std::vector<uintptr_t>{0});
+    EXPECT_FALSE(FrIsEnabled(name));
+    EXPECT_FALSE(FrIsEnabled(password));
+
+    FrSendMsg(Child(page, 1), 70, 0, nullptr);  // "existing account"
+    Settle();
+    const std::vector<CtlHeard> heard = Take();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, 7u);
+    EXPECT_EQ(heard[0].data, 1u);
+    EXPECT_EQ(heard.back().code, 6u) << "then the completeness";
+    EXPECT_EQ(heard.back().data, 0u);
+    EXPECT_TRUE(FrIsAncestor(name, FrGetFocus())) << "the name takes the keyboard";
+    Type(name, std::u16string(40, u'n'));
+    Type(password, std::u16string(20, u'p'));
+    EXPECT_EQ(Heard(6).back(), 1u) << "both filled";
+
+    StoreLoginRecord r{};
+    FrSendMsg(page, kStoreChildRefresh, 0, &r);
+    EXPECT_EQ(std::u16string(r.name), std::u16string(35, u'n')) << "no more than the record holds";
+    EXPECT_EQ(std::u16string(r.password), std::u16string(15, u'p'));
+    FrSendMsg(page, kStoreChildFill, 0, nullptr);
+    EXPECT_EQ(Text(password), u"") << "the password emptied";
+    EXPECT_EQ(Text(name), std::u16string(35, u'n'));
+
+    // Shown again with "new" checked: the fields rest, and nobody is told.
+    FrSendMsg(Child(page, 2), 70, 0, nullptr);
+    Settle();
+    Take();
+    FrSendMsg(Child(page, 1), 71, 1, nullptr);
+    FrSendMsg(Child(page, 2), 71, 0, nullptr);
+    Settle();
+    Take();
+    FrSendMsg(page, STORE_MSG_LINK_SHOWN, 0, nullptr);
+    EXPECT_TRUE(FrIsEnabled(name)) << "\"existing\" checked";
+    for (const CtlHeard &h : Take())
+        EXPECT_NE(h.code, 7u);
+}
+
+TEST_F(StoreCheckoutTest, TheLoginPageShowsEachRuleAndFillsTheRecordsLoginFields) {
+    Open(StoreCreateLoginProc);
+    const auto cells = [this] {
+        std::vector<int32_t> out;
+        for (uint32_t id : {11u, 12u, 13u}) {
+            int32_t cell = -2;
+            CtlImageListGetImage(FrGetChild(Child(page, id), 0), nullptr, &cell);
+            out.push_back(cell);
+        }
+        return out;
+    };
+    EXPECT_EQ(cells(), (std::vector<int32_t>{3, 3, 3})) << "every rule broken at first";
+    Take();
+    Type(Child(page, 2), u"abcde");
+    EXPECT_EQ(cells(), (std::vector<int32_t>{1, 3, 3}));
+    Type(Child(page, 3), u"Secret12");
+    Type(Child(page, 4), u"sECRET12");
+    Type(Child(page, 5), u"ab");
+    Type(Child(page, 6), u"x");
+    EXPECT_EQ(cells(), (std::vector<int32_t>{1, 1, 3})) << "text A needs three characters";
+    EXPECT_EQ(Heard(6).back(), 0u);
+    Type(Child(page, 5), u"abc");
+    EXPECT_EQ(cells(), (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_EQ(Heard(6).back(), 1u);
+
+    FrEnable(page, 0);
+    // A text set while the page rests, reported as the edit reports it.
+    CtlEditSetText(Child(page, 2), u"1bad");
+    FrNotifyParent(Child(page, 2), 6, 0, nullptr);
+    Settle();
+    EXPECT_EQ(Heard(6), std::vector<uintptr_t>{}) << "a disabled page tells nothing";
+    FrEnable(page, 1);
+    Settle();
+    EXPECT_EQ(cells(), (std::vector<int32_t>{3, 1, 1}));
+    EXPECT_EQ(Heard(6).back(), 0u);
+
+    FrSendMsg(Child(page, 1), 70, 0, nullptr);  // the check button
+    auto record = std::make_unique<StoreAccountRecord>();
+    FrSendMsg(page, kStoreChildFill, 0, record.get());
+    EXPECT_EQ(std::u16string(record->loginName), u"1bad");
+    EXPECT_EQ(std::u16string(record->password), u"Secret12");
+    EXPECT_EQ(std::u16string(record->loginTextA), u"abc");
+    EXPECT_EQ(std::u16string(record->loginTextB), u"x");
+    EXPECT_EQ(record->loginOption, 1u);
+    EXPECT_EQ(record->firstName[0], 0) << "the personal data are the other page's";
 }
 
 }  // namespace
