@@ -35,7 +35,6 @@ constexpr uint32_t kCodeChanged = 6;  // an edit's text, a drop list's selection
 constexpr uint32_t kCodeIdle = 7;
 constexpr uint32_t kCodeRetry = 7;  // the error dialog asks again
 constexpr uint32_t kEditMaxChars = 74;
-constexpr uint32_t kDropRemoveAll = 72;
 constexpr uint32_t kDropSelect = 81;  // without a notification
 constexpr uint32_t kDropSort = 82;
 constexpr float kListHeight = 160.0f;
@@ -189,6 +188,22 @@ void SetImage(HFrame image, uint32_t file, const float extent[2], const float na
     }
 }
 
+void AddMonths(HFrame list) {
+    if (!list)
+        return;
+    for (uint32_t m = 1; m <= 12; ++m)
+        CtlDropListAddItem(list, ConstTimeGetMonthText(m, 0), m - 1);
+}
+void AddYears(HFrame list, uint32_t first, uint32_t last) {
+    if (!list)
+        return;
+    for (uint32_t y = first; y <= last; ++y) {
+        char16_t digits[12];
+        StrPrintfW(digits, 12, u"%u", y);
+        CtlDropListAddItem(list, TextEncodeIdParams(kTextYear, {{kTextParamFirstLiteral, digits}}), y);
+    }
+}
+
 class StorePaymentForm : public CUiCtl {
 public:
     static constexpr const char *kProcName = "StorePaymentForm";
@@ -274,22 +289,6 @@ private:
     };
     static FormLayout<std::size(kPayRows)> Layout() { return {kPayRows}; }
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
-
-    static void AddMonths(HFrame list) {
-        if (!list)
-            return;
-        for (uint32_t m = 1; m <= 12; ++m)
-            CtlDropListAddItem(list, ConstTimeGetMonthText(m, 0), m - 1);
-    }
-    static void AddYears(HFrame list, uint32_t first, uint32_t last) {
-        if (!list)
-            return;
-        for (uint32_t y = first; y <= last; ++y) {
-            char16_t digits[12];
-            StrPrintfW(digits, 12, u"%u", y);
-            CtlDropListAddItem(list, TextEncodeIdParams(kTextYear, {{kTextParamFirstLiteral, digits}}), y);
-        }
-    }
 
     // The slot of the selected list item (each item keeps its slot as its
     // value, since the types the list skips part item and slot indexes),
@@ -456,9 +455,6 @@ enum AddrChild : uint32_t {
     kAddrStates = 10,
 };
 constexpr uint32_t kTextNoCountry = 79;
-constexpr const char16_t *kCodeNone = u"__";
-constexpr const char16_t *kCodeUs = u"US";
-constexpr const char16_t *kCodeOther = u"Ot";
 constexpr const char16_t *kFirstCodes[] = {u"__", u"CA", u"FR", u"DE", u"IT", u"ES", u"GB", u"US"};
 constexpr uint32_t kFirstCodeCount = std::size(kFirstCodes);
 
@@ -487,6 +483,44 @@ int CompareFolded(const char16_t *a, const char16_t *b) {
         if (!x)
             return 0;
     }
+}
+
+const char16_t *SelectedCode(HFrame list) {
+    const int32_t i = Selected(list);
+    return i >= 0 ? ItemCode(list, uintptr_t(i)) : nullptr;
+}
+const char16_t *ItemCode(HFrame list, uintptr_t index) {
+    return index < ItemCount(list) ? StoreAddressCode(CtlDropListGetItemValue(list, uint32_t(index))) : nullptr;
+}
+void FillCountries(HFrame list, bool withNone) {
+    if (!list)
+        return;
+    if (withNone)
+        CtlDropListAddItem(list, TextEncodeId(kTextNoCountry), kStoreAddressNoCountry);
+    for (uint32_t i = 0; i < kConstCountryCount; ++i) {
+        if (const char16_t *name = ConstGetCountryName(i))
+            CtlDropListAddItem(list, name, StoreAddressCountryValue(i));
+    }
+    FrSendMsg(list, kDropSort, reinterpret_cast<uintptr_t>(&StoreAddressOrder), nullptr);
+}
+void FillStates(HFrame list) {
+    if (!list)
+        return;
+    for (uint32_t i = 0; i < kConstStateCount; ++i) {
+        if (const char16_t *name = ConstGetStateName(i))
+            CtlDropListAddItem(list, name, StoreAddressStateValue(i));
+    }
+    FrSendMsg(list, kDropSort, reinterpret_cast<uintptr_t>(&StoreAddressOrder), nullptr);
+}
+void Reselect(HFrame list, const char16_t *code) {
+    const uint32_t count = ItemCount(list);
+    for (uint32_t i = 0; code && i < count; ++i) {
+        if (SameCode(StoreAddressCode(CtlDropListGetItemValue(list, i)), code)) {
+            Select(list, i);
+            return;
+        }
+    }
+    Select(list, 1);
 }
 
 constexpr FormRow kAddrRows[] = {
@@ -584,44 +618,6 @@ public:
 private:
     static FormLayout<std::size(kAddrRows)> Layout() { return {kAddrRows}; }
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
-
-    static const char16_t *SelectedCode(HFrame list) {
-        const int32_t i = Selected(list);
-        return i >= 0 ? ItemCode(list, uintptr_t(i)) : nullptr;
-    }
-    static const char16_t *ItemCode(HFrame list, uintptr_t index) {
-        return index < ItemCount(list) ? StoreAddressCode(CtlDropListGetItemValue(list, uint32_t(index))) : nullptr;
-    }
-    static void FillCountries(HFrame list, bool withNone) {
-        if (!list)
-            return;
-        if (withNone)
-            CtlDropListAddItem(list, TextEncodeId(kTextNoCountry), kStoreAddressNoCountry);
-        for (uint32_t i = 0; i < kConstCountryCount; ++i) {
-            if (const char16_t *name = ConstGetCountryName(i))
-                CtlDropListAddItem(list, name, StoreAddressCountryValue(i));
-        }
-        FrSendMsg(list, kDropSort, reinterpret_cast<uintptr_t>(&StoreAddressOrder), nullptr);
-    }
-    static void FillStates(HFrame list) {
-        if (!list)
-            return;
-        for (uint32_t i = 0; i < kConstStateCount; ++i) {
-            if (const char16_t *name = ConstGetStateName(i))
-                CtlDropListAddItem(list, name, StoreAddressStateValue(i));
-        }
-        FrSendMsg(list, kDropSort, reinterpret_cast<uintptr_t>(&StoreAddressOrder), nullptr);
-    }
-    static void Reselect(HFrame list, const char16_t *code) {
-        const uint32_t count = ItemCount(list);
-        for (uint32_t i = 0; code && i < count; ++i) {
-            if (SameCode(StoreAddressCode(CtlDropListGetItemValue(list, i)), code)) {
-                Select(list, i);
-                return;
-            }
-        }
-        Select(list, 1);
-    }
 
     bool InUs() const { return SameCode(country, kCodeUs); }
     bool RegionShown() const { return InUs() && SameCode(state, kCodeOther); }

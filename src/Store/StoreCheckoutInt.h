@@ -12,6 +12,13 @@
 
 namespace store_checkout {
 
+constexpr uint32_t kDropRemoveAll = 72;
+// The address lists' codes: no country chosen, the United States, a state
+// outside the list.
+constexpr const char16_t *kCodeNone = u"__";
+constexpr const char16_t *kCodeUs = u"US";
+constexpr const char16_t *kCodeOther = u"Ot";
+
 // The selected item of a drop list, -1 without one.
 int32_t Selected(HFrame list);
 uint32_t ItemCount(HFrame list);
@@ -30,6 +37,22 @@ HFrame MakeEdit(HFrame parent, uint32_t id, uint32_t style, uint32_t label, uint
 HFrame MakeText(HFrame parent, uint32_t id, uint32_t style, uint32_t text);
 HFrame MakeList(HFrame parent, uint32_t id, uint32_t style);
 void ShowIds(HFrame parent, std::initializer_list<uint32_t> ids, bool show);
+
+// The current UTC year (the test's own when it set one).
+uint32_t CurrentYear();
+// The twelve month names, values 0..11; the years first..last as text 8,
+// each its own value.
+void AddMonths(HFrame list);
+void AddYears(HFrame list, uint32_t first, uint32_t last);
+// The address lists: the countries ("__" first when withNone) and the US
+// states in StoreAddressOrder; an item's two-letter code; the item of a
+// code chosen again (item 1 when it is gone).
+bool SameCode(const char16_t *a, const char16_t *b);
+const char16_t *SelectedCode(HFrame list);
+const char16_t *ItemCode(HFrame list, uintptr_t index);
+void FillCountries(HFrame list, bool withNone);
+void FillStates(HFrame list);
+void Reselect(HFrame list, const char16_t *code);
 
 // The forms' rows, stacked from the top inside half a font height, half a
 // font height apart; a row's label (if any) takes the width of the widest

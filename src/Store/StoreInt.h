@@ -82,4 +82,7 @@ void StoreCheckoutSetCartRequestForTest(void (*request)(uint32_t count, const ui
                                                         const uint32_t *quantities));
 // The current UTC year of the payment form's lists (0: the clock's again).
 void StorePaymentSetYearForTest(uint32_t year);
+// The UTC date of the new account page's age rule and year list (year 0:
+// the clock's again).
+void StoreAccountSetDateForTest(uint32_t year, uint32_t month, uint32_t day);
 #endif

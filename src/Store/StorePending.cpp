@@ -20,9 +20,6 @@ uintptr_t PendingPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 }  // namespace
 
-uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<3>(msg, value, out);
-}
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<5>(msg, value, out);
 }

@@ -340,9 +340,18 @@ uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
 // repetition without ASCII case (the first 16 characters of each read).
 bool StoreLoginNameRule(const char16_t *name);
 bool StorePasswordRule(const char16_t *password, const char16_t *repeat);
+// The new account page (personal data): 70 fills its fields of the record
+// (out: StoreAccountRecord); notifies 6 with 1 when its five rules hold.
+uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its rules' pieces: the age in whole years on a day (one less while this
+// year's birthday is still to come), and the telephone text without the
+// characters a number does not have (digits, blank, "()+-/", "X", "x" and
+// the backslash stay), true when some went; *digits the digits left.
+uint32_t StoreAccountAge(uint32_t birthYear, uint32_t birthMonth, uint32_t birthDay, uint32_t year, uint32_t month,
+                         uint32_t day);
+bool StoreTelephoneClean(char16_t *text, uint32_t *digits);
 // The pages that later parts of the store fill: each draws nothing and
 // answers every control message with 0 until its own page lands.
-uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);

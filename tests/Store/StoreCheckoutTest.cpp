@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <memory>
 #include <sstream>
@@ -82,6 +83,7 @@ public:  // the table cases drive the fixture too
         if (FrIsValid(page))
             FrDestroy(page);
         StorePaymentSetYearForTest(0);
+        StoreAccountSetDateForTest(0, 0, 0);
         StoreCheckoutSetCartRequestForTest(nullptr);
         g_requests = nullptr;
         CtlSelectFixture::TearDown();
@@ -324,6 +326,25 @@ TEST(StoreCheckoutRecordTest, TheOrderRecordsFieldsLieWhereTheServerReadsThem) {
     for (const auto &[actual, expected] : offsets)
         EXPECT_EQ(actual, expected);
     EXPECT_EQ(sizeof(StoreOrderRecord), 1824u);
+}
+
+TEST(StoreCheckoutRecordTest, TheAccountRecordsFieldsLieWhereTheServerReadsThem) {
+    // Four u32, then the texts of 16-bit units by their capacities, then a
+    // u32: as Python's ctypes lays the table out.
+    const std::pair<size_t, size_t> offsets[] = {
+        {offsetof(StoreAccountRecord, option), 12},      {offsetof(StoreAccountRecord, loginName), 16},
+        {offsetof(StoreAccountRecord, password), 88},    {offsetof(StoreAccountRecord, loginTextA), 120},
+        {offsetof(StoreAccountRecord, loginTextB), 632}, {offsetof(StoreAccountRecord, firstName), 696},
+        {offsetof(StoreAccountRecord, lastName), 752},   {offsetof(StoreAccountRecord, street1), 808},
+        {offsetof(StoreAccountRecord, street2), 872},    {offsetof(StoreAccountRecord, city), 936},
+        {offsetof(StoreAccountRecord, state), 992},      {offsetof(StoreAccountRecord, region), 1056},
+        {offsetof(StoreAccountRecord, country), 1120},   {offsetof(StoreAccountRecord, empty), 1176},
+        {offsetof(StoreAccountRecord, postal), 1232},    {offsetof(StoreAccountRecord, telephone), 1256},
+        {offsetof(StoreAccountRecord, email), 1296},     {offsetof(StoreAccountRecord, loginOption), 1424},
+    };
+    for (const auto &[actual, expected] : offsets)
+        EXPECT_EQ(actual, expected);
+    EXPECT_EQ(sizeof(StoreAccountRecord), 1428u);
 }
 
 TEST(StoreCheckoutRecordTest, AnswersAreReadAsFarAsTheirKindAndNoFurther) {
@@ -667,7 +688,7 @@ std::u16string FromUnits(const std::string &hex) {
     return out;
 }
 
-TEST(StoreAccountRuleTest, TheLoginRulesAgreeWithTheModelAndTheEdgeCases) {
+TEST(StoreAccountRuleTest, TheAccountRulesAgreeWithTheModelAndTheEdgeCases) {
     struct Row {
         const char16_t *name, *password, *repeat;
         bool nameHolds, passwordHolds;
@@ -688,12 +709,26 @@ TEST(StoreAccountRuleTest, TheLoginRulesAgreeWithTheModelAndTheEdgeCases) {
         EXPECT_EQ(StoreLoginNameRule(r.name), r.nameHolds);
         EXPECT_EQ(StorePasswordRule(r.password, r.repeat), r.passwordHolds);
     }
+    // The telephone's own cases: its characters kept, other letters gone.
+    std::u16string phone = u"+49 (30) 1234-567x";
+    uint32_t digits = 0;
+    EXPECT_FALSE(StoreTelephoneClean(phone.data(), &digits));
+    EXPECT_EQ(digits, 11u);
+    phone = u"0 30\\12 Ab Xx";
+    EXPECT_TRUE(StoreTelephoneClean(phone.data(), &digits));
+    EXPECT_EQ(std::u16string(phone.c_str()), u"0 30\\12  Xx");
+    // Thirteen on the birthday, twelve the day before; 29 February.
+    EXPECT_EQ(StoreAccountAge(2013, 6, 15, 2026, 6, 15), 13u);
+    EXPECT_EQ(StoreAccountAge(2013, 6, 16, 2026, 6, 15), 12u);
+    EXPECT_EQ(StoreAccountAge(2012, 2, 29, 2025, 2, 28), 12u);
+    EXPECT_EQ(StoreAccountAge(2012, 2, 29, 2025, 3, 1), 13u);
+    EXPECT_EQ(StoreAccountAge(2030, 1, 1, 2026, 6, 15), 0u) << "born later: no age";
     const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Store/store_account_model.py") + " 7 400");
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
     std::string line;
-    uint32_t checked = 0;
+    std::map<std::string, uint32_t> checked;
     while (std::getline(lines, line)) {
         std::istringstream in(line);
         std::string tag, a, b;
@@ -705,10 +740,25 @@ TEST(StoreAccountRuleTest, TheLoginRulesAgreeWithTheModelAndTheEdgeCases) {
         } else if (tag == "P") {
             in >> a >> b >> verdict;
             EXPECT_EQ(StorePasswordRule(FromUnits(a).c_str(), FromUnits(b).c_str()), verdict == 1) << line;
+        } else if (tag == "T") {
+            uint32_t digits = 0, removed = 0, counted = ~0u;
+            in >> a >> b >> digits >> removed;
+            std::u16string text = FromUnits(a);
+            EXPECT_EQ(StoreTelephoneClean(text.data(), &counted), removed == 1) << line;
+            EXPECT_EQ(std::u16string(text.c_str()), FromUnits(b)) << line;
+            EXPECT_EQ(counted, digits) << line;
+        } else if (tag == "B") {
+            uint32_t d[6] = {};
+            for (uint32_t &v : d)
+                in >> v;
+            in >> verdict;
+            EXPECT_EQ(StoreAccountAge(d[0], d[1], d[2], d[3], d[4], d[5]) > 12, verdict == 1) << line;
         }
-        ++checked;
+        ++checked[tag];
     }
-    EXPECT_EQ(checked, 800u);
+    EXPECT_EQ(checked["N"], 400u);
+    EXPECT_EQ(checked["T"], 400u);
+    EXPECT_GT(checked["B"], 300u);
 }
 
 TEST_F(StoreCheckoutTest, TheLinkPageTellsTheChoiceEnablesItsFieldsAndFillsTheLoginRecord) {
@@ -800,6 +850,81 @@ TEST_F(StoreCheckoutTest, TheLoginPageShowsEachRuleAndFillsTheRecordsLoginFields
     EXPECT_EQ(std::u16string(record->loginTextB), u"x");
     EXPECT_EQ(record->loginOption, 1u);
     EXPECT_EQ(record->firstName[0], 0) << "the personal data are the other page's";
+}
+
+TEST_F(StoreCheckoutTest, TheNewAccountPageChecksItsFiveRulesAndFillsItsFields) {
+    StoreAccountSetDateForTest(2026, 6, 15);
+    Open(StoreCreateNewProc);
+    const auto cells = [this] {
+        std::vector<int32_t> out;
+        for (uint32_t id = 23; id <= 27; ++id) {
+            int32_t cell = -2;
+            CtlImageListGetImage(FrGetChild(Child(page, id), 0), nullptr, &cell);
+            out.push_back(cell);
+        }
+        return out;
+    };
+    EXPECT_EQ(cells(), (std::vector<int32_t>{3, 3, 3, 3, 3}));
+    const HFrame year = Child(page, 4);
+    ASSERT_EQ(Count(year), 2013u - 1900 + 1) << "1900 to this year less 13";
+    Type(Child(page, 8), u"Ann");
+    Type(Child(page, 9), u"Lee");
+    Choose(Child(page, 2), 5);                  // June
+    Choose(Child(page, 3), 14);                 // the 15th
+    Choose(year, Count(year) - 1);              // 2013: thirteen today
+    EXPECT_EQ(cells(), (std::vector<int32_t>{1, 1, 3, 3, 3}));
+    Choose(Child(page, 3), 15);                 // the 16th: twelve still
+    EXPECT_EQ(cells()[1], 3);
+    Choose(Child(page, 3), 14);
+
+    Type(Child(page, 15), u"12ab345678");
+    EXPECT_EQ(Text(Child(page, 15)), u"12345678") << "the letters go, written back";
+    EXPECT_EQ(cells()[3], 3) << "eight digits";
+    Type(Child(page, 15), u"+49 (30) 1234-567x");
+    EXPECT_EQ(Text(Child(page, 15)), u"+49 (30) 1234-567x");
+    EXPECT_EQ(cells()[3], 1);
+    Type(Child(page, 16), u"Ann@Example.org");
+    EXPECT_EQ(cells()[4], 1);
+
+    Type(Child(page, 10), u"1 Main St");
+    Type(Child(page, 12), u"Springfield");
+    Type(Child(page, 13), u"12345");
+    EXPECT_EQ(cells()[2], 3) << "no country yet";
+    const HFrame countries = Child(page, 1), states = Child(page, 5);
+    Choose(countries, uint32_t(ItemOf(countries, u"US")));
+    EXPECT_TRUE(FrIsVisible(states));
+    Choose(states, uint32_t(ItemOf(states, u"Ot")));
+    EXPECT_TRUE(FrIsVisible(Child(page, 14)));
+    EXPECT_EQ(cells()[2], 3) << "the region must be filled";
+    Take();
+    Type(Child(page, 14), u"Guam");
+    EXPECT_EQ(cells(), (std::vector<int32_t>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(Heard(6).back(), 1u);
+
+    FrSendMsg(Child(page, 6), 70, 0, nullptr);
+    auto r = std::make_unique<StoreAccountRecord>();
+    FrSendMsg(page, kStoreChildFill, 0, r.get());
+    EXPECT_EQ((std::vector<uint32_t>{r->birthYear, r->birthMonth, r->birthDay, r->option}),
+              (std::vector<uint32_t>{2013, 6, 15, 1}));
+    EXPECT_EQ(std::u16string(r->firstName), u"Ann");
+    EXPECT_EQ(std::u16string(r->lastName), u"Lee");
+    EXPECT_EQ(std::u16string(r->street1), u"1 Main St");
+    EXPECT_EQ(std::u16string(r->city), u"Springfield");
+    EXPECT_EQ(std::u16string(r->state), u"Ot");
+    EXPECT_EQ(std::u16string(r->region), u"Guam");
+    EXPECT_EQ(std::u16string(r->country), u"US");
+    EXPECT_EQ(std::u16string(r->postal), u"12345");
+    EXPECT_EQ(std::u16string(r->telephone), u"+49 (30) 1234-567x");
+    EXPECT_EQ(std::u16string(r->email), u"Ann@Example.org");
+    EXPECT_EQ(r->loginName[0], 0) << "the login is the other page's";
+
+    // Another country: the state and region go, the record says "Ot".
+    Choose(countries, uint32_t(ItemOf(countries, u"DE")));
+    EXPECT_FALSE(FrIsVisible(states));
+    EXPECT_FALSE(FrIsVisible(Child(page, 14)));
+    FrSendMsg(page, kStoreChildFill, 0, r.get());
+    EXPECT_EQ(std::u16string(r->region), u"");
+    EXPECT_EQ(std::u16string(r->country), u"DE");
 }
 
 }  // namespace

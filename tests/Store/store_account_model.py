@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An outside model of the input rules of the store's account pages,
 written from their descriptions: the login name, the password with its
-repetition.
+repetition, the telephone text and the age from the birth date.
 
 Makes random texts (ASCII letters, digits, marks, blanks and a few
 letters beyond ASCII) and writes each with the rule's verdict.
@@ -10,7 +10,14 @@ Usage: store_account_model.py SEED COUNT
 Lines (a text is its UTF-16 units in hex, joined by ',', or '-' empty):
   N text verdict            the login name rule
   P text repeat verdict     the password rule
+  T text cleaned digits removed
+                            the telephone text as cleaned, its digits, and
+                            1 when a character went
+  B year month day  year month day  verdict
+                            born on the first date, more than 12 years old
+                            on the second (UTC) with datetime's dates
 """
+import datetime
 import random
 import sys
 
@@ -43,6 +50,27 @@ def password_rule(password, repeat):
     return len(p) > 7 and ascii_letter(p[0]) and any(not ascii_letter(c) for c in p[1:])
 
 
+TELEPHONE_KEPT = set("0123456789 ()+-/Xx\\")
+TELEPHONE_ALPHABET = "0123456789 ()+-/Xx\\abcWyz.#*\u00e9"
+
+
+def telephone(text):
+    cleaned = "".join(c for c in text if c in TELEPHONE_KEPT)
+    return cleaned, sum(c.isdigit() for c in cleaned), int(cleaned != text)
+
+
+def older_than_12(born, today):
+    age = today.year - born.year - ((today.month, today.day) < (born.month, born.day))
+    return age > 12
+
+
+def years_back(day, years):
+    try:
+        return day.replace(year=day.year - years)
+    except ValueError:  # 29 February in a common year
+        return None
+
+
 def text(rng, low, high):
     return "".join(rng.choice(ALPHABET) for _ in range(rng.randint(low, high)))
 
@@ -64,6 +92,19 @@ def main():
         else:
             repeat = password
         print("P", units(password), units(repeat), int(password_rule(password, repeat)))
+        phone = "".join(rng.choice(TELEPHONE_ALPHABET) for _ in range(rng.randint(0, 20)))
+        cleaned, digits, removed = telephone(phone)
+        print("T", units(phone), units(cleaned), digits, removed)
+        today = datetime.date(1950, 1, 1) + datetime.timedelta(days=rng.randrange(40000))
+        # 13 years ago today and the days around it, or any day before.
+        edge = years_back(today, 13)
+        if edge and rng.random() < 0.6:
+            born = edge + datetime.timedelta(days=rng.randint(-2, 2))
+        else:
+            born = today - datetime.timedelta(days=rng.randrange(30000))
+        if born.year >= 1900:
+            print("B", born.year, born.month, born.day, today.year, today.month, today.day,
+                  int(older_than_12(born, today)))
 
 
 if __name__ == "__main__":
