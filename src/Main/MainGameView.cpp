@@ -8,7 +8,9 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Hud/GmSkBarApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -33,6 +35,12 @@ void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
 
+// The own character's skill use from its bar, on the selected agent, until
+// the skill windows' target rules come.
+void UseBarSlot(uint32_t agent, uint32_t slot) {
+    ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -49,6 +57,14 @@ void MainRegisterGameViewHooks() {
         .mapOwner = nullptr,
     };
     GmChatSetServices(&kChat);
+    GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
+    static constexpr GmSkBarServices kSkillBar = {
+        .useBarSlot = UseBarSlot,
+        .selectedAgent = AvGetSelectedAgent,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .usableOnMap = nullptr,
+    };
+    GmSkBarSetServices(&kSkillBar);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
