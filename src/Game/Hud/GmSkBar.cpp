@@ -42,6 +42,7 @@ constexpr uint32_t kChannelGame = 10, kTextRestrictedRemoved = 72196;
 constexpr uint32_t kRechargeEndless = 0x7FFFFFFF;
 constexpr uint32_t kDarkAlpha = 0xA0000000;
 constexpr uint32_t kIconSkill = 87;
+constexpr uint32_t kArtStageFlags = 26 - 0x12;
 enum SlotChild : int32_t { kChildDark = 0, kChildImage = 2 };
 
 const GmSkBarServices *g_services = nullptr;
@@ -216,7 +217,7 @@ public:
 
     void Tip() {
         if (!skill || (PrefGetFlag(kPrefNoBarTips) && !FrTestStyle(frame, kGmSkBarTipsAlways))) {
-            FrSetTip(frame, 0, nullptr, nullptr, 0);
+            FrClearTip(frame);
             return;
         }
         // The skill's name until the skill tip comes.
@@ -562,7 +563,9 @@ public:
         if (row.mirror & 2)
             std::swap(r.y0, r.y1);
         const FrTexSize size{64, 64};
-        FrAddNineGridThirds(frame, &r, row.texture, &size, 7, 26, 0, nullptr);
+        // Stage flags 26 in all: the frame system adds its own 0x12 to the
+        // draw colour asked here.
+        FrAddNineGridThirds(frame, &r, row.texture, &size, 7, kArtStageFlags, 0, nullptr);
     }
 
     void OnMoved(const FrMovedMsg &m) {

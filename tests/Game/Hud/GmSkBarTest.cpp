@@ -8,11 +8,27 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "App/PrefApi.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Mission/MsCliMsg.h"
+#include "Client/Mission/MsCliScope.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Agent/AgApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
+#include "Ui/Controls/UiSkinFixture.h"
 
 namespace {
 
@@ -190,6 +206,209 @@ TEST(GmSkBarPlace, TheNamedCases) {
     // 3068 goes in as 411.
     EXPECT_EQ(GmSkBarPlacedSkill(3068), 411u);
     EXPECT_EQ(GmSkBarPlacedSkill(3), 3u);
+}
+
+// What each slot's skill image heard: per slot, the last value of each
+// message (the recharge pair for 84, the adrenaline pair or none for 73).
+struct SkBarIconHeard {
+    std::map<uint32_t, uintptr_t> last;
+    float recharge[2] = {-1, -1};
+    int64_t adrenaline[2] = {-1, -1};  // -1, -1: none
+    uint32_t flashes = 0;
+};
+SkBarIconHeard g_skBarHeard[8];
+
+uintptr_t SkBarIconRecorder(const FrameMsg *msg, uintptr_t value, void *out) {
+    const int32_t index = msg->frame && msg->id >= 70 && msg->id <= 87 ? FrGetChildId(FrGetParent(msg->frame)) : -1;
+    if (index >= 0 && index < 8) {
+        SkBarIconHeard &h = g_skBarHeard[index];
+        h.last[msg->id] = value;
+        if (msg->id == 84 && value)
+            std::memcpy(h.recharge, reinterpret_cast<const float *>(value), sizeof h.recharge);
+        if (msg->id == 73) {
+            const auto *pair = reinterpret_cast<const uint32_t *>(value);
+            h.adrenaline[0] = pair ? int64_t(pair[0]) : -1;
+            h.adrenaline[1] = pair ? int64_t(pair[1]) : -1;
+        }
+        if (msg->id == 70)
+            ++h.flashes;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+constexpr uint32_t kSkBarAgent = 3;     // the bar's agent: neither own character nor hero here
+constexpr uint32_t kSkBarPlayer = 9;
+constexpr uint32_t kSkBarA = 100, kSkBarB = 200, kSkBarC = 300;
+uint32_t g_skBarNow = 500000;
+
+const ChCliSkillWorld kSkBarSkillWorld = {
+    .now = [] { return g_skBarNow; },
+    .instanceType = [] { return MsCliGetInstanceType(); },
+    .chargeCapacity = [](uint32_t) { return 0u; },
+    .preloadEffects = [](uint32_t) {},
+    .queueCallback = [](void (*)()) {},
+    .send = [](uint32_t, const uint32_t *, uint32_t) {},
+    .mapId = [] { return 0u; },
+    .skill = [](uint32_t id) { return ConstGetSkill(id); },
+};
+
+class GmSkBarSlots : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        RandomRegister();
+        TimeRegister();
+        AgModuleRegister();
+        MsCliModuleRegister();
+        ChCliModuleRegister();
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        g_msCliRecord = &record;
+        MsCliSetWorldForTest(&kMsCliRecordingWorld);
+        ChCliGetContext()->skillWorld = &kSkBarSkillWorld;
+        for (auto &h : g_skBarHeard)
+            h = SkBarIconHeard{};
+        Supply(kSkBarA, 8, 5);
+        Supply(kSkBarB, 0x7FFFFFFF, 0);
+        Supply(kSkBarC, 2, 7);
+    }
+    void TearDown() override {
+        if (bar)
+            FrDestroy(bar);
+        Frame();
+        ConstClearTestRowsForTest();
+        MsCliSetWorldForTest(nullptr);
+        g_msCliRecord = nullptr;
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+    static void Supply(uint32_t id, uint32_t recharge, uint16_t adrenaline) {
+        SkillDef d{};
+        d.id = id;
+        d.recharge = recharge;
+        d.adrenaline = adrenaline;
+        d.variant = kConstSkillCount;
+        d.title = 48;
+        ConstSupplySkillForTest(id, d);
+    }
+    void Enter(uint32_t instanceType) { MsCliOnMsg19b(kSkBarPlayer, 1, instanceType, 1, 0, 0); }
+    void MakeBar(uint32_t style) {
+        bar = FrCreate(0, style, 101, GmSkBarProc, 0, u"SkillBar");
+        ASSERT_TRUE(bar);
+        for (uint32_t i = 0; i < 8; ++i)
+            FrPushProc(FrGetChild(FrGetChild(bar, int32_t(i)), 2), SkBarIconRecorder, 0);
+        const FrPoint at{100, 0};
+        const FrSize size{400, 50};
+        FrSetRect(bar, &at, &size);
+        Frame();
+    }
+    void Load(std::vector<uint32_t> ids) {
+        std::vector<uint32_t> copies(ids.size(), 0);
+        ChCliOnMsgdb(kSkBarAgent, uint32_t(ids.size()), ids.data(), uint32_t(copies.size()), copies.data(), 1);
+    }
+    void BarChanged() {
+        const uint32_t words[1] = {kSkBarAgent};
+        FrPostUi<UI_MSG_SKILLBAR_CHANGED>(words);
+    }
+
+    CPropContext *context = nullptr;
+    MsCliRecord record;
+    HFrame bar = 0;
+};
+
+TEST_F(GmSkBarSlots, RechargePairsFollowTheClientsRemainingTimeAndTheSkillsRechargeTime) {
+    Enter(1);
+    MakeBar(0xC000);
+    if (HasFatalFailure())
+        return;
+    Load({kSkBarA, kSkBarB, kSkBarC});
+    FrSendMsg(bar, kGmSkBarMsgAgent, kSkBarAgent, nullptr);
+    EXPECT_EQ(g_skBarHeard[0].last[87], kSkBarA);
+    EXPECT_EQ(g_skBarHeard[3].last[87], 0u);
+    EXPECT_EQ(g_skBarHeard[0].recharge[0] + g_skBarHeard[0].recharge[1], 0.0f) << "ready: {0, 0}";
+
+    ChCliSkillBarStartRecharge(kSkBarAgent, kSkBarA, 0, 5);  // shorter than its 8 s
+    ChCliSkillBarStartRecharge(kSkBarAgent, kSkBarB, 0, 5);  // a skill with no recharge time
+    ChCliSkillBarStartRecharge(kSkBarAgent, kSkBarC, 0, 5);  // longer than its 2 s
+    g_skBarNow += 1000;
+    BarChanged();
+    EXPECT_FLOAT_EQ(g_skBarHeard[0].recharge[0], 4.0f);
+    EXPECT_FLOAT_EQ(g_skBarHeard[0].recharge[1], 8.0f);
+    EXPECT_FLOAT_EQ(g_skBarHeard[1].recharge[1], 4.0f) << "{t, t} when the skill has none";
+    EXPECT_FLOAT_EQ(g_skBarHeard[2].recharge[1], 4.0f) << "{t, t} when the skill's time is shorter";
+    ChCliSkillBarDisable(kSkBarAgent, kSkBarA, 0);
+    BarChanged();
+    EXPECT_TRUE(std::isinf(g_skBarHeard[0].recharge[0]) && std::isinf(g_skBarHeard[0].recharge[1]));
+    // Adrenaline in an explorable area: {current, the skill's cost}.
+    EXPECT_EQ(g_skBarHeard[0].adrenaline[1], 5);
+    EXPECT_EQ(g_skBarHeard[3].adrenaline[0], -1) << "an empty slot shows none";
+}
+
+TEST_F(GmSkBarSlots, AnOutpostBarShowsNoAdrenalineDarkensAndFlashesNothing) {
+    Enter(0);
+    MakeBar(0xE000);
+    if (HasFatalFailure())
+        return;
+    Load({kSkBarA});
+    FrSendMsg(bar, kGmSkBarMsgAgent, kSkBarAgent, nullptr);
+    EXPECT_EQ(g_skBarHeard[0].adrenaline[0], -1) << "no adrenaline outside an explorable area";
+    ChCliSkillBarLoadSlot(kSkBarAgent, 1, kSkBarC, 0);
+    EXPECT_EQ(g_skBarHeard[1].last[87], kSkBarC);
+    EXPECT_EQ(g_skBarHeard[1].flashes, 0u) << "a new skill flashes only in an explorable area";
+
+    FrPostUi<UI_MSG_SKILLS_WINDOW_AGENT>(kSkBarAgent);
+    const HFrame slot0 = FrGetChild(bar, 0);
+    EXPECT_TRUE(FrGetChild(slot0, 0)) << "the dark overlay";
+    EXPECT_EQ(g_skBarHeard[0].last[76], 1u);
+    FrPostUi<UI_MSG_SKILLS_WINDOW_AGENT>(0u);
+    EXPECT_FALSE(FrGetChild(slot0, 0));
+    EXPECT_EQ(g_skBarHeard[0].last[76], 0u);
+    EXPECT_EQ(g_skBarHeard[0].last[80], 117u) << "no hot-key label on another agent's bar";
+}
+
+TEST_F(GmSkBarSlots, ANewSkillFlashesInAnExplorableAreaAndAStalePairIsReadAgain) {
+    Enter(1);
+    MakeBar(0xC000);
+    if (HasFatalFailure())
+        return;
+    Load({kSkBarA});
+    FrSendMsg(bar, kGmSkBarMsgAgent, kSkBarAgent, nullptr);
+    ChCliSkillBarLoadSlot(kSkBarAgent, 1, kSkBarC, 0);
+    EXPECT_EQ(g_skBarHeard[1].flashes, 1u);
+    EXPECT_EQ(FrGetChild(FrGetChild(bar, 0), 0), HFrame(0)) << "only an outpost bar darkens";
+
+    // The server changed slot 2 and its announcement has not come yet; a
+    // recharge message about another slot finds the change.
+    SkillBarRecord *record = nullptr;
+    for (uint32_t i = 0; i < ChCliGetContext()->skillBars.count; ++i)
+        if (ChCliGetContext()->skillBars.data[i].agentId == kSkBarAgent)
+            record = &ChCliGetContext()->skillBars.data[i];
+    ASSERT_TRUE(record);
+    record->slots[2].skillId = kSkBarB;
+    record->slots[2].copy = 0;
+    ChCliSkillBarStartRecharge(kSkBarAgent, kSkBarA, 0, 3);
+    EXPECT_EQ(g_skBarHeard[2].last[87], kSkBarB) << "re-read, no assertion";
+}
+
+TEST_F(GmSkBarSlots, TheTipIsClearedForAnEmptySlotAndWithPreference52) {
+    Enter(1);
+    MakeBar(0xC000);
+    if (HasFatalFailure())
+        return;
+    Load({kSkBarA});
+    FrSendMsg(bar, kGmSkBarMsgAgent, kSkBarAgent, nullptr);
+    const HFrame slot0 = FrGetChild(bar, 0), slot1 = FrGetChild(bar, 1);
+    EXPECT_TRUE(FrHasTip(slot0));
+    EXPECT_FALSE(FrHasTip(slot1));
+    PrefSetFlag(52, 1);
+    EXPECT_FALSE(FrHasTip(slot0)) << "preference 52 without style 0x1000";
+    PrefSetFlag(52, 0);
+    EXPECT_TRUE(FrHasTip(slot0));
 }
 
 }  // namespace
