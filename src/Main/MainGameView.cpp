@@ -10,6 +10,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
@@ -41,6 +42,21 @@ void UseBarSlot(uint32_t agent, uint32_t slot) {
     ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
 }
 
+// A vital bar as the status panels read it.
+GmStatusBarRecord StatusRecord(const AvVitalInfo &v) {
+    return GmStatusBarRecord{v.shown, v.maximum, v.rate, v.cap, v.stateBits};
+}
+void StatusHealth(uint32_t agent, GmStatusBarRecord *out) {
+    AvVitalInfo v{};
+    AvGetCharHealthInfo(agent, &v);
+    *out = StatusRecord(v);
+}
+void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
+    AvVitalInfo v{};
+    AvGetCharEnergyInfo(agent, &v);
+    *out = StatusRecord(v);
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -65,6 +81,19 @@ void MainRegisterGameViewHooks() {
         .usableOnMap = nullptr,
     };
     GmSkBarSetServices(&kSkillBar);
+    GmViewSetPanelProc(kGmHudStatEnergy, GmAgentStatusProc);
+    GmViewSetPanelProc(kGmHudStatHealth, GmAgentStatusProc);
+    static constexpr GmAgentStatusServices kStatus = {
+        .isCharacter = AvIsCharacter,
+        .health = StatusHealth,
+        .energy = StatusEnergy,
+        .characterFlags = AvGetCharFlags,
+        .healthKind = nullptr,
+        .target = AvGetTarget,
+        .agentValid = AvIsAgentValid,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+    };
+    GmAgentStatusSetServices(&kStatus);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -25,6 +25,8 @@
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -409,6 +411,61 @@ TEST_F(GmSkBarSlots, TheTipIsClearedForAnEmptySlotAndWithPreference52) {
     EXPECT_FALSE(FrHasTip(slot0)) << "preference 52 without style 0x1000";
     PrefSetFlag(52, 0);
     EXPECT_TRUE(FrHasTip(slot0));
+}
+
+// The status panel headless over a fake of the avatars' bars: the tick
+// refills the bar from the record, a click selects the agent.
+GmStatusBarRecord g_statusHealth{};
+std::vector<std::vector<uint32_t>> g_statusSelects;
+uintptr_t StatusSelectListener(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_AGENT_SELECT)
+        if (const uint32_t *w = UiArg<UI_MSG_AGENT_SELECT>(value))
+            g_statusSelects.push_back({w[0], w[1]});
+    return FrDefProc(msg, value, out);
+}
+const GmAgentStatusServices kStatusWorld = {
+    .isCharacter = [](uint32_t agent) { return agent == kSkBarAgent ? 1u : 0u; },
+    .health = [](uint32_t, GmStatusBarRecord *out) { *out = g_statusHealth; },
+    .energy = nullptr,
+    .characterFlags = [](uint32_t) { return 0u; },
+    .healthKind = nullptr,
+    .target = [] { return 0u; },
+    .agentValid = [](uint32_t) { return 1u; },
+    .announceKeyHeld = nullptr,
+};
+
+class GmStatusPanel : public GmSkBarSlots {};
+
+TEST_F(GmStatusPanel, TheTickRefillsTheHealthBarAndAClickSelectsTheAgent) {
+    Enter(1);
+    GmAgentStatusSetServices(&kStatusWorld);
+    g_statusSelects.clear();
+    const HFrame listener = FrCreate(0, 0, 7, StatusSelectListener, 0, nullptr);
+    FrRegisterMsg(listener, UI_MSG_AGENT_SELECT);
+    g_statusHealth = {0.5f, 480, 1.0f / 120, 1, 0};
+    const HFrame panel = FrCreate(0, 0xA2000, 109, GmAgentStatusProc, 0, u"StatHealth");
+    ASSERT_TRUE(panel);
+    const FrPoint at{300, 100};
+    const FrSize size{400, 32};
+    FrSetRect(panel, &at, &size);
+    FrSendMsg(panel, 70, kSkBarAgent, nullptr);
+    const HFrame bar = FrGetChild(panel, 3);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(FrGetChild(panel, 4)) << "a health panel has no energy bar";
+    uint32_t value = 0;
+    FrSendMsg(bar, 70, 0, &value);
+    EXPECT_EQ(value, 1024u);
+    g_statusHealth.fraction = 0.25f;
+    Frame();
+    FrSendMsg(bar, 70, 0, &value);
+    EXPECT_EQ(value, 512u) << "the tick reads the bar again";
+
+    const FrMouseMsg click{0, 0, 10, 10, 1, 0, 0};
+    FrSendInternal(&FrLookup(panel)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&click), nullptr);
+    EXPECT_EQ(g_statusSelects, (std::vector<std::vector<uint32_t>>{{6 | 16, kSkBarAgent}}));
+    FrDestroy(panel);
+    FrDestroy(listener);
+    GmAgentStatusSetServices(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The agent status panel: an agent's health bar, energy bar or both, with
+// the number, the regeneration pips and the tint of its state. The HUD's
+// "StatEnergy" (108) and "StatHealth" (109) show the own character; the
+// panel reads the bars from the avatars (through the program's services)
+// on every tick and its tint and decorations change by UI messages.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/FrApi.h"
+
+inline constexpr uint32_t kGmStatusNoDots = 0x1000;
+inline constexpr uint32_t kGmStatusHud = 0x2000;
+inline constexpr uint32_t kGmStatusCoreAction = 0x4000;
+inline constexpr uint32_t kGmStatusDecorations = 0x8000;
+inline constexpr uint32_t kGmStatusEnergy = 0x10000;
+inline constexpr uint32_t kGmStatusHealth = 0x20000;
+inline constexpr uint32_t kGmStatusTrackAgent = 0x40000;
+inline constexpr uint32_t kGmStatusNumbers = 0x80000;
+inline constexpr uint32_t kGmStatusAvatarKind = 0x100000;
+inline constexpr uint32_t kGmStatusDim = 0x200000;
+inline constexpr uint32_t kGmStatusAnyAgent = 0x400000;
+
+// State bits.
+inline constexpr uint32_t kGmStatusDead = 1, kGmStatusInactive = 2, kGmStatusOver = 4, kGmStatusGone = 8,
+                          kGmStatusTargeted = 16;
+
+// Control messages: 70 agent, 71 active flag, 72 party member's player
+// number, 73 targeted flag.
+uintptr_t GmAgentStatusProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// One bar as the avatars give it: the fraction (0..1), the maximum in
+// points, the rate as a fraction of the maximum a second, the cap
+// fraction, the character flags (0x10 dead).
+struct GmStatusBarRecord {
+    float fraction;
+    uint32_t maximum;
+    float rate;
+    float cap;
+    uint32_t flags;
+};
+
+// What the panel asks of the floors it cannot include; the program
+// registers them. Null entries answer 0.
+struct GmAgentStatusServices {
+    uint32_t (*isCharacter)(uint32_t agent);
+    void (*health)(uint32_t agent, GmStatusBarRecord *out);
+    void (*energy)(uint32_t agent, GmStatusBarRecord *out);
+    uint32_t (*characterFlags)(uint32_t agent);
+    uint32_t (*healthKind)(uint32_t agent);  // the avatar's bar kind byte
+    uint32_t (*target)();
+    uint32_t (*agentValid)(uint32_t agent);
+    uint32_t (*announceKeyHeld)();
+};
+void GmAgentStatusSetServices(const GmAgentStatusServices *services);
+
+// The rules apart from frames.
+struct GmStatusFill {
+    uint32_t number;  // shown with numbers only
+    int32_t pips;
+    uint32_t value, reach;  // in 2048ths
+};
+// numbers: the panel's style 0x80000; scale <= 0: none.
+GmStatusFill GmAgentStatusFill(const GmStatusBarRecord &record, float divisor, uint32_t minimum, float scale,
+                               bool numbers);
+// The label's tint (ARGB) for a state and style.
+uint32_t GmAgentStatusTint(uint32_t state, uint32_t style);
+FrSize GmAgentStatusMeasure(float aw, float ah, uint32_t style);
