@@ -4,7 +4,6 @@
 // skills dropped on it, and follows the character client's announcements.
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <limits>
 
 #include "App/PrefApi.h"
@@ -22,9 +21,9 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmTipApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
-#include "Ui/Controls/UiTipApi.h"
 
 namespace {
 
@@ -220,9 +219,9 @@ public:
             FrClearTip(frame);
             return;
         }
-        // The skill's name until the skill tip comes.
-        const std::u16string name = TextEncodeId(Skill(skill)->nameId);
-        FrSetTip(frame, 0, UiTipProcText, name.c_str(), uint32_t((name.size() + 1) * sizeof(char16_t)));
+        const uint32_t hero = ChCliHeroGetByAgent(agent) ? 1 + ChCliSkillBarSlotIsDisabled(agent, Index()) : 0;
+        const SkillTipRecord record{skill, hero, 0, agent, 0};
+        FrSetTip(frame, 0, GmTipSkillProc, &record, sizeof record);
     }
 
     void TipPlacement() {

@@ -28,6 +28,7 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmTipApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -466,6 +467,52 @@ TEST_F(GmStatusPanel, TheTickRefillsTheHealthBarAndAClickSelectsTheAgent) {
     FrDestroy(panel);
     FrDestroy(listener);
     GmAgentStatusSetServices(nullptr);
+}
+
+// The skill tip: figures only where the skill has them, and the measure's
+// floor of the description's width at 200.
+TEST_F(GmSkBarSlots, TheSkillTipHasTheFiguresTheSkillHasAndIsAtLeastTheDescriptionWide) {
+    SkillDef plain{};
+    plain.id = 400;
+    plain.variant = kConstSkillCount;
+    plain.recharge = 0x7FFFFFFF;
+    plain.nameId = 1;
+    plain.descriptionId = 1;
+    ConstSupplySkillForTest(400, plain);
+    SkillDef every = plain;
+    every.id = 401;
+    every.adrenaline = 4;
+    every.energyCode = 5;
+    every.sacrifice = 10;
+    every.upkeepValue = 1;
+    every.flags = 1;
+    every.recharge = 12;
+    every.activation = 0.75f;
+    every.type = 0x20000;
+    ConstSupplySkillForTest(401, every);
+
+    const SkillTipRecord bare{400, 0, 1, 0, 0};
+    const HFrame a = FrCreate(0, 0, 1, GmTipSkillProc, reinterpret_cast<uintptr_t>(&bare), nullptr);
+    ASSERT_TRUE(a);
+    for (int32_t id : {1, 3, 4, 5, 6, 7, 9})
+        EXPECT_FALSE(FrGetChild(a, id)) << id;
+    ASSERT_TRUE(FrGetChild(a, 11) && FrGetChild(a, 12));
+    FrSize size{}, title{}, text{};
+    const FrSize open{1000, 1000}, at200{200, 100000};
+    FrMeasure(&size, a, &open);
+    FrMeasureUnbounded(&title, FrGetChild(a, 12));
+    FrMeasure(&text, FrGetChild(a, 11), &at200);
+    const FrInsets box = FrGetInsets(a);
+    EXPECT_FLOAT_EQ(size.w - box.left - box.right, std::max(title.w + 2, text.w));
+
+    const SkillTipRecord full{401, 1, 0, kSkBarAgent, 0};
+    const HFrame b = FrCreate(0, 0, 2, GmTipSkillProc, reinterpret_cast<uintptr_t>(&full), nullptr);
+    for (int32_t id : {1, 3, 4, 5, 6, 7, 9})
+        EXPECT_TRUE(FrGetChild(b, id)) << id;
+    FrMeasure(&size, b, &open);
+    EXPECT_GE(size.w - box.left - box.right, title.w + 7 * 35 + 2) << "each figure at least 35 wide";
+    FrDestroy(a);
+    FrDestroy(b);
 }
 
 }  // namespace
