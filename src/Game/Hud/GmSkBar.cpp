@@ -266,7 +266,7 @@ public:
         }
     }
 
-    void SetAgent(uint32_t id) {
+    void GmSkBarSlotSetAgent(uint32_t id) {
         if (id == agent)
             return;
         agent = id;
@@ -281,7 +281,9 @@ public:
         SetDark(deckAgent);
     }
 
-    void OnMouseDown(const FrMouseMsg &m) {
+    void OnMouseDown(const FrMouseMsg &m) { GmSkBarSlotOnMouseDown(m); }
+
+    void GmSkBarSlotOnMouseDown(const FrMouseMsg &m) {
         if (m.button != 0)
             return;
         CheckPair();
@@ -354,7 +356,7 @@ public:
             LogPrintf(1, "GmSkBar: a skill drop with slot %u skill %u dropped", drag->slot, drag->skill);
         } else if (drag->slot == kGmSkBarFromOutside) {
             if (drag->skill && drag->skill != skill)
-                PlaceSkill(drag->skill);
+                GmSkBarSlotPlaceSkill(drag->skill);
         } else {
             uint32_t s = 0, c = 0;
             ChCliSkillBarGetSlot(agent, drag->slot, &s, &c);
@@ -404,7 +406,7 @@ public:
         return 0;
     }
 
-    void PlaceSkill(uint32_t dropped) {
+    void GmSkBarSlotPlaceSkill(uint32_t dropped) {
         const uint32_t s = GmSkBarPlacedSkill(dropped);
         if (!s || s >= kConstSkillCount || s == skill)
             return;
@@ -443,7 +445,7 @@ public:
         const uint32_t *words = nullptr;
         switch (msg->id) {
         case kMsgSlotAgent:
-            SetAgent(uint32_t(value));
+            GmSkBarSlotSetAgent(uint32_t(value));
             return true;
         case kMsgSlotLayout: {
             // The art row: layout + 4 x lock.

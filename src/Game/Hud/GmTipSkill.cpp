@@ -110,7 +110,9 @@ public:
         }
     }
 
-    void OnInitialize() {
+    void OnInitialize() { GmTipSkillCreate(); }
+
+    void GmTipSkillCreate() {
         if (!record.skill)
             return;
         const SkillDef &d = *ConstGetSkill(record.skill);
@@ -131,7 +133,7 @@ public:
             FrSetMouseFlags(text, 0, 0xFFFFFFFFu);
             FrSendMsg(text, kMsgTextColour, reinterpret_cast<uintptr_t>(&kDescriptionColour), nullptr);
         }
-        Text();
+        GmTipSkillText();
         if (record.mode == 0) {
             FrRegisterMsg(frame, UI_MSG_ATTRIBUTE_CHANGED);
             FrRegisterMsg(frame, UI_MSG_TITLE_CHANGED);
@@ -139,7 +141,7 @@ public:
         FrRegisterMsg(frame, UI_MSG_PREF_FLAG);
     }
 
-    void Text() {
+    void GmTipSkillText() {
         HFrame child = FrGetChild(frame, kChildDescription);
         if (!child)
             return;
@@ -160,7 +162,10 @@ public:
         CtlTextMlSetText(child, text);
     }
 
-    void OnMeasure(const FrMeasureRecord &m) {
+    void OnMeasure(const FrMeasureRecord &m) { GmTipSkillMeasure(m); }
+    void OnArranged(const FrArrangedMsg &a) { GmTipSkillArrange(a); }
+
+    void GmTipSkillMeasure(const FrMeasureRecord &m) {
         const FrSize title = Measure(FrGetChild(frame, kChildName), 0);
         float sum = 0, tallest = 0;
         for (int32_t id = 0; id <= 9; ++id)
@@ -179,7 +184,7 @@ public:
             *m.desired = FrSize{w, h};
     }
 
-    void OnArranged(const FrArrangedMsg &a) {
+    void GmTipSkillArrange(const FrArrangedMsg &a) {
         const float w = a.right - a.left, h = a.top - a.bottom;
         FrRectF r{0, 0, w, h};
         FrRectPlacement place{};
@@ -212,15 +217,15 @@ public:
         case UI_MSG_ATTRIBUTE_CHANGED:
             if (const ChCliAttribChangedMsg *a = UiArg<UI_MSG_ATTRIBUTE_CHANGED>(value);
                 a && a->agentId == record.agent && a->entry && a->entry->attributeId == d.attribute)
-                Text();
+                GmTipSkillText();
             return false;
         case UI_MSG_TITLE_CHANGED:
             if (UiArg<UI_MSG_TITLE_CHANGED>(value) == d.title)
-                Text();
+                GmTipSkillText();
             return false;
         case UI_MSG_PREF_FLAG:
             if (const uint32_t *p = UiArg<UI_MSG_PREF_FLAG>(value); p && p[0] == kPrefDescriptions)
-                Text();
+                GmTipSkillText();
             return false;
         default:
             return false;
