@@ -94,6 +94,13 @@ void MainRegisterGameViewHooks() {
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
     };
     GmAgentStatusSetServices(&kStatus);
+    static constexpr GmStatusDotServices kDots = {
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .stateBits = AvGetCharFlags,
+        .statusValue = nullptr,
+    };
+    GmStatusDotSetServices(&kDots);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

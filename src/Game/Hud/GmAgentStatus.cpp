@@ -14,7 +14,7 @@
 
 namespace gm_status {
 
-enum Child : int32_t { kChildHealth = 3, kChildEnergy = 4 };
+enum Child : int32_t { kChildHealth = 3, kChildEnergy = 4, kChildDots = 5 };
 enum BarMsg : uint32_t {
     kBarValue = 72,
     kBarMaximum = 74,
@@ -67,6 +67,8 @@ public:
                 FrSetOrder(bar, -1);
             }
         }
+        if (!Style(kGmStatusNumbers) && !Style(kGmStatusNoDots))
+            FrCreate(frame, 0x100, kChildDots, GmAgentStatusDotProc, 0, nullptr);
         FrRegisterMsg(frame, UI_MSG_CONTROLLED_LOOK);
         FrRegisterMsg(frame, UI_MSG_CHAR_AVATAR_REMOVED);
         FrRegisterMsg(frame, UI_MSG_CHAR_STATE_BITS);
@@ -165,6 +167,10 @@ public:
         Set(kGmStatusOver, FrIsMouseOver(frame) != 0);
         Set(kGmStatusGone, Style(kGmStatusTrackAgent) && !Ask(&GmAgentStatusServices::agentValid, agent));
         Decorations();
+        if (HFrame dots = FrGetChild(frame, kChildDots)) {
+            FrSendMsg(dots, kGmStatusDotMsgAgent, agent, nullptr);
+            FrShow(dots, (state & kGmStatusInactive) ? 0 : 1);
+        }
         FrSetMouseFlags(frame, 17, 0);
         Refresh();
     }

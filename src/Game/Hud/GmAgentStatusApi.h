@@ -68,3 +68,15 @@ GmStatusFill GmAgentStatusFill(const GmStatusBarRecord &record, float divisor, u
 // The label's tint (ARGB) for a state and style.
 uint32_t GmAgentStatusTint(uint32_t state, uint32_t style);
 FrSize GmAgentStatusMeasure(float aw, float ah, uint32_t style);
+
+// The status dots (the panel's child 5): control message 70 sets the agent
+// (also the creation parameter).
+inline constexpr uint32_t kGmStatusDotMsgAgent = 70;
+uintptr_t GmAgentStatusDotProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct GmStatusDotServices {
+    uint32_t (*agentValid)(uint32_t agent);
+    uint32_t (*agentType)(uint32_t agent);  // 219 a character
+    uint32_t (*stateBits)(uint32_t agent);
+    uint32_t (*statusValue)(uint32_t agent);
+};
+void GmStatusDotSetServices(const GmStatusDotServices *services);

@@ -25,6 +25,7 @@
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmSkBarApi.h"
@@ -513,6 +514,57 @@ TEST_F(GmSkBarSlots, TheSkillTipHasTheFiguresTheSkillHasAndIsAtLeastTheDescripti
     EXPECT_GE(size.w - box.left - box.right, title.w + 7 * 35 + 2) << "each figure at least 35 wide";
     FrDestroy(a);
     FrDestroy(b);
+}
+
+// The status dots: the four state icons and the status icon at height 40,
+// a status about another agent, and status values past the three looks.
+const GmStatusDotServices kDotWorld = {
+    .agentValid = [](uint32_t) { return 1u; },
+    .agentType = [](uint32_t) { return 219u; },
+    .stateBits = [](uint32_t) { return 0u; },
+    .statusValue = nullptr,
+};
+
+TEST_F(GmStatusPanel, TheDotsShowRightToLeftCentredAndAStrayStatusValueTakesTheLastLook) {
+    GmStatusDotSetServices(&kDotWorld);
+    const HFrame row = FrCreate(0, 0, 5, GmAgentStatusDotProc, kSkBarAgent, nullptr);
+    ASSERT_TRUE(row);
+    const FrPoint at{100, 100};
+    const FrSize size{200, 40};
+    FrSetRect(row, &at, &size);
+    const uint32_t bits[3] = {kSkBarAgent, 0x8882, 0x8882};
+    FrPostUi<UI_MSG_CHAR_STATE_BITS>(bits);
+    const uint32_t status[2] = {kSkBarAgent, 2};
+    FrPostUi<UI_MSG_CHAR_STATUS_DOT>(status);
+    Frame();
+    for (int32_t id = 0; id < 5; ++id) {
+        const HFrame icon = FrGetChild(row, id);
+        ASSERT_TRUE(icon);
+        FrPoint pos{};
+        FrSize s{};
+        FrGetRects(icon, &pos, &s, nullptr, nullptr);
+        EXPECT_TRUE(FrIsVisible(icon)) << id;
+        EXPECT_FLOAT_EQ(s.w, 16) << id;
+        EXPECT_FLOAT_EQ(pos.y, 12) << id;
+        EXPECT_FLOAT_EQ(pos.x, 200 - 16 * float(id + 1)) << "child " << id << " from the right";
+    }
+    int32_t cell = -1;
+    CtlImageListGetImage(FrGetChild(row, 0), nullptr, &cell);
+    EXPECT_EQ(cell, 1);
+    for (uint32_t value : {4u, 9u}) {
+        const uint32_t stray[2] = {kSkBarAgent, value};
+        FrPostUi<UI_MSG_CHAR_STATUS_DOT>(stray);
+        CtlImageListGetImage(FrGetChild(row, 0), nullptr, &cell);
+        EXPECT_EQ(cell, 2) << value;
+    }
+    const uint32_t other[2] = {kSkBarAgent + 1, 1};
+    FrPostUi<UI_MSG_CHAR_STATUS_DOT>(other);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(row, 0))) << "a status of another agent hides the icon";
+    const uint32_t cleared[3] = {kSkBarAgent, 0, 0x80};
+    FrPostUi<UI_MSG_CHAR_STATE_BITS>(cleared);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(row, 1)));
+    FrDestroy(row);
+    GmStatusDotSetServices(nullptr);
 }
 
 }  // namespace
