@@ -101,6 +101,12 @@ void MainRegisterGameViewHooks() {
         .statusValue = nullptr,
     };
     GmStatusDotSetServices(&kDots);
+    static constexpr GmNameLabelServices kLabels = {
+        .agentType = AvGetAgentType,
+        .professions = AvGetCharProfessions,
+        .level = AvGetCharLevel,
+    };
+    GmNameLabelSetServices(&kLabels);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Client/Char/ChCliCmd.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
@@ -14,7 +15,7 @@
 
 namespace gm_status {
 
-enum Child : int32_t { kChildHealth = 3, kChildEnergy = 4, kChildDots = 5 };
+enum Child : int32_t { kChildLabel = 2, kChildHealth = 3, kChildEnergy = 4, kChildDots = 5 };
 enum BarMsg : uint32_t {
     kBarValue = 72,
     kBarMaximum = 74,
@@ -26,7 +27,24 @@ enum BarMsg : uint32_t {
     kBarKind = 84,
     kBarColour = 85,
 };
-enum PanelMsg : uint32_t { kMsgAgent = 70, kMsgActive = 71, kMsgPlayer = 72, kMsgTargeted = 73 };
+enum PanelMsg : uint32_t {
+    kMsgAgent = 70,
+    kMsgActive = 71,
+    kMsgPlayer = 72,
+    kMsgTargeted = 73,
+    kMsgLabelName = 74,
+    kMsgLabelProfessions = 75
+};
+enum LabelMsg : uint32_t {
+    kLabelAgent = 70,
+    kLabelColour = 71,
+    kLabelActive = 72,
+    kLabelTextOption = 73,
+    kLabelPlayer = 74,
+    kLabelName = 75,
+    kLabelProfessions = 76
+};
+constexpr uint32_t kLabelLineOption = 16;
 constexpr uint32_t kFull = 2048;
 constexpr uint32_t kBarStyle = 0x8100, kBarStyleHud = 0x18100, kBarStyleDim = 0x20000;
 constexpr uint32_t kColourEmpty = 8, kKindReset = 9, kKindInactive = 2, kKindPlain = 8;
@@ -59,7 +77,8 @@ public:
         uint32_t barStyle = Style(kGmStatusHud) ? kBarStyleHud : kBarStyle;
         if (Style(kGmStatusDim))
             barStyle |= kBarStyleDim;
-        for (const auto &[bit, id] : {std::pair{kGmStatusEnergy, kChildEnergy}, std::pair{kGmStatusHealth, kChildHealth}}) {
+        for (const auto &[bit, id] :
+             {std::pair{kGmStatusEnergy, kChildEnergy}, std::pair{kGmStatusHealth, kChildHealth}}) {
             if (!Style(bit))
                 continue;
             if (HFrame bar = FrCreate(frame, barStyle, id, UiCtlProgressStatusProc, 0, nullptr)) {
@@ -69,6 +88,15 @@ public:
         }
         if (!Style(kGmStatusNumbers) && !Style(kGmStatusNoDots))
             FrCreate(frame, 0x100, kChildDots, GmAgentStatusDotProc, 0, nullptr);
+        if (!Style(kGmStatusNumbers)) {
+            uint32_t labelStyle = Style(kGmStatusNoDots) ? 0x1100 : 0x100;
+            if (Style(kGmStatusDim))
+                labelStyle |= 0x4000;
+            if (Style(kGmStatusAnyAgent))
+                labelStyle |= 0x8000;
+            if (HFrame label = FrCreate(frame, labelStyle, kChildLabel, GmAgentNameLabelProc, 0, nullptr))
+                FrSendMsg(label, kLabelTextOption, kLabelLineOption, nullptr);
+        }
         FrRegisterMsg(frame, UI_MSG_CONTROLLED_LOOK);
         FrRegisterMsg(frame, UI_MSG_CHAR_AVATAR_REMOVED);
         FrRegisterMsg(frame, UI_MSG_CHAR_STATE_BITS);
@@ -78,6 +106,13 @@ public:
     }
 
     void Set(uint32_t bit, bool on) { state = on ? state | bit : state & ~bit; }
+
+    void Tint() {
+        if (HFrame label = FrGetChild(frame, kChildLabel)) {
+            const uint32_t colour = GmAgentStatusTint(state, Style(kGmStatusDecorations));
+            FrSendMsg(label, kLabelColour, reinterpret_cast<uintptr_t>(&colour), nullptr);
+        }
+    }
 
     void Decorations() {
         if (!Style(kGmStatusDecorations))
@@ -89,8 +124,8 @@ public:
             }
     }
 
-    void Fill(HFrame bar, uint32_t colour, uint32_t kind, const GmStatusBarRecord &r, float divisor,
-              uint32_t minimum, float scale) {
+    void Fill(HFrame bar, uint32_t colour, uint32_t kind, const GmStatusBarRecord &r, float divisor, uint32_t minimum,
+              float scale) {
         const bool numbers = Style(kGmStatusNumbers) != 0;
         const GmStatusFill f = GmAgentStatusFill(r, divisor, minimum, scale, numbers);
         FrSendMsg(bar, kBarValue, f.value, nullptr);
@@ -140,8 +175,9 @@ public:
                 uint32_t colour = 5, kind = kKindPlain;
                 float scale = -1;
                 if (Style(kGmStatusAvatarKind)) {
-                    kind = Ask(&GmAgentStatusServices::agentValid, agent) ? Ask(&GmAgentStatusServices::healthKind, agent)
-                                                                           : 7;
+                    kind = Ask(&GmAgentStatusServices::agentValid, agent)
+                               ? Ask(&GmAgentStatusServices::healthKind, agent)
+                               : 7;
                 } else {
                     colour = (r.flags & 0x40) ? 7 : (r.flags & 0x1) ? 0 : (r.flags & 0x400) ? 1 : 5;
                     if (r.flags & 0x20)
@@ -167,6 +203,13 @@ public:
         Set(kGmStatusOver, FrIsMouseOver(frame) != 0);
         Set(kGmStatusGone, Style(kGmStatusTrackAgent) && !Ask(&GmAgentStatusServices::agentValid, agent));
         Decorations();
+        Tint();
+        if (HFrame label = FrGetChild(frame, kChildLabel)) {
+            if (player)
+                FrSendMsg(label, kLabelPlayer, player, nullptr);
+            else
+                FrSendMsg(label, kLabelAgent, agent, nullptr);
+        }
         if (HFrame dots = FrGetChild(frame, kChildDots)) {
             FrSendMsg(dots, kGmStatusDotMsgAgent, agent, nullptr);
             FrShow(dots, (state & kGmStatusInactive) ? 0 : 1);
@@ -199,7 +242,7 @@ public:
             mode |= 16;
             if (HasBars() && Ask(&GmAgentStatusServices::announceKeyHeld) &&
                 Ask(&GmAgentStatusServices::isCharacter, agent)) {
-                const uint32_t kind = (state & kGmStatusDead)      ? kAnnounceDead
+                const uint32_t kind = (state & kGmStatusDead)  ? kAnnounceDead
                                       : Style(kGmStatusHealth) ? kAnnounceHealth
                                                                : kAnnounceEnergy;
                 ChCliSendCmd40(kind, agent);
@@ -254,6 +297,11 @@ public:
             return true;
         case kMsgActive:
             Set(kGmStatusInactive, value == 0);
+            if (HFrame label = FrGetChild(frame, kChildLabel))
+                FrSendMsg(label, kLabelActive, value, nullptr);
+            if (HFrame dots = FrGetChild(frame, kChildDots))
+                FrShow(dots, value ? 1 : 0);
+            Tint();
             if (value || MsCliGetInstanceType() == kInstanceOutpost)
                 FrSetMouseFlags(frame, 17, 0);
             else
@@ -261,26 +309,39 @@ public:
             Refresh();
             return true;
         case kMsgPlayer:
-            Bind(agent, uint32_t(value));
+            Bind(ChCliPlayerGetAgentId(uint32_t(value)), uint32_t(value));
+            return true;
+        case kMsgLabelName:
+        case kMsgLabelProfessions:
+            if (HFrame label = FrGetChild(frame, kChildLabel))
+                FrSendMsg(label, msg->id == kMsgLabelName ? kLabelName : kLabelProfessions, value, nullptr);
             return true;
         case kMsgTargeted: {
             const uint32_t before = state;
             Set(kGmStatusTargeted, value != 0);
-            if (before != state)
+            if (before != state) {
                 Decorations();
+                Tint();
+            }
             return true;
         }
         case UI_MSG_CONTROLLED_LOOK:
-            if (Style(kGmStatusTrackAgent) && UiArg<UI_MSG_CONTROLLED_LOOK>(value) == agent)
+            if (Style(kGmStatusTrackAgent) && UiArg<UI_MSG_CONTROLLED_LOOK>(value) == agent) {
                 Set(kGmStatusGone, false);
+                Tint();
+            }
             return false;
         case UI_MSG_CHAR_AVATAR_REMOVED:
-            if (Style(kGmStatusTrackAgent) && UiArg<UI_MSG_CHAR_AVATAR_REMOVED>(value) == agent)
+            if (Style(kGmStatusTrackAgent) && UiArg<UI_MSG_CHAR_AVATAR_REMOVED>(value) == agent) {
                 Set(kGmStatusGone, true);
+                Tint();
+            }
             return false;
         case UI_MSG_CHAR_STATE_BITS:
-            if (const uint32_t *w = UiArg<UI_MSG_CHAR_STATE_BITS>(value); w && w[0] == agent && (w[2] & kFlagDead))
+            if (const uint32_t *w = UiArg<UI_MSG_CHAR_STATE_BITS>(value); w && w[0] == agent && (w[2] & kFlagDead)) {
                 Set(kGmStatusDead, (w[1] & kFlagDead) != 0);
+                Tint();
+            }
             return false;
         case UI_MSG_SELECTION_CHANGED:
             if (const uint32_t *w = UiArg<UI_MSG_SELECTION_CHANGED>(value)) {

@@ -80,3 +80,27 @@ struct GmStatusDotServices {
     uint32_t (*statusValue)(uint32_t agent);
 };
 void GmStatusDotSetServices(const GmStatusDotServices *services);
+
+// The agent name label (the panel's child 2): a name line and a profession
+// line. Control messages: 70 agent, 71 colour (pointer to an ARGB word),
+// 72 unfreeze (non-zero) or freeze (0), 73 the text lines' message 79, 74
+// a player number, 75 an encoded name, 76 {primary, secondary, level}.
+// Styles: 0x2000 no name line, 0x4000 half alpha, 0x1000 no level, 0x8000
+// a character whatever its type.
+uintptr_t GmAgentNameLabelProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct GmNameLabelServices {
+    uint32_t (*agentType)(uint32_t agent);  // 219 character, 512 gadget, 1024 item
+    void (*professions)(uint32_t agent, uint32_t *primary, uint32_t *secondary);
+    uint32_t (*level)(uint32_t agent);
+};
+void GmNameLabelSetServices(const GmNameLabelServices *services);
+// The profession line: level < 0 shows none.
+const char16_t *GmAgentNameLabelProfessionText(uint32_t primary, uint32_t secondary, int32_t level);
+// The payloads of the label's messages 75 and 76.
+struct GmNameLabelProfessions {
+    uint32_t primary, secondary;
+    int32_t level;  // < 0: none
+};
+enum GmNameLabelMsg : uint32_t { kGmNameLabelMsgName = 75, kGmNameLabelMsgProfessions = 76 };
+VD_UI_PAYLOAD(kGmNameLabelMsgName, const char16_t *)
+VD_UI_PAYLOAD(kGmNameLabelMsgProfessions, const GmNameLabelProfessions *)

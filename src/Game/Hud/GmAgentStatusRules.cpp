@@ -17,8 +17,7 @@ uint32_t Round(float v) {
 
 }  // namespace
 
-GmStatusFill GmAgentStatusFill(const GmStatusBarRecord &r, float divisor, uint32_t minimum, float scale,
-                               bool numbers) {
+GmStatusFill GmAgentStatusFill(const GmStatusBarRecord &r, float divisor, uint32_t minimum, float scale, bool numbers) {
     GmStatusFill fill{};
     const float f = std::min(r.fraction, r.cap);
     if (numbers) {

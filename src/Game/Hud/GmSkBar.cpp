@@ -62,9 +62,9 @@ const struct SkBarArtRow {
     FrPoint tipOffset;
     uint32_t mirror;
 } SkBarArtTable[8] = {
-    {kLockedHorz, 16, 11, 16, 7, 10, 3, {0, 18}, 0},    {kLockedVert, 11, 16, 7, 16, 12, 10, {18, 0}, 0},
-    {kLockedVert, 7, 16, 11, 16, 10, 12, {-18, 0}, 1},  {kLockedHorz, 16, 7, 16, 11, 3, 10, {0, -18}, 2},
-    {kUnlockedHorz, 16, 11, 16, 7, 10, 3, {0, 18}, 0},  {kUnlockedVert, 11, 16, 7, 16, 12, 10, {18, 0}, 0},
+    {kLockedHorz, 16, 11, 16, 7, 10, 3, {0, 18}, 0},     {kLockedVert, 11, 16, 7, 16, 12, 10, {18, 0}, 0},
+    {kLockedVert, 7, 16, 11, 16, 10, 12, {-18, 0}, 1},   {kLockedHorz, 16, 7, 16, 11, 3, 10, {0, -18}, 2},
+    {kUnlockedHorz, 16, 11, 16, 7, 10, 3, {0, 18}, 0},   {kUnlockedVert, 11, 16, 7, 16, 12, 10, {18, 0}, 0},
     {kUnlockedVert, 7, 16, 11, 16, 10, 12, {-18, 0}, 1}, {kUnlockedHorz, 16, 7, 16, 11, 3, 10, {0, -18}, 2},
 };
 
@@ -254,8 +254,8 @@ public:
         if (dark) {
             const HGrMaterial m = UiSkinColorMaterial(kDarkAlpha);
             const CtlImgImage image{m, {1, 1}, {0, 0}, {0, 0}};
-            if (HFrame overlay = FrCreate(frame, 0x80, kChildDark, CtlImgProc, reinterpret_cast<uintptr_t>(&image),
-                                          nullptr)) {
+            if (HFrame overlay =
+                    FrCreate(frame, 0x80, kChildDark, CtlImgProc, reinterpret_cast<uintptr_t>(&image), nullptr)) {
                 FrSetMouseFlags(overlay, 0, 0xFFFFFFFFu);
                 FrSetOrder(overlay, 2);
             }
@@ -389,7 +389,8 @@ public:
             if (ConstIsSealedDeckMap(map) && seed) {
                 const SkillDef *def = Skill(s);
                 const uint32_t elite = def && (def->flags & kConstSkillFlagElite) ? 1 : 0;
-                if (def && (ConstSealedDeckHas(s, seed, def->profession, elite) || ConstSealedDeckHas(s, seed, 0, elite)))
+                if (def &&
+                    (ConstSealedDeckHas(s, seed, def->profession, elite) || ConstSealedDeckHas(s, seed, 0, elite)))
                     n = 1;
             }
             if (ConstIsAllSkillsMap(map))
@@ -422,9 +423,10 @@ public:
                 continue;
             ChCliSkillBarSetSlot(agent, i, 0, 0);
             if (plan.announceMask & (1u << i))
-                CommCliPostText(kChannelGame,
-                                TextEncodeIdParams(kTextRestrictedRemoved,
-                                                   {{1, 3}, {kTextParamFirstNested, TextEncodeId(Skill(skills[i])->nameId)}}));
+                CommCliPostText(
+                    kChannelGame,
+                    TextEncodeIdParams(kTextRestrictedRemoved,
+                                       {{1, 3}, {kTextParamFirstNested, TextEncodeId(Skill(skills[i])->nameId)}}));
         }
         ChCliSkillBarSetSlot(agent, Index(), s, plan.copy);
     }
@@ -512,7 +514,8 @@ public:
             SetDark(UiArg<UI_MSG_SKILLS_WINDOW_AGENT>(value));
             return false;
         case UI_MSG_HINT_SHOWN:
-            if (UiArg<UI_MSG_HINT_SHOWN>(value) == kHintFirstSlot + Index() && agent && agent == ChCliGetControlledAgentId())
+            if (UiArg<UI_MSG_HINT_SHOWN>(value) == kHintFirstSlot + Index() && agent &&
+                agent == ChCliGetControlledAgentId())
                 Icon(frame, 70, 0);
             return false;
         default:
@@ -587,7 +590,8 @@ public:
     }
 
     void OnMeasure(const FrMeasureRecord &m) {
-        const GmSkBarGrid g = GmSkBarCalcGrid(m.width, m.height, FrTestStyle(frame, kGmSkBarFixedGrid) ? kGmSkBarFixedGrid : 0);
+        const GmSkBarGrid g =
+            GmSkBarCalcGrid(m.width, m.height, FrTestStyle(frame, kGmSkBarFixedGrid) ? kGmSkBarFixedGrid : 0);
         if (m.desired)
             *m.desired = FrSize{float(g.columns) * g.size, float(g.rows) * g.size};
     }

@@ -19,8 +19,8 @@
 namespace gm_tip_skill {
 
 enum Child : int32_t { kChildDescription = 11, kChildName = 12 };
-constexpr int32_t kFigureOrder[] = {1, 3, 4, 9, 6, 5, 7};     // created
-constexpr int32_t kFigurePlacing[] = {6, 5, 1, 3, 9, 4, 7};   // placed
+constexpr int32_t kFigureOrder[] = {1, 3, 4, 9, 6, 5, 7};    // created
+constexpr int32_t kFigurePlacing[] = {6, 5, 1, 3, 9, 4, 7};  // placed
 constexpr uint32_t kTextStyle = 0x300;
 constexpr uint32_t kMsgTextColour = 77;
 constexpr uint32_t kDescriptionColour = 0xFFF0F0F0, kNameColour = 0xFFFFEAB8;

@@ -13,8 +13,8 @@
 namespace {
 
 TEST(GmAgentStatusFill, NumberPipsValueAndReachMatchTheModel) {
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Game/Hud/gm_status_fill_model.py"));
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/Hud/gm_status_fill_model.py"));
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream in(run.output);
     size_t cases = 0, negative = 0;
@@ -24,8 +24,8 @@ TEST(GmAgentStatusFill, NumberPipsValueAndReachMatchTheModel) {
         float divisor = 0, scale = 0;
         uint32_t minimum = 0, numbers = 0, number = 0, value = 0, reach = 0;
         int32_t pips = 0;
-        f >> r.fraction >> r.maximum >> r.rate >> r.cap >> r.flags >> divisor >> minimum >> scale >> numbers >> number >>
-            pips >> value >> reach;
+        f >> r.fraction >> r.maximum >> r.rate >> r.cap >> r.flags >> divisor >> minimum >> scale >> numbers >>
+            number >> pips >> value >> reach;
         ASSERT_FALSE(f.fail()) << line;
         const GmStatusFill got = GmAgentStatusFill(r, divisor, minimum, scale, numbers != 0);
         EXPECT_EQ(got.number, number) << line;
@@ -53,7 +53,7 @@ TEST(GmAgentStatusFill, TheNamedCases) {
         {{0.4f / 30, 30, 0, 1, 0}, 0.33f, 0, -1, {0, 0, 27, 2048}},    // 0.4 energy shows 0
         {{1, 480, 1.0f / 120, 1, 0}, 2, 1, -1, {480, 2, 2048, 2048}},  // 4 a second: 2 pips
         {{1, 30, 1.0f / 120, 1, 0}, 0.33f, 0, -1, {30, 1, 2048, 2048}},
-        {{1, 480, 0, 1, 0x20}, 2, 1, 0.8f, {480, 0, 1638, 1638}},      // capped at 80 %
+        {{1, 480, 0, 1, 0x20}, 2, 1, 0.8f, {480, 0, 1638, 1638}},  // capped at 80 %
     };
     for (const Case &c : cases) {
         const GmStatusFill got = GmAgentStatusFill(c.record, c.divisor, c.minimum, c.scale, true);

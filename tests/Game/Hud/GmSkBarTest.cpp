@@ -25,7 +25,9 @@
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Text/TextApi.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmSkBarApi.h"
@@ -240,7 +242,7 @@ uintptr_t SkBarIconRecorder(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-constexpr uint32_t kSkBarAgent = 3;     // the bar's agent: neither own character nor hero here
+constexpr uint32_t kSkBarAgent = 3;  // the bar's agent: neither own character nor hero here
 constexpr uint32_t kSkBarPlayer = 9;
 constexpr uint32_t kSkBarA = 100, kSkBarB = 200, kSkBarC = 300;
 uint32_t g_skBarNow = 500000;
@@ -565,6 +567,71 @@ TEST_F(GmStatusPanel, TheDotsShowRightToLeftCentredAndAStrayStatusValueTakesTheL
     EXPECT_FALSE(FrIsVisible(FrGetChild(row, 1)));
     FrDestroy(row);
     GmStatusDotSetServices(nullptr);
+}
+
+// The name label's profession line: the Part's table of texts by the
+// professions set and the level shown or not; a label with style 0x1000
+// shows no level.
+uint32_t g_labelLevel = 20;
+std::u16string LabelLine(HFrame line) {
+    CArray<char16_t> text{16};
+    CtlTextMlGetRawText(line, &text);
+    std::u16string out(text.data, text.count ? text.count - 1 : 0);
+    ArrayDestroy(&text);
+    return out;
+}
+const GmNameLabelServices kLabelWorld = {
+    .agentType = [](uint32_t) { return 219u; },
+    .professions =
+        [](uint32_t, uint32_t *p, uint32_t *s) {
+            *p = 2;
+            *s = 0;
+        },
+    .level = [](uint32_t) { return g_labelLevel; },
+};
+
+TEST_F(GmStatusPanel, TheProfessionLineFollowsTheTableAndStyle0x1000HidesTheLevel) {
+    const auto alt = [](uint32_t x) { return std::u16string(TextEncodeId(ConstProfessionGetAltNameId(x))); };
+    struct Case {
+        uint32_t p, s;
+        int32_t level;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        {2, 0, -1, TextEncodeIdParams(825, {{10, alt(2).c_str()}})},
+        {2, 0, 7, TextEncodeIdParams(825, {{10, alt(2).c_str()}, {1, 7}})},
+        {0, 0, -1, TextEncodeId(1)},
+        {0, 0, 7, TextEncodeIdParams(705, {{1, 7}})},
+        {2, 5, -1, TextEncodeIdParams(826, {{10, alt(2).c_str()}, {11, alt(5).c_str()}})},
+        {2, 5, 7, TextEncodeIdParams(826, {{10, alt(2).c_str()}, {11, alt(5).c_str()}, {1, 7}})},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(std::u16string(GmAgentNameLabelProfessionText(c.p, c.s, c.level)), c.want) << c.p << c.s << c.level;
+
+    // Through the label: the level from the avatar unless style 0x1000.
+    GmNameLabelSetServices(&kLabelWorld);
+    const HFrame shown = FrCreate(0, 0x100, 3, GmAgentNameLabelProc, 0, nullptr);
+    const HFrame hidden = FrCreate(0, 0x1100, 4, GmAgentNameLabelProc, 0, nullptr);
+    ASSERT_TRUE(shown && hidden);
+    FrSendMsg(shown, 70, kSkBarAgent, nullptr);
+    FrSendMsg(hidden, 70, kSkBarAgent, nullptr);
+    ASSERT_FALSE(LabelLine(FrGetChild(shown, 1)).empty()) << "the line keeps its encoded text";
+    ASSERT_NE(std::u16string(GmAgentNameLabelProfessionText(2, 0, 20)),
+              std::u16string(GmAgentNameLabelProfessionText(2, 0, 21)));
+    EXPECT_EQ(LabelLine(FrGetChild(shown, 1)), std::u16string(GmAgentNameLabelProfessionText(2, 0, 20)));
+    EXPECT_EQ(LabelLine(FrGetChild(hidden, 1)), std::u16string(GmAgentNameLabelProfessionText(2, 0, -1)));
+
+    // Frozen, a level change waits; unfrozen, the line is read again.
+    FrSendMsg(shown, 72, 0, nullptr);
+    g_labelLevel = 21;
+    const uint32_t level[2] = {kSkBarAgent, 21};
+    FrPostUi<UI_MSG_CHAR_LEVEL>(level);
+    EXPECT_EQ(LabelLine(FrGetChild(shown, 1)), std::u16string(GmAgentNameLabelProfessionText(2, 0, 20)));
+    FrSendMsg(shown, 72, 1, nullptr);
+    EXPECT_EQ(LabelLine(FrGetChild(shown, 1)), std::u16string(GmAgentNameLabelProfessionText(2, 0, 21)));
+    FrDestroy(shown);
+    FrDestroy(hidden);
+    GmNameLabelSetServices(nullptr);
 }
 
 }  // namespace
