@@ -369,6 +369,10 @@ void GmAgentStatusSetServices(const GmAgentStatusServices *services) {
     gm_status::g_services = services;
 }
 
+const GmAgentStatusServices *GmAgentStatusGetServices() {
+    return gm_status::g_services;
+}
+
 uintptr_t GmAgentStatusProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<gm_status::CGmAgentStatus>::Proc(msg, value, out);
 }

@@ -55,6 +55,7 @@ struct GmAgentStatusServices {
     uint32_t (*announceKeyHeld)();
 };
 void GmAgentStatusSetServices(const GmAgentStatusServices *services);
+const GmAgentStatusServices *GmAgentStatusGetServices();
 
 // The rules apart from frames.
 struct GmStatusFill {
@@ -104,3 +105,13 @@ struct GmNameLabelProfessions {
 enum GmNameLabelMsg : uint32_t { kGmNameLabelMsgName = 75, kGmNameLabelMsgProfessions = 76 };
 VD_UI_PAYLOAD(kGmNameLabelMsgName, const char16_t *)
 VD_UI_PAYLOAD(kGmNameLabelMsgProfessions, const GmNameLabelProfessions *)
+
+// The body of a maintained effect's tip: FrSetTip(frame, style,
+// GmUpkeepInfoProc, &record, sizeof record): the skill's name, the
+// caster's name (text 704 when the caster is no living character) and
+// text 1114. Reads the caster through the status panel's services.
+struct GmUpkeepRecord {
+    uint32_t skill;
+    uint32_t caster;
+};
+uintptr_t GmUpkeepInfoProc(const FrameMsg *msg, uintptr_t value, void *out);

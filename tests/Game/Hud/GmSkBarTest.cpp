@@ -634,4 +634,23 @@ TEST_F(GmStatusPanel, TheProfessionLineFollowsTheTableAndStyle0x1000HidesTheLeve
     GmNameLabelSetServices(nullptr);
 }
 
+// The upkeep tip: its three lines on the product's tip box, for a caster
+// that is no living character too.
+TEST_F(GmStatusPanel, TheUpkeepTipNamesTheSkillAndTheCasterOrTheNoCasterText) {
+    GmAgentStatusSetServices(&kStatusWorld);
+    SkillDef d{};
+    d.id = 402;
+    d.variant = kConstSkillCount;
+    d.nameId = 1;
+    ConstSupplySkillForTest(402, d);
+    const GmUpkeepRecord nobody{402, kSkBarAgent + 1};
+    const HFrame tip = FrCreate(0, 0, 6, GmUpkeepInfoProc, reinterpret_cast<uintptr_t>(&nobody), nullptr);
+    ASSERT_TRUE(tip);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(FrGetChild(tip, i)) << i;
+    EXPECT_TRUE(FrTestStyle(tip, 0x20)) << "the tip box's style";
+    FrDestroy(tip);
+    GmAgentStatusSetServices(nullptr);
+}
+
 }  // namespace
