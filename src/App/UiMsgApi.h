@@ -476,10 +476,15 @@ struct UiNoData {};
     X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
     X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
     X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
+    X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
+    X(UI_MSG_SKILLBAR_QUERY_DECK_AGENT, 0x1000018b, uint32_t *)         /* out: the agent the skills window edits */ \
+    X(UI_MSG_SKILLBAR_OPEN_DECK_BUILDER, 0x1000018c, uint32_t)          /* the agent whose skills to edit */ \
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
     X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)               /* the hero's agent */ \
+    X(UI_MSG_HINT_SHOWN, 0x10000199, uint32_t)                          /* the hint kind */ \
+    X(UI_MSG_SKILLBAR_QUERY_TOGGLE_KEY, 0x1000019a, uint32_t *)         /* out: 1 while the hero toggle key is held */ \
     X(UI_MSG_CORE_ACTION_PLAYER, 0x1000019f, uint32_t)                  /* the player's agent to trade with */ \
     X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
     X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \

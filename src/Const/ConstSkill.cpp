@@ -131,5 +131,26 @@ uint32_t ConstSkillTypeKeepsMovement(uint32_t type) {
 }
 
 uint32_t ConstSkillBarConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[8]) {
-    return IConstSkill::BarConflicts(kSkills.data(), kConstSkillCount, skill, targetSlot, bar);
+    ASSERT(skill < kConstSkillCount);
+    // The rows as ConstGetSkill gives them (a test's supplied rows too), in
+    // a table of the nine ids at most that take part, equal ids sharing one
+    // entry.
+    std::array<SkillDef, kBarSlots + 1> rows{};
+    std::array<uint32_t, kBarSlots + 1> ids{};
+    uint32_t used = 0;
+    const auto index = [&](uint32_t id) {
+        for (uint32_t k = 0; k < used; ++k)
+            if (ids[k] == id)
+                return k;
+        ids[used] = id;
+        rows[used] = *ConstGetSkill(id < kConstSkillCount ? id : 0);
+        return used++;
+    };
+    uint32_t local[kBarSlots];
+    const uint32_t placed = index(skill);
+    for (uint32_t i = 0; i < kBarSlots; ++i) {
+        ASSERT(bar[i] < kConstSkillCount);
+        local[i] = index(bar[i]);
+    }
+    return IConstSkill::BarConflicts(rows.data(), used, placed, targetSlot, local);
 }

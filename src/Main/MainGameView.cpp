@@ -8,7 +8,10 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Hud/GmAgentStatusApi.h"
+#include "Game/Hud/GmSkBarApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -33,6 +36,27 @@ void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
 
+// The own character's skill use from its bar, on the selected agent, until
+// the skill windows' target rules come.
+void UseBarSlot(uint32_t agent, uint32_t slot) {
+    ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+}
+
+// A vital bar as the status panels read it.
+GmStatusBarRecord StatusRecord(const AvVitalInfo &v) {
+    return GmStatusBarRecord{v.shown, v.maximum, v.rate, v.cap, v.stateBits};
+}
+void StatusHealth(uint32_t agent, GmStatusBarRecord *out) {
+    AvVitalInfo v{};
+    AvGetCharHealthInfo(agent, &v);
+    *out = StatusRecord(v);
+}
+void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
+    AvVitalInfo v{};
+    AvGetCharEnergyInfo(agent, &v);
+    *out = StatusRecord(v);
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -49,6 +73,40 @@ void MainRegisterGameViewHooks() {
         .mapOwner = nullptr,
     };
     GmChatSetServices(&kChat);
+    GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
+    static constexpr GmSkBarServices kSkillBar = {
+        .useBarSlot = UseBarSlot,
+        .selectedAgent = AvGetSelectedAgent,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .usableOnMap = nullptr,
+    };
+    GmSkBarSetServices(&kSkillBar);
+    GmViewSetPanelProc(kGmHudStatEnergy, GmAgentStatusProc);
+    GmViewSetPanelProc(kGmHudStatHealth, GmAgentStatusProc);
+    static constexpr GmAgentStatusServices kStatus = {
+        .isCharacter = AvIsCharacter,
+        .health = StatusHealth,
+        .energy = StatusEnergy,
+        .characterFlags = AvGetCharFlags,
+        .healthKind = nullptr,
+        .target = AvGetTarget,
+        .agentValid = AvIsAgentValid,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+    };
+    GmAgentStatusSetServices(&kStatus);
+    static constexpr GmStatusDotServices kDots = {
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .stateBits = AvGetCharFlags,
+        .statusValue = nullptr,
+    };
+    GmStatusDotSetServices(&kDots);
+    static constexpr GmNameLabelServices kLabels = {
+        .agentType = AvGetAgentType,
+        .professions = AvGetCharProfessions,
+        .level = AvGetCharLevel,
+    };
+    GmNameLabelSetServices(&kLabels);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

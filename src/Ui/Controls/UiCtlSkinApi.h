@@ -191,3 +191,7 @@ uintptr_t DlgNetCancelProc(const FrameMsg *msg, uintptr_t value, void *out);
 // 0 the parent hears code 9 and the box is destroyed. A late timer takes
 // the seconds that passed at once.
 uintptr_t DlgTimeoutProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// A translucent material of one colour (0xAARRGGBB) for an image control or
+// a quad; the caller closes it.
+HGrMaterial UiSkinColorMaterial(uint32_t color);

@@ -15,9 +15,7 @@ void UiSkinNineGrid(HFrame frame, const FrRectF &r, uint32_t fileId, uint32_t wi
                     uint32_t layer, HGrModel *out);
 // A solid quad of the colour (a colour texture in a translucent material).
 void UiSkinTintQuad(HFrame frame, const FrRectF &r, uint32_t color, uint32_t layer);
-// The same material, for a skin that keeps it (the caller closes it), and
-// a quad of a kept material over r (texture coordinates 0..1).
-HGrMaterial UiSkinColorMaterial(uint32_t color);
+// A quad of a kept material over r (texture coordinates 0..1).
 void UiSkinQuad(HFrame frame, const FrRectF &r, HGrMaterial material, uint32_t layer, HGrModel *out);
 
 // A part request covers the client area; the control's face covers the
