@@ -57,6 +57,36 @@ void GmContextDestroy();
 void GmContextCreate();
 
 // ---------------------------------------------------------------------------
+// Hero commander slots: which of the player's heroes holds which of the
+// seven commander windows (registry windows 18..24), kept in the context so
+// a hero keeps its slot, and with it its window's saved placement, from its
+// entry into the party to its leaving.
+// ---------------------------------------------------------------------------
+// Null when the hero has no record.
+GmCommanderEntry *GmHeroCommanderFind(uint32_t heroAgent);
+// Null for a slot past 6 or a free one.
+GmCommanderEntry *GmHeroCommanderGetBySlot(uint32_t slot);
+// The next occupied slot's record from *cursor on (0 at first), the cursor
+// moved past it; null once the slots are walked.
+GmCommanderEntry *GmHeroCommanderNext(uint32_t *cursor);
+// The hero's record, made in the first free slot with position -1 when it
+// has none; null (with a line) when all seven slots are taken.
+GmCommanderEntry *GmHeroCommanderAdd(uint32_t heroAgent);
+// A hero of the player's joined: its record with its place among the
+// player's own heroes of the party; one not among them is left out with a
+// line.
+void GmHeroCommanderAddOwnHero(uint32_t heroAgent);
+// A hero left: its slot is freed and every hero behind it moves up one,
+// each announced with UI_MSG_HERO_COMMANDER_MOVED.
+void GmHeroCommanderRemove(uint32_t heroAgent);
+// The party changed: records follow the party's own heroes in order (the
+// dropped ones removed without a message), and a slot whose window was
+// open when last played opens again (UI_MSG_HERO_COMMANDER_OPEN).
+void GmHeroCommanderSync();
+// The placement record of a commander slot (0..6): 51..53, 94..97.
+uint32_t GmHeroCommanderPlacement(uint32_t slot);
+
+// ---------------------------------------------------------------------------
 // Entry points the front end and the game windows call without a view.
 // ---------------------------------------------------------------------------
 // The key-capture edit of the key-binding dialog: the product edit beneath,
