@@ -233,7 +233,10 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
                         uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
-                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT)})
+                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
+                        uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
+                        uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
+                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED)})
         FrRegisterMsg(view, id);
 }
 
@@ -746,6 +749,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_DIALOG_PLACED:
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
+        break;
+    case UI_MSG_SERVER_SCALED:
+        GmViewOnScreenEffect(UiArg<UI_MSG_SERVER_SCALED>(value));
         break;
     case UI_MSG_HUD_LAYOUT_QUERY:
         if (GmHudTableDesc *out = UiArg<UI_MSG_HUD_LAYOUT_QUERY>(value))

@@ -75,6 +75,20 @@ uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov);
 void GmViewCamGetStartView(const Vec3 &mapPoint, float yaw, Vec3 *eye, Vec3 *lookAt);
 void GmViewCamSetFov(float degrees);
 void GmViewCamSetSensitivity(float value);
+// A screen effect: preset 0..8 and strength; the values handed to the
+// screen post-processing, or fadeOut for strength 0. 0 for a preset past
+// the table or a strength that is not a number.
+inline constexpr uint32_t kGmScreenEffectPresets = 9;
+struct GmScreenEffect {
+    uint32_t fadeOut;
+    float pair[2];  // the motion trail's amount and blend
+    uint32_t colour;
+    float tintAmount;
+    float triple[3];  // the distortion's amplitude, frequency and speed
+};
+uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *out);
+// UI_MSG_SERVER_SCALED's words; only where post-processing runs.
+void GmViewOnScreenEffect(const uint32_t *words);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
