@@ -35,15 +35,16 @@ uint32_t LowerBound(uint32_t heroAgent) {
 }
 
 // The player's own heroes of the party in party order, at most `capacity`;
-// the count of all of them is returned.
+// the count of all of them is returned. The party client keeps the agents
+// that players own, with their owner, in its henchman list.
 uint32_t OwnHeroes(uint32_t *agents, uint32_t capacity) {
     const uint32_t party = PyCliGetOwnPartyId();
     const uint32_t own = MsCliGetOwnPlayerNumber();
-    const uint32_t count = PyCliPartyGetHeroCount(party);
+    const uint32_t count = PyCliPartyGetHenchmanCount(party);
     uint32_t n = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const PartyHero *hero = PyCliPartyGetHero(party, i);
-        if (!hero || hero->value1 != own)
+        const PartyHenchman *hero = PyCliPartyGetHenchman(party, i);
+        if (!hero || hero->ownerPlayer != own)
             continue;
         if (n < capacity)
             agents[n] = hero->agentId;

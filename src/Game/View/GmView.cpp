@@ -20,6 +20,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -240,15 +241,11 @@ void RegisterMessages(HFrame view) {
         FrRegisterMsg(view, id);
 }
 
+// Every hero the player has activated.
 void PostHeroHints(HFrame view) {
-    const uint32_t party = PyCliGetOwnPartyId();
-    const uint32_t own = MsCliGetOwnPlayerNumber();
-    const uint32_t heroes = PyCliPartyGetHeroCount(party);
-    for (uint32_t i = 0; i < heroes; ++i) {
-        const PartyHero *hero = PyCliPartyGetHero(party, i);
-        if (hero && hero->value1 == own)
-            GmViewHook().heroHints(view, hero->agentId);
-    }
+    uint32_t cursor = 0;
+    while (const ActiveHero *hero = ChCliHeroEnumActive(&cursor))
+        GmViewHook().heroHints(view, hero->agentId);
 }
 
 void GmViewOnCreate(HFrame view, uintptr_t param) {

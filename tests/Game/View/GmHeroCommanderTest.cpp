@@ -76,7 +76,7 @@ protected:
         PyCliDescribeBegin(kParty);
         PyCliPlayerAdd(kParty, kOwnPlayer, 0);
         for (auto [agent, owner] : heroes) {
-            PyCliHeroAdd(kParty, agent, u"Tolvaric", owner, 0);
+            PyCliHenchmanAdd(kParty, owner, agent, 1, 0);
             if (owner == kOwnPlayer && !ChCliHeroFindActive(agent)) {
                 const uint32_t values[7] = {1, 0, 0, 0, 0, 0, 0};
                 HeroDataAdd(agent + 1000, values, 0, nullptr, nullptr, nullptr);
