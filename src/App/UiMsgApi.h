@@ -482,6 +482,7 @@ struct UiNoData {};
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
     X(UI_MSG_HERO_COMMANDER_CLOSE, 0x10000196, uint32_t)               /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_OPEN, 0x10000197, uint32_t)                /* the hero agent */ \
+    X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)              /* the hero agent */ \
     X(UI_MSG_CHAT_TEMPLATE_LINK, 0x100001b8, const GmChatTemplateLinkMsg *) /* {0, kind, code, name} */
 
 enum UiMsg : uint32_t {

@@ -239,6 +239,7 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED)})
         FrRegisterMsg(view, id);
+    GmViewRegisterPartyMessages(view);
 }
 
 // Every hero the player has activated.
@@ -755,7 +756,8 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             *out = GmViewHudTable(view);
         break;
     default:
-        GmViewCamOnUiMessage(id, value);
+        if (!GmViewPartyOnUiMessage(view, id, value))
+            GmViewCamOnUiMessage(id, value);
         break;
     }
     return 0;

@@ -387,6 +387,15 @@ uint32_t GmWindowRestoreWithoutMenu(uint32_t index);
 // new param) or hides (destroys) window index; the open state of a saved
 // row is stored first, always. The window frame or 0.
 HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t param);
+// The party window (child 89): shown only with a party to show (the
+// observed one while observing, else the player's own), an open one only
+// activated; show 0 destroys it.
+void GmViewShowPartyWindow(HFrame view, uint32_t show);
+// Key action 191 and the start menu: observing, the party windows' hide
+// reason 0 flips and is saved (preference flag 36); else in an instance of
+// type 0 an open window is activated and never closed, in other types the
+// window opens or closes.
+void GmViewTogglePartyWindow(HFrame view);
 void GmViewRestoreWindows(HFrame view);
 void GmViewRefreshWindowTexts(HFrame view);
 // The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).

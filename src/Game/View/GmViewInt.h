@@ -89,6 +89,10 @@ struct GmScreenEffect {
 uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *out);
 // UI_MSG_SERVER_SCALED's words; only where post-processing runs.
 void GmViewOnScreenEffect(const uint32_t *words);
+// The party's rows: the party window rebuilt, the hero commander windows
+// kept with the player's heroes. 1 when the message was one of them.
+void GmViewRegisterPartyMessages(HFrame view);
+uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);

@@ -14,6 +14,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
@@ -366,3 +367,74 @@ void GmViewForgetWindowProcsForTest() {
         n = false;
 }
 #endif
+
+namespace gm_windows {
+
+constexpr uint32_t kPartyWindowStyle = 32, kPartyMissionOpen = 73, kPrefPartyShown = 36;
+
+// A party to show: the observed one while observing, else the player's.
+bool HasPartyToShow() {
+    if (MsCliIsObserving())
+        return GmViewHook().observablePartyCount() != 0;
+    return PyCliGetOwnPartyId() != 0;
+}
+
+}  // namespace gm_windows
+
+void GmViewShowPartyWindow(HFrame view, uint32_t show) {
+    using namespace gm_windows;
+    HFrame party = Window(view, kGmViewPartyWindow);
+    if (!show) {
+        if (party)
+            FrDestroy(party);
+        return;
+    }
+    if (!HasPartyToShow())
+        return;
+    if (party) {
+        FrActivate(party);
+        return;
+    }
+    const FrProc proc = GmViewHook().partyProc;
+    if (!proc)
+        return;
+    party = FrCreate(view, kPartyWindowStyle, kGmViewPartyWindow, proc, 0, u"Party");
+    if (!party)
+        return;
+    if (!GmViewIsChildShown(kGmViewPartyWindow))
+        FrShow(party, 0);
+    if (Window(view, kIdSelectMission))
+        FrSendMsg(party, kPartyMissionOpen, 1, nullptr);
+    FrSetForm(view, u"GmView-Party");
+    ApplyPlacement(party, 1, 0, kPartySlot);
+}
+
+void GmViewTogglePartyWindow(HFrame view) {
+    using namespace gm_windows;
+    HFrame party = Window(view, kGmViewPartyWindow);
+    if (!MsCliIsObserving()) {
+        // In an outpost the party window is part of the screen: it never
+        // closes there.
+        if (MsCliGetInstanceType() == 0) {
+            if (party)
+                FrActivate(party);
+        } else if (party) {
+            FrDestroy(party);
+        } else {
+            GmViewShowPartyWindow(view, 1);
+        }
+        return;
+    }
+    const uint32_t visible = GmViewIsShownFor(kGmViewPartyWindow, 0) ? 0 : 1;
+    GmViewSetHidden(view, kGmViewPartyWindow, visible, 0);
+    PrefSetFlag(kPrefPartyShown, visible);
+    bool anyShown = party && GmViewIsChildShown(kGmViewPartyWindow);
+    for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c)) {
+        if (FrGetChildId(c) != int32_t(kGmViewExtraParty))
+            continue;
+        FrShow(c, visible);
+        anyShown = anyShown || visible;
+    }
+    if (visible && !anyShown && !party)
+        GmViewShowPartyWindow(view, 1);
+}

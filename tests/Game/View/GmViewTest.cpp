@@ -34,6 +34,8 @@
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
+#include "Client/Party/PyCliInt.h"
+#include "Client/Party/PyCliMsg.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
@@ -1418,3 +1420,110 @@ TEST_F(GmKeyEdit, KeysBecomeBindingsAndBackspaceRemovesAFilledOne) {
 }
 
 }  // namespace gm_key_edit_test
+
+namespace gm_view_test {
+
+uint32_t g_partyMade = 0;
+uintptr_t RecordedPartyProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        ++g_partyMade;
+    return FrDefProc(msg, value, out);
+}
+
+// The party's rows over the landed party client: the server's party
+// messages drive the party window and the hero commander windows (ids
+// 18..24, a recording procedure).
+class GmPartyTest : public GmWindowTest {
+protected:
+    static constexpr uint32_t kParty = 5;
+    void SetUp() override {
+        GmWindowTest::SetUp();
+        g_partyMade = 0;
+        GmViewHooks hooks{};
+        hooks.partyProc = RecordedPartyProc;
+        GmViewSetHooks(hooks);
+        for (uint32_t id = 18; id <= 24; ++id)
+            GmViewSetWindowProc(id, GameWindowProc);
+        for (uint32_t slot : {51u, 52u, 53u, 94u, 95u, 96u, 97u})
+            PrefSetWindowShown(slot, 0);
+        GmContextCreate();
+    }
+    void TearDown() override {
+        GmContextForgetForTest();
+        GmWindowTest::TearDown();
+    }
+    // The server names the player's party with these owned agents.
+    void OwnParty(std::vector<std::pair<uint32_t, uint32_t>> heroes) {
+        PyCliDescribeBegin(kParty);
+        PyCliPlayerAdd(kParty, kOwnPlayer, 0);
+        for (auto [agent, owner] : heroes)
+            PyCliHenchmanAdd(kParty, owner, agent, 1, 0);
+        PyCliDescribeEnd(kParty);
+        PyCliOnMsg1b4(kParty, 1);
+    }
+};
+
+TEST_F(GmPartyTest, APartyChangeRebuildsThePartyWindowAndPlacesThePlayersHeroes) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    EXPECT_FALSE(Win(kGmViewPartyWindow)) << "no party yet";
+    GmViewShowPartyWindow(view, 1);
+    EXPECT_FALSE(Win(kGmViewPartyWindow));
+    OwnParty({{40, kOwnPlayer}, {41, 9}, {42, kOwnPlayer}});
+    ASSERT_TRUE(Win(kGmViewPartyWindow));
+    EXPECT_EQ(g_partyMade, 1u);
+    ASSERT_TRUE(GmHeroCommanderFind(40) && GmHeroCommanderFind(42));
+    EXPECT_EQ(GmHeroCommanderFind(41), nullptr);
+    // Showing it again only activates it; the next party change rebuilds it.
+    GmViewShowPartyWindow(view, 1);
+    EXPECT_EQ(g_partyMade, 1u);
+    PyCliOnMsg1b4(kParty, 1);
+    EXPECT_EQ(g_partyMade, 2u);
+    // In an outpost the toggle never closes it.
+    GmViewTogglePartyWindow(view);
+    EXPECT_TRUE(Win(kGmViewPartyWindow));
+
+    // A hero joining while the party stands takes the next slot.
+    PyCliHenchmanAdd(kParty, kOwnPlayer, 43, 1, 0);
+    ASSERT_TRUE(GmHeroCommanderFind(43));
+    EXPECT_EQ(GmHeroCommanderFind(43)->slot, 2u);
+    EXPECT_EQ(GmHeroCommanderFind(43)->position, 2u);
+}
+
+TEST_F(GmPartyTest, CommanderWindowsOpenToggleAndCloseWithTheirHeroAndAnUnknownHeroChangesNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    OwnParty({{40, kOwnPlayer}, {42, kOwnPlayer}});
+    FrPostUi<UI_MSG_HERO_COMMANDER_OPEN>(42);
+    ASSERT_TRUE(Win(19)) << "hero 42 holds slot 1";
+    EXPECT_EQ(g_windowCtl, 70u);
+    FrPostUi<UI_MSG_HERO_COMMANDER_TOGGLE>(42);
+    Frame();
+    EXPECT_FALSE(Win(19));
+    FrPostUi<UI_MSG_HERO_COMMANDER_TOGGLE>(40);
+    ASSERT_TRUE(Win(18));
+    // The party search asks for any hero.
+    FrPostUi<UI_MSG_HERO_COMMANDER_CLOSE>(77);
+    FrPostUi<UI_MSG_HERO_COMMANDER_OPEN>(77);
+    EXPECT_TRUE(Win(18));
+    EXPECT_FALSE(Win(19));
+    // The hero leaving closes its window and frees its slot.
+    PyCliOnMsg1c5(kParty, kOwnPlayer, 40);
+    Frame();
+    EXPECT_FALSE(Win(18));
+    EXPECT_EQ(GmHeroCommanderFind(40), nullptr);
+    EXPECT_EQ(GmHeroCommanderFind(42)->position, 0u);
+}
+
+TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
+    Enter(PlainOutpost(), 1, 2, 0);
+    Create();
+    OwnParty({});
+    ASSERT_TRUE(Win(kGmViewPartyWindow));
+    GmViewTogglePartyWindow(view);
+    EXPECT_FALSE(Win(kGmViewPartyWindow));
+    GmViewTogglePartyWindow(view);
+    EXPECT_TRUE(Win(kGmViewPartyWindow));
+}
+
+}  // namespace gm_view_test
