@@ -83,8 +83,8 @@ constexpr uint32_t kTradeSpanMs = 60000;
 enum : uint32_t { kMapFadingIn = 0, kMapFadingOut = 1, kMapShown = 2 };
 constexpr float kWorldMapFade = 0.3f;
 constexpr uint32_t kWorldMapStyle = 160;
-constexpr uint32_t kTimerErrorFade = 0, kTimerWorldMap = 1;
-constexpr uint32_t kChildErrorPopup = 4;
+constexpr uint32_t kTimerErrorFade = kGmViewTimerErrorFade, kTimerWorldMap = 1;
+constexpr uint32_t kChildErrorPopup = kGmViewErrorPopup;
 constexpr float kErrorFade = 1.5f;
 constexpr uint32_t kCtlMsgFirst = 70;  // the children's first control message
 constexpr uint32_t kFadeDestroy = 1;
@@ -240,6 +240,7 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
+    GmViewRegisterTextMessages(view);
 }
 
 // Every hero the player has activated.
@@ -756,7 +757,7 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             *out = GmViewHudTable(view);
         break;
     default:
-        if (!GmViewPartyOnUiMessage(view, id, value))
+        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value))
             GmViewCamOnUiMessage(id, value);
         break;
     }

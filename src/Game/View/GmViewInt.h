@@ -89,6 +89,12 @@ struct GmScreenEffect {
 uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *out);
 // UI_MSG_SERVER_SCALED's words; only where post-processing runs.
 void GmViewOnScreenEffect(const uint32_t *words);
+// The texts' rows: the error channel's popup (child 4, faded by the view's
+// timer 0) and the NPC dialogue. 1 when the message was one of them.
+inline constexpr uint32_t kGmViewErrorPopup = 4;
+inline constexpr uint32_t kGmViewTimerErrorFade = 0;
+void GmViewRegisterTextMessages(HFrame view);
+uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
 // The party's rows: the party window rebuilt, the hero commander windows
 // kept with the player's heroes. 1 when the message was one of them.
 void GmViewRegisterPartyMessages(HFrame view);

@@ -36,6 +36,10 @@
 #include "Client/Party/PyCliApi.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Comm/CommCliApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Text/TextApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
@@ -43,6 +47,7 @@
 #include "TestSupport/TestSupport.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
@@ -1524,6 +1529,81 @@ TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
     EXPECT_FALSE(Win(kGmViewPartyWindow));
     GmViewTogglePartyWindow(view);
     EXPECT_TRUE(Win(kGmViewPartyWindow));
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::pair<uint32_t, uint32_t>> *g_speechLines = nullptr;  // {channel, agent}
+uintptr_t SpeechRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT_EXTRA) {
+        if (const ChCliChatTextExtraMsg *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value))
+            g_speechLines->push_back({m->channel, m->value});
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, AChatLineOnTheErrorChannelReplacesThePopupAndOtherChannelsDoNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const TextString first = TextEncodeId(1111), second = TextEncodeId(1112);
+    const ChCliChatTextMsg other{3, first};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&other);
+    EXPECT_FALSE(FrGetChild(view, kGmViewErrorPopup));
+    const ChCliChatTextMsg error{7, first};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&error);
+    const HFrame popup = FrGetChild(view, kGmViewErrorPopup);
+    ASSERT_TRUE(popup);
+    FrProc procs[4];
+    ASSERT_GE(FrGetProcs(popup, procs, 4), 1u);
+    EXPECT_EQ(procs[0], CtlTextProc);
+    uint32_t colour = 0;
+    FrSendMsg(popup, 71, 0, &colour);
+    EXPECT_EQ(colour, 0xFFFC423Bu) << "bytes 59, 66, 252, 255";
+    const ChCliChatTextMsg again{7, second};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&again);
+    Frame();
+    const HFrame replaced = FrGetChild(view, kGmViewErrorPopup);
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(FrIsValid(popup));
+    CArray<char16_t> raw{16};
+    CtlTextGetRawText(replaced, &raw);
+    EXPECT_EQ(std::u16string(raw.data), std::u16string(second));
+    ArrayDestroy(&raw);
+}
+
+TEST_F(GmViewTest, NpcDialogueWithoutItsPanelOnScreenBecomesASpeechLineOverTheSpeaker) {
+    std::vector<std::pair<uint32_t, uint32_t>> lines;
+    g_speechLines = &lines;
+    const HFrame recorder = FrCreate(0, 0, 2, SpeechRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT_EXTRA);
+    const TextString text = TextEncodeId(1111);
+    const ChCliNamedTextMsg npc{40, u"Vendral", text, 0, 0}, other{41, u"Tolvaric", text, 0, 1};
+
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    ASSERT_TRUE(FrGetChild(view, kGmHudNpcDialogue2));
+    FrPostUi<UI_MSG_NAMED_TEXT>(&npc);
+    EXPECT_TRUE(lines.empty()) << "the panel shows it";
+    GmViewSetHidden(view, kGmHudNpcDialogue2, 0, 3);
+    FrPostUi<UI_MSG_NAMED_TEXT>(&npc);
+    FrPostUi<UI_MSG_NAMED_TEXT>(&other);
+    EXPECT_EQ(lines, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 40}})) << "kind 1 goes to panel 92, shown";
+    FrDestroy(view);
+    view = 0;
+    Frame();
+
+    // The observer's HUD has neither panel.
+    lines.clear();
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    ASSERT_FALSE(FrGetChild(view, kGmHudNpcDialogue1));
+    FrPostUi<UI_MSG_NAMED_TEXT>(&other);
+    EXPECT_EQ(lines, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 41}}));
+    FrDestroy(recorder);
+    g_speechLines = nullptr;
 }
 
 }  // namespace gm_view_test
