@@ -237,7 +237,8 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
                         uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
                         uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
-                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED)})
+                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
+                        uint32_t(UI_MSG_TRADE_STARTED)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
     GmViewRegisterTextMessages(view);
@@ -748,6 +749,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_DIALOG_PLACED:
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
+        break;
+    case UI_MSG_TRADE_STARTED:
+        GmViewOnTradeStarted(view, UiArg<UI_MSG_TRADE_STARTED>(value));
         break;
     case UI_MSG_SERVER_SCALED:
         GmViewOnScreenEffect(UiArg<UI_MSG_SERVER_SCALED>(value));

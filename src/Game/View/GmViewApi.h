@@ -396,6 +396,10 @@ void GmViewShowPartyWindow(HFrame view, uint32_t show);
 // type 0 an open window is activated and never closed, in other types the
 // window opens or closes.
 void GmViewTogglePartyWindow(HFrame view);
+// UI_MSG_TRADE_STARTED {prompt, partner}: a trade window already open is
+// replaced; with the prompt the partner asked, else the inventory opens
+// beside it and the trade button hides.
+void GmViewOnTradeStarted(HFrame view, const uint32_t *words);
 void GmViewRestoreWindows(HFrame view);
 void GmViewRefreshWindowTexts(HFrame view);
 // The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).

@@ -16,6 +16,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Sound/SndApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -437,4 +438,30 @@ void GmViewTogglePartyWindow(HFrame view) {
     }
     if (visible && !anyShown && !party)
         GmViewShowPartyWindow(view, 1);
+}
+
+void GmViewOnTradeStarted(HFrame view, const uint32_t *words) {
+    using namespace gm_windows;
+    // {prompt: the partner asked, the partner's player number}
+    static const char16_t kPromptSound[] = {0x11F2, 0x0102, 0};
+    if (!words)
+        return;
+    // The server may start a trade while one is shown: the open window
+    // goes first, as it does for a new partner.
+    if (const HFrame open = Window(view, kIdTrade)) {
+        LogPrintf(1, "GmView: a trade starts while the trade window is open; it is replaced");
+        FrDestroy(open);
+    }
+    if (!ChCliPlayerGetAgentId(words[1]))
+        return;
+    const char16_t *form = u"GmView-Trade";
+    if (words[0]) {
+        SndPlay(kPromptSound, 0);
+        form = u"GmView-Trade-Prompt";
+    } else {
+        GmViewShowWindow(view, Index(kIdInventory), 1, 0);
+        GmViewSetHidden(view, kGmHudBtnTrade, 0, 0);
+    }
+    GmViewShowWindow(view, Index(kIdTrade), 1, reinterpret_cast<uintptr_t>(words));
+    FrSetForm(view, form);
 }

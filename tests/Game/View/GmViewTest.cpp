@@ -37,6 +37,7 @@
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliInt.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Text/TextApi.h"
@@ -1604,6 +1605,35 @@ TEST_F(GmViewTest, NpcDialogueWithoutItsPanelOnScreenBecomesASpeechLineOverTheSp
     EXPECT_EQ(lines, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 41}}));
     FrDestroy(recorder);
     g_speechLines = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmWindowTest, AServerTradeStartOverAnOpenTradeReplacesItAndAnAskingOneOpensTheInventory) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    constexpr uint32_t kPartner = 9, kStranger = 10;
+    ChCliPlayerTouch(ChCliGetContext(), kPartner)->agentId = 50;
+    const uint32_t asked[2] = {1, kPartner};
+    FrPostUi<UI_MSG_TRADE_STARTED>(asked);
+    const HFrame first = Win(71);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(Win(35)) << "the partner asked: no inventory";
+    GmViewSetHidden(view, kGmHudBtnTrade, 1, 0);  // a partner stands selected
+    const uint32_t asking[2] = {0, kPartner};
+    FrPostUi<UI_MSG_TRADE_STARTED>(asking);
+    Frame();
+    ASSERT_TRUE(Win(71));
+    EXPECT_FALSE(FrIsValid(first)) << "the open trade is replaced";
+    EXPECT_TRUE(Win(35));
+    EXPECT_FALSE(GmViewIsShownFor(kGmHudBtnTrade, 0));
+    // A partner without an agent: the open one still goes, nothing opens.
+    const uint32_t nobody[2] = {1, kStranger};
+    FrPostUi<UI_MSG_TRADE_STARTED>(nobody);
+    Frame();
+    EXPECT_FALSE(Win(71));
 }
 
 }  // namespace gm_view_test
