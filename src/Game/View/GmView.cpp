@@ -181,6 +181,7 @@ void GmViewResetState(HFrame view) {
     const GmViewHooks &h = GmViewHook();
     s.flags = 0;
     s.lastPlacementAgent = 0;
+    s.npcAgent = 0;
     s.extraParties = 0;
     s.lastTradeMs = TimeGetMs() - kTradeSpanMs;
     s.cursorType = 0;
@@ -238,7 +239,7 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
                         uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
-                        uint32_t(UI_MSG_TRADE_STARTED)})
+                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
     GmViewRegisterTextMessages(view);
@@ -749,6 +750,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_DIALOG_PLACED:
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
+        break;
+    case UI_MSG_NPC_DIALOG:
+        GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
         break;
     case UI_MSG_TRADE_STARTED:
         GmViewOnTradeStarted(view, UiArg<UI_MSG_TRADE_STARTED>(value));

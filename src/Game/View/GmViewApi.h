@@ -20,6 +20,8 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
 
+struct ChCliDialogRecord;
+
 // ---------------------------------------------------------------------------
 // The game-view context: one a UI context, created, reset on a change of
 // account and destroyed with it.
@@ -400,6 +402,11 @@ void GmViewTogglePartyWindow(HFrame view);
 // replaced; with the prompt the partner asked, else the inventory opens
 // beside it and the trade button hides.
 void GmViewOnTradeStarted(HFrame view, const uint32_t *words);
+// UI_MSG_NPC_DIALOG: a dialogue step opens or feeds the vendor window
+// (NPCInteract for kind 6): a new dialogue agent starts it afresh; kinds 8
+// and 9 take the big layout, also over an open normal window; every step
+// reaches the window as its control message 70.
+void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record);
 void GmViewRestoreWindows(HFrame view);
 void GmViewRefreshWindowTexts(HFrame view);
 // The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).

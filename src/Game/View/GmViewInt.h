@@ -30,6 +30,7 @@ struct GmViewState {
     uint32_t cursorCalls;
     uint32_t extraParties;
     uint32_t lastPlacementAgent;
+    uint32_t npcAgent;  // the agent of the last dialogue that opened the NPC windows
     uint32_t lastTradeMs;
     float clickSpam;
     FrSize screen;

@@ -12,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -464,4 +465,49 @@ void GmViewOnTradeStarted(HFrame view, const uint32_t *words) {
     }
     GmViewShowWindow(view, Index(kIdTrade), 1, reinterpret_cast<uintptr_t>(words));
     FrSetForm(view, form);
+}
+
+void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record) {
+    using namespace gm_windows;
+    constexpr uint32_t kKindInteract = 6, kKindBigA = 8, kKindBigB = 9;
+    constexpr uint32_t kStep = 70, kDlgBigFlag = 4;
+    if (!record)
+        return;
+    const uint32_t index = record->kind == kKindInteract ? kGmWindowVendorNpc : kGmWindowVendor;
+    const uint32_t id = index + kGmWindowFirstId;
+    HFrame window = Window(view, id);
+    if (window && record->pending) {
+        FrDestroy(window);
+        window = 0;
+    }
+    if (record->pending) {
+        GmViewS().npcAgent = record->agentId;
+        GmViewCloseNpcWindows(view);
+    }
+    const bool wasOpen = window != 0;
+    if (record->kind == kKindInteract) {
+        window = GmViewShowWindow(view, index, 1, 0);
+    } else {
+        const bool big = record->kind == kKindBigA || record->kind == kKindBigB;
+        if (window && (FrGetUserData(window) || !big)) {
+            FrSendMsg(window, kStep, reinterpret_cast<uintptr_t>(record), nullptr);
+            return;
+        }
+        window = GmViewShowWindow(view, index, 1, 0);
+        if (!window)
+            return;
+        FrSetUserData(window, big ? 1 : 0);
+        if (big) {
+            FrSetForm(view, u"GmView-Vendor-Big");
+            FrSetProcFlags(window, UiCtlDlgProc, kDlgBigFlag, 0);
+        } else {
+            FrSetForm(view, u"GmView-Vendor");
+            ApplyPlacement(window, 1, 1, kVendorSlot);
+        }
+    }
+    if (!window)
+        return;
+    if (!wasOpen)
+        FrSetNonclientText(window, ChCliAgentGetName(record->agentId));
+    FrSendMsg(window, kStep, reinterpret_cast<uintptr_t>(record), nullptr);
 }

@@ -37,6 +37,7 @@
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -1634,6 +1635,45 @@ TEST_F(GmWindowTest, AServerTradeStartOverAnOpenTradeReplacesItAndAnAskingOneOpe
     FrPostUi<UI_MSG_TRADE_STARTED>(nobody);
     Frame();
     EXPECT_FALSE(Win(71));
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmWindowTest, VendorStepsOpenTheWindowABigKindSwitchesAnOpenNormalOneAndANewAgentStartsAfresh) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    auto step = [](uint32_t kind, uint32_t pending) {
+        const ChCliDialogRecord r{kind, 40, 0, pending, sizeof(ChCliDialogRecord)};
+        g_windowCtl = 0;
+        FrPostUi<UI_MSG_NPC_DIALOG>(&r);
+    };
+    step(1, 1);
+    const HFrame normal = Win(72);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(FrGetUserData(normal), 0u);
+    EXPECT_EQ(g_windowCtl, 70u);
+    EXPECT_FALSE(Win(73));
+
+    step(8, 0);
+    ASSERT_EQ(Win(72), normal) << "the open window is kept";
+    EXPECT_EQ(FrGetUserData(normal), 1u) << "and takes the big layout";
+    EXPECT_EQ(g_windowCtl, 70u);
+    step(1, 0);
+    EXPECT_EQ(Win(72), normal);
+    EXPECT_EQ(FrGetUserData(normal), 1u) << "a big window stays big for the dialogue";
+
+    step(1, 1);
+    Frame();
+    ASSERT_TRUE(Win(72));
+    EXPECT_FALSE(FrIsValid(normal)) << "a new dialogue agent starts afresh";
+    EXPECT_EQ(FrGetUserData(Win(72)), 0u);
+
+    step(6, 1);
+    Frame();
+    EXPECT_TRUE(Win(73)) << "kind 6 is the NPC interaction";
+    EXPECT_EQ(g_windowCtl, 70u);
 }
 
 }  // namespace gm_view_test
