@@ -3,10 +3,13 @@
 // such panel on screen, over the speaker as a speech line the chat logs.
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Sound/SndApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Text/TextApi.h"
 
 namespace gm_view_texts {
 
@@ -56,10 +59,24 @@ void OnNpcDialogue(HFrame view, const ChCliNamedTextMsg &m) {
     FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
 }
 
+// A hero's behaviour changed: one of three states, said in the chat.
+void OnHeroState(const ActiveHero &hero) {
+    constexpr uint32_t kStates = 3, kFirstStateText = 56359, kHeroLine = 1643;
+    // The state is the server's word.
+    if (hero.aiMode >= kStates) {
+        LogPrintf(1, "GmView: hero %u reports state %u, past the three known; ignored", hero.agentId, hero.aiMode);
+        return;
+    }
+    const TextString line =
+        TextEncodeIdParams(kHeroLine, {{kTextParamFirstNested, ChCliAgentGetName(hero.agentId)},
+                                       {kTextParamFirstNested + 1, TextEncodeId(kFirstStateText + hero.aiMode)}});
+    CommCliPostText(kSpeechChannel, line);
+}
+
 }  // namespace gm_view_texts
 
 void GmViewRegisterTextMessages(HFrame view) {
-    for (uint32_t id : {uint32_t(UI_MSG_CHAT_TEXT), uint32_t(UI_MSG_NAMED_TEXT)})
+    for (uint32_t id : {uint32_t(UI_MSG_CHAT_TEXT), uint32_t(UI_MSG_NAMED_TEXT), uint32_t(UI_MSG_HERO_AI_MODE_CHANGED)})
         FrRegisterMsg(view, id);
 }
 
@@ -73,6 +90,10 @@ uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_NAMED_TEXT:
         if (const ChCliNamedTextMsg *m = UiArg<UI_MSG_NAMED_TEXT>(value))
             OnNpcDialogue(view, *m);
+        return 1;
+    case UI_MSG_HERO_AI_MODE_CHANGED:
+        if (const ActiveHero *hero = UiArg<UI_MSG_HERO_AI_MODE_CHANGED>(value))
+            OnHeroState(*hero);
         return 1;
     default:
         return 0;

@@ -1677,3 +1677,37 @@ TEST_F(GmWindowTest, VendorStepsOpenTheWindowABigKindSwitchesAnOpenNormalOneAndA
 }
 
 }  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::u16string> *g_chatLines = nullptr;
+uintptr_t ChatRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT) {
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value); m && m->channel == 11)
+            g_chatLines->push_back(m->text);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, AHeroStateIsSaidInTheChatAndAStatePastTheThreeKnownIsIgnored) {
+    std::vector<std::u16string> lines;
+    g_chatLines = &lines;
+    const HFrame recorder = FrCreate(0, 0, 2, ChatRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    for (uint32_t state : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
+        const ActiveHero hero{50, 7, 0, state, kAgNoPosition, 0};
+        FrPostUi<UI_MSG_HERO_AI_MODE_CHANGED>(&hero);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    const std::u16string want(TextEncodeIdParams(
+        1643, {{kTextParamFirstNested, ChCliAgentGetName(50)}, {kTextParamFirstNested + 1, TextEncodeId(56361)}}));
+    EXPECT_EQ(lines[2], want) << "state 2 is text 56361";
+    EXPECT_NE(lines[0], lines[1]);
+    FrDestroy(recorder);
+    g_chatLines = nullptr;
+}
+
+}  // namespace gm_view_test
