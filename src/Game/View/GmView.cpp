@@ -239,7 +239,9 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
                         uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
-                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG)})
+                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
+                        uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
+                        uint32_t(UI_MSG_CONTROLLED_LOOK)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
     GmViewRegisterTextMessages(view);
@@ -753,6 +755,19 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
+        break;
+    case UI_MSG_SELECTION_CHANGED:
+        GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));
+        break;
+    case UI_MSG_CONTROLLED_LOOK:
+        // An agent appeared: a player's gets its party label.
+        if (const uint32_t agent = UiArg<UI_MSG_CONTROLLED_LOOK>(value); agent && AvIsAgentValid(agent)) {
+            if (const uint32_t player = AvGetPlayerNumber(agent))
+                GmViewCreateTeamMarker(view, player);
+        }
+        break;
+    case UI_MSG_PLAYER_LINK_CHANGED:
+        GmViewCreateTeamMarker(view, UiArg<UI_MSG_PLAYER_LINK_CHANGED>(value));
         break;
     case UI_MSG_TRADE_STARTED:
         GmViewOnTradeStarted(view, UiArg<UI_MSG_TRADE_STARTED>(value));

@@ -407,6 +407,10 @@ void GmViewOnTradeStarted(HFrame view, const uint32_t *words);
 // and 9 take the big layout, also over an open normal window; every step
 // reaches the window as its control message 70.
 void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record);
+// UI_MSG_SELECTION_CHANGED: the trade button shows for a player who may
+// trade while the trade window is not busy; a new primary agent becomes
+// the hovered one; a new target ends the camera's look at a second agent.
+void GmViewOnSelectionChanged(HFrame view, const uint32_t *words);
 void GmViewRestoreWindows(HFrame view);
 void GmViewRefreshWindowTexts(HFrame view);
 // The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).

@@ -219,6 +219,10 @@ void GmViewCamNoteInteract() {
     GmCamNoteInteract();
 }
 
+void GmViewCamStopLookAt() {
+    GmCamSetTarget(0);
+}
+
 void GmViewCamNoteSelect() {
     GmCamNoteSelect();
 }

@@ -103,6 +103,8 @@ uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
+// The camera stops looking at a second agent.
+void GmViewCamStopLookAt();
 
 // The mouse over the world.
 void GmViewCamInput(uint32_t held, float dx, float dy);

@@ -511,3 +511,24 @@ void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record) {
         FrSetNonclientText(window, ChCliAgentGetName(record->agentId));
     FrSendMsg(window, kStep, reinterpret_cast<uintptr_t>(record), nullptr);
 }
+
+void GmViewOnSelectionChanged(HFrame view, const uint32_t *words) {
+    using namespace gm_windows;
+    constexpr uint32_t kTradeBusy = 71;
+    // {primary, primary changed, candidate, candidate changed, target,
+    // target changed}
+    if (!words)
+        return;
+    const uint32_t agent = words[0];
+    if (FrGetChild(view, kGmHudBtnTrade)) {
+        const HFrame trade = Window(view, kIdTrade);
+        const bool busy = trade && FrSendMsg(trade, kTradeBusy, 0, nullptr);
+        GmViewSetHidden(view, kGmHudBtnTrade, IsTradePartner(agent) && !busy ? 1 : 0, 0);
+    }
+    if (words[1]) {
+        GmViewS().flags &= ~uint32_t(kGmViewHoverChanged);
+        GmViewHook().avatarSetHover(agent);
+    }
+    if (words[5])
+        GmViewCamStopLookAt();
+}

@@ -1711,3 +1711,30 @@ TEST_F(GmViewTest, AHeroStateIsSaidInTheChatAndAStatePastTheThreeKnownIsIgnored)
 }
 
 }  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<uint32_t> *g_hovered = nullptr;
+
+TEST_F(GmWindowTest, ANewSelectionHoversItsAgentAndHidesTheTradeButtonForOneWhoCannotTrade) {
+    std::vector<uint32_t> hovered;
+    g_hovered = &hovered;
+    GmViewHooks hooks{};
+    hooks.avatarSetHover = [](uint32_t agent) { g_hovered->push_back(agent); };
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    ASSERT_TRUE(Win(kGmHudBtnTrade));
+    GmViewSetHidden(view, kGmHudBtnTrade, 1, 0);
+    // Agent 77 has no avatar: no player to trade with.
+    const uint32_t changed[6] = {77, 1, 0, 0, 77, 1};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(changed);
+    EXPECT_FALSE(GmViewIsShownFor(kGmHudBtnTrade, 0));
+    EXPECT_EQ(hovered, std::vector<uint32_t>{77});
+    const uint32_t same[6] = {77, 0, 0, 0, 77, 0};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(same);
+    EXPECT_EQ(hovered, std::vector<uint32_t>{77}) << "an unchanged primary is not hovered again";
+    g_hovered = nullptr;
+}
+
+}  // namespace gm_view_test
