@@ -1,6 +1,8 @@
 // Hero commander slots: the records sorted by hero agent and the seven-slot
 // table live in the game-view context, so a hero keeps its commander
 // window, and the window's saved placement, while other heroes come and go.
+#include <algorithm>
+
 #include "App/PrefApi.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliHero.h"
@@ -23,15 +25,10 @@ uint32_t *Slots() {
 // The first record whose agent is not below the given one.
 uint32_t LowerBound(uint32_t heroAgent) {
     const CArray<GmCommanderEntry> &r = Records();
-    uint32_t lo = 0, hi = r.count;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (r.data[mid].heroAgent < heroAgent)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    const GmCommanderEntry *at = std::lower_bound(
+        r.data, r.data + r.count, heroAgent,
+        [](const GmCommanderEntry &e, uint32_t agent) { return e.heroAgent < agent; });
+    return uint32_t(at - r.data);
 }
 
 // The player's own heroes of the party in party order, at most `capacity`;

@@ -241,7 +241,7 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
                         uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
                         uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
-                        uint32_t(UI_MSG_CONTROLLED_LOOK)})
+                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
     GmViewRegisterTextMessages(view);
@@ -758,6 +758,10 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         break;
     case UI_MSG_SELECTION_CHANGED:
         GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));
+        break;
+    case UI_MSG_AGENT_EVENT_5:
+        // The account's prompt: the root screen asks with its confirmation.
+        FrPostUi<UI_MSG_RETURN_PROMPT>(1);
         break;
     case UI_MSG_CONTROLLED_LOOK:
         // An agent appeared: a player's gets its party label.
