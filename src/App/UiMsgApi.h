@@ -482,7 +482,14 @@ struct UiNoData {};
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
     X(UI_MSG_HERO_COMMANDER_CLOSE, 0x10000196, uint32_t)               /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_OPEN, 0x10000197, uint32_t)                /* the hero agent */ \
-    X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)              /* the hero agent */ \
+    X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)               /* the hero's agent */ \
+    X(UI_MSG_CORE_ACTION_PLAYER, 0x1000019f, uint32_t)                  /* the player's agent to trade with */ \
+    X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
+    X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \
+    X(UI_MSG_TEMPLATE_IS_OPEN, 0x100001b4, uint32_t)                    /* kind 2..6; out: uint32_t, non-zero when open */ \
+    X(UI_MSG_TEMPLATE_LOAD, 0x100001b5, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \
+    X(UI_MSG_TEMPLATE_MANAGE, 0x100001b6, const uint32_t *)             /* {2} */ \
+    X(UI_MSG_TEMPLATE_SAVE, 0x100001b7, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \
     X(UI_MSG_CHAT_TEMPLATE_LINK, 0x100001b8, const GmChatTemplateLinkMsg *) /* {0, kind, code, name} */
 
 enum UiMsg : uint32_t {

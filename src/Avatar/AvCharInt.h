@@ -146,6 +146,7 @@ enum AvCharFlags : uint32_t {
     kCharFlagEmote = 0x2,
     kCharFlagOwnPlayer = 0x4,
     kCharFlagDead = 0x8,
+    kCharFlagTalk = 0x10,  // the character offers talk in an outpost
     kCharFlagDeathEffects = 0x40,
     kCharFlagDeathGhost = 0x80,
     kCharFlagAppearance6 = 0x200,

@@ -246,6 +246,10 @@ uint32_t AvGetHoverAgent() {
     return SelGetCandidate();
 }
 
+uint32_t AvGetSecondMarker() {
+    return SelGetCandidate();
+}
+
 uint32_t AvGetHighlightAgent() {
     return SelGetHighlight();
 }

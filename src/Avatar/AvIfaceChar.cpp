@@ -188,6 +188,11 @@ uint32_t AvGetCharFlags(uint32_t agentId) {
     return c ? c->copy.stateBits : CharDataGetStateBits(agentId);
 }
 
+uint32_t AvGetCharTalkFlag(uint32_t agentId) {
+    const AvChar *c = CharFromAgent(agentId);
+    return c && (c->charFlags & kCharFlagTalk) ? 1 : 0;
+}
+
 uint32_t AvGetCharLevel(uint32_t agentId) {
     const AvChar *c = CharFromAgent(agentId);
     return c ? c->copy.level : CharDataGetLevel(agentId);

@@ -204,6 +204,9 @@ uint32_t AvGetSelectedAgent();
 uint32_t AvGetTarget();
 uint32_t AvGetHoverAgent();
 uint32_t AvGetHighlightAgent();
+// The agent of the second selection marker: the candidate the avatars
+// choose (the agent faced, or the nearest), 0 when none.
+uint32_t AvGetSecondMarker();
 // REQUIRES: a non-zero agent has an avatar.
 void AvSetHighlightAgent(uint32_t agentId);
 uint32_t AvTargetNearestAgent(uint32_t filter);
@@ -223,6 +226,8 @@ uint32_t AvIsHeroChar(uint32_t agentId);
 uint32_t AvGetPlayerNumber(uint32_t agentId);
 uint32_t AvGetCharMode(uint32_t agentId);
 uint32_t AvGetCharFlags(uint32_t agentId);
+// The talk flag of a character avatar's flag word (0x10); 0 without one.
+uint32_t AvGetCharTalkFlag(uint32_t agentId);
 uint32_t AvGetCharLevel(uint32_t agentId);
 // REQUIRES (team, marker value, colour): the agent has a character avatar.
 uint32_t AvGetCharTeam(uint32_t agentId);

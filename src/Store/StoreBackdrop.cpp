@@ -83,7 +83,7 @@ void StoreFrameOrigin(HFrame frame, float out[2]) {
     out[1] = at.y;
 }
 
-void StoreWindow::ApplyTheme() {
+void StoreWindow::StoreApplyTheme() {
     const int32_t p = pages.GetCurrent();
     const StoreTheme *theme = nullptr;
     uint32_t music = 0;
@@ -121,8 +121,11 @@ void StoreWindow::BackdropDestroy() {
 // top edge, drawn in the window's first layer when that layer is rebuilt
 // (a layout change), never every frame.
 void StoreWindow::OnDraw(const FrDrawParams &draw) {
-    if (!(draw.layers & 1u << kQuadLayer))
-        return;
+    if (draw.layers & 1u << kQuadLayer)
+        StoreBackdropBuild(draw);
+}
+
+void StoreWindow::StoreBackdropBuild(const FrDrawParams &draw) {
     const int32_t p = pages.GetCurrent();
     if (!pages.IsValid(p) || p == kStorePagePromo || p == kStorePageStart)
         return;
@@ -140,10 +143,10 @@ void StoreWindow::OnDraw(const FrDrawParams &draw) {
 }
 
 void StoreWindow::OnCachedDraw(const FrCachedDrawMsg &) {
-    BackdropRender();
+    StoreBackdropRender();
 }
 
-void StoreWindow::BackdropRender() {
+void StoreWindow::StoreBackdropRender() {
     uint32_t colour = 0xff000000;
     for (uint32_t i = 0; i < 3; ++i) {
         const float v = std::fmin(std::fmax(clearColour.value[i], 0.0f), 255.0f);
@@ -175,10 +178,10 @@ void StoreWindow::BackdropRender() {
 }
 
 void StoreWindow::OnRender(const FrRenderMsg &) {
-    PreloadImages();
+    StorePreloadImages();
 }
 
-void StoreWindow::PreloadImages() {
+void StoreWindow::StorePreloadImages() {
     const int32_t p = pages.GetCurrent();
     if (p == kStorePageStart) {
         StoreFilePrefetchGroup(0);

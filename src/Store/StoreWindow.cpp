@@ -37,6 +37,8 @@ constexpr uint32_t kWarningText = 40542;
 // The result codes the window itself tells apart.
 constexpr uint32_t kResultNoStoreAccount = 176;
 constexpr uint32_t kResultCode11 = 11;
+// No code of the server's: the dialog shows its general text.
+constexpr uint32_t kResultUnreadable = ~0u;
 
 // The dialogs' notification codes.
 constexpr uint32_t kCodeAcknowledge = 6;
@@ -250,13 +252,15 @@ void StoreWindow::OnCreate(uintptr_t param) {
                           STORE_MSG_PAY_BY_PHONE, STORE_MSG_BUSY, STORE_MSG_CART_REMOVED, STORE_MSG_CART_QUANTITY,
                           STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PROMO})
         FrRegisterMsg(frame, code);
-    Open();
-    // The text language must be one the account's region allows while the
-    // store is up; otherwise the language slot goes back to an allowed one.
+    StoreOpen();
+    // The text language must be one the store allows; otherwise an allowed
+    // one shows while the store is up, as a preview, so that the player's
+    // own choice (the preference) is there again when the store goes.
     uint32_t reason = 0;
-    const int32_t language = UiLanguageGet(0);
+    const int32_t language = UiLanguageGetEffective(0);
     if (language >= 0 && !UiLanguageAccept(language, 0, &reason)) {
-        UiLanguageSelect(UiLanguageUserDefault(), 0);
+        const int32_t allowed = UiLanguageUserDefault();
+        languagePreviewed = UiLanguagePreview(allowed, allowed, 0) == allowed;
         if (reason == kUiLanguageReasonStore) {
             const char16_t *text =
                 TextEncodeIdParams(kLanguageText, {{kTextParamFirstNested + 0, TextEncodeId(LangGetTextId(uint32_t(language)))}});
@@ -266,6 +270,8 @@ void StoreWindow::OnCreate(uintptr_t param) {
 }
 
 void StoreWindow::OnDestroy() {
+    if (languagePreviewed)
+        UiLanguageEndPreview(0);
     BackdropDestroy();
     StoreFileReleaseAll();
     g_auth->close();
@@ -279,12 +285,12 @@ void StoreWindow::OnLanguage(const FrLanguageMsg &) {
 // ---------------------------------------------------------------------------
 // The page machine
 // ---------------------------------------------------------------------------
-void StoreWindow::ShowPage() {
+void StoreWindow::StoreShowPage() {
     const int32_t p = pages.GetCurrent();
     ASSERT(pages.IsValid(p));
     if (!pages.IsValid(p))
         return;
-    ApplyTheme();
+    StoreApplyTheme();
     const uint32_t m = 1u << p;
     const HFrame focus = FrGetFocus();
     for (uint32_t id = 0; id < kStoreChildRows; ++id) {
@@ -321,81 +327,81 @@ void StoreWindow::ShowPage() {
     FrInvalidate(frame);
 }
 
-void StoreWindow::GoTo(int32_t page) {
+void StoreWindow::StoreGoTo(int32_t page) {
     if (pages.ReplaceCurrent(page))
-        ShowPage();
+        StoreShowPage();
 }
 
-void StoreWindow::SetNext(int32_t page) {
+void StoreWindow::StoreSetNext(int32_t page) {
     if (pages.GetNext() == page)
         return;
     pages.SetNext(page);
-    ShowPage();
+    StoreShowPage();
 }
 
-void StoreWindow::ClearNext() {
+void StoreWindow::StoreClearNext() {
     if (pages.GetNext() == -1)
         return;
     pages.SetNext(-1);
-    ShowPage();
+    StoreShowPage();
 }
 
-void StoreWindow::GoBack() {
+void StoreWindow::StoreGoBack() {
     // A page without a way back stays (the server's answers arrive in any
     // order; a back press must never leave the machine without a page).
     if (!pages.IsValid(pages.GetPrev()))
         return;
     pages.Back();
-    ShowPage();
+    StoreShowPage();
     const int32_t p = pages.GetCurrent();
     if (p == kStorePageTab0 || p == kStorePageTab1)
-        UpdateCheckoutState();
+        StoreUpdateCheckoutState();
 }
 
-void StoreWindow::GoNext() {
+void StoreWindow::StoreGoNext() {
     if (!pages.IsValid(pages.GetNext()))
         return;
     pages.Forward();
-    ShowPage();
+    StoreShowPage();
 }
 
-void StoreWindow::ResetLogin() {
+void StoreWindow::StoreResetLogin() {
     loginReady = 0;
     if (HFrame link = Child(kStoreLinkExisting))
         FrSendMsg(link, kStoreChildFill, 0, nullptr);
 }
 
-void StoreWindow::ReturnToStart() {
+void StoreWindow::StoreReturnToStart() {
     const int32_t p = pages.GetCurrent();
     if (p == kStorePagePromo)
-        GoBack();
+        StoreGoBack();
     else if (p == kStorePageTab0 || p == kStorePageTab1)
-        GoTo(kStorePageStart);
+        StoreGoTo(kStorePageStart);
 }
 
-void StoreWindow::ProceedToCheckout() {
+void StoreWindow::StoreProceedToCheckout() {
     payByPhone = 0;
     if (accountState == STORE_ACCOUNT_LINKED) {
-        SetNext(kStorePageCheckout);
-        GoNext();
+        StoreSetNext(kStorePageCheckout);
+        StoreGoNext();
         if (HFrame checkout = Child(kStoreCheckout))
             FrSendMsg(checkout, kStoreChildRefresh, 0, nullptr);
     } else {
         loginReady = 0;
-        SetNext(kStorePageLinkChoice);
-        GoNext();
+        StoreSetNext(kStorePageLinkChoice);
+        StoreGoNext();
     }
 }
 
-void StoreWindow::ProceedToPhonePay() {
+void StoreWindow::StoreProceedToPhonePay() {
     payByPhone = 1;
     if (accountState == STORE_ACCOUNT_LINKED) {
-        SetNext(kStorePagePhonePayment);
+        StoreSetNext(kStorePagePhonePayment);
     } else {
-        ResetLogin();
-        SetNext(kStorePageLinkChoice);
+        StoreResetLogin();
+        StoreSetNext(kStorePageLinkChoice);
     }
-    GoNext();
+    StoreGoNext();
 }
 
 bool StoreWindow::CartReady() const {
@@ -408,7 +414,7 @@ bool StoreWindow::CartReady() const {
     return true;
 }
 
-void StoreWindow::UpdateCheckoutState() {
+void StoreWindow::StoreUpdateCheckoutState() {
     const int32_t p = pages.GetCurrent();
     const bool shopping = p >= kStorePageStart && p <= kStorePageTab1;
     const auto navCheckout = [&](uint32_t on) {
@@ -422,60 +428,60 @@ void StoreWindow::UpdateCheckoutState() {
         } else if (shopping) {
             navCheckout(1);
             if (accountState == STORE_ACCOUNT_LINKED) {
-                SetNext(kStorePageCheckout);
+                StoreSetNext(kStorePageCheckout);
             } else {
-                ResetLogin();
-                SetNext(kStorePageLinkChoice);
+                StoreResetLogin();
+                StoreSetNext(kStorePageLinkChoice);
             }
         }
         return;
     }
     if (p == kStorePageCheckout) {
         if (!cart.lines.count)
-            GoBack();
+            StoreGoBack();
         if (HFrame checkout = Child(kStoreCheckout))
             FrSendMsg(checkout, kStoreChildRefresh, 0, nullptr);
-        ClearNext();
+        StoreClearNext();
         navCheckout(0);
     } else if (shopping) {
-        ClearNext();
+        StoreClearNext();
         navCheckout(0);
     }
 }
 
-void StoreWindow::SelectTab(uint32_t tab) {
+void StoreWindow::StoreSelectTab(uint32_t tab) {
     if (tab > 1) {
         LogRateLimited(1, __FILE__, __LINE__, "Store: catalog tab %u refused", tab);
         return;
     }
     if (pages.GetCurrent() == kStorePagePromo && pages.IsValid(pages.GetPrev()))
         pages.Back();
-    GoTo(kStorePageTab0 + int32_t(tab));
-    UpdateCheckoutState();
+    StoreGoTo(kStorePageTab0 + int32_t(tab));
+    StoreUpdateCheckoutState();
     StorePost<STORE_MSG_TAB_SHOWN>(tab);
 }
 
-void StoreWindow::ShowPromo() {
+void StoreWindow::StoreShowPromo() {
     pages.SetCurrent(kStorePagePromo);
     pages.SetPrevOf(kStorePagePromo, kStorePageStart);
-    ShowPage();
+    StoreShowPage();
 }
 
-void StoreWindow::SetCategory(int32_t c) {
+void StoreWindow::StoreSetCategory(int32_t c) {
     category = c;
-    ApplyTheme();
+    StoreApplyTheme();
 }
 
 // ---------------------------------------------------------------------------
 // Requests and their results
 // ---------------------------------------------------------------------------
-void StoreWindow::Open() {
+void StoreWindow::StoreOpen() {
     DestroyChild(frame, kStoreConnecting);
     FrCreate(frame, 0, kStoreConnecting, DlgNetCancelProc, 0, nullptr);
     g_auth->open(entryWord);
 }
 
-void StoreWindow::SubmitLogin() {
+void StoreWindow::StoreSubmitLogin() {
     FrEnable(frame, 0);
     StoreLoginRecord record{};
     if (HFrame link = Child(kStoreLinkExisting))
@@ -488,7 +494,7 @@ void StoreWindow::SubmitLogin() {
     accountState = STORE_ACCOUNT_PENDING;
 }
 
-void StoreWindow::SubmitNewAccount() {
+void StoreWindow::StoreSubmitNewAccount() {
     FrEnable(frame, 0);
     auto *record = new StoreAccountRecord{};
     if (HFrame page = Child(kStoreCreateNew))
@@ -502,7 +508,7 @@ void StoreWindow::SubmitNewAccount() {
     accountState = STORE_ACCOUNT_PENDING;
 }
 
-void StoreWindow::PlaceOrder() {
+void StoreWindow::StorePlaceOrder() {
     FrEnable(frame, 0);
     auto *record = new StoreOrderRecord{};
     if (HFrame checkout = Child(kStoreCheckout))
@@ -514,7 +520,7 @@ void StoreWindow::PlaceOrder() {
     delete record;
 }
 
-void StoreWindow::ShowBusy() {
+void StoreWindow::StoreShowBusy() {
     FrEnable(frame, 0);
     ShowNotice(kStoreOrderBusy, kBusyStyle);
 }
@@ -529,21 +535,21 @@ void StoreWindow::ShowNotice(uint32_t id, uint32_t style) {
 void StoreWindow::OnPosted(const FrPostedMsg &posted) {
     switch (posted.code) {
     case kGcNotifyStore:
-        OnOpenResult(posted);
+        StoreOnOpenResult(posted);
         break;
     case kGcNotifyCatalog:
-        OnPriceList(posted);
+        StoreOnPriceList(posted);
         break;
     case kGcNotifyStoreOrder:
     case kGcNotifyStorePhonePay:
-        OnOrderResult(posted);
+        StoreOnOrderResult(posted);
         break;
     default:
         break;
     }
 }
 
-void StoreWindow::OnOpenResult(const FrPostedMsg &posted) {
+void StoreWindow::StoreOnOpenResult(const FrPostedMsg &posted) {
     DestroyChild(frame, kStoreConnecting);
     DestroyChild(frame, kStoreLoginBusy);
     struct Result {
@@ -563,7 +569,7 @@ void StoreWindow::OnOpenResult(const FrPostedMsg &posted) {
     }
 }
 
-void StoreWindow::OnPriceList(const FrPostedMsg &posted) {
+void StoreWindow::StoreOnPriceList(const FrPostedMsg &posted) {
     // The record is large (10,768 bytes): read in place when whole.
     StorePriceList *copy = nullptr;
     const StorePriceList *list = nullptr;
@@ -591,26 +597,30 @@ void StoreWindow::OnPriceList(const FrPostedMsg &posted) {
     delete copy;
     if (accountState == STORE_ACCOUNT_PENDING) {
         const int32_t a = payByPhone ? kStorePagePhonePayment : kStorePageCheckout;
-        GoTo(a);
+        StoreGoTo(a);
         pages.SetPrevOf(a, kStorePageStart);
         accountState = STORE_ACCOUNT_LINKED;
     } else {
-        GoTo(kStorePageStart);
+        StoreGoTo(kStorePageStart);
     }
     if (showPromoOnData == 1) {
         showPromoOnData = 0;
         StorePost<STORE_MSG_SHOW_PROMO>();
     }
     FrEnable(frame, 1);
-    UpdateCheckoutState();
+    StoreUpdateCheckoutState();
 }
 
-void StoreWindow::OnOrderResult(const FrPostedMsg &posted) {
+void StoreWindow::StoreOnOrderResult(const FrPostedMsg &posted) {
     DestroyChild(frame, kStoreOrderBusy);
+    // The record's fields by name, as the network client keeps them; one
+    // without even its result word is no answer to read as a success.
     StoreCartPriceResult r{};
-    const uint32_t n = posted.data ? std::min<uint32_t>(posted.size, kStoreOrderResultBytes) : 0;
-    if (n)
-        memcpy(&r, posted.data, n);
+    StoreReadOrderResult(posted, &r, 0);
+    if (!posted.data || posted.size < sizeof r.result) {
+        LogRateLimited(1, __FILE__, __LINE__, "Store: order result of %u bytes refused", posted.size);
+        r.result = kResultUnreadable;
+    }
     if (r.result) {
         ShowResultDialog(frame, kStoreErrOrder, kGcNotifyStoreOrder, r.result, r.unread1);
         StorePost<STORE_MSG_ORDER_DONE>(0);
@@ -622,8 +632,8 @@ void StoreWindow::OnOrderResult(const FrPostedMsg &posted) {
         LogRateLimited(1, __FILE__, __LINE__, "Store: order result currency %u shown as none", r.currency);
         r.currency = 0;
     }
-    GoTo(kStorePageConfirm);
-    SetNext(kStoreMayProceed);
+    StoreGoTo(kStorePageConfirm);
+    StoreSetNext(kStoreMayProceed);
     if (HFrame confirm = Child(kStoreConfirm))
         FrSendMsg(confirm, kStoreChildFill, reinterpret_cast<uintptr_t>(&r), nullptr);
     StoreCartNoteOrder(&cart, r);
@@ -632,7 +642,12 @@ void StoreWindow::OnOrderResult(const FrPostedMsg &posted) {
     StorePost<STORE_MSG_ORDER_DONE>(1);
 }
 
-void StoreWindow::Close() {
+void StoreWindow::StoreClose() {
+    // Once: a second request while the store fades (the screen machine's
+    // close request after the leave button) would tell the machine twice.
+    if (closing)
+        return;
+    closing = true;
     FrEnable(frame, 0);
     FrFadeAlpha(frame, kStoreFadeDestroy, 1.0f, 0.0f, kStoreFadeSeconds);
     FrNotifyParent(frame, kCodeAcknowledge, 0, nullptr);
@@ -644,12 +659,12 @@ void StoreWindow::Close() {
 bool StoreWindow::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
     case UI_MSG_LEAVE_REQUEST:
-        Close();
+        StoreClose();
         return true;
     case STORE_MSG_CART_ADDED:
     case STORE_MSG_CART_REMOVED:
     case STORE_MSG_CART_QUANTITY:
-        UpdateCheckoutState();
+        StoreUpdateCheckoutState();
         return true;
     case STORE_MSG_GET_CART:
         if (out)
@@ -662,19 +677,19 @@ bool StoreWindow::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         return true;
     }
     case STORE_MSG_SHOW_PRODUCT:
-        SetCategory(int32_t(UiArg<STORE_MSG_SHOW_PRODUCT>(value)));
+        StoreSetCategory(int32_t(UiArg<STORE_MSG_SHOW_PRODUCT>(value)));
         return true;
     case STORE_MSG_PAY_BY_PHONE:
-        ProceedToPhonePay();
+        StoreProceedToPhonePay();
         return true;
     case STORE_MSG_BUSY:
-        ShowBusy();
+        StoreShowBusy();
         return true;
     case STORE_MSG_SHOW_TAB:
-        SelectTab(UiArg<STORE_MSG_SHOW_TAB>(value));
+        StoreSelectTab(UiArg<STORE_MSG_SHOW_TAB>(value));
         return true;
     case STORE_MSG_SHOW_PROMO:
-        ShowPromo();
+        StoreShowPromo();
         return true;
     default:
         return false;
@@ -688,19 +703,19 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
     case kStoreBtnCancel:
     case kStoreBtnPrev:
         if (activated) {
-            GoBack();
+            StoreGoBack();
             StorePlayClick();
         }
         break;
     case kStoreBtnNext:
         if (activated) {
-            GoNext();
+            StoreGoNext();
             StorePlayClick();
         }
         break;
     case kStoreBtnShopPrev:
         if (activated) {
-            GoTo(kStorePageStart);
+            StoreGoTo(kStorePageStart);
             StorePlayClick();
         }
         break;
@@ -708,7 +723,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
         if (p != kStorePageCheckout)
             break;
         if (activated) {
-            n.data ? SetNext(kStoreMayProceed) : ClearNext();
+            n.data ? StoreSetNext(kStoreMayProceed) : StoreClearNext();
         } else if (n.code == kCodeRetry) {
             if (HFrame checkout = Child(kStoreCheckout))
                 FrFadeAlpha(checkout, 0, 1.0f, 0.0f, kStoreFadeSeconds);
@@ -719,61 +734,61 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
         break;
     case kStoreCheckoutNext:
         if (activated) {
-            PlaceOrder();
+            StorePlaceOrder();
             StorePlayClick();
         }
         break;
     case kStoreConfirm:
         if (activated) {
-            Close();
+            StoreClose();
         } else if (n.code == kCodeRetry) {
             StoreCartClear(&cart);
             pages.SetCurrent(kStorePageStart);
-            ClearNext();
-            ShowPage();
+            StoreClearNext();
+            StoreShowPage();
             if (HFrame store = Child(kStoreCatalog))
                 FrSendMsg(store, kStoreChildFill, 0, nullptr);
         }
         break;
     case kStoreCreateLogin:
         if (activated && p == kStorePageCreateLogin)
-            n.data ? SetNext(kStoreMayProceed) : ClearNext();
+            n.data ? StoreSetNext(kStoreMayProceed) : StoreClearNext();
         break;
     case kStoreCreateNew:
         if (activated && p == kStorePageCreateNew)
-            n.data ? SetNext(kStorePageCreateLogin) : ClearNext();
+            n.data ? StoreSetNext(kStorePageCreateLogin) : StoreClearNext();
         break;
     case kStoreNewNext:
         if (activated) {
-            SubmitNewAccount();
+            StoreSubmitNewAccount();
             StorePlayClick();
         }
         break;
     case kStoreLinkExisting:
         if (n.code == kCodeRetry && !n.data) {
-            GoTo(kStorePageLinkChoice);
-            SetNext(kStorePageCreateNew);
+            StoreGoTo(kStorePageLinkChoice);
+            StoreSetNext(kStorePageCreateNew);
         } else if (n.code == kCodeRetry || activated) {
             if (activated)
                 loginReady = n.data ? 1 : 0;
-            GoTo(kStorePageLinkLogin);
-            loginReady ? SetNext(kStoreMayProceed) : ClearNext();
+            StoreGoTo(kStorePageLinkLogin);
+            loginReady ? StoreSetNext(kStoreMayProceed) : StoreClearNext();
         }
         break;
     case kStoreLoginNext:
         if (activated) {
-            SubmitLogin();
+            StoreSubmitLogin();
             StorePlayClick();
         }
         break;
     case kStoreLogo:
     case kStorePromo:
         if (activated)
-            ReturnToStart();
+            StoreReturnToStart();
         break;
     case kStorePhonePayment:
         if (activated) {
-            GoBack();
+            StoreGoBack();
             uint32_t result = 0;
             if (n.data)
                 memcpy(&result, reinterpret_cast<const void *>(n.data), sizeof result);
@@ -782,7 +797,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
         break;
     case kStoreNavBar:
         if (n.code == kStoreNavNotifyCheckout) {
-            ProceedToCheckout();
+            StoreProceedToCheckout();
         } else if (n.code == kStoreNavNotifyLeave) {
             if (cart.lines.count) {
                 DestroyChild(frame, kStoreLeaveDlg);
@@ -791,7 +806,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
                     UiMsgBoxSetLabel(box, 4, 26);
                 }
             } else {
-                Close();
+                StoreClose();
             }
         }
         break;
@@ -823,27 +838,27 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
         break;
     case kStoreConnecting:
         if (n.code == kCodeRetry)
-            Close();
+            StoreClose();
         break;
     case kStoreCheckoutTimeout:
         if (n.code == kCodeBoxTimeout)
-            Close();
+            StoreClose();
         break;
     case kStoreErrOpen:
         if (activated) {
-            p == kStorePageLinkChoice || p == kStorePageLinkLogin ? Close() : FrEnable(frame, 1);
+            p == kStorePageLinkChoice || p == kStorePageLinkLogin ? StoreClose() : FrEnable(frame, 1);
         } else if (n.code == kCodeRetry) {
             if (p == kStorePageCreateLogin)
-                SubmitNewAccount();
+                StoreSubmitNewAccount();
             else if (p == kStorePageLinkChoice)
-                Open();
+                StoreOpen();
             else if (p == kStorePageLinkLogin)
-                SubmitLogin();
+                StoreSubmitLogin();
         }
         break;
     case kStoreErrPrices:
         if (activated) {
-            Close();
+            StoreClose();
         } else if (n.code == kCodeRetry) {
             accountState == STORE_ACCOUNT_LINKED ? g_auth->priceList() : g_auth->priceListGuest();
         }
@@ -852,7 +867,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
         if (activated)
             FrEnable(frame, 1);
         else if (n.code == kCodeRetry)
-            PlaceOrder();
+            StorePlaceOrder();
         break;
     case kStoreErrCode11:
         if (activated)

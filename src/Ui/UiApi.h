@@ -51,8 +51,11 @@ void UiSetCaptureWriter(UiCaptureWriter writer);
 // text (UTF-8); move: the pointer to (x, y), window pixels from the client
 // area's top left; button: down and up of button x (1 left, 2 middle, 3
 // right) where the pointer is; wheel: x steps, positive away from the user.
+// store (test builds only): the pre-game asks the screen machine for the
+// store, as no control of the front end does; it goes to the machine, not
+// to the feeder.
 struct UiInputEvent {
-    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel };
+    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel, kStore };
     Kind kind = Kind::kMove;
     int32_t x = 0, y = 0;
     std::string text;

@@ -113,6 +113,13 @@ void Take(uint32_t frame, const char *path, const char *note) {
 
 void Feed(uint32_t frame, const UiInputLine &line) {
     for (const UiInputEvent &e : line.events) {
+#if VD_TEST_BUILD
+        if (e.kind == UiInputEvent::Kind::kStore) {
+            if (!UiGameOpenStoreForTest())
+                LogPrintf(2, "Ui: the store of frame %u was not opened: no pre-game", frame);
+            continue;
+        }
+#endif
         if (!g_feeder || !g_feeder(e)) {
             LogPrintf(2, "Ui: an input event of frame %u was not fed%s", frame, g_feeder ? "" : " (no feeder)");
             return;

@@ -977,6 +977,16 @@ FrProc UiGameScreenProc(uint32_t id) {
 }
 
 #if VD_TEST_BUILD
+uint32_t UiGameOpenStoreForTest() {
+    const HFrame game = UiTreeFindShown(ui_game::GameFrame::kProcName);
+    const HFrame pregame = game ? FrGetChild(game, kUiGamePregame) : 0;
+    if (!pregame)
+        return 0;
+    static const uint32_t kOpening[3] = {0, 0, 0};
+    FrNotifyParent(pregame, kUiGameNotifyStore, reinterpret_cast<uintptr_t>(kOpening), nullptr);
+    return 1;
+}
+
 void UiGameSetScreenProcForTest(uint32_t id, FrProc proc) {
     static FrProc kept[kUiGameChildCount];
     static bool saved = false;

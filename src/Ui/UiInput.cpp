@@ -11,6 +11,7 @@
 //   <when> button down|up <n>  a mouse button (1 left, 2 middle, 3 right)
 //   <when> click <x> <y>       move, then button 1 down and up
 //   <when> wheel <steps>       the wheel, positive away from the user
+//   <when> store               test builds: the pre-game opens the store
 //
 // <when> is a trigger: a frame number from 1, or <name>+<frames> for that
 // many frames after a shown frame of that name first appears (UiTrigger).
@@ -98,6 +99,15 @@ bool ParseEvents(const char *p, std::vector<UiInputEvent> *out) {
         out->push_back(e);
         return true;
     }
+#if VD_TEST_BUILD
+    if (what == "store") {
+        if (!Word(&p).empty())
+            return false;
+        e.kind = Kind::kStore;
+        out->push_back(e);
+        return true;
+    }
+#endif
     if (what == "wheel") {
         if (!Number(Word(&p), &e.x) || e.x == 0 || !Word(&p).empty())
             return false;

@@ -158,6 +158,9 @@ uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path);
 // The proc the "Game" frame creates screen id with, in place of its row;
 // null puts the row back.
 void UiGameSetScreenProcForTest(uint32_t id, FrProc proc);
+// The shown pre-game asks the screen machine for the store with the opening
+// record {0, 0, 0}; 0 when no pre-game shows.
+uint32_t UiGameOpenStoreForTest();
 #endif
 
 // What the root frame shows of its state: the performance graphs it made,

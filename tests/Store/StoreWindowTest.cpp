@@ -13,6 +13,7 @@
 
 #include "Base/os/OsInput.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
@@ -25,14 +26,22 @@ namespace {
 struct AuthLog {
     std::vector<std::string> calls;
     StoreOrderRecord lastOrder{};
+    StoreLoginRecord lastLogin{};
+    std::unique_ptr<StoreAccountRecord> lastAccount;
 };
 AuthLog *g_log = nullptr;
 const StoreAuthOps kFakeAuth = {
     [](uint32_t entry) { g_log->calls.push_back("open " + std::to_string(entry)); },
     [] { g_log->calls.push_back("prices"); },
     [] { g_log->calls.push_back("guest prices"); },
-    [](const StoreLoginRecord &) { g_log->calls.push_back("login"); },
-    [](const StoreAccountRecord &) { g_log->calls.push_back("account"); },
+    [](const StoreLoginRecord &r) {
+        g_log->calls.push_back("login");
+        g_log->lastLogin = r;
+    },
+    [](const StoreAccountRecord &r) {
+        g_log->calls.push_back("account");
+        g_log->lastAccount = std::make_unique<StoreAccountRecord>(r);
+    },
     [](const StoreOrderRecord &r) {
         g_log->calls.push_back("order");
         g_log->lastOrder = r;
@@ -48,6 +57,10 @@ protected:
         StoreLoadPrefs();
         g_log = &log;
         StoreSetAuthForTest(&kFakeAuth);
+        // The checkout page's price requests stay here as well.
+        StoreCheckoutSetCartRequestForTest([](uint32_t, const uint32_t *, const uint32_t *) {
+            g_log->calls.push_back("cart prices");
+        });
         posts = std::make_unique<StoreSeenPosts>();
         StoreResetPricesForTest();
     }
@@ -56,6 +69,7 @@ protected:
             FrDestroy(store);
         posts.reset();
         StoreSetAuthForTest(nullptr);
+        StoreCheckoutSetCartRequestForTest(nullptr);
         g_log = nullptr;
         CtlSelectFixture::TearDown();
         StoreUnloadPrefs();
@@ -87,6 +101,8 @@ protected:
         list->count = count;
         Post(kGcNotifyCatalog, list.get(), sizeof *list);
     }
+    // As the network client posts it: 36 bytes, the currency and the order
+    // number its third and fourth words.
     void PostOrder(uint32_t result, uint32_t currency = 1) {
         const uint32_t record[9] = {result, 0, currency, 4711, 0, 0, 0, 0, 0};
         Post(kGcNotifyStoreOrder, record, sizeof record);
@@ -223,6 +239,10 @@ TEST_F(StoreWindowTest, ALinkedAccountOrdersAndContinuesShoppingWithAnEmptyCart)
     PostOrder(0);
     EXPECT_EQ(log.calls.back(), "chapter masks") << "the account's content changed";
     EXPECT_EQ(Page(), kStorePageConfirm);
+    CArray<char16_t> number{16};
+    CtlTextGetRawText(FrGetChild(Child(kStoreConfirm), 2), &number);
+    EXPECT_EQ(std::u16string(number.data), std::u16string(TextEncodeIdParams(34894, {{kTextParamFirstLiteral, u"4711"}})))
+        << "the order number the server gave";
     EXPECT_EQ(Next(), kStoreMayProceed);
     EXPECT_FALSE(Child(kStoreOrderBusy));
     EXPECT_TRUE(FrIsEnabled(store));
@@ -288,6 +308,91 @@ TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
     EXPECT_EQ(Page(), kStorePageStart);
 }
 
+// The account pages filled as the player fills them, each edit's report
+// as the edit sends it.
+void SetEdit(HFrame page, uint32_t id, const char16_t *text) {
+    const HFrame edit = FrGetChild(page, int32_t(id));
+    ASSERT_TRUE(edit) << "edit " << id;
+    CtlEditSetText(edit, text);
+    FrNotifyParent(edit, 6, 0, nullptr);
+}
+void ChooseItem(HFrame page, uint32_t id, uint32_t item) {
+    const HFrame list = FrGetChild(page, int32_t(id));
+    ASSERT_TRUE(list) << "list " << id;
+    FrSendMsg(list, 81, item, nullptr);
+    FrNotifyParent(list, 6, item, nullptr);
+}
+
+TEST_F(StoreWindowTest, AnExistingAccountSignsInWithWhatThePlayerTyped) {
+    ToStart(176);
+    StoreCartAdd(Cart(), 1);
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageLinkChoice);
+    const HFrame link = Child(kStoreLinkExisting);
+    FrSendMsg(FrGetChild(link, 1), 70, 0, nullptr);  // "existing account"
+    Settle();
+    EXPECT_EQ(Page(), kStorePageLinkLogin);
+    EXPECT_EQ(Enabled().count(kStoreBtnNext), 0u) << "nothing typed yet";
+    SetEdit(link, 3, u"player");
+    SetEdit(link, 4, u"hunter22");
+    Settle();
+    ASSERT_EQ(Next(), kStoreMayProceed);
+    Notify(kStoreLoginNext, 6);
+    EXPECT_EQ(log.calls.back(), "login");
+    EXPECT_EQ(std::u16string(log.lastLogin.name), u"player");
+    EXPECT_EQ(std::u16string(log.lastLogin.password), u"hunter22");
+
+}
+
+TEST_F(StoreWindowTest, ANewAccountGoesOutWithWhatThePlayerTypedOnBothPages) {
+    ToStart(176);
+    StoreCartAdd(Cart(), 1);
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageLinkChoice);
+    const HFrame link = Child(kStoreLinkExisting);
+    FrSendMsg(FrGetChild(link, 2), 70, 0, nullptr);  // "new account"
+    Settle();
+    ASSERT_EQ(Next(), kStorePageCreateNew);
+    Notify(kStoreBtnNext, 6);
+    ASSERT_EQ(Page(), kStorePageCreateNew);
+    const HFrame personal = Child(kStoreCreateNew);
+    EXPECT_EQ(Next(), -1) << "nothing filled";
+    SetEdit(personal, 8, u"Ann");
+    SetEdit(personal, 9, u"Lee");
+    ChooseItem(personal, 2, 0);
+    ChooseItem(personal, 3, 0);
+    ChooseItem(personal, 4, 0);  // 1900
+    SetEdit(personal, 10, u"1 Main St");
+    SetEdit(personal, 12, u"Springfield");
+    SetEdit(personal, 13, u"12345");
+    ChooseItem(personal, 1, 1);  // the first country after "__"
+    SetEdit(personal, 15, u"030 1234 5678");
+    SetEdit(personal, 16, u"ann@example.org");
+    Settle();
+    ASSERT_EQ(Next(), kStorePageCreateLogin) << "all five rules hold";
+    Notify(kStoreBtnNext, 6);
+    ASSERT_EQ(Page(), kStorePageCreateLogin);
+    const HFrame login = Child(kStoreCreateLogin);
+    SetEdit(login, 2, u"annlee");
+    SetEdit(login, 3, u"Secret12");
+    SetEdit(login, 4, u"secret12");
+    SetEdit(login, 5, u"Blue");
+    SetEdit(login, 6, u"x");
+    Settle();
+    ASSERT_EQ(Next(), kStoreMayProceed);
+    Notify(kStoreNewNext, 6);
+    ASSERT_EQ(log.calls.back(), "account");
+    const StoreAccountRecord &r = *log.lastAccount;
+    EXPECT_EQ(r.birthYear, 1900u);
+    EXPECT_EQ(std::u16string(r.firstName), u"Ann");
+    EXPECT_EQ(std::u16string(r.street1), u"1 Main St");
+    EXPECT_EQ(std::u16string(r.telephone), u"030 1234 5678");
+    EXPECT_EQ(std::u16string(r.email), u"ann@example.org");
+    EXPECT_EQ(std::u16string(r.loginName), u"annlee");
+    EXPECT_EQ(std::u16string(r.password), u"Secret12");
+    EXPECT_EQ(std::u16string(r.loginTextA), u"Blue");
+}
+
 TEST_F(StoreWindowTest, LeavingWithItemsAsksFirstThenEmptiesTheCartAndCloses) {
     ToStart(0);
     StoreCartAdd(Cart(), 1);
@@ -319,6 +424,9 @@ TEST_F(StoreWindowTest, TheScreenMachinesCloseRequestEndsTheStoreDuringARequest)
     const uint32_t leave[2] = {1, 0};
     FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
     EXPECT_TRUE(ParentHeardLeave());
+    // Asked again while it fades: the machine hears it once.
+    FrPostUi<UI_MSG_LEAVE_REQUEST>(leave);
+    EXPECT_FALSE(ParentHeardLeave());
     Seconds(0.5f);
     EXPECT_FALSE(FrIsValid(store));
 }
@@ -368,9 +476,14 @@ TEST_F(StoreWindowTest, ServerRecordsThatBreakTheirRulesAreReadSafely) {
     EXPECT_EQ(Page(), kStorePageCheckout);
     EXPECT_TRUE(Child(kStoreErrOrder));
     EXPECT_TRUE(Posted(STORE_MSG_ORDER_DONE, 0));
-    // A short result record reads as zeros past its end.
+    // A record without its result word is no success; a short one reads
+    // as zeros past its end.
+    FrDestroy(Child(kStoreErrOrder));
     const uint32_t shortRecord = 0;
     Post(kGcNotifyStoreOrder, &shortRecord, 2);
+    EXPECT_EQ(Page(), kStorePageCheckout);
+    EXPECT_TRUE(Child(kStoreErrOrder));
+    Post(kGcNotifyStoreOrder, &shortRecord, sizeof shortRecord);
     EXPECT_EQ(Page(), kStorePageConfirm);
 }
 
@@ -668,6 +781,32 @@ TEST_F(StoreWindowTest, WithoutMatchingOptionsABannerClickDoesNothing) {
     Settle();
     EXPECT_EQ(posts->Of({STORE_MSG_SHOW_TAB, STORE_MSG_SHOW_PRODUCT}), StoreSeenPosts::Seen{});
     EXPECT_EQ(Page(), kStorePageStart);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreWindowTest, TheFormPagesQuadLeavesTheCatalogsBandAndTheShoppingPagesHaveNone) {
+    ToStart(0);
+    EXPECT_EQ(Layer(store, 0).size(), 0u) << "no quad on the start page";
+    StorePost<STORE_MSG_SHOW_TAB>(0);
+    Settle();
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_NEAR(W()->quadTop, 1.0f - 105.0f / 600.0f, 1e-5f) << "the top 105 units stay clear on a catalog page";
+    // A window exactly as high as the band: the quad has no height.
+    FrDrawParams band{};
+    band.layers = 1;
+    band.width = 800, band.height = 105;
+    band.local[2] = 800, band.local[3] = 105;
+    W()->StoreBackdropBuild(band);
+    EXPECT_EQ(W()->quadTop, 0.0f);
+    StoreCartAdd(Cart(), 1);
+    Settle();
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageCheckout);
+    ASSERT_EQ(Layer(store, 0).size(), 1u);
+    EXPECT_EQ(W()->quadTop, 1.0f) << "a form page's quad covers the window";
 }
 
 }  // namespace

@@ -289,6 +289,17 @@ TEST_F(UiGame, StartOpensThePregameAndItsLoginOnlyWithAllThree) {
     }
 }
 
+TEST_F(UiGame, TheInputScriptsStoreLineOpensTheStoreFromThePregame) {
+    EXPECT_EQ(UiGameOpenStoreForTest(), 0u) << "no pre-game yet";
+    Start();
+    Frame();
+    Frame();
+    EXPECT_FALSE(Child(kUiGameStore));
+    EXPECT_EQ(UiGameOpenStoreForTest(), 1u);
+    EXPECT_TRUE(Child(kUiGameStore));
+    EXPECT_FALSE(FrIsEnabled(Child(kUiGamePregame))) << "the pre-game waits behind the store";
+}
+
 TEST_F(UiGame, ScenariosOfTheScreens) {
     Start();
     Frame();

@@ -1,6 +1,8 @@
 // The start menu's entries: their names, when each is listed and when it
 // can be opened, the keys that open them, and whether an entry's shortcut is
 // docked on the screen.
+#include <cmath>
+
 #include "App/PrefApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Client/Mission/MsnApi.h"
@@ -135,4 +137,86 @@ uint32_t GmStartMenuIsDocked(uint32_t entry) {
     PrefWindowRecord record{};
     PrefGetWindow(GmStartMenuEntrySlot(entry), &record);
     return (record.flags & gm_start::kDockHidden) ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Docked shortcuts: an entry's icon standing on the game view, its place in
+// the entry's placement slot.
+// ---------------------------------------------------------------------------
+namespace gm_start {
+
+constexpr uint32_t kDockShown = 0x1;
+constexpr uint32_t kUndocked = 0x3;  // shown bit and the hidden (not docked) bit
+constexpr float kShortcutSide = 24.0f;
+
+// Creating a shortcut replaces any frame standing on its id.
+HFrame CreateShortcut(uint32_t entry, HFrame parent, uint32_t childId) {
+    if (const HFrame old = FrGetChild(parent, int32_t(childId)))
+        FrDestroy(old);
+    return FrCreate(parent, 0, childId, GmStartIconProc, entry, nullptr);
+}
+
+// One axis of the drop rule: the near edge (its distance |p|), the far
+// edge (|p + size - extent|), or none when the centre is nearer than both.
+uint32_t AxisAnchor(float p, float size, float extent, uint32_t nearBit, uint32_t farBit) {
+    const float toNear = std::fabs(p), toFar = std::fabs(p + size - extent);
+    const float toCentre = std::fabs(p + size / 2 - extent / 2);
+    if (toCentre < toNear && toCentre < toFar)
+        return 0;
+    return toFar < toNear ? farBit : nearBit;
+}
+
+}  // namespace gm_start
+
+uint32_t GmStartMenuDockAnchors(const FrPoint &p, const FrSize &frame, const FrSize &parent) {
+    using namespace gm_start;
+    return AxisAnchor(p.x, frame.w, parent.w, kFrAnchorLeft, kFrAnchorRight) |
+           AxisAnchor(p.y, frame.h, parent.h, kFrAnchorBottom, kFrAnchorTop);
+}
+
+void GmStartMenuDockPlace(uint32_t entry, HFrame parent, uint32_t childId) {
+    using namespace gm_start;
+    const HFrame shortcut = CreateShortcut(entry, parent, childId);
+    if (!shortcut)
+        return;
+    PrefWindowRecord record{};
+    PrefGetWindow(GmStartMenuEntrySlot(entry), &record);
+    FrPlacement placement{};
+    PrefWindowToPlacement(&record, &placement);
+    FrSetPlacement(shortcut, &placement);
+}
+
+void GmStartMenuDockDrop(uint32_t entry, HFrame parent, uint32_t childId, const FrPoint &point) {
+    using namespace gm_start;
+    const HFrame shortcut = CreateShortcut(entry, parent, childId);
+    if (!shortcut)
+        return;
+    FrSize size{};
+    FrMeasureUnbounded(&size, shortcut);
+    if (size.w <= 0 || size.h <= 0)
+        size = {kShortcutSide, kShortcutSide};
+    FrSize parentSize{};
+    FrPoint unused{};
+    FrSize client{};
+    FrGetRects(parent, &unused, &parentSize, &client, nullptr);
+    const FrInsets in = FrGetInsets(parent);
+    const FrSize inside{parentSize.w - in.left - in.right, parentSize.h - in.bottom - in.top};
+    const uint32_t anchors = GmStartMenuDockAnchors(point, size, inside);
+    FrSetRectAnchored(shortcut, &point, &size, anchors);
+    FrPlacement placement{};
+    FrGetPlacement(shortcut, &placement);
+    const uint32_t slot = GmStartMenuEntrySlot(entry);
+    PrefWindowRecord record{};
+    PrefWindowFromPlacement(slot, &placement, &record);
+    // Shown and docked: the hidden bit clear, the anchors as converted.
+    record.flags = (record.flags & ~kDockHidden) | kDockShown;
+    PrefSetWindow(slot, &record);
+}
+
+void GmStartMenuDockRemove(uint32_t entry, HFrame parent, uint32_t childId) {
+    using namespace gm_start;
+    if (const HFrame shortcut = FrGetChild(parent, int32_t(childId)))
+        FrDestroy(shortcut);
+    const PrefWindowRecord record{kUndocked, 0, 0, 0, 0};
+    PrefSetWindow(GmStartMenuEntrySlot(entry), &record);
 }

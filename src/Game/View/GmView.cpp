@@ -236,6 +236,7 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
                         uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
                         uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
+                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED),
                         uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
                         uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
@@ -752,6 +753,9 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_DIALOG_PLACED:
         if (const uint32_t *moved = UiArg<UI_MSG_DIALOG_PLACED>(value))
             GmViewSaveWindowPlacement(view, *moved);
+        break;
+    case UI_MSG_INSTANCE_FLAGS_CHANGED:
+        GmViewPlaceStartShortcuts(view);
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));

@@ -20,6 +20,7 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
 
+struct AgentPosition;
 struct ChCliDialogRecord;
 
 // ---------------------------------------------------------------------------
@@ -345,8 +346,14 @@ struct GmViewHooks {
     void (*walkRegisterKeys)(HFrame view);
     uint32_t (*walkKeyDown)(uint32_t action);
     void (*walkKeyUp)(uint32_t action);
-    // The interaction with an agent a selection asks for.
-    void (*interact)(uint32_t agent, uint32_t modifiers, uint32_t flags);
+    // The interaction with an agent a selection asks for (GmViewInteract
+    // unless a test records it).
+    void (*interact)(uint32_t agent, uint32_t interactFlags, uint32_t modifiers);
+    // The walking control's walk to an agent's state record, and its stop.
+    void (*walkGoToPoint)(const AgentPosition &state);
+    void (*walkSuspend)();
+    // The skill bar's use of slot 0..7 of the own character.
+    void (*skillUseBarSlot)(uint32_t agent, uint32_t slot);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
@@ -442,6 +449,92 @@ uint32_t GmStartMenuEntryIcon(uint32_t entry);
 // 1 while the entry's placement record has bit 1 clear.
 uint32_t GmStartMenuIsDocked(uint32_t entry);
 
+// The start menu on the screen. The button (HUD child 110) opens the list of
+// rows (its child 0); a row's icon dragged out becomes a docked shortcut,
+// the game view's child 114 + entry. Drag kinds: 9 a row, 10 a shortcut.
+inline constexpr uint32_t kGmDragStartRow = 9, kGmDragStartIcon = 10;
+inline constexpr uint32_t kGmStartShortcutBase = 114;
+// The notifications the game view hears: from the button code 9 (a row
+// dropped on the world, data a GmStartDockRecord) and 10 (open the entry in
+// the data word); from a shortcut code 6 (clicked), 9 (dropped on the
+// button: undock), 10 (the mouse entered: 1, or left: 0) and 11 (dropped on
+// the world or a shortcut, data the FrPoint of its new lower-left).
+enum : uint32_t {
+    kGmStartNotifyUndock = 9,
+    kGmStartNotifySelect = 10,
+    kGmStartNotifyHover = 10,
+    kGmStartNotifyMoved = 11,
+};
+struct GmStartDockRecord {
+    uint32_t entry;
+    FrPoint point;  // in the game view's coordinates
+};
+uintptr_t GmStartButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmStartListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmStartRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Param the entry; style bit 0x800000 (a row's icon) shows no tip, bit
+// 0x1000000 the hand cursor on hover.
+uintptr_t GmStartIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The entry an icon frame shows (17 for another frame).
+uint32_t GmStartMenuIconEntry(HFrame icon);
+// The button's key toggle (control message 81): opens the list, or closes
+// it when open.
+inline constexpr uint32_t kGmStartButtonToggle = 81;
+// The docked shortcut of an entry as parent's child childId: placed from
+// its slot, dropped at a point (its placement saved, anchored to the nearer
+// edges or centred), removed (the slot stores flags 3, a zero rectangle).
+void GmStartMenuDockPlace(uint32_t entry, HFrame parent, uint32_t childId);
+void GmStartMenuDockDrop(uint32_t entry, HFrame parent, uint32_t childId, const FrPoint &point);
+void GmStartMenuDockRemove(uint32_t entry, HFrame parent, uint32_t childId);
+// The anchors a shortcut dropped at point takes in a parent of that size
+// (kFrAnchorLeft / Right / Bottom / Top, none on an axis where the centre
+// is nearest).
+uint32_t GmStartMenuDockAnchors(const FrPoint &point, const FrSize &frame, const FrSize &parent);
+// The view's side: the entry opened (when available), the shortcuts'
+// notifications, and every shown, docked shortcut not yet there placed.
+void GmViewStartMenuSelect(HFrame view, uint32_t entry);
+void GmViewOnStartMenuNotify(HFrame view, const FrNotifyRecord *record);
+void GmViewPlaceStartShortcuts(HFrame view);
+
+// ---------------------------------------------------------------------------
+// Core actions: what the player can do to an agent by clicking it. Action
+// ids 3 (announce) and 24..29 (the agent actions 0..5 offset by 24).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmCoreActionAnnounce = 3;
+inline constexpr uint32_t kGmCoreActionFirst = 24;
+inline constexpr uint32_t kGmAgentActionNone = 6;
+inline constexpr uint32_t kGmCoreActionRoom = 31;
+// The agent action run when the player interacts with the agent, 0..5, or
+// 6 for none. REQUIRES: the agent has a valid avatar.
+uint32_t GmCoreActionGetDefault(uint32_t agent);
+// Performs agent action 0..5 on the agent; the announce key adds the
+// announce flag unless noAnnounce. REQUIRES: action < 6, a valid avatar.
+void GmCoreActionDo(uint32_t action, uint32_t agent, uint32_t noAnnounce);
+// The control that offers an agent's actions in a drop menu (child 0 of an
+// agent status panel): control messages 70 set agent, 71 set name (fewer
+// than 20 characters), 72 and 73 the two object subjects; each clears the
+// other subjects and refreshes the menu (74 to child 0).
+class CCoreActionCtl;
+enum GmCoreActionCtlMsg : uint32_t {
+    kGmCoreActionSetAgent = 70,
+    kGmCoreActionSetName = 71,
+    kGmCoreActionSetFirst = 72,
+    kGmCoreActionSetSecond = 73,
+};
+VD_UI_PAYLOAD(kGmCoreActionSetAgent, uint32_t)
+VD_UI_PAYLOAD(kGmCoreActionSetName, const char16_t *)
+VD_UI_PAYLOAD(kGmCoreActionSetFirst, uintptr_t)
+VD_UI_PAYLOAD(kGmCoreActionSetSecond, uintptr_t)
+uintptr_t GmCoreActionCtlProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The ids the control's agent offers now: empty without a valid avatar or
+// while observing; the default first, then 0, 3, 5, 1, 2, 4 and always 3
+// last. REQUIRES: ctl and out.
+void GmCoreActionList(const CCoreActionCtl *ctl, CArray<uint32_t> *out);
+// A menu choice: 24..29 the agent action, 3 the announce.
+void GmCoreActionPerform(const CCoreActionCtl *ctl, uint32_t action);
+// The control's agent (0 none).
+uint32_t GmCoreActionCtlAgent(const CCoreActionCtl *ctl);
+
 // ---------------------------------------------------------------------------
 // The mouse over the world (frame messages 34, 38, 40, 42 to 45) and the
 // target selection.
@@ -476,3 +569,22 @@ void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
 void GmViewRegisterKeys(HFrame view);
 void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
 void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);
+// Party cycling (keys 202 and 203) over the own party's members in list
+// order: from the start's place (count: none) one step in the direction
+// (wrapping), then on past members whose agent is not valid unless the own
+// character is a ghost (missing or dead); the member's index, or -1 when
+// the party is empty or every member was passed.
+struct GmCycleMember {
+    uint32_t player;  // 0 for a member that is not a player
+    uint32_t agent;
+    uint32_t valid;   // the agent has a valid avatar
+};
+int32_t GmViewPartyCycle(const GmCycleMember *members, uint32_t count, uint32_t start, uint32_t forward,
+                         uint32_t ghost);
+// The interaction with an agent (keys 128 and 204, a click's selection):
+// its default core action, or with the announce key held its call. Non-zero
+// interact flags turn attacking, talking, picking up and using into going
+// to. Modifier bit 0x2 without 0x1 queues: a character is then only
+// selected. 1 when an action ran. REQUIRES: modifier bit 0x4 clear, bit 0x1
+// only with 0x2.
+uint32_t GmViewInteract(uint32_t agent, uint32_t interactFlags, uint32_t modifiers);

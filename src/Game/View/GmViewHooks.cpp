@@ -91,8 +91,8 @@ const GmViewHooks kNeutral = {
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
     [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
-    [](HFrame, const FrNotifyRecord *) { Note(44, "the start menu's popups"); },
-    [](HFrame, uint32_t) { Note(45, "GmViewStartMenuSelect"); },
+    GmViewOnStartMenuNotify,
+    GmViewStartMenuSelect,
     [](HFrame) { Note(46, "GmViewRegisterUiMessages"); },
     nullptr,  // the world map: none until its window lands
     nullptr,  // the party window
@@ -115,7 +115,10 @@ const GmViewHooks kNeutral = {
         return 0;
     },
     [](uint32_t) { Note(56, "GmWalkKeyUp"); },
-    [](uint32_t, uint32_t, uint32_t) { Note(53, "GmViewInteract"); },
+    [](uint32_t agent, uint32_t interactFlags, uint32_t modifiers) { GmViewInteract(agent, interactFlags, modifiers); },
+    [](const AgentPosition &) { Note(57, "GmWalkGoToPoint"); },
+    [] { Note(58, "GmWalkSuspend"); },
+    [](uint32_t, uint32_t) { Note(59, "GmSkUseBarSlot"); },
 };
 
 GmViewHooks g_hooks = kNeutral;
@@ -192,6 +195,9 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
     Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
     Keep(k.interact, h.interact, n.interact);
+    Keep(k.walkGoToPoint, h.walkGoToPoint, n.walkGoToPoint);
+    Keep(k.walkSuspend, h.walkSuspend, n.walkSuspend);
+    Keep(k.skillUseBarSlot, h.skillUseBarSlot, n.skillUseBarSlot);
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;
     k.partyLabelProc = h.partyLabelProc;

@@ -174,7 +174,9 @@ uintptr_t GmHudPlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 FrProc GmViewPanelProc(uint32_t childId) {
     using namespace gm_hud;
-    return childId < kGmViewMaskIds && g_panelProcs[childId] ? g_panelProcs[childId] : GmHudPlainProc;
+    if (childId < kGmViewMaskIds && g_panelProcs[childId])
+        return g_panelProcs[childId];
+    return childId == kGmHudStartMenuBar ? GmStartButtonProc : GmHudPlainProc;
 }
 
 void GmViewSetPanelProc(uint32_t childId, FrProc proc) {
@@ -199,7 +201,7 @@ void GmViewCreateHud(HFrame view) {
     else
         GmViewCreatePlayerHud(view);
     CreateCommonPanels(view);
-    // The docked start-menu shortcuts come with the start menu.
+    GmViewPlaceStartShortcuts(view);
 }
 
 void GmViewApplyHudElement(HFrame view, uint32_t row) {

@@ -124,6 +124,33 @@ FrProc GmViewPanelProc(uint32_t childId);
 extern const GmHudElement kGmHudPlayerTable[26];
 extern const GmHudElement kGmHudObserverTable[9];
 
+// What the core actions read of the world and the one way they send a
+// command (client message 40 {flag as the kind, agent}, 44, 57, 63, 69, 87
+// {agent, flag}); the real table reads the avatars, the item and character
+// clients and the mission client.
+struct GmCoreActionWorld {
+    uint32_t (*valid)(uint32_t agent);
+    uint32_t (*type)(uint32_t agent);
+    uint32_t (*charFlags)(uint32_t agent);
+    uint32_t (*mode)(uint32_t agent);
+    uint32_t (*talkFlag)(uint32_t agent);
+    uint32_t (*playerNumber)(uint32_t agent);
+    uint32_t (*weaponReady)();  // a weapon in hand, no bundle, bit 25 of its data
+    uint32_t (*controlled)();
+    uint32_t (*observing)();
+    uint32_t (*instanceType)();
+    uint32_t (*announceKeyHeld)();
+    void (*send)(uint32_t message, uint32_t agent, uint32_t flag);
+    // The agent selected again when it is the target.
+    void (*reselect)(uint32_t agent);
+    void (*agentState)(AgentPosition *out, uint32_t agent);
+};
+const GmCoreActionWorld &GmCoreActionRealWorld();
+// The table in use (the interaction reads the world through it too).
+const GmCoreActionWorld &GmCoreActionWorldNow();
+// Null restores the real table.
+void GmCoreActionSetWorld(const GmCoreActionWorld *world);
+
 #if VD_TEST_BUILD
 // The calls the view made to its hooks and services in order, by name, for
 // a test that checks the creation's order; null stops recording.

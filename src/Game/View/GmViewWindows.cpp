@@ -361,6 +361,95 @@ void GmViewCloseNpcWindows(HFrame view) {
     GmViewShowWindow(view, kGmWindowVendorNpc, 0, 0);
 }
 
+// ---------------------------------------------------------------------------
+// The start menu as the view answers it
+// ---------------------------------------------------------------------------
+namespace gm_windows {
+
+constexpr uint32_t kEntryQuit = 3, kEntryWorldMap = 8, kEntryLeave = 11, kEntryOptions = 12, kEntryParty = 13;
+constexpr uint32_t kCodeClicked = 6;
+
+// The registry row an entry toggles; kGmWindowCount for the entries that
+// do something else.
+uint32_t EntryWindow(uint32_t entry) {
+    for (uint32_t i = 0; i < kGmWindowCount; ++i)
+        if (kDefs[i].startMenuEntry == entry)
+            return i;
+    return kGmWindowCount;
+}
+
+}  // namespace gm_windows
+
+void GmViewStartMenuSelect(HFrame view, uint32_t entry) {
+    using namespace gm_windows;
+    if (entry >= kGmStartEntryCount || !GmStartMenuEntryAvail(entry))
+        return;
+    switch (entry) {
+    case kEntryQuit:
+        FrPostUi<UI_MSG_EXIT_DIALOG_OPEN>();
+        return;
+    case kEntryWorldMap:
+        GmViewToggleWorldMap(view);
+        return;
+    case kEntryLeave:
+        GmViewOpenLeaveConfirm(view);
+        return;
+    case kEntryOptions:
+        FrPostUi<UI_MSG_OPTIONS_TOGGLE>();
+        return;
+    case kEntryParty: {
+        // The party window of the instances comes with its owner's work.
+        LogRateLimited(0, __FILE__, __LINE__, "GmView: the party window (GmViewTogglePartyWindow) is not built yet");
+        return;
+    }
+    default:
+        break;
+    }
+    const uint32_t index = EntryWindow(entry);
+    if (index < kGmWindowCount)
+        Toggle(view, index + kGmWindowFirstId);
+}
+
+void GmViewOnStartMenuNotify(HFrame view, const FrNotifyRecord *n) {
+    using namespace gm_windows;
+    if (!n)
+        return;
+    if (n->childId == kGmHudStartMenuBar) {
+        if (n->code == kGmStartNotifyUndock && n->data) {
+            const auto *dock = reinterpret_cast<const GmStartDockRecord *>(n->data);
+            if (dock->entry < kGmStartEntryCount)
+                GmStartMenuDockDrop(dock->entry, view, kGmStartShortcutBase + dock->entry, dock->point);
+        }
+        return;
+    }
+    if (n->childId < kGmStartShortcutBase || n->childId >= kGmStartShortcutBase + kGmStartEntryCount)
+        return;
+    const uint32_t entry = n->childId - kGmStartShortcutBase;
+    switch (n->code) {
+    case kCodeClicked:
+        GmViewStartMenuSelect(view, entry);
+        break;
+    case kGmStartNotifyUndock:
+        GmStartMenuDockRemove(entry, view, n->childId);
+        break;
+    case kGmStartNotifyMoved:
+        if (n->data) {
+            const FrPoint at = *reinterpret_cast<const FrPoint *>(n->data);
+            GmStartMenuDockDrop(entry, view, n->childId, at);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GmViewPlaceStartShortcuts(HFrame view) {
+    for (uint32_t e = kGmStartEntryCount; e-- > 0;) {
+        if (GmStartMenuEntryShown(e) && GmStartMenuIsDocked(e) && !FrGetChild(view, int32_t(kGmStartShortcutBase + e)))
+            GmStartMenuDockPlace(e, view, kGmStartShortcutBase + e);
+    }
+}
+
 #if VD_TEST_BUILD
 void GmViewForgetWindowProcsForTest() {
     for (FrProc &p : gm_windows::g_procs)

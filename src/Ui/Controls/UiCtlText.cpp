@@ -173,6 +173,14 @@ uintptr_t UiCtlTextShyProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<CUiCtlTextShy>::Proc(msg, value, out);
 }
 
+uintptr_t UiTipProcTextShy(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The shy text beneath: a text that steps back while the mouse is over
+    // what it would cover.
+    if (msg->id == kFrMsgQueryBase)
+        UiArg<kFrMsgQueryBase>(value)->baseProc = UiCtlTextShyProc;
+    return FrDefProc(msg, value, out);
+}
+
 uintptr_t UiCtlBulletProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace uictl_text;
     const HFrame frame = msg->frame;

@@ -38,6 +38,9 @@ struct UiTipSourceData {
 
 uintptr_t UiTipProcText(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t UiTipProcSource(const FrameMsg *msg, uintptr_t value, void *out);
+// The shy-text answer to the creation query: a control based on it has the
+// shy text (UiCtlTextShyProc) beneath.
+uintptr_t UiTipProcTextShy(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The pieces both share: the messages every tip answers alike (the tip box
 // beneath, its size; true when it was one of them), the

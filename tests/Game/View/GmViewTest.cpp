@@ -31,6 +31,8 @@
 #include "Client/Msg/CharMsg.h"
 #include "GamePeerCharTable.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliMsg.h"
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
@@ -53,6 +55,7 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GmTestGeometry.h"
 #include "Game/View/GvApi.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
@@ -1074,6 +1077,41 @@ uintptr_t TradeWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The heroes' skill keys: hero 1 (the commander record at position 1) of
+// an explorable instance, its bar {100, 200}; the messages read back.
+TEST_F(GmMouseTest, AHeroSkillKeyUsesStopsOrTogglesThatHerosSlot) {
+    Enter(PlainOutpost(), 1, 2, 0);
+    Create();
+    GmContextCreate();
+    constexpr uint32_t kHeroId = 5, kHeroAgent = 60;
+    const uint32_t values[7] = {10};
+    HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
+    HeroActivate(kHeroId, kHeroAgent, 0, 0);
+    const uint32_t skills[2] = {100, 200}, copies[2] = {0, 0};
+    ChCliOnMsgdb(kHeroAgent, 2, skills, 2, copies, 1);
+    ArrayPush(&GmContextGet()->commanders, GmCommanderEntry{1, 0, kHeroAgent});
+    const auto key = [](uint32_t action, bool up = false) {
+        constexpr uint32_t kPhysical = 51;
+        uint32_t map[kFrKeyCount];
+        FrGetKeyMap(kFrKeyCount, map);
+        map[kPhysical] = action;
+        FrSetKeyMap(kFrKeyCount, map);
+        if (up)
+            FrKeyOnUp(kPhysical, 0, 0);
+        else
+            FrKeyOnDown(kPhysical, 0, 0);
+    };
+    Sent();
+    key(238);  // hero 1, slot 1: used on the selection (none)
+    key(237 + 7);  // slot 7 is empty: nothing
+    key(229 + 1);  // hero 0 has no record: nothing
+    key(208);
+    key(238);  // held 208 toggles the skill instead
+    key(208, true);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{32, kHeroAgent, 200, 0, 0}, {28, kHeroAgent, 1}}));
+    GmContextForgetForTest();
+}
+
 TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
     struct Case {
         uint32_t type;
@@ -1249,6 +1287,117 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     EXPECT_FALSE(Win(35));
 }
 
+// The actions that reach the view, swallowed before it acts on them.
+std::set<uint32_t> *g_arrived = nullptr;
+uintptr_t KeySinkProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgKeyDown && g_arrived) {
+        g_arrived->insert(UiArg<kFrMsgKeyDown>(value)->key);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmKeyTest, TheViewRegistersThePlayersActionsOnlyWhenNotObserving) {
+    // The lists as the key actions give them (the walking control's own
+    // eight come through its hook, none here).
+    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 302, 303, 144,
+                                 208, 218, 136, 190, 161, 137, 148, 304, 147, 188, 195, 149, 227, 158, 196, 197,
+                                 159, 160, 300, 305, 306, 219};
+    for (uint32_t a = 209; a <= 213; ++a)
+        always.insert(a);
+    for (auto [from, to] : {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u},
+                            {294u, 297u}, {254u, 257u}})
+        for (uint32_t a = from; a <= to; ++a)
+            always.insert(a);
+    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205, 134, 143, 138, 139, 194,
+                                 253, 142, 202, 203, 184, 301};
+    for (auto [from, to] : {std::pair{164u, 171u}, {229u, 252u}, {262u, 293u}})
+        for (uint32_t a = from; a <= to; ++a)
+            player.insert(a);
+    for (uint32_t observing : {0u, 1u}) {
+        Enter(PlainOutpost(), observing ? 1 : 0, observing ? 0 : 2, observing);
+        Create();
+        std::set<uint32_t> arrived;
+        g_arrived = &arrived;
+        FrPushProc(view, KeySinkProc, 0);
+        for (uint32_t a = 1; a < 320; ++a)
+            Key(a);
+        g_arrived = nullptr;
+        std::set<uint32_t> want = always;
+        if (!observing)
+            want.insert(player.begin(), player.end());
+        EXPECT_EQ(arrived, want) << (observing ? "observing" : "playing");
+        FrDestroy(view);
+        Frame();
+    }
+}
+
+// What the template windows hear: whether one is open (kind 3 is), and the
+// posts.
+std::vector<std::vector<uint32_t>> *g_templates = nullptr;
+uintptr_t TemplateListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (g_templates) {
+        switch (msg->id) {
+        case UI_MSG_TEMPLATE_IS_OPEN:
+            if (out)
+                *static_cast<uint32_t *>(out) = UiArg<UI_MSG_TEMPLATE_IS_OPEN>(value) == 3;
+            return 0;
+        case UI_MSG_TEMPLATE_CLOSE:
+            g_templates->push_back({0x1b3, UiArg<UI_MSG_TEMPLATE_CLOSE>(value)});
+            return 0;
+        case UI_MSG_TEMPLATE_LOAD: {
+            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_LOAD>(value);
+            g_templates->push_back({0x1b5, w[0], w[1]});
+            return 0;
+        }
+        case UI_MSG_TEMPLATE_MANAGE:
+            g_templates->push_back({0x1b6, *UiArg<UI_MSG_TEMPLATE_MANAGE>(value)});
+            return 0;
+        case UI_MSG_TEMPLATE_SAVE: {
+            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE>(value);
+            g_templates->push_back({0x1b7, w[0], w[1]});
+            return 0;
+        }
+        default:
+            break;
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmKeyTest, TemplateKeysOpenOrCloseTheirWindowAndCancelStopsTheCompass) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    std::vector<std::vector<uint32_t>> heard;
+    g_templates = &heard;
+    const HFrame listener = FrCreate(game, 0, 77, TemplateListenerProc, 0, nullptr);
+    for (uint32_t id : {UI_MSG_TEMPLATE_IS_OPEN, UI_MSG_TEMPLATE_CLOSE, UI_MSG_TEMPLATE_LOAD, UI_MSG_TEMPLATE_MANAGE,
+                        UI_MSG_TEMPLATE_SAVE})
+        FrRegisterMsg(listener, id);
+    const uint32_t own = ChCliGetControlledAgentId();
+    // 209 and 212 need the own player's flag 11, which is clear: nothing.
+    Key(209);
+    Key(212);
+    EXPECT_TRUE(heard.empty());
+    Key(210);  // kind 3 is open: closed
+    Key(211);  // manage {2}
+    Key(213);  // save skills {0, own}
+    EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{0x1b3, 3}, {0x1b6, 2}, {0x1b7, 0, own}}));
+    g_templates = nullptr;
+    FrDestroy(listener);
+    // 175 cancels: the compass leaves its mode (74 with 8).
+    g_panelCtl.clear();
+    Key(175);
+    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{{74, 8}}));
+    // 303 opens the start menu, and closes it again.
+    const HFrame bar = Win(kGmHudStartMenuBar);
+    ASSERT_TRUE(bar);
+    Key(303);
+    EXPECT_TRUE(FrGetChild(bar, 0));
+    Key(303);
+    EXPECT_FALSE(FrGetChild(bar, 0));
+}
+
 TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
@@ -1267,6 +1416,38 @@ TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
 
 
 uint32_t g_usedRecord = 0;
+
+TEST(GmViewPartyCycle, TheCyclingKeysChooseAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_party_cycle_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    std::string line;
+    uint32_t cases = 0, nobody = 0, wrapped = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        uint32_t count, start, forward, ghost;
+        in >> count >> start >> forward >> ghost;
+        std::vector<GmCycleMember> members(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            in >> members[i].valid;
+            members[i].agent = 100 + i;
+        }
+        int32_t want = 0;
+        in >> want;
+        ASSERT_EQ(GmViewPartyCycle(members.data(), count, start, forward, ghost), want) << line;
+        nobody += want < 0 && count > 0;
+        wrapped += want == 0 && forward && start + 1 >= count;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 600u);
+    EXPECT_GT(nobody, 0u);
+    EXPECT_GT(wrapped, 0u);
+    // Only the own character in the party: it is chosen again.
+    const GmCycleMember alone{kOwnPlayer, 5, 1};
+    EXPECT_EQ(GmViewPartyCycle(&alone, 1, 0, 1, 0), 0);
+    EXPECT_EQ(GmViewPartyCycle(&alone, 1, 1, 0, 0), 0);
+}
 
 TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     const CommandRun model =
@@ -1325,6 +1506,171 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     g_usedRecord = 0;
 }
 
+
+// The start menu on the view: the button (HUD child 110) placed in the lower
+// left, its list, rows and the shortcuts driven by the mouse through the
+// window seam.
+class GmStartTest : public GmWindowTest {
+protected:
+    void Open() {
+        Enter(PlainOutpost(), 0, 2, 0);
+        Create();
+        Place(view, FrPoint{0, 0}, FrSize{1000, 700});
+        // The plain panels lie over the whole view: they take no mouse.
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            if (FrGetChildId(c) != kGmHudStartMenuBar)
+                FrSetMouseFlags(c, 0, 0xFF);
+        button = Win(kGmHudStartMenuBar);
+        ASSERT_TRUE(button);
+        Place(button, FrPoint{20, 20}, FrSize{84, 21});
+    }
+    void Click(float x, float y) {
+        MoveTo(x, y);
+        Press(x, y);
+        Release(x, y);
+    }
+    HFrame List() const { return FrGetChild(button, 0); }
+    static FrRectF RootRect(HFrame f) { return GmTestRootRect(f); }
+    static FrPoint Centre(HFrame f) { return GmTestCentre(f); }
+    HFrame button = 0;
+};
+
+TEST_F(GmStartTest, TheButtonOpensTheListAboveItAndARowOpensItsWindow) {
+    Open();
+    Click(40, 30);
+    const HFrame list = List();
+    ASSERT_TRUE(list) << "a click on the button opens the list";
+    // The rows in the menu's order, the three separators among them.
+    std::vector<int32_t> ids;
+    for (HFrame c = FrGetRelative(list, kFrRelSiblingFirst, 0); c; c = FrGetRelative(list, kFrRelSiblingNext, c))
+        ids.push_back(FrGetChildId(c));
+    const std::vector<int32_t> order = {3, 12, 6, -16, 16, 13, 14, 5, 4, -15, 10, 11, 9, 8, -14, 15, 2, 0, 7, 1};
+    std::vector<int32_t> want;
+    for (int32_t id : order)
+        if (id < 0 || GmStartMenuEntryShown(uint32_t(id)))
+            want.push_back(id);
+    EXPECT_EQ(ids, want);
+    // In the lower left the list rises from 15 units below the button's top,
+    // its left edge on the button's.
+    const FrRectF r = RootRect(list);
+    EXPECT_NEAR(r.bottom, 20 + 21 - 15, 0.01);
+    EXPECT_NEAR(r.left, 20, 0.01);
+    EXPECT_GE(r.right - r.left, 180 - 0.01);
+    // A row picked opens its window and closes the list.
+    const HFrame inventory = FrGetChild(list, 7);
+    ASSERT_TRUE(inventory);
+    const FrPoint at = Centre(inventory);
+    Click(at.x, at.y);
+    EXPECT_TRUE(Win(35)) << "the inventory opens as child 35";
+    EXPECT_FALSE(List());
+    // The key toggle opens and closes it again.
+    FrSendMsg(button, kGmStartButtonToggle, 0, nullptr);
+    EXPECT_TRUE(List());
+    FrSendMsg(button, kGmStartButtonToggle, 0, nullptr);
+    EXPECT_FALSE(List());
+}
+
+TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks) {
+    constexpr uint32_t kFriendsEntry = 4, kFriendsSlot = 39;
+    Open();
+    const PrefWindowRecord undocked{3, 0, 0, 0, 0};
+    PrefSetWindow(kFriendsSlot, &undocked);
+    Click(40, 30);
+    ASSERT_TRUE(List());
+    const HFrame row = FrGetChild(List(), int32_t(kFriendsEntry));
+    ASSERT_TRUE(row);
+    Drag(Centre(row), FrPoint{600, 400});
+    const HFrame shortcut = Win(kGmStartShortcutBase + kFriendsEntry);
+    ASSERT_TRUE(shortcut) << "the row's drop docks child 118";
+    EXPECT_EQ(GmStartMenuIconEntry(shortcut), kFriendsEntry);
+    PrefWindowRecord saved{};
+    PrefGetWindow(kFriendsSlot, &saved);
+    EXPECT_EQ(saved.flags & 3u, 1u) << "shown and docked";
+    EXPECT_TRUE(GmStartMenuIsDocked(kFriendsEntry));
+    // The shortcut sits where the drop put it: its centre under the mouse.
+    const FrPoint c = Centre(shortcut);
+    EXPECT_NEAR(c.x, 600, 1.0);
+    EXPECT_NEAR(c.y, 400, 1.0);
+    // Clicked, it opens its entry's window.
+    Click(c.x, c.y);
+    EXPECT_TRUE(Win(31)) << "Friends";
+    // Dragged onto the start button: gone, the slot undocked.
+    Drag(c, Centre(button));
+    EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
+    PrefGetWindow(kFriendsSlot, &saved);
+    EXPECT_EQ(saved.flags, 3u);
+    EXPECT_EQ(saved.c1 + saved.c2 + saved.c3 + saved.c4, 0.0f);
+    // A new view places what is saved docked, and nothing undocked.
+    FrDestroy(view);
+    Frame();
+    Open();
+    EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
+    const PrefWindowRecord docked{1 | 4 | 0x20, 100, 100, 124, 124};
+    PrefSetWindow(kFriendsSlot, &docked);
+    FrDestroy(view);
+    Frame();
+    Open();
+    EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
+    // The instance flags changing place it again once it is gone.
+    FrDestroy(Win(kGmStartShortcutBase + kFriendsEntry));
+    FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
+    EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
+}
+
+TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_dock_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    float px, py, w, h, pw, ph;
+    uint32_t anchors, cases = 0, centred = 0, right = 0;
+    while (lines >> px >> py >> w >> h >> pw >> ph >> anchors) {
+        ASSERT_EQ(GmStartMenuDockAnchors(FrPoint{px, py}, FrSize{w, h}, FrSize{pw, ph}), anchors)
+            << px << " " << py << " in " << pw << " x " << ph;
+        centred += (anchors & (kFrAnchorLeft | kFrAnchorRight)) == 0;
+        right += (anchors & kFrAnchorRight) != 0;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 400u);
+    EXPECT_GT(centred, 0u);
+    EXPECT_GT(right, 0u);
+    // The middle of the screen stores no anchor, the right edge the right one.
+    EXPECT_EQ(GmStartMenuDockAnchors(FrPoint{488, 338}, FrSize{24, 24}, FrSize{1000, 700}), 0u);
+    EXPECT_EQ(GmStartMenuDockAnchors(FrPoint{970, 338}, FrSize{24, 24}, FrSize{1000, 700}), uint32_t{kFrAnchorRight});
+}
+
+TEST_F(GmStartTest, ARowMeasuresItsNamePlus28AndAShortKeyAdds30) {
+    // One key bound: Friends' action 185.
+    uint32_t map[kFrKeyCount];
+    FrGetKeyMap(kFrKeyCount, map);
+    map[50] = 185;
+    FrSetKeyMap(kFrKeyCount, map);
+    Open();
+    Click(40, 30);
+    ASSERT_TRUE(List());
+    uint32_t withKey = 0, without = 0;
+    for (HFrame row = FrGetRelative(List(), kFrRelSiblingFirst, 0); row;
+         row = FrGetRelative(List(), kFrRelSiblingNext, row)) {
+        if (FrGetChildId(row) < 0)
+            continue;
+        FrSize got{}, name{}, key{};
+        FrMeasureUnbounded(&got, row);
+        FrMeasureUnbounded(&name, FrGetChild(row, 2));
+        EXPECT_EQ(got.h, 24.0f);
+        if (const HFrame k = FrGetChild(row, 3)) {
+            FrMeasureUnbounded(&key, k);
+            if (key.w <= 26) {
+                EXPECT_EQ(got.w, name.w + 58) << "entry " << FrGetChildId(row);
+                ++withKey;
+            }
+        } else {
+            EXPECT_EQ(got.w, name.w + 28) << "entry " << FrGetChildId(row);
+            ++without;
+        }
+    }
+    EXPECT_GT(without, 0u);
+    EXPECT_GT(withKey, 0u);
+}
 
 
 }  // namespace gm_view_test

@@ -1,7 +1,10 @@
 #include "WorldAccount.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "AuthPeer.h"
 #include "LoginRoad.h"
@@ -98,9 +101,26 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
     s.push_back(MsgPeerAwait(56, LoginRoadLoginRequest()));
     const std::vector<MsgPeerStep> login = LoginReplies(game);
     s.insert(s.end(), login.begin(), login.end());
-    s.push_back(MsgPeerRespond([game, mission, create](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+    // The bytes each preferences upload still owes, by serial.
+    auto owed = std::make_shared<std::map<uint32_t, uint32_t>>();
+    s.push_back(MsgPeerRespond([game, mission, create, owed](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         const uint32_t code = Word(r, 0) & kCodeMask, serial = Word(r, 4);
         switch (code) {
+        case 14:  // the player's status: nothing to answer
+            return {};
+        case 33:  // a preferences upload {serial, size}, its pieces follow
+            (*owed)[serial] = Word(r, 8);
+            return {};
+        case 32: {  // a piece {serial, count, bytes}: the last one completes the upload
+            const auto it = owed->find(serial);
+            if (it == owed->end())
+                return {};
+            it->second -= std::min(it->second, Word(r, 8));
+            if (it->second)
+                return {};
+            owed->erase(it);
+            return {AuthRecord(3).Int(serial).Int(0)};
+        }
         case 53:  // the purchase information: no flags
             return {AuthRecord(38).Int(serial).Int(0), AuthRecord(3).Int(serial).Int(0)};
         case 10: {  // the change of character: a created one is listed first
