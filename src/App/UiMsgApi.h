@@ -475,6 +475,7 @@ struct UiNoData {};
     X(UI_MSG_URL_OPENED, 0x1000017c, const char *)                      /* the address, UTF-8 */ \
     X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
     X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
+    X(UI_MSG_HERO_COMMANDER_MOVED, 0x10000183, uint32_t)               /* the hero's agent word */ \
     X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
     X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
     X(UI_MSG_SKILLBAR_QUERY_DECK_AGENT, 0x1000018b, uint32_t *)         /* out: the agent the skills window edits */ \
@@ -482,6 +483,8 @@ struct UiNoData {};
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
+    X(UI_MSG_HERO_COMMANDER_CLOSE, 0x10000196, uint32_t)               /* the hero agent */ \
+    X(UI_MSG_HERO_COMMANDER_OPEN, 0x10000197, uint32_t)                /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)               /* the hero's agent */ \
     X(UI_MSG_HINT_SHOWN, 0x10000199, uint32_t)                          /* the hint kind */ \
     X(UI_MSG_SKILLBAR_QUERY_TOGGLE_KEY, 0x1000019a, uint32_t *)         /* out: 1 while the hero toggle key is held */ \

@@ -20,6 +20,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -82,8 +83,8 @@ constexpr uint32_t kTradeSpanMs = 60000;
 enum : uint32_t { kMapFadingIn = 0, kMapFadingOut = 1, kMapShown = 2 };
 constexpr float kWorldMapFade = 0.3f;
 constexpr uint32_t kWorldMapStyle = 160;
-constexpr uint32_t kTimerErrorFade = 0, kTimerWorldMap = 1;
-constexpr uint32_t kChildErrorPopup = 4;
+constexpr uint32_t kTimerErrorFade = kGmViewTimerErrorFade, kTimerWorldMap = 1;
+constexpr uint32_t kChildErrorPopup = kGmViewErrorPopup;
 constexpr float kErrorFade = 1.5f;
 constexpr uint32_t kCtlMsgFirst = 70;  // the children's first control message
 constexpr uint32_t kFadeDestroy = 1;
@@ -180,6 +181,7 @@ void GmViewResetState(HFrame view) {
     const GmViewHooks &h = GmViewHook();
     s.flags = 0;
     s.lastPlacementAgent = 0;
+    s.npcAgent = 0;
     s.extraParties = 0;
     s.lastTradeMs = TimeGetMs() - kTradeSpanMs;
     s.cursorType = 0;
@@ -234,19 +236,23 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
                         uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
                         uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
-                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED)})
+                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED),
+                        uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
+                        uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
+                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
+                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
+                        uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
+                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5)})
         FrRegisterMsg(view, id);
+    GmViewRegisterPartyMessages(view);
+    GmViewRegisterTextMessages(view);
 }
 
+// Every hero the player has activated.
 void PostHeroHints(HFrame view) {
-    const uint32_t party = PyCliGetOwnPartyId();
-    const uint32_t own = MsCliGetOwnPlayerNumber();
-    const uint32_t heroes = PyCliPartyGetHeroCount(party);
-    for (uint32_t i = 0; i < heroes; ++i) {
-        const PartyHero *hero = PyCliPartyGetHero(party, i);
-        if (hero && hero->value1 == own)
-            GmViewHook().heroHints(view, hero->agentId);
-    }
+    uint32_t cursor = 0;
+    while (const ActiveHero *hero = ChCliHeroEnumActive(&cursor))
+        GmViewHook().heroHints(view, hero->agentId);
 }
 
 void GmViewOnCreate(HFrame view, uintptr_t param) {
@@ -751,12 +757,39 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_INSTANCE_FLAGS_CHANGED:
         GmViewPlaceStartShortcuts(view);
         break;
+    case UI_MSG_NPC_DIALOG:
+        GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
+        break;
+    case UI_MSG_SELECTION_CHANGED:
+        GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));
+        break;
+    case UI_MSG_AGENT_EVENT_5:
+        // The account's prompt: the root screen asks with its confirmation.
+        FrPostUi<UI_MSG_RETURN_PROMPT>(1);
+        break;
+    case UI_MSG_CONTROLLED_LOOK:
+        // An agent appeared: a player's gets its party label.
+        if (const uint32_t agent = UiArg<UI_MSG_CONTROLLED_LOOK>(value); agent && AvIsAgentValid(agent)) {
+            if (const uint32_t player = AvGetPlayerNumber(agent))
+                GmViewCreateTeamMarker(view, player);
+        }
+        break;
+    case UI_MSG_PLAYER_LINK_CHANGED:
+        GmViewCreateTeamMarker(view, UiArg<UI_MSG_PLAYER_LINK_CHANGED>(value));
+        break;
+    case UI_MSG_TRADE_STARTED:
+        GmViewOnTradeStarted(view, UiArg<UI_MSG_TRADE_STARTED>(value));
+        break;
+    case UI_MSG_SERVER_SCALED:
+        GmViewOnScreenEffect(UiArg<UI_MSG_SERVER_SCALED>(value));
+        break;
     case UI_MSG_HUD_LAYOUT_QUERY:
         if (GmHudTableDesc *out = UiArg<UI_MSG_HUD_LAYOUT_QUERY>(value))
             *out = GmViewHudTable(view);
         break;
     default:
-        GmViewCamOnUiMessage(id, value);
+        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value))
+            GmViewCamOnUiMessage(id, value);
         break;
     }
     return 0;

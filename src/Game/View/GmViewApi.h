@@ -21,6 +21,7 @@
 #include "Engine/Frame/FrApi.h"
 
 struct AgentPosition;
+struct ChCliDialogRecord;
 
 // ---------------------------------------------------------------------------
 // The game-view context: one a UI context, created, reset on a change of
@@ -57,6 +58,36 @@ void GmContextDestroy();
 // them): create allocates and inits, reset is GmContextResetAll, destroy is
 // GmContextDestroy.
 void GmContextCreate();
+
+// ---------------------------------------------------------------------------
+// Hero commander slots: which of the player's heroes holds which of the
+// seven commander windows (registry windows 18..24), kept in the context so
+// a hero keeps its slot, and with it its window's saved placement, from its
+// entry into the party to its leaving.
+// ---------------------------------------------------------------------------
+// Null when the hero has no record.
+GmCommanderEntry *GmHeroCommanderFind(uint32_t heroAgent);
+// Null for a slot past 6 or a free one.
+GmCommanderEntry *GmHeroCommanderGetBySlot(uint32_t slot);
+// The next occupied slot's record from *cursor on (0 at first), the cursor
+// moved past it; null once the slots are walked.
+GmCommanderEntry *GmHeroCommanderNext(uint32_t *cursor);
+// The hero's record, made in the first free slot with position -1 when it
+// has none; null (with a line) when all seven slots are taken.
+GmCommanderEntry *GmHeroCommanderAdd(uint32_t heroAgent);
+// A hero of the player's joined: its record with its place among the
+// player's own heroes of the party; one not among them is left out with a
+// line.
+void GmHeroCommanderAddOwnHero(uint32_t heroAgent);
+// A hero left: its slot is freed and every hero behind it moves up one,
+// each announced with UI_MSG_HERO_COMMANDER_MOVED.
+void GmHeroCommanderRemove(uint32_t heroAgent);
+// The party changed: records follow the party's own heroes in order (the
+// dropped ones removed without a message), and a slot whose window was
+// open when last played opens again (UI_MSG_HERO_COMMANDER_OPEN).
+void GmHeroCommanderSync();
+// The placement record of a commander slot (0..6): 51..53, 94..97.
+uint32_t GmHeroCommanderPlacement(uint32_t slot);
 
 // ---------------------------------------------------------------------------
 // Entry points the front end and the game windows call without a view.
@@ -365,6 +396,28 @@ uint32_t GmWindowRestoreWithoutMenu(uint32_t index);
 // new param) or hides (destroys) window index; the open state of a saved
 // row is stored first, always. The window frame or 0.
 HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t param);
+// The party window (child 89): shown only with a party to show (the
+// observed one while observing, else the player's own), an open one only
+// activated; show 0 destroys it.
+void GmViewShowPartyWindow(HFrame view, uint32_t show);
+// Key action 191 and the start menu: observing, the party windows' hide
+// reason 0 flips and is saved (preference flag 36); else in an instance of
+// type 0 an open window is activated and never closed, in other types the
+// window opens or closes.
+void GmViewTogglePartyWindow(HFrame view);
+// UI_MSG_TRADE_STARTED {prompt, partner}: a trade window already open is
+// replaced; with the prompt the partner asked, else the inventory opens
+// beside it and the trade button hides.
+void GmViewOnTradeStarted(HFrame view, const uint32_t *words);
+// UI_MSG_NPC_DIALOG: a dialogue step opens or feeds the vendor window
+// (NPCInteract for kind 6): a new dialogue agent starts it afresh; kinds 8
+// and 9 take the big layout, also over an open normal window; every step
+// reaches the window as its control message 70.
+void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record);
+// UI_MSG_SELECTION_CHANGED: the trade button shows for a player who may
+// trade while the trade window is not busy; a new primary agent becomes
+// the hovered one; a new target ends the camera's look at a second agent.
+void GmViewOnSelectionChanged(HFrame view, const uint32_t *words);
 void GmViewRestoreWindows(HFrame view);
 void GmViewRefreshWindowTexts(HFrame view);
 // The user ended a move or resize of a dialog (UI_MSG_DIALOG_PLACED).

@@ -4,6 +4,10 @@
 // view's snapshot each frame, the settings of the options and the camera's
 // rows of the view's UI messages (the followed agent, a cinematic's view
 // query, the effects on the own character).
+#include <bit>
+#include <cmath>
+
+#include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliQuery.h"
@@ -84,7 +88,68 @@ void GmViewNoteCamera() {
               double(s.lookAt.y), double(s.lookAt.z), double(s.fov));
 }
 
+namespace gm_view_cam {
+
+// A shake far from the own character is weaker: it loses 0.0032 of its
+// magnitude a world unit and is not felt once nothing is left.
+constexpr float kShakeFalloff = 0.0032f;
+
+// The own character's avatar: what stands somewhere in the world.
+uint32_t OwnAgent() {
+    return GmCamGetWorld().playerAgent();
+}
+
+float WordFloat(uint32_t word) {
+    return std::bit_cast<float>(word);
+}
+
+// The words come from the server and from scripts: a value that is not a
+// number would carry into every eye point that follows.
+bool Finite(float a, float b) {
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+void Shake(float magnitude, float duration) {
+    if (Finite(magnitude, duration))
+        GmCamShake(magnitude, duration);
+}
+
+void ShakeAt(float magnitude, float duration, float distance) {
+    const float m = magnitude - kShakeFalloff * distance;
+    if (m > 0.0f)
+        Shake(m, duration);
+}
+
+// {magnitude, duration, agent}: felt by the distance in space between the
+// own character and that agent.
+void ShakeAtAgent(const uint32_t *w) {
+    const GmCamWorld &world = GmCamGetWorld();
+    const uint32_t own = OwnAgent();
+    if (!own || !world.agentValid(own) || !w[2] || !world.agentValid(w[2]))
+        return;
+    float a[3], b[3];
+    world.position(a, own);
+    world.position(b, w[2]);
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    ShakeAt(WordFloat(w[0]), WordFloat(w[1]), std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+// {magnitude, duration, x, y, ...}: by the distance on the ground.
+void ShakeAtPoint(const uint32_t *w) {
+    const GmCamWorld &world = GmCamGetWorld();
+    const uint32_t own = OwnAgent();
+    if (!own || !world.agentValid(own))
+        return;
+    float a[3];
+    world.position(a, own);
+    const float dx = a[0] - WordFloat(w[2]), dy = a[1] - WordFloat(w[3]);
+    ShakeAt(WordFloat(w[0]), WordFloat(w[1]), std::sqrt(dx * dx + dy * dy));
+}
+
+}  // namespace gm_view_cam
+
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value) {
+    using namespace gm_view_cam;
     switch (id) {
     case UI_MSG_PLAYER_AGENT_SET:
         GmCamFollowAgent(UiArg<UI_MSG_PLAYER_AGENT_SET>(value));
@@ -111,6 +176,27 @@ void GmViewCamOnUiMessage(uint32_t id, uintptr_t value) {
     case UI_MSG_BUFF_TARGET_REMOVED:
         GmCamRemoveEffect(UiArg<UI_MSG_BUFF_TARGET_REMOVED>(value));
         break;
+    case UI_MSG_OBSERVED_AGENT_SET:
+        if (const AvObservedMarkerMsg *m = UiArg<UI_MSG_OBSERVED_AGENT_SET>(value))
+            GmCamFocusMarker(m->markerIndex);
+        break;
+    case UI_MSG_SERVER_PAIR:
+        if (const uint32_t *w = UiArg<UI_MSG_SERVER_PAIR>(value))
+            Shake(WordFloat(w[0]), WordFloat(w[1]));
+        break;
+    case UI_MSG_VIEW_EFFECT_B:
+        if (const CiCliMsgViewEffectB *m = UiArg<UI_MSG_VIEW_EFFECT_B>(value))
+            if (Finite(m->a, m->seconds))
+                GmCamShakeSmooth(m->a, m->b, m->seconds);
+        break;
+    case UI_MSG_SERVER_TRIPLE:
+        if (const uint32_t *w = UiArg<UI_MSG_SERVER_TRIPLE>(value))
+            ShakeAtAgent(w);
+        break;
+    case UI_MSG_SERVER_POSITION:
+        if (const uint32_t *w = UiArg<UI_MSG_SERVER_POSITION>(value))
+            ShakeAtPoint(w);
+        break;
     default:
         break;
     }
@@ -131,6 +217,10 @@ void GmViewCamFollow(uint32_t agent) {
 
 void GmViewCamNoteInteract() {
     GmCamNoteInteract();
+}
+
+void GmViewCamStopLookAt() {
+    GmCamSetTarget(0);
 }
 
 void GmViewCamNoteSelect() {

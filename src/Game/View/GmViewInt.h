@@ -30,6 +30,7 @@ struct GmViewState {
     uint32_t cursorCalls;
     uint32_t extraParties;
     uint32_t lastPlacementAgent;
+    uint32_t npcAgent;  // the agent of the last dialogue that opened the NPC windows
     uint32_t lastTradeMs;
     float clickSpam;
     FrSize screen;
@@ -75,9 +76,35 @@ uint32_t GmViewCamUpdate(float seconds, Vec3 *eye, Vec3 *lookAt, float *fov);
 void GmViewCamGetStartView(const Vec3 &mapPoint, float yaw, Vec3 *eye, Vec3 *lookAt);
 void GmViewCamSetFov(float degrees);
 void GmViewCamSetSensitivity(float value);
+// A screen effect: preset 0..8 and strength; the values handed to the
+// screen post-processing, or fadeOut for strength 0. 0 for a preset past
+// the table or a strength that is not a number.
+inline constexpr uint32_t kGmScreenEffectPresets = 9;
+struct GmScreenEffect {
+    uint32_t fadeOut;
+    float pair[2];  // the motion trail's amount and blend
+    uint32_t colour;
+    float tintAmount;
+    float triple[3];  // the distortion's amplitude, frequency and speed
+};
+uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *out);
+// UI_MSG_SERVER_SCALED's words; only where post-processing runs.
+void GmViewOnScreenEffect(const uint32_t *words);
+// The texts' rows: the error channel's popup (child 4, faded by the view's
+// timer 0) and the NPC dialogue. 1 when the message was one of them.
+inline constexpr uint32_t kGmViewErrorPopup = 4;
+inline constexpr uint32_t kGmViewTimerErrorFade = 0;
+void GmViewRegisterTextMessages(HFrame view);
+uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
+// The party's rows: the party window rebuilt, the hero commander windows
+// kept with the player's heroes. 1 when the message was one of them.
+void GmViewRegisterPartyMessages(HFrame view);
+uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);
+// The camera stops looking at a second agent.
+void GmViewCamStopLookAt();
 
 // The mouse over the world.
 void GmViewCamInput(uint32_t held, float dx, float dy);

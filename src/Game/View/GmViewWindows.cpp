@@ -12,9 +12,12 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Sound/SndApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -455,3 +458,166 @@ void GmViewForgetWindowProcsForTest() {
         n = false;
 }
 #endif
+
+namespace gm_windows {
+
+constexpr uint32_t kPartyWindowStyle = 32, kPartyMissionOpen = 73, kPrefPartyShown = 36;
+
+// A party to show: the observed one while observing, else the player's.
+bool HasPartyToShow() {
+    if (MsCliIsObserving())
+        return GmViewHook().observablePartyCount() != 0;
+    return PyCliGetOwnPartyId() != 0;
+}
+
+}  // namespace gm_windows
+
+void GmViewShowPartyWindow(HFrame view, uint32_t show) {
+    using namespace gm_windows;
+    HFrame party = Window(view, kGmViewPartyWindow);
+    if (!show) {
+        if (party)
+            FrDestroy(party);
+        return;
+    }
+    if (!HasPartyToShow())
+        return;
+    if (party) {
+        FrActivate(party);
+        return;
+    }
+    const FrProc proc = GmViewHook().partyProc;
+    if (!proc)
+        return;
+    party = FrCreate(view, kPartyWindowStyle, kGmViewPartyWindow, proc, 0, u"Party");
+    if (!party)
+        return;
+    if (!GmViewIsChildShown(kGmViewPartyWindow))
+        FrShow(party, 0);
+    if (Window(view, kIdSelectMission))
+        FrSendMsg(party, kPartyMissionOpen, 1, nullptr);
+    FrSetForm(view, u"GmView-Party");
+    ApplyPlacement(party, 1, 0, kPartySlot);
+}
+
+void GmViewTogglePartyWindow(HFrame view) {
+    using namespace gm_windows;
+    HFrame party = Window(view, kGmViewPartyWindow);
+    if (!MsCliIsObserving()) {
+        // In an outpost the party window is part of the screen: it never
+        // closes there.
+        if (MsCliGetInstanceType() == 0) {
+            if (party)
+                FrActivate(party);
+        } else if (party) {
+            FrDestroy(party);
+        } else {
+            GmViewShowPartyWindow(view, 1);
+        }
+        return;
+    }
+    const uint32_t visible = GmViewIsShownFor(kGmViewPartyWindow, 0) ? 0 : 1;
+    GmViewSetHidden(view, kGmViewPartyWindow, visible, 0);
+    PrefSetFlag(kPrefPartyShown, visible);
+    bool anyShown = party && GmViewIsChildShown(kGmViewPartyWindow);
+    for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c)) {
+        if (FrGetChildId(c) != int32_t(kGmViewExtraParty))
+            continue;
+        FrShow(c, visible);
+        anyShown = anyShown || visible;
+    }
+    if (visible && !anyShown && !party)
+        GmViewShowPartyWindow(view, 1);
+}
+
+void GmViewOnTradeStarted(HFrame view, const uint32_t *words) {
+    using namespace gm_windows;
+    // {prompt: the partner asked, the partner's player number}
+    static const char16_t kPromptSound[] = {0x11F2, 0x0102, 0};
+    if (!words)
+        return;
+    // The server may start a trade while one is shown: the open window
+    // goes first, as it does for a new partner.
+    if (const HFrame open = Window(view, kIdTrade)) {
+        LogPrintf(1, "GmView: a trade starts while the trade window is open; it is replaced");
+        FrDestroy(open);
+    }
+    if (!ChCliPlayerGetAgentId(words[1]))
+        return;
+    const char16_t *form = u"GmView-Trade";
+    if (words[0]) {
+        SndPlay(kPromptSound, 0);
+        form = u"GmView-Trade-Prompt";
+    } else {
+        GmViewShowWindow(view, Index(kIdInventory), 1, 0);
+        GmViewSetHidden(view, kGmHudBtnTrade, 0, 0);
+    }
+    GmViewShowWindow(view, Index(kIdTrade), 1, reinterpret_cast<uintptr_t>(words));
+    FrSetForm(view, form);
+}
+
+void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record) {
+    using namespace gm_windows;
+    constexpr uint32_t kKindInteract = 6, kKindBigA = 8, kKindBigB = 9;
+    constexpr uint32_t kStep = 70, kDlgBigFlag = 4;
+    if (!record)
+        return;
+    const uint32_t index = record->kind == kKindInteract ? kGmWindowVendorNpc : kGmWindowVendor;
+    const uint32_t id = index + kGmWindowFirstId;
+    HFrame window = Window(view, id);
+    if (window && record->pending) {
+        FrDestroy(window);
+        window = 0;
+    }
+    if (record->pending) {
+        GmViewS().npcAgent = record->agentId;
+        GmViewCloseNpcWindows(view);
+    }
+    const bool wasOpen = window != 0;
+    if (record->kind == kKindInteract) {
+        window = GmViewShowWindow(view, index, 1, 0);
+    } else {
+        const bool big = record->kind == kKindBigA || record->kind == kKindBigB;
+        if (window && (FrGetUserData(window) || !big)) {
+            FrSendMsg(window, kStep, reinterpret_cast<uintptr_t>(record), nullptr);
+            return;
+        }
+        window = GmViewShowWindow(view, index, 1, 0);
+        if (!window)
+            return;
+        FrSetUserData(window, big ? 1 : 0);
+        if (big) {
+            FrSetForm(view, u"GmView-Vendor-Big");
+            FrSetProcFlags(window, UiCtlDlgProc, kDlgBigFlag, 0);
+        } else {
+            FrSetForm(view, u"GmView-Vendor");
+            ApplyPlacement(window, 1, 1, kVendorSlot);
+        }
+    }
+    if (!window)
+        return;
+    if (!wasOpen)
+        FrSetNonclientText(window, ChCliAgentGetName(record->agentId));
+    FrSendMsg(window, kStep, reinterpret_cast<uintptr_t>(record), nullptr);
+}
+
+void GmViewOnSelectionChanged(HFrame view, const uint32_t *words) {
+    using namespace gm_windows;
+    constexpr uint32_t kTradeBusy = 71;
+    // {primary, primary changed, candidate, candidate changed, target,
+    // target changed}
+    if (!words)
+        return;
+    const uint32_t agent = words[0];
+    if (FrGetChild(view, kGmHudBtnTrade)) {
+        const HFrame trade = Window(view, kIdTrade);
+        const bool busy = trade && FrSendMsg(trade, kTradeBusy, 0, nullptr);
+        GmViewSetHidden(view, kGmHudBtnTrade, IsTradePartner(agent) && !busy ? 1 : 0, 0);
+    }
+    if (words[1]) {
+        GmViewS().flags &= ~uint32_t(kGmViewHoverChanged);
+        GmViewHook().avatarSetHover(agent);
+    }
+    if (words[5])
+        GmViewCamStopLookAt();
+}

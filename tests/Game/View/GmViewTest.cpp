@@ -36,6 +36,14 @@
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatWindow.h"
 #include "Client/Party/PyCliApi.h"
+#include "Client/Party/PyCliInt.h"
+#include "Client/Party/PyCliMsg.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliDialog.h"
+#include "Client/Char/ChCliInt.h"
+#include "Client/Comm/CommCliApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Text/TextApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Map/MapApi.h"
@@ -43,6 +51,7 @@
 #include "TestSupport/TestSupport.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
@@ -1764,3 +1773,473 @@ TEST_F(GmKeyEdit, KeysBecomeBindingsAndBackspaceRemovesAFilledOne) {
 }
 
 }  // namespace gm_key_edit_test
+
+namespace gm_view_test {
+
+uint32_t g_partyMade = 0;
+uintptr_t RecordedPartyProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        ++g_partyMade;
+    return FrDefProc(msg, value, out);
+}
+
+// The party's rows over the landed party client: the server's party
+// messages drive the party window and the hero commander windows (ids
+// 18..24, a recording procedure).
+class GmPartyTest : public GmWindowTest {
+protected:
+    static constexpr uint32_t kParty = 5;
+    void SetUp() override {
+        GmWindowTest::SetUp();
+        g_partyMade = 0;
+        GmViewHooks hooks{};
+        hooks.partyProc = RecordedPartyProc;
+        GmViewSetHooks(hooks);
+        for (uint32_t id = 18; id <= 24; ++id)
+            GmViewSetWindowProc(id, GameWindowProc);
+        for (uint32_t slot : {51u, 52u, 53u, 94u, 95u, 96u, 97u})
+            PrefSetWindowShown(slot, 0);
+        GmContextCreate();
+    }
+    void TearDown() override {
+        GmContextForgetForTest();
+        GmWindowTest::TearDown();
+    }
+    // The server names the player's party with these owned agents.
+    void OwnParty(std::vector<std::pair<uint32_t, uint32_t>> heroes) {
+        PyCliDescribeBegin(kParty);
+        PyCliPlayerAdd(kParty, kOwnPlayer, 0);
+        for (auto [agent, owner] : heroes)
+            PyCliHenchmanAdd(kParty, owner, agent, 1, 0);
+        PyCliDescribeEnd(kParty);
+        PyCliOnMsg1b4(kParty, 1);
+    }
+};
+
+TEST_F(GmPartyTest, APartyChangeRebuildsThePartyWindowAndPlacesThePlayersHeroes) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    EXPECT_FALSE(Win(kGmViewPartyWindow)) << "no party yet";
+    GmViewShowPartyWindow(view, 1);
+    EXPECT_FALSE(Win(kGmViewPartyWindow));
+    OwnParty({{40, kOwnPlayer}, {41, 9}, {42, kOwnPlayer}});
+    ASSERT_TRUE(Win(kGmViewPartyWindow));
+    EXPECT_EQ(g_partyMade, 1u);
+    ASSERT_TRUE(GmHeroCommanderFind(40) && GmHeroCommanderFind(42));
+    EXPECT_EQ(GmHeroCommanderFind(41), nullptr);
+    // Showing it again only activates it; the next party change rebuilds it.
+    GmViewShowPartyWindow(view, 1);
+    EXPECT_EQ(g_partyMade, 1u);
+    PyCliOnMsg1b4(kParty, 1);
+    EXPECT_EQ(g_partyMade, 2u);
+    // In an outpost the toggle never closes it.
+    GmViewTogglePartyWindow(view);
+    EXPECT_TRUE(Win(kGmViewPartyWindow));
+
+    // A hero joining while the party stands takes the next slot.
+    PyCliHenchmanAdd(kParty, kOwnPlayer, 43, 1, 0);
+    ASSERT_TRUE(GmHeroCommanderFind(43));
+    EXPECT_EQ(GmHeroCommanderFind(43)->slot, 2u);
+    EXPECT_EQ(GmHeroCommanderFind(43)->position, 2u);
+}
+
+TEST_F(GmPartyTest, CommanderWindowsOpenToggleAndCloseWithTheirHeroAndAnUnknownHeroChangesNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    OwnParty({{40, kOwnPlayer}, {42, kOwnPlayer}});
+    FrPostUi<UI_MSG_HERO_COMMANDER_OPEN>(42);
+    ASSERT_TRUE(Win(19)) << "hero 42 holds slot 1";
+    EXPECT_EQ(g_windowCtl, 70u);
+    FrPostUi<UI_MSG_HERO_COMMANDER_TOGGLE>(42);
+    Frame();
+    EXPECT_FALSE(Win(19));
+    FrPostUi<UI_MSG_HERO_COMMANDER_TOGGLE>(40);
+    ASSERT_TRUE(Win(18));
+    // The party search asks for any hero.
+    FrPostUi<UI_MSG_HERO_COMMANDER_CLOSE>(77);
+    FrPostUi<UI_MSG_HERO_COMMANDER_OPEN>(77);
+    EXPECT_TRUE(Win(18));
+    EXPECT_FALSE(Win(19));
+    // The hero leaving closes its window and frees its slot.
+    PyCliOnMsg1c5(kParty, kOwnPlayer, 40);
+    Frame();
+    EXPECT_FALSE(Win(18));
+    EXPECT_EQ(GmHeroCommanderFind(40), nullptr);
+    EXPECT_EQ(GmHeroCommanderFind(42)->position, 0u);
+}
+
+TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
+    Enter(PlainOutpost(), 1, 2, 0);
+    Create();
+    OwnParty({});
+    ASSERT_TRUE(Win(kGmViewPartyWindow));
+    GmViewTogglePartyWindow(view);
+    EXPECT_FALSE(Win(kGmViewPartyWindow));
+    GmViewTogglePartyWindow(view);
+    EXPECT_TRUE(Win(kGmViewPartyWindow));
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::pair<uint32_t, uint32_t>> *g_speechLines = nullptr;  // {channel, agent}
+uintptr_t SpeechRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT_EXTRA) {
+        if (const ChCliChatTextExtraMsg *m = UiArg<UI_MSG_CHAT_TEXT_EXTRA>(value))
+            g_speechLines->push_back({m->channel, m->value});
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, AChatLineOnTheErrorChannelReplacesThePopupAndOtherChannelsDoNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const TextString first = TextEncodeId(1111), second = TextEncodeId(1112);
+    const ChCliChatTextMsg other{3, first};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&other);
+    EXPECT_FALSE(FrGetChild(view, kGmViewErrorPopup));
+    const ChCliChatTextMsg error{7, first};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&error);
+    const HFrame popup = FrGetChild(view, kGmViewErrorPopup);
+    ASSERT_TRUE(popup);
+    FrProc procs[4];
+    ASSERT_GE(FrGetProcs(popup, procs, 4), 1u);
+    EXPECT_EQ(procs[0], CtlTextProc);
+    uint32_t colour = 0;
+    FrSendMsg(popup, 71, 0, &colour);
+    EXPECT_EQ(colour, 0xFFFC423Bu) << "bytes 59, 66, 252, 255";
+    const ChCliChatTextMsg again{7, second};
+    FrPostUi<UI_MSG_CHAT_TEXT>(&again);
+    Frame();
+    const HFrame replaced = FrGetChild(view, kGmViewErrorPopup);
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(FrIsValid(popup));
+    CArray<char16_t> raw{16};
+    CtlTextGetRawText(replaced, &raw);
+    EXPECT_EQ(std::u16string(raw.data), std::u16string(second));
+    ArrayDestroy(&raw);
+}
+
+TEST_F(GmViewTest, NpcDialogueWithoutItsPanelOnScreenBecomesASpeechLineOverTheSpeaker) {
+    std::vector<std::pair<uint32_t, uint32_t>> lines;
+    g_speechLines = &lines;
+    const HFrame recorder = FrCreate(0, 0, 2, SpeechRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT_EXTRA);
+    const TextString text = TextEncodeId(1111);
+    const ChCliNamedTextMsg npc{40, u"Vendral", text, 0, 0}, other{41, u"Tolvaric", text, 0, 1};
+
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    ASSERT_TRUE(FrGetChild(view, kGmHudNpcDialogue2));
+    FrPostUi<UI_MSG_NAMED_TEXT>(&npc);
+    EXPECT_TRUE(lines.empty()) << "the panel shows it";
+    GmViewSetHidden(view, kGmHudNpcDialogue2, 0, 3);
+    FrPostUi<UI_MSG_NAMED_TEXT>(&npc);
+    FrPostUi<UI_MSG_NAMED_TEXT>(&other);
+    EXPECT_EQ(lines, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 40}})) << "kind 1 goes to panel 92, shown";
+    FrDestroy(view);
+    view = 0;
+    Frame();
+
+    // The observer's HUD has neither panel.
+    lines.clear();
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    ASSERT_FALSE(FrGetChild(view, kGmHudNpcDialogue1));
+    FrPostUi<UI_MSG_NAMED_TEXT>(&other);
+    EXPECT_EQ(lines, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 41}}));
+    FrDestroy(recorder);
+    g_speechLines = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmWindowTest, AServerTradeStartOverAnOpenTradeReplacesItAndAnAskingOneOpensTheInventory) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    constexpr uint32_t kPartner = 9, kStranger = 10;
+    ChCliPlayerTouch(ChCliGetContext(), kPartner)->agentId = 50;
+    const uint32_t asked[2] = {1, kPartner};
+    FrPostUi<UI_MSG_TRADE_STARTED>(asked);
+    const HFrame first = Win(71);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(Win(35)) << "the partner asked: no inventory";
+    GmViewSetHidden(view, kGmHudBtnTrade, 1, 0);  // a partner stands selected
+    const uint32_t asking[2] = {0, kPartner};
+    FrPostUi<UI_MSG_TRADE_STARTED>(asking);
+    Frame();
+    ASSERT_TRUE(Win(71));
+    EXPECT_FALSE(FrIsValid(first)) << "the open trade is replaced";
+    EXPECT_TRUE(Win(35));
+    EXPECT_FALSE(GmViewIsShownFor(kGmHudBtnTrade, 0));
+    // A partner without an agent: the open one still goes, nothing opens.
+    const uint32_t nobody[2] = {1, kStranger};
+    FrPostUi<UI_MSG_TRADE_STARTED>(nobody);
+    Frame();
+    EXPECT_FALSE(Win(71));
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmWindowTest, VendorStepsOpenTheWindowABigKindSwitchesAnOpenNormalOneAndANewAgentStartsAfresh) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    auto step = [](uint32_t kind, uint32_t pending) {
+        const ChCliDialogRecord r{kind, 40, 0, pending, sizeof(ChCliDialogRecord)};
+        g_windowCtl = 0;
+        FrPostUi<UI_MSG_NPC_DIALOG>(&r);
+    };
+    step(1, 1);
+    const HFrame normal = Win(72);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(FrGetUserData(normal), 0u);
+    EXPECT_EQ(g_windowCtl, 70u);
+    EXPECT_FALSE(Win(73));
+
+    step(8, 0);
+    ASSERT_EQ(Win(72), normal) << "the open window is kept";
+    EXPECT_EQ(FrGetUserData(normal), 1u) << "and takes the big layout";
+    EXPECT_EQ(g_windowCtl, 70u);
+    step(1, 0);
+    EXPECT_EQ(Win(72), normal);
+    EXPECT_EQ(FrGetUserData(normal), 1u) << "a big window stays big for the dialogue";
+
+    step(1, 1);
+    Frame();
+    ASSERT_TRUE(Win(72));
+    EXPECT_FALSE(FrIsValid(normal)) << "a new dialogue agent starts afresh";
+    EXPECT_EQ(FrGetUserData(Win(72)), 0u);
+
+    step(6, 1);
+    Frame();
+    EXPECT_TRUE(Win(73)) << "kind 6 is the NPC interaction";
+    EXPECT_EQ(g_windowCtl, 70u);
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::u16string> *g_chatLines = nullptr;
+uintptr_t ChatRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT) {
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value); m && m->channel == 11)
+            g_chatLines->push_back(m->text);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, AHeroStateIsSaidInTheChatAndAStatePastTheThreeKnownIsIgnored) {
+    std::vector<std::u16string> lines;
+    g_chatLines = &lines;
+    const HFrame recorder = FrCreate(0, 0, 2, ChatRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    for (uint32_t state : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
+        const ActiveHero hero{50, 7, 0, state, kAgNoPosition, 0};
+        FrPostUi<UI_MSG_HERO_AI_MODE_CHANGED>(&hero);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    const std::u16string want(TextEncodeIdParams(
+        1643, {{kTextParamFirstNested, ChCliAgentGetName(50)}, {kTextParamFirstNested + 1, TextEncodeId(56361)}}));
+    EXPECT_EQ(lines[2], want) << "state 2 is text 56361";
+    EXPECT_NE(lines[0], lines[1]);
+    FrDestroy(recorder);
+    g_chatLines = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<uint32_t> *g_hovered = nullptr;
+
+TEST_F(GmWindowTest, ANewSelectionHoversItsAgentAndHidesTheTradeButtonForOneWhoCannotTrade) {
+    std::vector<uint32_t> hovered;
+    g_hovered = &hovered;
+    GmViewHooks hooks{};
+    hooks.avatarSetHover = [](uint32_t agent) { g_hovered->push_back(agent); };
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    ASSERT_TRUE(Win(kGmHudBtnTrade));
+    GmViewSetHidden(view, kGmHudBtnTrade, 1, 0);
+    // Agent 77 has no avatar: no player to trade with.
+    const uint32_t changed[6] = {77, 1, 0, 0, 77, 1};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(changed);
+    EXPECT_FALSE(GmViewIsShownFor(kGmHudBtnTrade, 0));
+    EXPECT_EQ(hovered, std::vector<uint32_t>{77});
+    const uint32_t same[6] = {77, 0, 0, 0, 77, 0};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(same);
+    EXPECT_EQ(hovered, std::vector<uint32_t>{77}) << "an unchanged primary is not hovered again";
+    g_hovered = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+constexpr uint32_t kOtherPlayer = 9, kCommanderParty = 5;
+
+using CommanderPosts = std::vector<std::pair<uint32_t, uint32_t>>;
+CommanderPosts *g_commanderPosts = nullptr;
+
+uintptr_t CommanderRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_HERO_COMMANDER_MOVED || msg->id == UI_MSG_HERO_COMMANDER_OPEN) {
+        g_commanderPosts->push_back({msg->id, uint32_t(value)});
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+// The hero commander slots over the landed party, character and mission
+// clients: the party's own heroes decide positions, a hero keeps its slot
+// while others come and go, the posts of a move and of a window to reopen
+// are heard by a frame registered for them.
+class GmHeroCommanderTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Enter(PlainOutpost(), 1, 1, 0);
+        GmContextCreate();
+        g_commanderPosts = &posts;
+        recorder = FrCreate(0, 0, 1, CommanderRecorderProc, 0, nullptr);
+        FrRegisterMsg(recorder, UI_MSG_HERO_COMMANDER_MOVED);
+        FrRegisterMsg(recorder, UI_MSG_HERO_COMMANDER_OPEN);
+        for (uint32_t slot = 0; slot < kGmCommanderSlots; ++slot)
+            PrefSetWindowShown(GmHeroCommanderPlacement(slot), 0);
+    }
+    void TearDown() override {
+        if (recorder)
+            FrDestroy(recorder);
+        g_commanderPosts = nullptr;
+        GmContextForgetForTest();
+        GmViewTest::TearDown();
+    }
+    // The own party as the server describes it: {agent, owner} heroes in
+    // order, each of the player's activated in the character client.
+    void Party(const std::vector<std::pair<uint32_t, uint32_t>> &heroes) {
+        PyCliDescribeBegin(kCommanderParty);
+        PyCliPlayerAdd(kCommanderParty, kOwnPlayer, 0);
+        for (auto [agent, owner] : heroes) {
+            PyCliHenchmanAdd(kCommanderParty, owner, agent, 1, 0);
+            if (owner == kOwnPlayer && !ChCliHeroFindActive(agent)) {
+                const uint32_t values[7] = {1, 0, 0, 0, 0, 0, 0};
+                HeroDataAdd(agent + 1000, values, 0, nullptr, nullptr, nullptr);
+                HeroActivate(agent + 1000, agent, 0, 0);
+            }
+        }
+        PyCliDescribeEnd(kCommanderParty);
+        PyCliSetOwnParty(kCommanderParty, 1);
+    }
+    // {slot, position} of each hero, -1 for one without a record.
+    std::vector<std::pair<int32_t, int32_t>> Places(const std::vector<uint32_t> &agents) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (uint32_t a : agents) {
+            const GmCommanderEntry *e = GmHeroCommanderFind(a);
+            out.push_back(e ? std::pair{int32_t(e->slot), int32_t(e->position)} : std::pair{-1, -1});
+        }
+        return out;
+    }
+
+    CommanderPosts posts;
+    HFrame recorder = 0;
+};
+
+using Places2 = std::vector<std::pair<int32_t, int32_t>>;
+
+TEST_F(GmHeroCommanderTest, RemovingTheFirstMovesTheOthersUpAndANewHeroTakesTheFreedSlot) {
+    Party({{30, kOwnPlayer}, {20, kOtherPlayer}, {10, kOwnPlayer}, {40, kOwnPlayer}});
+    GmHeroCommanderSync();
+    EXPECT_EQ(Places({30, 10, 40, 20}), (Places2{{0, 0}, {1, 1}, {2, 2}, {-1, -1}})) << "another player's hero gets none";
+    EXPECT_TRUE(posts.empty());
+
+    GmHeroCommanderRemove(30);
+    EXPECT_EQ(Places({30, 10, 40}), (Places2{{-1, -1}, {1, 0}, {2, 1}}));
+    EXPECT_EQ(posts, (CommanderPosts{{UI_MSG_HERO_COMMANDER_MOVED, 10}, {UI_MSG_HERO_COMMANDER_MOVED, 40}}));
+    EXPECT_EQ(GmHeroCommanderGetBySlot(0), nullptr);
+
+    Party({{10, kOwnPlayer}, {40, kOwnPlayer}, {50, kOwnPlayer}});
+    GmHeroCommanderAddOwnHero(50);
+    EXPECT_EQ(Places({50}), (Places2{{0, 2}}));
+    uint32_t cursor = 0;
+    std::vector<uint32_t> walked;
+    while (const GmCommanderEntry *e = GmHeroCommanderNext(&cursor))
+        walked.push_back(e->heroAgent);
+    EXPECT_EQ(walked, (std::vector<uint32_t>{50, 10, 40})) << "by slot";
+    EXPECT_EQ(GmHeroCommanderGetBySlot(7), nullptr);
+    // A hero the player does not own is refused, and removing an unknown
+    // hero changes nothing.
+    GmHeroCommanderAddOwnHero(20);
+    GmHeroCommanderRemove(99);
+    EXPECT_EQ(GmHeroCommanderFind(20), nullptr);
+    EXPECT_EQ(GmContextGet()->commanders.count, 3u);
+}
+
+TEST_F(GmHeroCommanderTest, ASyncDropsLeftHeroesSilentlyAndReopensAWindowThatWasOpen) {
+    Party({{10, kOwnPlayer}, {20, kOwnPlayer}, {30, kOwnPlayer}, {40, kOwnPlayer}});
+    GmHeroCommanderSync();
+    Party({{40, kOwnPlayer}, {20, kOwnPlayer}});
+    GmHeroCommanderSync();
+    EXPECT_EQ(Places({10, 20, 30, 40}), (Places2{{-1, -1}, {1, 1}, {-1, -1}, {3, 0}})) << "positions in the new order";
+    EXPECT_TRUE(posts.empty());
+
+    // Slot 3's window was open when last played (its placement record 94).
+    PrefSetWindowShown(94, 1);
+    Party({{40, kOwnPlayer}, {20, kOwnPlayer}, {60, kOwnPlayer}});
+    GmHeroCommanderSync();
+    EXPECT_EQ(Places({60}), (Places2{{0, 2}}));
+    EXPECT_EQ(posts, (CommanderPosts{{UI_MSG_HERO_COMMANDER_OPEN, 40}}));
+    EXPECT_EQ((std::vector<uint32_t>{GmHeroCommanderPlacement(0), GmHeroCommanderPlacement(2),
+                                     GmHeroCommanderPlacement(3), GmHeroCommanderPlacement(6)}),
+              (std::vector<uint32_t>{51, 53, 94, 97}));
+}
+
+TEST_F(GmHeroCommanderTest, EightOwnHeroesFromTheServerGiveTheFirstSevenSlots) {
+    std::vector<std::pair<uint32_t, uint32_t>> heroes;
+    for (uint32_t a = 1; a <= 8; ++a)
+        heroes.push_back({a * 10, kOwnPlayer});
+    Party(heroes);
+    GmHeroCommanderSync();
+    EXPECT_EQ(GmContextGet()->commanders.count, 7u);
+    EXPECT_EQ(Places({70, 80}), (Places2{{6, 6}, {-1, -1}}));
+    EXPECT_EQ(GmHeroCommanderAdd(90), nullptr) << "no slot is free";
+    GmHeroCommanderAddOwnHero(80);
+    EXPECT_EQ(GmHeroCommanderFind(80), nullptr);
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+uint32_t g_returnPrompt = 0;
+uintptr_t PromptRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_RETURN_PROMPT) {
+        g_returnPrompt = UiArg<UI_MSG_RETURN_PROMPT>(value);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, TheAccountPromptAsksTheRootScreenForItsConfirmation) {
+    g_returnPrompt = 0;
+    const HFrame recorder = FrCreate(0, 0, 2, PromptRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_RETURN_PROMPT);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    FrPostUi<UI_MSG_AGENT_EVENT_5>();
+    EXPECT_EQ(g_returnPrompt, 1u);
+    FrDestroy(recorder);
+}
+
+}  // namespace gm_view_test
