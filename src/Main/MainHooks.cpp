@@ -158,6 +158,8 @@ constexpr uint32_t kFrontEndReturnServiceKind = 1;
 constexpr int32_t kFrontEndRegionKeep = -3;
 constexpr int32_t kFrontEndLanguageAny = -1;
 constexpr uint32_t kFrontEndTravelByKeyKind = 2;
+// The game servers that hold character creation.
+constexpr uint32_t kFrontEndCreationServiceKind = 5;
 constexpr uint32_t kFrontEndSummaryBytesMax = 64;
 constexpr int32_t kFrontEndLanguageNoText = 7;
 constexpr int32_t kFrontEndTerritoryLast = 6;
@@ -372,8 +374,14 @@ void MainRegisterFrontEndHooks() {
         .retryPlay = MsCliRepeatTravel,
         .cancelPlay = MsCliCancelTravel,
         .cancelMapConnect = MsCliCancelTravel,
-        // No request of the mission client opens a character creation yet.
-        .requestCharCreate = nullptr,
+        // Creation opens on a creation game server the auth server picks.
+        // What comes as the key is the play-style page's choice (its card
+        // index: player-versus-player when not null), never a block to
+        // read, so the travel carries none.
+        .requestCharCreate = [](const uint8_t *) {
+            const uint8_t none[16] = {};
+            MsCliRequestTravel(kFrontEndCreationServiceKind, none);
+        },
         .hasReconnect = MsCliRejoinMatches,
         .reconnect = MsCliRejoin,
         .declineReconnect = MsCliDeleteRejoin,

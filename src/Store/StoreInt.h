@@ -77,4 +77,12 @@ void StoreResetPricesForTest();
 void StoreFileSetOpsForTest(const StoreFileOps *ops);
 // The entries the content files keep.
 uint32_t StoreFileCountForTest();
+// The checkout's price request goes to request (null: the network client).
+void StoreCheckoutSetCartRequestForTest(void (*request)(uint32_t count, const uint32_t *codes,
+                                                        const uint32_t *quantities));
+// The current UTC year of the payment form's lists (0: the clock's again).
+void StorePaymentSetYearForTest(uint32_t year);
+// The UTC date of the new account page's age rule and year list (year 0:
+// the clock's again).
+void StoreAccountSetDateForTest(uint32_t year, uint32_t month, uint32_t day);
 #endif

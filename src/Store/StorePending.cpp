@@ -20,21 +20,6 @@ uintptr_t PendingPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 }  // namespace
 
-uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<0>(msg, value, out);
-}
-uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<1>(msg, value, out);
-}
-uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<2>(msg, value, out);
-}
-uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<3>(msg, value, out);
-}
-uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return PendingPageProc<4>(msg, value, out);
-}
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return PendingPageProc<5>(msg, value, out);
 }

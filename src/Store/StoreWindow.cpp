@@ -37,6 +37,8 @@ constexpr uint32_t kWarningText = 40542;
 // The result codes the window itself tells apart.
 constexpr uint32_t kResultNoStoreAccount = 176;
 constexpr uint32_t kResultCode11 = 11;
+// No code of the server's: the dialog shows its general text.
+constexpr uint32_t kResultUnreadable = ~0u;
 
 // The dialogs' notification codes.
 constexpr uint32_t kCodeAcknowledge = 6;
@@ -611,10 +613,14 @@ void StoreWindow::StoreOnPriceList(const FrPostedMsg &posted) {
 
 void StoreWindow::StoreOnOrderResult(const FrPostedMsg &posted) {
     DestroyChild(frame, kStoreOrderBusy);
+    // The record's fields by name, as the network client keeps them; one
+    // without even its result word is no answer to read as a success.
     StoreCartPriceResult r{};
-    const uint32_t n = posted.data ? std::min<uint32_t>(posted.size, kStoreOrderResultBytes) : 0;
-    if (n)
-        memcpy(&r, posted.data, n);
+    StoreReadOrderResult(posted, &r, 0);
+    if (!posted.data || posted.size < sizeof r.result) {
+        LogRateLimited(1, __FILE__, __LINE__, "Store: order result of %u bytes refused", posted.size);
+        r.result = kResultUnreadable;
+    }
     if (r.result) {
         ShowResultDialog(frame, kStoreErrOrder, kGcNotifyStoreOrder, r.result, r.unread1);
         StorePost<STORE_MSG_ORDER_DONE>(0);

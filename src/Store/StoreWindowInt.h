@@ -158,10 +158,6 @@ struct StoreOrderRecord {
     char16_t bankC[10];
 };
 static_assert(sizeof(StoreOrderRecord) == 1824);
-// The order and pay results are read as far as the cart price result's
-// amounts: {result, a word, currency, order number, subtotal, three extra
-// amounts, total}.
-inline constexpr uint32_t kStoreOrderResultBytes = 36;
 
 // What the window asks of the auth client (and of the mission client,
 // whose cached chapter masks an order changes); the clients' entry points
@@ -290,13 +286,73 @@ StoreWindow *StoreWindowOf(HFrame frame);
 // The header.
 uintptr_t StoreLogoProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreTopBarProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The checkout page: prices the cart, holds the payment and address forms
+// and the totals, notifies 6 (data 1 when the order may be placed, 0 when
+// no longer) and 7 (ten minutes idle); message 70 fills the order record
+// (out: StoreOrderRecord), 71 prices again after a second.
+uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its forms: each notifies 6 with 1 (complete) or 0 after every check.
+// The payment form: 70 reset, 71 copy into the order record (out), 72 the
+// methods of a price answer; the address form: 70 copy (out).
+enum StorePaymentMsg : uint32_t { kStorePaymentReset = 70, kStorePaymentCopy = 71, kStorePaymentMethods = 72 };
+VD_UI_PAYLOAD(kStorePaymentMethods, const StoreCartPriceResult *)
+enum StoreAddressMsg : uint32_t { kStoreAddressCopy = 70 };
+uintptr_t StorePaymentFormProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreAddressFormProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The address lists' order: the codes "__", "CA", "FR", "DE", "IT", "ES",
+// "GB" and "US" first in that order, then by name without ASCII case.
+// Non-zero when item a (decoded name, value) belongs after item b; a value
+// is StoreAddressCountryValue or StoreAddressStateValue of a table index.
+uint32_t StoreAddressOrder(const char16_t *a, uint32_t valueA, const char16_t *b, uint32_t valueB);
+inline constexpr uint32_t kStoreAddressNoCountry = 0xffff;  // the "__" item
+inline constexpr uint32_t StoreAddressCountryValue(uint32_t index) { return index; }
+inline constexpr uint32_t StoreAddressStateValue(uint32_t index) { return 0x10000 | index; }
+// The two-letter code of an item value ("__" for none or an unknown value).
+const char16_t *StoreAddressCode(uint32_t value);
+// The order and pay results are read as far as the cart price result's
+// amounts: {result, a word, currency, order number, subtotal, three extra
+// amounts, total}; a cart price answer is the whole StoreCartPriceResult.
+inline constexpr uint32_t kStoreOrderResultBytes = 36;
+// An order result or a cart price answer (withMethods) as the network
+// client posts it; false when the record is shorter than its kind (what it
+// lacks reads 0, what lies past it is not read).
+bool StoreReadOrderResult(const FrPostedMsg &posted, StoreCartPriceResult *out, uint32_t withMethods);
+// The order confirmation page: message 70 shows an order result
+// (value: StoreCartPriceResult *); notifies 7 (button 0) and 6 (button 1).
+enum StoreConfirmMsg : uint32_t { kStoreConfirmShow = 70 };
+VD_UI_PAYLOAD(kStoreConfirmShow, const StoreCartPriceResult *)
+uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The rule indicator of the account pages: an icon and the rule's text
+// (the creation value, a text id); message 70 shows the broken rule's icon
+// for a non-zero value and the kept rule's for 0.
+enum StoreRuleMsg : uint32_t { kStoreRuleShow = 70 };
+VD_UI_PAYLOAD(kStoreRuleShow, uint32_t)
+uintptr_t StoreRuleIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The link page (sign in with an existing store account or make a new
+// one): 70 empties the password, 71 fills the login record (out); notifies
+// 7 with 1 (existing) or 0 (new) and 6 with 1 when name and password are
+// filled. The login page of a new account: 70 fills the record's login
+// fields (out: StoreAccountRecord); notifies 6 with 1 when its rules hold.
+uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The login page's rules: a name of more than 4 characters that begins
+// with an ASCII letter; a password of more than 7 characters that begins
+// with an ASCII letter, has a non-letter after it and equals its
+// repetition without ASCII case (the first 16 characters of each read).
+bool StoreLoginNameRule(const char16_t *name);
+bool StorePasswordRule(const char16_t *password, const char16_t *repeat);
+// The new account page (personal data): 70 fills its fields of the record
+// (out: StoreAccountRecord); notifies 6 with 1 when its five rules hold.
+uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its rules' pieces: the age in whole years on a day (one less while this
+// year's birthday is still to come), and the telephone text without the
+// characters a number does not have (digits, blank, "()+-/", "X", "x" and
+// the backslash stay), true when some went; *digits the digits left.
+uint32_t StoreAccountAge(uint32_t birthYear, uint32_t birthMonth, uint32_t birthDay, uint32_t year, uint32_t month,
+                         uint32_t day);
+bool StoreTelephoneClean(char16_t *text, uint32_t *digits);
 // The pages that later parts of the store fill: each draws nothing and
 // answers every control message with 0 until its own page lands.
-uintptr_t StoreCheckoutProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreConfirmProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreCreateLoginProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
-uintptr_t StoreLinkExistingProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);

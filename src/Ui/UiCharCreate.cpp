@@ -167,6 +167,8 @@ public:
 private:
     CrContext *context = nullptr;
     uint32_t flags = 0;
+    // The step last logged: the road follows the steps by the log.
+    uint32_t loggedStep = kCrStepCount;
     HFrameImageList icons = nullptr;
     // The created character: the name buffer is also where the name page
     // copies the entered name before the request.
@@ -255,6 +257,9 @@ void CharCreate::CharCreateShowStep() {
             FrSendMsg(child, kCrTitleMsgText, uintptr_t(TextEncodeId(kStepTitles[step])), nullptr);
     }
     FrSetForm(frame, kStepForms[step]);
+    if (step != loggedStep)
+        LogPrintf(1, "Ui: creation step %u", step);
+    loggedStep = step;
 }
 
 void CharCreate::Next() {
@@ -567,6 +572,9 @@ uint32_t CrSlotOrderInsert(const uint8_t *old, uint32_t oldLength, const char16_
 }
 
 uintptr_t CharCreateFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree (the road's captures and input) names the screen.
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(CharCreateFrameProc, ui_charcreate::CharCreate::kProcName);
     return CtlInstanceProc<ui_charcreate::CharCreate>(msg, value, out);
 }
 

@@ -572,14 +572,16 @@ private:
 }  // namespace ui_cr_pages
 
 uintptr_t CrChapterProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_pages::CrChapter>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_pages::CrChapter, CrChapterProc>(msg, value, out);
 }
 uintptr_t CrProfessionProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_pages::CrProfession>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_pages::CrProfession, CrProfessionProc>(msg, value, out);
 }
 uintptr_t CrSexProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(CrSexProc, ui_cr_pages::CrSex::kProcName);
     return ui_cr_pages::SexProc(msg, value, out);
 }
 uintptr_t CrNameProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_pages::CrName>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_pages::CrName, CrNameProc>(msg, value, out);
 }

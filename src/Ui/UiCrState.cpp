@@ -230,7 +230,7 @@ private:
 }  // namespace ui_cr_state
 
 uintptr_t CrStateProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_state::CrState>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_state::CrState, CrStateProc>(msg, value, out);
 }
 
 void UiClassImageList(const FrameMsg *msg, HFrameImageList *list, const UiClassImageListArt &art) {

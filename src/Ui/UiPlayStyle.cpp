@@ -153,8 +153,8 @@ private:
 
 uintptr_t UiPlayStyleProc(const FrameMsg *msg, uintptr_t value, void *out) {
     // The frame tree (the road's captures and input) names the frame.
-    static const bool named = (FrNameProc(UiPlayStyleProc, ui_play_style::CUiPlayStyle::kProcName), true);
-    (void)named;
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(UiPlayStyleProc, ui_play_style::CUiPlayStyle::kProcName);
     return UiCtlInstance<ui_play_style::CUiPlayStyle>::Proc(msg, value, out);
 }
 

@@ -119,8 +119,8 @@ VD_UI_PAYLOAD(kVnItemMsgGetItem, UiNoData)
 VD_UI_PAYLOAD(kVnItemMsgSetItem, const uint32_t *)
 VD_UI_PAYLOAD(kVnItemMsgSetBatch, uint32_t)
 // Its notifications: a left press (7) and a double press (8).
-inline constexpr uint32_t kVnItemNotifyPressed = 7;
-inline constexpr uint32_t kVnItemNotifyDoublePressed = 8;
+inline constexpr uint32_t kVnItemNotifyPressed = kUiRowNotifyPressed;
+inline constexpr uint32_t kVnItemNotifyDoublePressed = kUiRowNotifyDoublePressed;
 
 // Derived entries make a larger object whose first part is this one and
 // replace the operations they need.
@@ -573,3 +573,239 @@ uintptr_t VnCustomizeProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The inventory filter: 1 hides the item (one without flag 0x2000000, one
 // customized already, one in a weapon set).
 uint32_t CustomizeFilter(uint32_t item, uintptr_t);
+
+// ---------------------------------------------------------------------------
+// The reward points display: one line with the account's reward points
+// (point counter 11, balance mode) or the price of an unlock in them (cost
+// mode), or that the account's free unlock of the matching kind pays it.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnRewardBalance = 0x2000;  // else cost mode
+inline constexpr uint32_t kVnRewardColour = 0x1000;   // red when it cannot be paid
+// Unlock kinds 0..3; 4 is none.
+inline constexpr uint32_t kVnRewardKindNone = 4;
+inline constexpr uint32_t kVnRewardPointsCounter = 11;
+enum VnRewardMsg : uint32_t {
+    kVnRewardMsgAffordable = 70,  // out: uint32_t *; cost mode only
+    kVnRewardMsgPrice = 71,       // cost mode only
+    kVnRewardMsgKind = 72,        // cost mode only
+};
+VD_UI_PAYLOAD(kVnRewardMsgAffordable, UiNoData)
+VD_UI_PAYLOAD(kVnRewardMsgPrice, uint32_t)
+VD_UI_PAYLOAD(kVnRewardMsgKind, uint32_t)
+inline constexpr uint32_t kVnRewardRed = 0xFFFC423B, kVnRewardLight = 0xFFFFEAB8;
+uintptr_t VnRewardPoints(const FrameMsg *msg, uintptr_t value, void *out);
+// The account feature (0..4) whose free unlocks pay an unlock of the kind;
+// 5, for kind 4 or any kind above it, is none.
+uint32_t VnRewardFeature(uint32_t kind);
+// The count of a feature; 0 for feature 5 (none).
+uint32_t VnRewardFeatureCount(uint32_t feature);
+
+// ---------------------------------------------------------------------------
+// The account features summary: one sentence naming every account feature
+// with free unlocks left, the one that pays the unlock in view highlighted.
+// Style 0x1000 is required.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kVnSummaryStyle = 0x1000;
+enum VnSummaryMsg : uint32_t {
+    kVnSummaryMsgEmpty = 70,  // out: uint32_t *, 1 when no feature is counted
+    kVnSummaryMsgKind = 71,   // the unlock kind in view
+};
+VD_UI_PAYLOAD(kVnSummaryMsgEmpty, UiNoData)
+VD_UI_PAYLOAD(kVnSummaryMsgKind, uint32_t)
+uintptr_t VnAccountFeaturesSummary(const FrameMsg *msg, uintptr_t value, void *out);
+// The summary's encoded text for an unlock kind, into the array.
+void VnAccountFeaturesText(TextWords *array, uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The trainer's page (kind 10): skills for gold and a skill point each.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnLearnBtnAccept = 0,
+    kVnLearnBtnCancel = 1,
+    kVnLearnDialog = 2,
+    kVnLearnStock = 3,
+    kVnLearnCost = 4,
+};
+// The learn sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnLearnSkillSoundFile = 0;
+// The first word of the NPC answer that buys a skill (| the skill).
+inline constexpr uint32_t kVnLearnAnswer = 0x0A000000;
+uintptr_t VnLearnSkillProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The gold the next skill costs: by the skill points earned (counter 14)
+// less those left (counter 13), compared unsigned.
+uint32_t VnLearnSkillCost();
+
+// The skills the server names, as the trainer and unlock pages show and
+// buy them: on a map where replacements apply (onVariantMap), a skill with
+// a replacement and without the keep flag is shown as its replacement; a
+// purchase of a skill with the keep flag and a replacement buys the
+// replacement. Ids outside the skill table stay as they are.
+uint32_t VnSkillShown(uint32_t skill, uint32_t onVariantMap);
+uint32_t VnSkillBought(uint32_t skill);
+// 1 on a map with flag 0x40000 or of type 4.
+uint32_t VnSkillVariantMap();
+// A profession's name text; text 3 for one outside the table.
+uint32_t VnProfessionNameText(uint32_t profession);
+
+// ---------------------------------------------------------------------------
+// The skill unlock page (kind 16): the account's skills of a profession
+// unlocked with reward points, 1000 or 3000 a skill.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockSkillSummary = 0,
+    kVnUnlockSkillBtnUnlock = 1,
+    kVnUnlockSkillBtnExit = 2,
+    kVnUnlockSkillDialog = 3,
+    kVnUnlockSkillList = 4,
+    kVnUnlockSkillBalance = 5,
+    kVnUnlockSkillCost = 6,
+    kVnUnlockSkillHelp = 7,
+    kVnUnlockSkillFirstProfession = 8,  // 8..17
+    kVnUnlockSkillLastProfession = 17,
+};
+// The unlock sound: the data archive's file is not known, and 0 plays none.
+inline constexpr uint32_t kVnUnlockSkillSoundFile = 0;
+// Below this height left for the list the summary is hidden.
+inline constexpr float kVnUnlockSkillListMinimum = 250.0f;
+uintptr_t VnUnlockSkillProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The profession of a button child 8..17.
+uint32_t VnUnlockSkillProfession(uint32_t childId);
+// The points a skill costs (3000 with bit 0x4 of its record's state word,
+// else 1000) and their unlock kind (3, else 2).
+uint32_t VnUnlockSkillCostOf(uint32_t skill, uint32_t *kind);
+
+// ---------------------------------------------------------------------------
+// The item unlock page (kind 15): upgrade components of an item type,
+// grouped by profession, unlocked for the account with reward points.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockItemSummary = 0,
+    kVnUnlockItemBtnUnlock = 1,
+    kVnUnlockItemBtnExit = 2,
+    kVnUnlockItemDialog = 3,
+    kVnUnlockItemDetail = 4,
+    kVnUnlockItemGroups = 5,
+    kVnUnlockItemBalance = 6,
+    kVnUnlockItemCost = 7,
+    kVnUnlockItemHelp = 8,
+    kVnUnlockItemFirstType = 9,  // 9..20
+    kVnUnlockItemLastType = 20,
+};
+// The group of the items with a point modifier: no header, row 0.
+inline constexpr uint32_t kVnUnlockItemPointGroup = 11;
+// Below this height left for the groups the summary, then the detail, hide.
+inline constexpr float kVnUnlockItemListMinimum = 60.0f;
+// The entry's "TxtTag" (the owned mark).
+inline constexpr uint32_t kVnUnlockItemTag = 4;
+// The unlock sound and the type buttons' art: the data archive's files are
+// not known, and 0 plays or draws none.
+inline constexpr uint32_t kVnUnlockItemSoundFile = 0;
+inline constexpr uint32_t kVnUnlockItemTypeIconFile = 0, kVnUnlockItemTypeChosenFile = 0,
+                          kVnUnlockItemTypeHoverFile = 0;
+uintptr_t VnUnlockItemProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The type button: a 32 x 32 radio button of one item type (46: none).
+enum VnUnlockItemTypeMsg : uint32_t {
+    kVnUnlockItemTypeMsgGet = 81,  // out: uint32_t *
+    kVnUnlockItemTypeMsgSet = 82,
+};
+VD_UI_PAYLOAD(kVnUnlockItemTypeMsgGet, UiNoData)
+VD_UI_PAYLOAD(kVnUnlockItemTypeMsgSet, uint32_t)
+uintptr_t VnUnlockItemTypeButton(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t VnUnlockItemTypeButtonGet(HFrame button);
+// The type of a button child 9..20.
+uint32_t VnUnlockItemTypeOf(uint32_t childId);
+// The icon cell of a type, held or not; 24 for a type without one.
+uint32_t VnUnlockItemTypeCell(uint32_t type, uint32_t held);
+// The type's tip text into the array; 0 when there is none.
+uint32_t VnUnlockItemTypeTip(TextWords *array, uint32_t type);
+// The text of an item kind (type, flags), 100298 for none: the game view's
+// kind names, which the program hands the vendor window; none until then.
+using VnItemKindTextFn = uint32_t (*)(uint32_t itemType, uint32_t itemFlags);
+void VnSetItemKindText(VnItemKindTextFn fn);
+// The point kind of an upgrade component's unlock: 0 or 1 by its point
+// modifier, 4 (no cost shown) for any other item or modifier.
+uint32_t VnUnlockItemPointKind(uint32_t item);
+
+// The groups of the page: one profession's items (or the point items).
+enum VnUnlockItemGroupMsg : uint32_t {
+    kVnUnlockItemGroupMsgDeselect = 70,
+    kVnUnlockItemGroupMsgAdd = 72,       // const uint32_t *: the item
+    kVnUnlockItemGroupMsgSelected = 74,  // out: uint32_t *, 0 for none
+};
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgAdd, const uint32_t *)
+VD_UI_PAYLOAD(kVnUnlockItemGroupMsgSelected, UiNoData)
+// Its notifications: an item selected (7, then 10 with the item), an item
+// double pressed (8), the selection cleared (9).
+inline constexpr uint32_t kVnGroupNotifyWanted = 7, kVnGroupNotifyActivated = 8, kVnGroupNotifyCleared = 9,
+                          kVnGroupNotifyItem = 10;
+// Its children: the header (not in group 11) and the list.
+enum : uint32_t { kVnUnlockItemGroupHeader = 0, kVnUnlockItemGroupList = 1 };
+uintptr_t VnUnlockItemGroup(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockItemEntry(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The hero unlock list: the heroes on offer as rows (name, profession, the
+// price or the unlocked mark) under a detail view of the selected hero.
+// ---------------------------------------------------------------------------
+// A hero's summary as a row keeps it.
+struct VnHeroSummary {
+    uint32_t hero, profession, model, appearance, price, flags;
+};
+inline constexpr uint32_t kVnHeroUnlocked = 0x2;  // the flags' bit of a hero the account owns
+enum VnHeroListMsg : uint32_t {
+    kVnHeroListMsgAdd = 70,       // const uint32_t *: an offer row's 30 words
+    kVnHeroListMsgSummary = 71,   // the hero (row id); out: VnHeroSummary *
+    kVnHeroListMsgUnlocked = 72,  // the hero
+};
+VD_UI_PAYLOAD(kVnHeroListMsgAdd, const uint32_t *)
+VD_UI_PAYLOAD(kVnHeroListMsgSummary, uint32_t)
+VD_UI_PAYLOAD(kVnHeroListMsgUnlocked, uint32_t)
+// Its notifications: the selected hero (7, data the hero or 0) and a row
+// double pressed (6).
+inline constexpr uint32_t kVnHeroNotifySelected = 7, kVnHeroNotifyActivated = 6;
+enum : uint32_t { kVnHeroListDetail = 0, kVnHeroListView = 1 };
+// An entry's children and messages.
+enum : uint32_t { kVnHeroEntryName = 0, kVnHeroEntryPrice = 2, kVnHeroEntrySelection = 3 };
+enum VnHeroEntryMsg : uint32_t {
+    kVnHeroEntryMsgDeselect = 70,
+    kVnHeroEntryMsgSelect = 71,
+    kVnHeroEntryMsgSummary = 72,  // out: VnHeroSummary *
+    kVnHeroEntryMsgUnlocked = 73,
+};
+VD_UI_PAYLOAD(kVnHeroEntryMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgSelect, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgSummary, UiNoData)
+VD_UI_PAYLOAD(kVnHeroEntryMsgUnlocked, UiNoData)
+// The detail's children and messages.
+enum : uint32_t { kVnHeroDetailDoll = 0, kVnHeroDetailName = 1, kVnHeroDetailProfession = 2, kVnHeroDetailDesc = 3 };
+enum VnHeroDetailMsg : uint32_t {
+    kVnHeroDetailMsgClear = 70,
+    kVnHeroDetailMsgShow = 71,  // const VnHeroSummary *
+};
+VD_UI_PAYLOAD(kVnHeroDetailMsgClear, UiNoData)
+VD_UI_PAYLOAD(kVnHeroDetailMsgShow, const VnHeroSummary *)
+inline constexpr float kVnHeroDollWidth = 96.0f, kVnHeroDetailMaxHeight = 150.0f;
+inline constexpr uint32_t kVnHeroGrey = 0xFFA0A0A0, kVnHeroLight = 0xFFF0F0F0;
+uintptr_t VnUnlockHeroList(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockHeroEntry(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t VnUnlockHeroDetail(const FrameMsg *msg, uintptr_t value, void *out);
+// The composite the doll holds (it stands in for the game windows' agent
+// doll until that exists: it keeps the model but does not draw it).
+uintptr_t VnHeroDoll(const FrameMsg *msg, uintptr_t value, void *out);
+enum VnHeroDollMsg : uint32_t { kVnHeroDollMsgComposite = 74 };
+
+// ---------------------------------------------------------------------------
+// The hero unlock page (kind 14): heroes unlocked for reward points.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kVnUnlockHeroHelp = 0,
+    kVnUnlockHeroPoints = 1,
+    kVnUnlockHeroPrice = 2,
+    kVnUnlockHeroList = 3,
+    kVnUnlockHeroBtnUnlock = 4,
+    kVnUnlockHeroBtnExit = 5,
+    kVnUnlockHeroDialog = 6,
+};
+uintptr_t VnUnlockHeroProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -104,10 +104,7 @@ public:
             FrSetMouseFlags(mark, 0, ~0u);
         }
     }
-    void OnMouseDown(const FrMouseMsg &m) {
-        if (m.button == 0)
-            FrNotifyParent(frame, m.doubleClick ? kVnItemNotifyDoublePressed : kVnItemNotifyPressed, 0, nullptr);
-    }
+    void OnMouseDown(const FrMouseMsg &m) { UiRowPressNotify(frame, m); }
     void OnHover(uintptr_t value) {
         if (const HFrame selection = FrGetChild(frame, kVnAcctNameRowSelection))
             FrSendMsg(selection, 70, value, nullptr);

@@ -5,7 +5,9 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/LogRate.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
+#include "Vendor/VendorApi.h"
 #include "Vendor/VendorInt.h"
+#include "Vendor/VnGuildApi.h"
 
 namespace {
 
@@ -27,18 +29,18 @@ const VnPageRow VnPageDef[kVnPageKindCount] = {
     {VnCollectProc, 968},  // 2 collector
     {VnCraftProc, 972},  // 3 crafter
     {VnCustomizeProc, 977},  // 4 customize
-    {nullptr, 980},      // 5 guild add service
-    {nullptr, 1008},     // 6 guild faction
+    {VnGuildAddServiceProc, 980},  // 5 guild add service
+    {VnGuildAdjustFactionProc, 1008},  // 6 guild faction
     {nullptr, 100298},   // 7 none
-    {nullptr, 1023},     // 8 guild register
-    {nullptr, 1036},     // 9 guild tabard
-    {nullptr, 1038},     // 10 learn skill
+    {VnGuildRegisterProc, 1023},  // 8 guild register
+    {VnGuildTabardProc, 1036},  // 9 guild tabard
+    {VnLearnSkillProc, 1038},  // 10 learn skill
     {VnSellProc, 1045},  // 11 sell to a merchant
     {VnTradeBuyProc, 1049},   // 12 trader buy
     {VnTradeSellProc, 1056},  // 13 trader sell
-    {nullptr, 36206},    // 14 unlock hero
-    {nullptr, 1071},     // 15 unlock item
-    {nullptr, 1077},     // 16 unlock skill
+    {VnUnlockHeroProc, 36206},  // 14 unlock hero
+    {VnUnlockItemProc, 1071},  // 15 unlock item
+    {VnUnlockSkillProc, 1077},  // 16 unlock skill
 };
 
 void VnFrame::OnInitialize() {

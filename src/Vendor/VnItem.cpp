@@ -182,8 +182,7 @@ void VnItem::SetTip() {
 }
 
 void VnItem::OnMouseDown(const FrMouseMsg &m) {
-    if (m.button == 0)
-        FrNotifyParent(frame, m.doubleClick ? kVnItemNotifyDoublePressed : kVnItemNotifyPressed, 0, nullptr);
+    UiRowPressNotify(frame, m);
 }
 
 void VnItem::OnHover(uintptr_t value) {

@@ -14,6 +14,7 @@
 
 #include "Base/os/OsInput.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelectFixture.h"
 #include "Net/gc/GcApi.h"
@@ -26,14 +27,22 @@ namespace {
 struct AuthLog {
     std::vector<std::string> calls;
     StoreOrderRecord lastOrder{};
+    StoreLoginRecord lastLogin{};
+    std::unique_ptr<StoreAccountRecord> lastAccount;
 };
 AuthLog *g_log = nullptr;
 const StoreAuthOps kFakeAuth = {
     [](uint32_t entry) { g_log->calls.push_back("open " + std::to_string(entry)); },
     [] { g_log->calls.push_back("prices"); },
     [] { g_log->calls.push_back("guest prices"); },
-    [](const StoreLoginRecord &) { g_log->calls.push_back("login"); },
-    [](const StoreAccountRecord &) { g_log->calls.push_back("account"); },
+    [](const StoreLoginRecord &r) {
+        g_log->calls.push_back("login");
+        g_log->lastLogin = r;
+    },
+    [](const StoreAccountRecord &r) {
+        g_log->calls.push_back("account");
+        g_log->lastAccount = std::make_unique<StoreAccountRecord>(r);
+    },
     [](const StoreOrderRecord &r) {
         g_log->calls.push_back("order");
         g_log->lastOrder = r;
@@ -49,6 +58,10 @@ protected:
         StoreLoadPrefs();
         g_log = &log;
         StoreSetAuthForTest(&kFakeAuth);
+        // The checkout page's price requests stay here as well.
+        StoreCheckoutSetCartRequestForTest([](uint32_t, const uint32_t *, const uint32_t *) {
+            g_log->calls.push_back("cart prices");
+        });
         posts = std::make_unique<StoreSeenPosts>();
         StoreResetPricesForTest();
     }
@@ -57,6 +70,7 @@ protected:
             FrDestroy(store);
         posts.reset();
         StoreSetAuthForTest(nullptr);
+        StoreCheckoutSetCartRequestForTest(nullptr);
         g_log = nullptr;
         CtlSelectFixture::TearDown();
         StoreUnloadPrefs();
@@ -88,6 +102,8 @@ protected:
         list->count = count;
         Post(kGcNotifyCatalog, list.get(), sizeof *list);
     }
+    // As the network client posts it: 36 bytes, the currency and the order
+    // number its third and fourth words.
     void PostOrder(uint32_t result, uint32_t currency = 1) {
         const uint32_t record[9] = {result, 0, currency, 4711, 0, 0, 0, 0, 0};
         Post(kGcNotifyStoreOrder, record, sizeof record);
@@ -224,6 +240,10 @@ TEST_F(StoreWindowTest, ALinkedAccountOrdersAndContinuesShoppingWithAnEmptyCart)
     PostOrder(0);
     EXPECT_EQ(log.calls.back(), "chapter masks") << "the account's content changed";
     EXPECT_EQ(Page(), kStorePageConfirm);
+    CArray<char16_t> number{16};
+    CtlTextGetRawText(FrGetChild(Child(kStoreConfirm), 2), &number);
+    EXPECT_EQ(std::u16string(number.data), std::u16string(TextEncodeIdParams(34894, {{kTextParamFirstLiteral, u"4711"}})))
+        << "the order number the server gave";
     EXPECT_EQ(Next(), kStoreMayProceed);
     EXPECT_FALSE(Child(kStoreOrderBusy));
     EXPECT_TRUE(FrIsEnabled(store));
@@ -287,6 +307,91 @@ TEST_F(StoreWindowTest, TheTabsAndThePromotionMoveBetweenTheShoppingPages) {
     StorePost<STORE_MSG_SHOW_TAB>(5);  // no such tab
     Settle();
     EXPECT_EQ(Page(), kStorePageStart);
+}
+
+// The account pages filled as the player fills them, each edit's report
+// as the edit sends it.
+void SetEdit(HFrame page, uint32_t id, const char16_t *text) {
+    const HFrame edit = FrGetChild(page, int32_t(id));
+    ASSERT_TRUE(edit) << "edit " << id;
+    CtlEditSetText(edit, text);
+    FrNotifyParent(edit, 6, 0, nullptr);
+}
+void ChooseItem(HFrame page, uint32_t id, uint32_t item) {
+    const HFrame list = FrGetChild(page, int32_t(id));
+    ASSERT_TRUE(list) << "list " << id;
+    FrSendMsg(list, 81, item, nullptr);
+    FrNotifyParent(list, 6, item, nullptr);
+}
+
+TEST_F(StoreWindowTest, AnExistingAccountSignsInWithWhatThePlayerTyped) {
+    ToStart(176);
+    StoreCartAdd(Cart(), 1);
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageLinkChoice);
+    const HFrame link = Child(kStoreLinkExisting);
+    FrSendMsg(FrGetChild(link, 1), 70, 0, nullptr);  // "existing account"
+    Settle();
+    EXPECT_EQ(Page(), kStorePageLinkLogin);
+    EXPECT_EQ(Enabled().count(kStoreBtnNext), 0u) << "nothing typed yet";
+    SetEdit(link, 3, u"player");
+    SetEdit(link, 4, u"hunter22");
+    Settle();
+    ASSERT_EQ(Next(), kStoreMayProceed);
+    Notify(kStoreLoginNext, 6);
+    EXPECT_EQ(log.calls.back(), "login");
+    EXPECT_EQ(std::u16string(log.lastLogin.name), u"player");
+    EXPECT_EQ(std::u16string(log.lastLogin.password), u"hunter22");
+
+}
+
+TEST_F(StoreWindowTest, ANewAccountGoesOutWithWhatThePlayerTypedOnBothPages) {
+    ToStart(176);
+    StoreCartAdd(Cart(), 1);
+    Notify(kStoreNavBar, kStoreNavNotifyCheckout);
+    ASSERT_EQ(Page(), kStorePageLinkChoice);
+    const HFrame link = Child(kStoreLinkExisting);
+    FrSendMsg(FrGetChild(link, 2), 70, 0, nullptr);  // "new account"
+    Settle();
+    ASSERT_EQ(Next(), kStorePageCreateNew);
+    Notify(kStoreBtnNext, 6);
+    ASSERT_EQ(Page(), kStorePageCreateNew);
+    const HFrame personal = Child(kStoreCreateNew);
+    EXPECT_EQ(Next(), -1) << "nothing filled";
+    SetEdit(personal, 8, u"Ann");
+    SetEdit(personal, 9, u"Lee");
+    ChooseItem(personal, 2, 0);
+    ChooseItem(personal, 3, 0);
+    ChooseItem(personal, 4, 0);  // 1900
+    SetEdit(personal, 10, u"1 Main St");
+    SetEdit(personal, 12, u"Springfield");
+    SetEdit(personal, 13, u"12345");
+    ChooseItem(personal, 1, 1);  // the first country after "__"
+    SetEdit(personal, 15, u"030 1234 5678");
+    SetEdit(personal, 16, u"ann@example.org");
+    Settle();
+    ASSERT_EQ(Next(), kStorePageCreateLogin) << "all five rules hold";
+    Notify(kStoreBtnNext, 6);
+    ASSERT_EQ(Page(), kStorePageCreateLogin);
+    const HFrame login = Child(kStoreCreateLogin);
+    SetEdit(login, 2, u"annlee");
+    SetEdit(login, 3, u"Secret12");
+    SetEdit(login, 4, u"secret12");
+    SetEdit(login, 5, u"Blue");
+    SetEdit(login, 6, u"x");
+    Settle();
+    ASSERT_EQ(Next(), kStoreMayProceed);
+    Notify(kStoreNewNext, 6);
+    ASSERT_EQ(log.calls.back(), "account");
+    const StoreAccountRecord &r = *log.lastAccount;
+    EXPECT_EQ(r.birthYear, 1900u);
+    EXPECT_EQ(std::u16string(r.firstName), u"Ann");
+    EXPECT_EQ(std::u16string(r.street1), u"1 Main St");
+    EXPECT_EQ(std::u16string(r.telephone), u"030 1234 5678");
+    EXPECT_EQ(std::u16string(r.email), u"ann@example.org");
+    EXPECT_EQ(std::u16string(r.loginName), u"annlee");
+    EXPECT_EQ(std::u16string(r.password), u"Secret12");
+    EXPECT_EQ(std::u16string(r.loginTextA), u"Blue");
 }
 
 TEST_F(StoreWindowTest, LeavingWithItemsAsksFirstThenEmptiesTheCartAndCloses) {
@@ -372,9 +477,14 @@ TEST_F(StoreWindowTest, ServerRecordsThatBreakTheirRulesAreReadSafely) {
     EXPECT_EQ(Page(), kStorePageCheckout);
     EXPECT_TRUE(Child(kStoreErrOrder));
     EXPECT_TRUE(Posted(STORE_MSG_ORDER_DONE, 0));
-    // A short result record reads as zeros past its end.
+    // A record without its result word is no success; a short one reads
+    // as zeros past its end.
+    FrDestroy(Child(kStoreErrOrder));
     const uint32_t shortRecord = 0;
     Post(kGcNotifyStoreOrder, &shortRecord, 2);
+    EXPECT_EQ(Page(), kStorePageCheckout);
+    EXPECT_TRUE(Child(kStoreErrOrder));
+    Post(kGcNotifyStoreOrder, &shortRecord, sizeof shortRecord);
     EXPECT_EQ(Page(), kStorePageConfirm);
 }
 

@@ -24,6 +24,8 @@
 #include "Base/rtl/Url.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Char/CharMsgUnit.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliInt.h"
@@ -645,6 +647,7 @@ protected:
 // Each step shows its rows of the table, and the steps' buttons move
 // between them; the ends stay where they are.
 TEST_F(CharCreateScreen, NextWalksTheSixStepsAndEachShowsItsRows) {
+    LogCapture log;
     Open();
     constexpr uint32_t kMasks[kCrChildRows] = {0x08, 0x10, 0x20, 0x01, 0x38, 0x10, 0x20, 0x02,
                                                0x04, 0x3f, 0x01, 0x20, 0x1f, 0x3e, 0x3f};
@@ -664,6 +667,14 @@ TEST_F(CharCreateScreen, NextWalksTheSixStepsAndEachShowsItsRows) {
     EXPECT_TRUE(Shown(kCrChildChapter));
     EXPECT_FALSE(Shown(kCrChildPrev));
     EXPECT_TRUE(screen.parent.empty());
+    // Every step shown is logged once a change, however often the rows
+    // are shown again.
+    std::vector<std::string> steps;
+    std::istringstream lines(log.Take());
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("Ui: creation step "); at != std::string::npos)
+            steps.push_back(line.substr(at + 18));
+    EXPECT_EQ(steps, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "4", "3", "2", "1", "0"}));
 }
 
 // Create on the name step: the request with the name and the current word,
@@ -823,9 +834,14 @@ std::vector<MsgPeerStep> Joined(std::vector<MsgPeerStep> a, const std::vector<Ms
     return a;
 }
 
-// The context's requests but the creation request, which goes on the wire.
+// The context's requests but the profession and creation requests, which
+// go on the wire to the creation server.
 CrServices LoopServices() {
     CrServices s = kRecording;
+    s.requestProfession = [](uint32_t chapter, uint32_t profession) {
+        kRecording.requestProfession(chapter, profession);
+        ChCliSendCharacterCreate(chapter, profession);
+    };
     s.sendCreate = [](const char16_t *name, const uint8_t value[8]) {
         kRecording.sendCreate(name, value);
         MsCliSendCharacterName(name, value);
@@ -838,6 +854,7 @@ class CharCreateLoop : public UiLoopbackFixture {
 protected:
     void SetUp() override {
         AgModuleRegister();
+        ChCliModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
         RandomRegister();
@@ -845,7 +862,6 @@ protected:
         if (HasFatalFailure())
             return;
         g_world = &world;
-        world.answer = true;
         g_screen = &screen;
         CrSetServicesForTest(&kLoopServices);
         CharCreateSetRowProcForTest(kCrChildName, NamePage);
@@ -867,15 +883,6 @@ protected:
         UiLoopbackFixture::TearDown();
         auth.reset();
         game.reset();
-    }
-    // The creation server's profession answers the test gives in its place.
-    void AfterScreenFrame() override {
-        if (CrContext *cr = screenFrame ? CharCreateContextForTest(screenFrame) : nullptr) {
-            std::vector<uint32_t> answers;
-            answers.swap(world.unanswered);
-            for (uint32_t p : answers)
-                CrContextOnProfession(cr, p);
-        }
     }
     void BeforeNetClose() override {
         net.InContext([] {
@@ -922,7 +929,8 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     auth->Add(Joined(Joined(AuthPeerOpening(), {MsgPeerExpect(41), MsgPeerSend(WorldCreateTravelReply(1, server))}),
                      Joined(WorldCreateSelectReplies(3, u"Second Hero", server), {MsgPeerDrain()})));
     const uint8_t summary[12] = {6, 0, 0, 0, kWorldGameMap};
-    game->SetRole(0, WorldCreateOpening());
+    const uint8_t zeros[16] = {};  // no login: no key, no instance
+    game->SetRole(0, WorldCreateOpening(zeros, zeros));
     game->Add(WorldCreateScript(u"Second Hero", {{104}, {0}}, MsgPeerBytes(summary, summary + sizeof summary)));
     auth->Start();
     game->Start();
@@ -930,6 +938,8 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     ASSERT_TRUE(Until([&] { return net.Has(kGcNotifyHello); })) << auth->Errors();
     net.InContext([&] {
         MsnMsgRegisterChannel();
+        AgMsgRegister();
+        CharMsgRegisterChannel();
         clientWorld = MsCliRealWorld();
         MsCliSetWorldForTest(&clientWorld);
         flowWorld = MsCliFlowRealWorld();
@@ -950,6 +960,16 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     const FrSize whole{1000, 700};
     FrSetRect(screenFrame, &at, &whole);
     Frame();
+    // A profession chosen goes to the creation server, whose change of the
+    // own agent's profession answers it: the context takes it and is free
+    // for the next request.
+    CrContext *cr = CharCreateContextForTest(screenFrame);
+    ASSERT_TRUE(cr);
+    world.now += 1000;  // past the requests' gap
+    CrSelectProfession(cr, 4);
+    EXPECT_TRUE(cr->busy) << "the request is out";
+    ASSERT_TRUE(Until([&] { return !cr->busy; })) << game->Errors();
+    EXPECT_EQ(CrGetProfession(cr), 4u);
     for (int i = 0; i < 5; ++i)
         Click(kCrChildNext);
     // The name typed into the name page's entry, which has the focus.

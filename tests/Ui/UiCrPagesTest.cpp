@@ -17,6 +17,7 @@
 #include "Ui/UiCharCreateInt.h"
 #include "Ui/UiCrPagesInt.h"
 #include "Ui/UiCrPagesTest.h"
+#include "Engine/Frame/FrNames.h"
 #include "Ui/UiPregameApi.h"
 
 namespace cr_test {
@@ -564,6 +565,33 @@ TEST_F(CrDoll, TheModelClockIsLeftToTheScene) {
 // The pages in the creation screen
 // ---------------------------------------------------------------------------
 class CrScreenPages : public CrFixture {};
+
+// The road's captures and input scripts wait for these screens by name: the
+// frame tree names the creation screen and each step's page by the proc it
+// was made with.
+TEST_F(CrScreenPages, TheFrameTreeNamesTheScreenAndEachStepsPage) {
+    uintptr_t creation[2] = {0, uintptr_t(scene)};
+    const HFrame screen = FrCreate(host, kFrStyleFillParent, 3, CharCreateFrameProc, uintptr_t(creation), nullptr);
+    ASSERT_TRUE(screen);
+    Run(0.2f);
+    EXPECT_EQ(UiTreeFindShown("CharCreate"), screen);
+    CrContext *context = CharCreateContextForTest(screen);
+    ASSERT_TRUE(context);
+    const struct {
+        uint32_t step, row;
+        const char *name;
+    } kPages[] = {{0, kCrChildState, "CrState"},          {0, kCrChildChapter, "CrChapter"},
+                  {1, kCrChildProfession, "CrProfession"}, {2, kCrChildSex, "CrSex"},
+                  {5, kCrChildName, "CrName"}};
+    for (const auto &p : kPages) {
+        SCOPED_TRACE(p.name);
+        CrSetStep(context, p.step);
+        Run(0.1f);
+        const HFrame page = FrGetChild(screen, int32_t(p.row));
+        ASSERT_TRUE(page);
+        EXPECT_STREQ(FrGetFrameName(page), p.name);
+    }
+}
 
 TEST_F(CrScreenPages, TheScreenShowsEachStepsPagesAndTheBarMovesTheCamera) {
     uintptr_t creation[2] = {0, uintptr_t(scene)};

@@ -158,7 +158,7 @@ TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
 TEST_F(VnBuyTest, KindsOutsideTheBuiltPagesAddNoTab) {
     MakeItem(40, 10);
     ServeBuyPage({40}, 1.0f);
-    for (uint32_t kind : {7u, 5u}) {
+    for (uint32_t kind : {7u}) {  // the one kind no page serves
         LogCapture log;
         ServeBuyPage({40}, 1.0f, false, kind);
         EXPECT_NE(log.Take().find("Vendor: page kind " + std::to_string(kind) + " refused"), std::string::npos);

@@ -50,6 +50,8 @@ struct VnOpener {
     HFrame listener = 0;
     uint32_t records = 0;
     static inline VnOpener *current = nullptr;
+    static constexpr FrPoint kWindowAt{100, 80};
+    static constexpr FrSize kWindowSize{420, 540};
 
     void Listen(HFrame parent) {
         host = parent;
@@ -63,8 +65,6 @@ struct VnOpener {
         return FrDefProc(msg, value, out);
     }
     void Open(const VnPageOpenRecord *record) {
-        static constexpr FrPoint kAt{100, 80};
-        static constexpr FrSize kSize{420, 540};
         ++records;
         if (window && record->pending) {
             FrDestroy(window);
@@ -72,7 +72,7 @@ struct VnOpener {
         }
         if (!FrIsValid(window)) {
             window = FrCreate(host, 0, 72, UiCtlInstance<VnFrame>::Proc, 0, nullptr);
-            FrSetRect(window, &kAt, &kSize);
+            FrSetRect(window, &kWindowAt, &kWindowSize);
         }
         FrSendMsg(window, kVnMsgAddPage, UiWord<kVnMsgAddPage>(record), nullptr);
     }

@@ -88,6 +88,37 @@ FORMS = [
     ("ActEdit-Base", (1024, 768), [
         ("BottomBar", 0, 704, 1024, 64, "LRB"), ("TopBarText", 212, 16, 600, 40, "T"),
         ("Border", 212, 80, 600, 400, "T"), ("BtnCancel", 16, 724, 140, 28, "LB")]),
+    # Character select: the title and the slot count over the scene, the
+    # selector strip of cards above the bottom row, the buttons of each
+    # state in one place (a character chosen or an empty card: Play or
+    # PlayNoChar, CharCreate or CharCreateNoChar), the information panel.
+    ("UiCharSelect", (1024, 768), [
+        ("Title", 312, 16, 400, 32, "T"), ("SlotCount", 16, 56, 200, 16, "LT"), ("Sort", 16, 16, 160, 24, "LT"),
+        ("TxtAcctRestrict", 212, 60, 600, 40, "T"), ("TxtCharRestrict", 212, 620, 600, 40, "B"),
+        ("Selector", 0, 560, 1024, 140, "LRB"), ("Info", 712, 80, 296, 400, "RT"),
+        ("Purchase", 712, 500, 296, 48, "RT"), ("StatusOverride", 712, 724, 140, 24, "RB"),
+        ("Logout", 16, 724, 140, 28, "LB"), ("EditAcct", 172, 724, 140, 28, "LB"),
+        ("CharDelete", 328, 724, 140, 28, "LB"), ("CharRename", 484, 724, 140, 28, "LB"),
+        ("CharCreate", 868, 688, 140, 28, "RB"), ("CharCreateNoChar", 868, 688, 140, 28, "RB"),
+        ("Play", 868, 724, 140, 28, "RB"), ("PlayNoChar", 868, 724, 140, 28, "RB")]),
+    # The play-style page before creation: its title, Back and Next.
+    ("CharCreate-PvpPvm", (1024, 768), [
+        ("Title", 312, 16, 400, 32, "T"), ("Back", 16, 724, 140, 28, "LB"), ("Next", 868, 724, 140, 28, "RB")]),
+] + [
+    # Creation's six steps share one placement: the step's title, the step
+    # bar down the left, the model in the middle, the step's page on the
+    # right, the camera help, and the bottom row (Cancel on the first step
+    # where the others have Previous; Create on the last where the others
+    # have Next).
+    ("CharCreate-State" + step, (1024, 768), [
+        ("StateTitle", 312, 16, 400, 32, "T"), ("State", 16, 80, 200, 400, "LT"), ("Doll", 262, 60, 500, 640, "T"),
+        ("Chapter", 712, 80, 296, 560, "RT"), ("Profession", 712, 80, 296, 560, "RT"),
+        ("Sex", 712, 80, 296, 560, "RT"), ("Appearance", 712, 80, 296, 560, "RT"),
+        ("BodyScale", 712, 80, 296, 200, "RT"), ("ItemColor", 712, 300, 296, 340, "RT"),
+        ("Name", 712, 80, 296, 200, "RT"), ("CameraHelp", 16, 600, 240, 80, "LB"),
+        ("StateCancel", 16, 724, 140, 28, "LB"), ("StatePrev", 16, 724, 140, 28, "LB"),
+        ("StateNext", 868, 724, 140, 28, "RB"), ("StateCreate", 868, 724, 140, 28, "RB")])
+    for step in ("ChapterSelection", "Profession", "Sex", "Appearance", "Body", "Name")
 ]
 
 

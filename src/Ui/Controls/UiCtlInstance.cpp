@@ -92,6 +92,11 @@ void UiMeasureTakeAll(const FrMeasureRecord &measure) {
         *measure.desired = FrSize{measure.width, measure.height};
 }
 
+void UiRowPressNotify(HFrame row, const FrMouseMsg &press) {
+    if (press.button == 0)
+        FrNotifyParent(row, press.doubleClick ? kUiRowNotifyDoublePressed : kUiRowNotifyPressed, 0, nullptr);
+}
+
 void UiLayoutArrange(CCtl *object, const FrArrangedMsg &arranged) {
     ctl_detail::ArrangeLayout(object, arranged);
 }

@@ -131,6 +131,10 @@ void UiLayoutArrange(CCtl *object, const FrArrangedMsg &arranged);
 // The measure of a window that fills whatever it is given: the whole
 // available size.
 void UiMeasureTakeAll(const FrMeasureRecord &measure);
+// The press of a list row: a left press tells the row's parent 7, a double
+// press 8 (the codes every list reads from its rows).
+inline constexpr uint32_t kUiRowNotifyPressed = 7, kUiRowNotifyDoublePressed = 8;
+void UiRowPressNotify(HFrame row, const FrMouseMsg &press);
 
 namespace uictl_detail {
 
@@ -183,3 +187,19 @@ struct UiCtlInstance {
     static_assert(uictl_detail::Checked<T>());
     static constexpr FrProc Proc = &CtlInstanceProc<T>;
 };
+
+// The binding behind a public proc function that wraps it: the wrapper is
+// the proc the frames are made with, the one the frame tree lists, so it
+// takes T's name at its first use in the frame system's life (the class
+// message 5, which a reset frame system sends again) and the captures and
+// input scripts find those frames by it.
+//
+//   uintptr_t CrNameProc(const FrameMsg *m, uintptr_t v, void *o) {
+//       return UiCtlNamedProc<CrName, CrNameProc>(m, v, o);
+//   }
+template <class T, FrProc Wrapper>
+uintptr_t UiCtlNamedProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(Wrapper, T::kProcName);
+    return UiCtlInstance<T>::Proc(msg, value, out);
+}

@@ -1,15 +1,30 @@
 #!/usr/bin/env python3
-"""Logs in on Vd's log-in screen on a virtual X server with real X events
-(xdotool) under a keyboard layout.
+"""A user's hands on Vd's window on a virtual X server (xdotool), placed by
+a captured frame tree (its JSON, in pixels from the window's top left).
 
-Arguments: the display, Vd's process id, the frame tree of a capture of the
-log-in screen (its JSON: the account field is the frame whose procedures
-name "ActCtlLoginAccountField", in pixels from the window's top left), the
-layout for setxkbmap ("us", "fr"), the account and the password.
-It sets the layout, clicks the account field, empties it (End, then
-BackSpace), types the account, presses Tab, types the password and presses
-Return. What the program made of it is
-in its log (the caller checks the login and character select).
+Logging in: DISPLAY PID TREE.json LAYOUT ACCOUNT PASSWORD. The account
+field is the frame whose procedures name "ActCtlLoginAccountField". It
+sets the layout for setxkbmap ("us", "fr"), clicks the account field,
+empties it (End, then BackSpace), types the account, presses Tab, types
+the password and presses Return.
+
+One step: DISPLAY PID TREE.json ACTION [ARGUMENT...], the actions:
+
+  click FRAME    a click in the middle of the frame: "PROC" is a shown
+                 frame with that procedure among its "procs";
+                 "PROC/ID[/ID...][/NAME]" is the child of id ID of such a
+                 frame (and its child of the next id, and so on; the tree
+                 keeps no frame's own name, which the frame system holds as
+                 a hash: NAME only says what is clicked); a child that is
+                 not shown is clicked where it stands (a button the screen
+                 shows after the capture)
+  key KEY...     each key pressed and released in turn (xdotool's names)
+  type TEXT      the text typed, one character every 60 ms
+
+A step's tree is read once it holds whole JSON (a capture writes it beside
+its picture as the run goes on): waited for up to 30 s. The window is the
+newest one of the process. What the program made of the input is in its
+log (the caller checks it).
 
 Prints one line per check, "ok   <what>" or "FAIL <what>", on standard
 error; exits 1 when a check failed, 2 on bad arguments.
@@ -34,42 +49,102 @@ def xdotool(display, *args):
                           capture_output=True, text=True, timeout=30)
 
 
-def main():
-    if len(sys.argv) != 7:
-        print("usage: screen_drive.py DISPLAY PID TREE.json LAYOUT ACCOUNT PASSWORD", file=sys.stderr)
-        sys.exit(2)
-    display, pid, tree_path, layout, account, password = sys.argv[1:]
-    with open(tree_path, encoding="utf-8") as f:
-        tree = json.load(f)
-    field = next((f["rect"] for f in tree["frames"]
-                  if "ActCtlLoginAccountField" in f.get("procs", []) and f.get("shown")), None)
-    check(field is not None, "the account field in the layout's tree")
-    if field is None:
-        return
+def read_tree(path):
+    until = time.monotonic() + 30
+    while True:
+        try:
+            with open(path, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            if time.monotonic() > until:
+                return None
+            time.sleep(0.1)
+
+
+def find(tree, what):
+    parts = what.split("/")
+    frames = tree["frames"]
+    found = [f for f in frames if parts[0] in f.get("procs", []) and f.get("shown")][:1]
+    for part in parts[1:]:
+        if not part.isdigit():
+            break
+        ids = {f["id"] for f in found}
+        children = [f for f in frames if f.get("parent") in ids and str(f.get("childId")) == part]
+        found = [f for f in children if f.get("shown")] or children
+    return found[0] if found else None
+
+
+def window_of(display, pid):
     found = xdotool(display, "search", "--sync", "--onlyvisible", "--pid", pid)
     windows = found.stdout.split()
     check(found.returncode == 0 and len(windows) >= 1, "Vd's window on %s (%s)" % (display, " ".join(windows)))
-    if not windows:
+    return windows[-1] if windows else None
+
+
+def click(display, window, rect, what):
+    x, y, w, h = rect
+    moved = xdotool(display, "mousemove", "--window", window, str(x + w // 2), str(y + h // 2))
+    time.sleep(0.3)
+    clicked = xdotool(display, "click", "1")
+    check(moved.returncode == 0 and clicked.returncode == 0, "a click in %s at (%d, %d)" % (what, x + w // 2, y + h // 2))
+
+
+def step(display, pid, tree_path, action, rest):
+    if action == "click" and len(rest) == 1:
+        tree = read_tree(tree_path)
+        frame = find(tree, rest[0]) if tree else None
+        check(frame is not None, "%s in the tree %s" % (rest[0], tree_path))
+        window = window_of(display, pid) if frame else None
+        if window:
+            click(display, window, frame["rect"], rest[0])
+    elif action == "key" and rest:
+        for key in rest:
+            ran = xdotool(display, "key", key)
+            check(ran.returncode == 0, "xdotool key %s" % key)
+            time.sleep(0.2)
+    elif action == "type" and len(rest) == 1:
+        ran = xdotool(display, "type", "--delay", "60", rest[0])
+        check(ran.returncode == 0, "xdotool type %s" % rest[0])
+    else:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+
+
+def log_in(display, pid, tree_path, layout, account, password):
+    with open(tree_path, encoding="utf-8") as f:
+        tree = json.load(f)
+    field = find(tree, "ActCtlLoginAccountField")
+    check(field is not None, "the account field in the layout's tree")
+    if field is None:
         return
-    window = windows[-1]
+    window = window_of(display, pid)
+    if not window:
+        return
     done = subprocess.run(["setxkbmap", layout], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"}, timeout=30)
     check(done.returncode == 0, "setxkbmap %s" % layout)
     time.sleep(1.0)
-    x, y, w, h = field
-    xdotool(display, "mousemove", "--window", window, str(x + w // 2), str(y + h // 2))
-    time.sleep(0.3)
-    xdotool(display, "click", "1")
+    click(display, window, field["rect"], "the account field")
     time.sleep(0.5)
     # The field may hold the account an earlier start remembered: emptied
     # first, as a user would.
     steps = [("key", "End"), ("key", "--repeat", "64", "BackSpace"), ("type", "--delay", "60", account),
              ("key", "Tab"), ("type", "--delay", "60", password), ("key", "Return")]
-    for step in steps:
-        ran = xdotool(display, *step)
-        check(ran.returncode == 0, "xdotool %s" % " ".join(step[:1] + step[-1:] if step[0] == "key" else
-                                                          (step[0], "the password" if step[-1] == password
-                                                           else step[-1])))
+    for s in steps:
+        ran = xdotool(display, *s)
+        check(ran.returncode == 0, "xdotool %s" % " ".join(s[:1] + s[-1:] if s[0] == "key" else
+                                                       (s[0], "the password" if s[-1] == password else s[-1])))
         time.sleep(0.3)
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) >= 4 and args[3] in ("click", "key", "type"):
+        step(args[0], args[1], args[2], args[3], args[4:])
+    elif len(args) == 6:
+        log_in(*args)
+    else:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
 
 
 if __name__ == "__main__":

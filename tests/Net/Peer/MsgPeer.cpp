@@ -596,7 +596,7 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
         const MsgLayout *layouts = MsgChannelLayouts(m_channel, 0, &count);
         const uint32_t code = step.bytes.size() >= 4 ? Load32(step.bytes.data()) : ~0u;
         if (code >= count || !layouts[code].count)
-            return Fail("no receive layout for the code to send");
+            return Fail("no receive layout for the code to send (" + std::to_string(code & 0x7FFF) + ")");
         const MsgPeerBytes wire = MsgPeerEncode(&layouts[code], step.bytes);
         if (wire.empty())
             return Fail("record does not fit its layout");

@@ -1,7 +1,10 @@
 #include "WorldAccount.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "AuthPeer.h"
 #include "LoginRoad.h"
@@ -125,9 +128,27 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
     s.insert(s.end(), login.begin(), login.end());
     if (!store)
         store = std::make_shared<WorldStoreCounts>();
-    s.push_back(MsgPeerRespond([game, mission, create, store](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+    // The bytes each preferences upload still owes, by serial.
+    auto owed = std::make_shared<std::map<uint32_t, uint32_t>>();
+    s.push_back(MsgPeerRespond([game, mission, create, owed,
+                                store](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         const uint32_t code = Word(r, 0) & kCodeMask, serial = Word(r, 4);
         switch (code) {
+        case 14:  // the player's status: nothing to answer
+            return {};
+        case 33:  // a preferences upload {serial, size}, its pieces follow
+            (*owed)[serial] = Word(r, 8);
+            return {};
+        case 32: {  // a piece {serial, count, bytes}: the last one completes the upload
+            const auto it = owed->find(serial);
+            if (it == owed->end())
+                return {};
+            it->second -= std::min(it->second, Word(r, 8));
+            if (it->second)
+                return {};
+            owed->erase(it);
+            return {AuthRecord(3).Int(serial).Int(0)};
+        }
         case 29:  // the store opens {serial, entry word}
             fprintf(stderr, "world auth: store open %u\n", Word(r, 8));
             ++store->opened;

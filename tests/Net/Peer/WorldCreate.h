@@ -1,11 +1,16 @@
 // The loopback world's creation game server: what the game server kept for
 // character creation plays to a client that the auth server sent there. It
-// opens creation (0x18c) and waits for the client's answer (144); then, for
-// each creation request (145) in turn, it answers from a list: the created
-// character (0x18a: key, the name the request carried, map kWorldGameMap and
-// a summary) or a rejection (0x18d with the result). The auth
-// server's half is the travel reply that sends the client here and the
-// answer to the change to the created character (notification 35).
+// opens creation (0x18c) and waits for the client's answer (144), then
+// spawns the character being made as the client's own agent
+// (kWorldCreateAgent, player kWorldCreatePlayer) and answers whatever the
+// player does next: a profession request (102) with that agent's change of
+// profession (0xb8), and each creation request (145) in turn from a list:
+// the created character (0x18a: key, the name the request carried, map
+// kWorldGameMap and a summary) or a rejection (0x18d with the result). The
+// dye requests (138) of the starting items get no answer: the agent holds
+// none. The auth server's half is the travel reply that sends the client
+// here and the answer to the change to the created character
+// (notification 35).
 #pragma once
 
 #include <cstdint>
@@ -19,18 +24,25 @@ inline constexpr uint32_t kWorldCreateMap = 0;
 inline constexpr uint32_t kWorldCreateWord = 0x78;
 // The created character's key's first word (the rest are 0).
 inline constexpr uint32_t kWorldCreateKey = 0x30000003;
+// The character being made: its agent and player number.
+inline constexpr uint32_t kWorldCreateAgent = 1;
+inline constexpr uint32_t kWorldCreatePlayer = 1;
 
 // One answer to a creation request: 0 creates, any other value rejects.
 struct WorldCreateAnswer {
     uint32_t result;
 };
 
-// The opening record the connect of the travel reply sends (no login: the
-// key and instance are zeros).
-MsgPeerBytes WorldCreateOpening();
-// The creation server's script: opening creation, then per answer a
-// request for name and its answer (a created character carries summary,
-// the caller's version-6 blob naming kWorldGameMap), then the drain.
+// The opening record the connect of the travel reply sends: the login's
+// key (zeros for a client that never logged in) and the instance of the
+// last play (zeros before any).
+MsgPeerBytes WorldCreateOpening(const uint8_t key[16], const uint8_t instance[16]);
+// The creation server's script: opening creation, the own agent, then the
+// answers until the client leaves: a profession request's change, and per
+// creation request the next of answers (a created character carries
+// summary, the caller's version-6 blob naming kWorldGameMap; past the list,
+// its last again, so that every later client of a server that serves many
+// is answered).
 std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std::vector<WorldCreateAnswer> &answers,
                                            const MsgPeerBytes &summary);
 // The auth server's answer (9) to the creation travel request of serial.

@@ -90,7 +90,9 @@ WorldGamePlan BuildPlan() {
     return p;
 }
 
-MsgPeerBytes Spawn(const WorldGameAgent &a) {
+}  // namespace
+
+MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a) {
     AuthRecord r(33);
     r.Int(a.agentId).Int(a.key).Int(1).Int(0);
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);                          // position, plane 0
@@ -103,8 +105,6 @@ MsgPeerBytes Spawn(const WorldGameAgent &a) {
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);           // destination
     return r;
 }
-
-}  // namespace
 
 const WorldGamePlan &WorldGamePlanGet() {
     static const WorldGamePlan plan = BuildPlan();
@@ -222,7 +222,7 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
     // Both agent clocks from the plan's spawn time, then the spawns.
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
-        s.push_back(MsgPeerSend(Spawn(a)));
+        s.push_back(MsgPeerSend(WorldGameSpawn(a)));
     // The agents are reported (0xac): the screens leave the load screen for
     // the game view.
     s.push_back(MsgPeerSend(AuthRecord(0xac)));

@@ -77,6 +77,9 @@ const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
 std::string WorldGamePlanJson();
 
+// The spawn of an agent (33) where it stands, facing, walking at its speed.
+MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
+
 // The opening record the travel's connect sends (the login key of the
 // login road's account, the instance of its play).
 MsgPeerBytes WorldGameOpening();

@@ -186,7 +186,10 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     // The creation server: the road's character is made at the first request.
     const std::vector<MsgPeerStep> creation =
         WorldCreateScript(kWorldCreatedName, {{0}}, WorldSummary(kWorldGameMap, 1));
-    m_create->SetRole(0, WorldCreateOpening());
+    // A client comes to creation after the world's login, before any play:
+    // the login's key and no instance.
+    const uint8_t noInstance[16] = {};
+    m_create->SetRole(0, WorldCreateOpening(kLoginRoadKey, noInstance));
     m_create->Add(creation);
     m_create->RepeatLast(kIdleMs, uint32_t(creation.size()));
     m_auth->Start();

@@ -91,14 +91,14 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
     order.Int(9);
     for (uint32_t w : orderWords)
         order.Int(w);
-
-    AuthRecord cartOrder(30);
-    cartOrder.Int(12);
-    for (uint32_t w : orderWords)
-        cartOrder.Int(w);
-    uint32_t numbers[16] = {71, 72}, types[16] = {61, 62};
-    AuthRecord cartMethods(31);
-    cartMethods.Int(12).Int(2).Blob(numbers, 64).Int(2).Blob(types, 64);
+    // A cart's prices: m3 the currency, m2 not kept; the methods' types and
+    // numbers in the reply's second and first arrays.
+    const uint32_t cartIds[2] = {31, 7}, cartQuantities[2] = {2, 1};
+    const uint32_t methodNumbers[2] = {~0u, 7}, methodTypes[2] = {1, 4};
+    AuthRecord cartPrices(30);
+    cartPrices.Int(12);
+    for (uint32_t w : {1u, 99u, 2u, FloatBits(20.0f), 0u, FloatBits(1.5f), 0u, FloatBits(21.5f)})
+        cartPrices.Int(w);
 
     const std::vector<Row> rows = {
         {"districts (1, 2, 3) go as {1, 3, 2}", [] { GcDistrictCountsRequest(1, 2, 3); },
@@ -206,23 +206,24 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              GcGetAccountName(name, 64);
              EXPECT_EQ(std::u16string(name), u"new");
          }},
-        {"a cart price posts 42 words: the amounts, then the payment methods", [] {
-             const uint32_t ids[1] = {5}, counts[1] = {2};
-             GcStoreCart(1, ids, counts);
-         },
-         {MsgPeerExpect(43), MsgPeerSend(cartOrder), MsgPeerSend(cartMethods), MsgPeerSend(Ok(12))},
+        {"a cart is priced with the methods the account may use: 42 words, the amounts, then the methods",
+         [&] { GcStoreCart(2, cartIds, cartQuantities); },
+         {MsgPeerExpect(43, AuthRecord(43 | 0x8000).Int(12).Array(cartIds, 2, 128, 4).Array(cartQuantities, 2, 128, 4)),
+          MsgPeerSend(cartPrices), MsgPeerSend(AuthRecord(31).Int(12).Array(methodNumbers, 2, 16, 4).Array(methodTypes, 2, 16, 4)),
+          MsgPeerSend(Ok(12))},
          kGcNotifyStoreCart,
          [](const std::vector<uint8_t> &d) {
-             ASSERT_EQ(d.size(), 42u * 4);
+             ASSERT_EQ(d.size(), 42u * 4) << "the store value reply is not posted";
              const std::vector<uint32_t> w = Words(d);
+             // {result, m1, m3 (the currency), 0 (a cart has no order
+             // number), m4, m5, -m6, m7, m8}
              EXPECT_EQ(std::vector<uint32_t>(w.begin(), w.begin() + 9),
-                       (std::vector<uint32_t>{0, 1, 3, 0, 4, 5, FloatBits(-12.5f), 7, 8}))
-                 << "a cart has no order number";
+                       (std::vector<uint32_t>{0, 1, 2, 0, FloatBits(20.0f), 0, FloatBits(-1.5f), 0, FloatBits(21.5f)}));
              EXPECT_EQ(w[9], 2u) << "two payment methods";
-             EXPECT_EQ(w[10], 61u) << "the methods' types from word 10";
-             EXPECT_EQ(w[11], 62u);
-             EXPECT_EQ(w[26], 71u) << "and their numbers from word 26";
-             EXPECT_EQ(w[27], 72u);
+             EXPECT_EQ(std::vector<uint32_t>(w.begin() + 10, w.begin() + 12), (std::vector<uint32_t>{1, 4}))
+                 << "the methods' types from word 10";
+             EXPECT_EQ(std::vector<uint32_t>(w.begin() + 26, w.begin() + 28), (std::vector<uint32_t>{~0u, 7}))
+                 << "and their numbers from word 26";
          }},
     };
     // The store's public key is the test key, whose private half opens the
