@@ -251,9 +251,9 @@ public:
 }  // namespace
 
 uintptr_t StoreLogoProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreLogo>::Proc(msg, value, out);
+    return StoreNamedProc<StoreLogo>(StoreLogoProc, msg, value, out);
 }
 
 uintptr_t StoreTopBarProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreTopBar>::Proc(msg, value, out);
+    return StoreNamedProc<StoreTopBar>(StoreTopBarProc, msg, value, out);
 }

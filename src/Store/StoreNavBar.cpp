@@ -530,13 +530,13 @@ private:
 }  // namespace
 
 uintptr_t StoreCartListProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreCartList>::Proc(msg, value, out);
+    return StoreNamedProc<StoreCartList>(StoreCartListProc, msg, value, out);
 }
 
 uintptr_t StoreCartRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreCartRow>::Proc(msg, value, out);
+    return StoreNamedProc<StoreCartRow>(StoreCartRowProc, msg, value, out);
 }
 
 uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreNavBar>::Proc(msg, value, out);
+    return StoreNamedProc<StoreNavBar>(StoreNavBarProc, msg, value, out);
 }

@@ -223,5 +223,5 @@ StoreTileSize StoreTilePictureSize(uint32_t index) {
 }
 
 uintptr_t StoreProductTileProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreProductTile>::Proc(msg, value, out);
+    return StoreNamedProc<StoreProductTile>(StoreProductTileProc, msg, value, out);
 }

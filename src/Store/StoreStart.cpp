@@ -145,7 +145,7 @@ public:
 };
 
 uintptr_t BannerButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartBannerButton>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartBannerButton>(BannerButtonProc, msg, value, out);
 }
 
 class StoreStartBanner : public CUiCtl {
@@ -277,7 +277,7 @@ private:
 };
 
 uintptr_t BannerProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartBanner>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartBanner>(BannerProc, msg, value, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,7 +295,7 @@ public:
 };
 
 uintptr_t StripProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartStrip>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartStrip>(StripProc, msg, value, out);
 }
 
 class StoreStartSectionHeader : public CUiCtl {
@@ -359,7 +359,7 @@ private:
 };
 
 uintptr_t SectionHeaderProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartSectionHeader>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartSectionHeader>(SectionHeaderProc, msg, value, out);
 }
 
 // The section's tiles, left to right: each at the sum of the measured
@@ -401,7 +401,7 @@ private:
 };
 
 uintptr_t TileRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartTileRow>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartTileRow>(TileRowProc, msg, value, out);
 }
 
 class StoreStartSection : public CUiCtl {
@@ -449,7 +449,7 @@ private:
 };
 
 uintptr_t SectionProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartSection>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartSection>(SectionProc, msg, value, out);
 }
 
 // The sections one below the other, as wide as the widest.
@@ -485,7 +485,7 @@ public:
 };
 
 uintptr_t SectionsProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartSections>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartSections>(SectionsProc, msg, value, out);
 }
 
 class StoreStartPage : public CUiCtl {
@@ -614,5 +614,5 @@ uint32_t StoreStartSectionProducts(uint32_t kind, const StoreCart *cart, uint32_
 }
 
 uintptr_t StoreStartProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<StoreStartPage>::Proc(msg, value, out);
+    return StoreNamedProc<StoreStartPage>(StoreStartProc, msg, value, out);
 }

@@ -218,7 +218,7 @@ const StoreChildRow StoreChildTable[kStoreChildRows] = {
 uintptr_t StoreFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == kFrMsgQueryBase)
         *UiArg<kFrMsgQueryBase>(value)->style |= kWindowStyleAdded;
-    return UiCtlInstance<StoreWindow>::Proc(msg, value, out);
+    return StoreNamedProc<StoreWindow>(StoreFrameProc, msg, value, out);
 }
 
 StoreWindow *StoreWindowOf(HFrame frame) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Store/StoreInt.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -398,3 +399,14 @@ uintptr_t StoreNavBarProc(const FrameMsg *msg, uintptr_t value, void *out);
 // creation value = the catalog index; message 70 answers it).
 uintptr_t StoreCartListProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCartRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// A store class's procedure: T's binding, with proc (the store's own
+// procedure, the one in its frames' chains, not the binding's) named
+// T::kProcName, so that the frame tree and the capture triggers find the
+// store's windows by their class.
+template <class T>
+uintptr_t StoreNamedProc(FrProc proc, const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(proc, T::kProcName);
+    return UiCtlInstance<T>::Proc(msg, value, out);
+}

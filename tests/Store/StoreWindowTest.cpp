@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/os/OsInput.h"
@@ -747,6 +748,14 @@ TEST_F(StoreWindowTest, TheStartPageShowsItsBannerAndSectionsAndOpensTheCatalog)
     ASSERT_TRUE(start);
     const HFrame banner = FrGetChild(start, 0);
     ASSERT_TRUE(banner);
+    // The frame tree and the capture triggers find the store's windows by
+    // their classes' names.
+    for (const auto &[frame, name] : {std::pair{store, "StoreWindow"}, std::pair{start, "StoreStartPage"},
+                                      std::pair{banner, "StoreStartBanner"},
+                                      std::pair{Child(kStoreNavBar), "StoreNavBar"}}) {
+        const char *got = FrGetFrameName(frame);
+        EXPECT_STREQ(got ? got : "", name);
+    }
     EXPECT_TRUE(FrGetChild(start, 4) && FrGetChild(start, 1) && FrGetChild(start, 2));
     const HFrame sections = CtlViewGetContent(FrGetChild(start, 2));
     ASSERT_TRUE(sections);

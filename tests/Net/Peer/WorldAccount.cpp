@@ -95,15 +95,43 @@ MsgPeerBytes WorldSummary(uint32_t mapId, uint32_t profession) {
     return out;
 }
 
+namespace {
+
+// The price list: an item record {serial, code, group 0..2 by currency,
+// text} a code, then the list's end {serial, currency 1, state 0}.
+std::vector<MsgPeerBytes> StorePrices(uint32_t serial) {
+    std::vector<MsgPeerBytes> out;
+    for (uint32_t code : kWorldStoreCodes) {
+        AuthRecord item(35);
+        item.Int(serial).Int(code);
+        for (uint32_t group = 0; group < 3; ++group) {
+            for (uint32_t currency = 0; currency < 4; ++currency) {
+                const float price = group == 0 && currency == 1 ? 1.5f * float(code) : 0.0f;
+                uint32_t bits;
+                memcpy(&bits, &price, 4);
+                item.Int(bits);
+            }
+        }
+        out.push_back(item.Str(u"product", 16));
+    }
+    out.push_back(AuthRecord(29).Int(serial).Int(1).Int(0));
+    return out;
+}
+
+}  // namespace
+
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
-                                            const ExeNetAddr &create) {
+                                            const ExeNetAddr &create, std::shared_ptr<WorldStoreCounts> store) {
     std::vector<MsgPeerStep> s = AuthPeerOpening();
     s.push_back(MsgPeerAwait(56, LoginRoadLoginRequest()));
     const std::vector<MsgPeerStep> login = LoginReplies(game);
     s.insert(s.end(), login.begin(), login.end());
+    if (!store)
+        store = std::make_shared<WorldStoreCounts>();
     // The bytes each preferences upload still owes, by serial.
     auto owed = std::make_shared<std::map<uint32_t, uint32_t>>();
-    s.push_back(MsgPeerRespond([game, mission, create, owed](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+    s.push_back(MsgPeerRespond([game, mission, create, owed,
+                                store](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         const uint32_t code = Word(r, 0) & kCodeMask, serial = Word(r, 4);
         switch (code) {
         case 14:  // the player's status: nothing to answer
@@ -121,6 +149,19 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
             owed->erase(it);
             return {AuthRecord(3).Int(serial).Int(0)};
         }
+        case 29:  // the store opens {serial, entry word}
+            fprintf(stderr, "world auth: store open %u\n", Word(r, 8));
+            ++store->opened;
+            return {AuthRecord(3).Int(serial).Int(0)};
+        case 39:
+        case 48:  // a price list (48: a guest's)
+            fprintf(stderr, "world auth: store price list (%u)\n", code);
+            ++store->priced;
+            return StorePrices(serial);
+        case 45:
+            fprintf(stderr, "world auth: store close\n");
+            ++store->closed;
+            return {AuthRecord(3).Int(serial).Int(0)};
         case 53:  // the purchase information: no flags
             return {AuthRecord(38).Int(serial).Int(0), AuthRecord(3).Int(serial).Int(0)};
         case 10: {  // the change of character: a created one is listed first

@@ -8,10 +8,14 @@
 // information (flags 0), the change of character, the play that travels to
 // map kWorldGameMap (the world's game at 127.0.0.5) and the travel to the
 // creation server (WorldCreate.h at 127.0.0.6), after which the created
-// character is listed and selected.
+// character is listed and selected. The in-game store opens (result 0),
+// lists the prices of a few product codes in currency 1 (kWorldStoreCodes)
+// and closes; the script counts and logs each of these requests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,21 @@ inline constexpr char16_t kWorldCreatedName[] = u"Second Hero";
 // word naming profession, campaign 1.
 MsgPeerBytes WorldSummary(uint32_t mapId, uint32_t profession);
 
+// The store's product codes the script prices: each at 1.5 times its
+// code in currency 1 (group 0), no other price.
+inline constexpr uint32_t kWorldStoreCodes[] = {1, 2, 13, 15};
+
+// The store requests the script answered, counted as they come.
+struct WorldStoreCounts {
+    std::atomic<uint64_t> opened{0};  // store start (29)
+    std::atomic<uint64_t> priced{0};  // price lists (39, or 48 for a guest)
+    std::atomic<uint64_t> closed{0};  // store close (45)
+};
+
 // The auth server's script. game: the game server the change of character
 // names (the login road's); mission: the world's game; create: the creation
 // server.
+// store: where the store requests are counted (may be null).
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
-                                            const ExeNetAddr &create);
+                                            const ExeNetAddr &create,
+                                            std::shared_ptr<WorldStoreCounts> store = nullptr);

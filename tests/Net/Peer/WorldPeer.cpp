@@ -171,7 +171,7 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_files->SetProgram(data.program, Checksum(data.program, data.announced));
     ExeNetAddr create = GameAddress();
     create.ip = kWorldCreateIp;
-    m_auth->Add(WorldAccountScript(GameAddress(), MissionAddress(), create));
+    m_auth->Add(WorldAccountScript(GameAddress(), MissionAddress(), create, m_store));
     m_auth->RepeatLast(kIdleMs, uint32_t(AuthPeerOpening().size()));
     m_game->SetRole(0, LoginRoadGameOpening());
     m_game->Add(LoginRoadGameScript());
@@ -228,7 +228,10 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"loggedin", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()) + 1)},
             {"game", m_game->Accepted()},
             {"mission", m_mission->Accepted()},
-            {"create", m_create->Accepted()}};
+            {"create", m_create->Accepted()},
+            {"storeopen", m_store->opened.load()},
+            {"storeprices", m_store->priced.load()},
+            {"storeclose", m_store->closed.load()}};
 }
 
 void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {

@@ -24,6 +24,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "MsgPeer.h"
+#include "WorldAccount.h"
 
 class AuthPeer;
 class FcPeer;
@@ -63,8 +64,9 @@ public:
     // What the servers counted so far: file-server connections, requests,
     // files of the table sent ("files"), sends of the program and the table
     // ("program"), payload bytes, connections accepted by the auth server,
-    // those past the opening ("opened") and past the login ("loggedin"), and
-    // connections accepted by the game server.
+    // those past the opening ("opened") and past the login ("loggedin"),
+    // connections accepted by the game server, and the store's requests
+    // answered ("storeopen", "storeprices", "storeclose").
     std::map<std::string, uint64_t> Counts();
     // Every failure the auth and game servers saw, "" when none.
     std::string Errors();
@@ -82,4 +84,5 @@ private:
     std::unique_ptr<AuthPeer> m_game;
     std::unique_ptr<AuthPeer> m_mission;
     std::unique_ptr<AuthPeer> m_create;  // the creation server (WorldCreate.h)
+    std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };

@@ -1,0 +1,100 @@
+// The road's vendor-store stage: the in-game store from character select,
+// headless. The installed Vd logs in with the road's account
+// (-email=tester@vendral.test -password=secret7 -character=Hero) and stops
+// at character select, where the input script's "store" line (a test
+// build's; the release road's program is built with the tests) has the
+// pre-game open the store. The store asks the world's auth server to open
+// (answered 0) and for its price list (a few product codes in currency 1);
+// its start page is captured with its frame tree (the house's capture
+// list), and the program quits after the capture, which closes the store.
+// vendor_store_check.py checks the log and the tree (the start page's
+// children: logo, navigation bar with checkout disabled, start page, top
+// bar); the stage checks the peer's counts of the open, the price list and
+// the close. The picture is docs/screens/store-start.png.
+//
+// Release road only, as the other picture stages.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Road.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStoreRunSeconds = 60;
+// Frames after the store window first shows: its page fades in and the
+// price list arrives well within them.
+constexpr uint32_t kStoreStartFrames = 40;
+
+// The peer's counter name, waited for until it reaches at least value.
+uint64_t PeerCountAtLeast(RoadContext &road, const std::string &name, uint64_t value, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    uint64_t now = 0;
+    while (true) {
+        const auto counts = RoadPeerCounts(road);
+        const auto found = counts.find(name);
+        now = found == counts.end() ? 0 : found->second;
+        if (now >= value || std::chrono::steady_clock::now() >= until)
+            return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string StoreInput(RoadContext &road) {
+    const std::string path = road.root + "/store-at-select.input";
+    std::ofstream(path, std::ios::binary) << "# The pre-game opens the store at character select\n"
+                                             "UiCharSelect+5 store\n";
+    return "VD_INPUT=" + path;
+}
+
+void StoreStart(RoadContext &road) {
+    const auto before = RoadPeerCounts(road);
+    const auto count = [](const std::map<std::string, uint64_t> &c, const char *name) {
+        const auto found = c.find(name);
+        return found == c.end() ? uint64_t(0) : found->second;
+    };
+    const std::string base = road.root + "/vendor-store-start";
+    const RoadPicture picture = RoadPictureRunAt(
+        road, base, "the store's start page", "StoreStartPage+" + std::to_string(kStoreStartFrames), RoadPlayArgs(),
+        {StoreInput(road)}, kStoreRunSeconds, [&](const RoadRun &run) {
+            RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
+        });
+    if (!picture.ok)
+        return;
+    // The close goes out as the program ends; the peer counts it once read.
+    const uint64_t opened = PeerCountAtLeast(road, "storeopen", count(before, "storeopen") + 1, 5);
+    const uint64_t priced = PeerCountAtLeast(road, "storeprices", count(before, "storeprices") + 1, 5);
+    const uint64_t closed = PeerCountAtLeast(road, "storeclose", count(before, "storeclose") + 1, 5);
+    RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
+    RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
+    RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
+    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
+                                    {VD_ROAD_DIR "/vendor_store_check.py", picture.log, picture.png}, {}, 120);
+    RoadCheckerLines(road, check, "store: ", "store checker");
+}
+
+void VendorStore(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    StoreStart(road);
+    const double took =
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()) /
+        1000.0;
+    printf("   -- the stage took %.2f s\n", took);
+    RoadCheck(road, took < 60.0, "the stage took under 60 s");
+}
+
+RoadStageAdd s_vendorStore("frontend", "vendor-store: the in-game store opened at character select, headless",
+                           VendorStore, RoadRuns::ReleaseOnly);
+
+}  // namespace

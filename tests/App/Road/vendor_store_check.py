@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Checks a run of Vd that opened the in-game store at character select
+(the road's stage "vendor-store") from its log and its captured start page
+with the frame tree beside it (the JSON of the picture).
+
+Arguments: LOG START.png
+
+The log: one "OnAccountLogin err=0", the screens character select then
+store, and no refused price list. The tree: the store window
+("StoreWindow") shown, with its start page's children shown: the
+navigation bar (child 16, "StoreNavBar") whose checkout button (its child
+1) is disabled while the cart is empty, the start page (17,
+"StoreStartPage") with its banner, and the top bar (19). The logo (13)
+belongs to every page but the start page: it is not in the start page's
+tree.
+The picture is the window's size; at the points outside every panel
+(no shown frame smaller than the window covers them) it shows the
+backdrop's clear colour on its way from the store's first colour
+(1, 0, 0) to the start page's (77, 37, 26): the critically damped spring
+moves the three channels by one fraction of their distance, so each
+channel must sit within 2 levels of that common fraction, which lies
+strictly between 0 and 1 (the colour moved, and the spring of time
+constant 1 s cannot have reached the target within the run).
+
+Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
+when a check failed, 2 on bad arguments.
+"""
+import json
+import os
+import re
+import sys
+
+import numpy as np
+from PIL import Image
+
+failures = 0
+
+STORE_CHILDREN = {16: ("the navigation bar", "StoreNavBar"), 17: ("the start page", "StoreStartPage"),
+                  19: ("the top bar", None)}
+LOGO = 13
+BAR_CHECKOUT = 1
+CLEAR_FROM = np.array([1.0, 0.0, 0.0])
+CLEAR_START = np.array([77.0, 37.0, 26.0])
+
+
+def check(ok, what):
+    global failures
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
+    if not ok:
+        failures += 1
+
+
+def screens(log):
+    out = []
+    for name in re.findall(r"Ui: screen (\S+)", log):
+        if not out or out[-1] != name:
+            out.append(name)
+    return out
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    log_path, png = sys.argv[1:]
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    check(log.count("OnAccountLogin err=0") == 1, "one login, result 0")
+    seen = screens(log)
+    check("character-select" in seen and "store" in seen
+          and seen.index("character-select") < seen.index("store"),
+          "the screens character select, then store (seen: %s)" % ", ".join(seen))
+    check("Store: price list refused" not in log, "the price list was taken")
+
+    if not os.path.exists(png):
+        check(False, "%s written" % os.path.basename(png))
+        sys.exit(1)
+    picture = np.asarray(Image.open(png).convert("RGB")).astype(np.int64)
+    with open(png[:-4] + ".json", encoding="utf-8") as f:
+        tree = json.load(f)
+    check(picture.shape == (tree["height"], tree["width"], 3), "the picture is the window's size")
+    frames = tree["frames"]
+    height, width = picture.shape[:2]
+    panels = [f["rect"] for f in frames if f.get("shown") and f["rect"][2] * f["rect"][3] < width * height
+              and f["rect"][2] > 0 and f["rect"][3] > 0]
+    outside = [(x, y) for y in range(2, height, 37) for x in range(2, width, 41)
+               if not any(r[0] <= x < r[0] + r[2] and r[1] <= y < r[1] + r[3] for r in panels)]
+    check(len(outside) > 0, "points outside every panel (%d)" % len(outside))
+    if outside:
+        colours = np.array([picture[y, x] for x, y in outside], dtype=np.float64)
+        check(bool((colours.max(axis=0) - colours.min(axis=0) <= 1).all()),
+              "one clear colour outside the panels")
+        colour = colours.mean(axis=0)
+        fraction = float(((colour - CLEAR_FROM) / (CLEAR_START - CLEAR_FROM)).mean())
+        model = CLEAR_FROM + fraction * (CLEAR_START - CLEAR_FROM)
+        check(0.0 < fraction < 1.0 and bool((abs(colour - model) <= 2.0).all()),
+              "the clear colour (%d, %d, %d) is on the spring's way to the start page's, %.2f of it"
+              % (colour[0], colour[1], colour[2], fraction))
+    store = next((f for f in frames if "StoreWindow" in f.get("procs", []) and f.get("shown")), None)
+    check(store is not None, "the store window is shown")
+    if store is None:
+        sys.exit(1)
+    children = {f["childId"]: f for f in frames if f.get("parent") == store["id"]}
+    for child, (name, proc) in sorted(STORE_CHILDREN.items()):
+        f = children.get(child)
+        check(f is not None and f.get("shown") and (proc is None or proc in f.get("procs", [])),
+              "%s (child %d%s) is shown" % (name, child, ", " + proc if proc else ""))
+    check(LOGO not in children, "the logo is not on the start page")
+    start = children.get(17)
+    check(start is not None and any(f.get("parent") == start["id"] and "StoreStartBanner" in f.get("procs", [])
+                                    and f.get("shown") for f in frames), "the start page shows its banner")
+    bar = children.get(16)
+    checkout = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CHECKOUT),
+                    None)
+    check(checkout is not None and not checkout.get("enabled"), "the bar's checkout is disabled with an empty cart")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
