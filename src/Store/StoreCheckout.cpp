@@ -455,8 +455,62 @@ enum AddrChild : uint32_t {
     kAddrStates = 10,
 };
 constexpr uint32_t kTextNoCountry = 79;
+constexpr AddressIds kAddrIds{kAddrCountries, kAddrStates, kAddrStateLabel, kAddrStreet1, kAddrCity, kAddrRegion,
+                              kAddrPostal};
 constexpr const char16_t *kFirstCodes[] = {u"__", u"CA", u"FR", u"DE", u"IT", u"ES", u"GB", u"US"};
 constexpr uint32_t kFirstCodeCount = std::size(kFirstCodes);
+
+void AddressCodes::Fill(HFrame frame, const AddressIds &ids) {
+    const HFrame countries = FrGetChild(frame, int32_t(ids.countries)), states = FrGetChild(frame, int32_t(ids.states));
+    FillCountries(countries, true);
+    Select(countries, 0);
+    FillStates(states);
+    Select(states, 1);
+    // The codes follow what the lists show, so that the record holds the
+    // state the player sees even when the list was never touched.
+    country = SelectedCode(countries);
+    state = SelectedCode(states);
+}
+
+void AddressCodes::Refill(HFrame frame, const AddressIds &ids) {
+    const HFrame countries = FrGetChild(frame, int32_t(ids.countries)), states = FrGetChild(frame, int32_t(ids.states));
+    FrSendMsg(countries, kDropRemoveAll, 0, nullptr);
+    FillCountries(countries, false);
+    Reselect(countries, country);
+    FrSendMsg(states, kDropRemoveAll, 0, nullptr);
+    FillStates(states);
+    Reselect(states, state);
+    // Without "__" a country is always chosen: the one shown.
+    country = SelectedCode(countries);
+    state = SelectedCode(states);
+    ShowConditional(frame, ids);
+}
+
+bool AddressCodes::Chosen(HFrame frame, const AddressIds &ids, uint32_t childId, uintptr_t item) {
+    if (childId == ids.countries)
+        country = ItemCode(FrGetChild(frame, int32_t(ids.countries)), item);
+    else if (childId == ids.states)
+        state = ItemCode(FrGetChild(frame, int32_t(ids.states)), item);
+    else
+        return false;
+    ShowConditional(frame, ids);
+    return true;
+}
+
+void AddressCodes::ShowConditional(HFrame frame, const AddressIds &ids) const {
+    ShowIds(frame, {ids.states, ids.stateLabel}, InUs());
+    ShowIds(frame, {ids.region}, RegionShown());
+    FrInvalidateLayout(frame);
+}
+
+bool AddressCodes::Complete(HFrame frame, const AddressIds &ids) const {
+    for (uint32_t id : {ids.street1, ids.city, ids.postal})
+        if (!Length(FrGetChild(frame, int32_t(id))))
+            return false;
+    if (RegionShown() && !Length(FrGetChild(frame, int32_t(ids.region))))
+        return false;
+    return country && !SameCode(country, kCodeNone);
+}
 
 bool SameCode(const char16_t *a, const char16_t *b) {
     return a && b && StrCompareW(a, b, 2) == 0;
@@ -544,16 +598,9 @@ public:
         FrSetFont(MakeText(frame, kAddrHeading, 0x300, 40461), kHeadingFont);
         MakeText(frame, kAddrCountryLabel, 0x8300, 36097);
         MakeText(frame, kAddrStateLabel, 0x8301, 36096);
-        const HFrame countries = MakeList(frame, kAddrCountries, 0x1300);
-        const HFrame states = MakeList(frame, kAddrStates, 0x1301);
-        FillCountries(countries, true);
-        Select(countries, 0);
-        FillStates(states);
-        Select(states, 1);
-        // The codes follow what the lists show, so that the record holds
-        // the state the player sees even when the list was never touched.
-        country = SelectedCode(countries);
-        state = SelectedCode(states);
+        MakeList(frame, kAddrCountries, 0x1300);
+        MakeList(frame, kAddrStates, 0x1301);
+        codes.Fill(frame, kAddrIds);
         FrRegisterMsg(frame, kFrMsgLanguage);
     }
 
@@ -567,7 +614,7 @@ public:
 
     void OnEnableChanged(uintptr_t enabled) override {
         if (enabled)
-            UpdateConditional();
+            codes.ShowConditional(frame, kAddrIds);
     }
 
     void OnNotifyChild(FrNotifyRecord &n) override {
@@ -580,32 +627,15 @@ public:
         case kAddrRegion:
         case kAddrPostal:
             break;
-        case kAddrCountries:
-            country = ItemCode(Child(kAddrCountries), n.data);
-            UpdateConditional();
-            break;
-        case kAddrStates:
-            state = ItemCode(Child(kAddrStates), n.data);
-            UpdateConditional();
-            break;
         default:
-            return;
+            if (!codes.Chosen(frame, kAddrIds, uint32_t(n.childId), n.data))
+                return;
         }
         Evaluate();
     }
 
     void OnLanguage(const FrLanguageMsg &) override {
-        const HFrame countries = Child(kAddrCountries), states = Child(kAddrStates);
-        FrSendMsg(countries, kDropRemoveAll, 0, nullptr);
-        FillCountries(countries, false);
-        Reselect(countries, country);
-        FrSendMsg(states, kDropRemoveAll, 0, nullptr);
-        FillStates(states);
-        Reselect(states, state);
-        // Without "__" a country is always chosen: the one shown.
-        country = SelectedCode(countries);
-        state = SelectedCode(states);
-        UpdateConditional();
+        codes.Refill(frame, kAddrIds);
         Evaluate();
     }
 
@@ -619,22 +649,7 @@ private:
     static FormLayout<std::size(kAddrRows)> Layout() { return {kAddrRows}; }
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
 
-    bool InUs() const { return SameCode(country, kCodeUs); }
-    bool RegionShown() const { return InUs() && SameCode(state, kCodeOther); }
-    void UpdateConditional() {
-        ShowIds(frame, {kAddrStates, kAddrStateLabel}, InUs());
-        ShowIds(frame, {kAddrRegion}, RegionShown());
-        FrInvalidateLayout(frame);
-    }
-
-    bool Complete() const {
-        if (!Length(Child(kAddrStreet1)) || !Length(Child(kAddrCity)) || !Length(Child(kAddrPostal)))
-            return false;
-        if (RegionShown() && !Length(Child(kAddrRegion)))
-            return false;
-        return country && !SameCode(country, kCodeNone);
-    }
-    void Evaluate() { FrNotifyParent(frame, kCodeChanged, Complete() ? 1 : 0, nullptr); }
+    void Evaluate() { FrNotifyParent(frame, kCodeChanged, codes.Complete(frame, kAddrIds) ? 1 : 0, nullptr); }
 
     void Copy(StoreOrderRecord *r) const {
         ReadText(Child(kAddrStreet1), r->street, std::size(r->street));
@@ -646,17 +661,16 @@ private:
             StrCopyW(r->street + used + 1, second, uint32_t(std::size(r->street) - used - 1));
         }
         ReadText(Child(kAddrCity), r->city, std::size(r->city));
-        StrCopyW(r->country, country ? country : kCodeNone, std::size(r->country));
+        StrCopyW(r->country, codes.country ? codes.country : kCodeNone, std::size(r->country));
         r->province[0] = 0;
-        StrCopyW(r->state, InUs() && state ? state : kCodeOther, std::size(r->state));
+        StrCopyW(r->state, codes.InUs() && codes.state ? codes.state : kCodeOther, std::size(r->state));
         r->region[0] = 0;
-        if (RegionShown())
+        if (codes.RegionShown())
             ReadText(Child(kAddrRegion), r->region, std::size(r->region));
         ReadText(Child(kAddrPostal), r->postal, std::size(r->postal));
     }
 
-    const char16_t *country = nullptr;
-    const char16_t *state = nullptr;
+    AddressCodes codes;
 };
 
 // ---------------------------------------------------------------------------

@@ -286,6 +286,8 @@ enum NewChild : uint32_t {
     kNewStateLabel = 22,
     kNewIndicators = 23,
 };
+constexpr AddressIds kNewAddressIds{kNewCountries, kNewStates, kNewStateLabel, kNewStreet1, kNewCity, kNewRegion,
+                                    kNewPostal};
 enum NewRule : uint32_t { kRuleNames = 1, kRuleBirth = 2, kRuleAddress = 4, kRuleTelephone = 8, kRuleEmail = 16 };
 constexpr uint32_t kNewComplete = 31;
 constexpr uint32_t kNewRuleCount = 5;
@@ -343,14 +345,9 @@ public:
         for (uint32_t i = 0; i < kNewRuleCount; ++i)
             FrCreate(frame, 0x300, kNewIndicators + i, StoreRuleIndicatorProc,
                      reinterpret_cast<uintptr_t>(TextEncodeId(rules[i])), nullptr);
-        const HFrame countries = MakeList(frame, kNewCountries, 0x1300);
-        FillCountries(countries, true);
-        Select(countries, 0);
-        const HFrame states = MakeList(frame, kNewStates, 0x1301);
-        FillStates(states);
-        Select(states, 1);
-        country = SelectedCode(countries);
-        state = SelectedCode(states);
+        MakeList(frame, kNewCountries, 0x1300);
+        MakeList(frame, kNewStates, 0x1301);
+        codes.Fill(frame, kNewAddressIds);
         AddMonths(MakeList(frame, kNewMonth, 0x1300));
         if (const HFrame days = MakeList(frame, kNewDay, 0x1300)) {
             for (uint32_t d = 1; d <= 31; ++d)
@@ -377,16 +374,7 @@ public:
     }
 
     void OnLanguage(const FrLanguageMsg &) override {
-        const HFrame countries = Child(kNewCountries), states = Child(kNewStates);
-        FrSendMsg(countries, kDropRemoveAll, 0, nullptr);
-        FillCountries(countries, false);
-        Reselect(countries, country);
-        FrSendMsg(states, kDropRemoveAll, 0, nullptr);
-        FillStates(states);
-        Reselect(states, state);
-        country = SelectedCode(countries);
-        state = SelectedCode(states);
-        UpdateConditional();
+        codes.Refill(frame, kNewAddressIds);
         Rule(kRuleAddress, AddressHolds());
         Update();
     }
@@ -396,13 +384,8 @@ public:
             return;
         switch (n.childId) {
         case kNewCountries:
-            country = ItemCode(Child(kNewCountries), n.data);
-            UpdateConditional();
-            Rule(kRuleAddress, AddressHolds());
-            break;
         case kNewStates:
-            state = ItemCode(Child(kNewStates), n.data);
-            UpdateConditional();
+            codes.Chosen(frame, kNewAddressIds, uint32_t(n.childId), n.data);
             Rule(kRuleAddress, AddressHolds());
             break;
         case kNewMonth:
@@ -447,21 +430,8 @@ private:
     static FormLayout<std::size(kNewRows)> Layout() { return {kNewRows}; }
     HFrame Child(uint32_t id) const { return FrGetChild(frame, int32_t(id)); }
 
-    bool InUs() const { return SameCode(country, kCodeUs); }
-    bool RegionShown() const { return InUs() && SameCode(state, kCodeOther); }
-    void UpdateConditional() {
-        ShowIds(frame, {kNewStates, kNewStateLabel}, InUs());
-        ShowIds(frame, {kNewRegion}, RegionShown());
-        FrInvalidateLayout(frame);
-    }
-
-    bool AddressHolds() const {
-        if (!Length(Child(kNewStreet1)) || !Length(Child(kNewPostal)) || !Length(Child(kNewCity)))
-            return false;
-        if (RegionShown() && !Length(Child(kNewRegion)))
-            return false;
-        return country && !SameCode(country, kCodeNone);
-    }
+    void UpdateConditional() { codes.ShowConditional(frame, kNewAddressIds); }
+    bool AddressHolds() const { return codes.Complete(frame, kNewAddressIds); }
     bool BirthHolds() const {
         const int32_t year = Selected(Child(kNewYear)), month = Selected(Child(kNewMonth)),
                       day = Selected(Child(kNewDay));
@@ -499,19 +469,18 @@ private:
         ReadText(Child(kNewStreet1), r->street1, std::size(r->street1));
         ReadText(Child(kNewStreet2), r->street2, std::size(r->street2));
         ReadText(Child(kNewCity), r->city, std::size(r->city));
-        StrCopyW(r->state, InUs() && state ? state : kCodeOther, std::size(r->state));
+        StrCopyW(r->state, codes.InUs() && codes.state ? codes.state : kCodeOther, std::size(r->state));
         r->region[0] = 0;
-        if (RegionShown())
+        if (codes.RegionShown())
             ReadText(Child(kNewRegion), r->region, std::size(r->region));
-        StrCopyW(r->country, country ? country : kCodeNone, std::size(r->country));
+        StrCopyW(r->country, codes.country ? codes.country : kCodeNone, std::size(r->country));
         r->empty[0] = 0;
         ReadText(Child(kNewPostal), r->postal, std::size(r->postal));
         ReadText(Child(kNewTelephone), r->telephone, std::size(r->telephone));
         ReadText(Child(kNewEmail), r->email, std::size(r->email));
     }
 
-    const char16_t *country = nullptr;
-    const char16_t *state = nullptr;
+    AddressCodes codes;
     uint32_t bits = 0;
 };
 

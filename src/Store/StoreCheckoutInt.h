@@ -54,6 +54,31 @@ void FillCountries(HFrame list, bool withNone);
 void FillStates(HFrame list);
 void Reselect(HFrame list, const char16_t *code);
 
+// The address rows that the billing form and the new account page share:
+// the country and state the lists show, the state row only for the United
+// States, the region edit only for a US state outside the list.
+struct AddressIds {
+    uint32_t countries, states, stateLabel, street1, city, region, postal;
+};
+struct AddressCodes {
+    const char16_t *country = nullptr;
+    const char16_t *state = nullptr;
+
+    bool InUs() const { return SameCode(country, kCodeUs); }
+    bool RegionShown() const { return InUs() && SameCode(state, kCodeOther); }
+    // The lists filled (withNone: "__" first) and the codes they show.
+    void Fill(HFrame frame, const AddressIds &ids);
+    // After a language change: both lists again without "__", the same
+    // choices shown.
+    void Refill(HFrame frame, const AddressIds &ids);
+    // A list's notification: true when it was one of the two lists.
+    bool Chosen(HFrame frame, const AddressIds &ids, uint32_t childId, uintptr_t item);
+    void ShowConditional(HFrame frame, const AddressIds &ids) const;
+    // The street, city and postal code typed, the region where it shows, a
+    // country chosen.
+    bool Complete(HFrame frame, const AddressIds &ids) const;
+};
+
 // The forms' rows, stacked from the top inside half a font height, half a
 // font height apart; a row's label (if any) takes the width of the widest
 // shown label and its one or two controls share the rest.
