@@ -341,6 +341,7 @@ void CharCreate::Send() {
     RewriteSlotOrder();
     uint8_t value[8] = {};
     memcpy(value, &word, sizeof word);
+    LogPrintf(1, "Ui: creation sends the character's name");
     CrServicesGet().sendCreate(name, value);
 }
 
@@ -369,6 +370,7 @@ void CharCreate::OnCreated(const MsCliCharCreateData &data) {
         memcpy(summary, data.bytes, summaryLength);
     }
     FrRegisterMsg(frame, kFrMsgPosted);
+    LogPrintf(1, "Ui: creation made its character; the account changes to it");
     UiChAccountGet().play(name);
     flags |= kFlagSelecting;
 }
@@ -393,6 +395,7 @@ void CharCreate::OnPosted(const FrPostedMsg &posted) {
     memcpy(&r, posted.data, std::min<uint32_t>(posted.size, sizeof r));
     flags &= ~kFlagSelecting;
     FrUnregisterMsg(frame, kFrMsgPosted);
+    LogPrintf(1, "Ui: creation's change of character: result %d", int32_t(r.result));
     if (HFrame wait = Child(kChildNetWait))
         FrDestroy(wait);
     if (r.result == 0) {
@@ -511,6 +514,10 @@ uintptr_t CharCreate::OnFrameMessage(const FrameMsg *msg, uintptr_t value, void 
             OnItem(msg->id, item[0]);
         return 1;
     case CR_MSG_CAN_CREATE:
+        // What holds Create back, for whoever follows a run in the log.
+        LogPrintf(1, "Ui: creation can create %u (name valid %u, busy %u, colours pending 0x%x, profession pending %u)",
+                  CrCanCreate(context), context->nameValid, context->busy, context->pendingSlots,
+                  context->pendingProfession != kCrProfessionNone ? 1u : 0u);
         if (HFrame c = Child(kCrChildCreate))
             FrEnable(c, CrCanCreate(context));
         return 1;

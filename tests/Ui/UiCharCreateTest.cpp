@@ -26,6 +26,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliQueryAttr.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliInt.h"
@@ -834,14 +835,25 @@ std::vector<MsgPeerStep> Joined(std::vector<MsgPeerStep> a, const std::vector<Ms
     return a;
 }
 
-// The context's requests but the profession and creation requests, which
-// go on the wire to the creation server.
+// The context's requests but the profession, dye and creation requests,
+// which go on the wire to the creation server, and the item client's
+// answers about the equipment it filled.
 CrServices LoopServices() {
     CrServices s = kRecording;
     s.requestProfession = [](uint32_t chapter, uint32_t profession) {
         kRecording.requestProfession(chapter, profession);
         ChCliSendCharacterCreate(chapter, profession);
     };
+    s.dyeEquipped = [](uint32_t slot, uint32_t colour) {
+        kRecording.dyeEquipped(slot, colour);
+        ItCliRequestCreateSet(slot, colour);
+    };
+    s.equippedItem = [](uint32_t slot) {
+        const uint32_t owner = ItCliGetPlayerInventory();
+        uint32_t shown = 0;
+        return owner ? ItCliAgentGetEquippedItem(owner, slot, &shown) : 0u;
+    };
+    s.itemEquipSlot = ItCliItemGetEquipSlot;
     s.sendCreate = [](const char16_t *name, const uint8_t value[8]) {
         kRecording.sendCreate(name, value);
         MsCliSendCharacterName(name, value);
@@ -855,6 +867,7 @@ protected:
     void SetUp() override {
         AgModuleRegister();
         ChCliModuleRegister();
+        ItCliModuleRegister();
         MsCliModuleRegister();
         AcctCliModuleRegister();
         RandomRegister();
@@ -940,6 +953,7 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
         MsnMsgRegisterChannel();
         AgMsgRegister();
         CharMsgRegisterChannel();
+        ItCliMsgRegisterChannel();
         clientWorld = MsCliRealWorld();
         MsCliSetWorldForTest(&clientWorld);
         flowWorld = MsCliFlowRealWorld();
@@ -970,6 +984,23 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     EXPECT_TRUE(cr->busy) << "the request is out";
     ASSERT_TRUE(Until([&] { return !cr->busy; })) << game->Errors();
     EXPECT_EQ(CrGetProfession(cr), 4u);
+    // The profession's starting items fill the seven dyed slots; a colour
+    // chosen dyes its slot's item, which the server answers with the item
+    // made again: the slot takes the new item and creation is free again.
+    ASSERT_TRUE(Until([&] {
+        for (uint32_t slot = 0; slot < 7; ++slot)
+            if (!CrGetSlotItem(cr, slot))
+                return false;
+        return true;
+    })) << game->Errors();
+    EXPECT_EQ(CrGetSlotItem(cr, 7), 0u) << "no equipment stands for slot 7";
+    const uint32_t before = CrGetSlotItem(cr, 2);
+    world.now += 1000;
+    CrSetSlotColour(cr, 2, CrGetSlotColour(cr, 2) == 3 ? 4 : 3);
+    EXPECT_TRUE(cr->busy) << "the dye request is out";
+    ASSERT_TRUE(Until([&] { return !cr->busy; })) << game->Errors();
+    EXPECT_NE(CrGetSlotItem(cr, 2), before);
+    EXPECT_NE(CrGetSlotItem(cr, 2), 0u);
     for (int i = 0; i < 5; ++i)
         Click(kCrChildNext);
     // The name typed into the name page's entry, which has the focus.

@@ -7,7 +7,8 @@
 // character select the arrow keys to the empty card and a click on its
 // creation button, the play-style page's Next, Next through creation's
 // steps to the name step, where the run ends; with --pending, "Second
-// Hero" is typed there and Create pressed, the created character is to
+// Hero" is typed there and Create pressed once creation logs that it can
+// create (the name checked, no request unanswered), the created character is to
 // play, the load screen to stand while the world's game loads the map, and
 // the game view's third frame to end the run.
 //
@@ -175,7 +176,9 @@ void CreationRun(RoadContext &road, const std::string &base) {
     if (going && captured(create) && whole) {
         drive(create, {"click", "CrName/1/1/NameEdit"});
         drive(create, {"type", "Second Hero"});
-        drive(create, {"click", "CharCreate/11/StateCreate"});
+        if (shown("Ui: creation can create 1"))
+            drive(create, {"click", "CharCreate/11/StateCreate"});
+        shown("Ui: creation sends the character's name");
     }
     const RoadRun run = RoadFinish(process, kFrontEndRunSeconds);
     StopXvfb(x);

@@ -4,11 +4,15 @@
 // spawns the character being made as the client's own agent
 // (kWorldCreateAgent, player kWorldCreatePlayer) and answers whatever the
 // player does next: a profession request (102) with that agent's change of
-// profession (0xb8), and each creation request (145) in turn from a list:
-// the created character (0x18a: key, the name the request carried, map
+// profession (0xb8) and the profession's starting items, one in each of
+// equipment slots 0 to kWorldCreateStartingSlots - 1 of the agent's
+// inventory, each replacing what the slot held (the item client's 0x150,
+// 0x163, 0x141, then 0x161 {new, old}); a dye request (138) with the slot's
+// item again in the dye, the same way (a slot that holds nothing: no
+// answer); and each creation request (145) in turn from a list: the
+// created character (0x18a: key, the name the request carried, map
 // kWorldGameMap and a summary) or a rejection (0x18d with the result). The
-// dye requests (138) of the starting items get no answer: the agent holds
-// none. The auth server's half is the travel reply that sends the client
+// auth server's half is the travel reply that sends the client
 // here and the answer to the change to the created character
 // (notification 35).
 #pragma once
@@ -27,6 +31,13 @@ inline constexpr uint32_t kWorldCreateKey = 0x30000003;
 // The character being made: its agent and player number.
 inline constexpr uint32_t kWorldCreateAgent = 1;
 inline constexpr uint32_t kWorldCreatePlayer = 1;
+// The agent's inventory (owned by the agent's id) and its equipment bag:
+// the bag's id, its slots, the slots the starting items fill and the first
+// item id the server hands out.
+inline constexpr uint32_t kWorldCreateEquipBag = 1;
+inline constexpr uint32_t kWorldCreateEquipSlots = 9;
+inline constexpr uint32_t kWorldCreateStartingSlots = 7;
+inline constexpr uint32_t kWorldCreateFirstItem = 100;
 
 // One answer to a creation request: 0 creates, any other value rejects.
 struct WorldCreateAnswer {
