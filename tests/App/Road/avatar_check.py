@@ -131,9 +131,10 @@ def reeling(plan, agent, logged):
 
 def reach_radius(plan, agent, radius, height, logged):
     """The radius about the agent's axis that holds its model in any pose it
-    may be in at the logged time."""
+    may be in at the logged time (a hit reaction, a fall, or its own swing)."""
     r = bounding_radius(agent, radius)
-    return r + height if reeling(plan, agent, logged) else r
+    swinging = avatar_check_gear.striking(plan, agent["id"], logged["time"], logged["late"], logged["agent"])
+    return r + height if reeling(plan, agent, logged) or swinging else r
 
 failures = 0
 counts_pending = False

@@ -87,6 +87,14 @@ def settled(plan, agent_id, t, late, arrived):
     return all(x > max(t, arrived) or x + late + SETTLE_MS <= t for x in times)
 
 
+def striking(plan, agent_id, t, late, arrived):
+    """Whether a blow the agent strikes may still be playing out at the
+    display time t: the swing carries its weapon over its head, where its
+    bar would stand, and past its standing cylinder."""
+    times = [b["time"] for b in plan.get("blows", []) if b.get("source") == agent_id]
+    return not all(x > max(t, arrived) or x + late + SETTLE_MS <= t for x in times)
+
+
 def camera_frame(view):
     """The camera's place, its ground heading and its right on the ground."""
     eye = np.linalg.solve(view[:, :3], -view[:, 3])
@@ -235,7 +243,9 @@ def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask):
         if not check(vital is not None, "%s: %s's vitals are logged" % (name, who)):
             continue
         health, dead, argb = vital
-        if settled(plan, agent_id, t, late, logged["agent"]):
+        still = settled(plan, agent_id, t, late, logged["agent"])
+        swinging = striking(plan, agent_id, t, late, logged["agent"])
+        if still:
             want = planned_health(plan, agent_id, t)
             check(abs(health - want) <= HEALTH_UNITS, "%s: %s's health %.3f is the blows' %.3f" % (
                 name, who, health, want))
@@ -257,6 +267,11 @@ def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask):
         if shown:
             covers |= check_bar(name, who, picture, bare, place, height, health, argb, cam, shape, others, check,
                                 hull_mask)
+        elif not still or swinging:
+            # A swing or a hit reaction playing out may pass where the bar
+            # would stand.
+            print("%s: %s's missing bar is not checked: a blow plays out on it or by it" % (name, who),
+                  file=sys.stderr)
         else:
             free = map_check.grow(quads, 1) & ~others & ~cylinders.get(agent_id, np.zeros(shape, dtype=bool))
             check(not (differs & free).any(), "%s: %s shows no bar (%s, health %.3f, %.0f units away): %d of its "
