@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrNames.h"
 #include "Store/StoreWindowInt.h"
 #include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
 
 namespace store_confirm {
 
