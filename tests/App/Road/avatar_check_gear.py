@@ -84,6 +84,11 @@ def settled(plan, agent_id, t, late, arrived):
     by the agent time, which runs ahead of the display time."""
     times = [b["time"] for b in plan.get("blows", []) if b["target"] == agent_id]
     times += [d["time"] for d in plan.get("deaths", []) if d["agent"] == agent_id]
+    return all_settled(times, t, late, arrived)
+
+
+def all_settled(times, t, late, arrived):
+    """Whether no change of the given agent times is under way at t."""
     return all(x > max(t, arrived) or x + late + SETTLE_MS <= t for x in times)
 
 
@@ -91,8 +96,7 @@ def striking(plan, agent_id, t, late, arrived):
     """Whether a blow the agent strikes may still be playing out at the
     display time t: the swing carries its weapon over its head, where its
     bar would stand, and past its standing cylinder."""
-    times = [b["time"] for b in plan.get("blows", []) if b.get("source") == agent_id]
-    return not all(x > max(t, arrived) or x + late + SETTLE_MS <= t for x in times)
+    return not all_settled([b["time"] for b in plan.get("blows", []) if b.get("source") == agent_id], t, late, arrived)
 
 
 def camera_frame(view):
