@@ -1,5 +1,5 @@
 // The whole program on loopback, against the loopback world (vd_test_peer
-// --world: file, auth and game servers on 127.0.0.2-4:6112, the client
+// --world: file, auth and game servers on 127.N.0.2-6:6112 (WorldNet.h), the client
 // port). A setup copy of Vd started without an installation connects to
 // the file servers, takes the proposed folder by the headless Enter, fetches
 // itself, installs and hands over to the installed copy, which fills its
@@ -620,12 +620,12 @@ int main(int argc, char **argv) {
     int peer = StartPeer(road.peer, road.root, road.vd);
     for (int waited = 0; peer == 77 && waited < 180; waited += 3) {
         if (waited == 0)
-            printf("waiting for 127.0.0.2-4:6112\n");
+            printf("waiting for %s-6:6112\n", WorldIpText(2).c_str());
         sleep(3);
         peer = StartPeer(road.peer, road.root, road.vd);
     }
     if (peer == 77) {
-        printf("skipped: 127.0.0.2-4:6112 cannot be bound (another loopback road runs?)\n");
+        printf("skipped: %s-6:6112 cannot be bound (another loopback road runs? VD_ROAD_NET gives each its own)\n", WorldIpText(2).c_str());
         return 77;
     }
     if (peer != 0) {

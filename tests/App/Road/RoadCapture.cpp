@@ -30,6 +30,7 @@
 
 #include "Engine/Gr/GrApi.h"
 #include "Road.h"
+#include "WorldNet.h"
 
 extern char **environ;
 
@@ -185,8 +186,9 @@ std::string HostsWithoutAuth(const RoadContext &road) {
     std::ofstream out(path);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("127.0.0.3 ", 0) == 0)
-            line = "127.0.0.9 " + line.substr(10);
+        const std::string auth = WorldIpText(3) + " ";
+        if (line.rfind(auth, 0) == 0)
+            line = WorldIpText(9) + " " + line.substr(auth.size());
         out << line << "\n";
     }
     return path;

@@ -11,8 +11,8 @@
 // preamble and codes 1 and 2, gets the server's hello and is then read
 // until the client closes; it prints "served N" (or the failures).
 //
-// With --world it is the loopback world (WorldPeer: files on 127.0.0.2,
-// auth on 127.0.0.3, game on 127.0.0.4, all on port 6112) serving PROGRAM
+// With --world it is the loopback world (WorldPeer: files on 127.N.0.2,
+// auth on 127.N.0.3, game on 127.N.0.4, all on port 6112) serving PROGRAM
 // (default: the Vd built beside it) until stopped, and writes DIR/hosts, the
 // VD_HOSTS table of its names. It prints "ready" once it listens, answers a
 // line "counts" on standard input with "counts name=value ...", to a line
@@ -87,7 +87,7 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
     GuCliMsgRegisterChannel();
     WorldPeer world(WorldDataBuild(program));
     if (!world.Ok()) {
-        fprintf(stderr, "cannot listen on 127.0.0.2-4:6112\n");
+        fprintf(stderr, "cannot listen on %s-6:6112\n", WorldIpText(2).c_str());
         return 3;
     }
     std::ofstream(dir + "/hosts") << WorldHosts();

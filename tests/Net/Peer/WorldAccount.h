@@ -6,8 +6,8 @@
 // kWorldGameMap, with one extra slot (three slots). After the login it
 // answers whatever the player does next, in any order: the purchase
 // information (flags 0), the change of character, the play that travels to
-// map kWorldGameMap (the world's game at 127.0.0.5) and the travel to the
-// creation server (WorldCreate.h at 127.0.0.6), after which the created
+// map kWorldGameMap (the world's game at 127.N.0.5) and the travel to the
+// creation server (WorldCreate.h at 127.N.0.6), after which the created
 // character is listed and selected. The in-game store opens (result 0),
 // lists the prices of a few product codes in currency 1 (kWorldStoreCodes)
 // and closes; the script counts and logs each of these requests.
@@ -21,8 +21,9 @@
 
 #include "Base/exe/ExeApi.h"
 #include "MsgPeer.h"
+#include "WorldNet.h"
 
-inline constexpr uint32_t kWorldCreateIp = 0x0600007F;  // 127.0.0.6 in network order
+inline const uint32_t kWorldCreateIp = WorldIp(6);
 // The name the road's creation gives its character.
 inline constexpr char16_t kWorldCreatedName[] = u"Second Hero";
 

@@ -1,4 +1,4 @@
-// The loopback world's game: what its second game server (127.0.0.5) plays
+// The loopback world's game: what its second game server (127.N.0.5) plays
 // to a client that the auth server sent there with a travel request. It
 // enters map kWorldGameMap (file 900001, the synthetic world) at a start
 // point, names two players ("Hero", the client's own, and "Mirel", of
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MsgPeer.h"
+#include "WorldNet.h"
 
 inline constexpr uint32_t kWorldGameMap = 40;           // a map id of the client's tables
 inline constexpr uint32_t kWorldGameMapFile = 900001;   // the synthetic world's map
@@ -27,7 +28,7 @@ inline constexpr uint32_t kWorldGameDistrict = 2;
 inline constexpr uint32_t kWorldGameOwnPlayer = 1;
 inline constexpr uint32_t kWorldGameStepMs = 50;
 inline constexpr uint32_t kWorldGameSteps = 8000;       // 400 s of server time
-inline constexpr uint32_t kWorldMissionIp = 0x0500007F;  // 127.0.0.5 in network order
+inline const uint32_t kWorldMissionIp = WorldIp(5);
 
 struct WorldGameOrder {
     uint32_t time;  // server clock (ms) when the move order is sent

@@ -135,16 +135,28 @@ WorldData WorldDataBuild(const std::string &program) {
     return data;
 }
 
+uint8_t WorldNet() {
+    static const uint8_t net = [] {
+        const char *text = getenv("VD_ROAD_NET");
+        char *end = nullptr;
+        const unsigned long n = text ? strtoul(text, &end, 10) : 0;
+        return uint8_t(text && *text && *end == 0 && n < 256 ? n : 0);
+    }();
+    return net;
+}
+
+std::string WorldIpText(uint8_t host) { return "127." + std::to_string(WorldNet()) + ".0." + std::to_string(host); }
+
 std::string WorldHosts() {
     std::string out;
     for (uint32_t flags : {0u, kDnsNameFullyQualified}) {
         char16_t name[64];
         for (uint32_t slot = 1; slot <= 12; ++slot) {
             DnsNameBuild(0, u"File", slot, 1, 64, name, flags);
-            out += "127.0.0.2 " + Narrow(name) + "\n";
+            out += WorldIpText(2) + " " + Narrow(name) + "\n";
         }
         DnsNameBuild(0, u"Auth", 1, 1, 64, name, flags);
-        out += "127.0.0.3 " + Narrow(name) + "\n";
+        out += WorldIpText(3) + " " + Narrow(name) + "\n";
     }
     return out;
 }

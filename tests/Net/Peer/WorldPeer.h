@@ -1,9 +1,9 @@
 // The loopback world: every server the program meets on its road at once,
 // on one port (the client port, which the client uses for auth and game
-// servers too): the file server on 127.0.0.2, the auth server on 127.0.0.3
+// servers too): the file server on 127.N.0.2 (WorldNet.h), the auth server on .3
 // (the login road's account; idle clients welcome) and the game server on
-// 127.0.0.4, serving clients until it is destroyed; the auth server answers
-// a travel request after the play with a second game server on 127.0.0.5,
+// .4, serving clients until it is destroyed; the auth server answers
+// a travel request after the play with a second game server on .5,
 // which plays the world's game (WorldGame.h).
 //
 // Its synthetic data set announces this build's client file id and serves
@@ -43,9 +43,9 @@ WorldData WorldDataBuild(const std::string &program);
 // "ip name" line each: a VD_HOSTS table.
 std::string WorldHosts();
 
-constexpr uint32_t kWorldFileIp = 0x0200007F;  // 127.0.0.2 in network order
-constexpr uint32_t kWorldAuthIp = 0x0300007F;
-constexpr uint32_t kWorldGameIp = 0x0400007F;
+inline const uint32_t kWorldFileIp = WorldIp(2);
+inline const uint32_t kWorldAuthIp = WorldIp(3);
+inline const uint32_t kWorldGameIp = WorldIp(4);
 
 class WorldPeer {
 public:
@@ -58,7 +58,7 @@ public:
     bool Ok() const { return m_ok; }
     // The game server's address as the auth server hands it out.
     ExeNetAddr GameAddress() const;
-    // The travel's game server (127.0.0.5), which plays the world's game.
+    // The travel's game server (127.N.0.5), which plays the world's game.
     ExeNetAddr MissionAddress() const;
 
     // What the servers counted so far: file-server connections, requests,
