@@ -792,8 +792,11 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
             StoreReturnToStart();
         break;
     case kStorePhonePayment:
+        // A failed query: back from the page, unless the player left it
+        // while the query was under way.
         if (activated) {
-            StoreGoBack();
+            if (p == kStorePagePhonePayment)
+                StoreGoBack();
             uint32_t result = 0;
             if (n.data)
                 memcpy(&result, reinterpret_cast<const void *>(n.data), sizeof result);
