@@ -128,6 +128,26 @@ extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
 // (fill, alpha test and blend, blend factors, culling, the alpha and
 // stencil tests), or none for a state outside them.
 uint32_t DxRenderStateDefault(uint32_t state, uint32_t none);
+// The default both back ends give a texture stage's operations, their
+// arguments and its coordinate index, or other for any other state.
+constexpr uint32_t DxStageStateDefault(uint32_t stage, uint32_t state, uint32_t other) {
+    switch (state) {
+    case D3DTSS_COLOROP:
+        return stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    case D3DTSS_ALPHAOP:
+        return stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    case D3DTSS_COLORARG1:
+    case D3DTSS_ALPHAARG1:
+        return D3DTA_TEXTURE;
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG2:
+        return D3DTA_CURRENT;
+    case D3DTSS_TEXCOORDINDEX:
+        return stage;
+    default:
+        return other;
+    }
+}
 // A part's own value of a named constant (the list sorted by id), or null.
 const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
