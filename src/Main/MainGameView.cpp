@@ -102,6 +102,7 @@ void MainRegisterGameViewHooks() {
         .target = AvGetTarget,
         .agentValid = AvIsAgentValid,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .coreActionProc = GmCoreActionCtlProc,
     };
     GmAgentStatusSetServices(&kStatus);
     static constexpr GmStatusDotServices kDots = {
