@@ -23,12 +23,21 @@ inline DdiResult DxSendTo(DdiResult (*entry)(uint32_t, uint32_t, const DdiComman
     return entry(id, sizeof record, &record.header);
 }
 
+// A record the entry refuses as a failed assertion at the line.
+struct DxBrokenRecord {
+    uint32_t code;
+    uint32_t size;
+    uint32_t extra;  // the word at +12: a batch's byte count
+    int line;
+};
+
 struct Dx8Face {
     using Fixture = DxTest;
     using Device = DxDevice;
     // After the window moves to (-30, -2) its top reads back as sent.
     static constexpr int32_t kNegativeMoveTop = -2;
     static Device *Of(HGrDevice d) { return DxDdiDeviceForTest(GrDeviceResolve(d)->id); }
+    static Device *At(uint32_t id) { return DxDdiDeviceForTest(id); }  // the entry's device of the id, or null
     static PlatWindow *Window(Device *x) { return x->window; }
     static PlatRect &Client(Device *x) { return x->client; }
     static const PlatRect &Margins(Device *x) { return x->insets; }
@@ -86,6 +95,20 @@ struct Dx8Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return DxDdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return DxDdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return DxGlobal().threadId; }
+    // Records the entry refuses: codes it has no handler for, draws outside a
+    // batch and a batch longer than the buffer; the kinds of release it holds
+    // (a bit a kind) and the line that refuses the others.
+    static constexpr DxBrokenRecord kBrokenRecords[] = {
+        {19, 16, 0, 250},
+        {25, 16, 0, 250},
+        {31, 16, 0, 250},
+        {35, 16, 0, 250},
+        {DDI_CMD_DRAW_GEOSET, 64, 0, 198},
+        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 198},
+        {DDI_CMD_DRAW_BATCH, 16, 64, 190},
+    };
+    static constexpr uint32_t kHeldReleases = 0xFB0;  // 4, 5, 7 to 11
+    static constexpr int kReleaseRefusedLine = 52;
     // Texture targets: the id of the back buffer as the target, the flag
     // that gives a target depth all the same, the back buffer's own depth,
     // the extra one and its size, whether the target draws without depth and
@@ -123,6 +146,7 @@ struct Dx9Face {
     // its top below the work area's.
     static constexpr int32_t kNegativeMoveTop = 0;
     static Device *Of(HGrDevice d) { return Dx9DdiDeviceForTest(GrDeviceResolve(d)->id); }
+    static Device *At(uint32_t id) { return Dx9DdiDeviceForTest(id); }
     static PlatWindow *Window(Device *x) { return x->hwnd; }
     static PlatRect &Client(Device *x) { return x->clientRect; }
     static const PlatRect &Margins(Device *x) { return x->frameMargins; }
@@ -171,6 +195,17 @@ struct Dx9Face {
     static Handler SetHandler(uint32_t code, Handler handler) { return Dx9DdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return Dx9DdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return Dx9Global().threadId; }
+    // Draws outside a batch, and a size word below a header, which would
+    // stop the walk forever.
+    static constexpr DxBrokenRecord kBrokenRecords[] = {
+        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 156},
+        {DDI_CMD_DRAW_DYNASET, 56, 0, 156},
+        {DDI_CMD_DRAW_GEOSET, 56, 0, 156},
+        {DDI_CMD_CLEAR, 4, 0, 300},
+        {DDI_CMD_CLEAR, 0, 0, 300},
+    };
+    static constexpr uint32_t kHeldReleases = 0x9B0;  // 4, 5, 7, 8, 11
+    static constexpr int kReleaseRefusedLine = 252;
     static constexpr uint32_t kBackBufferTarget = kDx9None;
     static constexpr uint32_t kTargetDepthFlag = kDx9CompatRenderTargetDepth;
     static constexpr uint32_t kClearTargetFlag = kDx9CompatClearTarget;
