@@ -3,6 +3,7 @@
 // state the suites check, so that one table of cases runs over both.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -89,6 +90,21 @@ struct Dx8Face {
     static DdiResult BeginScene(Device *) { return kDdiOk; }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return DxDrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->drawBatchInProgress; }
+    // The view a batch leaves: none.
+    static bool ViewForgotten(const Device *x) { return x->drawState.viewId == -1; }
+    // The base vertex of each indexed draw recorded, in drawing order: the
+    // index binding's.
+    static std::vector<uint64_t> DrawnBases() {
+        std::vector<uint64_t> out;
+        uint64_t base = ~0ull;
+        for (const PlatD3dCall &c : PlatD3dRecords()) {
+            if (!strcmp(c.name, "SetIndices"))
+                base = c.args[1];
+            if (!strcmp(c.name, "DrawIndexedPrimitive"))
+                out.push_back(base);
+        }
+        return out;
+    }
     static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
         return DxDdiEntry(id, bytes, records);
     }
@@ -189,6 +205,15 @@ struct Dx9Face {
     static DdiResult BeginScene(Device *x) { return Dx9DeviceBeginScene(x); }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return Dx9DrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->inDrawBatch; }
+    static bool ViewForgotten(const Device *x) { return x->drawState.transformId == kDx9None; }
+    // The draw's own.
+    static std::vector<uint64_t> DrawnBases() {
+        std::vector<uint64_t> out;
+        for (const PlatD3dCall &c : PlatD3dRecords())
+            if (!strcmp(c.name, "DrawIndexedPrimitive"))
+                out.push_back(c.args[1]);
+        return out;
+    }
     static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
         return Dx9DdiEntry(id, bytes, records);
     }
