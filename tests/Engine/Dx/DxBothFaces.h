@@ -152,6 +152,7 @@ struct Dx8Face {
     static uint32_t Frame(Device *x) { return x->frameNumber; }
     static uint32_t CursorTexture(Device *x) { return uint32_t(x->cursorTextureId); }
     using Material = D3DMATERIAL8;
+    using Viewport = D3DVIEWPORT8;
     static constexpr const char *kInfoCompat = "0x00000000";
 };
 
@@ -250,6 +251,7 @@ struct Dx9Face {
     static uint32_t Frame(Device *x) { return x->frameCounter; }
     static uint32_t CursorTexture(Device *x) { return x->cursorTextureId; }
     using Material = D3DMATERIAL9;
+    using Viewport = D3DVIEWPORT9;
     static constexpr const char *kInfoCompat = "0x00000001";  // flag 0x1 on every hardware adapter
 };
 
