@@ -1,5 +1,6 @@
 #include "GameStream.h"
 
+#include <array>
 #include <cstring>
 
 #include "App/PrefApi.h"
@@ -14,10 +15,13 @@
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
+#include "Client/Mission/MsnManifestApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Main/MainApi.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Net/download/DnApi.h"
+#include "Net/filecache/FcInt.h"
 #include "Net/gc/GcApi.h"
 #include "WorldGame.h"
 
@@ -26,8 +30,10 @@ namespace {
 constexpr uint32_t kGameProtocol = 0;
 constexpr uint32_t kReasonLost = 7;
 // The flat map the avatars stand on: the agents' world and the avatars'
-// partition over one square around the origin.
-constexpr float kStreamRect[4] = {-12288.0f, -12288.0f, 12288.0f, 12288.0f};
+// partition over one square around the origin, wide enough for the
+// opening's walks (a few hundred units) and small enough that building and
+// freeing its 8 x 8 cells stays a small part of a stream's life.
+constexpr float kStreamRect[4] = {-3072.0f, -3072.0f, 3072.0f, 3072.0f};
 
 uint32_t g_allVisible[400];
 uint32_t g_mapRequests = 0;  // client messages 151: a map load the client went on with
@@ -55,6 +61,29 @@ MsCliFlowWorld StreamFlowWorld() {
     world.readRejoin = [](uint8_t *, uint32_t) { return 0u; };
     world.writeRejoin = [](const uint8_t *, uint32_t) { return true; };
     world.deleteRejoin = [] {};
+    return world;
+}
+
+// The manifest's real table, but the files of the skill records are read
+// once a process: every game entry builds its skill file set from all of
+// them, the same set each time.
+void CachedSkillFiles(uint32_t skill, uint32_t out[2]) {
+    static std::vector<std::array<uint32_t, 2>> cache;
+    while (cache.size() <= skill) {
+        std::array<uint32_t, 2> files{};
+        MsnManifestRealWorld().skillFiles(uint32_t(cache.size()), files.data());
+        cache.push_back(files);
+    }
+    out[0] = cache[skill][0];
+    out[1] = cache[skill][1];
+}
+
+const MsnManifestWorld &StreamManifestWorld() {
+    static const MsnManifestWorld world = [] {
+        MsnManifestWorld w = MsnManifestRealWorld();
+        w.skillFiles = CachedSkillFiles;
+        return w;
+    }();
     return world;
 }
 
@@ -136,6 +165,7 @@ GameStream::GameStream() {
     m_context = PropContextCreate(kPropInteractive);
     PropSetContext(m_context);
     TimeContextStart(ExeTimeGetMs(), ExeTimeGetFileTime());
+    MsnManifestSetWorld(&StreamManifestWorld());
     AgSetWorldRect(kStreamRect);
     AvatarsOnAFlatMap();
     AvMapEnter();
@@ -148,6 +178,13 @@ GameStream::GameStream() {
 GameStream::~GameStream() {
     if (m_conn)
         MsgConnDestroy(m_conn, 0, 0);
+    // The downloads the stream's messages asked for end with it: the file
+    // client's batches are the process's and remember this context, which
+    // goes below; kept, they would pile up over a fuzzer's millions of
+    // streams and make every later queueing walk them.
+    DnCancelAll();
+    FcResetForTest(nullptr);
+    MsnManifestSetWorld(nullptr);
     AvMapLeave();
     AvWorldQueriesReset();
     AvFxQueriesReset();
