@@ -1,6 +1,5 @@
 #include "GameStream.h"
 
-#include <array>
 #include <cstring>
 
 #include "App/PrefApi.h"
@@ -15,7 +14,6 @@
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
-#include "Client/Mission/MsnManifestApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Main/MainApi.h"
 #include "Net/Msg/MsgApi.h"
@@ -61,29 +59,6 @@ MsCliFlowWorld StreamFlowWorld() {
     world.readRejoin = [](uint8_t *, uint32_t) { return 0u; };
     world.writeRejoin = [](const uint8_t *, uint32_t) { return true; };
     world.deleteRejoin = [] {};
-    return world;
-}
-
-// The manifest's real table, but the files of the skill records are read
-// once a process: every game entry builds its skill file set from all of
-// them, the same set each time.
-void CachedSkillFiles(uint32_t skill, uint32_t out[2]) {
-    static std::vector<std::array<uint32_t, 2>> cache;
-    while (cache.size() <= skill) {
-        std::array<uint32_t, 2> files{};
-        MsnManifestRealWorld().skillFiles(uint32_t(cache.size()), files.data());
-        cache.push_back(files);
-    }
-    out[0] = cache[skill][0];
-    out[1] = cache[skill][1];
-}
-
-const MsnManifestWorld &StreamManifestWorld() {
-    static const MsnManifestWorld world = [] {
-        MsnManifestWorld w = MsnManifestRealWorld();
-        w.skillFiles = CachedSkillFiles;
-        return w;
-    }();
     return world;
 }
 
@@ -165,7 +140,6 @@ GameStream::GameStream() {
     m_context = PropContextCreate(kPropInteractive);
     PropSetContext(m_context);
     TimeContextStart(ExeTimeGetMs(), ExeTimeGetFileTime());
-    MsnManifestSetWorld(&StreamManifestWorld());
     AgSetWorldRect(kStreamRect);
     AvatarsOnAFlatMap();
     AvMapEnter();
@@ -184,7 +158,6 @@ GameStream::~GameStream() {
     // streams and make every later queueing walk them.
     DnCancelAll();
     FcResetForTest(nullptr);
-    MsnManifestSetWorld(nullptr);
     AvMapLeave();
     AvWorldQueriesReset();
     AvFxQueriesReset();
