@@ -84,6 +84,10 @@ void GmCtlTexCacheTrimShared();
 // name).
 // ---------------------------------------------------------------------------
 struct SkillDef;
+// The cell of a hotkey label's 24 x 24 grid for a key id: 49..57 and
+// 96..104 cells 0..8, 48 and 95 cell 9, 32..43 cells 10..21; -1 for any
+// other id.
+int32_t GmCtlHotkeyCell(uint32_t key);
 uintptr_t GmCtlSkImageProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 enum GmSkImageStyle : uint32_t {
@@ -239,3 +243,75 @@ struct GmCtlPrefPair {
     uint32_t stored, code;
 };
 const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// The item image: one item as an icon in an item frame, with marks, a rarity
+// tint, a hotkey, a quantity in digits, the item's tool tip, and a
+// placeholder while its icon file is downloading. Owners make it with
+// FrCreate (parent, style, id, GmCtlItemImageProc, pointer to a
+// GmItemImageDesc or null, name).
+// ---------------------------------------------------------------------------
+uintptr_t GmCtlItemImageProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// Where the index names its item.
+enum GmItemImageSource : uint32_t {
+    kGmItemSourceItem = 0,        // an item of the item client
+    kGmItemSourcePvpUpgrade = 1,  // a row of the PvP upgrade table
+    kGmItemSourcePvpItem = 2,     // a row of the PvP item table
+    kGmItemSourceNone = 3,
+};
+enum GmItemImageFlags : uint32_t {
+    kGmItemNoBackground = 0x3,     // either bit
+    kGmItemCell3 = 0x4,            // background and frame cell 3
+    kGmItemDim = 0x8,              // icon alpha 192, frame cell 2; the tip left alone
+    kGmItemQuantity = 0x20,
+    kGmItemMarkA = 0x40,
+    kGmItemMarkB = 0x80,           // wins over mark A
+    kGmItemTipNear = 0x100,        // tip offsets 10 and 5 instead of 12 and 3
+    kGmItemGenericIcon = 0x200,
+    kGmItemOwnTip = 0x400,         // the tip left alone
+    kGmItemFrameCell1 = 0x800,
+    kGmItemBackgroundCell2 = 0x1000,
+};
+struct GmItemImageDesc {
+    uint32_t flags;
+    uint32_t extra;  // passed to the icon look-up of source 1
+    uint32_t index;  // 0 none
+    uint32_t source;
+};
+enum GmItemImageMsg : uint32_t {
+    kGmItemImageIndex = 70,     // out uint32_t
+    kGmItemImageGetCount = 71,  // out uint32_t
+    kGmItemImageSetCount = 72,  // a quantity of at most 250, or 0xFFFFFFFF for the item's own
+    kGmItemImageFlagsMsg = 73,  // flags
+    kGmItemImageKey = 74,       // hotkey id, 0 none
+    kGmItemImageItem = 75,      // const uint32_t[3] {extra, index, source}
+    kGmItemImageSize = 76,      // const float[2] {width, height}
+};
+VD_UI_PAYLOAD(kGmItemImageIndex, UiNoData)
+VD_UI_PAYLOAD(kGmItemImageGetCount, UiNoData)
+VD_UI_PAYLOAD(kGmItemImageSetCount, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageFlagsMsg, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageKey, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageItem, const uint32_t *)
+VD_UI_PAYLOAD(kGmItemImageSize, const float *)
+inline constexpr uint32_t kGmItemOwnCount = 0xFFFFFFFFu;
+inline constexpr uint32_t kGmItemMaxOverride = 250;
+// The placeholder's notification to the image: the icon file arrived.
+inline constexpr uint32_t kGmItemNotifyIconReady = 6;
+
+// The rarity tint (ARGB) of an item flag word.
+uint32_t GmCtlItemRarityColor(uint32_t flags);
+// The digit cells of a quantity, most significant first: thousands from
+// 1000, hundreds from 100, tens above 9, units above 1. REQUIRES: q < 10000.
+uint32_t GmCtlItemDigits(uint32_t q, uint32_t digits[4]);
+
+// The heads-up display's item tips the image gives its frame, registered
+// by the program; with none the frame gets no tip.
+struct GmCtlItemTips {
+    FrProc item;        // {index, 255}
+    FrProc itemCount;   // {index, quantity, 255}
+    FrProc pvpUpgrade;  // {index, 255}
+    FrProc pvpItem;     // {index, 255}
+};
+void GmCtlItemImageSetTips(const GmCtlItemTips *tips);

@@ -295,7 +295,7 @@ public:
             *m.desired = FrSize{std::min(m.width, 24.0f), std::min(m.height, 24.0f)};
     }
     void OnDraw(const FrDrawParams &p) {
-        const int32_t cell = GmCtlSkHotkeyCell(key);
+        const int32_t cell = GmCtlHotkeyCell(key);
         if ((p.layers & 1) && cell >= 0)
             AddCell(frame, p, kListHotkey, uint32_t(cell), 0);
     }
@@ -472,7 +472,7 @@ public:
 
 using namespace gmctl_skfx;
 
-int32_t GmCtlSkHotkeyCell(uint32_t key) {
+int32_t GmCtlHotkeyCell(uint32_t key) {
     if (key >= 49 && key <= 57)
         return int32_t(key - 49);
     if (key >= 96 && key <= 104)

@@ -40,8 +40,6 @@ VD_UI_PAYLOAD(kGmSkClockValue, const float *)
 VD_UI_PAYLOAD(kGmSkBadgesUnmet, UiNoData)
 VD_UI_PAYLOAD(kGmSkBadgesSet, const GmSkBadges *)
 
-// The hotkey cell of a key id: 0..21, or -1 for none.
-int32_t GmCtlSkHotkeyCell(uint32_t key);
 
 // The charge meter's flashing, apart from its frame: the part of the
 // state a tick changes.

@@ -24,7 +24,7 @@
 #include "Game/Ctl/GmCtlSkImageInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
-namespace {
+namespace gm_ctl_sk_image_test {
 
 constexpr uint32_t kAtlas = 265556, kDefaultIcon = 265559, kIcon = 600001, kMissingIcon = 600002;
 constexpr uint32_t kAtlasColor = 0x800000FF, kDefaultColor = 0xFF00FF00, kIconColor = 0xFFFF0000;
@@ -506,7 +506,7 @@ TEST_F(GmCtlSkImage, SelectionQuadAndPreferenceHelpers) {
     EXPECT_EQ(GmCtlSkListPrefValues(0, &n), nullptr);
     EXPECT_EQ(n, 0u);
     for (uint32_t key : {49u, 57u, 96u, 104u, 48u, 95u, 32u, 43u, 44u, 117u})
-        EXPECT_EQ(GmCtlSkHotkeyCell(key), key == 44 || key == 117 ? -1
+        EXPECT_EQ(GmCtlHotkeyCell(key), key == 44 || key == 117 ? -1
                                           : key == 48 || key == 95 ? 9
                                           : key < 48               ? int32_t(key - 22)
                                           : key < 96               ? int32_t(key - 49)
@@ -514,4 +514,4 @@ TEST_F(GmCtlSkImage, SelectionQuadAndPreferenceHelpers) {
             << key;
 }
 
-}  // namespace
+}  // namespace gm_ctl_sk_image_test

@@ -12,7 +12,7 @@
 #include "Game/Ctl/GmCtlArt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
-namespace {
+namespace gm_ctl_texture_cache_test {
 
 constexpr uint32_t kFirstIcon = 500000;
 
@@ -197,4 +197,4 @@ TEST_F(GmCtlTexCache, TheSharedCacheLivesWhileItHasUsersAndSkipsZeroIdsOfTheMani
     EXPECT_ASSERTS(GmCtlTexCacheTrimShared());
 }
 
-}  // namespace
+}  // namespace gm_ctl_texture_cache_test
