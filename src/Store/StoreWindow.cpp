@@ -155,8 +155,9 @@ void NetOrder(const StoreOrderRecord &r) {
                                        r.bankA,  r.bankB,    r.bankC, r.security};
     GcStoreOrder(std::min<uint32_t>(r.count, kStoreOrderLines), r.codes, r.quantities, numbers, texts);
 }
-const StoreAuthOps kNetOps = {NetOpen,  GcCatalogGet, GcCatalogGetAlt,       NetLogin, NetCreateAccount,
-                              NetOrder, GcStoreClose, MsCliResetChapterMasks};
+const StoreAuthOps kNetOps = {NetOpen,      GcCatalogGet,           GcCatalogGetAlt,     NetLogin,
+                              NetCreateAccount, NetOrder,         GcStoreClose,        MsCliResetChapterMasks,
+                              GcStorePhoneOptions, GcStorePhonePay};
 const StoreAuthOps *g_auth = &kNetOps;
 
 // The record of a posted result, copied into a zeroed T: a short record
@@ -184,6 +185,10 @@ void DestroyChild(HFrame parent, uint32_t id) {
 }
 
 }  // namespace
+
+const StoreAuthOps &StoreAuth() {
+    return *g_auth;
+}
 
 #if VD_TEST_BUILD
 void StoreSetAuthForTest(const StoreAuthOps *ops) {

@@ -21,6 +21,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Char/ChCliHero.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -34,6 +35,7 @@
 #include "Engine/Sound/SndApi.h"
 #include "Platform/PlatApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiIconApi.h"
@@ -242,7 +244,9 @@ void RegisterMessages(HFrame view) {
                         uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
                         uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
                         uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
-                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5)})
+                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5),
+                        uint32_t(UI_MSG_ITEM_GOLD_CHARACTER), uint32_t(UI_MSG_ITEM_PLACED),
+                        uint32_t(UI_MSG_ITEM_REMOVED)})
         FrRegisterMsg(view, id);
     GmViewRegisterPartyMessages(view);
     GmViewRegisterTextMessages(view);
@@ -759,6 +763,22 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
+        break;
+    // The player's gold and carried items, as state lines for whoever
+    // follows the game from its log.
+    case UI_MSG_ITEM_GOLD_CHARACTER:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_GOLD_CHARACTER>(value); w && w[0] == ItCliGetPlayerInventory())
+            GvNoteGold(w[1]);
+        break;
+    case UI_MSG_ITEM_PLACED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_PLACED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemPlaced(w[1], w[2]);
+        break;
+    case UI_MSG_ITEM_REMOVED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_REMOVED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemRemoved(w[1], w[2]);
         break;
     case UI_MSG_SELECTION_CHANGED:
         GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));

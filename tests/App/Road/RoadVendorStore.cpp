@@ -80,12 +80,61 @@ void StoreStart(RoadContext &road) {
     RoadCheckerLines(road, check, "store: ", "store checker");
 }
 
+// A start as Shopper with an input script of lines after Enter at
+// character select, captured at each of captures {when, base}; its log in
+// the first base + ".log".
+struct ShopCapture {
+    std::string when, base;
+};
+RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<std::string> &lines,
+                const std::vector<ShopCapture> &captures) {
+    const std::string input = road.root + "/vendor-" + name + ".input";
+    {
+        std::ofstream script(input, std::ios::binary);
+        script << "# Enter at character select plays Shopper\nUiCharSelect+5 key Return\n";
+        for (const std::string &line : lines)
+            script << line << "\n";
+    }
+    std::string list;
+    for (const ShopCapture &c : captures) {
+        fs::remove(c.base + ".png");
+        list += (list.empty() ? "" : ",") + c.when + ":" + c.base + ".png";
+    }
+    printf("   -- %s: Vd", name.c_str());
+    for (const std::string &a : RoadPlayArgs("Shopper"))
+        printf(" %s", a.c_str());
+    printf(", captures %s\n", list.c_str());
+    fflush(stdout);
+    const long long report = ReportSize(road);
+    const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs("Shopper"),
+                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + list}, kStoreRunSeconds);
+    std::ofstream(captures.front().base + ".log", std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut && run.exitCode == 0, name + ": exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, name + ": no crash report");
+    bool written = true;
+    for (const ShopCapture &c : captures)
+        written = written && fs::exists(c.base + ".png");
+    RoadCheck(road, written, name + ": every picture written");
+    if (run.timedOut || run.exitCode != 0 || !written)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return run;
+}
+
+void VendorHalf(RoadContext &road) {
+    RoadCheck(road, RoadPeerSay(road, "shopper on", "shopper") == "shopper on", "the account lists Shopper");
+    const std::string base = road.root + "/vendor-";
+    ShopRun(road, "look", {}, {{kRoadGameView + "+20", base + "look"}});
+    RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");
+}
+
 void VendorStore(RoadContext &road) {
     if (!fs::exists(road.installed)) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
     const auto began = std::chrono::steady_clock::now();
+    VendorHalf(road);
     StoreStart(road);
     const double took =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()) /

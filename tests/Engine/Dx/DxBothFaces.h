@@ -67,6 +67,9 @@ struct Dx8Face {
         return DxWindowProc(x->window, message, wparam, 0);
     }
     static void Tab(DxPerfHud *hud, uint32_t backwards) { DxPerfHudKeyTab(hud, backwards); }
+    // An Alt key's character, and the switch command's handler.
+    static void Alt(DxPerfHud *hud, uint32_t character) { DxPerfHudKeyAlt(hud, character); }
+    static uint32_t Switch(Device *x, const DdiCmdPerfHud *cmd) { return DxDevSetPerfHud(x, cmd); }
     // The overlay's text texture of these lines, and its surfaces' record.
     static IDirect3DTexture8 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
         return DxPerfHudTextTexture(x->d3dDevice, lines, count);
@@ -153,6 +156,8 @@ struct Dx9Face {
         return Dx9WindowProc(x->hwnd, message, wparam, 0);
     }
     static void Tab(Dx9PerfHud *hud, uint32_t backwards) { Dx9PerfHudSelect(hud, backwards); }
+    static void Alt(Dx9PerfHud *hud, uint32_t character) { Dx9PerfHudKey(hud, character); }
+    static uint32_t Switch(Device *x, const DdiCmdPerfHud *cmd) { return Dx9PerfHudSwitch(x, cmd); }
     static IDirect3DTexture9 *LabelTexture(Device *x, const char16_t *const *lines, uint32_t count) {
         return Dx9PerfLabelTexture(x->d3dDevice, lines, count);
     }

@@ -99,7 +99,7 @@ MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a) {
     r.Int(FloatBits(std::cos(a.facing))).Int(FloatBits(std::sin(a.facing)));  // facing
     // Movement facing mode 1: a walker turns to face each leg it walks.
     r.Int(1).Int(FloatBits(a.speed)).Int(FloatBits(1.0f)).Int(FloatBits(kCollisionRadius));
-    r.Int(0).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
+    r.Int(a.group).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
     r.Int(0).Int(0);                                            // velocity
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0).Int(0);    // goal, followed
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);           // destination
@@ -169,8 +169,7 @@ MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
         .Int(kWorldGameWord);
 }
 
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
-    const WorldGamePlan &p = WorldGamePlanGet();
+std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
     // The client's answers are awaited past whatever else it sends first: a
     // map that takes it over 1.25 s to open has its display clock report the
@@ -226,6 +225,12 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
     // The agents are reported (0xac): the screens leave the load screen for
     // the game view.
     s.push_back(MsgPeerSend(AuthRecord(0xac)));
+    return s;
+}
+
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
+    const WorldGamePlan &p = WorldGamePlanGet();
+    std::vector<MsgPeerStep> s = WorldGameEntry(p);
     // The server clock's steps, each order sent when the clock reaches its
     // time. The steps keep a real-time schedule: pauses that each overran a
     // little would let the server's clock fall behind the client's real

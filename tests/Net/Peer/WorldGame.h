@@ -42,6 +42,7 @@ struct WorldGameAgent {
     float facing;     // radians
     float speed;      // units a second
     std::vector<WorldGameOrder> orders;
+    uint32_t group = 0;  // the spawn's group word (0: the players' own)
 };
 // An item the server puts in an agent's main hand at a time: its record
 // (model file and item type) first, then the hands message.
@@ -80,6 +81,11 @@ std::string WorldGamePlanJson();
 
 // The spawn of an agent (33) where it stands, facing, walking at its speed.
 MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
+
+// A plan's entry, the client's answers awaited: the map, the players' and
+// NPCs' records, the items' records, the agent clocks, the spawns and the
+// agents' report (0xac), which leaves the load screen for the game view.
+std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &plan);
 
 // The opening record the travel's connect sends (the login key of the
 // login road's account, the instance of its play).
