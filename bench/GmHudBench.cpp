@@ -14,8 +14,8 @@
 
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
+#include "BenchGameWorld.h"
 #include "BenchUiFrame.h"
-#include "BenchWorldArchive.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
@@ -46,38 +46,12 @@ constexpr uint32_t kChatRows = 512;
 constexpr uint32_t kHudReason = 3;
 constexpr uint32_t kBarAgent = 1;
 
-struct World {
-    bench_world::Archive archive;
-    CPropContext *context = nullptr;
-    bool ok = false;
-    World() {
-        if (!archive.Open("gmhud", {900001, 900010, 900011, 900012, 900013, 900030, 900031, 900032, 900033, 900034,
-                                    900035}))
-            return;
-        PrefLoad();
-        RandomRegister();
-        AgModuleRegister();
-        AgMsgRegister();
-        MsCliModuleRegister();
-        ChCliModuleRegister();
-        PyCliModuleRegister();
-        CiCliModuleRegister();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        ok = true;
-    }
-    ~World() {
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-    }
-};
-
-World &TheWorld() {
-    static World world;
+bench_game::World &TheWorld() {
+    static bench_game::World world("gmhud");
     return world;
 }
+
+using bench_game::Frames;
 
 // The panels' character: three quarters of its health, half its energy,
 // both regenerating.
@@ -100,12 +74,6 @@ const CtFilterHost kNoUserFilter = {
     [](FileName, CArray<uint8_t> *, uint64_t *) -> uint32_t { return 0; },
 };
 
-double Frames(uint32_t count) {
-    const auto start = std::chrono::steady_clock::now();
-    for (uint32_t i = 0; i < count; ++i)
-        bench_ui::Frame(16);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void ShowHud(HFrame view, bool shown) {
     for (uint32_t id = 0; id < kGmViewMaskIds; ++id)
