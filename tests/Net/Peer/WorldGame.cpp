@@ -29,6 +29,8 @@ constexpr uint32_t kWeaponItemType = 2;
 // The float statistic of a health change and the agent flags' dead bit.
 constexpr uint32_t kStatHealthChange = 16;
 constexpr uint32_t kAgentFlagDead = 0x10;
+// The agent value's bit naming the client's own character.
+constexpr uint32_t kAgentValueOwn = 1;
 // A player's appearance word with a primary profession (field 3, bits 20
 // to 23), whose composite parts the world's composite data lists.
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
@@ -222,6 +224,9 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(WorldGameSpawn(a)));
+    // The Hero is the client's own character (agent value 35, bit 1): the
+    // game view's camera follows it and the HUD's panels show it.
+    s.push_back(MsgPeerSend(AuthRecord(35).Int(kHeroAgent).Int(kAgentValueOwn)));
     // The agents are reported (0xac): the screens leave the load screen for
     // the game view.
     s.push_back(MsgPeerSend(AuthRecord(0xac)));
