@@ -33,6 +33,7 @@
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Sound/SndApi.h"
 #include "Platform/PlatApi.h"
+#include "Game/Chat/GmChatApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -177,6 +178,7 @@ void ApplyPrefFlags() {
 // Creation
 // ---------------------------------------------------------------------------
 void GmViewResetState(HFrame view) {
+    GmViewRespondReset();
     GmViewState &s = S();
     const GmViewHooks &h = GmViewHook();
     s.flags = 0;
@@ -223,31 +225,6 @@ void GmViewResetState(HFrame view) {
         s.flags |= kGmViewDrawAvatars;
 }
 
-// The frame and UI messages the view hears beyond what the later drafts'
-// registration adds.
-void RegisterMessages(HFrame view) {
-    for (uint32_t id : {uint32_t(kFrMsgTick), uint32_t(kFrMsgUpdate), uint32_t(kFrMsgRender),
-                        uint32_t(kFrMsgKeyMapChanged), uint32_t(kFrMsgCachedDraw)})
-        FrRegisterMsg(view, id);
-    for (uint32_t id : {uint32_t(UI_MSG_PLAYER_AGENT_SET), uint32_t(UI_MSG_CHAR_AVATAR_REMOVED),
-                        uint32_t(UI_MSG_CINEMATIC_CAMERA_QUERY), uint32_t(UI_MSG_CINEMATIC_START),
-                        uint32_t(UI_MSG_CINEMATIC_END), uint32_t(UI_MSG_PLAYER_DIED),
-                        uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
-                        uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
-                        uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
-                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
-                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED),
-                        uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
-                        uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
-                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
-                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
-                        uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
-                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5)})
-        FrRegisterMsg(view, id);
-    GmViewRegisterPartyMessages(view);
-    GmViewRegisterTextMessages(view);
-}
-
 // Every hero the player has activated.
 void PostHeroHints(HFrame view) {
     uint32_t cursor = 0;
@@ -289,8 +266,7 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     GmViewApplyHudLayout(view);
     // 7
     GmViewRegisterKeys(view);
-    h.registerKeysAndMessages(view);
-    RegisterMessages(view);
+    GmViewRegisterUiMessages(view);
     FrSetMouseFlags(view, kMouseFlags, 0);
     // 8
     const uint32_t mapType = def ? def->type : 0;
@@ -667,14 +643,18 @@ void OnCinematicStart(HFrame view) {
         FrInvalidateLayout(view);
     }
     GmViewCamSetRequest(kCamRequestCinematic, 1);
+    // No speech bubbles over a cinematic.
+    FrUnregisterMsg(view, UI_MSG_AGENT_MESSAGE);
     GmViewHook().walkClearFollow();
     GmViewHideRange(view, 1, 0);
     AvHideBegin();
+    GmLabelClearAll();
 }
 
 void OnCinematicEnd(HFrame view) {
     GmViewState &s = S();
     GmViewCamSetRequest(kCamRequestCinematic, 0);
+    FrRegisterMsg(view, UI_MSG_AGENT_MESSAGE);
     GmViewShowMatchPanel(view);
     GmViewHideRange(view, 1, 1);
     AvHideEnd();
@@ -712,7 +692,7 @@ void OnPrefFlag(const uint32_t *words) {
     }
 }
 
-uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
+uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value, void *out) {
     switch (id) {
     case UI_MSG_CINEMATIC_START:
         OnCinematicStart(view);
@@ -755,7 +735,12 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             GmViewSaveWindowPlacement(view, *moved);
         break;
     case UI_MSG_INSTANCE_FLAGS_CHANGED:
+        // The keys the player has depend on the instance's flags.
+        FrRemoveAllHotkeys(view);
+        GmViewRegisterKeys(view);
         GmViewPlaceStartShortcuts(view);
+        if (!MsCliGetInstanceFlagC())
+            S().flags &= ~uint32_t(kGmViewExamine);
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
@@ -788,7 +773,8 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             *out = GmViewHudTable(view);
         break;
     default:
-        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value))
+        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value) &&
+            !GmViewRespondOnUiMessage(view, id, value, out))
             GmViewCamOnUiMessage(id, value);
         break;
     }
@@ -1093,7 +1079,7 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     if (msg->id >= kFrUiMsgBase)
-        return OnUiMessage(view, msg->id, value);
+        return OnUiMessage(view, msg->id, value, out);
     return FrDefProc(msg, value, out);
 }
 
