@@ -1,0 +1,313 @@
+// The money limits and the gold edit's rules: against a Python model of the
+// edit over random sequences of steps, typed parts and money changes (the
+// value, the maximum, the notifications and the fields rewritten), and the
+// cases of a withdraw and a deposit with the limits near their ends; the
+// display's layout against a model of both alignments, its texts and its
+// price colour.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Client/It/ItCliScope.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Ui/Controls/UiSkinFixture.h"
+#include "Game/Hud/GmGoldApi.h"
+#include "Text/TextApi.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+
+namespace gm_gold_test {
+
+// What the rules sent, in the model's notation.
+struct Record {
+    std::vector<std::string> codes, writes;
+    static void Notify(void *c, uint32_t code, uint32_t data) {
+        static_cast<Record *>(c)->codes.push_back(code == kGmGoldEditBelowMin ? "8"
+                                                                              : std::to_string(code) + ":" +
+                                                                                    std::to_string(data));
+    }
+    static void Write(void *c, uint32_t field, uint32_t n) {
+        static_cast<Record *>(c)->writes.push_back((field == kGmGoldFieldPlat ? "p:" : "g:") + std::to_string(n));
+    }
+    GmGoldEditSink Sink() { return GmGoldEditSink{Notify, Write, this}; }
+    static std::string Join(const std::vector<std::string> &v) {
+        std::string out;
+        for (const std::string &s : v)
+            out += (out.empty() ? "" : ",") + s;
+        return out.empty() ? "-" : out;
+    }
+};
+
+GmGoldEditRange Made(uint32_t value, uint32_t max, uint32_t min) {
+    GmGoldEditRange e;
+    e.max = max;
+    e.min = min;
+    e.value = GmGoldEditClamp(e, value);
+    e.shown[kGmGoldFieldPlat] = e.value / 1000;
+    e.shown[kGmGoldFieldGold] = e.value % 1000;
+    return e;
+}
+
+TEST(GmGoldEdit, RandomStepsTypedPartsAndMoneyChangesFollowTheModel) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/Hud/gm_gold_edit_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    GmGoldEditRange e;
+    uint32_t cases = 0, steps = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string op;
+        in >> op;
+        if (op == "case") {
+            uint32_t value, max, min;
+            in >> value >> max >> min;
+            e = Made(value, max, min);
+            ++cases;
+            continue;
+        }
+        Record r;
+        if (op == "step") {
+            int32_t d;
+            in >> d;
+            GmGoldEditStep(e, d, r.Sink());
+        } else if (op == "type") {
+            std::string field, text;
+            in >> field >> text;
+            const std::u16string typed(text == "~" ? std::u16string() : std::u16string(text.begin(), text.end()));
+            GmGoldEditTyped(e, field == "p" ? kGmGoldFieldPlat : kGmGoldFieldGold, typed.c_str(), r.Sink());
+        } else {
+            uint32_t max;
+            in >> max;
+            GmGoldEditNewMax(e, max, r.Sink());
+        }
+        std::string bar, codes, writes;
+        uint32_t value, max;
+        in >> bar >> value >> max >> codes >> writes;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(e.value, value);
+        EXPECT_EQ(e.max, max);
+        EXPECT_EQ(Record::Join(r.codes), codes);
+        EXPECT_EQ(Record::Join(r.writes), writes);
+        ++steps;
+    }
+    EXPECT_EQ(cases, 300u);
+    EXPECT_GT(steps, 1000u);
+}
+
+TEST(GmGoldEdit, TheFieldsSplitTheValueAndATypedPartOutsideTheRangeRestoresBoth) {
+    Record r;
+    GmGoldEditRange e = Made(0, 100000, 0);
+    GmGoldEditSet(e, 12345, 1, 0, r.Sink());
+    EXPECT_EQ(Record::Join(r.writes), "p:12,g:345");
+    r = {};
+    GmGoldEditTyped(e, kGmGoldFieldPlat, u"20", r.Sink());
+    EXPECT_EQ(e.value, 20345u);
+    EXPECT_EQ(Record::Join(r.codes), "6:20345");
+    EXPECT_EQ(Record::Join(r.writes), "p:20") << "only the part that changed";
+    r = {};
+    GmGoldEditTyped(e, kGmGoldFieldPlat, u"200", r.Sink());
+    EXPECT_EQ(e.value, 20345u);
+    EXPECT_EQ(Record::Join(r.writes), "p:20,g:345") << "both show the old value again";
+    EXPECT_TRUE(r.codes.empty());
+    // The platinum spin at the top clamps; the steps down that would pass 0
+    // do nothing.
+    e = Made(99500, 100000, 0);
+    GmGoldEditStep(e, 1000, r.Sink());
+    EXPECT_EQ(e.value, 100000u);
+    e = Made(400, 100000, 0);
+    r = {};
+    GmGoldEditStep(e, -1000, r.Sink());
+    EXPECT_EQ(e.value, 400u);
+    e = Made(0, 10, 0);
+    GmGoldEditStep(e, -1, r.Sink());
+    EXPECT_EQ(e.value, 0u);
+    EXPECT_TRUE(r.codes.empty());
+    // A step up that would pass 32 bits gives the maximum.
+    e = Made(0xFFFFFF00u, 0xFFFFFFFFu, 0);
+    GmGoldEditStep(e, 1000, r.Sink());
+    EXPECT_EQ(e.value, 0xFFFFFFFFu);
+}
+
+TEST(GmGold, TheLimitsStopAtTheCarryAndStorageMaximaAndAMoveBelowTheMinimumIsSaid) {
+    EXPECT_EQ(GmGoldWithdrawLimitOf(95000, 20000), 5000u);
+    EXPECT_EQ(GmGoldWithdrawLimitOf(100000, 20000), 0u);
+    EXPECT_EQ(GmGoldWithdrawLimitOf(0xFFFFFFFFu, 5), 0u) << "unsigned";
+    EXPECT_EQ(GmGoldWithdrawLimitOf(10, 300), 300u);
+    EXPECT_EQ(GmGoldDepositLimitOf(5000, 1000000), 0u);
+    EXPECT_EQ(GmGoldDepositLimitOf(5000, 999000), 1000u);
+    EXPECT_EQ(GmGoldDepositLimitOf(700, 0), 700u);
+    // A withdraw edit with minimum 1: the carried gold reaching the limit
+    // takes the maximum to 0, below the minimum.
+    Record r;
+    GmGoldEditRange e = Made(3000, GmGoldWithdrawLimitOf(95000, 20000), 1);
+    GmGoldEditNewMax(e, GmGoldWithdrawLimitOf(100000, 20000), r.Sink());
+    EXPECT_EQ(Record::Join(r.codes), "6:1,7:0,8");
+    EXPECT_EQ(e.value, 1u) << "the minimum wins";
+}
+
+}  // namespace gm_gold_test
+
+namespace gm_gold_test {
+
+TEST(GmGoldDisplay, MeasureAndBothAlignmentsPlaceTheCoinsAndTextsAsTheModelSays) {
+    const CommandRun model = RunCommand(std::string(VdSystemPython()) + " " +
+                                        VdSourcePath("/tests/Game/Hud/gm_gold_arrange_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream lines(model.output);
+    uint32_t rows = 0;
+    for (std::string line; std::getline(lines, line); ++rows) {
+        std::istringstream in(line);
+        uint32_t style, plat, label;
+        float w, h;
+        GmGoldParts p{};
+        in >> style >> w >> h >> p.goldText[0] >> p.goldText[1] >> p.platText[0] >> p.platText[1] >> p.label[0] >>
+            p.label[1] >> plat >> label;
+        p.platShown = plat;
+        p.hasLabel = label;
+        std::string bar;
+        float want[15];
+        in >> bar;
+        for (float &v : want)
+            in >> v;
+        SCOPED_TRACE(line);
+        float mw = 0, mh = 0;
+        GmGoldMeasure(p, h, &mw, &mh);
+        EXPECT_FLOAT_EQ(mw, want[0]);
+        EXPECT_FLOAT_EQ(mh, want[1]);
+        const GmGoldPlaces g = GmGoldArrangeOf(p, style, w, h);
+        const float got[13] = {g.coin,        g.goldIcon[0], g.goldIcon[1], g.goldText[0], g.goldText[1],
+                               g.platIcon[0], g.platIcon[1], g.platText[0], g.platText[1], g.label[0],
+                               g.label[1],    0,             0};
+        for (uint32_t i = 0; i < 11; ++i) {
+            // A child that is not there has no place to compare.
+            if ((!plat && i >= 5 && i <= 8) || (!label && i >= 9))
+                continue;
+            EXPECT_FLOAT_EQ(got[i], want[2 + i]) << "place " << i;
+        }
+    }
+    EXPECT_EQ(rows, 400u);
+}
+
+TEST(GmGoldDisplay, ThePlatinumPartShowsForWholeThousandsOrByStyleAndNeverAsOneNumber) {
+    EXPECT_EQ(GmGoldPlatinumShown(5250, 0), 1u);
+    EXPECT_EQ(GmGoldPlatinumShown(250, 0), 0u);
+    EXPECT_EQ(GmGoldPlatinumShown(250, kGmGoldShowZeroPlatinum), 1u);
+    EXPECT_EQ(GmGoldPlatinumShown(5250, kGmGoldSingleNumber), 0u);
+}
+
+}  // namespace gm_gold_test
+
+// The display on the product's skins over the item client's money (an
+// inventory of its own; the money messages posted as the item client posts
+// them).
+namespace gm_gold_test {
+
+constexpr uint32_t kOwner = 7;
+
+class GmGoldDisplayTest : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ItCliModuleRegister();
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        g_itFake = &fake;
+        ItCliGetContext()->world = &ItFakeTable();
+        ASSERT_EQ(ItCliInvCreate(kOwner, 0), 1u);
+    }
+    void TearDown() override {
+        if (display)
+            FrDestroy(display);
+        Frame();
+        g_itFake = nullptr;
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
+        UiSkinFixture::TearDown();
+    }
+    HFrame Make(uint32_t style) {
+        if (display)
+            FrDestroy(display);
+        display = FrCreate(0, style, 40, GmGoldProc, 0, nullptr);
+        Frame();
+        return display;
+    }
+    std::u16string Raw(uint32_t child) const {
+        const HFrame text = FrGetChild(display, int32_t(child));
+        if (!text)
+            return u"(none)";
+        CArray<char16_t> raw{16};
+        CtlTextGetRawText(text, &raw);
+        std::u16string out(raw.data ? raw.data : u"");
+        ArrayDestroy(&raw);
+        return out;
+    }
+    static std::u16string Amount(uint32_t n) { return std::u16string(TextEncodeIdParams(4, {{1, n}})); }
+    bool Shown(uint32_t child) const {
+        const HFrame c = FrGetChild(display, int32_t(child));
+        return c && FrIsVisible(c);
+    }
+    uint32_t Colour(uint32_t child) const {
+        uint32_t colour = 0;
+        FrSendMsg(FrGetChild(display, int32_t(child)), 71, 0, &colour);
+        return colour;
+    }
+    // The character's gold changed by d, announced as the item client does.
+    void Carried(int32_t d) {
+        if (d > 0)
+            ItCliInvGoldAdd(kOwner, 0, uint32_t(d));
+        else
+            ItCliInvGoldSubtract(kOwner, 0, uint32_t(-d));
+        const uint32_t words[2] = {kOwner, ItCliGetGoldCharacter()};
+        FrPostUi<UI_MSG_ITEM_GOLD_CHARACTER>(words);
+    }
+    ItFakeWorld fake;
+    CPropContext *context = nullptr;
+    HFrame display = 0;
+};
+
+TEST_F(GmGoldDisplayTest, AnAmountShowsAsPlatinumAndGoldOrAsOneNumberWithItsLabel) {
+    Make(0);
+    FrSendMsg(display, kGmGoldSetAmount, 5250, nullptr);
+    EXPECT_EQ(Raw(2), Amount(250));
+    EXPECT_EQ(Raw(3), Amount(5));
+    EXPECT_TRUE(Shown(3) && Shown(1));
+    EXPECT_EQ(GmGoldGetAmount(display), 5250u);
+    FrSendMsg(display, kGmGoldSetAmount, 250, nullptr);
+    EXPECT_FALSE(Shown(3) || Shown(1)) << "no platinum part for less than 1,000";
+    Make(kGmGoldShowZeroPlatinum);
+    FrSendMsg(display, kGmGoldSetAmount, 250, nullptr);
+    EXPECT_TRUE(Shown(3));
+    EXPECT_EQ(Raw(3), Amount(0));
+    Make(kGmGoldSingleNumber);
+    FrSendMsg(display, kGmGoldSetAmount, 5250, nullptr);
+    EXPECT_EQ(Raw(2), Amount(5250));
+    EXPECT_FALSE(Shown(3));
+    EXPECT_EQ(Raw(4), std::u16string(TextEncodeId(31685)));
+}
+
+TEST_F(GmGoldDisplayTest, APriceTurnsRedWhileTheCharactersGoldIsShortAndAFollowerShowsTheGold) {
+    ItCliInvGoldAdd(kOwner, 0, 9999);
+    Make(0x20000);
+    FrSendMsg(display, kGmGoldSetAmount, 10000, nullptr);
+    EXPECT_EQ(Colour(2), 0xFFFC423Bu);
+    Carried(1);
+    EXPECT_EQ(Colour(2), 0xFFFFEAB8u);
+    EXPECT_EQ(Colour(3), 0xFFFFEAB8u);
+    Carried(-1);
+    EXPECT_EQ(Colour(3), 0xFFFC423Bu);
+
+    Make(0x8000);
+    EXPECT_EQ(GmGoldGetAmount(display), 9999u);
+    Carried(3001);
+    EXPECT_EQ(GmGoldGetAmount(display), 13000u);
+    EXPECT_EQ(Raw(3), Amount(13));
+}
+
+}  // namespace gm_gold_test
