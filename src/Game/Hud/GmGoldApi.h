@@ -115,3 +115,22 @@ uintptr_t GmGoldIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmGoldSetAmount = 70;
 // The amount a display shows (0 for another frame).
 uint32_t GmGoldGetAmount(HFrame frame);
+
+// ---------------------------------------------------------------------------
+// The gold edit's frame (form "GmGoldEdit"): children 0 "EditGold" (4
+// characters), 1 "EditPlat" (5), 2 "IconGold", 3 "IconPlat", 4 "SpinGold"
+// (1 gold a step), 5 "SpinPlat" (1,000). Style bits: 0x1000 the maximum is
+// the deposit limit, 0x2000 the withdraw limit, 0x4000 the carried gold;
+// without them the creator sets the range. Its parent hears codes 6, 7
+// and 8 (GmGoldEditCode).
+// ---------------------------------------------------------------------------
+uintptr_t GmGoldEditProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmGoldEditMsg : uint32_t {
+    kGmGoldEditListen = 70,    // 1 follows the money (styles 0x7000 only), 0 stops
+    kGmGoldEditGetValue = 71,  // out: uint32_t
+    kGmGoldEditGetMax = 72,    // out: uint32_t
+    kGmGoldEditSetValue = 73,  // the value, clamped, not told
+    kGmGoldEditFillMax = 74,   // the value := the maximum, not told
+    kGmGoldEditSetMax = 75,
+    kGmGoldEditSetMin = 76,
+};

@@ -311,3 +311,97 @@ TEST_F(GmGoldDisplayTest, APriceTurnsRedWhileTheCharactersGoldIsShortAndAFollowe
 }
 
 }  // namespace gm_gold_test
+
+namespace gm_gold_test {
+
+std::vector<std::string> *g_told = nullptr;
+uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_told) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n && n->code >= 6 && n->code <= 8)
+            g_told->push_back(n->code == 8 ? "8" : std::to_string(n->code) + ":" + std::to_string(n->data));
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class GmGoldEditTest : public GmGoldDisplayTest {
+protected:
+    void SetUp() override {
+        GmGoldDisplayTest::SetUp();
+        g_told = &told;
+        parent = FrCreate(0, 0, 41, ParentProc, 0, nullptr);
+    }
+    void TearDown() override {
+        if (parent)
+            FrDestroy(parent);
+        g_told = nullptr;
+        GmGoldDisplayTest::TearDown();
+    }
+    HFrame Edit(uint32_t style) {
+        if (edit)
+            FrDestroy(edit);
+        edit = FrCreate(parent, style, 0, GmGoldEditProc, 0, nullptr);
+        Frame();
+        told.clear();
+        return edit;
+    }
+    uint32_t Ask(uint32_t msg) const {
+        uint32_t answer = 0xDEAD;
+        FrSendMsg(edit, msg, 0, &answer);
+        return answer;
+    }
+    std::u16string Field(uint32_t id) const {
+        char16_t text[16] = {};
+        CtlEditGetText(FrGetChild(edit, int32_t(id)), text, 16);
+        return text;
+    }
+    // The player's hand on a field or a spin control.
+    void Type(uint32_t field, const char16_t *text) {
+        const HFrame f = FrGetChild(edit, int32_t(field));
+        CtlEditSetText(f, text);
+        FrNotifyParent(f, 6, 0, nullptr);
+    }
+    void Spin(uint32_t spin, uint32_t code) { FrNotifyParent(FrGetChild(edit, int32_t(spin)), code, 0, nullptr); }
+    std::vector<std::string> told;
+    HFrame parent = 0, edit = 0;
+};
+
+TEST_F(GmGoldEditTest, TheFieldsShowTheSplitValueTakeWhatFitsAndTheSpinsStepByGoldAndPlatinum) {
+    Edit(0);
+    FrSendMsg(edit, kGmGoldEditSetMax, 100000, nullptr);
+    FrSendMsg(edit, kGmGoldEditSetValue, 12345, nullptr);
+    EXPECT_EQ(Field(1), u"12");
+    EXPECT_EQ(Field(0), u"345");
+    EXPECT_TRUE(told.empty()) << "set by the creator: not told";
+    Type(1, u"20");
+    EXPECT_EQ(Ask(kGmGoldEditGetValue), 20345u);
+    Type(1, u"101");
+    EXPECT_EQ(Ask(kGmGoldEditGetValue), 20345u);
+    EXPECT_EQ(Field(1), u"20") << "the old value back";
+    EXPECT_EQ(told, std::vector<std::string>{"6:20345"});
+    FrSendMsg(edit, kGmGoldEditSetValue, 99500, nullptr);
+    Spin(5, 7);
+    EXPECT_EQ(Ask(kGmGoldEditGetValue), 100000u) << "SpinPlat up clamps";
+    FrSendMsg(edit, kGmGoldEditSetValue, 400, nullptr);
+    Spin(5, 6);
+    EXPECT_EQ(Ask(kGmGoldEditGetValue), 400u) << "SpinPlat down below 0 does nothing";
+    Spin(4, 6);
+    EXPECT_EQ(Ask(kGmGoldEditGetValue), 399u);
+}
+
+TEST_F(GmGoldEditTest, AWithdrawEditFollowsTheCarriedGoldAndADepositEditAFullStorage) {
+    ItCliInvGoldAdd(kOwner, 0, 95000);
+    ItCliInvGoldAdd(kOwner, 1, 20000);
+    Edit(0x2000);
+    EXPECT_EQ(Ask(kGmGoldEditGetMax), 5000u);
+    FrSendMsg(edit, kGmGoldEditSetMin, 1, nullptr);
+    told.clear();
+    Carried(5000);
+    EXPECT_EQ(Ask(kGmGoldEditGetMax), 0u);
+    EXPECT_EQ(told, (std::vector<std::string>{"7:0", "8"}));
+    ItCliInvGoldAdd(kOwner, 1, 980000);
+    Edit(0x1000);
+    EXPECT_EQ(Ask(kGmGoldEditGetMax), 0u) << "storage holds 1,000,000";
+}
+
+}  // namespace gm_gold_test
