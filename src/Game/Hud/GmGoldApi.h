@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Engine/Frame/FrApi.h"
 
 inline constexpr uint32_t kGmGoldCarryMax = 100000;
@@ -134,3 +135,45 @@ enum GmGoldEditMsg : uint32_t {
     kGmGoldEditSetMax = 75,
     kGmGoldEditSetMin = 76,
 };
+
+// ---------------------------------------------------------------------------
+// The amount dialogs. Both tell their parent the chosen amount with code 6
+// and go: the gold dialog with the gold, the item dialog with a
+// GmItemSplitChosen. The creator pushes the dialog behaviour over them.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmSplitChosen = 6;
+struct GmSplitTexts {
+    const char16_t *prompt;   // encoded
+    const char16_t *okLabel;  // encoded
+};
+// Creation record: the texts. The gold edit beneath (child 1 "GoldEdit")
+// follows the deposit limit with style 0x1000, the withdraw limit with
+// 0x2000, else the carried gold; OK stays disabled at 0.
+uintptr_t GmGoldSplitProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct GmItemSplitParam {
+    uint32_t item;  // not 0, a stack of two or more
+    GmSplitTexts texts;
+};
+struct GmItemSplitChosen {
+    uint32_t item;
+    uint32_t count;
+};
+struct GmItemSplitRecord {
+    uint32_t item;
+    uint32_t value;    // 1..maximum, 0 while the edit is cleared
+    uint32_t maximum;  // the stack's quantity
+    uint32_t caller[2];
+};
+// Creation record: GmItemSplitParam. A number typed above the stack puts
+// the old one back; the spinner stays within 1..maximum; the stack
+// shrinking lowers the maximum and the value; the item going away closes
+// the dialog.
+uintptr_t GmItemSplitProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmItemSplitMsg : uint32_t {
+    kGmItemSplitGetValues = 70,  // out: two words
+    kGmItemSplitSetValues = 71,  // a pointer to two words
+};
+VD_UI_PAYLOAD(kGmItemSplitGetValues, UiNoData)
+VD_UI_PAYLOAD(kGmItemSplitSetValues, const uint32_t *)
+// The dialog's record (null for another frame).
+const GmItemSplitRecord *GmItemSplitGet(HFrame frame);

@@ -20,7 +20,9 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliHero.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -111,7 +113,10 @@ constexpr float kSummaryTop = 95.0f, kSummaryIntroDrop = 100.0f, kSummaryWidth =
 constexpr uint32_t kLeaveStyle = 0x254000;
 constexpr uint32_t kLeaveTitle = 830, kLeaveYes = 25, kLeaveNo = 26;
 constexpr uint32_t kMsgBoxFirstButton = 78, kMsgBoxSecondButton = 76;
-constexpr uint32_t kNotifyConfirm = 11, kNotifyClose = 6, kNotifyMore = 7, kNotifyOpen = 8;
+constexpr uint32_t kNotifyConfirm = 11, kNotifyClose = 6, kNotifyMore = 7, kNotifyOpen = 8, kNotifyCancel = 9;
+constexpr uint32_t kCtlFirst = 70;
+constexpr uint32_t kGmViewSalvageConfirm = 98, kGmViewSalvageGoOn = 99;
+constexpr uint32_t kGmViewGoldAmount = 105, kGmViewItemAmount = 106, kGmViewItemMove = 107;
 constexpr uint32_t kPartyStyle = 32;
 constexpr uint32_t kPartyCtlOpen = 72;
 // The registry windows the notifications open, and the child whose code 6
@@ -617,6 +622,37 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
     case kGmViewDropConfirm:
         if (n.code == kNotifyConfirm)
             GmViewOnDropConfirmed(n.sender);
+        break;
+    case kGmViewSalvageConfirm:
+    case kGmViewSalvageGoOn:
+        if (n.code == kNotifyConfirm) {
+            if (n.childId == kGmViewSalvageConfirm)
+                ItCliSalvageAccept();
+            else
+                ItCliSalvageAck();
+        } else if (n.code == kNotifyCancel) {
+            ItCliSalvageCancel();
+        }
+        break;
+    case kGmViewGoldAmount:
+        // The amount dialog never offers 0.
+        if (n.code == kNotifyClose && n.data)
+            ChCliSendCmd53(uint32_t(n.data));
+        break;
+    case kGmViewItemAmount:
+    case kGmViewItemMove:
+        if (n.code == kNotifyClose && n.data) {
+            const auto *chosen = reinterpret_cast<const uint32_t *>(n.data);  // {item, quantity}
+            if (!chosen[0] || !ItCliItemExists(chosen[0]))
+                break;
+            if (n.childId == kGmViewItemAmount) {
+                ChCliSendCmd50(chosen[0], chosen[1]);
+                break;
+            }
+            uint32_t place[2] = {0, 0};  // {bag, slot}
+            FrSendMsg(n.sender, kCtlFirst, 0, place);
+            ItCliRequestMoveCount(chosen[0], chosen[1], int32_t(place[0]), place[1]);
+        }
         break;
     case kGmViewWorldMap:
         if (n.code == kNotifyClose)

@@ -340,6 +340,9 @@ struct GmViewHooks {
     // The gold and item amount dialogs (children 105 and 106).
     void (*goldSplitOpen)(HFrame view);
     void (*itemSplitOpen)(HFrame view, uint32_t item);
+    // The split of a stack moved into a bag (child 107), its place kept in
+    // the dialog's two caller values.
+    void (*itemMoveSplitOpen)(HFrame view, uint32_t item, uint32_t bag, uint32_t slot);
     // The walking control's keys: its eight registrations, a key offered
     // (1 when it took it) and released.
     void (*walkRegisterKeys)(HFrame view);

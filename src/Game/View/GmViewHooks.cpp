@@ -110,6 +110,7 @@ const GmViewHooks kNeutral = {
     [] { Note(50, "GmWalkLeftRelease"); },
     [](HFrame) { Note(51, "GmGoldSplit"); },
     [](HFrame, uint32_t) { Note(52, "GmItemSplit"); },
+    [](HFrame, uint32_t, uint32_t, uint32_t) { Note(65, "GmItemSplit"); },
     [](HFrame) { Note(54, "GmWalkRegisterKeys"); },
     [](uint32_t) -> uint32_t {
         Note(55, "GmWalkKeyDown");
@@ -217,6 +218,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkLeftRelease, h.walkLeftRelease, n.walkLeftRelease);
     Keep(k.goldSplitOpen, h.goldSplitOpen, n.goldSplitOpen);
     Keep(k.itemSplitOpen, h.itemSplitOpen, n.itemSplitOpen);
+    Keep(k.itemMoveSplitOpen, h.itemMoveSplitOpen, n.itemMoveSplitOpen);
     Keep(k.walkRegisterKeys, h.walkRegisterKeys, n.walkRegisterKeys);
     Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
     Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);

@@ -61,7 +61,7 @@ constexpr uint32_t kCtlFirst = 70, kCtlSecond = 71, kCtlThird = 72, kQueueAdd = 
 constexpr uint32_t kLayoutReason = 3;
 constexpr uint32_t kChatPutName = 75;
 constexpr uint32_t kNoticeStyle = 4096;
-constexpr uint32_t kMapFlagNoDeck = 0x40000, kMapNoDeck = 212;
+constexpr uint32_t kMapFlagNoDeck = 0x40000, kMapNoDeck = 212, kMapFlagPartyHidden = 0x80000;
 constexpr uint32_t kPointsDeck = 9, kDeckReady = 2;
 constexpr uint32_t kChatNotes = 10, kChatErrors = 7;
 constexpr uint32_t kFriendsRecentParty = 3;
@@ -507,6 +507,14 @@ void OnRedirect(HFrame view, uintptr_t value) {
     FrSetForm(view, u"GmView-Popup");
 }
 
+// The party battle window opens only for the player's own party.
+void ShowPartyBattle(HFrame view, uint32_t show) {
+    if (!show)
+        Hide(view, kIdPartyBattle);
+    else if (PyCliGetOwnPartyFlag())
+        Show(view, kIdPartyBattle);
+}
+
 // The pet windows 48..55 that show the pet.
 void ClosePetWindows(HFrame view, uint32_t pet) {
     for (uint32_t id = kIdPetPlayer; id <= kIdPetLast; ++id) {
@@ -564,7 +572,7 @@ void OnItemMove(HFrame view, const uint32_t *w) {
     if (!w || !ItCliItemExists(w[0]))
         return;
     if (w[3]) {
-        GmViewHook().itemSplitOpen(view, w[0]);
+        GmViewHook().itemMoveSplitOpen(view, w[0], w[1], w[2]);
         return;
     }
     ItCliRequestMoveCount(w[0], ItCliItemGetQuantity(w[0]), int32_t(w[1]), w[2]);
@@ -1000,7 +1008,19 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         return 1;
     case UI_MSG_PARTY_BATTLE_SHOW:
         if (const uint32_t *w = UiArg<UI_MSG_PARTY_BATTLE_SHOW>(value))
-            GmViewShowWindow(view, Index(kIdPartyBattle), w[0] ? 1 : 0, 0);
+            ShowPartyBattle(view, w[0]);
+        return 1;
+    case UI_MSG_PARTY_LAUNCHED:
+        if (const uintptr_t *w = UiArg<UI_MSG_PARTY_LAUNCHED>(value); w && !w[0] && PyCliGetOwnPartyFlag())
+            Hide(view, kIdPartyBattle);
+        return 1;
+    case UI_MSG_PARTY_MATCH_ACTIVE:
+        if (const uintptr_t *w = UiArg<UI_MSG_PARTY_MATCH_ACTIVE>(value)) {
+            if (MsCliGetInstanceType() == 0 && (MsCliGetMapFlags() & kMapFlagPartyHidden))
+                GmViewSetHidden(view, kGmViewPartyWindow, w[0] ? 1 : 0, 0);
+            if (!w[0] && PyCliGetStateBit6() && !Child(view, kGmViewChildId))
+                ShowPartyBattle(view, 1);
+        }
         return 1;
     case UI_MSG_PET_COMMANDER_TOGGLE:
         OnPetToggle(view, UiArg<UI_MSG_PET_COMMANDER_TOGGLE>(value));

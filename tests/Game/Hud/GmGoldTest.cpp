@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmItemApi.h"
 #include "Text/TextApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -402,6 +403,155 @@ TEST_F(GmGoldEditTest, AWithdrawEditFollowsTheCarriedGoldAndADepositEditAFullSto
     ItCliInvGoldAdd(kOwner, 1, 980000);
     Edit(0x1000);
     EXPECT_EQ(Ask(kGmGoldEditGetMax), 0u) << "storage holds 1,000,000";
+}
+
+}  // namespace gm_gold_test
+
+namespace gm_gold_test {
+
+std::vector<std::pair<uint32_t, uint32_t>> *g_chosen = nullptr;  // {item or 0, count or gold}
+uintptr_t ChooserProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_chosen) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n && n->code == kGmSplitChosen) {
+            if (n->childId == 106) {
+                const auto *c = reinterpret_cast<const GmItemSplitChosen *>(n->data);
+                g_chosen->push_back({c->item, c->count});
+            } else {
+                g_chosen->push_back({0, uint32_t(n->data)});
+            }
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class GmSplitTest : public GmGoldDisplayTest {
+protected:
+    void SetUp() override {
+        GmGoldDisplayTest::SetUp();
+        g_chosen = &chosen;
+        parent = FrCreate(0, 0, 42, ChooserProc, 0, nullptr);
+    }
+    void TearDown() override {
+        if (parent)
+            FrDestroy(parent);
+        g_chosen = nullptr;
+        GmGoldDisplayTest::TearDown();
+    }
+    static void Stack(uint32_t item, uint32_t quantity) {
+        uint32_t existed = 0;
+        ItCliItem *it = ItCliItemCreate({item, 100 + item, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed);
+        ASSERT_TRUE(it);
+        ItCliItemSetDetails(it, 0, quantity, u"", nullptr, 0);
+    }
+    bool Enabled(HFrame dialog, uint32_t child) const { return FrIsEnabled(FrGetChild(dialog, int32_t(child))) != 0; }
+    std::u16string Field(HFrame dialog, uint32_t child) const {
+        char16_t text[16] = {};
+        CtlEditGetText(FrGetChild(dialog, int32_t(child)), text, 16);
+        return text;
+    }
+    void Type(HFrame dialog, uint32_t child, const char16_t *text) {
+        const HFrame f = FrGetChild(dialog, int32_t(child));
+        CtlEditSetText(f, text);
+        FrNotifyParent(f, 6, 0, nullptr);
+    }
+    void Click(HFrame dialog, uint32_t child, uint32_t code = 6) {
+        FrNotifyParent(FrGetChild(dialog, int32_t(child)), code, 0, nullptr);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> chosen;
+    HFrame parent = 0;
+};
+
+TEST_F(GmSplitTest, TheItemCountStaysWithinTheStackFollowsItAndClosesWhenTheItemGoes) {
+    constexpr uint32_t kItem = 30, kEdit = 1, kSpinner = 2, kOk = 3, kMax = 4;
+    Stack(kItem, 5);
+    const GmItemSplitParam param{kItem, {TextEncodeId(807), TextEncodeId(806)}};
+    const HFrame dialog = FrCreate(parent, 0, 106, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+    Frame();
+    ASSERT_TRUE(GmItemSplitGet(dialog));
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 1u);
+    EXPECT_EQ(GmItemSplitGet(dialog)->maximum, 5u);
+    EXPECT_TRUE(Enabled(dialog, kOk));
+    Type(dialog, kEdit, u"0");
+    EXPECT_FALSE(Enabled(dialog, kOk)) << "0 typed";
+    Type(dialog, kEdit, u"3");
+    EXPECT_TRUE(Enabled(dialog, kOk));
+    Type(dialog, kEdit, u"");
+    EXPECT_FALSE(Enabled(dialog, kOk)) << "the edit cleared";
+    Type(dialog, kEdit, u"0x4");
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 4u) << "hexadecimal after 0x";
+    Type(dialog, kEdit, u"9");
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 4u) << "above the stack: the previous value";
+    EXPECT_EQ(Field(dialog, kEdit), u"4");
+    // The spinner stays within 1..maximum.
+    Click(dialog, kSpinner, 7);
+    Click(dialog, kSpinner, 7);
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 5u);
+    Type(dialog, kEdit, u"1");
+    Click(dialog, kSpinner, 6);
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 1u);
+    // The stack shrinks under the open dialog.
+    Type(dialog, kEdit, u"5");
+    Stack(kItem, 2);
+    const uint32_t changed[1] = {kItem};
+    FrPostUi<UI_MSG_ITEM_CHANGED>(changed);
+    EXPECT_EQ(GmItemSplitGet(dialog)->maximum, 2u);
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 2u);
+    Type(dialog, kEdit, u"1");
+    Click(dialog, kMax);
+    EXPECT_EQ(GmItemSplitGet(dialog)->value, 2u);
+    // The caller's two values ride along.
+    const uint32_t mine[2] = {11, 12};
+    FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(mine), nullptr);
+    uint32_t back[2] = {};
+    FrSendMsg(dialog, kGmItemSplitGetValues, 0, back);
+    EXPECT_EQ(back[1], 12u);
+    Click(dialog, kOk);
+    Frame();
+    EXPECT_EQ(chosen, (std::vector<std::pair<uint32_t, uint32_t>>{{kItem, 2}}));
+    EXPECT_FALSE(FrIsValid(dialog));
+
+    // Another dialog over the stack; the item goes away.
+    const HFrame again = FrCreate(parent, 0, 106, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+    Frame();
+    const uint32_t removed[4] = {kOwner, kItem, 0, 0};
+    FrPostUi<UI_MSG_ITEM_REMOVED>(removed);
+    Frame();
+    EXPECT_FALSE(FrIsValid(again));
+}
+
+TEST_F(GmSplitTest, TheGoldAmountOffersTheMaximumAndTellsTheChosenGold) {
+    constexpr uint32_t kEdit = 1, kMax = 2, kOk = 3;
+    ItCliInvGoldAdd(kOwner, 0, 700);
+    const GmSplitTexts texts{TextEncodeId(809), TextEncodeId(808)};
+    const HFrame dialog = FrCreate(parent, 0, 105, GmGoldSplitProc, reinterpret_cast<uintptr_t>(&texts), nullptr);
+    Frame();
+    uint32_t max = 0;
+    FrSendMsg(FrGetChild(dialog, kEdit), kGmGoldEditGetMax, 0, &max);
+    EXPECT_EQ(max, 700u) << "without a style: the carried gold";
+    EXPECT_FALSE(Enabled(dialog, kOk));
+    Click(dialog, kMax);
+    EXPECT_TRUE(Enabled(dialog, kOk)) << "Max fills the maximum";
+    Click(dialog, kOk);
+    Frame();
+    EXPECT_EQ(chosen, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 700}}));
+    EXPECT_FALSE(FrIsValid(dialog));
+}
+
+}  // namespace gm_gold_test
+
+
+namespace gm_gold_test {
+
+TEST(GmItemSlotMask, TheTwoMasksSplitTheNineSlotsBetweenTheHandsAndTheRest) {
+    struct Row {
+        uint32_t mask, hands, rest;
+    };
+    for (const Row &r : {Row{0, 0, 0}, Row{0x1, 1, 0}, Row{0x2, 1, 0}, Row{0x4, 0, 1}, Row{0x100, 0, 1},
+                         Row{0x103, 1, 1}, Row{0x1FF, 1, 1}, Row{0xFC, 0, 1}}) {
+        EXPECT_EQ(GmItemSlotMaskHasSlot0Or1(r.mask), r.hands) << r.mask;
+        EXPECT_EQ(GmItemSlotMaskHasSlot2To8(r.mask), r.rest) << r.mask;
+    }
 }
 
 }  // namespace gm_gold_test

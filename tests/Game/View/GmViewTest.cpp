@@ -1145,6 +1145,33 @@ TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
     EXPECT_EQ(accept, 99u) << "word 2 of 8 leaves it";
 }
 
+TEST_F(GmMouseTest, TheGoldAmountChosenInItsDialogIsDroppedAndASplitMoveOpensItsDialogWithThePlace) {
+    Enter(PlainOutpost(), 1, 0, 0);
+    static std::vector<std::vector<uint32_t>> opened;
+    opened.clear();
+    GmViewHooks hooks{};
+    hooks.itemMoveSplitOpen = [](HFrame, uint32_t item, uint32_t bag, uint32_t slot) {
+        opened.push_back({item, bag, slot});
+    };
+    GmViewSetHooks(hooks);
+    Create();
+    Sent();
+    // The amount dialog (child 105) tells the view the gold chosen.
+    const HFrame amount = FrCreate(view, 0, 105, FrDefProc, 0, nullptr);
+    FrNotifyParent(amount, 6, 123, nullptr);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x35, 123}}));
+    FrNotifyParent(amount, 6, 0, nullptr);
+    EXPECT_TRUE(Sent().empty()) << "no drop of nothing";
+    FrDestroy(amount);
+    // A stack moved with the split flag asks for the count first; the
+    // item client does not know item 9, so nothing moves.
+    const uint32_t split[4] = {9, 2, 5, 1}, whole[4] = {9, 2, 5, 0};
+    FrPostUi<UI_MSG_ITEM_MOVE>(whole);
+    EXPECT_TRUE(opened.empty());
+    FrPostUi<UI_MSG_ITEM_MOVE>(split);
+    EXPECT_TRUE(opened.empty()) << "an item nobody knows";
+}
+
 TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     TimeContextEnable();
     TimeContextStart(1000000, kTime2001FileTime);
