@@ -40,6 +40,7 @@
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Char/ChCliDialog.h"
@@ -1897,6 +1898,51 @@ TEST_F(GmPartyTest, CommanderWindowsOpenToggleAndCloseWithTheirHeroAndAnUnknownH
     EXPECT_FALSE(Win(18));
     EXPECT_EQ(GmHeroCommanderFind(40), nullptr);
     EXPECT_EQ(GmHeroCommanderFind(42)->position, 0u);
+}
+
+// A pet commander window: it shows the pet it was made for, says so to
+// control message 70 and to the view's question whether one shows a pet.
+uintptr_t PetWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
+        FrSetUserData(msg->frame, uint32_t(*UiArg<kFrMsgAttached>(value)));
+        FrRegisterMsg(msg->frame, UI_MSG_PET_COMMANDER_QUERY);
+    }
+    if (msg->id == 70 && out)
+        *static_cast<uint32_t *>(out) = FrGetUserData(msg->frame);
+    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out && UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
+        *static_cast<uint32_t *>(out) = 1;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmPartyTest, APetsCommanderIsThePlayersOrItsHerosSlotsAndTheToggleClosesWhatShowsIt) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    for (uint32_t id = 48; id <= 55; ++id)
+        GmViewSetWindowProc(id, PetWindowProc);
+    Create();
+    OwnParty({{40, kOwnPlayer}, {42, kOwnPlayer}});
+    ASSERT_TRUE(GmHeroCommanderFind(42));
+    const uint32_t own = ChCliGetControlledAgentId();
+    PetAdd(60, own, u"Vendral", 0, 0, 0);
+    PetAdd(61, 42, u"Tolvaric", 0, 0, 0);
+    PetAdd(62, 99, u"Stray", 0, 0, 0);
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(60);
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(61);
+    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(62);
+    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(63);
+    ASSERT_TRUE(Win(48));
+    EXPECT_EQ(FrGetUserData(Win(48)), 60u);
+    const uint32_t heroWindow = 49 + GmHeroCommanderFind(42)->slot;
+    ASSERT_TRUE(Win(heroWindow));
+    EXPECT_EQ(FrGetUserData(Win(heroWindow)), 61u);
+    uint32_t open = 0;
+    for (uint32_t id = 48; id <= 55; ++id)
+        open += Win(id) ? 1 : 0;
+    EXPECT_EQ(open, 2u) << "a pet of an agent without a commander, and an unknown pet, open nothing";
+    // Toggled again: the window that shows it closes, the other stays.
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(61);
+    Frame();
+    EXPECT_FALSE(Win(heroWindow));
+    EXPECT_TRUE(Win(48));
 }
 
 TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
