@@ -3,7 +3,7 @@
 "frontend") from its log and its captured pictures with their frame trees
 (the JSON beside each picture).
 
-Arguments: [--created NAME | --to-creation] LOG PICTURE.png...
+Arguments: [--created NAME] LOG PICTURE.png...
 
 The log: one "OnAccountLogin err=0"; the screens ("Ui: screen <name>") in
 the order log-in, character select, [play-style, character creation,]
@@ -11,10 +11,9 @@ load screen, game, the game last; the roster ("Ui: roster ...") names Hero
 and Mirel by the time character select shows; the game's state line names
 map 40. With --created: the run went through the play-style page and
 creation's steps 0 to 5 in order ("Ui: creation step N") before the load
-screen, and a roster line after creation names NAME beside Hero and Mirel.
-With --to-creation, a run that ends on creation's last step: the screens
-log-in, character select, play-style and character creation, the last,
-with steps 0 to 5 in order.
+screen, creation made NAME and the account changed to it with result 0
+(the created character plays at once: character select, which holds the
+roster, does not come again).
 The pictures, each known by its file's name: each the window's size, its
 tree beside it with the screen's frame shown (the log-in screen's account
 field, UiCharSelect, UiPlayStyle, creation's first and name pages,
@@ -69,32 +68,29 @@ PICTURES = (("login.png", "ActCtlLoginAccountField"), ("character-select.png", "
             ("character-create.png", "CrName"), ("load-screen.png", "UiLoadScreen"), ("game.png", "GmView"))
 
 
-def check_log(log, created, to_creation):
+def check_log(log, created):
     check(log.count("OnAccountLogin err=0") == 1, "one login, result 0 (\"OnAccountLogin err=0\" %d times)"
           % log.count("OnAccountLogin err=0"))
     seen = screens(log)
-    creating = created or to_creation
-    wanted = ["log-in", "character-select"] + (["play-style", "character-create"] if creating else []) + \
-        ([] if to_creation else ["load-screen", "game"])
+    wanted = ["log-in", "character-select"] + (["play-style", "character-create"] if created else []) + \
+        ["load-screen", "game"]
     check(is_subsequence(wanted, seen) and seen and seen[-1] == wanted[-1],
           "the screens in order %s (seen: %s)" % (", ".join(wanted), ", ".join(seen)))
     before_select = log.split("Ui: screen character-select")[0]
     rosters = re.findall(r"Ui: roster (.*)", before_select)
     names = [n.strip() for n in rosters[-1].split(",")] if rosters else []
     check("Hero" in names and "Mirel" in names, "the roster names Hero and Mirel (%s)" % ", ".join(names))
-    if creating:
+    if created:
         # The screen's first step is logged as it is made, before the
         # machine's frame end names the screen.
         during = log.split("Ui: screen play-style", 1)[-1].split("Ui: screen load-screen")[0]
         steps = [int(n) for n in re.findall(r"Ui: creation step (\d+)", during)]
         check(steps == list(range(6)), "creation's steps 0 to 5 in order (%s)" % steps)
-    if to_creation:
-        return
-    if created:
-        after = log.split("Ui: creation step 5", 1)[-1]
-        rosters = [[n.strip() for n in r.split(",")] for r in re.findall(r"Ui: roster (.*)", after)]
-        check(any(created in r and "Hero" in r and "Mirel" in r for r in rosters),
-              "a roster after creation names %s, Hero and Mirel (%s)" % (created, "; ".join(", ".join(r) for r in rosters)))
+        after = log.split("Ui: creation step 5", 1)[-1].split("Ui: screen load-screen")[0]
+        made = re.findall(r"Ui: creation made its character (.*); the account changes to it", after)
+        changed = re.findall(r"Ui: creation's change of character: result (-?\d+)", after)
+        check(made == [created] and changed == ["0"],
+              "creation made %s and the account changed to it (made %s, results %s)" % (created, made, changed))
     state = re.search(r"Game: state frame \d+ map (\d+)", log)
     check(state is not None and state.group(1) == "40", "the game's state line names map 40")
 
@@ -126,16 +122,14 @@ def check_picture(png):
 
 def main():
     args = sys.argv[1:]
-    created, to_creation = None, False
+    created = None
     if args[:1] == ["--created"] and len(args) >= 2:
         created, args = args[1], args[2:]
-    elif args[:1] == ["--to-creation"]:
-        to_creation, args = True, args[1:]
     if len(args) < 2:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     with open(args[0], encoding="utf-8", errors="replace") as f:
-        check_log(f.read(), created, to_creation)
+        check_log(f.read(), created)
     for png in args[1:]:
         check_picture(png)
     sys.exit(1 if failures else 0)
