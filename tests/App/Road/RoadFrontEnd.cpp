@@ -10,7 +10,8 @@
 // once creation logs that it can create (the name checked, no request
 // unanswered); the created character plays (the creation server sends the
 // client on to the map's game server), the load screen stands while the
-// world's game loads the map, and the game view's third frame ends the run.
+// world's game loads the map, and the game view's hundredth frame ends the
+// run.
 //
 // Headless, started with the automatic log-in of the road's account
 // (-email=tester@vendral.test -password=secret7 -character=Hero): the
@@ -41,6 +42,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrontEndRunSeconds = 60;
+// The game view's picture: past the load screen's fade-out (1.5 s at its
+// frame limit of 60), which draws over the game's first frames.
+constexpr uint32_t kGamePictureFrame = 100;
+// Character select once its fade-in and the log-in screen's fade-out ended.
+constexpr char kSettledSelect[] = "UiCharSelect+60";
 
 // The seconds from the start to the first line that holds each mark, as
 // the run's output shows them (-1 for a mark that never came).
@@ -101,15 +107,19 @@ void CreationRun(RoadContext &road, const std::string &base) {
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
         return;
-    const std::string login = base + "login.png", select = base + "xvfb-character-select.png",
+    const std::string login = base + "login.png", typed = base + "select-typed.png",
+                      select = base + "xvfb-character-select.png",
                       style = base + "play-style.png", first = base + "create-first-step.png",
                       create = base + "character-create.png", load = base + "xvfb-load-screen.png",
                       game = base + "xvfb-game.png";
-    const std::vector<std::string> pictures = {login, select, style, first, create, load, game};
+    const std::vector<std::string> pictures = {login, typed, select, style, first, create, load, game};
+    // Character select twice: as it comes, while the log-in screen fades
+    // out with the typed account and password still drawn, and once both
+    // fades have ended, where its controls show their art unblended.
     const std::vector<std::pair<std::string, std::string>> captures = {
-        {"ActCtlLoginAccountField+5", login}, {"UiCharSelect+5", select}, {"UiPlayStyle+5", style},
-        {"CrChapter+5", first},  {"CrName+5", create},       {"UiLoadScreen+1", load},
-        {RoadGameFrame(3), game}};
+        {"ActCtlLoginAccountField+5", login}, {"UiCharSelect+5", typed},        {kSettledSelect, select},
+        {"UiPlayStyle+5", style},             {"CrChapter+5", first},           {"CrName+5", create},
+        {"UiLoadScreen+10", load},            {RoadGameFrame(kGamePictureFrame), game}};
     for (const std::string &p : pictures)
         fs::remove(p);
     const std::string capture = Captures(captures);
@@ -183,7 +193,7 @@ void PlayRun(RoadContext &road, const std::string &base) {
     for (const std::string &p : pictures)
         fs::remove(p);
     const std::string capture = Captures(
-        {{"UiCharSelect+3", pictures[0]}, {"UiLoadScreen+1", pictures[1]}, {RoadGameFrame(3), pictures[2]}});
+        {{"UiCharSelect+8", pictures[0]}, {"UiLoadScreen+10", pictures[1]}, {RoadGameFrame(kGamePictureFrame), pictures[2]}});
     std::vector<std::string> args = RoadPlayArgs();
     printf("   -- headless, the automatic log-in and Enter at character select: Vd");
     for (const std::string &a : args)
