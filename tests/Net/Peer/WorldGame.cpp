@@ -159,9 +159,8 @@ std::string WorldGamePlanJson() {
     return out + "]}\n";
 }
 
-MsgPeerBytes WorldGameOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
-                              kLoginRoadPlayInstance, 0, 0);
+MsgPeerBytes WorldGameOpening(const uint8_t characterKey[16]) {
+    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey, characterKey, 0, 0);
 }
 
 MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {

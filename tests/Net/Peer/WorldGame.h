@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LoginRoad.h"
 #include "MsgPeer.h"
 #include "WorldNet.h"
 
@@ -88,8 +89,9 @@ MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
 std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &plan);
 
 // The opening record the travel's connect sends (the login key of the
-// login road's account, the instance of its play).
-MsgPeerBytes WorldGameOpening();
+// login road's account, the played character's key in the place of the
+// instance: Hero's, the instance of the login road's play, by default).
+MsgPeerBytes WorldGameOpening(const uint8_t characterKey[16] = kLoginRoadPlayInstance);
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
 // the spawns) after the plan's own.
