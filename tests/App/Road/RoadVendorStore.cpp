@@ -1,5 +1,7 @@
-// The road's vendor-store stage: the in-game store from character select,
-// headless. The installed Vd logs in with the road's account
+// The road's vendor-store stage, headless: first the character Shopper,
+// which the world's account lists for this stage only, enters the
+// merchant's outpost (tests/Net/Peer/WorldShop.h) and its state lines are
+// checked; then the in-game store from character select. The installed Vd logs in with the road's account
 // (-email=tester@vendral.test -password=secret7 -character=Hero) and stops
 // at character select, where the input script's "store" line (a test
 // build's; the release road's program is built with the tests) has the
@@ -29,6 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStoreRunSeconds = 60;
+// The world's merchant (tests/Net/Peer/WorldShop.h).
+constexpr uint32_t kMerchantAgent = 22;
 // Frames after the store window first shows: its page fades in and the
 // price list arrives well within them.
 constexpr uint32_t kStoreStartFrames = 40;
@@ -121,11 +125,35 @@ RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<st
     return run;
 }
 
+// Shopper enters the merchant's outpost: the entry, the inventory the
+// server gave and the merchant's point on the screen, from the state lines
+// of the game view's frame 20. The merchant's server counts the client.
 void VendorHalf(RoadContext &road) {
     RoadCheck(road, RoadPeerSay(road, "shopper on", "shopper") == "shopper on", "the account lists Shopper");
-    const std::string base = road.root + "/vendor-";
-    ShopRun(road, "look", {}, {{kRoadGameView + "+20", base + "look"}});
+    const auto count = [&](const char *name) {
+        const auto counts = RoadPeerCounts(road);
+        const auto found = counts.find(name);
+        return found == counts.end() ? uint64_t(0) : found->second;
+    };
+    const uint64_t shopBefore = count("shop");
+    const RoadRun look = ShopRun(road, "look", {}, {{kRoadGameView + "+20", road.root + "/vendor-look"}});
     RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");
+    RoadCheck(road, count("shop") == shopBefore + 1, "the merchant's server served one client");
+    const auto logged = [&](const std::string &line) { return look.output.find(line) != std::string::npos; };
+    RoadCheck(road, logged("Ui: roster Hero, Mirel, Shopper"), "the roster lists Shopper last");
+    RoadCheck(road, logged("Game: map 41 open") && logged(" map 41 instance 0 "),
+              "Shopper entered the merchant's outpost (map 41, instance type 0)");
+    RoadCheck(road, logged("Game: gold 1000"), "the state lines show gold 1000");
+    for (const char *item : {"Game: item 101 in bag 0 quantity 7", "Game: item 102 in bag 0 quantity 1"})
+        RoadCheck(road, logged(item), std::string("the state lines show \"") + item + "\"");
+    // Where the merchant shows at the game view's frame 20.
+    const std::string mark = "Game: agent " + std::to_string(kMerchantAgent) + " on screen at ";
+    const size_t at = look.output.find(mark);
+    int x = -1, y = -1;
+    if (at != std::string::npos)
+        sscanf(look.output.c_str() + at + mark.size(), "%d %d", &x, &y);
+    RoadCheck(road, x >= 0 && y >= 0,
+              "the merchant's screen point is logged (" + std::to_string(x) + ", " + std::to_string(y) + ")");
 }
 
 void VendorStore(RoadContext &road) {
@@ -143,7 +171,9 @@ void VendorStore(RoadContext &road) {
     RoadCheck(road, took < 60.0, "the stage took under 60 s");
 }
 
-RoadStageAdd s_vendorStore("frontend", "vendor-store: the in-game store opened at character select, headless",
+RoadStageAdd s_vendorStore("frontend",
+                           "vendor-store: Shopper at the merchant's outpost, the in-game store opened at character "
+                           "select, headless",
                            VendorStore, RoadRuns::ReleaseOnly);
 
 }  // namespace
