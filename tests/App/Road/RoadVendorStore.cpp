@@ -1,7 +1,17 @@
-// The road's vendor-store stage, headless: first the character Shopper,
-// which the world's account lists for this stage only, enters the
-// merchant's outpost (tests/Net/Peer/WorldShop.h) and its state lines are
-// checked; then the in-game store from character select. The installed Vd logs in with the road's account
+// The road's vendor-store stage, headless. First the vendor: the world's
+// account lists the character Shopper for this stage's starts only
+// ("shopper on", then "shopper off": the other stages' rosters stay), whose
+// play enters the merchant's outpost (tests/Net/Peer/WorldShop.h). One
+// start looks: the entry, the carried gold and items and the merchant's
+// point on the screen come from the game view's state lines. A second
+// clicks the merchant there (its default action asks for the dialogue),
+// buys 3 of the material with the input script (the row, the quantity
+// typed, "BtnBuy") and sells the stack on the sell tab, captured four
+// times; vendor_check.py checks the merchant's server's records, the state
+// lines, the trees and the typed quantity's pixels. The pictures are
+// docs/screens/vendor-buy.png and vendor-sell.png.
+//
+// Then the store: the installed Vd logs in with the road's account
 // (-email=tester@vendral.test -password=secret7 -character=Hero) and stops
 // at character select, where the input script's "store" line (a test
 // build's; the release road's program is built with the tests) has the
@@ -125,9 +135,34 @@ RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<st
     return run;
 }
 
-// Shopper enters the merchant's outpost: the entry, the inventory the
-// server gave and the merchant's point on the screen, from the state lines
-// of the game view's frame 20. The merchant's server counts the client.
+// The vendor window's points the deal clicks, in window pixels (the
+// window's place and layout at the road's screen: its tree in a capture
+// of the first look at it, tests/Net/Peer/WorldShop.h's goods): the
+// material's row (the first good), the quantity's edit, "BtnBuy", the sell
+// tab, the bought stack's row on the sell page (the third of bag 0, below
+// the two carried items) and "BtnSell".
+struct VendorPoints {
+    const char *what;
+    int x, y;
+};
+constexpr VendorPoints kMaterialRow{"the material's row", 222, 346};
+constexpr VendorPoints kQuantityEdit{"the quantity", 360, 660};
+constexpr VendorPoints kBuyButton{"BtnBuy", 252, 722};
+constexpr VendorPoints kSellTab{"the sell tab", 88, 259};
+constexpr VendorPoints kStackRow{"the bought stack's row", 222, 535};
+constexpr VendorPoints kSellButton{"BtnSell", 252, 722};
+
+std::string Click(const std::string &when, const VendorPoints &p) {
+    return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
+}
+
+// Shopper enters the merchant's outpost (the entry, the inventory the
+// server gave and the merchant's point on the screen from the state lines
+// of the game view's frame 20); then, in a second start, clicks the
+// merchant there, buys 3 of the material and sells the stack again, with
+// captures of the window opened, the purchase about to be made, the stack
+// selected on the sell page and the sale done. vendor_check.py checks the
+// log, the trees and the pictures, with the merchant's server's records.
 void VendorHalf(RoadContext &road) {
     RoadCheck(road, RoadPeerSay(road, "shopper on", "shopper") == "shopper on", "the account lists Shopper");
     const auto count = [&](const char *name) {
@@ -137,7 +172,6 @@ void VendorHalf(RoadContext &road) {
     };
     const uint64_t shopBefore = count("shop");
     const RoadRun look = ShopRun(road, "look", {}, {{kRoadGameView + "+20", road.root + "/vendor-look"}});
-    RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");
     RoadCheck(road, count("shop") == shopBefore + 1, "the merchant's server served one client");
     const auto logged = [&](const std::string &line) { return look.output.find(line) != std::string::npos; };
     RoadCheck(road, logged("Ui: roster Hero, Mirel, Shopper"), "the roster lists Shopper last");
@@ -152,8 +186,36 @@ void VendorHalf(RoadContext &road) {
     int x = -1, y = -1;
     if (at != std::string::npos)
         sscanf(look.output.c_str() + at + mark.size(), "%d %d", &x, &y);
-    RoadCheck(road, x >= 0 && y >= 0,
-              "the merchant's screen point is logged (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    const bool seen = x >= 0 && y >= 0;
+    RoadCheck(road, seen, "the merchant's screen point is logged (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    if (seen) {
+        const std::string w = "VnFrame+";
+        const std::string base = road.root + "/vendor-";
+        const std::vector<std::string> lines = {
+            kRoadGameView + "+20 click " + std::to_string(x) + " " + std::to_string(y) + "\n# the merchant",
+            Click(w + "5", kMaterialRow),
+            Click(w + "8", kQuantityEdit),
+            w + "9 key End",
+            w + "9 key Backspace",
+            w + "9 key Backspace",
+            w + "9 key Backspace",
+            w + "10 text 3",
+            Click(w + "13", kBuyButton),
+            Click(w + "40", kSellTab),
+            Click(w + "50", kStackRow),
+            Click(w + "61", kSellButton),
+        };
+        ShopRun(road, "deal", lines,
+                {{w + "4", base + "open"}, {w + "12", base + "buy"}, {w + "60", base + "sell"}, {w + "90", base + "sold"}});
+        std::string records = RoadPeerSay(road, "shoplog", "shoplog");
+        records = records.size() > 8 ? records.substr(8) : "";
+        const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
+                                        {VD_ROAD_DIR "/vendor_check.py", base + "open.log", base + "open.png",
+                                         base + "buy.png", base + "sell.png", base + "sold.png", records},
+                                        {}, 120);
+        RoadCheckerLines(road, check, "vendor: ", "vendor checker");
+    }
+    RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");
 }
 
 void VendorStore(RoadContext &road) {

@@ -211,7 +211,7 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
         else
             s.push_back(MsgPeerSend(
                 AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(kCreatureFlags).Int(0).Int(0)
-                    .Str(name, 8)));
+                    .Str(a.nameText ? std::u16string{char16_t(0x100 + a.nameText)} : name, 8)));
     }
     // The items' records (file, item type and its detail, value, extra
     // field and byte, flags, unit value), before anyone holds them.

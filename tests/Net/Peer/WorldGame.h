@@ -43,6 +43,9 @@ struct WorldGameAgent {
     float speed;      // units a second
     std::vector<WorldGameOrder> orders;
     uint32_t group = 0;  // the spawn's group word (0: the players' own)
+    // An NPC's name as the server sends it, an encoded text: the text id
+    // (below 32,512) when not 0, else the plain name.
+    uint32_t nameText = 0;
 };
 // An item the server puts in an agent's main hand at a time: its record
 // (model file and item type) first, then the hands message.

@@ -20,6 +20,7 @@ constexpr uint32_t kStackable = 0x80000;
 // The item records name their items by text ids; the road has no string
 // files, so which ids matters to nobody.
 constexpr uint32_t kFirstNameText = 4001;
+constexpr uint32_t kMerchantNameText = 4000;
 constexpr uint32_t kBuyPage = 1;
 constexpr uint32_t kSellPage = 11;
 constexpr uint32_t kRefusedCode = 8;
@@ -94,7 +95,8 @@ WorldGamePlan ShopPlan() {
     // props' row.
     p.agents = {
         {kWorldShopperAgent, 0x30000000 + world.ownPlayer, "Shopper", world.startX, world.startY, north, 20.0f, {}},
-        {kWorldMerchantAgent, 0x20000000 + 1, "Merchant", 80.0f, -170.0f, -north, 20.0f, {}, kNeutralGroup},
+        {kWorldMerchantAgent, 0x20000000 + 1, "Merchant", 80.0f, -170.0f, -north, 20.0f, {}, kNeutralGroup,
+         kMerchantNameText},
     };
     return p;
 }
@@ -168,6 +170,10 @@ MsgPeerBytes WorldShopTravelReply(uint32_t serial, const ExeNetAddr &shop) {
 
 std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<WorldShopLog> log) {
     std::vector<MsgPeerStep> s = WorldGameEntry(ShopPlan());
+    // Shopper's agent reported as the client's own character (value bit 0):
+    // the avatars take it as the player's, whose distance the world's picks
+    // measure from.
+    s.push_back(MsgPeerSend(AuthRecord(35).Int(kWorldShopperAgent).Int(1)));
     // The own inventory: the backpack as bag 0, the gold, the carried
     // items in its first slots; the goods' records, which nobody holds.
     s.push_back(MsgPeerSend(AuthRecord(0x147).Int(kWorldShopperAgent).Int(0)));
