@@ -18,11 +18,16 @@
 // pre-game open the store. The store asks the world's auth server to open
 // (answered 0) and for its price list (a few product codes in currency 1);
 // its start page is captured with its frame tree (the house's capture
-// list), and the program quits after the capture, which closes the store.
-// vendor_store_check.py checks the log and the tree (the start page's
-// children: logo, navigation bar with checkout disabled, start page, top
-// bar); the stage checks the peer's counts of the open, the price list and
-// the close. The picture is docs/screens/store-start.png.
+// list). The run then clicks the start page's tile of product 49, which
+// shows its details on the catalog page, and the details' "add to cart",
+// which puts it in the bar's cart; each is captured, and the program quits
+// after the last capture, which closes the store. vendor_store_check.py
+// checks the log and the trees (the start page's children: logo,
+// navigation bar with checkout disabled, start page, top bar; the details'
+// page and "add to cart"; the cart's one row and the checkout enabled);
+// the stage checks the peer's counts of the open, the price list and the
+// close. The pictures are docs/screens/store-start.png and
+// store-details.png.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -61,51 +66,17 @@ uint64_t PeerCountAtLeast(RoadContext &road, const std::string &name, uint64_t v
     }
 }
 
-std::string StoreInput(RoadContext &road) {
-    const std::string path = road.root + "/store-at-select.input";
-    std::ofstream(path, std::ios::binary) << "# The pre-game opens the store at character select\n"
-                                             "UiCharSelect+5 store\n";
-    return "VD_INPUT=" + path;
-}
-
-void StoreStart(RoadContext &road) {
-    const auto before = RoadPeerCounts(road);
-    const auto count = [](const std::map<std::string, uint64_t> &c, const char *name) {
-        const auto found = c.find(name);
-        return found == c.end() ? uint64_t(0) : found->second;
-    };
-    const std::string base = road.root + "/vendor-store-start";
-    const RoadPicture picture = RoadPictureRunAt(
-        road, base, "the store's start page", "StoreStartPage+" + std::to_string(kStoreStartFrames), RoadPlayArgs(),
-        {StoreInput(road)}, kStoreRunSeconds, [&](const RoadRun &run) {
-            RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
-        });
-    if (!picture.ok)
-        return;
-    // The close goes out as the program ends; the peer counts it once read.
-    const uint64_t opened = PeerCountAtLeast(road, "storeopen", count(before, "storeopen") + 1, 5);
-    const uint64_t priced = PeerCountAtLeast(road, "storeprices", count(before, "storeprices") + 1, 5);
-    const uint64_t closed = PeerCountAtLeast(road, "storeclose", count(before, "storeclose") + 1, 5);
-    RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
-    RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
-    RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
-    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
-                                    {VD_ROAD_DIR "/vendor_store_check.py", picture.log, picture.png}, {}, 120);
-    RoadCheckerLines(road, check, "store: ", "store checker");
-}
-
-// A start as Shopper with an input script of lines after Enter at
-// character select, captured at each of captures {when, base}; its log in
-// the first base + ".log".
+// A capture of a start: when (a trigger) into base + ".png".
 struct ShopCapture {
     std::string when, base;
 };
-RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<std::string> &lines,
-                const std::vector<ShopCapture> &captures) {
+// A start with args, the input script of lines and the captures {when,
+// base}; its log in the first base + ".log".
+RoadRun StageRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
+                 const std::vector<std::string> &lines, const std::vector<ShopCapture> &captures) {
     const std::string input = road.root + "/vendor-" + name + ".input";
     {
         std::ofstream script(input, std::ios::binary);
-        script << "# Enter at character select plays Shopper\nUiCharSelect+5 key Return\n";
         for (const std::string &line : lines)
             script << line << "\n";
     }
@@ -115,13 +86,13 @@ RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<st
         list += (list.empty() ? "" : ",") + c.when + ":" + c.base + ".png";
     }
     printf("   -- %s: Vd", name.c_str());
-    for (const std::string &a : RoadPlayArgs("Shopper"))
+    for (const std::string &a : args)
         printf(" %s", a.c_str());
     printf(", captures %s\n", list.c_str());
     fflush(stdout);
     const long long report = ReportSize(road);
-    const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs("Shopper"),
-                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + list}, kStoreRunSeconds);
+    const RoadRun run =
+        RoadStart(road, road.installed, args, {"VD_INPUT=" + input, "VD_CAPTURE=" + list}, kStoreRunSeconds);
     std::ofstream(captures.front().base + ".log", std::ios::binary) << run.output;
     RoadCheck(road, !run.timedOut && run.exitCode == 0, name + ": exit code " + std::to_string(run.exitCode));
     RoadCheck(road, ReportSize(road) == report, name + ": no crash report");
@@ -133,6 +104,14 @@ RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<st
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     return run;
+}
+
+// As Shopper, Enter at character select first.
+RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<std::string> &lines,
+                const std::vector<ShopCapture> &captures) {
+    std::vector<std::string> script = {"# Enter at character select plays Shopper", "UiCharSelect+5 key Return"};
+    script.insert(script.end(), lines.begin(), lines.end());
+    return StageRun(road, name, RoadPlayArgs("Shopper"), script, captures);
 }
 
 // The vendor window's points the deal clicks, in window pixels (the
@@ -154,6 +133,49 @@ constexpr VendorPoints kSellButton{"BtnSell", 252, 722};
 
 std::string Click(const std::string &when, const VendorPoints &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
+}
+
+// The start page's tile of product 49 (a skill pack whose rule answers a
+// fixed count: the test account may buy it without catalog rows), in the
+// second section's row.
+constexpr VendorPoints kProductTile{"the tile of product 49", 356, 650};
+// The details view's "add to cart" (its child 0).
+constexpr VendorPoints kAddToCart{"add to cart", 332, 184};
+
+
+void StoreStart(RoadContext &road) {
+    const auto before = RoadPeerCounts(road);
+    const auto count = [](const std::map<std::string, uint64_t> &c, const char *name) {
+        const auto found = c.find(name);
+        return found == c.end() ? uint64_t(0) : found->second;
+    };
+    const std::string base = road.root + "/vendor-store-";
+    const std::string start = "StoreStartPage+" + std::to_string(kStoreStartFrames);
+    const std::vector<std::string> lines = {
+        "# The pre-game opens the store at character select",
+        "UiCharSelect+5 store",
+        Click(start, kProductTile),
+        Click("StoreDetailsView+90", kAddToCart),
+    };
+    const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
+                                 {{start, base + "start"},
+                                  {"StoreDetailsView+90", base + "details"},
+                                  {"StoreDetailsView+150", base + "cart"}});
+    RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
+    if (!fs::exists(base + "start.png"))
+        return;
+    // The close goes out as the program ends; the peer counts it once read.
+    const uint64_t opened = PeerCountAtLeast(road, "storeopen", count(before, "storeopen") + 1, 5);
+    const uint64_t priced = PeerCountAtLeast(road, "storeprices", count(before, "storeprices") + 1, 5);
+    const uint64_t closed = PeerCountAtLeast(road, "storeclose", count(before, "storeclose") + 1, 5);
+    RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
+    RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
+    RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
+    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
+                                    {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
+                                     base + "details.png", base + "cart.png"},
+                                    {}, 120);
+    RoadCheckerLines(road, check, "store: ", "store checker");
 }
 
 // Shopper enters the merchant's outpost (the entry, the inventory the
