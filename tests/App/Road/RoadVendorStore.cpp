@@ -73,7 +73,8 @@ struct ShopCapture {
 // A start with args, the input script of lines and the captures {when,
 // base}; its log in the first base + ".log".
 RoadRun StageRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
-                 const std::vector<std::string> &lines, const std::vector<ShopCapture> &captures) {
+                 const std::vector<std::string> &lines, const std::vector<ShopCapture> &captures,
+                 const std::vector<std::string> &extraEnv = {}) {
     const std::string input = road.root + "/vendor-" + name + ".input";
     {
         std::ofstream script(input, std::ios::binary);
@@ -91,8 +92,10 @@ RoadRun StageRun(RoadContext &road, const std::string &name, const std::vector<s
     printf(", captures %s\n", list.c_str());
     fflush(stdout);
     const long long report = ReportSize(road);
-    const RoadRun run =
-        RoadStart(road, road.installed, args, {"VD_INPUT=" + input, "VD_CAPTURE=" + list}, kStoreRunSeconds);
+    std::vector<std::string> env = extraEnv;
+    env.push_back("VD_INPUT=" + input);
+    env.push_back("VD_CAPTURE=" + list);
+    const RoadRun run = RoadStart(road, road.installed, args, env, kStoreRunSeconds);
     std::ofstream(captures.front().base + ".log", std::ios::binary) << run.output;
     RoadCheck(road, !run.timedOut && run.exitCode == 0, name + ": exit code " + std::to_string(run.exitCode));
     RoadCheck(road, ReportSize(road) == report, name + ": no crash report");
@@ -108,10 +111,10 @@ RoadRun StageRun(RoadContext &road, const std::string &name, const std::vector<s
 
 // As Shopper, Enter at character select first.
 RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<std::string> &lines,
-                const std::vector<ShopCapture> &captures) {
+                const std::vector<ShopCapture> &captures, const std::vector<std::string> &extraEnv = {}) {
     std::vector<std::string> script = {"# Enter at character select plays Shopper", "UiCharSelect+5 key Return"};
     script.insert(script.end(), lines.begin(), lines.end());
-    return StageRun(road, name, RoadPlayArgs("Shopper"), script, captures);
+    return StageRun(road, name, RoadPlayArgs("Shopper"), script, captures, extraEnv);
 }
 
 // The vendor window's points the deal clicks, in window pixels (the
@@ -231,10 +234,18 @@ void VendorHalf(RoadContext &road) {
                 {{w + "4", base + "open"}, {w + "12", base + "buy"}, {w + "60", base + "sell"}, {w + "90", base + "sold"}});
         std::string records = RoadPeerSay(road, "shoplog", "shoplog");
         records = records.size() > 8 ? records.substr(8) : "";
-        const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
-                                        {VD_ROAD_DIR "/vendor_check.py", base + "open.log", base + "open.png",
-                                         base + "buy.png", base + "sell.png", base + "sold.png", records},
-                                        {}, 120);
+        std::vector<std::string> args = {VD_ROAD_DIR "/vendor_check.py", base + "open.log", base + "open.png",
+                                         base + "buy.png", base + "sell.png", base + "sold.png", records};
+        // The same deal in a window on a virtual X server, captured at the
+        // purchase: the window's pixels agree with the headless picture's.
+        Xvfb xvfb = StartXvfb();
+        RoadCheck(road, xvfb.pid > 0, "a virtual X server (Xvfb) " + xvfb.display);
+        if (xvfb.pid > 0) {
+            ShopRun(road, "deal-xvfb", lines, {{w + "12", base + "xvfb-buy"}}, {"DISPLAY=" + xvfb.display});
+            args.push_back(base + "xvfb-buy.png");
+        }
+        StopXvfb(xvfb);
+        const RoadRun check = RoadStart(road, VD_ROAD_PYTHON, args, {}, 120);
         RoadCheckerLines(road, check, "vendor: ", "vendor checker");
     }
     RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");

@@ -4,7 +4,7 @@ stage "vendor-store"): it clicked the merchant, bought 3 of the material
 and sold the stack again, captured at four points with the frame tree
 beside each picture.
 
-Arguments: LOG OPEN.png BUY.png SELL.png SOLD.png RECORDS
+Arguments: LOG OPEN.png BUY.png SELL.png SOLD.png RECORDS [XVFB-BUY.png]
 
 RECORDS: what the merchant's server read, "code:w,w,...;..." (the words of
 each record after its code word; tests/Net/Peer/WorldShop.h).
@@ -23,6 +23,10 @@ shows the typed 3 in place of the 1 it opened with. (The selection
 highlight and the gold texts draw nothing yet in the road: the item
 entry's "Selection" is a plain frame until the game windows' highlight
 exists, and the money texts need the string files the road has not.)
+
+XVFB-BUY.png: the same capture of the purchase from a run in a window on a
+virtual X server; inside the vendor window it agrees with BUY.png within 2
+per channel.
 
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
@@ -108,10 +112,11 @@ def changed(a, b, frame_a, frame_b, what):
 
 
 def main():
-    if len(sys.argv) != 7:
+    if len(sys.argv) not in (7, 8):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    log_path, open_png, buy_png, sell_png, sold_png, text = sys.argv[1:]
+    log_path, open_png, buy_png, sell_png, sold_png, text = sys.argv[1:7]
+    xvfb_png = sys.argv[7] if len(sys.argv) == 8 else None
 
     got = records(text)
     check([c for c, _ in got] == [63, 83, 80], "the server read 63, 83 and 80 in order (%s)"
@@ -182,6 +187,15 @@ def main():
           "its detail is shown and \"BtnSell\" enabled")
     after = {f["childId"] for f in sold.below(sold.child(sold.page(1), SELL_INVENTORY), "VnSellItem")}
     check(BOUGHT not in after and {101, 102} <= after, "the sold stack's row is gone, the carried items stay")
+    if xvfb_png:
+        if not os.path.exists(xvfb_png):
+            check(False, "%s written" % os.path.basename(xvfb_png))
+        else:
+            shown = Tree(xvfb_png)
+            a, b = bought.pixels(bought.window), shown.pixels(bought.window)
+            diff = int(np.abs(a - b).max()) if a.shape == b.shape and a.size else 999
+            check(shown.window is not None and shown.window["rect"] == bought.window["rect"] and diff <= 2,
+                  "the virtual X server's picture of the purchase agrees inside the window (%d)" % diff)
     sys.exit(1 if failures else 0)
 
 
