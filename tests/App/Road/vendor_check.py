@@ -25,8 +25,8 @@ entry's "Selection" is a plain frame until the game windows' highlight
 exists, and the money texts need the string files the road has not.)
 
 XVFB-BUY.png: the same capture of the purchase from a run in a window on a
-virtual X server; inside the vendor window it agrees with BUY.png within 2
-per channel.
+virtual X server; inside the vendor window (less the focused edit, whose
+caret blinks by the clock) it agrees with BUY.png within 2 per channel.
 
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
@@ -155,8 +155,9 @@ def main():
             check(False, "%s written" % os.path.basename(png))
             sys.exit(1)
     opened, bought, selling, sold = (Tree(p) for p in (open_png, buy_png, sell_png, sold_png))
-    check(all(t.window for t in (opened, bought, selling, sold)), "the vendor window is shown in every capture")
-    if failures:
+    windows = all(t.window for t in (opened, bought, selling, sold))
+    check(windows, "the vendor window is shown in every capture")
+    if not windows:
         sys.exit(1)
     tabs = [opened.child(opened.pages(), i) for i in (-1, -2)]
     check(all(t is not None and t.get("shown") for t in tabs) and opened.child(opened.pages(), -3) is None,
@@ -193,7 +194,16 @@ def main():
         else:
             shown = Tree(xvfb_png)
             a, b = bought.pixels(bought.window), shown.pixels(bought.window)
-            diff = int(np.abs(a - b).max()) if a.shape == b.shape and a.size else 999
+            diff = 999
+            if a.shape == b.shape and a.size:
+                # The focused edit's caret blinks by the clock, not the
+                # frames: its box is left out.
+                delta = np.abs(a - b).max(axis=2)
+                wx, wy = bought.window["rect"][:2]
+                for e in edits:
+                    x, y, w, h = e["rect"]
+                    delta[max(y - wy, 0):y - wy + h, max(x - wx, 0):x - wx + w] = 0
+                diff = int(delta.max())
             check(shown.window is not None and shown.window["rect"] == bought.window["rect"] and diff <= 2,
                   "the virtual X server's picture of the purchase agrees inside the window (%d)" % diff)
     sys.exit(1 if failures else 0)

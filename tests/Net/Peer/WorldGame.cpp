@@ -157,15 +157,15 @@ std::string WorldGamePlanJson() {
     return out + "]}\n";
 }
 
-MsgPeerBytes WorldGameOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
+MsgPeerBytes WorldGameOpening(uint32_t map) {
+    return LoginRoadOpening64(kWorldGameServiceKind, map, kWorldGameWord, kLoginRoadKey,
                               kLoginRoadPlayInstance, 0, 0);
 }
 
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map) {
     MsgPeerBytes address(24);
     memcpy(address.data(), &game, 24);
-    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldGameMap).Blob(address.data(), 24)
+    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(map).Blob(address.data(), 24)
         .Int(kWorldGameWord);
 }
 

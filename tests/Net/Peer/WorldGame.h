@@ -90,13 +90,14 @@ MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
 // agents' report (0xac), which leaves the load screen for the game view.
 std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &plan);
 
-// The opening record the travel's connect sends (the login key of the
-// login road's account, the instance of its play).
-MsgPeerBytes WorldGameOpening();
+// The opening record the travel's connect to map sends (the login key of
+// the login road's account, the instance of its play).
+MsgPeerBytes WorldGameOpening(uint32_t map = kWorldGameMap);
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
 // the spawns) after the plan's own.
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {});
-// The auth server's answer (9) to the travel request of serial serial.
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game);
+// The auth server's answer (9) to the travel request of serial serial to
+// map, at the game server game.
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map = kWorldGameMap);
