@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -330,6 +331,8 @@ void StoreWindow::StoreShowPage() {
     if (kPageForm[p])
         BindForm(frame, kPageForm[p]);
     FrInvalidate(frame);
+    // A state line for whoever follows the store from its log.
+    LogPrintf(1, "Store: page %d shown", p);
 }
 
 void StoreWindow::StoreGoTo(int32_t page) {

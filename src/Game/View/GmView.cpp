@@ -413,7 +413,9 @@ void GmViewUpdateCursor(HFrame view) {
         return;
     if (type) {
         const bool attack = type == kAgentCharacter && AvGetCharMode(picked) == kCharModeAttack;
-        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, nullptr);
+        // The world's cursors point with their top-left corner.
+        static constexpr FrCursorHotSpot kTopLeft{0, 0};
+        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, &kTopLeft);
     } else {
         FrClearCursor(view);
     }
