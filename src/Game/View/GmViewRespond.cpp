@@ -13,6 +13,7 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliCmd.h"
@@ -209,9 +210,19 @@ void OnOverlay(HFrame view, uintptr_t value) {
     FrFadeAlpha(frame, kOverlayFadeFlags, 0.5f, 0.0f, 0.25f);
 }
 
+// A server's text that is not an encoded string is dropped here, before a
+// decoder walks it (a decoder takes only valid strings).
+const char16_t *ServerText(const char16_t *text, const char *what) {
+    if (!text || TextIsEncoded(text))
+        return text;
+    LogRateLimited(2, __FILE__, __LINE__, "GmView: %s that is not an encoded text, dropped", what);
+    return nullptr;
+}
+
 void OnBanner(HFrame view, const ChCliScreenMessageMsg &m) {
-    const GmLabelRequest request{m.first, m.second, m.byteValue, m.value, m.word};
-    if (m.first)
+    const char16_t *first = ServerText(m.first, "a banner");
+    const GmLabelRequest request{first, ServerText(m.second, "a banner's second line"), m.byteValue, m.value, m.word};
+    if (first)
         GmLabelShow(view, kBannerChild, request);
 }
 
@@ -745,7 +756,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
             DestroyAll(view, GmViewChildIdAdd(kFloatBase, w[0]));
         return 1;
     case UI_MSG_AGENT_MESSAGE:
-        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value))
+        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value); m && ServerText(m->text, "a speech"))
             Speak(view, m->agentId, value);
         return 1;
     case UI_MSG_AGENT_MESSAGE_END:

@@ -2463,6 +2463,33 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     EXPECT_TRUE(made.empty());
 }
 
+// A server that sends a banner or a speech whose text is not an encoded
+// string gets no frame for it (a decoder asserts on such a string); a
+// valid banner whose second line is broken shows its first line.
+TEST_F(GmRespondTest, ServerTextsThatAreNotEncodedStringsMakeNoBannerOrBubble) {
+    constexpr uint32_t kAgent = 40;
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Procs();
+    const char16_t broken[] = u"top";  // below the first text id's words
+    const ChCliAgentMessageMsg says{kAgent, broken, {0, 0}};
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    const ChCliScreenMessageMsg bad{broken, nullptr, 4, -1.0f, 8};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&bad);
+    Frame();
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(Count(0x2000000 + kAgent), 0u);
+    EXPECT_FALSE(FrGetChild(view, 0)) << "no banner";
+
+    const TextString text = TextEncodeId(1111);
+    const ChCliScreenMessageMsg half{text, broken, 4, -1.0f, 8};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&half);
+    Frame();
+    const HFrame banner = FrGetChild(view, 0);
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(FrGetChild(banner, 0));
+}
+
 TEST_F(GmRespondTest, SpeechIsOneBubbleAnAgentThreeSecondsLongAndNoneOverACinematic) {
     constexpr uint32_t kAgent = 40;
     Enter(PlainOutpost(), 0, 2, 0);
