@@ -353,7 +353,7 @@ void OnQuest(const ChCliQuestMsg *m) {
         return;
     ChCliQuestInfo info{};
     ChCliQuestGetInfo(m->questId, &info);
-    if (!info.text1 || !*info.text1)
+    if (!info.text1 || !*info.text1 || !ServerText(info.text1, "a quest's text"))
         return;
     const TextString text = TextEncodeIdParams(kQuestText, {{kTextParamFirstNested, info.text1}});
     FrPostUi<UI_MSG_DIALOG_TEXT>(&text);

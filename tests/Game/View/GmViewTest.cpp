@@ -25,6 +25,7 @@
 #include "Game/View/GmCamInt.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliInt.h"
@@ -2480,6 +2481,17 @@ TEST_F(GmRespondTest, ServerTextsThatAreNotEncodedStringsMakeNoBannerOrBubble) {
     EXPECT_TRUE(made.empty());
     EXPECT_EQ(Count(0x2000000 + kAgent), 0u);
     EXPECT_FALSE(FrGetChild(view, 0)) << "no banner";
+
+    // A quest whose text is not an encoded string gives no notice; one
+    // whose text is gives one.
+    const AgentPosition point{};
+    ChCliOnMsg49(7, &point, 33, 0, broken, u"", u"", 0);
+    Frame();
+    EXPECT_TRUE(made.empty());
+    const TextString questText = TextEncodeId(1112);
+    ChCliOnMsg49(8, &point, 33, 0, questText, u"", u"", 0);
+    Frame();
+    EXPECT_EQ(made.size(), 1u);
 
     const TextString text = TextEncodeId(1111);
     const ChCliScreenMessageMsg half{text, broken, 4, -1.0f, 8};
