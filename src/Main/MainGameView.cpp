@@ -12,7 +12,9 @@
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
+#include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
@@ -65,6 +67,12 @@ void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
     AvVitalInfo v{};
     AvGetCharEnergyInfo(agent, &v);
     *out = StatusRecord(v);
+}
+
+uint32_t OwnCharacterDead() {
+    constexpr uint32_t kCharDead = 0x10;
+    const uint32_t agent = ChCliGetControlledAgentId();
+    return agent && (AvGetCharFlags(agent) & kCharDead) ? 1 : 0;
 }
 
 }  // namespace
@@ -124,6 +132,13 @@ void MainRegisterGameViewHooks() {
         .itemParam = AvGetCharLevel,
     };
     GmTipItemSetServices(&kItemTips);
+    GmViewSetPanelProc(kGmHudDamageMonitor, GmDmgMonitorProc);
+    static constexpr GmDmgMonitorServices kDamage = {
+        .noteSkill = nullptr,
+        .ownDead = OwnCharacterDead,
+        .observing = MsCliIsObserving,
+    };
+    GmDmgMonitorSetServices(&kDamage);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
