@@ -12,8 +12,10 @@
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
@@ -94,6 +96,12 @@ void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) 
         FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
 }
 
+uint32_t OwnCharacterDead() {
+    constexpr uint32_t kCharDead = 0x10;
+    const uint32_t agent = ChCliGetControlledAgentId();
+    return agent && (AvGetCharFlags(agent) & kCharDead) ? 1 : 0;
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -154,6 +162,13 @@ void MainRegisterGameViewHooks() {
         .itemParam = AvGetCharLevel,
     };
     GmTipItemSetServices(&kItemTips);
+    GmViewSetPanelProc(kGmHudDamageMonitor, GmDmgMonitorProc);
+    static constexpr GmDmgMonitorServices kDamage = {
+        .noteSkill = nullptr,
+        .ownDead = OwnCharacterDead,
+        .observing = MsCliIsObserving,
+    };
+    GmDmgMonitorSetServices(&kDamage);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
