@@ -25,7 +25,8 @@ background) and its buttons (one of the button faces); character select
 once settled (xvfb-character-select.png): "Play" and the selector's band,
 and each card on the band holds a portrait, not only its frame's
 materials; the load screen: its band and the styled
-bar's frame. Character select as it comes (select-typed.png), under the
+bar's frame, unless the load screen had begun to fade out (its alpha
+in the tree). Character select as it comes (select-typed.png), under the
 fading log-in screen: the account field ("EditAccount") holds glyph
 pixels, the password field ("EditPassword") exactly seven glyph runs, the
 '*' of seven typed characters. The game view's picture is no flat clear
@@ -212,6 +213,16 @@ def check_cards(name, picture, tree, band):
             name, x + left, x + right, 100 * share))
 
 
+def opacity(tree, frame):
+    """The frame's alpha with its parents' (1 where the tree names none)."""
+    by_id = {f["id"]: f for f in tree["frames"]}
+    alpha = 1.0
+    while frame is not None:
+        alpha *= frame.get("alpha", 1.0)
+        frame = by_id.get(frame.get("parent"))
+    return alpha
+
+
 def check_screen_art(name, picture, tree):
     if name.endswith("login.png"):
         dialog = tree_frame(tree, "ActDlgLogin")
@@ -242,6 +253,13 @@ def check_screen_art(name, picture, tree):
             check_cards(name, picture, tree, band)
     elif name.endswith("load-screen.png"):
         screen = tree_frame(tree, "UiLoadScreen")
+        shown = opacity(tree, screen)
+        if shown < 1.0:
+            # Its fade-out began (the game's agent came) before the capture:
+            # the scene shows through, so no colour is the art's.
+            print("skip %s: the load screen fades (alpha %.3f), its art is not checked" % (name, shown),
+                  file=sys.stderr, flush=True)
+            return
         check_art(name, picture, tree, child(tree, screen, 0), "the band", (LOAD_BAND,), siblings=True)
         check_art(name, picture, tree, child(tree, screen, 2), "the styled bar's frame", (BAR_FRAME,))
 
