@@ -8,8 +8,10 @@
 //    "proc": the frame's name or "", "procs": [every named procedure, top
 //    first], "rect": [x, y, width, height] in whole pixels from the
 //    target's top left corner (the frame's own rectangle, whether shown or
-//    not), "shown": bool, "enabled": bool, and for text controls "text":
-//    the shown text (a password edit shows one '*' a character)}
+//    not), "shown": bool, "enabled": bool, "alpha": the frame's own alpha
+//    (below 1 while it fades; its parents' multiply it), and for text
+//    controls "text": the shown text (a password edit shows one '*' a
+//    character)}
 // under {"frame": N, "width": pixels, "height": pixels, "frames": [...]}.
 #include <cmath>
 #include <cstdio>
@@ -110,8 +112,9 @@ void AppendFrame(std::string *json, HFrame frame, HFrame parent) {
         }
     }
     const UiPixelRect r = UiFramePixels(frame);
-    snprintf(part, sizeof part, "],\"rect\":[%d,%d,%d,%d],\"shown\":%s,\"enabled\":%s", r.x, r.y, r.width,
-             r.height, FrIsShown(frame) ? "true" : "false", FrIsEnabledInLayer(frame) ? "true" : "false");
+    snprintf(part, sizeof part, "],\"rect\":[%d,%d,%d,%d],\"shown\":%s,\"enabled\":%s,\"alpha\":%.3f", r.x, r.y,
+             r.width, r.height, FrIsShown(frame) ? "true" : "false", FrIsEnabledInLayer(frame) ? "true" : "false",
+             double(FrGetAlpha(frame)));
     *json += part;
     char16_t text[kMaxText];
     if (ShownText(frame, text))

@@ -425,7 +425,7 @@ TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPi
     std::string entry;
     ASSERT_TRUE(FindEntry(first, "\"text\":\"OK\"", ok, &entry));
     EXPECT_NE(entry.find("\"proc\":\"CtlBtnProc\""), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\"shown\":true,\"enabled\":true"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"shown\":true,\"enabled\":true,\"alpha\":1.000"), std::string::npos) << entry;
     const PixelRect okRect = ChildPixels(kUiStartIdOk);
     EXPECT_EQ(ok[0], int(std::lround(okRect.left)));
     EXPECT_EQ(ok[1], int(std::lround(okRect.top)));

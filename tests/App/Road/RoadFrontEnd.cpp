@@ -107,19 +107,23 @@ void CreationRun(RoadContext &road, const std::string &base) {
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
         return;
-    const std::string login = base + "login.png", typed = base + "select-typed.png",
+    const std::string login = base + "login.png", typed = base + "login-typed.png",
                       select = base + "xvfb-character-select.png",
                       style = base + "play-style.png", first = base + "create-first-step.png",
                       create = base + "character-create.png", load = base + "xvfb-load-screen.png",
                       game = base + "xvfb-game.png";
     const std::vector<std::string> pictures = {login, typed, select, style, first, create, load, game};
-    // Character select twice: as it comes, while the log-in screen fades
-    // out with the typed account and password still drawn, and once both
-    // fades have ended, where its controls show their art unblended.
-    const std::vector<std::pair<std::string, std::string>> captures = {
-        {"ActCtlLoginAccountField+5", login}, {"UiCharSelect+5", typed},        {kSettledSelect, select},
-        {"UiPlayStyle+5", style},             {"CrChapter+5", first},           {"CrName+5", create},
-        {"UiLoadScreen+10", load},            {RoadGameFrame(kGamePictureFrame), game}};
+    // The typed account and password: the driver's own picture of the
+    // window before Return. Character select once its fade-in and the
+    // log-in screen's fade-out ended, where its controls show their art
+    // unblended.
+    const std::vector<std::pair<std::string, std::string>> captures = {{"ActCtlLoginAccountField+5", login},
+                                                                       {kSettledSelect, select},
+                                                                       {"UiPlayStyle+5", style},
+                                                                       {"CrChapter+5", first},
+                                                                       {"CrName+5", create},
+                                                                       {"UiLoadScreen+3", load},
+                                                                       {RoadGameFrame(kGamePictureFrame), game}};
     for (const std::string &p : pictures)
         fs::remove(p);
     const std::string capture = Captures(captures);
@@ -152,12 +156,12 @@ void CreationRun(RoadContext &road, const std::string &base) {
     };
     bool going = captured(login);
     if (going) {
-        const RoadRun typed = RoadStart(road, VD_ROAD_PYTHON,
-                                        {VD_ROAD_DIR "/screen_drive.py", x.display, pid,
-                                         login.substr(0, login.size() - 4) + ".json", "us", kRoadAccount,
-                                         kRoadPassword},
-                                        {}, 120);
-        RoadCheckerLines(road, typed, "log-in: ", "screen driver");
+        const RoadRun loggedIn =
+            RoadStart(road, VD_ROAD_PYTHON,
+                      {VD_ROAD_DIR "/screen_drive.py", x.display, pid, login.substr(0, login.size() - 4) + ".json",
+                       "us", kRoadAccount, kRoadPassword, typed},
+                      {}, 120);
+        RoadCheckerLines(road, loggedIn, "log-in: ", "screen driver");
         going = shown("Ui: screen character-select") && captured(select);
     }
     if (going) {
@@ -192,8 +196,9 @@ void PlayRun(RoadContext &road, const std::string &base) {
                                                base + "game.png"};
     for (const std::string &p : pictures)
         fs::remove(p);
-    const std::string capture = Captures(
-        {{"UiCharSelect+8", pictures[0]}, {"UiLoadScreen+10", pictures[1]}, {RoadGameFrame(kGamePictureFrame), pictures[2]}});
+    const std::string capture = Captures({{"UiCharSelect+3", pictures[0]},
+                                          {"UiLoadScreen+3", pictures[1]},
+                                          {RoadGameFrame(kGamePictureFrame), pictures[2]}});
     std::vector<std::string> args = RoadPlayArgs();
     printf("   -- headless, the automatic log-in and Enter at character select: Vd");
     for (const std::string &a : args)

@@ -25,10 +25,12 @@ background) and its buttons (one of the button faces); character select
 once settled (xvfb-character-select.png): "Play" and the selector's band,
 and each card on the band holds a portrait, not only its frame's
 materials; the load screen: its band and the styled
-bar's frame. Character select as it comes (select-typed.png), under the
-fading log-in screen: the account field ("EditAccount") holds glyph
-pixels, the password field ("EditPassword") exactly seven glyph runs, the
-'*' of seven typed characters. The game view's picture is no flat clear
+bar's frame, unless the load screen had begun to fade out (its alpha
+in the tree). The log-in screen as typed into (login-typed.png, the
+driver's picture of the window before Return, with the log-in screen's
+tree): the account field ("EditAccount") holds glyph pixels, the password
+field ("EditPassword") exactly seven glyph runs, the '*' of seven typed
+characters. The game view's picture is no flat clear
 colour inside the view's rectangle: the map drew (at least 200 distinct
 colours and a spread of more than 10 levels a channel).
 
@@ -78,7 +80,7 @@ def tree_frame(tree, proc):
 
 # The frame each picture shows, by the end of its file's name (the longest
 # end that matches).
-PICTURES = (("login.png", "ActCtlLoginAccountField"), ("select-typed.png", "UiCharSelect"),
+PICTURES = (("login.png", "ActCtlLoginAccountField"), ("login-typed.png", "ActCtlLoginAccountField"),
             ("character-select.png", "UiCharSelect"), ("play-style.png", "UiPlayStyle"),
             ("create-first-step.png", "CrChapter"), ("character-create.png", "CrName"),
             ("load-screen.png", "UiLoadScreen"), ("game.png", "GmView"))
@@ -167,8 +169,11 @@ def glyph_runs(difference):
     Small glyphs set closely touch where their smoothed edges meet, so the
     columns between two are fainter, not empty: a peak is a column at least
     half the strongest, no weaker than its neighbours, three or more columns
-    from the last peak."""
-    profile = difference.sum(axis=0)
+    from the last peak. Columns of the caret count for nothing."""
+    # The caret, a line through the field's whole height, is no glyph.
+    glyph = difference > GLYPH_CONTRAST
+    caret = glyph.sum(axis=0) > 0.6 * difference.shape[0]
+    profile = np.where(caret, 0, difference.sum(axis=0))
     if not len(profile) or profile.max() <= 0:
         return 0
     peaks, last = 0, -10
@@ -212,6 +217,16 @@ def check_cards(name, picture, tree, band):
             name, x + left, x + right, 100 * share))
 
 
+def opacity(tree, frame):
+    """The frame's alpha with its parents' (1 where the tree names none)."""
+    by_id = {f["id"]: f for f in tree["frames"]}
+    alpha = 1.0
+    while frame is not None:
+        alpha *= frame.get("alpha", 1.0)
+        frame = by_id.get(frame.get("parent"))
+    return alpha
+
+
 def check_screen_art(name, picture, tree):
     if name.endswith("login.png"):
         dialog = tree_frame(tree, "ActDlgLogin")
@@ -222,7 +237,7 @@ def check_screen_art(name, picture, tree):
         check(len(buttons) >= 2, "%s: the dialog's and the screen's buttons in the tree (%d)" % (name, len(buttons)))
         for b in buttons:
             check_art(name, picture, tree, b, "the button at %s" % (b["rect"][:2],), BUTTON_FACES)
-    elif name.endswith("select-typed.png"):
+    elif name.endswith("login-typed.png"):
         legacy = tree_frame(tree, "ActCtlLoginLegacy")
         account, password = tree_frame(tree, "ActCtlLoginAccountField"), child(tree, legacy, 4)
         if account is None or password is None:
@@ -242,6 +257,13 @@ def check_screen_art(name, picture, tree):
             check_cards(name, picture, tree, band)
     elif name.endswith("load-screen.png"):
         screen = tree_frame(tree, "UiLoadScreen")
+        shown = opacity(tree, screen)
+        if shown < 1.0:
+            # Its fade-out began (the game's agent came) before the capture:
+            # the scene shows through, so no colour is the art's.
+            print("skip %s: the load screen fades (alpha %.3f), its art is not checked" % (name, shown),
+                  file=sys.stderr, flush=True)
+            return
         check_art(name, picture, tree, child(tree, screen, 0), "the band", (LOAD_BAND,), siblings=True)
         check_art(name, picture, tree, child(tree, screen, 2), "the styled bar's frame", (BAR_FRAME,))
 

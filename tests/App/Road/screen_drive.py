@@ -2,11 +2,14 @@
 """A user's hands on Vd's window on a virtual X server (xdotool), placed by
 a captured frame tree (its JSON, in pixels from the window's top left).
 
-Logging in: DISPLAY PID TREE.json LAYOUT ACCOUNT PASSWORD. The account
-field is the frame whose procedures name "ActCtlLoginAccountField". It
-sets the layout for setxkbmap ("us", "fr"), clicks the account field,
+Logging in: DISPLAY PID TREE.json LAYOUT ACCOUNT PASSWORD [SHOT.png]. The
+account field is the frame whose procedures name "ActCtlLoginAccountField".
+It sets the layout for setxkbmap ("us", "fr"), clicks the account field,
 empties it (End, then BackSpace), types the account, presses Tab, types
-the password and presses Return.
+the password and presses Return. With SHOT.png, before Return: the window
+as the X server shows it (ImageMagick's import) into SHOT.png, with the
+log-in screen's tree copied beside it (SHOT.json), so that a checker finds
+the fields holding what was typed.
 
 One step: DISPLAY PID TREE.json ACTION [ARGUMENT...], the actions:
 
@@ -110,7 +113,18 @@ def step(display, pid, tree_path, action, rest):
         sys.exit(2)
 
 
-def log_in(display, pid, tree_path, layout, account, password):
+def shoot(display, window, tree_path, shot):
+    """The window's picture into shot, the tree beside it."""
+    # The last keys reach the screen within a frame or two.
+    time.sleep(0.5)
+    done = subprocess.run(["import", "-window", window, shot], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"},
+                          capture_output=True, text=True, timeout=30)
+    check(done.returncode == 0, "the window's picture after the typing (%s)" % done.stderr.strip()[:200])
+    with open(tree_path, encoding="utf-8") as f, open(shot[:-4] + ".json", "w", encoding="utf-8") as out:
+        out.write(f.read())
+
+
+def log_in(display, pid, tree_path, layout, account, password, shot=None):
     with open(tree_path, encoding="utf-8") as f:
         tree = json.load(f)
     field = find(tree, "ActCtlLoginAccountField")
@@ -130,6 +144,8 @@ def log_in(display, pid, tree_path, layout, account, password):
     steps = [("key", "End"), ("key", "--repeat", "64", "BackSpace"), ("type", "--delay", "60", account),
              ("key", "Tab"), ("type", "--delay", "60", password), ("key", "Return")]
     for s in steps:
+        if s == ("key", "Return") and shot:
+            shoot(display, window, tree_path, shot)
         ran = xdotool(display, *s)
         check(ran.returncode == 0, "xdotool %s" % " ".join(s[:1] + s[-1:] if s[0] == "key" else
                                                        (s[0], "the password" if s[-1] == password else s[-1])))
@@ -140,7 +156,7 @@ def main():
     args = sys.argv[1:]
     if len(args) >= 4 and args[3] in ("click", "key", "type"):
         step(args[0], args[1], args[2], args[3], args[4:])
-    elif len(args) == 6:
+    elif len(args) in (6, 7):
         log_in(*args)
     else:
         print(__doc__, file=sys.stderr)
