@@ -9,9 +9,10 @@
 #include "Client/Mission/MsnManifestApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmCtlInt.h"
+#include "Game/Ctl/GmCtlArt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
-namespace {
+namespace gm_ctl_texture_cache_test {
 
 constexpr uint32_t kFirstIcon = 500000;
 
@@ -28,19 +29,7 @@ protected:
             GmCtlTexCacheDestroy(cache);
         UiSkinFixture::TearDown();
     }
-    // A solid-colour icon file in the archive under its id.
-    void PutIcon(uint32_t id, uint32_t color, uint32_t side = 32) {
-        std::vector<uint32_t> texels(size_t(side) * side, color);
-        const uint8_t *level = reinterpret_cast<const uint8_t *>(texels.data());
-        CArray<uint8_t> bytes;
-        ASSERT_EQ(ImgFileWriteMemory(u"icon.dds", &level, nullptr, kImgFmtArgb8888, ImgSize{side, side}, 1, &bytes),
-                  1);
-        uint32_t error = 0;
-        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-        ASSERT_NE(file, nullptr) << id;
-        EXPECT_TRUE(FileWrite(file, bytes.data, bytes.count));
-        HandleClose(HandleOf(file));
-    }
+    void PutIcon(uint32_t id, uint32_t color, uint32_t side = 32) { GmCtlPutSolidArt(id, color, side); }
     std::vector<uint32_t> Age() const {
         std::vector<uint32_t> ids(GmCtlTexCacheCountForTest(cache) + 1);
         ids.resize(GmCtlTexCacheAgeForTest(cache, ids.data(), uint32_t(ids.size())));
@@ -208,4 +197,4 @@ TEST_F(GmCtlTexCache, TheSharedCacheLivesWhileItHasUsersAndSkipsZeroIdsOfTheMani
     EXPECT_ASSERTS(GmCtlTexCacheTrimShared());
 }
 
-}  // namespace
+}  // namespace gm_ctl_texture_cache_test

@@ -64,7 +64,7 @@ std::u16string Raw(HFrame text) {
     return std::u16string(raw.data, raw.count ? raw.count - 1 : 0);
 }
 
-constexpr uint32_t kStacked = 21, kOther = 22;
+constexpr uint32_t kStacked = 21, kOtherItem = 22;
 
 class GmTipItem : public UiSkinFixture {
 protected:
@@ -135,13 +135,13 @@ TEST_F(GmTipItem, TheCountLineSaysTheWholeUnitsOrTheShortFormWithTheUnit) {
 
 TEST_F(GmTipItem, AStackTipRedoesItsCountLineWhenItsItemChangesAndOnlyThen) {
     ItCliItem *item = Make(kStacked, 2);
-    ASSERT_TRUE(item && Make(kOther, 9));
+    ASSERT_TRUE(item && Make(kOtherItem, 9));
     const ItemTipStackRecord record{kStacked, 3, 0};
     const HFrame tip = Tip(GmTipItemStackProc, record);
     ASSERT_TRUE(FrGetChild(tip, 0) && FrGetChild(tip, 1) && FrGetChild(tip, 2));
     EXPECT_EQ(Head(Raw(FrGetChild(tip, 2))).id, 1061u);
     ItCliItemSetDetails(item, 0, 7, u"", nullptr, 0);
-    Changed(kOther);
+    Changed(kOtherItem);
     EXPECT_EQ(Head(Raw(FrGetChild(tip, 2))).id, 1061u) << "another item's change leaves the tip";
     Changed(kStacked);
     EXPECT_EQ(Head(Raw(FrGetChild(tip, 2))), (TextHead{1060, {{1, 2}, {2, 3}}}));
@@ -192,9 +192,9 @@ const char16_t *Literal(const std::u16string &text) {
 }
 
 TEST_F(GmTipItem, APairStacksItsTwoItemsHalfAFontApartAndNoTipIsWiderThan400) {
-    ASSERT_TRUE(Make(kStacked, 1) && Make(kOther, 1));
+    ASSERT_TRUE(Make(kStacked, 1) && Make(kOtherItem, 1));
     const ItemTipRecord one{kStacked, 0};
-    const ItemTipPairRecord two{kStacked, kOther, 0};
+    const ItemTipPairRecord two{kStacked, kOtherItem, 0};
     const HFrame single = Tip(GmTipItemProc, one);
     const HFrame pair = Tip(GmTipItemPairProc, two);
     ASSERT_TRUE(FrGetChild(pair, 2) && FrGetChild(pair, 3));

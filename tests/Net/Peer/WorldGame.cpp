@@ -159,15 +159,14 @@ std::string WorldGamePlanJson() {
     return out + "]}\n";
 }
 
-MsgPeerBytes WorldGameOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
-                              kLoginRoadPlayInstance, 0, 0);
+MsgPeerBytes WorldGameOpening(uint32_t map, const uint8_t characterKey[16]) {
+    return LoginRoadOpening64(kWorldGameServiceKind, map, kWorldGameWord, kLoginRoadKey, characterKey, 0, 0);
 }
 
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map) {
     MsgPeerBytes address(24);
     memcpy(address.data(), &game, 24);
-    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldGameMap).Blob(address.data(), 24)
+    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(map).Blob(address.data(), 24)
         .Int(kWorldGameWord);
 }
 
@@ -213,7 +212,7 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
         else
             s.push_back(MsgPeerSend(
                 AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(kCreatureFlags).Int(0).Int(0)
-                    .Str(name, 8)));
+                    .Str(a.nameText ? std::u16string{char16_t(0x100 + a.nameText)} : name, 8)));
     }
     // The items' records (file, item type and its detail, value, extra
     // field and byte, flags, unit value), before anyone holds them.
