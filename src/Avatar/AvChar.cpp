@@ -9,6 +9,7 @@
 #include "Avatar/AvCharEquipInt.h"
 #include "Avatar/AvTrailInt.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
@@ -496,6 +497,14 @@ TextString CharGetLabel(const AvChar *c) {
     const char16_t *name = g_avCharWorld.agentName(c->agentId);
     if (!name)
         return nullptr;
+    // The decorated labels nest the name as an encoded text; a name from the
+    // server that is none (a plain string where an encoded one belongs)
+    // shows undecorated rather than reach the text parser's assertion.
+    if (!TextIsEncoded(name)) {
+        LogRateLimited(2, __FILE__, __LINE__, "CharGetLabel: agent %u's name is not an encoded text, shown as it is",
+                       c->agentId);
+        return name;
+    }
     if (c->playerNumber) {
         const uint32_t guild = c->copy.guildId;
         const char16_t *tag = nullptr;

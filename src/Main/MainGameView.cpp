@@ -8,9 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
-#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
-#include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
@@ -59,13 +57,6 @@ void StatusHealth(uint32_t agent, GmStatusBarRecord *out) {
     AvGetCharHealthInfo(agent, &v);
     *out = StatusRecord(v);
 }
-// The agent an item tip words its item for: the controlled character for
-// the player's own inventory; heroes' inventories come with the game
-// windows' item functions.
-uint32_t InventoryAgent(uint32_t inventory) {
-    return inventory && inventory == ItCliGetPlayerInventory() ? ChCliGetControlledAgentId() : 0;
-}
-
 void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
     AvVitalInfo v{};
     AvGetCharEnergyInfo(agent, &v);
@@ -157,7 +148,6 @@ void MainRegisterGameViewHooks() {
     };
     GmNameLabelSetServices(&kLabels);
     static constexpr GmTipItemServices kItemTips = {
-        .inventoryAgent = InventoryAgent,
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
     };

@@ -323,6 +323,15 @@ TEST_F(AvChars, NameTexts) {
     EXPECT_EQ(Str(CharGetLabel(player)), tagged(2067)) << "other map modes: always 2067";
     TheCharScript().guildTag = 0;
     EXPECT_EQ(Str(CharGetLabel(player)), Str(AvCharTestName(51)));
+
+    // A dead creature and a tagged player whose names came as plain
+    // strings: the names as they are, not nested into the decorations.
+    g_avCharWorld.agentName = [](AgentId) -> const char16_t * { return u"Wolf"; };
+    TheCharScript().guildTag = 1;
+    EXPECT_EQ(Str(CharGetLabel(creature)), Str(u"Wolf"));
+    EXPECT_EQ(Str(CharGetLabel(player)), Str(u"Wolf"));
+    g_avCharWorld.agentName = AvCharTestName;
+    TheCharScript().guildTag = 0;
 }
 
 TEST_F(AvChars, FilterRules) {

@@ -61,7 +61,6 @@ uintptr_t GmTipItemStackProc(const FrameMsg *msg, uintptr_t value, void *out);
 // What the item tips ask of the floors they cannot include; the program
 // registers them. Null entries answer 0.
 struct GmTipItemServices {
-    uint32_t (*inventoryAgent)(uint32_t inventory);  // the agent whose inventory it is, 0 none
     uint32_t (*isCharacter)(uint32_t agent);
     uint32_t (*itemParam)(uint32_t agent);  // a character's item-text parameter word
 };

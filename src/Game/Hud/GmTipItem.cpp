@@ -11,6 +11,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Game/Ctl/GmItemApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -257,7 +258,7 @@ void GmTipItemFill(HFrame nameChild, HFrame descriptionChild, uint32_t item, uin
     uint32_t p = 0;
     if (mode == kModeItem && holder)
         if (const uint32_t inventory = ItCliItemGetInventory(item))
-            if (const uint32_t agent = Ask(&GmTipItemServices::inventoryAgent, inventory);
+            if (const uint32_t agent = GmItemGetInventoryAgent(inventory);
                 agent && Ask(&GmTipItemServices::isCharacter, agent))
                 p = Ask(&GmTipItemServices::itemParam, agent);
     const char16_t *name = nullptr, *description = nullptr;

@@ -32,7 +32,8 @@ its "Ui: captured frame" line):
   units from the look-at within 2 units, behind it along the character's
   logged facing at pitch 0.224 within 1 degree.
 - The target: none in the first capture (before the click), the agent
-  TARGET in the later ones.
+  TARGET in the later ones (or none once the agent's logged vitals say it
+  died: the script kills the Wolf at 9.2 s of server time).
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
 
@@ -233,8 +234,15 @@ def check_run(plan, wanted, log_path, pictures):
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
         got = target(text)
+        dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:
             check(got == 0, "%s: no target before the click (%s)" % (name, got))
+        elif dead and dead[-1] != "0":
+            # The script's blows kill the Wolf at 9.2 s of server time, which
+            # a loaded host reaches within the captures: a dead target may
+            # have been let go.
+            check(got in (0, wanted), "%s: the clicked agent %d, dead now, is the target or none (%s)" %
+                  (name, wanted, got))
         else:
             check(got == wanted, "%s: the clicked agent %d is the target (%s)" % (name, wanted, got))
 
