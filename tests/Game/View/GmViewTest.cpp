@@ -2661,3 +2661,49 @@ TEST_F(GmRespondTest, TemplateWindowsOpenOnceCloseWhenAskedAndAnOpenManageIsOnly
 }
 
 }  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::pair<uint32_t, std::u16string>> *g_notes = nullptr;  // {channel, text}
+uintptr_t NoteRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT) {
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value); m && g_notes)
+            g_notes->push_back({m->channel, m->text});
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    const std::u16string hint(TextEncodeIdParams(82876, {{kTextParamFirstNested, TextEncodeId(82779)}}));
+    auto hinted = [&] {
+        return std::count_if(notes.begin(), notes.end(), [&](auto &n) { return n.first == 10 && n.second == hint; });
+    };
+    const uint32_t values[7] = {1, 0, 0, 0, 0, 0, 0};
+    for (uint32_t flags : {0x40000u, 0u}) {
+        MissionDef d{};
+        d.type = 2;
+        d.flags = flags;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kPlainMap + 2, d);
+        Enter(kPlainMap + 2, 0, 2, 0);
+        Create();
+        notes.clear();
+        for (uint32_t hero : {16u, 17u}) {
+            HeroDataAdd(hero, values, 0, nullptr, nullptr, nullptr);
+            HeroActivate(hero, 50 + hero, 0, 0);
+        }
+        EXPECT_EQ(hinted(), flags ? 1 : 0) << "map flags " << flags;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    FrDestroy(recorder);
+    g_notes = nullptr;
+}
+
+}  // namespace gm_view_test
