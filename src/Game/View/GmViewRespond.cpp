@@ -22,6 +22,7 @@
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Guild/GuCliAllyApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -335,6 +336,26 @@ bool QuestKnown(uint32_t questId) {
         if (quest == questId)
             return true;
     return false;
+}
+
+// An alliance notice: the invitation's kind says which.
+void OnAllianceNotice(const uintptr_t *w) {
+    const auto *record = w ? reinterpret_cast<const GuildInviteRecord *>(w[0]) : nullptr;
+    if (!record)
+        return;
+    switch (record->kind) {
+    case 0:
+    case 2:
+        CommCliPostText(kChatNotes, TextEncodeIdParams(kAllianceTexts[record->kind],
+                                                       {{kTextParamFirstLiteral, record->name}}));
+        break;
+    case 1:
+        CommCliPostText(kChatNotes, TextEncodeIdParams(kAllianceTexts[1], {{kTextParamFirstLiteral, record->inviterName},
+                                                                          {kTextParamFirstLiteral + 1, record->name}}));
+        break;
+    default:
+        break;
+    }
 }
 
 void OnQuest(const ChCliQuestMsg *m) {
@@ -827,6 +848,9 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         return 1;
     case UI_MSG_QUEST_ADD:
         OnQuest(UiArg<UI_MSG_QUEST_ADD>(value));
+        return 1;
+    case UI_MSG_GUILD_INVITE_ADD:
+        OnAllianceNotice(UiArg<UI_MSG_GUILD_INVITE_ADD>(value));
         return 1;
     case UI_MSG_TIMED_NOTICE:
         OnHint(view, UiArg<UI_MSG_TIMED_NOTICE>(value), value);

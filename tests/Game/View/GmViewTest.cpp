@@ -41,6 +41,8 @@
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Guild/GuCliAllyApi.h"
+#include "Base/rtl/Str.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Char/ChCliDialog.h"
@@ -2702,6 +2704,33 @@ TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
         view = 0;
         Frame();
     }
+    FrDestroy(recorder);
+    g_notes = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmViewTest, AnAllianceNoticeIsSaidInTheChatByItsKind) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GuildInviteRecord record{};
+    StrCopyW(record.name, u"Vendral", kGuildNameChars);
+    StrCopyW(record.inviterName, u"Tolvaric", kGuildNameChars);
+    const uintptr_t word = reinterpret_cast<uintptr_t>(&record);
+    for (uint32_t kind : {0u, 1u, 3u}) {
+        record.kind = kind;
+        FrPostUi<UI_MSG_GUILD_INVITE_ADD>(&word);
+    }
+    const std::vector<std::pair<uint32_t, std::u16string>> want = {
+        {10, std::u16string(TextEncodeIdParams(32919, {{7, u"Vendral"}}))},
+        {10, std::u16string(TextEncodeIdParams(1844, {{7, u"Tolvaric"}, {8, u"Vendral"}}))}};
+    EXPECT_EQ(notes, want) << "a kind past the three says nothing";
     FrDestroy(recorder);
     g_notes = nullptr;
 }
