@@ -147,6 +147,13 @@ void Toggle(HFrame view, uint32_t id, uintptr_t param = 0) {
         Show(view, id, param);
 }
 
+// A text from outside (the server's strings ride in these records) that a
+// frame would decode: null, or one that is not a valid encoded string, is
+// not shown.
+bool Showable(const char16_t *text) {
+    return text && TextIsEncoded(text);
+}
+
 // The procedure of later work, or null with its line once a run.
 FrProc Landed(FrProc proc, const char *owner) {
     if (!proc)
@@ -193,7 +200,7 @@ bool SpeechOverHeads() {
 
 void SpeechLine(HFrame view, uint32_t agent, const char16_t *text, uint32_t fromPlayer) {
     constexpr uint32_t kSpeechMs = 3000;
-    if (!agent || !text || !SpeechOverHeads())
+    if (!agent || !Showable(text) || !SpeechOverHeads())
         return;
     const ChCliAgentMessageMsg m{agent, text, {kSpeechMs, fromPlayer}};
     Speak(view, agent, UiWord<UI_MSG_AGENT_MESSAGE>(&m));
@@ -211,9 +218,12 @@ void OnOverlay(HFrame view, uintptr_t value) {
 }
 
 void OnBanner(HFrame view, const ChCliScreenMessageMsg &m) {
+    if (!Showable(m.first) || (m.second && !Showable(m.second))) {
+        LogPrintf(1, "GmView: a banner whose text is not a valid string; not shown");
+        return;
+    }
     const GmLabelRequest request{m.first, m.second, m.byteValue, m.value, m.word};
-    if (m.first)
-        GmLabelShow(view, kBannerChild, request);
+    GmLabelShow(view, kBannerChild, request);
 }
 
 void OnStartSequenceEnded(HFrame view) {
@@ -289,6 +299,9 @@ void QueueEntry(HFrame panel, uint32_t style, uint32_t childId, FrProc proc, uin
 }
 
 void OnNotice(HFrame view, uintptr_t value) {
+    const char16_t *const *text = UiArg<UI_MSG_DIALOG_TEXT>(value);
+    if (!text || !Showable(*text))
+        return;
     const HFrame panel = Child(view, kGmHudNotifyText);
     const FrProc proc = Landed(GmViewHook().notifyTextProc, "GmNotifyTextProc");
     if (panel && proc)
@@ -298,7 +311,7 @@ void OnNotice(HFrame view, uintptr_t value) {
 // The observer's HUD has no hint panel: its notices are dropped.
 void OnHint(HFrame view, const ChCliTimedNotice *m, uintptr_t value) {
     const HFrame panel = QueuePanel(view, kGmHudHint);
-    if (!m || !panel)
+    if (!m || !panel || !Showable(m->text))
         return;
     HFrame queued = 0;
     FrSendMsg(panel, kQueueHas, UiWord<kUiFrameQueueGetChild>(m->flags), &queued);
@@ -363,7 +376,7 @@ void OnQuest(const ChCliQuestMsg *m) {
         return;
     ChCliQuestInfo info{};
     ChCliQuestGetInfo(m->questId, &info);
-    if (!info.text1 || !*info.text1)
+    if (!info.text1 || !*info.text1 || !Showable(info.text1))
         return;
     const TextString text = TextEncodeIdParams(kQuestText, {{kTextParamFirstNested, info.text1}});
     FrPostUi<UI_MSG_DIALOG_TEXT>(&text);
@@ -762,7 +775,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
             DestroyAll(view, GmViewChildIdAdd(kFloatBase, w[0]));
         return 1;
     case UI_MSG_AGENT_MESSAGE:
-        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value))
+        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value); m && Showable(m->text))
             Speak(view, m->agentId, value);
         return 1;
     case UI_MSG_AGENT_MESSAGE_END:

@@ -2518,6 +2518,25 @@ TEST_F(GmRespondTest, SpeechIsOneBubbleAnAgentThreeSecondsLongAndNoneOverACinema
     EXPECT_TRUE(made.empty());
 }
 
+TEST_F(GmRespondTest, ABannerOrASpeechLineWhoseTextIsNotAValidStringShowsNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Procs();
+    // The server's strings ride in these records unchecked.
+    const char16_t raw[] = {0x0001, 0x0002, 0};
+    const ChCliScreenMessageMsg bad{raw, nullptr, 0, -1.0f, 0};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&bad);
+    EXPECT_FALSE(FrGetChild(view, 0));
+    const ChCliScreenMessageMsg good{TextEncodeId(1111), nullptr, 0, -1.0f, 0};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&good);
+    EXPECT_TRUE(FrGetChild(view, 0)) << "the banner label";
+    const ChCliChatTextExtraMsg line{11, raw, u"Vendral", 40, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
+    const ChCliAgentMessageMsg says{40, raw, {0, 0}};
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    EXPECT_TRUE(made.empty());
+}
+
 TEST_F(GmRespondTest, HintsNoticesAndBlurbsGoToTheirQueuesAndAnObserversHintIsDropped) {
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
