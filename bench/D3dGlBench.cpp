@@ -50,6 +50,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMedians.h"
+
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/PlatWindow.h"
 
@@ -220,55 +222,18 @@ void Arguments(benchmark::internal::Benchmark *b) {
 BENCHMARK(D3dScene)->Apply(Arguments);
 BENCHMARK(GlScene)->Apply(Arguments)->UseManualTime()->Iterations(kGlFrames);
 
-// The median of a row's repetitions (the upper middle one of an even count).
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+}  // namespace
 
 // Prints as usual, then the device's frame time over llvmpipe's per row,
 // each the median of its repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.error_occurred)
-                continue;
-            if (r.run_type == Run::RT_Iteration)
-                m_ms[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
-            else if (r.aggregate_name == "median")  // only aggregates reported
-                m_median[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto &[name, times] : m_ms)
-            if (!times.empty())
-                m_median.emplace(name, Median(times));
-        for (const auto &[name, ms] : m_median) {
+int main(int argc, char **argv) {
+    return bench_median::Main(argc, argv, [](const bench_median::Medians &m) {
+        for (const auto &[name, ms] : m.real) {
             if (name.rfind("D3dScene/", 0) != 0)
                 continue;
-            std::string gl = "GlScene/" + name.substr(9) + "/iterations:" + std::to_string(kGlFrames) +
-                             "/manual_time";
-            auto it = m_median.find(gl);
-            if (it != m_median.end())
+            if (const double *gl = m.Real("GlScene/" + name.substr(9)))
                 printf("%s: device %.2f ms, llvmpipe %.2f ms, ratio %.2f (medians of the repetitions)\n",
-                       name.substr(9).c_str(), ms, it->second, ms / it->second);
+                       name.substr(9).c_str(), ms, *gl, ms / *gl);
         }
-    }
-
-  private:
-    std::map<std::string, std::vector<double>> m_ms;
-    std::map<std::string, double> m_median;
-};
-
-}  // namespace
-
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }

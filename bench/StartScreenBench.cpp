@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedians.h"
 #include "BenchStartScreen.h"
 
 namespace {
@@ -69,57 +70,27 @@ void BM_EmptyFrame(benchmark::State &state) {
 BENCHMARK(BM_StartScreenFrame)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual, then the screen's frame over the empty frame: the median
-// of each benchmark's repetitions (--benchmark_repetitions), so that one
-// slow or fast repetition does not make the figure.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-                const std::string name =
-                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-                m_runs[name].push_back(r.GetAdjustedRealTime());
-                m_runs[name + " cpu"].push_back(r.GetAdjustedCPUTime());
-            }
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (auto &[name, times] : m_runs) {
-            std::sort(times.begin(), times.end());
-            const size_t n = times.size();
-            m_ms[name] = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
-        }
-        const auto screen = m_ms.find("BM_StartScreenFrame/1"), empty = m_ms.find("BM_EmptyFrame");
-        if (screen != m_ms.end() && empty != m_ms.end() && empty->second > 0.0)
-            printf("start-up screen frame %.2f ms, empty frame %.2f ms, ratio %.2f; %.0f %% of a 16 ms frame\n",
-                   screen->second, empty->second, screen->second / empty->second, screen->second / 16.0 * 100.0);
-        const auto eight = m_ms.find("BM_StartScreenFrame/8");
-        if (screen != m_ms.end() && eight != m_ms.end() && eight->second > 0.0)
-            printf("start-up screen frame with 8 raster threads %.2f ms, %.2f times faster than with 1\n",
-                   eight->second, screen->second / eight->second);
-        // The processor a frame takes, every thread of the process counted.
-        const auto cpu1 = m_ms.find("BM_StartScreenFrame/1 cpu"), cpu8 = m_ms.find("BM_StartScreenFrame/8 cpu");
-        const auto cpu0 = m_ms.find("BM_StartScreenFrame/0 cpu");
-        if (cpu1 != m_ms.end() && cpu8 != m_ms.end() && cpu0 != m_ms.end() && cpu1->second > 0.0)
-            printf("processor a frame: %.2f ms with 1 raster thread, %.2f ms with 8 (%.2f times), %.2f ms sized to "
-                   "the work (%.2f times)\n",
-                   cpu1->second, cpu8->second, cpu8->second / cpu1->second, cpu0->second, cpu0->second / cpu1->second);
-    }
-
-  private:
-    std::map<std::string, std::vector<double>> m_runs;
-    std::map<std::string, double> m_ms;
-};
-
 }  // namespace
 
+// Prints as usual, then the screen's frame over the empty frame: the median
+// of each benchmark's repetitions, so that one slow or fast repetition does
+// not make the figure.
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_median::Main(argc, argv, [](const bench_median::Medians &m) {
+        const double *screen = m.Real("BM_StartScreenFrame/1"), *empty = m.Real("BM_EmptyFrame");
+        if (screen && empty && *empty > 0.0)
+            printf("start-up screen frame %.2f ms, empty frame %.2f ms, ratio %.2f; %.0f %% of a 16 ms frame\n",
+                   *screen, *empty, *screen / *empty, *screen / 16.0 * 100.0);
+        const double *eight = m.Real("BM_StartScreenFrame/8");
+        if (screen && eight && *eight > 0.0)
+            printf("start-up screen frame with 8 raster threads %.2f ms, %.2f times faster than with 1\n", *eight,
+                   *screen / *eight);
+        // The processor a frame takes, every thread of the process counted.
+        const double *cpu1 = m.Cpu("BM_StartScreenFrame/1"), *cpu8 = m.Cpu("BM_StartScreenFrame/8");
+        const double *cpu0 = m.Cpu("BM_StartScreenFrame/0");
+        if (cpu1 && cpu8 && cpu0 && *cpu1 > 0.0)
+            printf("processor a frame: %.2f ms with 1 raster thread, %.2f ms with 8 (%.2f times), %.2f ms sized to "
+                   "the work (%.2f times)\n",
+                   *cpu1, *cpu8, *cpu8 / *cpu1, *cpu0, *cpu0 / *cpu1);
+    });
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedians.h"
 #include "BenchStartScreen.h"
 #include "Net/gc/GcApi.h"
 #include "Store/StoreWindowInt.h"
@@ -91,41 +92,15 @@ void BM_StartScreenFrame(benchmark::State &state) {
 BENCHMARK(BM_StoreStartFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual, then the start page's frame over the start-up screen's:
-// the medians of each benchmark's repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_runs[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::map<std::string, double> ms;
-        for (auto &[name, times] : m_runs) {
-            std::sort(times.begin(), times.end());
-            const size_t n = times.size();
-            ms[name] = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
-        }
-        const auto store = ms.find("BM_StoreStartFrame"), screen = ms.find("BM_StartScreenFrame");
-        if (store != ms.end() && screen != ms.end() && screen->second > 0.0)
-            printf("store start page frame %.2f ms, start-up screen frame %.2f ms, ratio %.2f (goal: within 2)\n",
-                   store->second, screen->second, store->second / screen->second);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_runs;
-};
-
 }  // namespace
 
+// Prints as usual, then the start page's frame over the start-up screen's:
+// the medians of each benchmark's repetitions.
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_median::Main(argc, argv, [](const bench_median::Medians &m) {
+        const double *store = m.Real("BM_StoreStartFrame"), *screen = m.Real("BM_StartScreenFrame");
+        if (store && screen && *screen > 0.0)
+            printf("store start page frame %.2f ms, start-up screen frame %.2f ms, ratio %.2f (goal: within 2)\n",
+                   *store, *screen, *store / *screen);
+    });
 }

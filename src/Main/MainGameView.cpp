@@ -8,11 +8,14 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -54,6 +57,13 @@ void StatusHealth(uint32_t agent, GmStatusBarRecord *out) {
     AvGetCharHealthInfo(agent, &v);
     *out = StatusRecord(v);
 }
+// The agent an item tip words its item for: the controlled character for
+// the player's own inventory; heroes' inventories come with the game
+// windows' item functions.
+uint32_t InventoryAgent(uint32_t inventory) {
+    return inventory && inventory == ItCliGetPlayerInventory() ? ChCliGetControlledAgentId() : 0;
+}
+
 void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
     AvVitalInfo v{};
     AvGetCharEnergyInfo(agent, &v);
@@ -122,6 +132,7 @@ void MainRegisterGameViewHooks() {
         .target = AvGetTarget,
         .agentValid = AvIsAgentValid,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .coreActionProc = GmCoreActionCtlProc,
     };
     GmAgentStatusSetServices(&kStatus);
     static constexpr GmStatusDotServices kDots = {
@@ -137,6 +148,12 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
+    static constexpr GmTipItemServices kItemTips = {
+        .inventoryAgent = InventoryAgent,
+        .isCharacter = AvIsCharacter,
+        .itemParam = AvGetCharLevel,
+    };
+    GmTipItemSetServices(&kItemTips);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

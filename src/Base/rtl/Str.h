@@ -289,6 +289,19 @@ constexpr void Take(Need need, const Class *classes, unsigned count, unsigned &n
     ++next;
 }
 
+// A width or precision: '*' takes an int argument, else the digits are
+// passed over.
+template <typename Ch>
+constexpr void SkipCount(const Ch *&f, const Class *classes, unsigned count, unsigned &next) {
+    if (*f == '*') {
+        Take(kNeedInt32, classes, count, next);
+        ++f;
+        return;
+    }
+    while (*f >= '0' && *f <= '9')
+        ++f;
+}
+
 template <typename Ch>
 consteval void Check(const Ch *f, const Class *classes, unsigned count) {
     constexpr bool wide = sizeof(Ch) == 2;
@@ -301,22 +314,10 @@ consteval void Check(const Ch *f, const Class *classes, unsigned count) {
             continue;
         while (*f == '-' || *f == '+' || *f == ' ' || *f == '#' || *f == '0')
             ++f;
-        if (*f == '*') {
-            Take(kNeedInt32, classes, count, next);
-            ++f;
-        } else {
-            while (*f >= '0' && *f <= '9')
-                ++f;
-        }
+        SkipCount(f, classes, count, next);  // the width
         if (*f == '.') {
             ++f;
-            if (*f == '*') {
-                Take(kNeedInt32, classes, count, next);
-                ++f;
-            } else {
-                while (*f >= '0' && *f <= '9')
-                    ++f;
-            }
+            SkipCount(f, classes, count, next);  // the precision
         }
         // Size: 0 default, 1 h/hh, 2 l, 3 ll/I64, 4 I/z, 5 I32.
         int sz = 0;

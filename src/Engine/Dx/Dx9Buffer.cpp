@@ -32,22 +32,15 @@ void DestroyBuffer(Dx9Device *device, Dx9BufferMgr *m, Dx9BufferObject *buffer) 
         bound.vertices = nullptr;
     if (buffer->indexBuffer && bound.indices == buffer->indexBuffer)
         bound.indices = nullptr;
-    DxBufferDestroyBlock(m->buffers, m->kinds[0], buffer);  // the kind link, whichever list holds it
+    DxBufferDestroyBlock(m, buffer);
 }
 
 Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t vertex, uint32_t size,
                               uint32_t dynamic) {
     return DxBufferNewBlock(
-        m->buffers, m->frame, device->d3dDevice, vertex, size, dynamic, device->softwareVertexProcessing,
+        m, device->d3dDevice, vertex, size, dynamic, device->softwareVertexProcessing,
         [&](Dx9BufferObject *buffer) { DestroyBuffer(device, m, buffer); }, [&] { Dx9DeviceSetDriverError(device); },
         "Dx9Buffer", 470);
-}
-
-void Unlink(Dx9BufferMgr *m, Dx9BufferAlloc *a) {
-    a->check = kDxBufferDead;
-    ListUnlink(&m->allocs, a);
-    ListUnlink(&m->freeLater, a);
-    m->pool.Free(a);
 }
 
 // A fault while writing into locked space is logged once in the run.
@@ -147,7 +140,7 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
             return a;
         }
     }
-    Unlink(m, a);
+    DxBufferForget(m, a);
     return nullptr;
 }
 
@@ -183,8 +176,7 @@ Dx9BufferObject *Touch(Dx9Device *device, Dx9BufferAlloc *alloc) {
     DX_ASSERT(device->bufferMgr, "Dx9Buffer", 1156, "binding without a buffer manager");
     Dx9BufferObject *b = alloc->block;
     DX_ASSERT(b, "Dx9Buffer", 1157, "binding of an orphaned allocation");
-    b->lastUsed = device->bufferMgr->frame;
-    ListPushBack(&device->bufferMgr->buffers, b);
+    DxBufferTouchBlock(device->bufferMgr, b);
     return b;
 }
 
@@ -228,7 +220,7 @@ void Dx9BufferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
         else
             b->live -= alloc->alignedSize;
     }
-    Unlink(m, alloc);
+    DxBufferForget(m, alloc);
 }
 
 void Dx9BufferDeferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
@@ -241,19 +233,19 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
     if (!m)
         return;
     DxBufferFrameEnd(
-        m, m->buffers, [&](Dx9BufferAlloc *a) { Dx9BufferFree(m, a); },
+        m, [&](Dx9BufferAlloc *a) { Dx9BufferFree(m, a); },
         [&](Dx9BufferObject *b) { DestroyBuffer(device, m, b); });
 }
 
 void Dx9BufferDestroyAll(Dx9Device *device) {
     DX_ASSERT(!device->inDrawBatch, "Dx9Buffer", 785, "buffers destroyed inside a draw batch");
     if (Dx9BufferMgr *m = device->bufferMgr) {
-        while (Dx9BufferObject *b = ListFirst(&m->buffers))
+        while (Dx9BufferObject *b = ListFirst(&m->blocks))
             DestroyBuffer(device, m, b);
         while (Dx9BufferAlloc *a = ListFirst(&m->allocs))
-            Unlink(m, a);
+            DxBufferForget(m, a);
         while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
-            Unlink(m, a);
+            DxBufferForget(m, a);
         delete m;
         device->bufferMgr = nullptr;
     }

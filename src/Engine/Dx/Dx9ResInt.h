@@ -35,25 +35,15 @@ struct Dx9BufferAlloc : DxBufferAllocOf<Dx9BufferObject> {};
 struct Dx9BufferObject : DxBufferBlockOf<Dx9BufferAlloc, IDirect3DIndexBuffer9, IDirect3DVertexBuffer9> {};
 
 enum : uint32_t {
-    kDx9SharedIndices = 0,
-    kDx9DedicatedIndices = 1,
-    kDx9SharedVertices = 2,
-    kDx9DedicatedVertices = 3,
+    kDx9SharedIndices = DxBufferKind(0, 0),
+    kDx9DedicatedIndices = DxBufferKind(0, 1),
+    kDx9SharedVertices = DxBufferKind(1, 0),
+    kDx9DedicatedVertices = DxBufferKind(1, 1),
 };
 
-struct Dx9BufferMgr {
-    // Newest first; dynamic space is only on the deferred-free list.
-    CList<Dx9BufferAlloc> allocs{offsetof(Dx9BufferAlloc, allLink)};
-    CList<Dx9BufferObject> buffers{offsetof(Dx9BufferObject, blockLink)};
-    CList<Dx9BufferObject> kinds[4] = {
-        CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},
-        CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},
-        CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},
-        CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},
-    };
-    CList<Dx9BufferAlloc> freeLater{offsetof(Dx9BufferAlloc, freeLink)};
-    uint32_t frame = 1;
-    TNodePool<Dx9BufferAlloc> pool;
+// The shared manager (DxInt.h); its allocations newest first, dynamic space
+// only on the deferred-free list.
+struct Dx9BufferMgr : DxBufferManagerOf<Dx9BufferAlloc, Dx9BufferObject> {
     Dx9Device *device;  // whose bindings forget a destroyed buffer
 };
 

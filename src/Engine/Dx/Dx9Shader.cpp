@@ -186,27 +186,15 @@ uint32_t Dx9SamplerStateDefault(uint32_t type) {
 
 uint32_t Dx9StageStateDefault(uint32_t stage, uint32_t type) {
     switch (type) {
-    case D3DTSS_COLOROP:
-        return stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    case D3DTSS_ALPHAOP:
-        return stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    case D3DTSS_COLORARG1:
-    case D3DTSS_ALPHAARG1:
-        return D3DTA_TEXTURE;
-    case D3DTSS_COLORARG2:
-    case D3DTSS_ALPHAARG2:
-        return D3DTA_CURRENT;
     case D3DTSS_BUMPENVMAT00:
     case D3DTSS_BUMPENVMAT01:
     case D3DTSS_BUMPENVMAT10:
     case D3DTSS_BUMPENVMAT11:
         return 0;
-    case D3DTSS_TEXCOORDINDEX:
-        return stage;
     case D3DTSS_TEXTURETRANSFORMFLAGS:
         return D3DTTFF_DISABLE;
     default:
-        return kDx9Unmanaged;
+        return DxStageStateDefault(stage, type, kDx9Unmanaged);
     }
 }
 

@@ -13,29 +13,20 @@
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrGeo.h"
 
-struct DxBufferManager {
-    CList<DxBufferAlloc> all{offsetof(DxBufferAlloc, allLink)};
-    CList<DxBufferBlock> blocks{offsetof(DxBufferBlock, blockLink)};
-    // [0] index data, [1] vertex data.
-    CList<DxBufferBlock> shared[2] = {CList<DxBufferBlock>{offsetof(DxBufferBlock, kindLink)},
-                                      CList<DxBufferBlock>{offsetof(DxBufferBlock, kindLink)}};
-    CList<DxBufferBlock> dedicated[2] = {CList<DxBufferBlock>{offsetof(DxBufferBlock, kindLink)},
-                                         CList<DxBufferBlock>{offsetof(DxBufferBlock, kindLink)}};
-    CList<DxBufferAlloc> freeLater{offsetof(DxBufferAlloc, freeLink)};
-    uint32_t frame = 1;
-    TNodePool<DxBufferAlloc> pool;
-};
+// The shared manager (DxInt.h); its allocations oldest first, dynamic space
+// on both lists.
+struct DxBufferManager : DxBufferManagerOf<DxBufferAlloc, DxBufferBlock> {};
 
 namespace {
 
 void DestroyBlock(DxBufferManager *manager, DxBufferBlock *block) {
-    DxBufferDestroyBlock(manager->blocks, manager->shared[0], block);  // the kind link, whichever list holds it
+    DxBufferDestroyBlock(manager, block);
 }
 
 DxBufferBlock *CreateBlock(DxBufferManager *manager, DxDevice *device, uint32_t vertex, uint32_t size,
                            uint32_t dynamic) {
     return DxBufferNewBlock(
-        manager->blocks, manager->frame, device->d3dDevice, vertex, size, dynamic, device->softwareVp,
+        manager, device->d3dDevice, vertex, size, dynamic, device->softwareVp,
         [&](DxBufferBlock *block) { DestroyBlock(manager, block); }, [&] { DxDevMarkDriverError(device); }, "DxBuffer",
         451);
 }
@@ -85,34 +76,30 @@ DxBufferAlloc *DxBufferAllocate(DxBufferManager *manager, DxDevice *device, uint
     a->check = kDxBufferLive;
     a->stride = stride;
     a->size = size;
-    ListPushBack(&manager->all, a);
+    ListPushBack(&manager->allocs, a);
     if (dynamic)
         ListPushBack(&manager->freeLater, a);
-    const uint32_t kind = vertex ? 1 : 0;
     if (size >= kDxBufferDedicatedSize) {
         DxBufferBlock *block = CreateBlock(manager, device, vertex, size, dynamic);
         if (block) {
-            ListPushBack(&manager->dedicated[kind], block);
+            ListPushBack(&manager->kinds[DxBufferKind(vertex, 1)], block);
             DxBufferPlace(block, a, 0, true);
             return a;
         }
     } else {
         uint32_t gap = 0;
-        if (DxBufferBlock *b = DxBufferFindRoom(manager->shared[kind], dynamic, size, stride, &gap)) {
+        if (DxBufferBlock *b = DxBufferFindRoom(manager->kinds[DxBufferKind(vertex, 0)], dynamic, size, stride, &gap)) {
             DxBufferPlace(b, a, gap, true);
             return a;
         }
         DxBufferBlock *block = CreateBlock(manager, device, vertex, kDxBufferBlockSize, dynamic);
         if (block) {
-            ListPushFront(&manager->shared[kind], block);
+            ListPushFront(&manager->kinds[DxBufferKind(vertex, 0)], block);
             DxBufferPlace(block, a, 0, true);
             return a;
         }
     }
-    a->check = kDxBufferDead;
-    ListUnlink(&manager->all, a);
-    ListUnlink(&manager->freeLater, a);
-    manager->pool.Free(a);
+    DxBufferForget(manager, a);
     return nullptr;
 }
 
@@ -140,9 +127,7 @@ void DxBufferUnlock(DxBufferAlloc *alloc) {
 }
 
 void DxBufferUseBlock(DxBufferManager *manager, DxBufferAlloc *alloc) {
-    DxBufferBlock *block = alloc->block;
-    block->lastUsed = manager->frame;
-    ListPushBack(&manager->blocks, block);
+    DxBufferTouchBlock(manager, alloc->block);
 }
 
 void DxBufferFree(DxBufferManager *manager, DxBufferAlloc *alloc) {
@@ -155,10 +140,7 @@ void DxBufferFree(DxBufferManager *manager, DxBufferAlloc *alloc) {
             ListUnlink(&block->allocs, alloc);
         }
     }
-    alloc->check = kDxBufferDead;
-    ListUnlink(&manager->all, alloc);
-    ListUnlink(&manager->freeLater, alloc);
-    manager->pool.Free(alloc);
+    DxBufferForget(manager, alloc);
 }
 
 void DxBufferFreeLater(DxBufferManager *manager, DxBufferAlloc *alloc) {
@@ -170,7 +152,7 @@ void DxBufferEndFrame(DxDevice *device) {
     if (!m)
         return;
     DxBufferFrameEnd(
-        m, m->blocks, [&](DxBufferAlloc *a) { DxBufferFree(m, a); },
+        m, [&](DxBufferAlloc *a) { DxBufferFree(m, a); },
         [&](DxBufferBlock *b) {
             if (device->streamCache.block == b)
                 device->streamCache = {};
@@ -183,9 +165,9 @@ void DxBufferReleaseAll(DxDevice *device) {
     if (DxBufferManager *m = device->buffers) {
         while (DxBufferBlock *b = ListFirst(&m->blocks))
             DestroyBlock(m, b);
-        while (DxBufferAlloc *a = ListFirst(&m->all)) {
+        while (DxBufferAlloc *a = ListFirst(&m->allocs)) {
             a->check = kDxBufferDead;
-            ListUnlink(&m->all, a);
+            ListUnlink(&m->allocs, a);
             ListUnlink(&m->freeLater, a);
         }
         delete m;

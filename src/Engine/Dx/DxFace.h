@@ -994,18 +994,18 @@ void DxDiscardBlockStorage(Block *b) {
         b->indexBuffer->Unlock();
 }
 
-// A new block of size bytes on the manager's list (blocks) with its storage;
-// null when none could be made, the block gone (drop) and a driver's
-// internal error reported (driverError).
-template <class Block, class D3dDevice, class Drop, class DriverError>
-Block *DxBufferNewBlock(CList<Block> &blocks, uint32_t frame, D3dDevice *d, uint32_t vertex, uint32_t size,
+// A new block of size bytes on the manager's list with its storage; null
+// when none could be made, the block gone (drop) and a driver's internal
+// error reported (driverError).
+template <class Alloc, class Block, class D3dDevice, class Drop, class DriverError>
+Block *DxBufferNewBlock(DxBufferManagerOf<Alloc, Block> *m, D3dDevice *d, uint32_t vertex, uint32_t size,
                         uint32_t dynamic, bool softwareVp, Drop drop, DriverError driverError, const char *source,
                         int line) {
     auto *block = new Block{};
     block->size = size;
     block->dynamic = dynamic;
-    block->lastUsed = frame;
-    ListPushBack(&blocks, block);
+    block->lastUsed = m->frame;
+    ListPushBack(&m->blocks, block);
     const DWORD usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | (softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
     const bool made = DxCreateBlockStorage(
         d, vertex, size, usage, block, [&] { drop(block); }, driverError, source, line);
@@ -1023,12 +1023,12 @@ void DxBufferOrphanAll(Block *block) {
 }
 
 // A block goes: its allocations orphaned, off the manager's list and the
-// list of its kind (whichever holds it), its storage released.
-template <class Block>
-void DxBufferDestroyBlock(CList<Block> &blocks, CList<Block> &kind, Block *block) {
+// list of its kind, its storage released.
+template <class Alloc, class Block>
+void DxBufferDestroyBlock(DxBufferManagerOf<Alloc, Block> *m, Block *block) {
     DxBufferOrphanAll(block);
-    ListUnlink(&blocks, block);
-    ListUnlink(&kind, block);
+    ListUnlink(&m->blocks, block);
+    ListUnlink(&m->kinds[0], block);  // the kind link, whichever list holds it
     DxRelease(block->indexBuffer);
     DxRelease(block->vertexBuffer);
     delete block;
@@ -1098,15 +1098,31 @@ void DxBufferUnlockRange(Alloc *alloc) {
         b->indexBuffer->Unlock();
 }
 
+// A block a draw binds: the last of the least recently used.
+template <class Alloc, class Block>
+void DxBufferTouchBlock(DxBufferManagerOf<Alloc, Block> *m, Block *block) {
+    block->lastUsed = m->frame;
+    ListPushBack(&m->blocks, block);
+}
+
+// An allocation off the manager's lists, dead, back in the pool.
+template <class Alloc, class Block>
+void DxBufferForget(DxBufferManagerOf<Alloc, Block> *m, Alloc *a) {
+    a->check = kDxBufferDead;
+    ListUnlink(&m->allocs, a);
+    ListUnlink(&m->freeLater, a);
+    m->pool.Free(a);
+}
+
 // The end of a frame: the frees put off until it (free), each block's fate
 // (destroy: the back end's destruction of one), and the next frame's number,
 // never 0.
-template <class Manager, class Block, class Free, class Destroy>
-void DxBufferFrameEnd(Manager *m, CList<Block> &blocks, Free free, Destroy destroy) {
+template <class Alloc, class Block, class Free, class Destroy>
+void DxBufferFrameEnd(DxBufferManagerOf<Alloc, Block> *m, Free free, Destroy destroy) {
     while (auto *a = ListFirst(&m->freeLater))
         free(a);
-    for (Block *b = ListFirst(&blocks), *next; b; b = next) {
-        next = ListNext(&blocks, b);
+    for (Block *b = ListFirst(&m->blocks), *next; b; b = next) {
+        next = ListNext(&m->blocks, b);
         const DxBufferFate fate =
             DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
         if (fate == DxBufferFate::Destroy) {

@@ -13,6 +13,7 @@
 #include "Base/rtl/ExeFpu.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/Pool.h"
 #include "Engine/Dx/DxApi.h"
 #include "Engine/Dx/DxShad.h"
 #include "Engine/Gr/GrDdi.h"
@@ -128,6 +129,26 @@ extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
 // (fill, alpha test and blend, blend factors, culling, the alpha and
 // stencil tests), or none for a state outside them.
 uint32_t DxRenderStateDefault(uint32_t state, uint32_t none);
+// The default both back ends give a texture stage's operations, their
+// arguments and its coordinate index, or other for any other state.
+constexpr uint32_t DxStageStateDefault(uint32_t stage, uint32_t state, uint32_t other) {
+    switch (state) {
+    case D3DTSS_COLOROP:
+        return stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    case D3DTSS_ALPHAOP:
+        return stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    case D3DTSS_COLORARG1:
+    case D3DTSS_ALPHAARG1:
+        return D3DTA_TEXTURE;
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG2:
+        return D3DTA_CURRENT;
+    case D3DTSS_TEXCOORDINDEX:
+        return stage;
+    default:
+        return other;
+    }
+}
 // A part's own value of a named constant (the list sorted by id), or null.
 const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
@@ -659,6 +680,31 @@ struct DxBufferBlockOf {
 
 struct DxBufferAlloc : DxBufferAllocOf<DxBufferBlock> {};
 struct DxBufferBlock : DxBufferBlockOf<DxBufferAlloc, IDirect3DIndexBuffer8, IDirect3DVertexBuffer8> {};
+
+// The lists of blocks by kind: shared or dedicated (a request of two thirds
+// of a shared block or more), of index or vertex data.
+constexpr uint32_t DxBufferKind(uint32_t vertex, uint32_t dedicated) {
+    return (vertex ? 2 : 0) + (dedicated ? 1 : 0);
+}
+
+// The sub-allocator's manager, one record for both back ends: the live
+// allocations, the blocks least recently used first, the blocks of each kind
+// (DxBufferKind), the frees put off to the end of the frame, the frame's
+// number (never 0) and the allocations' pool.
+template <class Alloc, class Block>
+struct DxBufferManagerOf {
+    CList<Alloc> allocs{offsetof(Alloc, allLink)};
+    CList<Block> blocks{offsetof(Block, blockLink)};
+    CList<Block> kinds[4] = {
+        CList<Block>{offsetof(Block, kindLink)},
+        CList<Block>{offsetof(Block, kindLink)},
+        CList<Block>{offsetof(Block, kindLink)},
+        CList<Block>{offsetof(Block, kindLink)},
+    };
+    CList<Alloc> freeLater{offsetof(Alloc, freeLink)};
+    uint32_t frame = 1;
+    TNodePool<Alloc> pool;
+};
 
 // Bits of a draw's flags that ask for the back-to-front triangle order.
 enum : uint32_t {

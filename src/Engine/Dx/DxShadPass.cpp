@@ -27,18 +27,6 @@ constexpr uint32_t kRs1Invalid = kDxShadRs1Invalid;
 // Defaults of the texture-stage states a pass may set.
 uint32_t StageDefault(uint32_t stage, uint32_t state) {
     switch (state) {
-    case D3DTSS_COLOROP:
-        return stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    case D3DTSS_ALPHAOP:
-        return stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    case D3DTSS_COLORARG1:
-    case D3DTSS_ALPHAARG1:
-        return D3DTA_TEXTURE;
-    case D3DTSS_COLORARG2:
-    case D3DTSS_ALPHAARG2:
-        return D3DTA_CURRENT;
-    case D3DTSS_TEXCOORDINDEX:
-        return stage;
     case D3DTSS_ADDRESSU:
     case D3DTSS_ADDRESSV:
         return D3DTADDRESS_WRAP;
@@ -47,8 +35,8 @@ uint32_t StageDefault(uint32_t stage, uint32_t state) {
         return D3DTEXF_POINT;
     case D3DTSS_MAXANISOTROPY:
         return 1;
-    default:  // bump matrices, mip filter and bias, transform flags
-        return 0;
+    default:  // bump matrices, mip filter and bias, transform flags: 0
+        return DxStageStateDefault(stage, state, 0);
     }
 }
 

@@ -350,16 +350,26 @@ void FrAddHotkey(HFrame frame, uint32_t key, uint32_t flags) {
     NewReg(key, full, f, &f->keys.regs, &node->list);
 }
 
-void FrRemoveHotkey(HFrame frame, uint32_t key, uint32_t flags) {
+namespace {
+// Frees the frame's registrations the test picks.
+template <class Pick>
+void FreeRegsWhere(HFrame frame, Pick pick) {
     ASSERTMSG(frame, "FrKey: null frame");
     if (!frame)
         return;
     CFrame *f = FrLookup(frame);
     for (FrKeyReg *r = ListFirst(&f->keys.regs), *next; r; r = next) {
         next = ListNext(&f->keys.regs, r);
-        if (r->key == key && key != kFrKeyCharHook && (r->flags & ~kRegistered) == flags)
+        if (pick(r))
             FreeReg(r);
     }
+}
+}  // namespace
+
+void FrRemoveHotkey(HFrame frame, uint32_t key, uint32_t flags) {
+    FreeRegsWhere(frame, [&](const FrKeyReg *r) {
+        return r->key == key && key != kFrKeyCharHook && (r->flags & ~kRegistered) == flags;
+    });
 }
 
 void FrRemoveAllHotkeys(HFrame frame) {
@@ -372,15 +382,7 @@ void FrRemoveAllHotkeys(HFrame frame) {
 }
 
 void FrRemoveCharHook(HFrame frame) {
-    ASSERTMSG(frame, "FrKey: null frame");
-    if (!frame)
-        return;
-    CFrame *f = FrLookup(frame);
-    for (FrKeyReg *r = ListFirst(&f->keys.regs), *next; r; r = next) {
-        next = ListNext(&f->keys.regs, r);
-        if (r->key == kFrKeyCharHook)
-            FreeReg(r);
-    }
+    FreeRegsWhere(frame, [](const FrKeyReg *r) { return r->key == kFrKeyCharHook; });
 }
 
 void FrAddCharHook(HFrame frame, uint32_t flags) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrGeo.h"
@@ -61,3 +63,39 @@ HGrTextureCube GrBuildColorTextureCube(uint32_t color, uint32_t textureFlags);
 // One layer over the colour texture: op 0 when opaque, else op 7.
 HGrMaterial GrBuildColorMaterial(uint32_t color, uint32_t publicFlags, uint32_t textureFlags);
 HGrMaterial GrBuildColorMaterialDefault(uint32_t color);
+
+// A layer's five words in a material file's GRSN chunk.
+struct GrMatFileLayer {
+    uint32_t op;
+    uint32_t set;  // texture coordinate set
+    uint32_t transform;
+    uint32_t stageFlags;
+    uint32_t slot;  // texture slot
+};
+// A material file ("QMAT" version 4: a GRMT and a GRSN chunk) of n texture
+// layers, for back ends that take no material programs, in place of out's
+// bytes. grmt: the GRMT chunk's first eight bytes; textures: the count every
+// level's texture mask covers; layer(i): layer i's words.
+template <class Layer>
+void GrMatFileWrite(CArray<uint8_t> *out, const uint8_t (&grmt)[8], uint32_t textures, uint32_t n, Layer layer) {
+    static constexpr uint32_t GrMatFileLayer::*kArrays[5] = {&GrMatFileLayer::op, &GrMatFileLayer::set,
+                                                             &GrMatFileLayer::transform, &GrMatFileLayer::stageFlags,
+                                                             &GrMatFileLayer::slot};
+    ArrayTruncate(out, 0);
+    ArrayAppendBytes(out, "QMAT", 4);
+    ByteWriteU32(out, 4);
+    ArrayAppendBytes(out, "GRMT", 4);
+    ByteWriteU32(out, 24);
+    ArrayAppendBytes(out, grmt, 8);
+    for (int level = 0; level < 4; ++level)
+        ByteWriteU32(out, (1u << textures) - 1);
+    ArrayAppendBytes(out, "GRSN", 4);
+    ByteWriteU32(out, 24 + 5 * 4 * n);
+    ByteWriteU32(out, n);
+    // Each array's offset counts from its own offset word.
+    for (uint32_t k = 0; k < 5; ++k)
+        ByteWriteU32(out, 24 + 4 * n * k - (4 + 4 * k));
+    for (auto array : kArrays)
+        for (uint32_t i = 0; i < n; ++i)
+            ByteWriteU32(out, layer(i).*array);
+}

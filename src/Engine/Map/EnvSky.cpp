@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrBuild.h"
@@ -179,43 +178,19 @@ const ProgramSource kPrograms[6] = {
 // ---------------------------------------------------------------------------
 using DescLayer = EnvDescLayer;
 
-void PutTag(CArray<uint8_t> *out, const char *tag) {
-    ArrayAppendBytes(out, reinterpret_cast<const uint8_t *>(tag), 4);
-}
-
 void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t grmtFlags, CArray<uint8_t> *out) {
-    ArrayTruncate(out, 0);
     uint8_t transforms = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (layers[i].transform >= 0)
             transforms = std::max<uint8_t>(transforms, uint8_t(layers[i].transform + 1));
-    PutTag(out, "QMAT");
-    ByteWriteU32(out, 4);
-    PutTag(out, "GRMT");
-    ByteWriteU32(out, 24);
-    const uint8_t head[8] = {1, uint8_t(n), transforms, sortCode, uint8_t(grmtFlags), uint8_t(grmtFlags >> 8), 0, 0};
-    for (uint8_t b : head)
-        ArrayPush(out, b);
-    for (int level = 0; level < 4; ++level)
-        ByteWriteU32(out, (1u << n) - 1);
-    PutTag(out, "GRSN");
-    ByteWriteU32(out, 24 + 5 * 4 * n);
-    ByteWriteU32(out, n);
-    // Each array's offset counts from its own offset word.
-    for (uint32_t k = 0; k < 5; ++k)
-        ByteWriteU32(out, 24 + 4 * n * k - (4 + 4 * k));
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].fileOp);
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, uint32_t(layers[i].texArray));
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, uint32_t(layers[i].transform));
-    // The loader keeps a layer's transform only when its stage flags ask for
-    // one.
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].stageFlags | (layers[i].transform >= 0 ? kFileStageTransform : 0));
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, i);
+    const uint8_t grmt[8] = {1, uint8_t(n), transforms, sortCode, uint8_t(grmtFlags), uint8_t(grmtFlags >> 8), 0, 0};
+    GrMatFileWrite(out, grmt, n, n, [&](uint32_t i) {
+        const DescLayer &l = layers[i];
+        // The loader keeps a layer's transform only when its stage flags ask
+        // for one.
+        return GrMatFileLayer{l.fileOp, uint32_t(l.texArray), uint32_t(l.transform),
+                              l.stageFlags | (l.transform >= 0 ? kFileStageTransform : 0), i};
+    });
 }
 
 constexpr uint8_t kSortOpaque = 1, kSortTranslucent = 2;

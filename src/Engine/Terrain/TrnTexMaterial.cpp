@@ -254,40 +254,17 @@ void PutTag(CArray<uint8_t> *out, const char *tag) {
 // textureTypes: bit i for a cube texture in slot i.
 void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_t grmtFlags, uint16_t textureTypes,
                  CArray<uint8_t> *out) {
-    ArrayTruncate(out, 0);
     uint8_t arrays = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (layers[i].set >= 0 && uint8_t(layers[i].set + 1) > arrays)
             arrays = uint8_t(layers[i].set + 1);
-    PutTag(out, "QMAT");
-    ByteWriteU32(out, 4);
-    PutTag(out, "GRMT");
-    ByteWriteU32(out, 24);
-    ArrayPush(out, arrays);
-    ArrayPush(out, uint8_t(textures));
-    ArrayPush(out, uint8_t(0));  // no texture transforms
-    ArrayPush(out, kSortCodeOpaque);
-    ArrayPush(out, uint8_t(grmtFlags));
-    ArrayPush(out, uint8_t(grmtFlags >> 8));
-    ByteWriteU16(out, textureTypes);
-    for (int level = 0; level < 4; ++level)
-        ByteWriteU32(out, (1u << textures) - 1);
-    PutTag(out, "GRSN");
-    ByteWriteU32(out, 24 + 5 * 4 * n);
-    ByteWriteU32(out, n);
-    // Each array's offset counts from its own offset word.
-    for (uint32_t k = 0; k < 5; ++k)
-        ByteWriteU32(out, 24 + 4 * n * k - (4 + 4 * k));
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].op);
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, uint32_t(layers[i].set));
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, 0xFFFFFFFFu);  // no texture transform
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].flags);
-    for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].slot);
+    // No texture transforms.
+    const uint8_t grmt[8] = {arrays, uint8_t(textures), 0, kSortCodeOpaque, uint8_t(grmtFlags), uint8_t(grmtFlags >> 8),
+                             uint8_t(textureTypes), uint8_t(textureTypes >> 8)};
+    GrMatFileWrite(out, grmt, textures, n, [&](uint32_t i) {
+        const FileLayer &l = layers[i];
+        return GrMatFileLayer{l.op, uint32_t(l.set), 0xFFFFFFFFu, l.flags, l.slot};
+    });
 }
 
 HGrMaterial DescriptionMaterial(const FileLayer *layers, uint32_t n, uint32_t textureCount, const HGrTexture *textures,

@@ -37,6 +37,7 @@
 #include "Platform/PlatApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiIconApi.h"
@@ -412,7 +413,9 @@ void GmViewUpdateCursor(HFrame view) {
         return;
     if (type) {
         const bool attack = type == kAgentCharacter && AvGetCharMode(picked) == kCharModeAttack;
-        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, nullptr);
+        // The world's cursors point with their top-left corner.
+        static constexpr FrCursorHotSpot kTopLeft{0, 0};
+        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, &kTopLeft);
     } else {
         FrClearCursor(view);
     }
@@ -780,6 +783,22 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value, void *out) {
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
+        break;
+    // The player's gold and carried items, as state lines for whoever
+    // follows the game from its log.
+    case UI_MSG_ITEM_GOLD_CHARACTER:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_GOLD_CHARACTER>(value); w && w[0] == ItCliGetPlayerInventory())
+            GvNoteGold(w[1]);
+        break;
+    case UI_MSG_ITEM_PLACED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_PLACED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemPlaced(w[1], w[2]);
+        break;
+    case UI_MSG_ITEM_REMOVED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_REMOVED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemRemoved(w[1], w[2]);
         break;
     case UI_MSG_SELECTION_CHANGED:
         GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));

@@ -739,6 +739,10 @@ void GmViewRegisterUiMessages(HFrame view) {
     FrRegisterMsg(view, MsCliIsObserving() ? uint32_t(UI_MSG_PARTY_STATE_BIT8) : uint32_t(UI_MSG_PARTY_OWN_SET));
     for (uint32_t id : kSecond)
         FrRegisterMsg(view, id);
+    // The player's gold and carried items, which the view writes as state
+    // lines for whoever follows the game from its log.
+    FrRegisterMsg(view, UI_MSG_ITEM_GOLD_CHARACTER);
+    FrRegisterMsg(view, UI_MSG_ITEM_PLACED);
     // The world's 3D draw, then the frame broadcasts.
     for (uint32_t id : {uint32_t(kFrMsgCachedDraw), uint32_t(kFrMsgTick), uint32_t(kFrMsgUpdate),
                         uint32_t(kFrMsgRender), uint32_t(kFrMsgKeyMapChanged)})

@@ -1,9 +1,11 @@
 // The performance overlay of the Direct3D 9 back end over the software
 // device: its white frame lines drawn untextured inside a scene of its own
-// after the overlay state; resizing and toggles; Alt keys; switching; a back
-// buffer too narrow for points and a sweep column past the new line length
-// (the layout and where its lines land, value labels, the legend, samples,
-// Tab and removal run over both back ends in DxPerfHudFacesTest.cpp).
+// after the overlay state; resizing and toggles; a graph without toggles;
+// labels that cannot be made; a back buffer too narrow for points and a
+// sweep column past the new line length; a new graph after the last one
+// waits for Tab; switching on a device never applied (the layout and where
+// its lines land, value labels, the legend, samples, Tab, Alt keys, removal
+// and the switch run over both back ends in DxPerfHudFacesTest.cpp).
 #include <cmath>
 #include <map>
 
@@ -194,55 +196,6 @@ TEST_F(Dx9PerfHudTest, LabelsThatCannotBeMadeAreLeftOutAndValueLabelsAreTriedAga
     EXPECT_TRUE(Calls("DrawPrimitiveUP").empty());
 }
 
-TEST_F(Dx9PerfHudTest, AfterTheLastGraphIsRemovedANewOneShowsOnlyAfterTab) {
-    ASSERT_EQ(Hud(1), kDdiOk);
-    AddGraph(2, kTwoSeries);
-    Overlay()->current = 2;
-    Release(2);
-    AddGraph(3, kTwoSeries);
-    PlatD3dRecordStart();
-    Frame();
-    PlatD3dRecordStop();
-    EXPECT_TRUE(Calls("DrawPrimitiveUP").empty()) << "nothing drawn until Tab";
-    Dx9WindowProc(x->hwnd, kWmChar, 9, 0);
-    EXPECT_EQ(Overlay()->current, 3u);
-    PlatD3dRecordClear();
-    PlatD3dRecordStart();
-    Frame();
-    PlatD3dRecordStop();
-    EXPECT_FALSE(Calls("DrawPrimitiveUP").empty());
-}
-
-TEST_F(Dx9PerfHudTest, AltFlipsToggleBitsBeyondTheCountAndWToZDoNothing) {
-    ASSERT_EQ(Hud(1), kDdiOk);
-    AddGraph(1, kThreeToggles);
-    Frame();
-    Dx9PerfGraph *g = Graph(1);
-    const uint32_t strokes = DxCheckMarkStrokes(g);
-    Dx9WindowProc(x->hwnd, kWmSysChar, '5', 0);
-    EXPECT_EQ(g->labelBits, 0x25u);
-    ASSERT_EQ(masks.size(), 1u);
-    EXPECT_EQ(masks[0], std::make_pair(1u, 0x25u)) << "the core hears of the new mask";
-    Frame();
-    EXPECT_EQ(g->labelQuads.count, 3u * 6u) << "nothing shown for toggle 5";
-    EXPECT_EQ(DxCheckMarkStrokes(g), strokes);
-
-    struct Key {
-        uint32_t character;
-        uint32_t mask;
-    } keys[] = {{'0', 0x24u}, {'a', 0x424u}, {'v', 0x80000424u}};
-    for (const Key &k : keys) {
-        Dx9PerfHudKey(Overlay(), k.character);
-        EXPECT_EQ(g->labelBits, k.mask) << char(k.character);
-    }
-    const size_t sent = masks.size();
-    for (uint32_t c : {uint32_t('w'), uint32_t('x'), uint32_t('y'), uint32_t('z'), uint32_t('A'), uint32_t('!')}) {
-        Dx9PerfHudKey(Overlay(), c);
-        EXPECT_EQ(g->labelBits, 0x80000424u) << c;
-    }
-    EXPECT_EQ(masks.size(), sent) << "nothing went to the core";
-}
-
 TEST_F(Dx9PerfHudTest, AGraphWithoutTogglesHasNoToggleBoxOrTitle) {
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(1, kTwoSeries);
@@ -265,41 +218,28 @@ TEST_F(Dx9PerfHudTest, AGraphWithoutTogglesHasNoToggleBoxOrTitle) {
     EXPECT_EQ(toggled->titleQuads.data[12].y, 154.0f + 16 + 20 - 16);
 }
 
-TEST_F(Dx9PerfHudTest, SwitchingOffAndOnKeepsGraphsSamplesAndTheGraphOnShow) {
-    ASSERT_EQ(Hud(0), kDdiOk);
-    EXPECT_FALSE(Overlay()) << "off before any on makes nothing";
+TEST_F(Dx9PerfHudTest, AfterTheLastGraphIsRemovedANewOneShowsOnlyAfterTab) {
     ASSERT_EQ(Hud(1), kDdiOk);
-    Dx9PerfHud *hud = Overlay();
-    AddGraph(1, kTwoSeries);
     AddGraph(2, kTwoSeries);
     Overlay()->current = 2;
-    Frame();
-    ASSERT_EQ(Hud(0), kDdiOk);
-    EXPECT_EQ(Overlay(), hud);
-    Sample(2, {100.0f, 0.0f});  // taken while hidden
+    Release(2);
+    AddGraph(3, kTwoSeries);
     PlatD3dRecordStart();
     Frame();
     PlatD3dRecordStop();
-    EXPECT_TRUE(Calls("DrawPrimitiveUP").empty()) << "hidden";
-    ASSERT_EQ(Hud(1), kDdiOk);
-    EXPECT_EQ(Overlay(), hud);
-    EXPECT_EQ(Overlay()->current, 2u);
-    ASSERT_TRUE(Graph(1));
-    EXPECT_EQ(Graph(2)->points[0].data[0].y, 154.0f) << "the sample taken while off";
+    EXPECT_TRUE(Calls("DrawPrimitiveUP").empty()) << "nothing drawn until Tab";
+    Dx9WindowProc(x->hwnd, kWmChar, 9, 0);
+    EXPECT_EQ(Overlay()->current, 3u);
+    PlatD3dRecordClear();
     PlatD3dRecordStart();
     Frame();
     PlatD3dRecordStop();
     EXPECT_FALSE(Calls("DrawPrimitiveUP").empty());
+}
 
-    x->lost = 1;
-    DdiCmdPerfHud off{};
-    EXPECT_EQ(Dx9PerfHudSwitch(x, &off), kDdiDeviceLost);
-    EXPECT_EQ(hud->visible, 1u) << "nothing changed on a lost device";
-    x->lost = 0;
-
-    // A device whose settings were never applied has no Direct3D device.
+TEST_F(Dx9PerfHudTest, SwitchingOnADeviceWhoseSettingsWereNeverAppliedAssertsAndMakesNothing) {
     Dx9Device *bare = X(Make(kGrModeWindowed, false));
-    ASSERT_TRUE(bare && !bare->d3dDevice);
+    ASSERT_TRUE(bare && !bare->d3dDevice) << "no Direct3D device";
     DdiCmdPerfHud on{};
     on.on = 1;
     EXPECT_ASSERTS(Dx9PerfHudSwitch(bare, &on));

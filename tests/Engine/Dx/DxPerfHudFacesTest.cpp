@@ -1,6 +1,7 @@
-// The performance overlay's records, layout, value labels, samples, keys and
-// removal are one piece of code under both back ends: these cases run over
-// both faces, each through its own entry, frame end and window procedure.
+// The performance overlay's records, layout, value labels, samples, keys,
+// removal and switch are one piece of code under both back ends: these cases
+// run over both faces, each through its own entry, frame end and window
+// procedure.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -12,6 +13,7 @@
 namespace {
 
 const GraphDesc kBothTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};
+const GraphDesc kBothThreeToggles{{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {u"t0", u"t1", u"t2"}, 0x5u};
 
 TYPED_TEST_SUITE(DxPerfHudFaces, DxBothFaces, DxFaceName);
 
@@ -201,6 +203,111 @@ TYPED_TEST(DxPerfHudFaces, RemovingTheGraphOnShowShowsTheNextHigherAndWrapsToThe
     EXPECT_FALSE(this->Graph(2));
     EXPECT_EQ(this->Overlay()->graphs.count, 9u) << "the table keeps its size";
     EXPECT_EQ(this->DrawsInAFrame(), 0u) << "nothing left to draw";
+}
+
+TYPED_TEST(DxPerfHudFaces, AltWithADigitFlipsALabelAndStoresItsTagButWToZChangeNothing) {
+    using Face = TypeParam;
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    this->AddGraph(1, {{u"a"}, {0xFFFFFFFFu}, {0.0f, 1.0f}, {u"l0", u"l1", u"l2", u"l3", u"l4"}, 0xFFFFFFFFu});
+    this->Frame();
+    auto *g = this->Graph(1);
+    EXPECT_EQ(g->labelBits, 0xFFFFFFFFu) << "a tag of -1 ticks every label";
+    EXPECT_EQ(DxCheckMarkStrokes(g), 10u) << "two strokes a label";
+    const auto labelColour = [&](uint32_t i) { return g->labelQuads.data[6 * i].colour; };
+    EXPECT_EQ(labelColour(3), 0xFFFFFFFFu);
+
+    Face::WindowProc(this->x, kWmSysChar, '3');
+    EXPECT_EQ(g->labelBits, 0xFFFFFFF7u);
+    ASSERT_EQ(this->masks.size(), 1u);
+    EXPECT_EQ(this->masks[0], std::make_pair(1u, 0xFFFFFFF7u));
+    this->Frame();
+    EXPECT_EQ(DxCheckMarkStrokes(g), 8u);
+    EXPECT_EQ(labelColour(3), 0xFFC0C0C0u);
+    EXPECT_EQ(labelColour(2), 0xFFFFFFFFu);
+
+    Face::WindowProc(this->x, kWmSysChar, '3');
+    this->Frame();
+    EXPECT_EQ(g->labelBits, 0xFFFFFFFFu);
+    EXPECT_EQ(this->masks.back(), std::make_pair(1u, 0xFFFFFFFFu));
+    EXPECT_EQ(labelColour(3), 0xFFFFFFFFu);
+
+    // Letters name labels 10 on; 'v' is the last bit of the word.
+    Face::Alt(this->Overlay(), 'v');
+    EXPECT_EQ(g->labelBits, 0x7FFFFFFFu);
+    Face::Alt(this->Overlay(), 'a');
+    EXPECT_EQ(g->labelBits, 0x7FFFFBFFu);
+    const size_t before = this->masks.size();
+    for (uint32_t c : {uint32_t('w'), uint32_t('x'), uint32_t('y'), uint32_t('z'), uint32_t('A'), uint32_t('!')}) {
+        Face::Alt(this->Overlay(), c);
+        EXPECT_EQ(g->labelBits, 0x7FFFFBFFu) << c;
+    }
+    EXPECT_EQ(this->masks.size(), before) << "nothing went to the core";
+    this->Overlay()->current = 0;
+    Face::Alt(this->Overlay(), '1');
+    EXPECT_EQ(g->labelBits, 0x7FFFFBFFu) << "no graph on show";
+}
+
+TYPED_TEST(DxPerfHudFaces, AltFlipsToggleBitsBeyondTheCountAndWToZDoNothing) {
+    using Face = TypeParam;
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    this->AddGraph(1, kBothThreeToggles);
+    this->Frame();
+    auto *g = this->Graph(1);
+    const uint32_t strokes = DxCheckMarkStrokes(g);
+    Face::WindowProc(this->x, kWmSysChar, '5');
+    EXPECT_EQ(g->labelBits, 0x25u);
+    ASSERT_EQ(this->masks.size(), 1u);
+    EXPECT_EQ(this->masks[0], std::make_pair(1u, 0x25u)) << "the core hears of the new mask";
+    this->Frame();
+    EXPECT_EQ(g->labelQuads.count, 3u * 6u) << "nothing shown for toggle 5";
+    EXPECT_EQ(DxCheckMarkStrokes(g), strokes);
+
+    struct Key {
+        uint32_t character;
+        uint32_t mask;
+    } keys[] = {{'0', 0x24u}, {'a', 0x424u}, {'v', 0x80000424u}};
+    for (const Key &k : keys) {
+        Face::Alt(this->Overlay(), k.character);
+        EXPECT_EQ(g->labelBits, k.mask) << char(k.character);
+    }
+    const size_t sent = this->masks.size();
+    for (uint32_t c : {uint32_t('w'), uint32_t('x'), uint32_t('y'), uint32_t('z'), uint32_t('A'), uint32_t('!')}) {
+        Face::Alt(this->Overlay(), c);
+        EXPECT_EQ(g->labelBits, 0x80000424u) << c;
+    }
+    EXPECT_EQ(this->masks.size(), sent) << "nothing went to the core";
+}
+
+TYPED_TEST(DxPerfHudFaces, SwitchingOffAndOnKeepsGraphsSamplesAndTheGraphOnShowAndALostDeviceRefuses) {
+    using Face = TypeParam;
+    ASSERT_EQ(this->Hud(0), kDdiOk);
+    EXPECT_FALSE(this->Overlay()) << "off before any on makes nothing";
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    auto *hud = this->Overlay();
+    this->AddGraph(1, kBothTwoSeries);
+    this->AddGraph(2, kBothTwoSeries);
+    hud->current = 2;
+    this->Frame();
+    ASSERT_EQ(this->Hud(0), kDdiOk);
+    EXPECT_EQ(this->Overlay(), hud);
+    EXPECT_EQ(hud->visible, 0u);
+    this->Sample(2, {100.0f, 0.0f});  // taken while hidden
+    EXPECT_EQ(this->DrawsInAFrame(), 0u) << "hidden";
+    ASSERT_EQ(this->Hud(1), kDdiOk);
+    EXPECT_EQ(this->Overlay(), hud);
+    EXPECT_EQ(hud->visible, 1u);
+    EXPECT_EQ(hud->current, 2u);
+    ASSERT_TRUE(this->Graph(1));
+    EXPECT_EQ(this->Graph(2)->points[0].data[0].y, 154.0f) << "the sample taken while off";
+    EXPECT_GT(this->DrawsInAFrame(), 0u);
+    EXPECT_EQ(DxRecordedCalls("BeginScene").size(), 1u) << "inside a scene of its own";
+    EXPECT_EQ(DxRecordedCalls("EndScene").size(), 1u);
+
+    this->x->lost = 1;
+    DdiCmdPerfHud off{};
+    EXPECT_EQ(Face::Switch(this->x, &off), kDdiDeviceLost);
+    EXPECT_EQ(hud->visible, 1u) << "nothing changed on a lost device";
+    this->x->lost = 0;
 }
 
 }  // namespace
