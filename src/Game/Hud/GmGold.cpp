@@ -98,7 +98,9 @@ public:
         FrAddImgListImage(frame, &rect, list, cell, kIconLayer, nullptr);
     }
 
-    void OnMouseDown(const FrMouseMsg &m) {
+    void OnMouseDown(const FrMouseMsg &m) { GmGoldIconDragStart(m); }
+
+    void GmGoldIconDragStart(const FrMouseMsg &m) {
         if (m.button != 0 || !Live() || dragging || !Money())
             return;
         dragging = true;
@@ -157,12 +159,12 @@ public:
         Colour(kColourNormal);
         if (Style(kFollowCharacter)) {
             FrRegisterMsg(frame, UI_MSG_ITEM_GOLD_CHARACTER);
-            SetAmount(ItCliGetGoldCharacter());
+            GmGoldSetAmount(ItCliGetGoldCharacter());
         } else if (Style(kFollowStorage)) {
             FrRegisterMsg(frame, UI_MSG_ITEM_GOLD_STORAGE);
-            SetAmount(ItCliGetGoldStorage());
+            GmGoldSetAmount(ItCliGetGoldStorage());
         } else {
-            SetAmount(0);
+            GmGoldSetAmount(0);
         }
         if (Style(kPriceCarried | kPriceAll))
             FrRegisterMsg(frame, UI_MSG_ITEM_GOLD_CHARACTER);
@@ -176,7 +178,7 @@ public:
                 FrSendMsg(text, kMsgTextColour, reinterpret_cast<uintptr_t>(&colour), nullptr);
     }
 
-    void RefreshColour() {
+    void GmGoldRefreshColour() {
         uint32_t have = 0;
         if (Style(kPriceAll))
             have = ItCliGetGoldCharacter() + ItCliGetGoldStorage();
@@ -197,7 +199,7 @@ public:
             CtlTextSetText(text, TextEncodeIdParams(kAmountText, {{1, number}}));
     }
 
-    void SetAmount(uint32_t a) {
+    void GmGoldSetAmount(uint32_t a) {
         amount = a;
         const uint32_t style = Style(0xFFFFFFFFu);
         const bool plat = GmGoldPlatinumShown(a, style) != 0;
@@ -209,7 +211,7 @@ public:
         if (plat)
             SetText(kChildPlatText, a / kGmGoldPerPlatinum);
         if (Style(kPriceCarried | kPriceAll))
-            RefreshColour();
+            GmGoldRefreshColour();
         FrInvalidateSize(frame);
         FrInvalidateLayout(frame);
     }
@@ -253,9 +255,10 @@ public:
         }
     }
 
-    void OnArranged(const FrArrangedMsg &a) {
-        const float w = a.right - a.left, h = a.top - a.bottom;
-        const GmGoldPlaces g = GmGoldArrangeOf(Parts(h), Style(0xFFFFFFFFu), w, h);
+    void OnArranged(const FrArrangedMsg &a) { GmGoldArrange(a.right - a.left, a.top - a.bottom); }
+
+    void GmGoldArrange(float w, float h) {
+        const GmGoldPlaces g = ::GmGoldArrange(Parts(h), Style(0xFFFFFFFFu), w, h);
         Place(kChildGoldIcon, g.goldIcon, g.coin, g.coin);
         Place(kChildGoldText, g.goldText, g.widths[0], g.coin);
         Place(kChildPlatIcon, g.platIcon, g.coin, g.coin);
@@ -271,16 +274,16 @@ public:
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case kGmGoldSetAmount:
-            SetAmount(uint32_t(value));
+            GmGoldSetAmount(uint32_t(value));
             return true;
         case UI_MSG_ITEM_GOLD_CHARACTER:
         case UI_MSG_ITEM_GOLD_STORAGE: {
             const uint32_t *w = UiArg<UI_MSG_ITEM_GOLD_CHARACTER>(value);
             const bool live = msg->id == UI_MSG_ITEM_GOLD_CHARACTER ? Style(kFollowCharacter) : Style(kFollowStorage);
             if (w && live)
-                SetAmount(w[1]);
+                GmGoldSetAmount(w[1]);
             else if (Style(kPriceCarried | kPriceAll))
-                RefreshColour();
+                GmGoldRefreshColour();
             return true;
         }
         default:

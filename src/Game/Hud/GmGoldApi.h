@@ -64,10 +64,10 @@ void GmGoldEditSet(GmGoldEditRange &e, uint32_t v, uint32_t rewrite, uint32_t no
 void GmGoldEditStep(GmGoldEditRange &e, int32_t d, const GmGoldEditSink &sink);
 // The player typed text into a field: taken when it fits the range, else
 // both fields show the old value again.
-void GmGoldEditTyped(GmGoldEditRange &e, uint32_t field, const char16_t *text, const GmGoldEditSink &sink);
+void GmGoldEditOnEdit(GmGoldEditRange &e, uint32_t field, const char16_t *text, const GmGoldEditSink &sink);
 // The maximum the money allows now: when it changed, the value re-clamped
 // (code 6 when it moved), code 7 and, below the minimum, code 8.
-void GmGoldEditNewMax(GmGoldEditRange &e, uint32_t max, const GmGoldEditSink &sink);
+void GmGoldEditUpdateMax(GmGoldEditRange &e, uint32_t max, const GmGoldEditSink &sink);
 
 // ---------------------------------------------------------------------------
 // The gold display's layout: the coins and the amounts side by side, the
@@ -95,7 +95,7 @@ struct GmGoldPlaces {
 // The size the display asks for within the available height.
 void GmGoldMeasure(const GmGoldParts &parts, float availableHeight, float *width, float *height);
 // Where each child goes in a display of w x h with these style bits.
-GmGoldPlaces GmGoldArrangeOf(const GmGoldParts &parts, uint32_t style, float w, float h);
+GmGoldPlaces GmGoldArrange(const GmGoldParts &parts, uint32_t style, float w, float h);
 // Whether the platinum part shows for an amount under these style bits.
 uint32_t GmGoldPlatinumShown(uint32_t amount, uint32_t style);
 

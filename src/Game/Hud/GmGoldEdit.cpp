@@ -78,7 +78,7 @@ public:
         }
     }
 
-    void UpdateMax() {
+    void GmGoldEditUpdateMax() {
         uint32_t max = range.max;
         if (FrTestStyle(frame, kFollowDeposit))
             max = GmGoldDepositLimit();
@@ -86,10 +86,12 @@ public:
             max = GmGoldWithdrawLimit();
         else if (FrTestStyle(frame, kFollowCarried))
             max = ItCliGetGoldCharacter();
-        GmGoldEditNewMax(range, max, Sink());
+        ::GmGoldEditUpdateMax(range, max, Sink());
     }
 
-    void OnInitialize() {
+    void OnInitialize() { GmGoldEditCreate(); }
+
+    void GmGoldEditCreate() {
         for (uint32_t field : {kChildEditGold, kChildEditPlat}) {
             const HFrame edit = FrCreate(frame, kCtlEditDigits | kCtlStyleFocusable, field, UiCtlEditProc, 0,
                                          field == kChildEditGold ? u"EditGold" : u"EditPlat");
@@ -117,7 +119,7 @@ public:
             FrFormDefine(frame, u"GmGoldEdit", &design, uint32_t(std::size(kForm)), kForm);
         if (FrTestStyle(frame, kFollowAny)) {
             Listen(1);
-            UpdateMax();
+            GmGoldEditUpdateMax();
         }
         GmGoldEditRefresh(range, 1, Sink());
     }
@@ -127,7 +129,7 @@ public:
             if (n.code == kEditChanged) {
                 char16_t text[kTextChars] = {};
                 CtlEditGetText(n.sender, text, kTextChars);
-                GmGoldEditTyped(range, n.childId, text, Sink());
+                GmGoldEditOnEdit(range, n.childId, text, Sink());
             } else if (n.code == kCtlEditNotifyEnter || n.code == kCtlEditNotifyEscape) {
                 FrSetFocus(0);
             }
@@ -174,7 +176,7 @@ public:
             return true;
         case UI_MSG_ITEM_GOLD_CHARACTER:
         case UI_MSG_ITEM_GOLD_STORAGE:
-            UpdateMax();
+            GmGoldEditUpdateMax();
             return true;
         default:
             return false;

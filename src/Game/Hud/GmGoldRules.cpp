@@ -59,7 +59,7 @@ void GmGoldEditStep(GmGoldEditRange &e, int32_t d, const GmGoldEditSink &sink) {
         GmGoldEditSet(e, r, 0, 1, sink);
 }
 
-void GmGoldEditTyped(GmGoldEditRange &e, uint32_t field, const char16_t *text, const GmGoldEditSink &sink) {
+void GmGoldEditOnEdit(GmGoldEditRange &e, uint32_t field, const char16_t *text, const GmGoldEditSink &sink) {
     const uint32_t n = text ? StrToUintW(text, nullptr, 10) : 0;
     // The fields hold at most 4 and 5 characters; a part past 32 bits is
     // refused like any other value outside the range.
@@ -73,7 +73,7 @@ void GmGoldEditTyped(GmGoldEditRange &e, uint32_t field, const char16_t *text, c
         GmGoldEditSet(e, e.value, 1, 1, sink);
 }
 
-void GmGoldEditNewMax(GmGoldEditRange &e, uint32_t max, const GmGoldEditSink &sink) {
+void GmGoldEditUpdateMax(GmGoldEditRange &e, uint32_t max, const GmGoldEditSink &sink) {
     if (max == e.max)
         return;
     e.max = max;
@@ -115,7 +115,7 @@ void GmGoldMeasure(const GmGoldParts &p, float availableHeight, float *width, fl
     *height = h;
 }
 
-GmGoldPlaces GmGoldArrangeOf(const GmGoldParts &p, uint32_t style, float w, float h) {
+GmGoldPlaces GmGoldArrange(const GmGoldParts &p, uint32_t style, float w, float h) {
     using namespace gm_gold;
     GmGoldPlaces out{};
     const float s = Coin(h);

@@ -232,10 +232,10 @@ void GmViewResetState(HFrame view) {
 }
 
 // Every hero the player has activated.
-void PostHeroHints(HFrame view) {
+void PostHeroHints() {
     uint32_t cursor = 0;
     while (const ActiveHero *hero = ChCliHeroEnumActive(&cursor))
-        GmViewHook().heroHints(view, hero->agentId);
+        GmViewPostHeroHints(hero->agentId, 1);
 }
 
 void GmViewOnCreate(HFrame view, uintptr_t param) {
@@ -303,7 +303,7 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
         h.mapTitleShow(view);
     if (instanceType == 0)
         h.outpostNotes(view);
-    PostHeroHints(view);
+    PostHeroHints();
     if (mapType != kMapTypeNoGuide)
         h.helpGuideStart(mapId, instanceType);
 }

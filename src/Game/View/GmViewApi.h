@@ -321,7 +321,6 @@ struct GmViewHooks {
     void (*matchPanelOpen)(HFrame view);
     void (*mapTitleShow)(HFrame view);
     void (*outpostNotes)(HFrame view);
-    void (*heroHints)(HFrame view, uint32_t heroAgent);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuSelect)(HFrame view, uint32_t entry);
     FrProc worldMapProc;

@@ -92,7 +92,6 @@ const GmViewHooks kNeutral = {
     [](HFrame) { Note(37, "GmMatchShow"); },
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
     [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
-    [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
     GmViewOnStartMenuNotify,
     GmViewStartMenuSelect,
     nullptr,  // the world map: none until its window lands
@@ -207,7 +206,6 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.matchPanelOpen, h.matchPanelOpen, n.matchPanelOpen);
     Keep(k.mapTitleShow, h.mapTitleShow, n.mapTitleShow);
     Keep(k.outpostNotes, h.outpostNotes, n.outpostNotes);
-    Keep(k.heroHints, h.heroHints, n.heroHints);
     Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
     Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
     Keep(k.charUsedEntryNext, h.charUsedEntryNext, n.charUsedEntryNext);

@@ -95,6 +95,10 @@ void GmViewOnScreenEffect(const uint32_t *words);
 inline constexpr uint32_t kGmViewErrorPopup = 4;
 inline constexpr uint32_t kGmViewTimerErrorFade = 0;
 uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
+// The hero hints in the chat for an activated hero: unspent attribute
+// points and the one hero's map note; at the view's creation also, in an
+// instance, an empty skill bar and no weapon.
+void GmViewPostHeroHints(uint32_t heroAgent, uint32_t atCreation);
 // The party's rows: the party window rebuilt, the hero commander windows
 // kept with the player's heroes. 1 when the message was one of them.
 uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value);

@@ -13,7 +13,6 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliCmd.h"
@@ -23,6 +22,7 @@
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
+#include "Client/Guild/GuCliAllyApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -147,6 +147,13 @@ void Toggle(HFrame view, uint32_t id, uintptr_t param = 0) {
         Show(view, id, param);
 }
 
+// A text from outside (the server's strings ride in these records) that a
+// frame would decode: null, or one that is not a valid encoded string, is
+// not shown.
+bool Showable(const char16_t *text) {
+    return text && TextIsEncoded(text);
+}
+
 // The procedure of later work, or null with its line once a run.
 FrProc Landed(FrProc proc, const char *owner) {
     if (!proc)
@@ -193,7 +200,7 @@ bool SpeechOverHeads() {
 
 void SpeechLine(HFrame view, uint32_t agent, const char16_t *text, uint32_t fromPlayer) {
     constexpr uint32_t kSpeechMs = 3000;
-    if (!agent || !text || !SpeechOverHeads())
+    if (!agent || !Showable(text) || !SpeechOverHeads())
         return;
     const ChCliAgentMessageMsg m{agent, text, {kSpeechMs, fromPlayer}};
     Speak(view, agent, UiWord<UI_MSG_AGENT_MESSAGE>(&m));
@@ -210,20 +217,13 @@ void OnOverlay(HFrame view, uintptr_t value) {
     FrFadeAlpha(frame, kOverlayFadeFlags, 0.5f, 0.0f, 0.25f);
 }
 
-// A server's text that is not an encoded string is dropped here, before a
-// decoder walks it (a decoder takes only valid strings).
-const char16_t *ServerText(const char16_t *text, const char *what) {
-    if (!text || TextIsEncoded(text))
-        return text;
-    LogRateLimited(2, __FILE__, __LINE__, "GmView: %s that is not an encoded text, dropped", what);
-    return nullptr;
-}
-
 void OnBanner(HFrame view, const ChCliScreenMessageMsg &m) {
-    const char16_t *first = ServerText(m.first, "a banner");
-    const GmLabelRequest request{first, ServerText(m.second, "a banner's second line"), m.byteValue, m.value, m.word};
-    if (first)
-        GmLabelShow(view, kBannerChild, request);
+    if (!Showable(m.first) || (m.second && !Showable(m.second))) {
+        LogPrintf(1, "GmView: a banner whose text is not a valid string; not shown");
+        return;
+    }
+    const GmLabelRequest request{m.first, m.second, m.byteValue, m.value, m.word};
+    GmLabelShow(view, kBannerChild, request);
 }
 
 void OnStartSequenceEnded(HFrame view) {
@@ -299,6 +299,9 @@ void QueueEntry(HFrame panel, uint32_t style, uint32_t childId, FrProc proc, uin
 }
 
 void OnNotice(HFrame view, uintptr_t value) {
+    const char16_t *const *text = UiArg<UI_MSG_DIALOG_TEXT>(value);
+    if (!text || !Showable(*text))
+        return;
     const HFrame panel = Child(view, kGmHudNotifyText);
     const FrProc proc = Landed(GmViewHook().notifyTextProc, "GmNotifyTextProc");
     if (panel && proc)
@@ -308,7 +311,7 @@ void OnNotice(HFrame view, uintptr_t value) {
 // The observer's HUD has no hint panel: its notices are dropped.
 void OnHint(HFrame view, const ChCliTimedNotice *m, uintptr_t value) {
     const HFrame panel = QueuePanel(view, kGmHudHint);
-    if (!m || !panel)
+    if (!m || !panel || !Showable(m->text))
         return;
     HFrame queued = 0;
     FrSendMsg(panel, kQueueHas, UiWord<kUiFrameQueueGetChild>(m->flags), &queued);
@@ -348,12 +351,32 @@ bool QuestKnown(uint32_t questId) {
     return false;
 }
 
+// An alliance notice: the invitation's kind says which.
+void OnAllianceNotice(const uintptr_t *w) {
+    const auto *record = w ? reinterpret_cast<const GuildInviteRecord *>(w[0]) : nullptr;
+    if (!record)
+        return;
+    switch (record->kind) {
+    case 0:
+    case 2:
+        CommCliPostText(kChatNotes, TextEncodeIdParams(kAllianceTexts[record->kind],
+                                                       {{kTextParamFirstLiteral, record->name}}));
+        break;
+    case 1:
+        CommCliPostText(kChatNotes, TextEncodeIdParams(kAllianceTexts[1], {{kTextParamFirstLiteral, record->inviterName},
+                                                                          {kTextParamFirstLiteral + 1, record->name}}));
+        break;
+    default:
+        break;
+    }
+}
+
 void OnQuest(const ChCliQuestMsg *m) {
     if (!m || !QuestKnown(m->questId))
         return;
     ChCliQuestInfo info{};
     ChCliQuestGetInfo(m->questId, &info);
-    if (!info.text1 || !*info.text1 || !ServerText(info.text1, "a quest's text"))
+    if (!info.text1 || !*info.text1 || !Showable(info.text1))
         return;
     const TextString text = TextEncodeIdParams(kQuestText, {{kTextParamFirstNested, info.text1}});
     FrPostUi<UI_MSG_DIALOG_TEXT>(&text);
@@ -756,7 +779,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
             DestroyAll(view, GmViewChildIdAdd(kFloatBase, w[0]));
         return 1;
     case UI_MSG_AGENT_MESSAGE:
-        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value); m && ServerText(m->text, "a speech"))
+        if (const ChCliAgentMessageMsg *m = UiArg<UI_MSG_AGENT_MESSAGE>(value); m && Showable(m->text))
             Speak(view, m->agentId, value);
         return 1;
     case UI_MSG_AGENT_MESSAGE_END:
@@ -842,6 +865,9 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         return 1;
     case UI_MSG_QUEST_ADD:
         OnQuest(UiArg<UI_MSG_QUEST_ADD>(value));
+        return 1;
+    case UI_MSG_GUILD_INVITE_ADD:
+        OnAllianceNotice(UiArg<UI_MSG_GUILD_INVITE_ADD>(value));
         return 1;
     case UI_MSG_TIMED_NOTICE:
         OnHint(view, UiArg<UI_MSG_TIMED_NOTICE>(value), value);

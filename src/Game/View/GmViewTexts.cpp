@@ -2,10 +2,16 @@
 // the NPC dialogue, which goes to its HUD panel or, where the player has no
 // such panel on screen, over the speaker as a speech line the chat logs.
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/It/ItCliApi.h"
+#include "Client/Mission/MsnApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Sound/SndApi.h"
 #include "Game/View/GmViewInt.h"
@@ -24,6 +30,7 @@ constexpr float kPopupSeconds = 1.5f;
 const char16_t kPopupSound[] = {0x8731, 0x0103, 0};
 constexpr uint32_t kLayoutReason = 3;
 constexpr uint32_t kDialogueOfNpc = 0;
+constexpr uint32_t kHeroLine = 1643, kLiteralText = 8, kNoNumber = 0xFFFFFFFFu;
 
 void ShowErrorPopup(HFrame view, const char16_t *text) {
     if (const HFrame old = FrGetChild(view, kGmViewErrorPopup)) {
@@ -69,7 +76,7 @@ void OnNpcDialogue(HFrame view, const ChCliNamedTextMsg &m) {
 
 // A hero's behaviour changed: one of three states, said in the chat.
 void OnHeroState(const ActiveHero &hero) {
-    constexpr uint32_t kStates = 3, kFirstStateText = 56359, kHeroLine = 1643;
+    constexpr uint32_t kStates = 3, kFirstStateText = 56359;
     // The state is the server's word.
     if (hero.aiMode >= kStates) {
         LogPrintf(1, "GmView: hero %u reports state %u, past the three known; ignored", hero.agentId, hero.aiMode);
@@ -81,7 +88,77 @@ void OnHeroState(const ActiveHero &hero) {
     CommCliPostText(kSpeechChannel, line);
 }
 
+// The hero hints' parts: the line in the hero's name, with the key bound
+// to an action (the action's own number when no key is bound).
+constexpr uint32_t kHintAttributes = 56362, kHintNoSkills = 56560, kHintNoWeapon = 56561;
+constexpr uint32_t kActionSkills = 143, kActionInventory = 139;
+constexpr uint32_t kHintMapHero = 16, kHintMapFlag = 0x40000, kHintMapText = 82876, kHintMapPlace = 82779;
+constexpr uint32_t kChatNotes = 10, kBarSlots = 8;
+
+TextString KeyName(uint32_t action) {
+    uint32_t iterator = 0, key = 0;
+    if (FrKeyFindNext(action, &iterator, &key))
+        return ConstKeyGetName(key);
+    char16_t digits[12];
+    StrPrintfW(digits, 12, u"%u", action);
+    return TextEncodeIdParams(kLiteralText, {{kTextParamFirstLiteral, digits}});
+}
+
+void HeroHint(const ActiveHero &hero, uint32_t text, uint32_t number, uint32_t action) {
+    const TextString inner = number == kNoNumber
+                                 ? TextEncodeIdParams(text, {{kTextParamFirstNested, KeyName(action)}})
+                                 : TextEncodeIdParams(text, {{1, number}, {kTextParamFirstNested, KeyName(action)}});
+    CommCliPostText(kSpeechChannel,
+                    TextEncodeIdParams(kHeroLine, {{kTextParamFirstNested, ChCliAgentGetName(hero.agentId)},
+                                                   {kTextParamFirstNested + 1, inner}}));
+}
+
+// (1) unspent attribute points: more than 9 and more than half the others.
+void HintAttributes(const ActiveHero &hero) {
+    if (!ChCliAttribHasRecord(hero.agentId))
+        return;
+    const uint32_t a = ChCliAttribGetFreePoints(hero.agentId), b = ChCliAttribGetSecondPoints(hero.agentId);
+    if (a > 9 && a > b / 2)
+        HeroHint(hero, kHintAttributes, a, kActionSkills);
+}
+
+// (2) the one hero whose map tells of a place.
+void HintMap(const ActiveHero &hero) {
+    if (hero.heroId == kHintMapHero && (MsCliGetMapFlags() & kHintMapFlag))
+        CommCliPostText(kChatNotes,
+                        TextEncodeIdParams(kHintMapText, {{kTextParamFirstNested, TextEncodeId(kHintMapPlace)}}));
+}
+
+// (3) and (4), in an instance only: no skill on the bar, no weapon.
+void HintBarAndWeapon(const ActiveHero &hero) {
+    if (MsCliGetInstanceType() != 1)
+        return;
+    bool empty = true;
+    for (uint32_t slot = 0; slot < kBarSlots && empty; ++slot) {
+        uint32_t skill = 0, variant = 0;
+        ChCliSkillBarGetSlot(hero.agentId, slot, &skill, &variant);
+        empty = skill == 0;
+    }
+    if (empty)
+        HeroHint(hero, kHintNoSkills, kNoNumber, kActionSkills);
+    uint32_t shown = 0;
+    if (!ItCliAgentGetEquippedItem(hero.inventoryId, 0, &shown))
+        HeroHint(hero, kHintNoWeapon, kNoNumber, kActionInventory);
+}
+
 }  // namespace gm_view_texts
+
+void GmViewPostHeroHints(uint32_t heroAgent, uint32_t atCreation) {
+    using namespace gm_view_texts;
+    GmViewLogCall("GmViewPostHeroHints");
+    const ActiveHero *hero = ChCliHeroFindActive(heroAgent);
+    if (!hero)
+        return;
+    HintAttributes(*hero);
+    if (atCreation)
+        HintBarAndWeapon(*hero);
+    HintMap(*hero);
+}
 
 uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     using namespace gm_view_texts;
@@ -93,6 +170,10 @@ uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_NAMED_TEXT:
         if (const ChCliNamedTextMsg *m = UiArg<UI_MSG_NAMED_TEXT>(value))
             OnNpcDialogue(view, *m);
+        return 1;
+    case UI_MSG_HERO_ACTIVATED:
+        if (const ActiveHero *hero = UiArg<UI_MSG_HERO_ACTIVATED>(value))
+            GmViewPostHeroHints(hero->agentId, 0);
         return 1;
     case UI_MSG_HERO_AI_MODE_CHANGED:
         if (const ActiveHero *hero = UiArg<UI_MSG_HERO_AI_MODE_CHANGED>(value))

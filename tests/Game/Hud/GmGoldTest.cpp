@@ -78,11 +78,11 @@ TEST(GmGoldEdit, RandomStepsTypedPartsAndMoneyChangesFollowTheModel) {
             std::string field, text;
             in >> field >> text;
             const std::u16string typed(text == "~" ? std::u16string() : std::u16string(text.begin(), text.end()));
-            GmGoldEditTyped(e, field == "p" ? kGmGoldFieldPlat : kGmGoldFieldGold, typed.c_str(), r.Sink());
+            GmGoldEditOnEdit(e, field == "p" ? kGmGoldFieldPlat : kGmGoldFieldGold, typed.c_str(), r.Sink());
         } else {
             uint32_t max;
             in >> max;
-            GmGoldEditNewMax(e, max, r.Sink());
+            GmGoldEditUpdateMax(e, max, r.Sink());
         }
         std::string bar, codes, writes;
         uint32_t value, max;
@@ -104,12 +104,12 @@ TEST(GmGoldEdit, TheFieldsSplitTheValueAndATypedPartOutsideTheRangeRestoresBoth)
     GmGoldEditSet(e, 12345, 1, 0, r.Sink());
     EXPECT_EQ(Record::Join(r.writes), "p:12,g:345");
     r = {};
-    GmGoldEditTyped(e, kGmGoldFieldPlat, u"20", r.Sink());
+    GmGoldEditOnEdit(e, kGmGoldFieldPlat, u"20", r.Sink());
     EXPECT_EQ(e.value, 20345u);
     EXPECT_EQ(Record::Join(r.codes), "6:20345");
     EXPECT_EQ(Record::Join(r.writes), "p:20") << "only the part that changed";
     r = {};
-    GmGoldEditTyped(e, kGmGoldFieldPlat, u"200", r.Sink());
+    GmGoldEditOnEdit(e, kGmGoldFieldPlat, u"200", r.Sink());
     EXPECT_EQ(e.value, 20345u);
     EXPECT_EQ(Record::Join(r.writes), "p:20,g:345") << "both show the old value again";
     EXPECT_TRUE(r.codes.empty());
@@ -144,7 +144,7 @@ TEST(GmGold, TheLimitsStopAtTheCarryAndStorageMaximaAndAMoveBelowTheMinimumIsSai
     // takes the maximum to 0, below the minimum.
     Record r;
     GmGoldEditRange e = Made(3000, GmGoldWithdrawLimitOf(95000, 20000), 1);
-    GmGoldEditNewMax(e, GmGoldWithdrawLimitOf(100000, 20000), r.Sink());
+    GmGoldEditUpdateMax(e, GmGoldWithdrawLimitOf(100000, 20000), r.Sink());
     EXPECT_EQ(Record::Join(r.codes), "6:1,7:0,8");
     EXPECT_EQ(e.value, 1u) << "the minimum wins";
 }
@@ -178,7 +178,7 @@ TEST(GmGoldDisplay, MeasureAndBothAlignmentsPlaceTheCoinsAndTextsAsTheModelSays)
         GmGoldMeasure(p, h, &mw, &mh);
         EXPECT_FLOAT_EQ(mw, want[0]);
         EXPECT_FLOAT_EQ(mh, want[1]);
-        const GmGoldPlaces g = GmGoldArrangeOf(p, style, w, h);
+        const GmGoldPlaces g = GmGoldArrange(p, style, w, h);
         const float got[13] = {g.coin,        g.goldIcon[0], g.goldIcon[1], g.goldText[0], g.goldText[1],
                                g.platIcon[0], g.platIcon[1], g.platText[0], g.platText[1], g.label[0],
                                g.label[1],    0,             0};

@@ -42,6 +42,8 @@
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Guild/GuCliAllyApi.h"
+#include "Base/rtl/Str.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Char/ChCliDialog.h"
@@ -2464,42 +2466,21 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     EXPECT_TRUE(made.empty());
 }
 
-// A server that sends a banner or a speech whose text is not an encoded
-// string gets no frame for it (a decoder asserts on such a string); a
-// valid banner whose second line is broken shows its first line.
-TEST_F(GmRespondTest, ServerTextsThatAreNotEncodedStringsMakeNoBannerOrBubble) {
-    constexpr uint32_t kAgent = 40;
+// A quest whose server text is not an encoded string gives no notice (the
+// notice nests it in a text of its own, whose parser asserts on it); one
+// whose text is gives one.
+TEST_F(GmRespondTest, AQuestWhoseTextIsNotAnEncodedStringGivesNoNotice) {
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
     Procs();
-    const char16_t broken[] = u"top";  // below the first text id's words
-    const ChCliAgentMessageMsg says{kAgent, broken, {0, 0}};
-    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
-    const ChCliScreenMessageMsg bad{broken, nullptr, 4, -1.0f, 8};
-    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&bad);
-    Frame();
-    EXPECT_TRUE(made.empty());
-    EXPECT_EQ(Count(0x2000000 + kAgent), 0u);
-    EXPECT_FALSE(FrGetChild(view, 0)) << "no banner";
-
-    // A quest whose text is not an encoded string gives no notice; one
-    // whose text is gives one.
     const AgentPosition point{};
-    ChCliOnMsg49(7, &point, 33, 0, broken, u"", u"", 0);
+    ChCliOnMsg49(7, &point, 33, 0, u"top", u"", u"", 0);
     Frame();
     EXPECT_TRUE(made.empty());
     const TextString questText = TextEncodeId(1112);
     ChCliOnMsg49(8, &point, 33, 0, questText, u"", u"", 0);
     Frame();
     EXPECT_EQ(made.size(), 1u);
-
-    const TextString text = TextEncodeId(1111);
-    const ChCliScreenMessageMsg half{text, broken, 4, -1.0f, 8};
-    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&half);
-    Frame();
-    const HFrame banner = FrGetChild(view, 0);
-    ASSERT_TRUE(banner);
-    EXPECT_TRUE(FrGetChild(banner, 0));
 }
 
 TEST_F(GmRespondTest, SpeechIsOneBubbleAnAgentThreeSecondsLongAndNoneOverACinematic) {
@@ -2552,6 +2533,25 @@ TEST_F(GmRespondTest, SpeechIsOneBubbleAnAgentThreeSecondsLongAndNoneOverACinema
     made.clear();
     const ChCliChatTextExtraMsg line{1, text, u"Vendral", kAgent, 0};
     FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(GmRespondTest, ABannerOrASpeechLineWhoseTextIsNotAValidStringShowsNothing) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Procs();
+    // The server's strings ride in these records unchecked.
+    const char16_t raw[] = {0x0001, 0x0002, 0};
+    const ChCliScreenMessageMsg bad{raw, nullptr, 0, -1.0f, 0};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&bad);
+    EXPECT_FALSE(FrGetChild(view, 0));
+    const ChCliScreenMessageMsg good{TextEncodeId(1111), nullptr, 0, -1.0f, 0};
+    FrPostUi<UI_MSG_SCREEN_MESSAGE>(&good);
+    EXPECT_TRUE(FrGetChild(view, 0)) << "the banner label";
+    const ChCliChatTextExtraMsg line{11, raw, u"Vendral", 40, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
+    const ChCliAgentMessageMsg says{40, raw, {0, 0}};
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
     EXPECT_TRUE(made.empty());
 }
 
@@ -2697,6 +2697,79 @@ TEST_F(GmRespondTest, TemplateWindowsOpenOnceCloseWhenAskedAndAnOpenManageIsOnly
     EXPECT_TRUE(Win(65));
     FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&bad);
     EXPECT_FALSE(Win(64));
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+std::vector<std::pair<uint32_t, std::u16string>> *g_notes = nullptr;  // {channel, text}
+uintptr_t NoteRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_CHAT_TEXT) {
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value); m && g_notes)
+            g_notes->push_back({m->channel, m->text});
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    const std::u16string hint(TextEncodeIdParams(82876, {{kTextParamFirstNested, TextEncodeId(82779)}}));
+    auto hinted = [&] {
+        return std::count_if(notes.begin(), notes.end(), [&](auto &n) { return n.first == 10 && n.second == hint; });
+    };
+    const uint32_t values[7] = {1, 0, 0, 0, 0, 0, 0};
+    for (uint32_t flags : {0x40000u, 0u}) {
+        MissionDef d{};
+        d.type = 2;
+        d.flags = flags;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kPlainMap + 2, d);
+        Enter(kPlainMap + 2, 0, 2, 0);
+        Create();
+        notes.clear();
+        for (uint32_t hero : {16u, 17u}) {
+            HeroDataAdd(hero, values, 0, nullptr, nullptr, nullptr);
+            HeroActivate(hero, 50 + hero, 0, 0);
+        }
+        EXPECT_EQ(hinted(), flags ? 1 : 0) << "map flags " << flags;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    FrDestroy(recorder);
+    g_notes = nullptr;
+}
+
+}  // namespace gm_view_test
+
+namespace gm_view_test {
+
+TEST_F(GmViewTest, AnAllianceNoticeIsSaidInTheChatByItsKind) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GuildInviteRecord record{};
+    StrCopyW(record.name, u"Vendral", kGuildNameChars);
+    StrCopyW(record.inviterName, u"Tolvaric", kGuildNameChars);
+    const uintptr_t word = reinterpret_cast<uintptr_t>(&record);
+    for (uint32_t kind : {0u, 1u, 3u}) {
+        record.kind = kind;
+        FrPostUi<UI_MSG_GUILD_INVITE_ADD>(&word);
+    }
+    const std::vector<std::pair<uint32_t, std::u16string>> want = {
+        {10, std::u16string(TextEncodeIdParams(32919, {{7, u"Vendral"}}))},
+        {10, std::u16string(TextEncodeIdParams(1844, {{7, u"Tolvaric"}, {8, u"Vendral"}}))}};
+    EXPECT_EQ(notes, want) << "a kind past the three says nothing";
+    FrDestroy(recorder);
+    g_notes = nullptr;
 }
 
 }  // namespace gm_view_test
