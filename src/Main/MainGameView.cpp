@@ -13,11 +13,14 @@
 #include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
+#include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
+#include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/UiApi.h"
 #include "Vendor/VendorApi.h"
 
@@ -67,6 +70,30 @@ void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
     *out = StatusRecord(v);
 }
 
+// The amount dialogs the view asks for: gold dragged out of the purse
+// (child 105), part of a stack dropped (106) or moved into a bag (107, its
+// place kept in the dialog's two values), each over the dialog behaviour.
+void Dialog(HFrame dialog) {
+    if (dialog)
+        FrPushProc(dialog, UiCtlDlgProc, 0);
+}
+void OpenGoldSplit(HFrame view) {
+    const GmSplitTexts texts{TextEncodeId(809), TextEncodeId(808)};
+    Dialog(FrCreate(view, 0, 105, GmGoldSplitProc, reinterpret_cast<uintptr_t>(&texts), nullptr));
+}
+void OpenItemSplit(HFrame view, uint32_t item) {
+    const GmItemSplitParam param{item, {TextEncodeId(807), TextEncodeId(806)}};
+    Dialog(FrCreate(view, 0, 106, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr));
+}
+void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) {
+    const GmItemSplitParam param{item, {TextEncodeId(32945), TextEncodeId(32942)}};
+    const HFrame dialog = FrCreate(view, 0, 107, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+    Dialog(dialog);
+    const uint32_t place[2] = {bag, slot};
+    if (dialog)
+        FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -74,6 +101,9 @@ void MainRegisterGameViewHooks() {
     GmViewHooks hooks{};
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
+    hooks.goldSplitOpen = OpenGoldSplit;
+    hooks.itemSplitOpen = OpenItemSplit;
+    hooks.itemMoveSplitOpen = OpenItemMoveSplit;
     GmViewSetHooks(hooks);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {

@@ -472,7 +472,7 @@ public:
             return false;
         // The page made by this very message was set up as it was made.
         const uint32_t product = UiArg<STORE_MSG_PAY_BY_PHONE>(value);
-        if (!(m_querying && product == m_product))
+        if (!(m_pending && product == m_product))
             SetUp(product);
         return false;
     }
@@ -482,7 +482,7 @@ public:
     // The window enables its page as it shows it: while a query is under
     // way the page stays disabled.
     void OnEnableChanged(uintptr_t enabled) override {
-        if (enabled && m_querying)
+        if (enabled && m_pending)
             FrEnable(frame, 0);
     }
     void OnRender(const FrRenderMsg &) override {
@@ -619,17 +619,16 @@ private:
         }
         const StoreCart *cart = StoreAskCart();
         StoreAuth().phoneQuery(cart ? StoreCartCurrentCode(cart) : m_code, k == 0 ? 1 : 0);
-        m_querying = true;
+        ++m_pending;
         FrEnable(frame, 0);
         MakeBusy(frame, kBusy);
     }
 
     void TakeAnswer(const FrPostedMsg &posted) {
-        // An answer nobody here asked for (one that comes after the page
-        // was set up again) has no form to go to.
-        if (!m_querying)
+        // Each query has one answer, in order: only the last query's counts,
+        // and one nobody here asked for has no form to go to.
+        if (!m_pending || --m_pending)
             return;
-        m_querying = false;
         GcStorePhoneRecord r{};
         if (posted.data)
             memcpy(&r, posted.data, std::min<size_t>(posted.size, sizeof r));
@@ -641,7 +640,10 @@ private:
             if (!r.result)
                 r.result = kUnreadable;
         }
-        FrEnable(frame, 1);
+        // A page the player has left meanwhile stays disabled with the others.
+        const StoreWindow *window = StoreWindowOf(frame);
+        if (!window || window->pages.GetCurrent() == kStorePagePhonePayment)
+            FrEnable(frame, 1);
         if (HFrame busy = Child(kBusy))
             FrDestroy(busy);
         if (r.result) {
@@ -672,7 +674,7 @@ private:
     uint32_t m_product = kStoreNoProduct;
     uint32_t m_option = kNoOption;
     uint32_t m_shown = kNoForm;
-    bool m_querying = false;
+    uint32_t m_pending = 0;  // queries not yet answered
 };
 
 // The provider's page ids by page variant and product index (0: none).

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -330,6 +331,8 @@ void StoreWindow::StoreShowPage() {
     if (kPageForm[p])
         BindForm(frame, kPageForm[p]);
     FrInvalidate(frame);
+    // A state line for whoever follows the store from its log.
+    LogPrintf(1, "Store: page %d shown", p);
 }
 
 void StoreWindow::StoreGoTo(int32_t page) {
@@ -792,8 +795,11 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
             StoreReturnToStart();
         break;
     case kStorePhonePayment:
+        // A failed query: back from the page, unless the player left it
+        // while the query was under way.
         if (activated) {
-            StoreGoBack();
+            if (p == kStorePagePhonePayment)
+                StoreGoBack();
             uint32_t result = 0;
             if (n.data)
                 memcpy(&result, reinterpret_cast<const void *>(n.data), sizeof result);

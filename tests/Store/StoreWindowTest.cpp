@@ -1049,6 +1049,35 @@ TEST_F(StorePhoneTest, AFailedAnswerOrOneWhoseSecondWordIsOutOfRangeGoesBackWith
     // An answer nobody waits for changes nothing.
     Answer(0, 1, u"GB");
     EXPECT_FALSE(Visible(PagePart(kForm3)));
+
+    // Left while its query was under way: the failure's dialog shows where
+    // the player is, and the page stays disabled with the hidden pages.
+    PayByPhone(kProduct);
+    Notify(kStoreBtnPrev, 6);
+    StorePost<STORE_MSG_SHOW_PROMO>();
+    Settle();
+    ASSERT_EQ(Page(), kStorePagePromo);
+    Answer(12, 0, u"GB");
+    EXPECT_EQ(Page(), kStorePagePromo);
+    EXPECT_TRUE(Child(kStorePhoneResult));
+    EXPECT_FALSE(FrIsEnabled(Child(kStorePhonePayment)));
+    FrDestroy(Child(kStorePhoneResult));
+}
+
+TEST_F(StorePhoneTest, OnlyTheLastQuerysAnswerFillsTheForm) {
+    ToStart(0);
+    log.calls.clear();
+    PayByPhone(kProduct);
+    PayByPhone(1);  // back, then another product while the first query is under way
+    EXPECT_EQ(log.calls, (std::vector<std::string>{Query(kProduct, 0), Query(1, 0)}));
+    Answer(0, 1, u"GB", u"for the first");
+    EXPECT_FALSE(Visible(PagePart(kForm3)));
+    EXPECT_TRUE(PagePart(kBusy)) << "still waiting for the second";
+    Answer(0, 1, u"GB", u"for the second");
+    EXPECT_TRUE(Visible(PagePart(kForm3)));
+    EXPECT_FALSE(PagePart(kBusy));
+    EXPECT_EQ(RawText(FormPart(kForm3, kInstructions)),
+              std::u16string(TextEncodeIdParams(77599, {{kTextParamFirstLiteral, u"for the second"}})));
 }
 
 TEST_F(StorePhoneTest, TheProviderLinksOpenOnlyTheFixedPagesOfTheConfiguredSite) {

@@ -128,11 +128,11 @@ void GvNoteItemRemoved(uint32_t item, uint32_t bag) {
 }
 
 // The state lines of a captured frame: the scene and the camera, the
-// mission, then each character avatar (its place and facing as the avatar
-// shows them, its model's bounding radius and height as drawn, and its
-// current action; its shown health, death and status bar colour; the
-// main-hand item's link place; where the middle of its height shows on the
-// screen), then the player's gold and carried items.
+// mission, the target, then each character avatar (its place and facing as
+// the avatar shows them, its model's bounding radius and height as drawn,
+// and its current action; its shown health, death and status bar colour;
+// the main-hand item's link place; where the middle of its height shows on
+// the screen), then the player's gold and carried items.
 void GvGameNote(uint32_t frame) {
     const GmViewState &view = GmViewS();
     if (!view.view)
@@ -147,6 +147,7 @@ void GvGameNote(uint32_t frame) {
               AgGetTime(), AgGetDisplayTime(), view.avatarModels, view.longestStepMs);
     LogPrintf(1, "Game: shadows level %u quality %u", AvGetShadowLevel(nullptr),
               PrefGetValue(kPrefValueShadowQuality));
+    LogPrintf(1, "Game: target %u", AvGetTarget());
     CArray<uint32_t> agents{};
     AvFindAgents(kGameCharacterFilter, &agents);
     for (uint32_t id : agents) {

@@ -1,6 +1,7 @@
 // The entry of the Direct3D 9 back end: the walk, the dispatcher's own
-// rules around its handlers, releases and broken records (the thread rule
-// runs over both back ends in DxDdiTest.cpp).
+// rules around its handlers, the device read once a buffer and releases (the
+// thread rule, the handlers' precision, INIT and DESTROY, broken records and
+// the kinds of release refused run over both back ends in DxDdiTest.cpp).
 #include <gtest/gtest.h>
 
 #include "Base/rtl/ExeFpu.h"
@@ -167,18 +168,6 @@ TEST_F(Dx9Entry, WalkAndDispatchRules) {
     }
 }
 
-TEST_F(Dx9Entry, PrecisionIsSingleInsideAndRestoredAfter) {
-    Init(2);
-    const uint32_t before = ExeFpuSetPrecision(kExeFpuExtended);
-    Buffer b({{0, 16}});
-    g_seen.clear();
-    Dx9DdiEntry(2, b.Bytes(), b.Records());
-    ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].precision, kExeFpuSingle);
-    EXPECT_EQ(ExeFpuGetPrecision(), kExeFpuExtended);
-    ExeFpuSetPrecision(before);
-}
-
 TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
     // INIT in the middle: the records after it still see no device.
     Buffer first({{0, 16}, {12, sizeof(DdiCmdInit)}, {9, 24}});
@@ -276,47 +265,6 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     EXPECT_EQ(Dx9DdiEntry(1, sizeof op, &op.header), kDdiOk);
     EXPECT_EQ(device->textures.data[4], nullptr);
     EXPECT_TRUE(g_seen.empty());
-}
-
-TEST_F(Dx9Entry, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
-    Init(1);
-    struct Case {
-        Rec record;
-        int line;
-    } cases[] = {
-        {{DDI_CMD_DRAW_TEXTURE_SET, 16}, 156}, {{DDI_CMD_DRAW_DYNASET, 56}, 156}, {{DDI_CMD_DRAW_GEOSET, 56}, 156},
-        {{DDI_CMD_CLEAR, 4}, 300},  // a size word below a header would stop the walk forever
-        {{DDI_CMD_CLEAR, 0}, 300},
-    };
-    for (const Case &c : cases) {
-        Buffer b;
-        b.words.resize(2);  // at least a header to read
-        auto *w = reinterpret_cast<uint32_t *>(b.words.data());
-        w[0] = c.record.size;
-        w[1] = c.record.code;
-        if (c.record.size > 16)
-            b.words.resize(c.record.size / 8);
-        try {
-            Dx9DdiEntry(1, b.Bytes(), b.Records());
-            ADD_FAILURE() << "code " << c.record.code << " size " << c.record.size;
-        } catch (const EdAssertError &e) {
-            EXPECT_EQ(e.file, "Dx9Ddi");
-            EXPECT_EQ(e.line, c.line) << c.record.code;
-        }
-    }
-    for (uint32_t kind = 0; kind < 13; ++kind) {
-        if (kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 11)
-            continue;
-        DdiCmdRelease release{};
-        release.header = {sizeof release, DDI_CMD_RELEASE};
-        release.kind = kind;
-        try {
-            Dx9DdiEntry(1, sizeof release, &release.header);
-            ADD_FAILURE() << "kind " << kind;
-        } catch (const EdAssertError &e) {
-            EXPECT_EQ(e.file + ":" + std::to_string(e.line), "Dx9Ddi:252") << kind;
-        }
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The pixels of the Direct3D 9 device on the software device (layer 1): the
-// viewport by position, read back of the display formats against a model
+// The pixels of the Direct3D 9 device on the software device (layer 1): a
+// viewport too large for the device (its placement runs over both back ends
+// in DxSceneTest.cpp), read back of the display formats against a model
 // written in python, the multisampled read back, the copy of the back
 // buffer into a texture, render targets (their depth surfaces run over both
 // back ends in DxSceneTest.cpp), and the read back of a display format
@@ -102,37 +103,11 @@ class Dx9DevScene : public Dx9DevTest {
     std::vector<HGrTexture> textures;
 };
 
-TEST_F(Dx9DevScene, UpperHalfViewportFromTheCoresOrderAndItsRounding) {
+TEST_F(Dx9DevScene, AViewportOfASizeBeyondASignedWordIsLoggedThenAsserted) {
+    // The upper half and the rounding run over both back ends in
+    // DxSceneTest.cpp.
     HGrDevice d = MakeWindowed();
     Dx9Device *x = X(d);
-    ASSERT_EQ(Clear(x, 1, 0xFF0000FFu), kDdiOk);
-    // {0, 0.5, 1, 1} as the core writes it (left, bottom, right, top): the
-    // upper half.
-    ASSERT_EQ(Viewport(x, 0, 0.5f, 1, 1), kDdiOk);
-    D3DVIEWPORT9 vp{};
-    x->d3dDevice->GetViewport(&vp);
-    EXPECT_EQ(vp.X, 0u);
-    EXPECT_EQ(vp.Y, 0u);
-    EXPECT_EQ(vp.Width, 320u);
-    EXPECT_EQ(vp.Height, 120u);
-    ASSERT_EQ(Clear(x, 1, 0xFF123456u), kDdiOk);
-    DdiResult result = 99;
-    const std::vector<uint32_t> pixels = ReadBack(x, 320, 240, &result);
-    EXPECT_EQ(result, kDdiOk);
-    EXPECT_EQ(pixels[0], 0xFF123456u);
-    EXPECT_EQ(pixels[119 * 320 + 319], 0xFF123456u);
-    EXPECT_EQ(pixels[120 * 320], 0xFF0000FFu);
-    EXPECT_EQ(pixels[239 * 320 + 5], 0xFF0000FFu);
-    // Rounding to the nearest pixel: X 32, Y 240 x (1 - 0.8) = 48, right
-    // 176, lower edge 240 x 0.75 = 180.
-    ASSERT_EQ(Viewport(x, 0.1f, 0.25f, 0.55f, 0.8f), kDdiOk);
-    x->d3dDevice->GetViewport(&vp);
-    EXPECT_EQ(vp.X, 32u);
-    EXPECT_EQ(vp.Y, 48u);
-    EXPECT_EQ(vp.Width, 144u);
-    EXPECT_EQ(vp.Height, 132u);
-    EXPECT_EQ(vp.MaxZ, 1.0f);
-    // A size that does not fit a signed word is logged, then asserted.
     LogCapture log;
     x->backBufferDesc.Width = 0x80000000u;
     EXPECT_ASSERTS(Dx9DeviceApplyViewport(x));

@@ -1,9 +1,9 @@
 // Draw batches of the Direct3D 9 back end over the software device: the
-// drawing order by sort key and vertex buffer, runs drawn pass by pass (the
-// end of the list ending a run too), draws without vertex space, the lights
-// of a draw's mask (at most seven of a kind, every ambient colour summed),
-// the depth rules, and a steady frame that sets nothing a second time (a
-// driver error that stops the batch and the scene's later batches runs
+// drawing order by sort key and vertex buffer, draws without vertex space,
+// the lights of a draw's mask (at most seven of a kind, every ambient colour
+// summed), the depth rules, and a steady frame that sets nothing a second
+// time (runs drawn pass by pass, the end of the list ending a run too, and
+// a driver error that stops the batch and the scene's later batches run
 // over both back ends in DxDrawFacesTest.cpp). Also the light setter, the
 // constant filters and the shared 4x4 inverse.
 #include <cmath>
@@ -123,37 +123,6 @@ TEST_F(Dx9Draw, ThreeBuffersOfASortKeyTakeChainsZeroToTwoAndTheRestShareChainThr
     }
     EXPECT_NE(Buffer(a), Buffer(b));
     EXPECT_NE(Buffer(e), Buffer(f));
-}
-
-TEST_F(Dx9Draw, ATwoPassRunDrawsItsItemsWithPassZeroThenPassOneAlsoAtTheEndOfTheList) {
-    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
-    GrGeoset *other = Geoset();
-    for (bool last : {false, true}) {
-        Begin();
-        Material(7, 0, 2);
-        for (GrGeoset *k : g)
-            Draw(k);
-        if (!last) {
-            Material(8);
-            Draw(other);
-        }
-        EXPECT_EQ(Recorded(), kDdiOk);
-        std::vector<uint64_t> expected = {Base(g[0]), Base(g[1]), Base(g[2]), Base(g[0]), Base(g[1]), Base(g[2])};
-        if (!last)
-            expected.push_back(Base(other));
-        EXPECT_EQ(DrawnBases(), expected) << (last ? "the run ends the list" : "another material follows");
-        // The later pass tests EQUAL against the depth of the first.
-        std::vector<uint64_t> zfunc;
-        for (const PlatD3dCall &c : Calls("SetRenderState"))
-            if (c.args[0] == D3DRS_ZFUNC)
-                zfunc.push_back(c.args[1]);
-        const std::vector<uint64_t> wanted =
-            last ? std::vector<uint64_t>{D3DCMP_EQUAL} : std::vector<uint64_t>{D3DCMP_EQUAL, D3DCMP_LESSEQUAL};
-        EXPECT_EQ(zfunc, wanted) << "set only when it changes";
-        EXPECT_EQ(x->drawState.material, nullptr) << "forgotten after the batch";
-        EXPECT_EQ(x->drawState.transformId, kDx9None);
-        EXPECT_EQ(x->inDrawBatch, 0u);
-    }
 }
 
 TEST_F(Dx9Draw, ABatchWithoutVertexSpaceDrawsNothingButStillUnbindsStreamIndicesAndShaders) {

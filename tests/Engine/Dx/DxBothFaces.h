@@ -3,6 +3,7 @@
 // state the suites check, so that one table of cases runs over both.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,12 +24,21 @@ inline DdiResult DxSendTo(DdiResult (*entry)(uint32_t, uint32_t, const DdiComman
     return entry(id, sizeof record, &record.header);
 }
 
+// A record the entry refuses as a failed assertion at the line.
+struct DxBrokenRecord {
+    uint32_t code;
+    uint32_t size;
+    uint32_t extra;  // the word at +12: a batch's byte count
+    int line;
+};
+
 struct Dx8Face {
     using Fixture = DxTest;
     using Device = DxDevice;
     // After the window moves to (-30, -2) its top reads back as sent.
     static constexpr int32_t kNegativeMoveTop = -2;
     static Device *Of(HGrDevice d) { return DxDdiDeviceForTest(GrDeviceResolve(d)->id); }
+    static Device *At(uint32_t id) { return DxDdiDeviceForTest(id); }  // the entry's device of the id, or null
     static PlatWindow *Window(Device *x) { return x->window; }
     static PlatRect &Client(Device *x) { return x->client; }
     static const PlatRect &Margins(Device *x) { return x->insets; }
@@ -80,12 +90,41 @@ struct Dx8Face {
     static DdiResult BeginScene(Device *) { return kDdiOk; }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return DxDrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->drawBatchInProgress; }
+    // The view a batch leaves: none.
+    static bool ViewForgotten(const Device *x) { return x->drawState.viewId == -1; }
+    // The base vertex of each indexed draw recorded, in drawing order: the
+    // index binding's.
+    static std::vector<uint64_t> DrawnBases() {
+        std::vector<uint64_t> out;
+        uint64_t base = ~0ull;
+        for (const PlatD3dCall &c : PlatD3dRecords()) {
+            if (!strcmp(c.name, "SetIndices"))
+                base = c.args[1];
+            if (!strcmp(c.name, "DrawIndexedPrimitive"))
+                out.push_back(base);
+        }
+        return out;
+    }
     static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
         return DxDdiEntry(id, bytes, records);
     }
     static Handler SetHandler(uint32_t code, Handler handler) { return DxDdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return DxDdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return DxGlobal().threadId; }
+    // Records the entry refuses: codes it has no handler for, draws outside a
+    // batch and a batch longer than the buffer; the kinds of release it holds
+    // (a bit a kind) and the line that refuses the others.
+    static constexpr DxBrokenRecord kBrokenRecords[] = {
+        {19, 16, 0, 250},
+        {25, 16, 0, 250},
+        {31, 16, 0, 250},
+        {35, 16, 0, 250},
+        {DDI_CMD_DRAW_GEOSET, 64, 0, 198},
+        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 198},
+        {DDI_CMD_DRAW_BATCH, 16, 64, 190},
+    };
+    static constexpr uint32_t kHeldReleases = 0xFB0;  // 4, 5, 7 to 11
+    static constexpr int kReleaseRefusedLine = 52;
     // Texture targets: the id of the back buffer as the target, the flag
     // that gives a target depth all the same, the back buffer's own depth,
     // the extra one and its size, whether the target draws without depth and
@@ -113,6 +152,7 @@ struct Dx8Face {
     static uint32_t Frame(Device *x) { return x->frameNumber; }
     static uint32_t CursorTexture(Device *x) { return uint32_t(x->cursorTextureId); }
     using Material = D3DMATERIAL8;
+    using Viewport = D3DVIEWPORT8;
     static constexpr const char *kInfoCompat = "0x00000000";
 };
 
@@ -123,6 +163,7 @@ struct Dx9Face {
     // its top below the work area's.
     static constexpr int32_t kNegativeMoveTop = 0;
     static Device *Of(HGrDevice d) { return Dx9DdiDeviceForTest(GrDeviceResolve(d)->id); }
+    static Device *At(uint32_t id) { return Dx9DdiDeviceForTest(id); }
     static PlatWindow *Window(Device *x) { return x->hwnd; }
     static PlatRect &Client(Device *x) { return x->clientRect; }
     static const PlatRect &Margins(Device *x) { return x->frameMargins; }
@@ -165,12 +206,32 @@ struct Dx9Face {
     static DdiResult BeginScene(Device *x) { return Dx9DeviceBeginScene(x); }
     static DdiResult DrawBatch(Device *x, const DdiCmdDrawBatch *batch) { return Dx9DrawBatch(x, batch); }
     static uint32_t InBatch(const Device *x) { return x->inDrawBatch; }
+    static bool ViewForgotten(const Device *x) { return x->drawState.transformId == kDx9None; }
+    // The draw's own.
+    static std::vector<uint64_t> DrawnBases() {
+        std::vector<uint64_t> out;
+        for (const PlatD3dCall &c : PlatD3dRecords())
+            if (!strcmp(c.name, "DrawIndexedPrimitive"))
+                out.push_back(c.args[1]);
+        return out;
+    }
     static DdiResult Entry(uint32_t id, uint32_t bytes, const DdiCommand *records) {
         return Dx9DdiEntry(id, bytes, records);
     }
     static Handler SetHandler(uint32_t code, Handler handler) { return Dx9DdiSetHandlerForTest(code, handler); }
     static uint32_t DeviceCount() { return Dx9DdiDeviceCountForTest(); }
     static uint32_t ThreadId() { return Dx9Global().threadId; }
+    // Draws outside a batch, and a size word below a header, which would
+    // stop the walk forever.
+    static constexpr DxBrokenRecord kBrokenRecords[] = {
+        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 156},
+        {DDI_CMD_DRAW_DYNASET, 56, 0, 156},
+        {DDI_CMD_DRAW_GEOSET, 56, 0, 156},
+        {DDI_CMD_CLEAR, 4, 0, 300},
+        {DDI_CMD_CLEAR, 0, 0, 300},
+    };
+    static constexpr uint32_t kHeldReleases = 0x9B0;  // 4, 5, 7, 8, 11
+    static constexpr int kReleaseRefusedLine = 252;
     static constexpr uint32_t kBackBufferTarget = kDx9None;
     static constexpr uint32_t kTargetDepthFlag = kDx9CompatRenderTargetDepth;
     static constexpr uint32_t kClearTargetFlag = kDx9CompatClearTarget;
@@ -190,6 +251,7 @@ struct Dx9Face {
     static uint32_t Frame(Device *x) { return x->frameCounter; }
     static uint32_t CursorTexture(Device *x) { return x->cursorTextureId; }
     using Material = D3DMATERIAL9;
+    using Viewport = D3DVIEWPORT9;
     static constexpr const char *kInfoCompat = "0x00000001";  // flag 0x1 on every hardware adapter
 };
 

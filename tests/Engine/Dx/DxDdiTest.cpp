@@ -1,6 +1,9 @@
-// The entry of the Direct3D 8 back end: the walk's edge cases, the special
-// records, releases, and the run-time binding; the render-thread rule of
-// both back ends' entries as one typed suite.
+// The entry of the Direct3D 8 back end: the walk's edge cases and the
+// run-time binding; the render-thread rule, the handlers' precision, INIT
+// and DESTROY, broken records and releases of both back ends' entries as one
+// typed suite.
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "Base/rtl/ExeFpu.h"
@@ -121,88 +124,7 @@ TEST_F(DxEntry, WalkEdgeCases) {
         EXPECT_EQ(codes, expected) << driverError;
     }
     device->driverError = 0;
-
-    // Every handler runs in single precision, and the caller's setting comes
-    // back.
-    const uint32_t before = ExeFpuSetPrecision(kExeFpuExtended);
-    {
-        Buffer b;
-        b.Add(DDI_CMD_CLEAR, 16);
-        g_seen.clear();
-        DxDdiEntry(3, b.Bytes(), b.Records());
-        ASSERT_EQ(g_seen.size(), 1u);
-        EXPECT_EQ(g_seen[0].precision, kExeFpuSingle);
-        EXPECT_EQ(g_seen[0].deviceId, 3u);
-        EXPECT_EQ(ExeFpuGetPrecision(), kExeFpuExtended);
-    }
-    ExeFpuSetPrecision(before);
     Destroy(3);
-}
-
-TEST_F(DxEntry, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
-    Init(1);
-    struct Case {
-        uint32_t code;
-        uint32_t size;
-        uint32_t extra;
-        int line;
-    } cases[] = {
-        {19, 16, 0, 250},
-        {25, 16, 0, 250},
-        {31, 16, 0, 250},
-        {35, 16, 0, 250},
-        {DDI_CMD_DRAW_GEOSET, 64, 0, 198},
-        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 198},
-        {DDI_CMD_DRAW_BATCH, 16, 64, 190},  // longer than the buffer
-    };
-    for (const Case &c : cases) {
-        Buffer b;
-        b.Add(c.code, c.size, c.extra);
-        try {
-            DxDdiEntry(1, b.Bytes(), b.Records());
-            ADD_FAILURE() << "code " << c.code;
-        } catch (const EdAssertError &e) {
-            EXPECT_EQ(e.file, "DxDdi");
-            EXPECT_EQ(e.line, c.line) << c.code;
-        }
-    }
-    // Releases: the kinds the back end holds are ignored when unknown; the
-    // others are refused.
-    for (uint32_t kind = 0; kind < 13; ++kind) {
-        DdiCmdRelease release{};
-        release.kind = kind;
-        release.id = 77;
-        const bool held = kind == 4 || kind == 5 || (kind >= 7 && kind <= 11);
-        if (held) {
-            EXPECT_EQ(Send(1, release, DDI_CMD_RELEASE), kDdiOk) << kind;
-        } else {
-            try {
-                Send(1, release, DDI_CMD_RELEASE);
-                ADD_FAILURE() << "kind " << kind;
-            } catch (const EdAssertError &e) {
-                EXPECT_EQ(e.file, "DxDdi");
-                EXPECT_EQ(e.line, 52);
-            }
-        }
-    }
-    Destroy(1);
-}
-
-TEST_F(DxEntry, InitCopiesTheCallbacksAndDestroyEmptiesTheSlot) {
-    Init(4);
-    EXPECT_EQ(memcmp(&DxCallbacks(), GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
-    ASSERT_TRUE(DxDdiDeviceForTest(4));
-    EXPECT_EQ(DxDdiDeviceForTest(4)->id, 4u);
-    // The rest of a buffer after DESTROY has no device.
-    HandlerSwap swap({DDI_CMD_DESTROY, DDI_CMD_GET_CAPS});
-    Buffer b;
-    b.Add(DDI_CMD_DESTROY, 8);
-    b.Add(DDI_CMD_GET_CAPS, 40);
-    EXPECT_EQ(DxDdiEntry(4, b.Bytes(), b.Records()), kDdiOk);
-    ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[0].deviceId, 4u);
-    EXPECT_EQ(g_seen[1].deviceId, 0xFFFFFFFFu);
-    EXPECT_FALSE(DxDdiDeviceForTest(4));
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +258,83 @@ TYPED_TEST(DxEntryFaces, ThreadIsBoundByTheFirstCallAndFreedWithTheLastDevice) {
     EXPECT_EQ(Face::ThreadId(), 0u);
     EXPECT_EQ(Face::DeviceCount(), 0u);
     EXPECT_EQ(this->QueryFromAnotherThread(), ok) << "after the last device any thread may call";
+}
+
+TYPED_TEST(DxEntryFaces, PrecisionIsSingleInsideAndRestoredAfter) {
+    using Face = TypeParam;
+    this->Init(2);
+    {
+        DxHandlerSwap<Face> swap({DDI_CMD_CLEAR});
+        const uint32_t before = ExeFpuSetPrecision(kExeFpuExtended);
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        Face::Entry(2, b.Bytes(), b.Records());
+        const uint32_t after = ExeFpuGetPrecision();
+        ExeFpuSetPrecision(before);
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].precision, kExeFpuSingle);
+        EXPECT_EQ(g_seen[0].deviceId, 2u);
+        EXPECT_EQ(after, kExeFpuExtended);
+    }
+    this->Destroy(2);
+}
+
+TYPED_TEST(DxEntryFaces, InitCopiesTheCallbacksAndDestroyEmptiesTheSlot) {
+    using Face = TypeParam;
+    this->Init(4);
+    EXPECT_EQ(memcmp(&Face::Callbacks(), GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
+    ASSERT_TRUE(Face::At(4));
+    EXPECT_EQ(Face::Id(Face::At(4)), 4u);
+    // The rest of a buffer after DESTROY has no device.
+    DxHandlerSwap<Face> swap({DDI_CMD_DESTROY, DDI_CMD_GET_CAPS});
+    Buffer query;
+    query.Add(DDI_CMD_DESTROY, 8);
+    query.Add(DDI_CMD_GET_CAPS, 40);
+    EXPECT_EQ(Face::Entry(4, query.Bytes(), query.Records()), kDdiOk);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].deviceId, 4u);
+    EXPECT_EQ(g_seen[1].deviceId, 0xFFFFFFFFu);
+    EXPECT_FALSE(Face::At(4));
+}
+
+TYPED_TEST(DxEntryFaces, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
+    using Face = TypeParam;
+    this->Init(1);
+    for (const DxBrokenRecord &c : Face::kBrokenRecords) {
+        std::vector<uint64_t> words(std::max(c.size, 16u) / 8);  // at least a header to read
+        auto *w = reinterpret_cast<uint32_t *>(words.data());
+        w[0] = c.size;
+        w[1] = c.code;
+        w[3] = c.extra;
+        try {
+            Face::Entry(1, uint32_t(words.size() * 8), reinterpret_cast<const DdiCommand *>(words.data()));
+            ADD_FAILURE() << "code " << c.code << " size " << c.size;
+        } catch (const EdAssertError &e) {
+            EXPECT_EQ(e.file, Face::kEntrySource);
+            EXPECT_EQ(e.line, c.line) << c.code;
+        }
+    }
+    // Releases: the kinds the back end holds are ignored when unknown; the
+    // others are refused.
+    for (uint32_t kind = 0; kind < 13; ++kind) {
+        DdiCmdRelease release{};
+        release.header = {sizeof release, DDI_CMD_RELEASE};
+        release.kind = kind;
+        release.id = 77;
+        if (Face::kHeldReleases >> kind & 1) {
+            EXPECT_EQ(Face::Entry(1, sizeof release, &release.header), kDdiOk) << kind;
+            continue;
+        }
+        try {
+            Face::Entry(1, sizeof release, &release.header);
+            ADD_FAILURE() << "kind " << kind;
+        } catch (const EdAssertError &e) {
+            EXPECT_EQ(e.file + ":" + std::to_string(e.line),
+                      std::string(Face::kEntrySource) + ":" + std::to_string(Face::kReleaseRefusedLine))
+                << kind;
+        }
+    }
+    this->Destroy(1);
 }
 
 }  // namespace

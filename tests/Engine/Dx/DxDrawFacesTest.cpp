@@ -1,5 +1,6 @@
 // Draw batches of both back ends over the software device, the cases their
-// batch walks share, run over both faces.
+// batch walks share, run over both faces: a run drawn pass by pass and a
+// driver error mid-batch.
 #include <vector>
 
 #include "Engine/Dx/DxBatchTestSupport.h"
@@ -98,6 +99,41 @@ TYPED_TEST(DxDrawFaces, ADriverErrorMidBatchReturns3AndSkipsLaterBatchesUntilThe
     size_t draws = 0;
     EXPECT_EQ(this->Recorded(&draws), kDdiOk);
     EXPECT_EQ(draws, 3u);
+}
+
+TYPED_TEST(DxDrawFaces, ATwoPassRunDrawsItsItemsWithPassZeroThenPassOneAlsoAtTheEndOfTheList) {
+    using Face = TypeParam;
+    auto *x = this->x;
+    GrGeoset *g[3] = {this->Geoset(), this->Geoset(), this->Geoset()};
+    GrGeoset *other = this->Geoset();
+    const auto base = [&](const GrGeoset *k) { return uint64_t(DxBaseVertex<Face>(x, k)); };
+    for (bool last : {false, true}) {
+        this->Begin();
+        this->Material(7, 0, 2);
+        for (GrGeoset *k : g)
+            this->Draw(k);
+        if (!last) {
+            this->Material(8);
+            this->Draw(other);
+        }
+        size_t draws = 0;
+        EXPECT_EQ(this->Recorded(&draws), kDdiOk);
+        std::vector<uint64_t> expected = {base(g[0]), base(g[1]), base(g[2]), base(g[0]), base(g[1]), base(g[2])};
+        if (!last)
+            expected.push_back(base(other));
+        EXPECT_EQ(Face::DrawnBases(), expected) << (last ? "the run ends the list" : "another material follows");
+        // The later pass tests EQUAL against the depth of the first.
+        std::vector<uint64_t> zfunc;
+        for (const PlatD3dCall &c : DxRecordedCalls("SetRenderState"))
+            if (c.args[0] == D3DRS_ZFUNC)
+                zfunc.push_back(c.args[1]);
+        const std::vector<uint64_t> wanted =
+            last ? std::vector<uint64_t>{D3DCMP_EQUAL} : std::vector<uint64_t>{D3DCMP_EQUAL, D3DCMP_LESSEQUAL};
+        EXPECT_EQ(zfunc, wanted) << "set only when it changes";
+        EXPECT_EQ(x->drawState.material, nullptr) << "forgotten after the batch";
+        EXPECT_TRUE(Face::ViewForgotten(x));
+        EXPECT_EQ(Face::InBatch(x), 0u);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Draw batches of the Direct3D 8 back end over the software device: the
-// drawing order by group and vertex buffer, runs drawn pass by pass, a draw
-// without vertex data skipped, the depth rules of translucent materials,
-// the texture factor and its shader constant, and the records that only
-// exist inside a batch (driver errors that stop a batch run over both back
+// drawing order by group and vertex buffer, a draw without vertex data
+// skipped, the depth rules of translucent materials, the texture factor and
+// its shader constant, and the records that only exist inside a batch (runs
+// drawn pass by pass and driver errors that stop a batch run over both back
 // ends in DxDrawFacesTest.cpp). Passes come from the core's default pass,
 // repeated for the passes a test asks for.
 #include <cstring>
@@ -96,32 +96,6 @@ TEST_F(DxDraw, ItemsOfAGroupSharingAVertexBufferAreDrawnTogetherAndGroupsKeepThe
         EXPECT_EQ(Calls("SetStreamSource").size(), k.groups[3] ? 6u : 5u) << "four buffers and the unbinding";
     }
     (void)a2;
-}
-
-TEST_F(DxDraw, ARunOfTwoPassesDrawsItsItemsWithPassZeroThenPassOne) {
-    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
-    GrGeoset *other = Geoset();
-    Begin();
-    Material(7, 0, 2);
-    for (GrGeoset *k : g)
-        Draw(k);
-    Material(8, 0, 1);
-    Draw(other);
-    PlatD3dRecordStart();
-    EXPECT_EQ(Run(), kDdiOk);
-    PlatD3dRecordStop();
-    const std::vector<uint64_t> expected = {Base(g[0]), Base(g[1]), Base(g[2]), Base(g[0]),
-                                            Base(g[1]), Base(g[2]), Base(other)};
-    EXPECT_EQ(DrawnBases(), expected);
-    // Later passes compare EQUAL against the depth the first one wrote.
-    std::vector<uint64_t> zfunc;
-    for (const PlatD3dCall &c : PlatD3dRecords())
-        if (!strcmp(c.name, "SetRenderState") && c.args[0] == D3DRS_ZFUNC)
-            zfunc.push_back(c.args[1]);
-    EXPECT_EQ(zfunc, (std::vector<uint64_t>{D3DCMP_EQUAL, D3DCMP_LESSEQUAL})) << "set only when it changes";
-    EXPECT_EQ(x->drawState.material, nullptr) << "forgotten after the batch";
-    EXPECT_EQ(x->drawState.viewId, -1);
-    EXPECT_EQ(x->drawBatchInProgress, 0u);
 }
 
 TEST_F(DxDraw, ADrawWhoseVertexAllocationFailedIsSkipped) {

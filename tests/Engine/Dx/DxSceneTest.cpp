@@ -1,8 +1,8 @@
 // Scenes and frames of the Direct3D 8 back end over the software device:
-// pacing on a fake clock, the sync ring, fog and haze, clears, the
-// viewport's pixels, read back, copies and the constant caches; then the
-// depth surfaces of texture targets and the clears' flags, run over both
-// back ends.
+// pacing on a fake clock, the sync ring, fog and haze, clears, copies and
+// the constant caches; then the depth surfaces of texture targets, the
+// clears' flags and the viewport's place, pixels and read back, run over
+// both back ends.
 #include <cstring>
 #include <limits>
 
@@ -176,36 +176,6 @@ TEST_F(DxScene, ClipPlanesSentAgainReplaceTheOldOnesAndNoneStopsClipping) {
     x->d3dDevice->GetRenderState(D3DRS_CLIPPLANEENABLE, &enable);
     EXPECT_EQ(enable, 0u);
     EXPECT_EQ(x->clipPlaneCount, 0u);
-}
-
-TEST_F(DxScene, ViewportUpperHalfClearsOnlyTheUpperHalf) {
-    ASSERT_EQ(Clear(1, 0xFF0000FFu), kDdiOk);
-    DdiCmdViewport v{};
-    v.left = 0;
-    v.top = 0.5f;
-    v.right = 1;
-    v.bottom = 1;
-    v.applyNow = 1;
-    ASSERT_EQ(Send(x->id, v, DDI_CMD_VIEWPORT), kDdiOk);
-    D3DVIEWPORT8 vp{};
-    x->d3dDevice->GetViewport(&vp);
-    EXPECT_EQ(vp.Y, 0u);
-    EXPECT_EQ(vp.Height, 120u);
-    EXPECT_EQ(vp.Width, 320u);
-    ASSERT_EQ(Clear(1, 0xFF123456u), kDdiOk);
-    DdiResult result = 99;
-    const std::vector<uint32_t> pixels = ReadBack(&result);
-    EXPECT_EQ(result, kDdiOk);
-    EXPECT_EQ(pixels[0], 0xFF123456u);
-    EXPECT_EQ(pixels[119 * 320 + 319], 0xFF123456u);
-    EXPECT_EQ(pixels[120 * 320], 0xFF0000FFu);
-    EXPECT_EQ(pixels[239 * 320 + 5], 0xFF0000FFu);
-    // Read back with a zero-width back buffer never calls the conversion.
-    x->backBufferDesc.Width = 0;
-    const std::vector<uint32_t> none = ReadBack(&result);
-    EXPECT_EQ(result, kDdiOk);
-    EXPECT_EQ(none[0], 0xDEADBEEFu);
-    x->backBufferDesc.Width = 320;
 }
 
 TEST_F(DxScene, CopyNeedsEqualSizesAndEqualsTheBackBuffer) {
@@ -394,6 +364,64 @@ TYPED_TEST(DxClearFaces, ClearsFollowTheFlagsAndTheAdaptersRuleAndOpenTheScene) 
         EXPECT_EQ(clears.back().args[3], 0xFF00FF00u);
         EXPECT_EQ(x->inScene, 1u) << "the clear opened the scene";
     }
+}
+
+// The viewport is placed by one step under both back ends.
+template <class Face>
+class DxViewportFaces : public Face::Fixture {};
+TYPED_TEST_SUITE(DxViewportFaces, DxBothFaces, DxFaceName);
+
+TYPED_TEST(DxViewportFaces, TheUpperHalfFromTheCoresOrderClearsOnlyTheUpperHalfAndEdgesRoundToThePixel) {
+    using Face = TypeParam;
+    auto *x = Face::Of(this->MakeWindowed());
+    ASSERT_TRUE(x && x->d3dDevice);
+    const auto clear = [&](uint32_t colour) {
+        DdiCmdClear c{};
+        c.flags = 1;
+        c.color = colour;
+        return Face::Send(x, c, DDI_CMD_CLEAR);
+    };
+    // The core's {left, bottom, right, top} by position.
+    const auto viewport = [&](float left, float bottom, float right, float top) {
+        DdiCmdViewport v{};
+        v.left = left;
+        v.top = bottom;
+        v.right = right;
+        v.bottom = top;
+        v.applyNow = 1;
+        return Face::Send(x, v, DDI_CMD_VIEWPORT);
+    };
+    ASSERT_EQ(clear(0xFF0000FFu), kDdiOk);
+    ASSERT_EQ(viewport(0, 0.5f, 1, 1), kDdiOk);
+    typename Face::Viewport vp{};
+    x->d3dDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.X, 0u);
+    EXPECT_EQ(vp.Y, 0u);
+    EXPECT_EQ(vp.Width, 320u);
+    EXPECT_EQ(vp.Height, 120u);
+    ASSERT_EQ(clear(0xFF123456u), kDdiOk);
+    DdiResult result = 99;
+    const std::vector<uint32_t> pixels = DxReadBack<Face>(x, 320, 240, &result);
+    EXPECT_EQ(result, kDdiOk);
+    EXPECT_EQ(pixels[0], 0xFF123456u);
+    EXPECT_EQ(pixels[119 * 320 + 319], 0xFF123456u);
+    EXPECT_EQ(pixels[120 * 320], 0xFF0000FFu);
+    EXPECT_EQ(pixels[239 * 320 + 5], 0xFF0000FFu);
+    // Rounding to the nearest pixel: X 32, Y 240 x (1 - 0.8) = 48, right
+    // 176, lower edge 240 x 0.75 = 180.
+    ASSERT_EQ(viewport(0.1f, 0.25f, 0.55f, 0.8f), kDdiOk);
+    x->d3dDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.X, 32u);
+    EXPECT_EQ(vp.Y, 48u);
+    EXPECT_EQ(vp.Width, 144u);
+    EXPECT_EQ(vp.Height, 132u);
+    EXPECT_EQ(vp.MaxZ, 1.0f);
+    // Read back with a zero-width back buffer never calls the conversion.
+    x->backBufferDesc.Width = 0;
+    const std::vector<uint32_t> none = DxReadBack<Face>(x, 320, 240, &result);
+    x->backBufferDesc.Width = 320;
+    EXPECT_EQ(result, kDdiOk);
+    EXPECT_EQ(none[0], 0xDEADBEEFu);
 }
 
 }  // namespace

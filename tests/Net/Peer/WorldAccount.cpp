@@ -177,11 +177,8 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
         case 10: {  // the change of character: a created one is listed first
             const std::u16string name = Name(r, 8);
             std::vector<MsgPeerBytes> out;
-            if (name == kWorldCreatedName) {
-                const uint8_t key[16] = {uint8_t(kWorldCreateKey), uint8_t(kWorldCreateKey >> 8),
-                                         uint8_t(kWorldCreateKey >> 16), uint8_t(kWorldCreateKey >> 24)};
-                out.push_back(CharacterRecord(serial, key, name, 1));
-            }
+            if (name == kWorldCreatedName)
+                out.push_back(CharacterRecord(serial, kWorldCreateKeyBytes, name, 1));
             out.push_back(AuthRecord(17).Int(serial).Int(0).Int(1).Zero(8).Zero(8).Zero(16)
                               .Blob(kLoginRoadPlayInstance, 16).Int(0).Array(kLoginRoadKey, 0, 200, 1).Int(0).Int(0));
             out.push_back(AuthRecord(8).Int(serial).Int(0).Blob(Address(game).data(), 24).Int(0));

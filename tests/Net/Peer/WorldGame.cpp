@@ -29,6 +29,8 @@ constexpr uint32_t kWeaponItemType = 2;
 // The float statistic of a health change and the agent flags' dead bit.
 constexpr uint32_t kStatHealthChange = 16;
 constexpr uint32_t kAgentFlagDead = 0x10;
+// The agent value's bit naming the client's own character.
+constexpr uint32_t kAgentValueOwn = 1;
 // A player's appearance word with a primary profession (field 3, bits 20
 // to 23), whose composite parts the world's composite data lists.
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
@@ -157,15 +159,14 @@ std::string WorldGamePlanJson() {
     return out + "]}\n";
 }
 
-MsgPeerBytes WorldGameOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
-                              kLoginRoadPlayInstance, 0, 0);
+MsgPeerBytes WorldGameOpening(uint32_t map, const uint8_t characterKey[16]) {
+    return LoginRoadOpening64(kWorldGameServiceKind, map, kWorldGameWord, kLoginRoadKey, characterKey, 0, 0);
 }
 
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map) {
     MsgPeerBytes address(24);
     memcpy(address.data(), &game, 24);
-    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldGameMap).Blob(address.data(), 24)
+    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(map).Blob(address.data(), 24)
         .Int(kWorldGameWord);
 }
 
@@ -211,7 +212,7 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
         else
             s.push_back(MsgPeerSend(
                 AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(kCreatureFlags).Int(0).Int(0)
-                    .Str(name, 8)));
+                    .Str(a.nameText ? std::u16string{char16_t(0x100 + a.nameText)} : name, 8)));
     }
     // The items' records (file, item type and its detail, value, extra
     // field and byte, flags, unit value), before anyone holds them.
@@ -222,6 +223,9 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(WorldGameSpawn(a)));
+    // The Hero is the client's own character (agent value 35, bit 1): the
+    // game view's camera follows it and the HUD's panels show it.
+    s.push_back(MsgPeerSend(AuthRecord(35).Int(kHeroAgent).Int(kAgentValueOwn)));
     // The agents are reported (0xac): the screens leave the load screen for
     // the game view.
     s.push_back(MsgPeerSend(AuthRecord(0xac)));

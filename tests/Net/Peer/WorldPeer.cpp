@@ -194,6 +194,8 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     // A client that took its pictures leaves while the script still plays.
     const std::vector<MsgPeerStep> game = WorldGameScript();
     m_mission->SetRole(0, WorldGameOpening());
+    // The character the road creates plays the same game.
+    m_mission->AlsoAccept(WorldGameOpening(kWorldGameMap, kWorldCreateKeyBytes));
     m_mission->Add(game);
     m_mission->RepeatLast(kIdleMs, uint32_t(game.size()));
     // The creation server: the road's character is made at the first request.

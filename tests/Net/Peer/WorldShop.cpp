@@ -6,7 +6,6 @@
 #include <map>
 
 #include "AuthPeer.h"
-#include "LoginRoad.h"
 #include "WorldGame.h"
 
 namespace {
@@ -20,6 +19,7 @@ constexpr uint32_t kStackable = 0x80000;
 // The item records name their items by text ids; the road has no string
 // files, so which ids matters to nobody.
 constexpr uint32_t kFirstNameText = 4001;
+constexpr uint32_t kMerchantNameText = 4000;
 constexpr uint32_t kBuyPage = 1;
 constexpr uint32_t kSellPage = 11;
 constexpr uint32_t kRefusedCode = 8;
@@ -78,23 +78,21 @@ struct ShopState {
 };
 
 WorldGamePlan ShopPlan() {
-    const WorldGamePlan &world = WorldGamePlanGet();
-    WorldGamePlan p{};
+    // The world's game's map and start, in an outpost, with its own agents
+    // and nothing of the game's script.
+    WorldGamePlan p = WorldGamePlanGet();
     p.map = kWorldShopMap;
-    p.mapFile = world.mapFile;
-    p.instanceType = 0;  // an outpost
-    p.district = world.district;
-    p.ownPlayer = world.ownPlayer;
-    p.startX = world.startX;
-    p.startY = world.startY;
-    p.startHeading = world.startHeading;
-    p.spawnTime = 0;
+    p.instanceType = 0;
+    p.gear.clear();
+    p.blows.clear();
+    p.deaths.clear();
     const float north = 3.14159265f / 2;
-    // The merchant stands ahead of the start, facing it, clear of the
-    // props' row.
+    // The merchant stands ahead of the start and to its right, facing it,
+    // where the player's own avatar does not cover it.
     p.agents = {
-        {kWorldShopperAgent, 0x30000000 + world.ownPlayer, "Shopper", world.startX, world.startY, north, 20.0f, {}},
-        {kWorldMerchantAgent, 0x20000000 + 1, "Merchant", 80.0f, -170.0f, -north, 20.0f, {}, kNeutralGroup},
+        {kWorldShopperAgent, 0x30000000 + p.ownPlayer, "Shopper", p.startX, p.startY, north, 20.0f, {}},
+        {kWorldMerchantAgent, 0x20000000 + 1, "Merchant", 80.0f, -170.0f, -north, 20.0f, {}, kNeutralGroup,
+         kMerchantNameText},
     };
     return p;
 }
@@ -155,19 +153,19 @@ std::string WorldShopLog::Text() {
 }
 
 MsgPeerBytes WorldShopOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldShopMap, kWorldGameWord, kLoginRoadKey,
-                              kLoginRoadPlayInstance, 0, 0);
+    return WorldGameOpening(kWorldShopMap);
 }
 
 MsgPeerBytes WorldShopTravelReply(uint32_t serial, const ExeNetAddr &shop) {
-    MsgPeerBytes address(24);
-    memcpy(address.data(), &shop, 24);
-    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldShopMap).Blob(address.data(), 24)
-        .Int(kWorldGameWord);
+    return WorldGameTravelReply(serial, shop, kWorldShopMap);
 }
 
 std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<WorldShopLog> log) {
     std::vector<MsgPeerStep> s = WorldGameEntry(ShopPlan());
+    // Shopper's agent reported as the client's own character (value bit 0):
+    // the avatars take it as the player's, whose distance the world's picks
+    // measure from.
+    s.push_back(MsgPeerSend(AuthRecord(35).Int(kWorldShopperAgent).Int(1)));
     // The own inventory: the backpack as bag 0, the gold, the carried
     // items in its first slots; the goods' records, which nobody holds.
     s.push_back(MsgPeerSend(AuthRecord(0x147).Int(kWorldShopperAgent).Int(0)));
