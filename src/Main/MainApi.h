@@ -34,6 +34,9 @@ void MainRegisterFrontEndHooks();
 // client's instance flag and where a chosen language is told (the mission
 // client, the account server).
 void MainRegisterLanguageHooks();
+// The shared game controls' neighbours: the avatars' target for the skill
+// images, the HUD's item tips for the item images.
+void MainRegisterGameControlHooks();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

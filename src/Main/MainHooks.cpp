@@ -48,6 +48,8 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Game/Chat/ChatWndApi.h"
+#include "Game/Ctl/GmCtlApi.h"
+#include "Game/Hud/GmTipApi.h"
 #include "Game/View/GvApi.h"
 #include "Main/Diag.h"
 #include "Main/MainApi.h"
@@ -519,6 +521,18 @@ void MainRegisterLanguageHooks() {
     // The icons of items and PvP unlocks are the composite models'.
     static constexpr UiIconSources kIcons = {CpsLoadItemUiTexture, CpsLoadUiTextureDyed, CpsLoadUiTextureFlags};
     UiIconSetSources(&kIcons);
+}
+
+void MainRegisterGameControlHooks() {
+    // The target the skill images' requirement badges watch is the
+    // avatars'. The avatars keep no condition number of a character: that
+    // member stays empty, so a condition requirement never counts as met.
+    static constexpr GmCtlSkImageServices kSkillImages = {AvGetSelectedAgent, AvIsAgentValid, AvGetCharMode,
+                                                          nullptr, AvGetCharFlags};
+    GmCtlSkImageSetServices(&kSkillImages);
+    static constexpr GmCtlItemTips kItemTips = {GmTipItemProc, GmTipItemCountProc, GmTipItemPvpProc,
+                                                GmTipItemUnlockProc};
+    GmCtlItemImageSetTips(&kItemTips);
 }
 
 void MainRegisterCompositeQueries() {

@@ -125,6 +125,7 @@ void MainRun() {
     MainRegisterFrontEndHooks();
     MainRegisterGameViewHooks();
     MainRegisterLanguageHooks();
+    MainRegisterGameControlHooks();
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
     // Web links open in the user's language where the site has one.

@@ -23,6 +23,7 @@
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Crypt/CptApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GvApi.h"
 #include "Const/ConstApi.h"
@@ -202,9 +203,15 @@ public:
     GameFrame() {
         ASSERTMSG(g_gameFrames == 0, "UiGame: a second \"Game\" frame");
         ++g_gameFrames;
+        // The skill icons stay loaded while the screens live, so that a map
+        // change finds the icons it had.
+        GmCtlTexCacheAddRef();
         UiChSummaryReset(&m_summary, kUiMapNone);
     }
-    ~GameFrame() { --g_gameFrames; }
+    ~GameFrame() {
+        GmCtlTexCacheReleaseModule();
+        --g_gameFrames;
+    }
 
     void OnInitialize() {
         Call(S().frontEndStart);
@@ -864,6 +871,7 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     case UI_MSG_GAME_LEAVE: {
         const uint32_t *reason = UiArg<UI_MSG_GAME_LEAVE>(value);
         OnGameLeave(reason ? *reason : 0);
+        GmCtlTexCacheTrimShared();
         return true;
     }
     case UI_MSG_LOAD_SCREEN_SHOW: {
@@ -883,7 +891,7 @@ bool GameFrame::OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
             OnReconnectShow(*m);
         return true;
     case UI_MSG_MANIFEST_SKILL_FILES:
-        // The skill images are fetched by the icon caches when first shown.
+        GmCtlTexCachePreloadList(UiArg<UI_MSG_MANIFEST_SKILL_FILES>(value));
         return true;
     case UI_MSG_PARTY_SUCCESS_NOTICE: {
         const uintptr_t *words = UiArg<UI_MSG_PARTY_SUCCESS_NOTICE>(value);

@@ -3,15 +3,14 @@
 // selection highlight and tool tip; and the table that turns a refused
 // transaction's error code into a text.
 //
-// The item image, the selection highlight and the item tool tip of the game
-// windows' shared controls are not built yet: until they are, "ImgItem" and
-// "Selection" are plain frames of their ids that take no input (the icon
-// state and the highlight messages reach them and change nothing), and the
-// tip is the product's source tip, which builds the item's name and
-// description with every part when it shows.
+// "ImgItem" is the shared item image and "Selection" the shared selection
+// frame, neither taking input; the entry's tip is the product's source tip,
+// which builds the item's name and description with every part when it
+// shows.
 #include "Base/rtl/ExeBase.h"
 #include "Client/It/ItCliApi.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiTipApi.h"
 #include "Vendor/VendorInt.h"
@@ -98,14 +97,14 @@ void VnItem::OnCreate(uintptr_t param) {
 void VnItem::Build() {
     FrRegisterMsg(frame, UI_MSG_ITEM_ICON_CHANGED);
     FrRegisterMsg(frame, UI_MSG_ITEM_CHANGED);
-    const HFrame img = FrCreate(frame, kChildStyle, kVnItemImg, CtlDefProc, 0, u"ImgItem");
+    const HFrame img = FrCreate(frame, kChildStyle, kVnItemImg, GmCtlItemImageProc, 0, u"ImgItem");
     FrSetMouseFlags(img, 0, ~0u);
     const HFrame name = FrCreate(frame, kChildStyle, kVnItemName, CtlTextMlProc, 0, u"TxtName");
     FrSetMouseFlags(name, 0, ~0u);
     CtlMsg79Set(name, kNameTextFlags);
     if (Detail())
         FrSetFont(name, kDetailFont);
-    const HFrame selection = FrCreate(frame, kChildStyle, kVnItemSelection, CtlDefProc, 0, u"Selection");
+    const HFrame selection = FrCreate(frame, kChildStyle, kVnItemSelection, GmCtlSelectionProc, 0, u"Selection");
     FrSetMouseFlags(selection, 0, ~0u);
     FrSetOrder(selection, -1);
     if (Detail()) {

@@ -147,7 +147,9 @@ TEST_F(VnBuyTest, OnePageShowsNoTabsASecondShowsBothAndATabRefreshesEveryPage) {
     // A new vendor's first page replaces the window and its pages.
     const HFrame old = opener.window;
     ServeBuyPage({40}, 1.0f, true);
-    EXPECT_FALSE(FrIsValid(old));
+    // The frame system reuses a destroyed frame's handle for the frames made
+    // after it: the old window is gone when no vendor window answers there.
+    EXPECT_EQ(CtlInstanceOf<VnFrame>(old), nullptr);
     EXPECT_EQ(CtlInstanceOf<VnFrame>(opener.window)->pageCount, 1u);
     // The exit button closes the whole window.
     Click(Child(kVnBuyBtnExit));

@@ -711,6 +711,12 @@ uint32_t CpsPlayerGetCompositeGeometry(uint32_t id, CIComposite *player) {
         return 0;
     }
     const CompositeRecord *r = CpsDataGetRecord(id);
+    if (!r) {
+        // The id is the server's item data; without the composite data
+        // loaded (or for an id it lacks) there is no record to read.
+        LogPrintf(2, "CICompositePlayer::GetCompositeGeometry(): Composite id %u has no record.", id);
+        return 0;
+    }
     uint32_t geometry = r->words[kCpsWordStandalone];
     if (!geometry)
         geometry = r->words[kCpsRecordSexBase[player && player->sex == 1 ? 1 : 0] + 1];

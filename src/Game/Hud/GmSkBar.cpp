@@ -20,6 +20,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Text/TextApi.h"
@@ -40,7 +41,6 @@ constexpr uint32_t kDropOnWorld = 5, kDropAccepted = 3;
 constexpr uint32_t kChannelGame = 10, kTextRestrictedRemoved = 72196;
 constexpr uint32_t kRechargeEndless = 0x7FFFFFFF;
 constexpr uint32_t kDarkAlpha = 0xA0000000;
-constexpr uint32_t kIconSkill = 87;
 constexpr uint32_t kArtStageFlags = 26 - 0x12;
 enum SlotChild : int32_t { kChildDark = 0, kChildImage = 2 };
 
@@ -86,39 +86,6 @@ void Icon(HFrame slot, uint32_t msg, uintptr_t value) {
         FrSendMsg(image, msg, value, nullptr);
 }
 
-// The slot's skill image until the skill windows' image control comes: the
-// skill's icon texture, none of the state overlays.
-class CGmSkBarIcon : public CCtl {
-public:
-    static constexpr const char *kProcName = "GmSkBarIcon";
-    uint32_t skill = 0;
-
-    void OnDraw(const FrDrawParams &p) {
-        const SkillDef *def = Skill(skill);
-        if (!def)
-            return;
-        const FrQuadRect r{0, 0, p.width, p.height};
-        const FrTexSize size{64, 64};
-        const FrPixelPos from{0, 0};
-        FrAddTexture(frame, &r, FileIdName(def->icon).name, &size, &from, &size, 7, 0, 0, nullptr);
-    }
-
-    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
-        if (msg->id == kIconSkill) {
-            if (uint32_t(value) != skill) {
-                skill = uint32_t(value);
-                FrInvalidate(frame);
-            }
-            return true;
-        }
-        return msg->id >= kFrMsgFirstUser && msg->id < kFrUiMsgBase;
-    }
-};
-
-uintptr_t IconProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return CtlInstance<CGmSkBarIcon>::Proc(msg, value, out);
-}
-
 class CGmSkBarSlot : public CCtl {
 public:
     static constexpr const char *kProcName = "GmSkBarSlot";
@@ -137,7 +104,7 @@ public:
     }
 
     void OnInitialize() {
-        if (HFrame image = FrCreate(frame, 0x2080, kChildImage, IconProc, 0, nullptr)) {
+        if (HFrame image = FrCreate(frame, kGmSkImageWatch | 0x80, kChildImage, GmCtlSkImageProc, 0, nullptr)) {
             FrSetMouseFlags(image, 0, 0xFFFFFFFFu);
             FrSetOrder(image, 0);
         }
@@ -325,7 +292,7 @@ public:
         uint32_t flags = 0;
         FrGetRects(FrGetChild(frame, kChildImage), &pos, &size, &parent, &flags);
         const FrPoint hot{size.w / 2, size.h / 2};
-        if (HFrame cursor = FrCursorFrameCreate(0, IconProc, 0, &size, &hot))
+        if (HFrame cursor = FrCursorFrameCreate(0, GmCtlSkImageProc, 0, &size, &hot))
             FrSendMsg(cursor, 87, skill, nullptr);
         const SkillDragData data{skill, agent, Index()};
         FrDragBegin(frame, 0, 0, kGmDragSkill, &data, sizeof data);
