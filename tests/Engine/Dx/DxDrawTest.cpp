@@ -1,9 +1,9 @@
 // Draw batches of the Direct3D 8 back end over the software device: the
 // drawing order by group and vertex buffer, a draw without vertex data
-// skipped, the depth rules of translucent materials, the texture factor and
-// its shader constant, and the records that only exist inside a batch (runs
-// drawn pass by pass and driver errors that stop a batch run over both back
-// ends in DxDrawFacesTest.cpp). Passes come from the core's default pass,
+// skipped, the texture factor and its shader constant, and the records that
+// only exist inside a batch (runs drawn pass by pass, the depth rules and
+// driver errors that stop a batch run over both back ends in
+// DxDrawFacesTest.cpp). Passes come from the core's default pass,
 // repeated for the passes a test asks for.
 #include <cstring>
 #include <map>
@@ -114,31 +114,6 @@ TEST_F(DxDraw, ADrawWhoseVertexAllocationFailedIsSkipped) {
     EXPECT_EQ(DxDrawItemsForTest().data[0].vertices, nullptr);
     EXPECT_EQ(DrawnBases(), std::vector<uint64_t>{Base(small)});
     EXPECT_EQ(x->driverError, 0u);
-}
-
-TEST_F(DxDraw, TranslucentMaterialsWriteDepthOnlyWithTheirFlagAndWithoutSortedDrawFlags) {
-    GrGeoset *g = Geoset();
-    struct Case {
-        uint32_t implFlags;
-        uint32_t drawFlags;
-        DWORD write;
-    } cases[] = {
-        {0x4000000 | 0x400000, 0, 1},
-        {0x4000000 | 0x400000, 0x20000, 0},
-        {0x4000000, 0, 0},
-        {0, 0x20000, 1},
-        {0x400000 | 0x4000000 | 0x100, 0, 0},
-        {0x800000, 0, 0},
-    };
-    for (const Case &c : cases) {
-        Begin();
-        Material(3, c.implFlags);
-        Draw(g, 0, c.drawFlags);
-        EXPECT_EQ(Run(), kDdiOk);
-        EXPECT_EQ(State(D3DRS_ZWRITEENABLE), c.write) << std::hex << c.implFlags << " " << c.drawFlags;
-        EXPECT_EQ(State(D3DRS_ZFUNC), DWORD(D3DCMP_LESSEQUAL));
-        EXPECT_EQ(State(D3DRS_ZENABLE), 1u);
-    }
 }
 
 TEST_F(DxDraw, TheDrawColourBecomesTheTextureFactorAndConstant70) {
