@@ -14,8 +14,8 @@
 
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
+#include "BenchGameWorld.h"
 #include "BenchUiFrame.h"
-#include "BenchWorldArchive.h"
 #include "Base/files/File.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Prop.h"
@@ -40,47 +40,13 @@ namespace {
 constexpr uint32_t kW = 640, kH = 480;
 constexpr uint32_t kWarmFrames = 4, kTimedFrames = 12, kRounds = 2;
 
-struct World {
-    bench_world::Archive archive;
-    CPropContext *context = nullptr;
-    bool ok = false;
-    World() {
-        if (!archive.Open("gmview", {900001, 900010, 900011, 900012, 900013, 900030, 900031, 900032, 900033, 900034,
-                                     900035}))
-            return;
-        // The preferences at their defaults, and the client modules the view
-        // reads in a context of the UI's own.
-        PrefLoad();
-        RandomRegister();
-        AgModuleRegister();
-        AgMsgRegister();
-        MsCliModuleRegister();
-        ChCliModuleRegister();
-        PyCliModuleRegister();
-        CiCliModuleRegister();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        ok = true;
-    }
-    ~World() {
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-    }
-};
-
-World &TheWorld() {
-    static World world;
+bench_game::World &TheWorld() {
+    static bench_game::World world("gmview");
     return world;
 }
 
-double Frames(uint32_t count) {
-    const auto start = std::chrono::steady_clock::now();
-    for (uint32_t i = 0; i < count; ++i)
-        bench_ui::Frame(16);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench_game::Frames;
+
 
 // The map view's frames.
 double MapViewFrames(uint32_t warm, uint32_t timed, bool *ok) {

@@ -81,10 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }();
     (void)hooked;
     const std::vector<Layout> &layouts = Layouts();
+    // The opening's bytes are the same for every input.
+    static const std::vector<std::vector<uint8_t>> opening = GameStreamOpening();
     GameStream stream;
     Input in{data, size};
     if (in.Byte() & 1) {
-        for (const std::vector<uint8_t> &message : GameStreamOpening())
+        for (const std::vector<uint8_t> &message : opening)
             stream.Receive(message);
         stream.Frame();
     }

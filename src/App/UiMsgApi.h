@@ -106,14 +106,19 @@ struct UiNoData {};
     /* {value, name, text, 0, byte value}; the name is plain text */ \
     X(UI_MSG_NAMED_TEXT, 0x1000000c, const ChCliNamedTextMsg *) \
     X(UI_MSG_AGENT_FLOAT_TEXT, 0x1000000d, const uintptr_t *)          /* {agent, value, record, word, d, e} */ \
+    X(UI_MSG_AGENT_FLOAT_TEXT_END, 0x1000000e, const uint32_t *)      /* {agent}: its floating texts ended */ \
     X(UI_MSG_AGENT_FLOAT_NUMBER, 0x1000000f, const uintptr_t *)        /* ten words {agent, ...} */ \
+    X(UI_MSG_AGENT_FLOAT_NUMBER_END, 0x10000010, const uint32_t *)    /* {agent} */ \
     X(UI_MSG_AGENT_FLOAT_LABEL, 0x10000011, const uintptr_t *)         /* ten words {agent, ...} */ \
+    X(UI_MSG_AGENT_FLOAT_LABEL_END, 0x10000012, const uint32_t *)     /* {agent} */ \
     X(UI_MSG_AGENT_INIT_REPORTING, 0x10000013, UiNoData) \
     X(UI_MSG_CHAR_LEVEL, 0x10000014, const uint32_t *)                 /* {agent id, level} */ \
     X(UI_MSG_AGENT_MESSAGE, 0x10000017, const ChCliAgentMessageMsg *)  /* {agent, text, 0, 0} */ \
+    X(UI_MSG_AGENT_MESSAGE_END, 0x10000018, const uint32_t *)         /* {agent}: its speech ended */ \
     X(UI_MSG_NAME_PLATE_SHOW, 0x10000019, const AvNamePlateMsg *) \
     X(UI_MSG_NAME_PLATE_HIDE, 0x1000001a, uint32_t)                    /* the agent id itself */ \
     X(UI_MSG_NAME_PLATE_UPDATE, 0x1000001b, const AvNamePlateMsg *) \
+    X(UI_MSG_NAME_PLATE_REFRESH, 0x1000001c, const AvNamePlateMsg *) /* the game view to the agent's plate */ \
     X(UI_MSG_CHAR_PROFESSIONS, 0x1000001d, const uint32_t *)           /* {agent id, primary, secondary} */ \
     X(UI_MSG_MINION_NAME, 0x1000001e, const ChCliMinionNameMsg *) \
     X(UI_MSG_SCREEN_FLASH, 0x1000001f, const uint32_t *)               /* {colour, 1} */ \
@@ -233,6 +238,7 @@ struct UiNoData {};
     X(UI_MSG_MAP_CONNECT_CANCEL, 0x1000008c, UiNoData) \
     X(UI_MSG_EXPLORED_CHANGED, 0x1000008d, UiNoData) \
     X(UI_MSG_MAP_MARKER, 0x1000008e, uint32_t)                         /* the marker index itself itself */ \
+    X(UI_MSG_CHAT_PUT_NAME, 0x1000008f, const char16_t *)             /* a name for the chat's input */ \
     X(UI_MSG_COUNTDOWN_REMOVED, 0x10000090, UiNoData) \
     X(UI_MSG_COUNTDOWN_CHANGED, 0x10000091, const MsCliCountdownShown *) \
     X(UI_MSG_CHAR_CREATE_OPEN, 0x10000092, UiNoData) \
@@ -350,6 +356,7 @@ struct UiNoData {};
     X(UI_MSG_ITEM_SALVAGE_DONE, 0x100000fc, UiNoData) \
     X(UI_MSG_ITEM_SALVAGE_STEP, 0x100000fd, UiNoData) \
     X(UI_MSG_ITEM_SALVAGE_RESULT, 0x100000fe, const uint32_t *)        /* {value} */ \
+    X(UI_MSG_ITEM_SALVAGE_KIT, 0x100000ff, const uint32_t *)          /* {kit item, value} */ \
     X(UI_MSG_ITEM_SKILL_TOME_OFFER, 0x10000100, const uint32_t *)      /* {item, a, b} */ \
     X(UI_MSG_TRADE_ITEM_OFFERED, 0x10000101, const uint32_t *)         /* {itemId} */ \
     X(UI_MSG_TRADE_ITEM_WITHDRAWN, 0x10000102, const uint32_t *)       /* {itemId} */ \
@@ -457,6 +464,8 @@ struct UiNoData {};
     X(UI_MSG_CHAR_CREATE_QUERY_CANCELLED, 0x10000166, UiNoData)         /* out: non-zero when creation was cancelled */ \
     X(UI_MSG_CHAR_CREATE_QUERY_KEEP, 0x10000167, UiNoData)              /* out: non-zero when creation stays */ \
     X(UI_MSG_HUD_LAYOUT_QUERY, 0x10000168, GmHudTableDesc *)           /* the game view fills in its HUD table */ \
+    X(UI_MSG_AUTO_TOURN_TOGGLE, 0x10000169, UiNoData) \
+    X(UI_MSG_CREDITS_SHOW, 0x1000016a, UiNoData) \
     X(UI_MSG_EXIT_DIALOG_OPEN, 0x1000016b, UiNoData) \
     X(UI_MSG_OPTIONS_TOGGLE, 0x1000016c, UiNoData) \
     X(UI_MSG_DISTRICT_COUNTS, 0x1000016d, const UiDistrictCountsMsg *) /* the (map, region) pair answered */ \
@@ -476,19 +485,32 @@ struct UiNoData {};
     X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
     X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
     X(UI_MSG_HERO_COMMANDER_MOVED, 0x10000183, uint32_t)               /* the hero's agent word */ \
+    X(UI_MSG_AGENT_TEXT_HOVER, 0x10000184, uint32_t)                 /* the agent under an agent text, 0 none */ \
+    X(UI_MSG_BATTLE_GUIDE_TOURNAMENT, 0x10000186, uint32_t)          /* the tournament to show */ \
     X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
     X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
     X(UI_MSG_SKILLBAR_QUERY_DECK_AGENT, 0x1000018b, uint32_t *)         /* out: the agent the skills window edits */ \
     X(UI_MSG_SKILLBAR_OPEN_DECK_BUILDER, 0x1000018c, uint32_t)          /* the agent whose skills to edit */ \
+    X(UI_MSG_DYE_OPEN, 0x1000018f, uint32_t)                         /* the dye item */ \
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
+    X(UI_MSG_HAIR_STYLE_OPEN, 0x10000192, UiNoData) \
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
     X(UI_MSG_HERO_COMMANDER_CLOSE, 0x10000196, uint32_t)               /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_OPEN, 0x10000197, uint32_t)                /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)               /* the hero's agent */ \
     X(UI_MSG_HINT_SHOWN, 0x10000199, uint32_t)                          /* the hint kind */ \
     X(UI_MSG_SKILLBAR_QUERY_TOGGLE_KEY, 0x1000019a, uint32_t *)         /* out: 1 while the hero toggle key is held */ \
+    X(UI_MSG_ITEM_EQUIP, 0x1000019c, const uint32_t *)               /* {item, agent} */ \
+    X(UI_MSG_ITEM_MOVE, 0x1000019d, const uint32_t *)                /* {item, bag, slot, split} */ \
+    X(UI_MSG_ITEM_MOVE_ENDED, 0x1000019e, UiNoData) \
     X(UI_MSG_CORE_ACTION_PLAYER, 0x1000019f, uint32_t)                  /* the player's agent to trade with */ \
+    X(UI_MSG_ITEM_UPGRADE_START, 0x100001a0, const uint32_t *)       /* {0, value, item, value} */ \
+    X(UI_MSG_PARTY_BATTLE_SHOW, 0x100001a2, const uint32_t *)        /* {show} */ \
+    X(UI_MSG_PARTY_SEARCH_TOGGLE, 0x100001a7, UiNoData) \
+    X(UI_MSG_PET_WINDOWS_CLOSE, 0x100001a9, uint32_t)               /* the pet's agent */ \
+    X(UI_MSG_PET_COMMANDER_QUERY, 0x100001ab, uint32_t)             /* the pet's agent; out: uint32_t, non-zero when one shows it */ \
+    X(UI_MSG_PET_WINDOW_OPEN, 0x100001ac, uint32_t)                 /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
     X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \
     X(UI_MSG_TEMPLATE_IS_OPEN, 0x100001b4, uint32_t)                    /* kind 2..6; out: uint32_t, non-zero when open */ \

@@ -8,13 +8,19 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/It/ItCliApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
+#include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
+#include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/UiApi.h"
 #include "Vendor/VendorApi.h"
 
@@ -51,10 +57,41 @@ void StatusHealth(uint32_t agent, GmStatusBarRecord *out) {
     AvGetCharHealthInfo(agent, &v);
     *out = StatusRecord(v);
 }
+// The agent an item tip words its item for: the controlled character for
+// the player's own inventory; heroes' inventories come with the game
+// windows' item functions.
+uint32_t InventoryAgent(uint32_t inventory) {
+    return inventory && inventory == ItCliGetPlayerInventory() ? ChCliGetControlledAgentId() : 0;
+}
+
 void StatusEnergy(uint32_t agent, GmStatusBarRecord *out) {
     AvVitalInfo v{};
     AvGetCharEnergyInfo(agent, &v);
     *out = StatusRecord(v);
+}
+
+// The amount dialogs the view asks for: gold dragged out of the purse
+// (child 105), part of a stack dropped (106) or moved into a bag (107, its
+// place kept in the dialog's two values), each over the dialog behaviour.
+void Dialog(HFrame dialog) {
+    if (dialog)
+        FrPushProc(dialog, UiCtlDlgProc, 0);
+}
+void OpenGoldSplit(HFrame view) {
+    const GmSplitTexts texts{TextEncodeId(809), TextEncodeId(808)};
+    Dialog(FrCreate(view, 0, 105, GmGoldSplitProc, reinterpret_cast<uintptr_t>(&texts), nullptr));
+}
+void OpenItemSplit(HFrame view, uint32_t item) {
+    const GmItemSplitParam param{item, {TextEncodeId(807), TextEncodeId(806)}};
+    Dialog(FrCreate(view, 0, 106, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr));
+}
+void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) {
+    const GmItemSplitParam param{item, {TextEncodeId(32945), TextEncodeId(32942)}};
+    const HFrame dialog = FrCreate(view, 0, 107, GmItemSplitProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+    Dialog(dialog);
+    const uint32_t place[2] = {bag, slot};
+    if (dialog)
+        FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
 }
 
 }  // namespace
@@ -64,6 +101,9 @@ void MainRegisterGameViewHooks() {
     GmViewHooks hooks{};
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
+    hooks.goldSplitOpen = OpenGoldSplit;
+    hooks.itemSplitOpen = OpenItemSplit;
+    hooks.itemMoveSplitOpen = OpenItemMoveSplit;
     GmViewSetHooks(hooks);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
@@ -92,6 +132,7 @@ void MainRegisterGameViewHooks() {
         .target = AvGetTarget,
         .agentValid = AvIsAgentValid,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .coreActionProc = GmCoreActionCtlProc,
     };
     GmAgentStatusSetServices(&kStatus);
     static constexpr GmStatusDotServices kDots = {
@@ -107,6 +148,12 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
+    static constexpr GmTipItemServices kItemTips = {
+        .inventoryAgent = InventoryAgent,
+        .isCharacter = AvIsCharacter,
+        .itemParam = AvGetCharLevel,
+    };
+    GmTipItemSetServices(&kItemTips);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -197,6 +197,7 @@ private:
             return;
         // 1. The product and its buttons.
         m_shown = int32_t(e);
+        LogPrintf(1, "Store: details of product %u shown", e);
         RefreshButtons();
         const StoreProduct *p = ConstGetStoreItem(e);
         // 2. The price, with the regular one when it is on sale.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -155,8 +156,9 @@ void NetOrder(const StoreOrderRecord &r) {
                                        r.bankA,  r.bankB,    r.bankC, r.security};
     GcStoreOrder(std::min<uint32_t>(r.count, kStoreOrderLines), r.codes, r.quantities, numbers, texts);
 }
-const StoreAuthOps kNetOps = {NetOpen,  GcCatalogGet, GcCatalogGetAlt,       NetLogin, NetCreateAccount,
-                              NetOrder, GcStoreClose, MsCliResetChapterMasks};
+const StoreAuthOps kNetOps = {NetOpen,      GcCatalogGet,           GcCatalogGetAlt,     NetLogin,
+                              NetCreateAccount, NetOrder,         GcStoreClose,        MsCliResetChapterMasks,
+                              GcStorePhoneOptions, GcStorePhonePay};
 const StoreAuthOps *g_auth = &kNetOps;
 
 // The record of a posted result, copied into a zeroed T: a short record
@@ -184,6 +186,10 @@ void DestroyChild(HFrame parent, uint32_t id) {
 }
 
 }  // namespace
+
+const StoreAuthOps &StoreAuth() {
+    return *g_auth;
+}
 
 #if VD_TEST_BUILD
 void StoreSetAuthForTest(const StoreAuthOps *ops) {
@@ -325,6 +331,8 @@ void StoreWindow::StoreShowPage() {
     if (kPageForm[p])
         BindForm(frame, kPageForm[p]);
     FrInvalidate(frame);
+    // A state line for whoever follows the store from its log.
+    LogPrintf(1, "Store: page %d shown", p);
 }
 
 void StoreWindow::StoreGoTo(int32_t page) {
@@ -787,8 +795,11 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
             StoreReturnToStart();
         break;
     case kStorePhonePayment:
+        // A failed query: back from the page, unless the player left it
+        // while the query was under way.
         if (activated) {
-            StoreGoBack();
+            if (p == kStorePagePhonePayment)
+                StoreGoBack();
             uint32_t result = 0;
             if (n.data)
                 memcpy(&result, reinterpret_cast<const void *>(n.data), sizeof result);

@@ -171,7 +171,13 @@ struct StoreAuthOps {
     void (*order)(const StoreOrderRecord &record);
     void (*close)();
     void (*resetChapterMasks)();
+    // The pay-by-phone page's: the payment details of an option (first: 1
+    // for the first option, 0 for the second), and the payment.
+    void (*phoneQuery)(uint32_t code, uint32_t first);
+    void (*phonePay)(uint32_t code, uint32_t first, uint32_t value, const char16_t *text);
 };
+// The ops in use (the store's pages send through them too).
+const StoreAuthOps &StoreAuth();
 #if VD_TEST_BUILD
 // null: the network client again.
 void StoreSetAuthForTest(const StoreAuthOps *ops);
@@ -351,9 +357,36 @@ uintptr_t StoreCreateNewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uint32_t StoreAccountAge(uint32_t birthYear, uint32_t birthMonth, uint32_t birthDay, uint32_t year, uint32_t month,
                          uint32_t day);
 bool StoreTelephoneClean(char16_t *text, uint32_t *digits);
-// The pages that later parts of the store fill: each draws nothing and
-// answers every control message with 0 until its own page lands.
+// The pay-by-phone page ("PhonePayment"): sells the cart's current product
+// (set up again by STORE_MSG_PAY_BY_PHONE) through one of two options, the
+// first only with a table-3 price; it asks the auth client for the chosen
+// option's details and pays with the text typed into that option's form.
+// It notifies 6 with the answer record (GcStorePhoneRecord *) when the
+// query failed. Its option tiles (creation value 0 or 1; message 70 their
+// amount), its forms (creation value 0 for the first option's, 1; 70 reset,
+// 71 the answer, 72 the amount; they notify 6 with the typed text) and a
+// form's help panel (creation value the instructions text).
+struct GcStorePhoneRecord;
+enum StorePhoneOptionMsg : uint32_t { kStorePhoneAmount = 70 };
+VD_UI_PAYLOAD(kStorePhoneAmount, const StoreAmountRecord *)
+enum StorePhoneFormMsg : uint32_t { kStorePhoneReset = 70, kStorePhoneAnswer = 71, kStorePhoneFormAmount = 72 };
+VD_UI_PAYLOAD(kStorePhoneReset, UiNoData)
+VD_UI_PAYLOAD(kStorePhoneAnswer, const GcStorePhoneRecord *)
+VD_UI_PAYLOAD(kStorePhoneFormAmount, const StoreAmountRecord *)
 uintptr_t StorePhonePaymentProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StorePhoneOptionProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StorePhoneFormProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t StorePhoneHelpProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The provider's pages: the index of a catalog index among the products it
+// has pages for (37-42 0, 19 1, 55 2, 49 3, 50-53 4-7), -1 for any other;
+// and the address of a page for a form's country (0 "GB", 1 "DE") and kind,
+// false (out empty) when that product and variant have none or no provider
+// site is configured.
+inline constexpr uint32_t kStorePhoneProducts = 8;
+inline constexpr uint32_t kStorePhoneAddressChars = 256;
+enum StorePhoneProviderPage : uint32_t { kStorePhoneTerms = 0, kStorePhonePrivacy = 1, kStorePhoneSupport = 2 };
+int32_t StorePhoneProductIndex(uint32_t index);
+bool StorePhoneLinks(uint32_t page, uint32_t country, uint32_t kind, uint32_t product, char *out, uint32_t outSize);
 // The promotion page and the catalog page (StorePromo.cpp, StoreCatalog.cpp).
 uintptr_t StorePromoProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t StoreCatalogProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -370,7 +370,9 @@ void CharCreate::OnCreated(const MsCliCharCreateData &data) {
         memcpy(summary, data.bytes, summaryLength);
     }
     FrRegisterMsg(frame, kFrMsgPosted);
-    LogPrintf(1, "Ui: creation made its character; the account changes to it");
+    char made[4 * (kGcNameChars + 1)] = {};
+    StrToUtf8(made, name, sizeof made);
+    LogPrintf(1, "Ui: creation made its character %s; the account changes to it", made);
     UiChAccountGet().play(name);
     flags |= kFlagSelecting;
 }

@@ -21,6 +21,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Img/ImgApi.h"
 #include "Text/TextApi.h"
@@ -69,7 +70,15 @@ constexpr uint32_t kSnapshotSideMax = 1024;
 // The loading picture: stored 1024 x 512, shown as 1024 x 768, sampled half
 // a texel inside its edges.
 constexpr float kPictureWidth = 1024, kPictureHeight = 512, kPictureShownHeight = 768;
-constexpr uint32_t kMaterialOp = 7, kMaterialFlags = 132626;
+// The pictures' material, built as the frame system builds its texture
+// quads: the texture faded by the draw colour's alpha, clamped at its
+// edges, over the scene without depth and fog. (The word 132626 taken as
+// this engine's material flags writes only alpha and tests depth: neither
+// picture nor band would show.)
+constexpr uint32_t kMaterialOp = 7;
+constexpr uint32_t kMaterialStage = kGrStageCombineMul | kGrStageDrawAlpha | kGrStageClampU | kGrStageClampV;
+constexpr uint32_t kMaterialFlags =
+    kGrMatNoDepthTest | kGrMatNoDepthWrite | kGrMatTwoSided | kGrMatNoFog | kGrMatNoMultiSample;
 // Pictures of the interface: one level, never reduced by the texture detail.
 constexpr uint32_t kPictureTextureFlags = GR_TEX_NO_LOD_SKIP | GR_TEX_NO_MIPS;
 
@@ -113,7 +122,8 @@ HGrMaterial MaterialOf(HGrTexture texture) {
     if (!texture)
         return nullptr;
     const uint32_t op = kMaterialOp;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, kMaterialFlags, 0);
+    const uint32_t stage = kMaterialStage;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
     HandleClose(HandleOf(texture));
     return material;
 }

@@ -18,6 +18,8 @@
 #include "Main/MainApi.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Net/download/DnApi.h"
+#include "Net/filecache/FcInt.h"
 #include "Net/gc/GcApi.h"
 #include "WorldGame.h"
 
@@ -26,8 +28,10 @@ namespace {
 constexpr uint32_t kGameProtocol = 0;
 constexpr uint32_t kReasonLost = 7;
 // The flat map the avatars stand on: the agents' world and the avatars'
-// partition over one square around the origin.
-constexpr float kStreamRect[4] = {-12288.0f, -12288.0f, 12288.0f, 12288.0f};
+// partition over one square around the origin, wide enough for the
+// opening's walks (a few hundred units) and small enough that building and
+// freeing its 8 x 8 cells stays a small part of a stream's life.
+constexpr float kStreamRect[4] = {-3072.0f, -3072.0f, 3072.0f, 3072.0f};
 
 uint32_t g_allVisible[400];
 uint32_t g_mapRequests = 0;  // client messages 151: a map load the client went on with
@@ -148,6 +152,12 @@ GameStream::GameStream() {
 GameStream::~GameStream() {
     if (m_conn)
         MsgConnDestroy(m_conn, 0, 0);
+    // The downloads the stream's messages asked for end with it: the file
+    // client's batches are the process's and remember this context, which
+    // goes below; kept, they would pile up over a fuzzer's millions of
+    // streams and make every later queueing walk them.
+    DnCancelAll();
+    FcResetForTest(nullptr);
     AvMapLeave();
     AvWorldQueriesReset();
     AvFxQueriesReset();

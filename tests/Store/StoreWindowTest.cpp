@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Base/os/OsInput.h"
+#include "Base/rtl/Url.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -29,6 +32,7 @@ struct AuthLog {
     StoreOrderRecord lastOrder{};
     StoreLoginRecord lastLogin{};
     std::unique_ptr<StoreAccountRecord> lastAccount;
+    std::u16string lastPhoneText;
 };
 AuthLog *g_log = nullptr;
 const StoreAuthOps kFakeAuth = {
@@ -49,6 +53,14 @@ const StoreAuthOps kFakeAuth = {
     },
     [] { g_log->calls.push_back("close"); },
     [] { g_log->calls.push_back("chapter masks"); },
+    [](uint32_t code, uint32_t first) {
+        g_log->calls.push_back("phone query " + std::to_string(code) + " " + std::to_string(first));
+    },
+    [](uint32_t code, uint32_t first, uint32_t value, const char16_t *text) {
+        g_log->calls.push_back("phone pay " + std::to_string(code) + " " + std::to_string(first) + " " +
+                               std::to_string(value));
+        g_log->lastPhoneText = text;
+    },
 };
 
 class StoreWindowTest : public CtlSelectFixture {
@@ -819,3 +831,330 @@ TEST_F(StoreWindowTest, TheFormPagesQuadLeavesTheCatalogsBandAndTheShoppingPages
 }
 
 }  // namespace
+
+// The pay-by-phone page under the window: the details view's button makes
+// a product the current one (StoreCartSetCurrent, as the details test
+// shows), the page's requests go to the fake auth client, the answers are
+// posted as the network client posts them (GcStorePhoneRecord, 92 bytes).
+class StorePhoneTest : public StoreWindowTest {
+protected:
+    static constexpr uint32_t kProduct = 49;  // the provider's product index 3
+    static constexpr uint32_t kTile0 = 0, kTile1 = 1, kForm2 = 2, kForm3 = 3, kBusy = 4;
+    static constexpr uint32_t kPay = 0, kBanner = 4, kField = 6, kInstructions = 9, kHelpLink = 10, kPrivacy = 13,
+                              kSupport = 14, kTerms = 15, kHelp = 17;
+
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        FrRegisterMsg(parent, UI_MSG_OPEN_URL);
+        also = [this](int proc, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
+            if (proc == 1 && msg->frame == parent && msg->id == UI_MSG_OPEN_URL) {
+                opened.push_back(UiArg<UI_MSG_OPEN_URL>(value));
+                return 0;
+            }
+            return std::nullopt;
+        };
+        UrlSetPaymentProviderSiteForTest("https://pay.test");
+    }
+    void TearDown() override {
+        UrlSetPaymentProviderSiteForTest(nullptr);
+        StoreWindowTest::TearDown();
+    }
+
+    HFrame PagePart(uint32_t id) const { return FrGetChild(Child(kStorePhonePayment), int32_t(id)); }
+    HFrame FormPart(uint32_t form, uint32_t id) const { return FrGetChild(PagePart(form), int32_t(id)); }
+    static bool Visible(HFrame f) { return f && FrIsVisible(f); }
+    std::string Query(uint32_t product, uint32_t first) const {
+        return "phone query " + std::to_string(StoreProductCode(product)) + " " + std::to_string(first);
+    }
+    static std::u16string RawText(HFrame markup) {
+        CArray<char16_t> text{64};
+        CtlTextMlGetRawText(markup, &text);
+        return text.count ? std::u16string(text.data) : std::u16string();
+    }
+
+    // Pays by phone for a product from the start page of a linked account
+    // (from the phone page: back there first).
+    void PayByPhone(uint32_t product) {
+        if (Page() == kStorePagePhonePayment)
+            Notify(kStoreBtnPrev, 6);
+        StoreCartSetCurrent(Cart(), product);
+        Settle();
+    }
+    void Answer(uint32_t result, uint32_t word, const char16_t *country, const char16_t *textA = u"Text PAY to 80",
+                const char16_t *textB = u"Call 0900") {
+        GcStorePhoneRecord r{};
+        r.result = result;
+        r.value = word;
+        std::u16string(country).copy(r.text1, std::size(r.text1) - 1);
+        std::u16string(textA).copy(r.text2, std::size(r.text2) - 1);
+        std::u16string(textB).copy(r.text3, std::size(r.text3) - 1);
+        static_assert(sizeof r == 92 && offsetof(GcStorePhoneRecord, text1) == 12 &&
+                      offsetof(GcStorePhoneRecord, text2) == 20 && offsetof(GcStorePhoneRecord, text3) == 60);
+        Post(kGcNotifyStorePhoneOptions, &r, sizeof r);
+    }
+    // Typed as a keyboard gives it.
+    void Type(HFrame edit, const std::u16string &text) {
+        ASSERT_TRUE(edit);
+        FrSetFocus(edit);
+        for (char16_t c : text) {
+            const EvtKeyRecord down{kKeyA + uint32_t(c % 26), 0, 0};
+            Send(kEvtKeyDown, &down, sizeof down);
+            const EvtCharRecord r{c, 0, 0, 0};
+            Send(kEvtChar, &r, sizeof r);
+            const EvtKeyRecord up{kKeyA + uint32_t(c % 26), 0x4000, 0};
+            Send(kEvtKeyUp, &up, sizeof up);
+        }
+        Settle();
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(StorePhoneTest, WithoutTheFirstOptionTheSecondIsAskedAtOnceAndPaidWithTheTypedText) {
+    ToStart(0);
+    log.calls.clear();
+    PayByPhone(kProduct);
+    ASSERT_EQ(Page(), kStorePagePhonePayment);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{Query(kProduct, 0)})) << "one query, for the second option";
+    EXPECT_FALSE(Visible(PagePart(kTile0)));
+    EXPECT_FALSE(Visible(PagePart(kTile1)));
+    EXPECT_TRUE(PagePart(kBusy));
+    EXPECT_FALSE(FrIsEnabled(Child(kStorePhonePayment))) << "disabled while the query is under way";
+
+    Answer(0, 1, u"GB");
+    EXPECT_FALSE(PagePart(kBusy));
+    EXPECT_TRUE(FrIsEnabled(Child(kStorePhonePayment)));
+    EXPECT_TRUE(Visible(PagePart(kForm3)));
+    EXPECT_FALSE(Visible(PagePart(kForm2)));
+    // The second option's form takes the first instruction text; no help
+    // link and no banner.
+    EXPECT_EQ(RawText(FormPart(kForm3, kInstructions)),
+              std::u16string(TextEncodeIdParams(77599, {{kTextParamFirstLiteral, u"Text PAY to 80"}})));
+    EXPECT_FALSE(Visible(FormPart(kForm3, kHelpLink)));
+    EXPECT_FALSE(Visible(FormPart(kForm3, kBanner)));
+    // It comes down into the middle of the page.
+    Seconds(3);
+    FrPoint at{}, pageAt{};
+    FrSize size{}, page{};
+    FrGetRects(PagePart(kForm3), &at, &size, nullptr, nullptr);
+    FrGetRects(Child(kStorePhonePayment), &pageAt, &page, nullptr, nullptr);
+    // Within the store panel's border that the form's insets leave.
+    EXPECT_NEAR(size.w, 575.0f, 26.0f);
+    EXPECT_NEAR(size.h, 406.0f, 42.0f);
+    EXPECT_NEAR(at.x + size.w / 2, page.w / 2, 13.0f);
+    EXPECT_NEAR(at.y + size.h / 2, page.h / 2, 13.0f);
+
+    // The pay button waits for a text; at most 17 characters go.
+    const HFrame pay = FormPart(kForm3, kPay), field = FormPart(kForm3, kField);
+    EXPECT_FALSE(FrIsEnabled(pay));
+    Type(field, u"12345678901234567890");
+    EXPECT_TRUE(FrIsEnabled(pay));
+    posts->seen.clear();
+    FrNotifyParent(pay, 6, 0, nullptr);
+    Settle();
+    EXPECT_EQ(log.calls.back(), "phone pay " + std::to_string(StoreProductCode(kProduct)) + " 0 1");
+    EXPECT_EQ(log.lastPhoneText, u"12345678901234567");
+    EXPECT_TRUE(Posted(STORE_MSG_BUSY, 0));
+    EXPECT_FALSE(FrIsEnabled(store));
+    EXPECT_FALSE(FrIsEnabled(field));
+
+    // The answer is the window's, like an order's; the forms start afresh.
+    const uint32_t record[9] = {0, 0, 1, 4712, 0, 0, 0, 0, 0};
+    Post(kGcNotifyStorePhonePay, record, sizeof record);
+    EXPECT_EQ(Page(), kStorePageConfirm);
+    EXPECT_TRUE(FrIsEnabled(store));
+    EXPECT_EQ(CtlEditGetLength(field), 0u);
+    EXPECT_TRUE(FrIsEnabled(field));
+    EXPECT_FALSE(FrIsEnabled(pay));
+}
+
+TEST_F(StorePhoneTest, WithTheFirstOptionTheTilesChooseAndItsFormHasTheHelpPanel) {
+    Open();
+    PostWord(kGcNotifyStore, 0);
+    // A price list whose table 3 prices the product in the account's currency.
+    auto list = std::make_unique<GcCatalogRecord>();
+    list->a = 1;
+    list->count = 1;
+    list->ids[0] = StoreProductCode(kProduct);
+    const float phone = 4.5f;
+    std::memcpy(&list->groups[1][1][0], &phone, 4);
+    Post(kGcNotifyCatalog, list.get(), sizeof *list);
+    ASSERT_EQ(Page(), kStorePageStart);
+    log.calls.clear();
+    PayByPhone(kProduct);
+    EXPECT_EQ(log.calls, std::vector<std::string>{}) << "nothing asked before a tile is chosen";
+    EXPECT_TRUE(Visible(PagePart(kTile0)));
+    EXPECT_TRUE(Visible(PagePart(kTile1)));
+    uint32_t chosen = 9;
+    FrNotifyParent(PagePart(kTile0), 6, 0, &chosen);
+    EXPECT_EQ(chosen, 0u);
+
+    FrNotifyParent(PagePart(kTile0), 7, 0, nullptr);
+    Settle();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{Query(kProduct, 1)}));
+    FrNotifyParent(PagePart(kTile0), 6, 0, &chosen);
+    EXPECT_EQ(chosen, 1u);
+    FrNotifyParent(PagePart(kTile0), 7, 0, nullptr);
+    Settle();
+    EXPECT_EQ(log.calls.size(), 1u) << "the chosen option is not asked again";
+
+    Answer(0, 0, u"GB");
+    EXPECT_TRUE(Visible(PagePart(kForm2)));
+    EXPECT_FALSE(Visible(PagePart(kForm3)));
+    EXPECT_EQ(RawText(FormPart(kForm2, kInstructions)),
+              std::u16string(TextEncodeIdParams(63045, {{kTextParamFirstLiteral, u"Call 0900"}})));
+    EXPECT_TRUE(Visible(FormPart(kForm2, kHelpLink)));
+    EXPECT_TRUE(Visible(FormPart(kForm2, kBanner))) << "the banner for a GB answer";
+
+    // The help panel once, with the instructions; its button fades it out.
+    FrNotifyParent(FormPart(kForm2, kHelpLink), 7, 0, nullptr);
+    Settle();
+    const HFrame help = FormPart(kForm2, kHelp);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(RawText(FrGetChild(help, 7)),
+              std::u16string(TextEncodeIdParams(63377, {{kTextParamFirstLiteral, u"Call 0900"}})));
+    FrNotifyParent(FormPart(kForm2, kHelpLink), 7, 0, nullptr);
+    Settle();
+    EXPECT_EQ(FormPart(kForm2, kHelp), help) << "one panel at a time";
+    FrNotifyParent(FrGetChild(help, 14), 6, 0, nullptr);
+    Seconds(1);
+    EXPECT_FALSE(FormPart(kForm2, kHelp));
+    FrNotifyParent(FormPart(kForm2, kHelpLink), 7, 0, nullptr);
+    Settle();
+    EXPECT_TRUE(FormPart(kForm2, kHelp)) << "made again after its fade";
+
+    // The first option's payment.
+    Type(FormPart(kForm2, kField), u"42");
+    FrNotifyParent(FormPart(kForm2, kPay), 6, 0, nullptr);
+    Settle();
+    EXPECT_EQ(log.calls.back(), "phone pay " + std::to_string(StoreProductCode(kProduct)) + " 1 1");
+    EXPECT_EQ(log.lastPhoneText, u"42");
+}
+
+TEST_F(StorePhoneTest, AFailedAnswerOrOneWhoseSecondWordIsOutOfRangeGoesBackWithTheResultDialog) {
+    struct Case {
+        const char *what;
+        uint32_t result, word;
+    };
+    const Case cases[] = {{"the server's failure", 12, 0}, {"second word 7", 0, 7}, {"both", 12, 4}};
+    ToStart(0);
+    for (const Case &c : cases) {
+        PayByPhone(kProduct);
+        ASSERT_EQ(Page(), kStorePagePhonePayment) << c.what;
+        Answer(c.result, c.word, u"GB");
+        EXPECT_EQ(Page(), kStorePageStart) << c.what;
+        EXPECT_TRUE(Child(kStorePhoneResult)) << c.what;
+        EXPECT_FALSE(Visible(PagePart(kForm2)) || Visible(PagePart(kForm3))) << c.what;
+        FrDestroy(Child(kStorePhoneResult));
+    }
+    // An answer nobody waits for changes nothing.
+    Answer(0, 1, u"GB");
+    EXPECT_FALSE(Visible(PagePart(kForm3)));
+
+    // Left while its query was under way: the failure's dialog shows where
+    // the player is, and the page stays disabled with the hidden pages.
+    PayByPhone(kProduct);
+    Notify(kStoreBtnPrev, 6);
+    StorePost<STORE_MSG_SHOW_PROMO>();
+    Settle();
+    ASSERT_EQ(Page(), kStorePagePromo);
+    Answer(12, 0, u"GB");
+    EXPECT_EQ(Page(), kStorePagePromo);
+    EXPECT_TRUE(Child(kStorePhoneResult));
+    EXPECT_FALSE(FrIsEnabled(Child(kStorePhonePayment)));
+    FrDestroy(Child(kStorePhoneResult));
+}
+
+TEST_F(StorePhoneTest, OnlyTheLastQuerysAnswerFillsTheForm) {
+    ToStart(0);
+    log.calls.clear();
+    PayByPhone(kProduct);
+    PayByPhone(1);  // back, then another product while the first query is under way
+    EXPECT_EQ(log.calls, (std::vector<std::string>{Query(kProduct, 0), Query(1, 0)}));
+    Answer(0, 1, u"GB", u"for the first");
+    EXPECT_FALSE(Visible(PagePart(kForm3)));
+    EXPECT_TRUE(PagePart(kBusy)) << "still waiting for the second";
+    Answer(0, 1, u"GB", u"for the second");
+    EXPECT_TRUE(Visible(PagePart(kForm3)));
+    EXPECT_FALSE(PagePart(kBusy));
+    EXPECT_EQ(RawText(FormPart(kForm3, kInstructions)),
+              std::u16string(TextEncodeIdParams(77599, {{kTextParamFirstLiteral, u"for the second"}})));
+}
+
+TEST_F(StorePhoneTest, TheProviderLinksOpenOnlyTheFixedPagesOfTheConfiguredSite) {
+    ToStart(0);
+    PayByPhone(kProduct);
+    Answer(0, 1, u"GB");
+    const auto click = [&](uint32_t link) {
+        opened.clear();
+        FrNotifyParent(FormPart(kForm3, link), 7, 0, nullptr);
+        Settle();
+        return opened;
+    };
+    using Opened = std::vector<std::string>;
+    EXPECT_EQ(click(kTerms), Opened{"https://pay.test/terms.aspx?PaywinID=2122"});
+    EXPECT_EQ(click(kPrivacy), Opened{"https://pay.test/privacy.aspx?PaywinID=2122"});
+    EXPECT_EQ(click(kSupport), Opened{"https://pay.test/support.aspx?PaywinID=2122"});
+
+    // "DE" takes the German pages; a country neither GB nor DE keeps them.
+    PayByPhone(kProduct);
+    Answer(0, 1, u"DE");
+    EXPECT_EQ(click(kTerms), Opened{"https://pay.test/terms.aspx?PaywinID=2123&langID=2"});
+    PayByPhone(kProduct);
+    Answer(0, 1, u"FR");
+    EXPECT_EQ(click(kTerms), Opened{"https://pay.test/terms.aspx?PaywinID=2123&langID=2"});
+
+    // Without a configured site nothing opens.
+    UrlSetPaymentProviderSiteForTest("");
+    EXPECT_EQ(click(kTerms), Opened{});
+    UrlSetPaymentProviderSiteForTest("https://pay.test");
+
+    // A product the provider has no pages for opens none, and still pays.
+    PayByPhone(1);
+    Answer(0, 1, u"GB");
+    EXPECT_EQ(click(kTerms), Opened{});
+    Type(FormPart(kForm3, kField), u"7");
+    FrNotifyParent(FormPart(kForm3, kPay), 6, 0, nullptr);
+    Settle();
+    EXPECT_EQ(log.calls.back(), "phone pay " + std::to_string(StoreProductCode(1)) + " 0 1");
+}
+
+TEST(StorePhoneLinks, ThePagesOfEachVariantAndProduct) {
+    UrlSetPaymentProviderSiteForTest("https://pay.test");
+    struct Case {
+        uint32_t page, country, kind, product;
+        const char *address;  // null: none
+    };
+    const Case cases[] = {
+        {kStorePhoneTerms, 0, 0, 37, "https://pay.test/terms.aspx?PaywinID=922"},
+        {kStorePhonePrivacy, 0, 0, 42, "https://pay.test/privacy.aspx?PaywinID=922"},
+        {kStorePhoneSupport, 0, 0, 19, "https://pay.test/support.aspx?PaywinID=921"},
+        {kStorePhoneTerms, 0, 0, 55, nullptr},
+        {kStorePhoneTerms, 0, 0, 53, nullptr},
+        {kStorePhoneTerms, 0, 1, 37, "https://pay.test/terms.aspx?PaywinID=912"},
+        {kStorePhoneTerms, 0, 1, 19, "https://pay.test/terms.aspx?PaywinID=911"},
+        {kStorePhoneTerms, 0, 1, 55, "https://pay.test/terms.aspx?PaywinID=2102"},
+        {kStorePhoneTerms, 0, 1, 50, "https://pay.test/terms.aspx?PaywinID=2124"},
+        {kStorePhoneTerms, 0, 1, 51, "https://pay.test/terms.aspx?PaywinID=2126"},
+        {kStorePhoneTerms, 0, 1, 52, "https://pay.test/terms.aspx?PaywinID=2128"},
+        {kStorePhoneTerms, 0, 1, 53, "https://pay.test/terms.aspx?PaywinID=2130"},
+        {kStorePhoneTerms, 1, 0, 40, "https://pay.test/terms.aspx?PaywinID=942&langID=2"},
+        {kStorePhoneTerms, 1, 1, 19, "https://pay.test/terms.aspx?PaywinID=941&langID=2"},
+        {kStorePhonePrivacy, 1, 0, 55, "https://pay.test/privacy.aspx?PaywinID=2105&langID=2"},
+        {kStorePhoneTerms, 1, 1, 53, "https://pay.test/terms.aspx?PaywinID=2131&langID=2"},
+        {kStorePhoneTerms, 0, 1, 36, nullptr},
+        {kStorePhoneTerms, 1, 1, 43, nullptr},
+        {kStorePhoneTerms, 1, 1, 100, nullptr},
+    };
+    for (const Case &c : cases) {
+        char out[kStorePhoneAddressChars] = "x";
+        const bool made = StorePhoneLinks(c.page, c.country, c.kind, c.product, out, sizeof out);
+        EXPECT_EQ(made, c.address != nullptr) << c.product;
+        EXPECT_EQ(std::string(out), c.address ? c.address : "") << c.product;
+    }
+    // The index of every catalog entry.
+    for (uint32_t i = 0; i <= kStoreCatalogCount; ++i) {
+        const int32_t expected = i >= 37 && i <= 42 ? 0 : i == 19 ? 1 : i == 55 ? 2 : i >= 49 && i <= 53 ? int32_t(i) - 46 : -1;
+        EXPECT_EQ(StorePhoneProductIndex(i), expected) << i;
+    }
+    UrlSetPaymentProviderSiteForTest(nullptr);
+}

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,6 +33,7 @@
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "GcHarness.h"
 #include "LoginRoad.h"
@@ -869,6 +872,7 @@ protected:
         ChCliModuleRegister();
         ItCliModuleRegister();
         MsCliModuleRegister();
+        PyCliModuleRegister();
         AcctCliModuleRegister();
         RandomRegister();
         UiLoopbackFixture::SetUp();
@@ -935,12 +939,24 @@ protected:
     MsCliFlowWorld flowWorld{};
 };
 
-TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheParent) {
+TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheParentAndPlaysOn) {
     auth = std::make_unique<AuthPeer>(LoopIp(1));
     game = std::make_unique<AuthPeer>(LoopIp(5), auth->Port());
     const ExeNetAddr server = LoopAddr(5, auth->Port());
+    // The map of each later travel request the auth server hears.
+    auto travels = std::make_shared<std::vector<uint32_t>>();
+    auto travelLock = std::make_shared<std::mutex>();
+    const MsgPeerStep laterTravels = MsgPeerRespond([travels, travelLock](const MsgPeerBytes &r) {
+        uint32_t word[4] = {};
+        memcpy(word, r.data(), std::min(r.size(), sizeof word));
+        if ((word[0] & 0x7FFF) == 41) {
+            std::lock_guard<std::mutex> l(*travelLock);
+            travels->push_back(word[3]);
+        }
+        return std::vector<MsgPeerBytes>{};
+    });
     auth->Add(Joined(Joined(AuthPeerOpening(), {MsgPeerExpect(41), MsgPeerSend(WorldCreateTravelReply(1, server))}),
-                     Joined(WorldCreateSelectReplies(3, u"Second Hero", server), {MsgPeerDrain()})));
+                     Joined(WorldCreateSelectReplies(3, u"Second Hero", server), {laterTravels})));
     const uint8_t summary[12] = {6, 0, 0, 0, kWorldGameMap};
     const uint8_t zeros[16] = {};  // no login: no key, no instance
     game->SetRole(0, WorldCreateOpening(zeros, zeros));
@@ -954,6 +970,7 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
         AgMsgRegister();
         CharMsgRegisterChannel();
         ItCliMsgRegisterChannel();
+        PyCliMsgRegisterChannel();
         clientWorld = MsCliRealWorld();
         MsCliSetWorldForTest(&clientWorld);
         flowWorld = MsCliFlowRealWorld();
@@ -1024,6 +1041,18 @@ TEST_F(CharCreateLoop, ARejectedNameIsSentAgainAndTheCreatedCharacterReachesTheP
     uint8_t order[kUiChSlotOrderBytes + 2];
     ASSERT_EQ(UiChSlotOrderLoad(order), 1u);
     EXPECT_EQ(order[0], 3) << "the pre-game's slot 2";
+    // Its play goes out from creation, which counts as a game, as a party
+    // travel: the creation server sends the client on to the map's game
+    // server, and the client asks the auth server for that map.
+    net.InContext([] { PyCliTravel(kWorldGameMap, 0, 0, 0, 0); });
+    ASSERT_TRUE(Until([&] {
+        std::lock_guard<std::mutex> l(*travelLock);
+        return !travels->empty();
+    })) << game->Errors() << auth->Errors();
+    {
+        std::lock_guard<std::mutex> l(*travelLock);
+        EXPECT_EQ(*travels, std::vector<uint32_t>{kWorldGameMap});
+    }
     EXPECT_EQ(game->Errors(), "");
     EXPECT_EQ(auth->Errors(), "");
 }

@@ -23,6 +23,31 @@ SKINS = {
     293021: (40, 128, 40, 255),
     # The markup text's inline image.
     192402: (200, 200, 200, 255),
+    # The buttons' nine-grids: the disabled face, the rest and down faces of
+    # a plain button and of one that answers Enter.
+    134703: (90, 90, 90, 255),
+    134705: (150, 110, 40, 255),
+    134704: (170, 60, 60, 255),
+    134702: (40, 140, 200, 255),
+    195338: (30, 100, 160, 255),
+    # The text edits' backs, idle and focused.
+    134716: (70, 50, 50, 255),
+    134717: (90, 60, 70, 255),
+    # The screens' bottom band (256 x 64).
+    164426: (20, 110, 90, 255, 256, 64),
+    # Character select's cards: body, border, the backdrop of a card whose
+    # map names no known region.
+    164307: (60, 130, 60, 255),
+    164397: (180, 180, 60, 255),
+    164404: (140, 70, 20, 255),
+    # The band under the cards.
+    200570: (60, 60, 140, 255),
+    # The load screen: its band, the region's loading picture for anything
+    # else, the decoration strip and the styled bar's frame.
+    205453: (120, 40, 120, 255),
+    134761: (50, 90, 30, 255),
+    205455: (100, 100, 20, 255),
+    205424: (0, 160, 160, 255),
     # The root's rating notice (256 x 128). The id is the project's own: no
     # file of the product is known for this art.
     399999: (24, 24, 24, 255, 256, 128),

@@ -24,6 +24,10 @@ constexpr const char *kNewsPage = "https://www.vendral.com/news";
 constexpr const char *kHelpCenter = "https://help.tolvaric.com/hc";
 constexpr const char *kWiki = "https://wiki.vendral.com/index.php";
 constexpr const char *kNetworkDomain = "tolvaric";
+// The payment provider that charges a phone for the store (its secure web
+// address, no closing "/"): given by the deployment; empty, its pages are
+// never opened.
+constexpr const char *kPaymentProviderSite = "";
 
 // Forgotten-password support pages, by language.
 struct PasswordPageRow {
@@ -117,6 +121,9 @@ constexpr LinkRow kLinks[kUrlLinkCount] = {
 constexpr const char *kLocaleCodes[kLangCount] = {"en", "kr", "fr", "de", "it", "es", "cht", "chs", "jpn", "pl", "ru"};
 
 std::atomic<uint32_t> g_language{kLangEnglish};
+#if VD_TEST_BUILD
+std::atomic<const char *> g_paymentSiteForTest{nullptr};
+#endif
 
 // Opener processes not yet reaped; each later open reaps those that ended.
 constexpr int kMaxChildren = 16;
@@ -224,6 +231,20 @@ void UrlBuildPage(uint32_t linkId, const char *pageText, uint32_t outSize, char 
     }
     }
 }
+
+const char *UrlPaymentProviderSite() {
+#if VD_TEST_BUILD
+    if (const char *site = g_paymentSiteForTest.load())
+        return site;
+#endif
+    return kPaymentProviderSite;
+}
+
+#if VD_TEST_BUILD
+void UrlSetPaymentProviderSiteForTest(const char *site) {
+    g_paymentSiteForTest.store(site);
+}
+#endif
 
 void UrlBuild(uint32_t linkId, uint32_t outSize, char *out) {
     UrlBuildPage(linkId, "", outSize, out);

@@ -25,6 +25,13 @@ const char *UrlGetLocaleCode();
 // pageText empty for the news, complete-address and help-center kinds.
 void UrlBuildPage(uint32_t linkId, const char *pageText, uint32_t outSize, char *out);
 void UrlBuild(uint32_t linkId, uint32_t outSize, char *out);
+// The payment provider's site (the store's pay-by-phone pages lie below
+// it), "" when the deployment gives none.
+const char *UrlPaymentProviderSite();
+#if VD_TEST_BUILD
+// null: the configured site again.
+void UrlSetPaymentProviderSiteForTest(const char *site);
+#endif
 // Opens a link in the browser.
 void UrlOpen(uint32_t linkId);
 // The wiki's search page for a text: "?search=" and the text in UTF-8,

@@ -43,5 +43,7 @@ uint32_t AcctCliPvpItemUnlocksReady();
 // The display text of a PvP item with its unlocked values, or the table's
 // defaults while it is not unlocked. The text is the PvP item module's
 // buffer, valid until its next call; an item past the table gets an empty
-// text.
-void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **text, uint32_t *length);
+// text. A description, when asked for, comes from the same build (empty
+// past the table).
+void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **text, uint32_t *length,
+                           const char16_t **description = nullptr);

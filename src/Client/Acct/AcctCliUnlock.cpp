@@ -200,9 +200,12 @@ uint32_t AcctCliPvpItemUnlocksReady() {
 // ---------------------------------------------------------------------------
 // PvP items
 // ---------------------------------------------------------------------------
-void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **text, uint32_t *length) {
+void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **text, uint32_t *length,
+                           const char16_t **description) {
     *text = nullptr;
     *length = 0;
+    if (description)
+        *description = u"";
     if (itemId >= kConstPvpItemCount) {
         // Ids come from 16-bit fields: such an item keeps its bit and values
         // but the table has no row to name it.
@@ -225,7 +228,7 @@ void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **tex
         count = def->modifierCount;
         values = reinterpret_cast<const int32_t *>(def->modifiers);
     }
-    ItCliPvpUnlockGetName(itemId, flags, count, reinterpret_cast<const uint32_t *>(values), text, nullptr);
+    ItCliPvpUnlockGetName(itemId, flags, count, reinterpret_cast<const uint32_t *>(values), text, description);
     *length = StrLenW(*text);
 }
 

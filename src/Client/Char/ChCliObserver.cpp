@@ -139,7 +139,10 @@ void ChCliObserverWatchMarker(uint32_t markerIndex) {
 }
 
 void ChCliObserverFire(ChCliObserver *observer, uint32_t due) {
-    if ((observer->mask & kChCliObserverRefreshDue) && observer->refreshTime == due) {
+    // A server that sets its clock forward moves the timer's due time with
+    // it, past the refresh time: that refresh is due now, not re-armed in
+    // the clock's past.
+    if ((observer->mask & kChCliObserverRefreshDue) && int32_t(due - observer->refreshTime) >= 0) {
         observer->mask &= ~kChCliObserverRefreshDue;
         ChCliObserverRefresh();
     }

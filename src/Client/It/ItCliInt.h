@@ -281,8 +281,9 @@ struct ItCliItemGeneral {
 // Makes or remakes the general part. nameText is the message's name text
 // for the file-id-0 log line of 0x165/0x166, null for 0x162/0x163. *existed
 // tells whether the id named an item before (its place in a bag kept, its
-// details dropped, its timer cancelled). Null (logged) when the id is past
-// kItCliMaxItemId; a file id of 0 is logged and the item made without a
+// details dropped, its timer cancelled). Null (logged) when the id is 0 (no
+// item, to every module that takes an item id) or past kItCliMaxItemId; a
+// file id of 0 is logged and the item made without a
 // file entry.
 ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *nameText, uint32_t *existed);
 // Sets the details: key, quantity (low 16 bits), name text (up to its

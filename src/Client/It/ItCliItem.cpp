@@ -164,7 +164,7 @@ const ItCliItemData *ItCliItemGetDataOf(uint32_t itemId) {
 ItCliItem *ItCliItemCreate(const ItCliItemGeneral &general, const char16_t *nameText, uint32_t *existed) {
     ItCliContext *context = ItCliGetContext();
     *existed = 0;
-    if (general.id >= kItCliMaxItemId) {
+    if (general.id == 0 || general.id >= kItCliMaxItemId) {
         LogRateLimited(2, __FILE__, __LINE__, "ItCliItemCreate: item id %u out of range, dropped", general.id);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Base/files/File.h"
 #include "Base/files/Riff.h"
@@ -353,15 +354,27 @@ void MsnSkillFilesBuild() {
     CArray<uint32_t> &set = M().skillFileSet;
     if (set.Count())
         return;
-    for (uint32_t skill = 0; skill < kSkillCount; ++skill) {
-        uint32_t files[2] = {};
-        W().skillFiles(skill, files);
-        for (uint32_t file : files)
-            if (file)
-                ArrayPush(&set, file);
+    // The skill records are constants: their set is worked out once for a
+    // table and copied into every later context (a test program or a
+    // fuzzer enters a game in thousands of contexts).
+    static void (*builtFor)(uint32_t, uint32_t[2]) = nullptr;
+    static std::vector<uint32_t> built;
+    if (builtFor != W().skillFiles) {
+        built.clear();
+        for (uint32_t skill = 0; skill < kSkillCount; ++skill) {
+            uint32_t files[2] = {};
+            W().skillFiles(skill, files);
+            for (uint32_t file : files)
+                if (file)
+                    built.push_back(file);
+        }
+        std::sort(built.begin(), built.end());
+        built.erase(std::unique(built.begin(), built.end()), built.end());
+        builtFor = W().skillFiles;
     }
-    std::sort(set.begin(), set.end());
-    ArrayTruncate(&set, uint32_t(std::unique(set.begin(), set.end()) - set.begin()));
+    ArraySetCount(&set, uint32_t(built.size()), 0);
+    if (!built.empty())
+        memcpy(set.data, built.data(), built.size() * sizeof built[0]);
 }
 
 uint32_t MsnManifestIsKnown(uint32_t mapId) {

@@ -398,7 +398,8 @@ struct FrCursorHotSpot {
 };
 // Standard cursor index (0..5) := the named image.
 void FrDefineCursor(uint32_t index, const char16_t *name, const FrCursorHotSpot *hotSpot);
-// The frame's own cursor, shown at once while the frame is under the mouse.
+// The frame's own cursor, shown at once while the frame is under the mouse;
+// a null hot spot is the image's top left.
 void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotSpot);
 void FrSetCursorImage(HFrame frame, const char16_t *name);
 void FrSetCursorTexture(HFrame frame, HGrTexture texture);

@@ -318,8 +318,10 @@ void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotS
     bool created = false;
     FrCursorRecord *c = EnsureCursor(f, &created);
     CopyImage(c, FrCursorLoadNamed(name));
-    c->hotX = hotSpot->x;
-    c->hotY = hotSpot->y;
+    // No hot spot: the image's top left, as the game view's world cursors
+    // (act, attack) ask when the pointer rests on an agent.
+    c->hotX = hotSpot ? hotSpot->x : 0;
+    c->hotY = hotSpot ? hotSpot->y : 0;
     Select(c, f);
 }
 

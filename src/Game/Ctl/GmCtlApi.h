@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrApi.h"
+#include "App/UiMsgApi.h"
+#include "Engine/Gr/GrApi.h"
 
 // ---------------------------------------------------------------------------
 // The name entry rows of the guild, party and vendor windows: an edit that
@@ -24,3 +26,292 @@ uintptr_t GmEditBoxProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A framed product button in its other look, labelled "+", measured 16
 // wider than the product button would be.
 uintptr_t GmPlusBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The icon texture cache: skill icons by archive file id, each file loaded
+// once and shared by every skill image. Entries hold a count of users; idle
+// ones stay for reuse, the ones used longest ago leaving first when the
+// cache is trimmed. One cache in the process, alive while it has a user
+// (the game screen, the skill image class).
+// ---------------------------------------------------------------------------
+struct GmCtlTextureCache;
+struct MsnSkillFilesMsg;
+// When the cache holds one, every texture it loads afterwards is converted
+// to this format (an ImgFormat) and size.
+struct GmCtlTexCacheFormat {
+    uint32_t format, width, height;
+};
+
+GmCtlTextureCache *GmCtlTexCacheCreate();
+// REQUIRES: no entry still in use.
+void GmCtlTexCacheDestroy(GmCtlTextureCache *cache);
+// One more user of the file's entry (made, and its file loaded, when new).
+// With texture: a new handle the caller closes, and the entry counts as
+// used now; without, its place in the age order stays.
+void GmCtlTexCacheAcquire(GmCtlTextureCache *cache, uint32_t fileId, HGrTexture *texture);
+// A new handle on a held entry's texture; the entry counts as used now.
+// REQUIRES: the entry exists and has a user; texture not null.
+void GmCtlTexCacheGetTexture(GmCtlTextureCache *cache, uint32_t fileId, HGrTexture *texture);
+// One user less; the entry and its texture stay, idle at 0.
+// REQUIRES: the entry exists and has a user.
+void GmCtlTexCacheRelease(GmCtlTextureCache *cache, uint32_t fileId);
+// Makes an idle entry for the file when there is none; an existing entry
+// is left as it is.
+void GmCtlTexCachePreload(GmCtlTextureCache *cache, uint32_t fileId);
+// A copy of the record (null: none) for the textures loaded from now on.
+void GmCtlTexCacheSetFormat(GmCtlTextureCache *cache, const GmCtlTexCacheFormat *format);
+// Drops idle entries, those used longest ago first, until at most maximum
+// remain or no idle one is left.
+void GmCtlTexCacheTrim(GmCtlTextureCache *cache, uint32_t maximum);
+
+// The process's cache: AddRef makes it for its first user; the release of
+// its last user destroys it. REQUIRES (release): a user holds it.
+GmCtlTextureCache *GmCtlTexCacheAddRef();
+void GmCtlTexCacheReleaseModule();
+// The cache while one exists, else null.
+GmCtlTextureCache *GmCtlTexCacheShared();
+// The map manifest's icon files, preloaded in order; ids that name no file
+// are skipped. REQUIRES: the cache exists.
+void GmCtlTexCachePreloadList(const MsnSkillFilesMsg *list);
+// Down to 100 entries, when the game view is left. REQUIRES: the cache
+// exists.
+void GmCtlTexCacheTrimShared();
+
+// ---------------------------------------------------------------------------
+// The skill image: one skill's icon in a border by the skill's kind, greyed
+// on request, under up to fifteen overlays its owner switches by message.
+// Owners make it with FrCreate (parent, style, id, GmCtlSkImageProc, 0,
+// name).
+// ---------------------------------------------------------------------------
+struct SkillDef;
+// The cell of a hotkey label's 24 x 24 grid for a key id: 49..57 and
+// 96..104 cells 0..8, 48 and 95 cell 9, 32..43 cells 10..21; -1 for any
+// other id.
+int32_t GmCtlHotkeyCell(uint32_t key);
+uintptr_t GmCtlSkImageProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+enum GmSkImageStyle : uint32_t {
+    kGmSkImageKindBorder = 0x1000,  // border and countdown colour by the skill's kind
+    kGmSkImageWatch = 0x2000,       // marks the skills whose target or weapon the game state does not meet
+};
+// Control messages (value as FrSendMsg passes it).
+enum GmSkImageMsg : uint32_t {
+    kGmSkImageCapture = 70,    // -: one capture burst more
+    kGmSkImageCloneModel = 71, // out GmSkImageModelOut: a clone of the icon model, the caller's
+    kGmSkImageAgent = 72,      // agent id
+    kGmSkImageCharge = 73,     // const uint32_t[2] {current, maximum} or null
+    kGmSkImageChargeFlash = 74,// const float * seconds (not null); answers the meter's answer
+    kGmSkImageCorner = 75,     // flag
+    kGmSkImageGrey = 76,       // flag
+    kGmSkImageCountdown = 77,  // const float[2] {remaining, total} or null
+    kGmSkImageWash = 78,       // flag
+    kGmSkImageFrame = 79,      // flag
+    kGmSkImageHotkey = 80,     // key id 0..117, 117 none
+    kGmSkImageGlow = 81,       // flag
+    kGmSkImageAnimation = 82,  // flag
+    kGmSkImageActive = 83,     // flag
+    kGmSkImageRecharge = 84,   // const float[2] {remaining, total} or null
+    kGmSkImageHalo = 85,       // flag
+    kGmSkImagePlain = 86,      // flag
+    kGmSkImageSkill = 87,      // skill id 0..3421
+};
+VD_UI_PAYLOAD(kGmSkImageCapture, UiNoData)
+VD_UI_PAYLOAD(kGmSkImageAgent, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageCharge, const uint32_t *)
+VD_UI_PAYLOAD(kGmSkImageChargeFlash, const float *)
+VD_UI_PAYLOAD(kGmSkImageCorner, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageGrey, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageCountdown, const float *)
+VD_UI_PAYLOAD(kGmSkImageWash, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageFrame, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageHotkey, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageGlow, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageAnimation, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageActive, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageRecharge, const float *)
+VD_UI_PAYLOAD(kGmSkImageHalo, uint32_t)
+VD_UI_PAYLOAD(kGmSkImagePlain, uint32_t)
+VD_UI_PAYLOAD(kGmSkImageSkill, uint32_t)
+inline constexpr uint32_t kGmSkImageNoKey = 117;
+inline constexpr uint32_t kGmSkImageMaxSkill = 3421;
+// The overlay children by child id.
+enum GmSkImageChild : uint32_t {
+    kGmSkChildCorner = 0,
+    kGmSkChildCharge = 1,
+    kGmSkChildCapture = 2,
+    kGmSkChildCountdown = 3,
+    kGmSkChildWash = 4,
+    kGmSkChildFrame = 5,
+    kGmSkChildHotkey = 6,
+    kGmSkChildPlaceholder = 7,
+    kGmSkChildGlow = 8,
+    kGmSkChildAnimation = 9,
+    kGmSkChildActive = 10,
+    kGmSkChildPlain = 11,
+    kGmSkChildClock = 12,
+    kGmSkChildBadges = 13,
+    kGmSkChildHalo = 14,
+    kGmSkChildCount = 15,
+};
+struct GmSkImageModelOut {
+    HGrModel model;
+    float rect[4];
+};
+// The clock's notification to the skill image: it ran out.
+inline constexpr uint32_t kGmSkNotifyClockDone = 6;
+
+// The rules the image looks by. Border index 0..11 and the countdown's
+// kind colour (ARGB) of a skill (null: none) under the image's style.
+uint32_t GmCtlSkBorderIndex(uint32_t style, const SkillDef *skill);
+uint32_t GmCtlSkKindColor(uint32_t style, const SkillDef *skill);
+// The 56 x 56 atlas cell of a border index.
+uint32_t GmCtlSkBorderCell(uint32_t border);
+
+// What the requirement badges are decided from: the skill (null none), the
+// image's style and agent, and the state the watchers read.
+struct GmSkReqState {
+    uint32_t style;
+    uint32_t agent;
+    const SkillDef *skill;
+    uint32_t controlled;     // the agent the player controls
+    uint32_t targetValid;    // the current target exists
+    uint32_t targetMode;     // its character mode
+    uint32_t targetCondition;
+    uint32_t targetFlags;    // its state bits
+    uint32_t observing;
+    uint32_t heldType;       // the item type in equipment slot 0, 0 none
+};
+struct GmSkBadges {
+    uint32_t category, target, weapon, unmet;
+};
+GmSkBadges GmCtlSkRequirements(const GmSkReqState &state);
+
+// The game state the watching images read above this floor, registered by
+// the program; null members (or none) answer 0.
+struct GmCtlSkImageServices {
+    uint32_t (*selectedAgent)();
+    uint32_t (*agentValid)(uint32_t agent);
+    uint32_t (*charMode)(uint32_t agent);
+    uint32_t (*charCondition)(uint32_t agent);
+    uint32_t (*charFlags)(uint32_t agent);
+};
+void GmCtlSkImageSetServices(const GmCtlSkImageServices *services);
+
+// The agent's inventory: the player's own for the controlled character,
+// else the activated hero's of that agent, else 0. REQUIRES: agent != 0.
+uint32_t GmItemGetAgentInventory(uint32_t agent);
+
+// ---------------------------------------------------------------------------
+// The recharge clock's geometry: a fan over the part of the turn not yet
+// elapsed, starting at the middle of the rectangle's edge y = bottom.
+// ---------------------------------------------------------------------------
+struct GmClock {
+    HGrDynaset vertices;
+    float elapsed;
+    float rect[4];  // left, top, right, bottom
+    float duration;
+};
+void GmClockInit(GmClock *clock, float duration);
+void GmClockFree(GmClock *clock);
+// A model of the clock's vertex set over rect, in transform slot 0 of the
+// model stack.
+HGrModel GmClockBuildModel(GmClock *clock, const float rect[4]);
+// REQUIRES: elapsed <= duration.
+void GmClockSet(GmClock *clock, float elapsed, float duration);
+// 1 while the clock still runs.
+uint32_t GmClockAdvance(GmClock *clock, float seconds);
+// The vertex positions of the fan for a rectangle and a swept angle (x, y
+// pairs, three a triangle); 0 triangles when the turn is complete (the
+// geometry is then left as it was). At most 15 vertices.
+uint32_t GmClockFan(const float rect[4], float angle, float *xy);
+
+// ---------------------------------------------------------------------------
+// The selection frame: marks A (message 70) and B (71) drawn as the art
+// borders; no mouse input.
+// ---------------------------------------------------------------------------
+struct GmCtlSelection {
+    HFrame frame;
+    uint32_t marks;
+};
+uintptr_t GmCtlSelectionProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// One textured quad for the heads-up display. REQUIRES: a material.
+HGrModel GmCtlSkBuildQuadModel(const float rect[4], HGrMaterial material, const float origin[2], const float size[2]);
+// The allowed {stored, code} pairs of the skill list's enumerated
+// preferences 16, 17 and 18; null and 0 for any other.
+struct GmCtlPrefPair {
+    uint32_t stored, code;
+};
+const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// The item image: one item as an icon in an item frame, with marks, a rarity
+// tint, a hotkey, a quantity in digits, the item's tool tip, and a
+// placeholder while its icon file is downloading. Owners make it with
+// FrCreate (parent, style, id, GmCtlItemImageProc, pointer to a
+// GmItemImageDesc or null, name).
+// ---------------------------------------------------------------------------
+uintptr_t GmCtlItemImageProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// Where the index names its item.
+enum GmItemImageSource : uint32_t {
+    kGmItemSourceItem = 0,        // an item of the item client
+    kGmItemSourcePvpUpgrade = 1,  // a row of the PvP upgrade table
+    kGmItemSourcePvpItem = 2,     // a row of the PvP item table
+    kGmItemSourceNone = 3,
+};
+enum GmItemImageFlags : uint32_t {
+    kGmItemNoBackground = 0x3,     // either bit
+    kGmItemCell3 = 0x4,            // background and frame cell 3
+    kGmItemDim = 0x8,              // icon alpha 192, frame cell 2; the tip left alone
+    kGmItemQuantity = 0x20,
+    kGmItemMarkA = 0x40,
+    kGmItemMarkB = 0x80,           // wins over mark A
+    kGmItemTipNear = 0x100,        // tip offsets 10 and 5 instead of 12 and 3
+    kGmItemGenericIcon = 0x200,
+    kGmItemOwnTip = 0x400,         // the tip left alone
+    kGmItemFrameCell1 = 0x800,
+    kGmItemBackgroundCell2 = 0x1000,
+};
+struct GmItemImageDesc {
+    uint32_t flags;
+    uint32_t extra;  // passed to the icon look-up of source 1
+    uint32_t index;  // 0 none
+    uint32_t source;
+};
+enum GmItemImageMsg : uint32_t {
+    kGmItemImageIndex = 70,     // out uint32_t
+    kGmItemImageGetCount = 71,  // out uint32_t
+    kGmItemImageSetCount = 72,  // a quantity of at most 250, or 0xFFFFFFFF for the item's own
+    kGmItemImageFlagsMsg = 73,  // flags
+    kGmItemImageKey = 74,       // hotkey id, 0 none
+    kGmItemImageItem = 75,      // const uint32_t[3] {extra, index, source}
+    kGmItemImageSize = 76,      // const float[2] {width, height}
+};
+VD_UI_PAYLOAD(kGmItemImageIndex, UiNoData)
+VD_UI_PAYLOAD(kGmItemImageGetCount, UiNoData)
+VD_UI_PAYLOAD(kGmItemImageSetCount, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageFlagsMsg, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageKey, uint32_t)
+VD_UI_PAYLOAD(kGmItemImageItem, const uint32_t *)
+VD_UI_PAYLOAD(kGmItemImageSize, const float *)
+inline constexpr uint32_t kGmItemOwnCount = 0xFFFFFFFFu;
+inline constexpr uint32_t kGmItemMaxOverride = 250;
+// The placeholder's notification to the image: the icon file arrived.
+inline constexpr uint32_t kGmItemNotifyIconReady = 6;
+
+// The rarity tint (ARGB) of an item flag word.
+uint32_t GmCtlItemRarityColor(uint32_t flags);
+// The digit cells of a quantity, most significant first: thousands from
+// 1000, hundreds from 100, tens above 9, units above 1. REQUIRES: q < 10000.
+uint32_t GmCtlItemDigits(uint32_t q, uint32_t digits[4]);
+
+// The heads-up display's item tips the image gives its frame, registered
+// by the program; with none the frame gets no tip.
+struct GmCtlItemTips {
+    FrProc item;        // {index, 255}
+    FrProc itemCount;   // {index, quantity, 255}
+    FrProc pvpUpgrade;  // {index, 255}
+    FrProc pvpItem;     // {index, 255}
+};
+void GmCtlItemImageSetTips(const GmCtlItemTips *tips);

@@ -7,7 +7,9 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -15,7 +17,14 @@
 
 namespace gm_status {
 
-enum Child : int32_t { kChildLabel = 2, kChildHealth = 3, kChildEnergy = 4, kChildDots = 5 };
+enum Child : int32_t {
+    kChildCoreAction = 0,
+    kChildMember = 1,
+    kChildLabel = 2,
+    kChildHealth = 3,
+    kChildEnergy = 4,
+    kChildDots = 5
+};
 enum BarMsg : uint32_t {
     kBarValue = 72,
     kBarMaximum = 74,
@@ -54,6 +63,17 @@ constexpr uint32_t kNumberText = 4;
 constexpr uint32_t kAnnounceDead = 0, kAnnounceHealth = 5, kAnnounceEnergy = 1;
 constexpr uint32_t kNotifySelected = 6;
 constexpr float kBothBarsEnergyHeight = 12;
+constexpr uint32_t kCoreActionStyle = 256, kCoreActionAgent = 70;
+constexpr uint32_t kPlaceSide = 134, kPlaceFill = 96, kPlaceBottomBand = 289, kPlaceDots = 138;
+constexpr uint32_t kPlaceLabelCharacter = 6, kPlaceLabel = 2;
+constexpr uint32_t kExactHeight = 8;
+
+// The member icon's shared list and size.
+constexpr FrCellSize kMemberCell{32, 32}, kMemberImage{128, 32};
+constexpr uint32_t kMemberCells = 4;
+constexpr int32_t kMemberShownCell = 1;
+constexpr float kMemberIconSize = 24;
+HFrameImageList g_memberIcons = nullptr;
 
 const GmAgentStatusServices *g_services = nullptr;
 
@@ -74,6 +94,8 @@ public:
     bool HasBars() const { return Style(kGmStatusEnergy) || Style(kGmStatusHealth); }
 
     void OnInitialize() {
+        if (Style(kGmStatusCoreAction) && g_services && g_services->coreActionProc)
+            FrCreate(frame, kCoreActionStyle, kChildCoreAction, g_services->coreActionProc, 0, nullptr);
         uint32_t barStyle = Style(kGmStatusHud) ? kBarStyleHud : kBarStyle;
         if (Style(kGmStatusDim))
             barStyle |= kBarStyleDim;
@@ -204,18 +226,40 @@ public:
         Set(kGmStatusGone, Style(kGmStatusTrackAgent) && !Ask(&GmAgentStatusServices::agentValid, agent));
         Decorations();
         Tint();
+        if (HFrame core = FrGetChild(frame, kChildCoreAction))
+            FrSendMsg(core, kCoreActionAgent, agent, nullptr);
         if (HFrame label = FrGetChild(frame, kChildLabel)) {
             if (player)
                 FrSendMsg(label, kLabelPlayer, player, nullptr);
             else
                 FrSendMsg(label, kLabelAgent, agent, nullptr);
         }
+        if (player)
+            BindMember();
         if (HFrame dots = FrGetChild(frame, kChildDots)) {
             FrSendMsg(dots, kGmStatusDotMsgAgent, agent, nullptr);
             FrShow(dots, (state & kGmStatusInactive) ? 0 : 1);
         }
         FrSetMouseFlags(frame, 17, 0);
         Refresh();
+    }
+
+    // The member icon of another player of the own party, in an outpost
+    // and not while observing; shown while the player's toggle is set.
+    void BindMember() {
+        if (HFrame old = FrGetChild(frame, kChildMember))
+            FrDestroy(old);
+        const uint32_t party = PyCliGetOwnPartyId();
+        if (PyCliPartyFindPlayer(party, player) && player != MsCliGetOwnPlayerNumber() &&
+            MsCliGetInstanceType() == kInstanceOutpost && !MsCliIsObserving()) {
+            if (HFrame icon = FrCreate(frame, kFrStyleHidden, kChildMember, GmPartyMemberIconProc, 0, nullptr)) {
+                FrSetOrder(icon, 1);
+                FrShow(icon, PyCliPartyGetPlayerToggle(party, player) ? 1 : 0);
+            }
+            FrRegisterMsg(frame, UI_MSG_PARTY_PLAYER_TOGGLE);
+        } else {
+            FrUnregisterMsg(frame, UI_MSG_PARTY_PLAYER_TOGGLE);
+        }
     }
 
     void OnTick(const FrTickMsg &) override { Refresh(); }
@@ -267,27 +311,43 @@ public:
             *m.desired = GmAgentStatusMeasure(m.width, m.height, style);
     }
 
+    static void Place(HFrame f, uint32_t flags, FrRectF *r, FrRectPlacement p = {}) {
+        if (f)
+            FrRectPlace(f, flags, r, &p);
+    }
+
     void OnArranged(const FrArrangedMsg &a) override {
         const float w = a.right - a.left, h = a.top - a.bottom;
         if (w <= 0 || h <= 0)
             return;
-        const HFrame energy = FrGetChild(frame, kChildEnergy), health = FrGetChild(frame, kChildHealth);
-        if (energy && health) {
-            // Energy along the bottom, health over the rest.
-            const FrPoint at{a.left, a.bottom};
-            const FrSize size{w, std::min(kBothBarsEnergyHeight, h)};
-            FrSetRect(energy, &at, &size);
-            const FrPoint above{a.left, a.bottom + size.h};
-            const FrSize rest{w, std::max(h - size.h, 0.0f)};
-            FrSetRect(health, &above, &rest);
-            return;
+        FrRectF r{0, 0, w, h};
+        if (Style(kGmStatusCoreAction)) {
+            Place(FrGetChild(frame, kChildCoreAction), kPlaceSide, &r);
+            FrRectInset(kFrPlaceLeft, &r, 3);
         }
-        const FrPoint at{a.left, a.bottom};
-        const FrSize size{w, h};
-        if (energy)
-            FrSetRect(energy, &at, &size);
-        if (health)
-            FrSetRect(health, &at, &size);
+        const HFrame energy = FrGetChild(frame, kChildEnergy), health = FrGetChild(frame, kChildHealth);
+        // With both bars energy takes a band along the bottom and health the
+        // rest; a single bar fills the panel.
+        if (energy && health)
+            Place(energy, kPlaceBottomBand, &r, FrRectPlacement{kExactHeight, 0, kBothBarsEnergyHeight, 0, 0, 0, 0});
+        else
+            Place(energy, kPlaceFill, &r);
+        Place(health, kPlaceFill, &r);
+        FrRectInset(kFrPlaceLeft, &r, 3);
+        FrRectInset(kFrPlaceRight, &r, 4);
+        Place(FrGetChild(frame, kChildMember), kPlaceSide, &r);
+        if (HFrame dots = FrGetChild(frame, kChildDots); dots && FrIsVisible(dots)) {
+            Place(dots, kPlaceDots, &r);
+            FrRectInset(kFrPlaceRight, &r, 4);
+        }
+        if (HFrame label = FrGetChild(frame, kChildLabel)) {
+            if (Style(kGmStatusAnyAgent) || (agent && Ask(&GmAgentStatusServices::isCharacter, agent))) {
+                FrRectInset(kFrPlaceLeft, &r, 2);
+                Place(label, kPlaceLabelCharacter, &r);
+            } else {
+                Place(label, kPlaceLabel, &r);
+            }
+        }
     }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
@@ -325,6 +385,13 @@ public:
             }
             return true;
         }
+        case UI_MSG_PARTY_PLAYER_TOGGLE:
+            if (const uintptr_t *w = UiArg<UI_MSG_PARTY_PLAYER_TOGGLE>(value); w && w[1] && player) {
+                const auto *changed = reinterpret_cast<const PartyPlayer *>(w[1]);
+                if (HFrame icon = FrGetChild(frame, kChildMember); icon && changed->playerNumber == player)
+                    FrShow(icon, (changed->flags & 2) ? 1 : 0);
+            }
+            return false;
         case UI_MSG_CONTROLLED_LOOK:
             if (Style(kGmStatusTrackAgent) && UiArg<UI_MSG_CONTROLLED_LOOK>(value) == agent) {
                 Set(kGmStatusGone, false);
@@ -371,6 +438,34 @@ void GmAgentStatusSetServices(const GmAgentStatusServices *services) {
 
 const GmAgentStatusServices *GmAgentStatusGetServices() {
     return gm_status::g_services;
+}
+
+uintptr_t GmPartyMemberIconProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace gm_status;
+    switch (msg->id) {
+    case kFrMsgClassInit:
+        ASSERTMSG(!g_memberIcons, "GmAgentStatus: the member icons made twice");
+        g_memberIcons = FrImgListCreateGrid(kImgFmtArgb4444, 7, 0, &kMemberCell, &kMemberImage,
+                                            kGmPartyMemberIconArt, kMemberCells);
+        return 0;
+    case kFrMsgClassShutdown:
+        if (g_memberIcons)
+            HandleClose(HandleOf(g_memberIcons));
+        g_memberIcons = nullptr;
+        return 0;
+    case kFrMsgInitialize: {
+        const uintptr_t r = CtlImageListProc(msg, value, out);
+        FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
+        CtlImageListSetImage(msg->frame, g_memberIcons, kMemberShownCell);
+        return r;
+    }
+    case kFrMsgMeasure:
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
+            *m->desired = FrSize{kMemberIconSize, kMemberIconSize};
+        return 0;
+    default:
+        return CtlImageListProc(msg, value, out);
+    }
 }
 
 uintptr_t GmAgentStatusProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -28,8 +28,14 @@ inline constexpr uint32_t kGmStatusDead = 1, kGmStatusInactive = 2, kGmStatusOve
                           kGmStatusTargeted = 16;
 
 // Control messages: 70 agent, 71 active flag, 72 party member's player
-// number, 73 targeted flag.
+// number, 73 targeted flag. Bound to another player of the own party in an
+// outpost, the panel shows that player's member icon (child 1) while the
+// player's toggle is set.
 uintptr_t GmAgentStatusProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The party member's icon: 24 x 24, cell 1 of a 128 x 32 image cut into
+// 32 x 32 cells, the one list shared by every icon.
+inline constexpr const char16_t *kGmPartyMemberIconArt = u"/Art/Ui/Game/PartyMemberIcon.tga";
+uintptr_t GmPartyMemberIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // One bar as the avatars give it: the fraction (0..1), the maximum in
 // points, the rate as a fraction of the maximum a second, the cap
@@ -53,6 +59,8 @@ struct GmAgentStatusServices {
     uint32_t (*target)();
     uint32_t (*agentValid)(uint32_t agent);
     uint32_t (*announceKeyHeld)();
+    // The core action control of style 0x4000 (child 0); none without it.
+    uintptr_t (*coreActionProc)(const FrameMsg *msg, uintptr_t value, void *out);
 };
 void GmAgentStatusSetServices(const GmAgentStatusServices *services);
 const GmAgentStatusServices *GmAgentStatusGetServices();

@@ -20,7 +20,9 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Cinematic/CiCliApi.h"
+#include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliHero.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -33,7 +35,9 @@
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Sound/SndApi.h"
 #include "Platform/PlatApi.h"
+#include "Game/Chat/GmChatApi.h"
 #include "Game/View/GmViewInt.h"
+#include "Game/View/GvApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiIconApi.h"
@@ -110,7 +114,10 @@ constexpr float kSummaryTop = 95.0f, kSummaryIntroDrop = 100.0f, kSummaryWidth =
 constexpr uint32_t kLeaveStyle = 0x254000;
 constexpr uint32_t kLeaveTitle = 830, kLeaveYes = 25, kLeaveNo = 26;
 constexpr uint32_t kMsgBoxFirstButton = 78, kMsgBoxSecondButton = 76;
-constexpr uint32_t kNotifyConfirm = 11, kNotifyClose = 6, kNotifyMore = 7, kNotifyOpen = 8;
+constexpr uint32_t kNotifyConfirm = 11, kNotifyClose = 6, kNotifyMore = 7, kNotifyOpen = 8, kNotifyCancel = 9;
+constexpr uint32_t kCtlFirst = 70;
+constexpr uint32_t kGmViewSalvageConfirm = 98, kGmViewSalvageGoOn = 99;
+constexpr uint32_t kGmViewGoldAmount = 105, kGmViewItemAmount = 106, kGmViewItemMove = 107;
 constexpr uint32_t kPartyStyle = 32;
 constexpr uint32_t kPartyCtlOpen = 72;
 // The registry windows the notifications open, and the child whose code 6
@@ -177,6 +184,7 @@ void ApplyPrefFlags() {
 // Creation
 // ---------------------------------------------------------------------------
 void GmViewResetState(HFrame view) {
+    GmViewRespondReset();
     GmViewState &s = S();
     const GmViewHooks &h = GmViewHook();
     s.flags = 0;
@@ -223,31 +231,6 @@ void GmViewResetState(HFrame view) {
         s.flags |= kGmViewDrawAvatars;
 }
 
-// The frame and UI messages the view hears beyond what the later drafts'
-// registration adds.
-void RegisterMessages(HFrame view) {
-    for (uint32_t id : {uint32_t(kFrMsgTick), uint32_t(kFrMsgUpdate), uint32_t(kFrMsgRender),
-                        uint32_t(kFrMsgKeyMapChanged), uint32_t(kFrMsgCachedDraw)})
-        FrRegisterMsg(view, id);
-    for (uint32_t id : {uint32_t(UI_MSG_PLAYER_AGENT_SET), uint32_t(UI_MSG_CHAR_AVATAR_REMOVED),
-                        uint32_t(UI_MSG_CINEMATIC_CAMERA_QUERY), uint32_t(UI_MSG_CINEMATIC_START),
-                        uint32_t(UI_MSG_CINEMATIC_END), uint32_t(UI_MSG_PLAYER_DIED),
-                        uint32_t(UI_MSG_PLAYER_RESURRECTED), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_PREF_WINDOW),
-                        uint32_t(UI_MSG_HUD_LAYOUT_QUERY), uint32_t(UI_MSG_BUFF_TARGET_ADDED),
-                        uint32_t(UI_MSG_BUFF_TARGET_REMOVED), uint32_t(UI_MSG_DIALOG_PLACED),
-                        uint32_t(UI_MSG_AGENT_SELECT), uint32_t(UI_MSG_PLAYER_SELECT),
-                        uint32_t(UI_MSG_INSTANCE_FLAGS_CHANGED),
-                        uint32_t(UI_MSG_OBSERVED_AGENT_SET), uint32_t(UI_MSG_SERVER_PAIR),
-                        uint32_t(UI_MSG_VIEW_EFFECT_B), uint32_t(UI_MSG_SERVER_TRIPLE),
-                        uint32_t(UI_MSG_SERVER_POSITION), uint32_t(UI_MSG_SERVER_SCALED),
-                        uint32_t(UI_MSG_TRADE_STARTED), uint32_t(UI_MSG_NPC_DIALOG),
-                        uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PLAYER_LINK_CHANGED),
-                        uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_AGENT_EVENT_5)})
-        FrRegisterMsg(view, id);
-    GmViewRegisterPartyMessages(view);
-    GmViewRegisterTextMessages(view);
-}
-
 // Every hero the player has activated.
 void PostHeroHints(HFrame view) {
     uint32_t cursor = 0;
@@ -289,8 +272,7 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     GmViewApplyHudLayout(view);
     // 7
     GmViewRegisterKeys(view);
-    h.registerKeysAndMessages(view);
-    RegisterMessages(view);
+    GmViewRegisterUiMessages(view);
     FrSetMouseFlags(view, kMouseFlags, 0);
     // 8
     const uint32_t mapType = def ? def->type : 0;
@@ -431,7 +413,9 @@ void GmViewUpdateCursor(HFrame view) {
         return;
     if (type) {
         const bool attack = type == kAgentCharacter && AvGetCharMode(picked) == kCharModeAttack;
-        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, nullptr);
+        // The world's cursors point with their top-left corner.
+        static constexpr FrCursorHotSpot kTopLeft{0, 0};
+        FrSetCursor(view, attack ? kCursorAttack : kCursorAct, &kTopLeft);
     } else {
         FrClearCursor(view);
     }
@@ -642,6 +626,37 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
         if (n.code == kNotifyConfirm)
             GmViewOnDropConfirmed(n.sender);
         break;
+    case kGmViewSalvageConfirm:
+    case kGmViewSalvageGoOn:
+        if (n.code == kNotifyConfirm) {
+            if (n.childId == kGmViewSalvageConfirm)
+                ItCliSalvageAccept();
+            else
+                ItCliSalvageAck();
+        } else if (n.code == kNotifyCancel) {
+            ItCliSalvageCancel();
+        }
+        break;
+    case kGmViewGoldAmount:
+        // The amount dialog never offers 0.
+        if (n.code == kNotifyClose && n.data)
+            ChCliSendCmd53(uint32_t(n.data));
+        break;
+    case kGmViewItemAmount:
+    case kGmViewItemMove:
+        if (n.code == kNotifyClose && n.data) {
+            const auto *chosen = reinterpret_cast<const uint32_t *>(n.data);  // {item, quantity}
+            if (!chosen[0] || !ItCliItemExists(chosen[0]))
+                break;
+            if (n.childId == kGmViewItemAmount) {
+                ChCliSendCmd50(chosen[0], chosen[1]);
+                break;
+            }
+            uint32_t place[2] = {0, 0};  // {bag, slot}
+            FrSendMsg(n.sender, kCtlFirst, 0, place);
+            ItCliRequestMoveCount(chosen[0], chosen[1], int32_t(place[0]), place[1]);
+        }
+        break;
     case kGmViewWorldMap:
         if (n.code == kNotifyClose)
             GmViewHideWorldMap(view);
@@ -667,14 +682,18 @@ void OnCinematicStart(HFrame view) {
         FrInvalidateLayout(view);
     }
     GmViewCamSetRequest(kCamRequestCinematic, 1);
+    // No speech bubbles over a cinematic.
+    FrUnregisterMsg(view, UI_MSG_AGENT_MESSAGE);
     GmViewHook().walkClearFollow();
     GmViewHideRange(view, 1, 0);
     AvHideBegin();
+    GmLabelClearAll();
 }
 
 void OnCinematicEnd(HFrame view) {
     GmViewState &s = S();
     GmViewCamSetRequest(kCamRequestCinematic, 0);
+    FrRegisterMsg(view, UI_MSG_AGENT_MESSAGE);
     GmViewShowMatchPanel(view);
     GmViewHideRange(view, 1, 1);
     AvHideEnd();
@@ -712,7 +731,7 @@ void OnPrefFlag(const uint32_t *words) {
     }
 }
 
-uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
+uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value, void *out) {
     switch (id) {
     case UI_MSG_CINEMATIC_START:
         OnCinematicStart(view);
@@ -755,10 +774,31 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             GmViewSaveWindowPlacement(view, *moved);
         break;
     case UI_MSG_INSTANCE_FLAGS_CHANGED:
+        // The keys the player has depend on the instance's flags.
+        FrRemoveAllHotkeys(view);
+        GmViewRegisterKeys(view);
         GmViewPlaceStartShortcuts(view);
+        if (!MsCliGetInstanceFlagC())
+            S().flags &= ~uint32_t(kGmViewExamine);
         break;
     case UI_MSG_NPC_DIALOG:
         GmViewOnNpcDialog(view, UiArg<UI_MSG_NPC_DIALOG>(value));
+        break;
+    // The player's gold and carried items, as state lines for whoever
+    // follows the game from its log.
+    case UI_MSG_ITEM_GOLD_CHARACTER:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_GOLD_CHARACTER>(value); w && w[0] == ItCliGetPlayerInventory())
+            GvNoteGold(w[1]);
+        break;
+    case UI_MSG_ITEM_PLACED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_PLACED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemPlaced(w[1], w[2]);
+        break;
+    case UI_MSG_ITEM_REMOVED:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_REMOVED>(value);
+            w && w[0] == ItCliGetPlayerInventory() && w[2] < kGvCarriedBags)
+            GvNoteItemRemoved(w[1], w[2]);
         break;
     case UI_MSG_SELECTION_CHANGED:
         GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));
@@ -788,7 +828,8 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
             *out = GmViewHudTable(view);
         break;
     default:
-        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value))
+        if (!GmViewPartyOnUiMessage(view, id, value) && !GmViewTextsOnUiMessage(view, id, value) &&
+            !GmViewRespondOnUiMessage(view, id, value, out))
             GmViewCamOnUiMessage(id, value);
         break;
     }
@@ -1093,7 +1134,7 @@ uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     if (msg->id >= kFrUiMsgBase)
-        return OnUiMessage(view, msg->id, value);
+        return OnUiMessage(view, msg->id, value, out);
     return FrDefProc(msg, value, out);
 }
 

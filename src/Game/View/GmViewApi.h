@@ -324,7 +324,6 @@ struct GmViewHooks {
     void (*heroHints)(HFrame view, uint32_t heroAgent);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuSelect)(HFrame view, uint32_t entry);
-    void (*registerKeysAndMessages)(HFrame view);
     FrProc worldMapProc;
     FrProc partyProc;
     FrProc partyLabelProc;
@@ -341,6 +340,9 @@ struct GmViewHooks {
     // The gold and item amount dialogs (children 105 and 106).
     void (*goldSplitOpen)(HFrame view);
     void (*itemSplitOpen)(HFrame view, uint32_t item);
+    // The split of a stack moved into a bag (child 107), its place kept in
+    // the dialog's two caller values.
+    void (*itemMoveSplitOpen)(HFrame view, uint32_t item, uint32_t bag, uint32_t slot);
     // The walking control's keys: its eight registrations, a key offered
     // (1 when it took it) and released.
     void (*walkRegisterKeys)(HFrame view);
@@ -354,6 +356,38 @@ struct GmViewHooks {
     void (*walkSuspend)();
     // The skill bar's use of slot 0..7 of the own character.
     void (*skillUseBarSlot)(uint32_t agent, uint32_t slot);
+    // The walking control's player (a new controlled player) and its stop.
+    void (*walkSetPlayer)(uint32_t player);
+    void (*walkStop)();
+    // An agent's attribute changed: its skill list is brought up to date.
+    void (*skillListRefresh)(uint32_t agent, uint32_t value);
+    // The item upgrade: the request for an item of an inventory, and the
+    // chosen upgrade's move into the item's slot.
+    void (*itemUpgradeRequest)(uint32_t inventory, uint32_t item);
+    void (*itemContainerMove)(uint32_t item, uint32_t bag, uint32_t slot);
+    // The frames of later work the view's answers create (null: the
+    // answer creates nothing): the agent-anchored floating texts, numbers
+    // and model texts, speech bubbles and name plates; the colour overlay
+    // (child 9); the credits (children 2 and 3); the book (10); the score
+    // summary (100); the quest completion panel (8); the redirect dialog
+    // (90); the entries of the notice, hint and unlock-blurb queues; the
+    // salvage confirmations' message box (98, 99); the NPC dialogue's lines.
+    FrProc floatTextProc;
+    FrProc floatNumberProc;
+    FrProc floatLabelProc;
+    FrProc speechBubbleProc;
+    FrProc namePlateProc;
+    FrProc overlayProc;
+    FrProc creditsProc;
+    FrProc bookProc;
+    FrProc scoreSummaryProc;
+    FrProc questCompleteProc;
+    FrProc redirectProc;
+    FrProc notifyTextProc;
+    FrProc hintProc;
+    FrProc unlockBlurbProc;
+    FrProc messageBoxProc;
+    FrProc agentDialogueProc;  // an NPC dialogue line's entry in its panel's queue
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);

@@ -1,13 +1,15 @@
 // The hooks the game view calls in other folders and floors above: the
 // program registers their owners' procedures at start-up; until an owner
 // registers, its hook does nothing, answers 0 and says so once a run.
+#include <cstring>
+
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Game/View/GmViewInt.h"
 
 namespace gm_hooks {
 
-enum : uint32_t { kHookSlots = 64 };
+enum : uint32_t { kHookSlots = 96 };
 bool g_noted[kHookSlots];
 
 // The neutral answer's line, once a run a hook, named by its owner's
@@ -93,7 +95,6 @@ const GmViewHooks kNeutral = {
     [](HFrame, uint32_t) { Note(40, "GmViewPostHeroHints"); },
     GmViewOnStartMenuNotify,
     GmViewStartMenuSelect,
-    [](HFrame) { Note(46, "GmViewRegisterUiMessages"); },
     nullptr,  // the world map: none until its window lands
     nullptr,  // the party window
     nullptr,  // the party labels
@@ -109,6 +110,7 @@ const GmViewHooks kNeutral = {
     [] { Note(50, "GmWalkLeftRelease"); },
     [](HFrame) { Note(51, "GmGoldSplit"); },
     [](HFrame, uint32_t) { Note(52, "GmItemSplit"); },
+    [](HFrame, uint32_t, uint32_t, uint32_t) { Note(65, "GmItemSplit"); },
     [](HFrame) { Note(54, "GmWalkRegisterKeys"); },
     [](uint32_t) -> uint32_t {
         Note(55, "GmWalkKeyDown");
@@ -119,9 +121,21 @@ const GmViewHooks kNeutral = {
     [](const AgentPosition &) { Note(57, "GmWalkGoToPoint"); },
     [] { Note(58, "GmWalkSuspend"); },
     [](uint32_t, uint32_t) { Note(59, "GmSkUseBarSlot"); },
+    [](uint32_t) { Note(60, "GmWalkSetPlayer"); },
+    [] { Note(61, "GmWalkStop"); },
+    [](uint32_t, uint32_t) { Note(62, "GmSkListRefresh"); },
+    [](uint32_t, uint32_t) { Note(63, "ItCliUpgradeRequest"); },
+    [](uint32_t, uint32_t, uint32_t) { Note(64, "ItCliContainerMove"); },
+    // The frames of later work: none until their owners register.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 GmViewHooks g_hooks = kNeutral;
+
+// The frame procedures of later work, by owner's name, each said once a run.
+enum : uint32_t { kProcNames = 32 };
+const char *g_procNoted[kProcNames];
 
 template <typename T>
 void Keep(T &slot, T given, T neutral) {
@@ -129,6 +143,20 @@ void Keep(T &slot, T given, T neutral) {
 }
 
 }  // namespace gm_hooks
+
+void GmViewNoteUnregistered(const char *owner) {
+    using namespace gm_hooks;
+    GmViewLogCall(owner);
+    for (const char *&noted : g_procNoted) {
+        if (noted && strcmp(noted, owner) == 0)
+            return;
+        if (!noted) {
+            noted = owner;
+            LogPrintf(0, "GmView: %s is not registered yet; its frame is not made", owner);
+            return;
+        }
+    }
+}
 
 const GmViewHooks &GmViewHook() {
     return gm_hooks::g_hooks;
@@ -182,7 +210,6 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.heroHints, h.heroHints, n.heroHints);
     Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
     Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
-    Keep(k.registerKeysAndMessages, h.registerKeysAndMessages, n.registerKeysAndMessages);
     Keep(k.charUsedEntryNext, h.charUsedEntryNext, n.charUsedEntryNext);
     Keep(k.walkMouseMove, h.walkMouseMove, n.walkMouseMove);
     Keep(k.walkTwoButtonRun, h.walkTwoButtonRun, n.walkTwoButtonRun);
@@ -191,6 +218,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkLeftRelease, h.walkLeftRelease, n.walkLeftRelease);
     Keep(k.goldSplitOpen, h.goldSplitOpen, n.goldSplitOpen);
     Keep(k.itemSplitOpen, h.itemSplitOpen, n.itemSplitOpen);
+    Keep(k.itemMoveSplitOpen, h.itemMoveSplitOpen, n.itemMoveSplitOpen);
     Keep(k.walkRegisterKeys, h.walkRegisterKeys, n.walkRegisterKeys);
     Keep(k.walkKeyDown, h.walkKeyDown, n.walkKeyDown);
     Keep(k.walkKeyUp, h.walkKeyUp, n.walkKeyUp);
@@ -198,6 +226,19 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.walkGoToPoint, h.walkGoToPoint, n.walkGoToPoint);
     Keep(k.walkSuspend, h.walkSuspend, n.walkSuspend);
     Keep(k.skillUseBarSlot, h.skillUseBarSlot, n.skillUseBarSlot);
+    Keep(k.walkSetPlayer, h.walkSetPlayer, n.walkSetPlayer);
+    Keep(k.walkStop, h.walkStop, n.walkStop);
+    Keep(k.skillListRefresh, h.skillListRefresh, n.skillListRefresh);
+    Keep(k.itemUpgradeRequest, h.itemUpgradeRequest, n.itemUpgradeRequest);
+    Keep(k.itemContainerMove, h.itemContainerMove, n.itemContainerMove);
+    for (FrProc GmViewHooks::*proc :
+         {&GmViewHooks::floatTextProc, &GmViewHooks::floatNumberProc, &GmViewHooks::floatLabelProc,
+          &GmViewHooks::speechBubbleProc, &GmViewHooks::namePlateProc, &GmViewHooks::overlayProc,
+          &GmViewHooks::creditsProc, &GmViewHooks::bookProc, &GmViewHooks::scoreSummaryProc,
+          &GmViewHooks::questCompleteProc, &GmViewHooks::redirectProc, &GmViewHooks::notifyTextProc,
+          &GmViewHooks::hintProc, &GmViewHooks::unlockBlurbProc, &GmViewHooks::messageBoxProc,
+          &GmViewHooks::agentDialogueProc})
+        k.*proc = h.*proc;
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;
     k.partyLabelProc = h.partyLabelProc;
@@ -223,6 +264,8 @@ void GmViewResetHooksForTest() {
     g_hooks = kNeutral;
     for (bool &noted : g_noted)
         noted = false;
+    for (const char *&noted : g_procNoted)
+        noted = nullptr;
 }
 #else
 void GmViewLogCall(const char *) {}

@@ -18,6 +18,7 @@
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlQueueApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
 const GmHudElement kGmHudPlayerTable[26] = {
@@ -176,7 +177,19 @@ FrProc GmViewPanelProc(uint32_t childId) {
     using namespace gm_hud;
     if (childId < kGmViewMaskIds && g_panelProcs[childId])
         return g_panelProcs[childId];
-    return childId == kGmHudStartMenuBar ? GmStartButtonProc : GmHudPlainProc;
+    switch (childId) {
+    case kGmHudStartMenuBar:
+        return GmStartButtonProc;
+    // The queues of the NPC dialogue, hints and notices: each shows one of
+    // its entries at a time, the entries' procedures their owners'.
+    case kGmHudNpcDialogue1:
+    case kGmHudNpcDialogue2:
+    case kGmHudHint:
+    case kGmHudNotifyText:
+        return UiFrameQueueProc;
+    default:
+        return GmHudPlainProc;
+    }
 }
 
 void GmViewSetPanelProc(uint32_t childId, FrProc proc) {

@@ -94,12 +94,35 @@ void GmViewOnScreenEffect(const uint32_t *words);
 // timer 0) and the NPC dialogue. 1 when the message was one of them.
 inline constexpr uint32_t kGmViewErrorPopup = 4;
 inline constexpr uint32_t kGmViewTimerErrorFade = 0;
-void GmViewRegisterTextMessages(HFrame view);
 uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
 // The party's rows: the party window rebuilt, the hero commander windows
 // kept with the player's heroes. 1 when the message was one of them.
-void GmViewRegisterPartyMessages(HFrame view);
 uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
+// Every UI message the view hears, in the order the game's modules expect
+// (the observer's party change in place of the player's while observing),
+// then the frame broadcasts.
+void GmViewRegisterUiMessages(HFrame view);
+// The rest of the view's answers (frames that follow agents, banners,
+// notices, windows, pets, items, salvage, trade). 1 when the message was
+// one of them; out is the sender's answer word where the message has one.
+uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, void *out);
+// The view's creation forgets what the answers kept of the last map.
+void GmViewRespondReset();
+// The other players of the party the player is in go on the friend list
+// of recent party members.
+void GmViewAddRecentParty(uint32_t party);
+// A frame procedure of later work is missing: the view's line, once a run.
+void GmViewNoteUnregistered(const char *owner);
+// What a salvage request comes to, from the item's data flags, its extra
+// id and the kind of the kit chosen.
+enum GmSalvageDecision : uint32_t {
+    kGmSalvageRefuse,       // text 2516 in the errors' channel, the salvage cancelled
+    kGmSalvageNow,          // confirmed at once
+    kGmSalvageConfirm,      // the confirmation (child 98, text 31618)
+    kGmSalvageConfirmGoOn,  // the confirmation (child 99, text 44178)
+    kGmSalvageWindow,       // the salvage window with the request
+};
+uint32_t GmViewSalvageDecide(uint32_t flags, uint32_t extraId, uint32_t kitKind);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);

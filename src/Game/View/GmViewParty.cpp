@@ -46,14 +46,6 @@ void OnCommander(HFrame view, uint32_t id, uint32_t hero) {
 
 }  // namespace gm_view_party
 
-void GmViewRegisterPartyMessages(HFrame view) {
-    FrRegisterMsg(view, MsCliIsObserving() ? uint32_t(UI_MSG_PARTY_STATE_BIT8) : uint32_t(UI_MSG_PARTY_OWN_SET));
-    for (uint32_t id : {uint32_t(UI_MSG_PARTY_HENCHMAN_ADDED), uint32_t(UI_MSG_PARTY_HENCHMAN_REMOVED),
-                        uint32_t(UI_MSG_HERO_COMMANDER_CLOSE), uint32_t(UI_MSG_HERO_COMMANDER_OPEN),
-                        uint32_t(UI_MSG_HERO_COMMANDER_TOGGLE)})
-        FrRegisterMsg(view, id);
-}
-
 uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     using namespace gm_view_party;
     const uint32_t own = MsCliGetOwnPlayerNumber();
@@ -61,6 +53,8 @@ uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     case UI_MSG_PARTY_OWN_SET:
         if (MsCliIsObserving())
             return 1;
+        if (const uintptr_t *w = UiArg<UI_MSG_PARTY_OWN_SET>(value))
+            GmViewAddRecentParty(uint32_t(w[0]));
         RebuildPartyWindow(view);
         GmHeroCommanderSync();
         return 1;

@@ -10,6 +10,7 @@
 #include "Engine/Sound/SndApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlQueueApi.h"
 
 namespace gm_view_texts {
 
@@ -52,7 +53,14 @@ void OnNpcDialogue(HFrame view, const ChCliNamedTextMsg &m) {
     const uint32_t panel = m.byteValue == kDialogueOfNpc ? kGmHudNpcDialogue2 : kGmHudNpcDialogue1;
     if (PanelOnScreen(view, panel)) {
         // The panel's entries come with the dialogue's own procedure.
-        GmViewLogCall("GmAgentDialogue");
+        constexpr uint32_t kNpcEntryStyle = 4096;
+        if (!GmViewHook().agentDialogueProc) {
+            GmViewNoteUnregistered("GmAgentDialogue");
+            return;
+        }
+        const UiPlacementChildDef entry{m.byteValue == kDialogueOfNpc ? kNpcEntryStyle : 0, m.value,
+                                        GmViewHook().agentDialogueProc, UiWord<UI_MSG_NAMED_TEXT>(&m)};
+        FrSendMsg(FrGetChild(view, int32_t(panel)), kUiFrameQueueAdd, UiWord<kUiFrameQueueAdd>(&entry), nullptr);
         return;
     }
     const ChCliChatTextExtraMsg line{kSpeechChannel, m.text, m.name, m.value, 0};
@@ -74,11 +82,6 @@ void OnHeroState(const ActiveHero &hero) {
 }
 
 }  // namespace gm_view_texts
-
-void GmViewRegisterTextMessages(HFrame view) {
-    for (uint32_t id : {uint32_t(UI_MSG_CHAT_TEXT), uint32_t(UI_MSG_NAMED_TEXT), uint32_t(UI_MSG_HERO_AI_MODE_CHANGED)})
-        FrRegisterMsg(view, id);
-}
 
 uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
     using namespace gm_view_texts;

@@ -50,6 +50,13 @@ uint32_t GvGameMapLoaded();
 // count): the scene's numbers as the game view drew them, the camera, the
 // mission and the avatars; nothing without a game view.
 void GvGameNote(uint32_t frame);
+// The inventory's state lines, as the player's inventory changes and at a
+// capture: "Game: gold G", "Game: item I in bag B quantity Q", "Game: item
+// I left bag B" (bags 0..4, the carried ones).
+inline constexpr uint32_t kGvCarriedBags = 5;
+void GvNoteGold(uint32_t gold);
+void GvNoteItemPlaced(uint32_t item, uint32_t bag);
+void GvNoteItemRemoved(uint32_t item, uint32_t bag);
 // Installs the avatars' interface: the character client reaches the avatars
 // through it from its first message on. Running is 1 while a game map is
 // open (the avatars then step the agents).

@@ -11,8 +11,10 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Game/View/GvInt.h"
@@ -76,11 +78,61 @@ uint32_t GvGameMapLoaded() {
     return g_game.mapOpen ? 1 : 0;
 }
 
+namespace {
+
+// Where a world point shows as the world was last drawn, in screen units
+// from the top left; false behind the camera.
+bool ScreenPointOf(const GmViewState &view, const float at[3], float *x, float *y) {
+    const GrTransform &v = view.drawnView, &p = view.drawnProjection;
+    float q[3], c[3];
+    for (int r = 0; r < 3; ++r)
+        q[r] = v.m[r][0] * at[0] + v.m[r][1] * at[1] + v.m[r][2] * at[2] + v.m[r][3];
+    for (int r = 0; r < 3; ++r)
+        c[r] = p.m[r][0] * q[0] + p.m[r][1] * q[1] + p.m[r][2] * q[2] + p.m[r][3];
+    if (!(c[2] > 0.0f))
+        return false;
+    float width = 0.0f, height = 0.0f;
+    FrGetScreenSize(&width, &height);
+    *x = (c[0] / c[2] + 1.0f) / 2.0f * width;
+    *y = (1.0f - c[1] / c[2]) / 2.0f * height;
+    return true;
+}
+
+// The player's gold and what the carried bags hold.
+void NoteInventory() {
+    if (!ItCliGetPlayerInventory())
+        return;
+    GvNoteGold(ItCliGetGoldCharacter());
+    CArray<uint32_t> items{};
+    for (uint32_t bag = 0; bag < kGvCarriedBags; ++bag) {
+        const uint32_t slots = ItCliBagGetItems(bag, &items);
+        for (uint32_t s = 0; s < slots && s < items.count; ++s)
+            if (items.data[s])
+                GvNoteItemPlaced(items.data[s], bag);
+    }
+    ArrayDestroy(&items);
+}
+
+}  // namespace
+
+void GvNoteGold(uint32_t gold) {
+    LogPrintf(1, "Game: gold %u", gold);
+}
+
+void GvNoteItemPlaced(uint32_t item, uint32_t bag) {
+    LogPrintf(1, "Game: item %u in bag %u quantity %u", item, bag, ItCliItemGetQuantity(item));
+}
+
+void GvNoteItemRemoved(uint32_t item, uint32_t bag) {
+    LogPrintf(1, "Game: item %u left bag %u", item, bag);
+}
+
 // The state lines of a captured frame: the scene and the camera, the
-// mission, then each character avatar (its place and facing as the avatar
-// shows them, its model's bounding radius and height as drawn, and its
-// current action; its shown health, death and status bar colour; the
-// main-hand item's link place).
+// mission, the target, then each character avatar (its place and facing as
+// the avatar shows them, its model's bounding radius and height as drawn,
+// and its current action; its shown health, death and status bar colour;
+// the main-hand item's link place; where the middle of its height shows on
+// the screen), then the player's gold and carried items.
 void GvGameNote(uint32_t frame) {
     const GmViewState &view = GmViewS();
     if (!view.view)
@@ -95,6 +147,7 @@ void GvGameNote(uint32_t frame) {
               AgGetTime(), AgGetDisplayTime(), view.avatarModels, view.longestStepMs);
     LogPrintf(1, "Game: shadows level %u quality %u", AvGetShadowLevel(nullptr),
               PrefGetValue(kPrefValueShadowQuality));
+    LogPrintf(1, "Game: target %u", AvGetTarget());
     CArray<uint32_t> agents{};
     AvFindAgents(kGameCharacterFilter, &agents);
     for (uint32_t id : agents) {
@@ -111,8 +164,15 @@ void GvGameNote(uint32_t frame) {
         if (AvCharGetMainHand(id, &item, at))
             LogPrintf(1, "Game: main hand %u item %u link %.9g %.9g %.9g", id, item, double(at[0]), double(at[1]),
                       double(at[2]));
+        // Altitude grows towards -z.
+        AvGetPosition(at, id);
+        at[2] -= AvGetHeight(id) / 2.0f;
+        float x = 0.0f, y = 0.0f;
+        if (ScreenPointOf(view, at, &x, &y))
+            LogPrintf(1, "Game: agent %u on screen at %.0f %.0f", id, double(x), double(y));
     }
     ArrayDestroy(&agents);
+    NoteInventory();
 }
 
 void GvGameRegister() {

@@ -6,11 +6,12 @@
 // the log-in screen's account and password typed (screen_drive.py), at
 // character select the arrow keys to the empty card and a click on its
 // creation button, the play-style page's Next, Next through creation's
-// steps to the name step, where the run ends; with --pending, "Second
-// Hero" is typed there and Create pressed once creation logs that it can
-// create (the name checked, no request unanswered), the created character is to
-// play, the load screen to stand while the world's game loads the map, and
-// the game view's third frame to end the run.
+// steps to the name step, "Second Hero" typed there and Create pressed
+// once creation logs that it can create (the name checked, no request
+// unanswered); the created character plays (the creation server sends the
+// client on to the map's game server), the load screen stands while the
+// world's game loads the map, and the game view's hundredth frame ends the
+// run.
 //
 // Headless, started with the automatic log-in of the road's account
 // (-email=tester@vendral.test -password=secret7 -character=Hero): the
@@ -41,6 +42,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrontEndRunSeconds = 60;
+// The game view's picture: past the load screen's fade-out (1.5 s at its
+// frame limit of 60), which draws over the game's first frames.
+constexpr uint32_t kGamePictureFrame = 100;
+// Character select once its fade-in and the log-in screen's fade-out ended.
+constexpr char kSettledSelect[] = "UiCharSelect+60";
 
 // The seconds from the start to the first line that holds each mark, as
 // the run's output shows them (-1 for a mark that never came).
@@ -101,25 +107,20 @@ void CreationRun(RoadContext &road, const std::string &base) {
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
         return;
-    const std::string login = base + "login.png", select = base + "xvfb-character-select.png",
+    const std::string login = base + "login.png", typed = base + "select-typed.png",
+                      select = base + "xvfb-character-select.png",
                       style = base + "play-style.png", first = base + "create-first-step.png",
                       create = base + "character-create.png", load = base + "xvfb-load-screen.png",
                       game = base + "xvfb-game.png";
-    // Create does not bring the created character into the game yet: the
-    // run stops at the name step (its capture is the last, which quits),
-    // unless --pending asks for the whole way.
-    const bool whole = road.pending;
-    std::vector<std::string> pictures = {login, select, style, first, create};
-    std::vector<std::pair<std::string, std::string>> captures = {{"ActCtlLoginAccountField+5", login},
-                                                                 {"UiCharSelect+5", select},
-                                                                 {"UiPlayStyle+5", style},
-                                                                 {"CrChapter+5", first},
-                                                                 {"CrName+5", create}};
-    if (whole) {
-        pictures.insert(pictures.end(), {load, game});
-        captures.insert(captures.end(), {{"UiLoadScreen+1", load}, {RoadGameFrame(3), game}});
-    }
-    for (const std::string &p : {login, select, style, first, create, load, game})
+    const std::vector<std::string> pictures = {login, typed, select, style, first, create, load, game};
+    // Character select twice: as it comes, while the log-in screen fades
+    // out with the typed account and password still drawn, and once both
+    // fades have ended, where its controls show their art unblended.
+    const std::vector<std::pair<std::string, std::string>> captures = {
+        {"ActCtlLoginAccountField+5", login}, {"UiCharSelect+5", typed},        {kSettledSelect, select},
+        {"UiPlayStyle+5", style},             {"CrChapter+5", first},           {"CrName+5", create},
+        {"UiLoadScreen+10", load},            {RoadGameFrame(kGamePictureFrame), game}};
+    for (const std::string &p : pictures)
         fs::remove(p);
     const std::string capture = Captures(captures);
     printf("   -- on %s with real input, creating \"Second Hero\": Vd -windowed -nosound\n", x.display.c_str());
@@ -173,7 +174,7 @@ void CreationRun(RoadContext &road, const std::string &base) {
         drive(first, {"click", "CharCreate/12/StateNext"});
         going = shown("Ui: creation step " + std::to_string(step));
     }
-    if (going && captured(create) && whole) {
+    if (going && captured(create)) {
         drive(create, {"click", "CrName/1/1/NameEdit"});
         drive(create, {"type", "Second Hero"});
         if (shown("Ui: creation can create 1"))
@@ -182,8 +183,7 @@ void CreationRun(RoadContext &road, const std::string &base) {
     }
     const RoadRun run = RoadFinish(process, kFrontEndRunSeconds);
     StopXvfb(x);
-    CheckRun(road, run, report, failures, base + "xvfb.log", pictures,
-             whole ? std::vector<std::string>{"--created", "Second Hero"} : std::vector<std::string>{"--to-creation"});
+    CheckRun(road, run, report, failures, base + "xvfb.log", pictures, {"--created", "Second Hero"});
 }
 
 // The headless run: the automatic log-in and Enter at character select.
@@ -193,7 +193,7 @@ void PlayRun(RoadContext &road, const std::string &base) {
     for (const std::string &p : pictures)
         fs::remove(p);
     const std::string capture = Captures(
-        {{"UiCharSelect+3", pictures[0]}, {"UiLoadScreen+1", pictures[1]}, {RoadGameFrame(3), pictures[2]}});
+        {{"UiCharSelect+8", pictures[0]}, {"UiLoadScreen+10", pictures[1]}, {RoadGameFrame(kGamePictureFrame), pictures[2]}});
     std::vector<std::string> args = RoadPlayArgs();
     printf("   -- headless, the automatic log-in and Enter at character select: Vd");
     for (const std::string &a : args)

@@ -1,16 +1,33 @@
-// The road's vendor-store stage: the in-game store from character select,
-// headless. The installed Vd logs in with the road's account
+// The road's vendor-store stage, headless. First the vendor: the world's
+// account lists the character Shopper for this stage's starts only
+// ("shopper on", then "shopper off": the other stages' rosters stay), whose
+// play enters the merchant's outpost (tests/Net/Peer/WorldShop.h). One
+// start looks: the entry, the carried gold and items and the merchant's
+// point on the screen come from the game view's state lines. A second
+// clicks the merchant there (its default action asks for the dialogue),
+// buys 3 of the material with the input script (the row, the quantity
+// typed, "BtnBuy") and sells the stack on the sell tab, captured four
+// times; vendor_check.py checks the merchant's server's records, the state
+// lines, the trees and the typed quantity's pixels. The pictures are
+// docs/screens/vendor-buy.png and vendor-sell.png.
+//
+// Then the store: the installed Vd logs in with the road's account
 // (-email=tester@vendral.test -password=secret7 -character=Hero) and stops
 // at character select, where the input script's "store" line (a test
 // build's; the release road's program is built with the tests) has the
 // pre-game open the store. The store asks the world's auth server to open
 // (answered 0) and for its price list (a few product codes in currency 1);
 // its start page is captured with its frame tree (the house's capture
-// list), and the program quits after the capture, which closes the store.
-// vendor_store_check.py checks the log and the tree (the start page's
-// children: logo, navigation bar with checkout disabled, start page, top
-// bar); the stage checks the peer's counts of the open, the price list and
-// the close. The picture is docs/screens/store-start.png.
+// list). The run then clicks the start page's tile of product 49, which
+// shows its details on the catalog page, and the details' "add to cart",
+// which puts it in the bar's cart; each is captured, and the program quits
+// after the last capture, which closes the store. vendor_store_check.py
+// checks the log and the trees (the start page's children: logo,
+// navigation bar with checkout disabled, start page, top bar; the details'
+// page and "add to cart"; the cart's one row and the checkout enabled);
+// the stage checks the peer's counts of the open, the price list and the
+// close. The pictures are docs/screens/store-start.png and
+// store-details.png.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -29,6 +46,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStoreRunSeconds = 60;
+// The world's merchant (tests/Net/Peer/WorldShop.h).
+constexpr uint32_t kMerchantAgent = 22;
 // Frames after the store window first shows: its page fades in and the
 // price list arrives well within them.
 constexpr uint32_t kStoreStartFrames = 40;
@@ -47,12 +66,85 @@ uint64_t PeerCountAtLeast(RoadContext &road, const std::string &name, uint64_t v
     }
 }
 
-std::string StoreInput(RoadContext &road) {
-    const std::string path = road.root + "/store-at-select.input";
-    std::ofstream(path, std::ios::binary) << "# The pre-game opens the store at character select\n"
-                                             "UiCharSelect+5 store\n";
-    return "VD_INPUT=" + path;
+// A capture of a start: when (a trigger) into base + ".png".
+struct ShopCapture {
+    std::string when, base;
+};
+// A start with args, the input script of lines and the captures {when,
+// base}; its log in the first base + ".log".
+RoadRun StageRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
+                 const std::vector<std::string> &lines, const std::vector<ShopCapture> &captures,
+                 const std::vector<std::string> &extraEnv = {}) {
+    const std::string input = road.root + "/vendor-" + name + ".input";
+    {
+        std::ofstream script(input, std::ios::binary);
+        for (const std::string &line : lines)
+            script << line << "\n";
+    }
+    std::string list;
+    for (const ShopCapture &c : captures) {
+        fs::remove(c.base + ".png");
+        list += (list.empty() ? "" : ",") + c.when + ":" + c.base + ".png";
+    }
+    printf("   -- %s: Vd", name.c_str());
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf(", captures %s\n", list.c_str());
+    fflush(stdout);
+    const long long report = ReportSize(road);
+    std::vector<std::string> env = extraEnv;
+    env.push_back("VD_INPUT=" + input);
+    env.push_back("VD_CAPTURE=" + list);
+    const RoadRun run = RoadStart(road, road.installed, args, env, kStoreRunSeconds);
+    std::ofstream(captures.front().base + ".log", std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut && run.exitCode == 0, name + ": exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, name + ": no crash report");
+    bool written = true;
+    for (const ShopCapture &c : captures)
+        written = written && fs::exists(c.base + ".png");
+    RoadCheck(road, written, name + ": every picture written");
+    if (run.timedOut || run.exitCode != 0 || !written)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return run;
 }
+
+// As Shopper, Enter at character select first.
+RoadRun ShopRun(RoadContext &road, const std::string &name, const std::vector<std::string> &lines,
+                const std::vector<ShopCapture> &captures, const std::vector<std::string> &extraEnv = {}) {
+    std::vector<std::string> script = {"# Enter at character select plays Shopper", "UiCharSelect+5 key Return"};
+    script.insert(script.end(), lines.begin(), lines.end());
+    return StageRun(road, name, RoadPlayArgs("Shopper"), script, captures, extraEnv);
+}
+
+// The vendor window's points the deal clicks, in window pixels (the
+// window's place and layout at the road's screen: its tree in a capture
+// of the first look at it, tests/Net/Peer/WorldShop.h's goods): the
+// material's row (the first good), the quantity's edit, "BtnBuy", the sell
+// tab, the bought stack's row on the sell page (the third of bag 0, below
+// the two carried items) and "BtnSell".
+struct VendorPoints {
+    const char *what;
+    int x, y;
+};
+constexpr VendorPoints kMaterialRow{"the material's row", 222, 346};
+constexpr VendorPoints kQuantityEdit{"the quantity", 360, 660};
+constexpr VendorPoints kBuyButton{"BtnBuy", 252, 722};
+constexpr VendorPoints kSellTab{"the sell tab", 88, 259};
+constexpr VendorPoints kStackRow{"the bought stack's row", 222, 535};
+constexpr VendorPoints kSellButton{"BtnSell", 252, 722};
+
+std::string Click(const std::string &when, const VendorPoints &p) {
+    return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
+}
+
+// The start page's tile of product 49 (a skill pack whose rule answers a
+// fixed count: the test account may buy it without catalog rows), in the
+// second section's row.
+constexpr VendorPoints kProductTile{"the tile of product 49", 356, 650};
+// The details view's "add to cart" (its child 0).
+constexpr VendorPoints kAddToCart{"add to cart", 332, 184};
+
 
 void StoreStart(RoadContext &road) {
     const auto before = RoadPeerCounts(road);
@@ -60,13 +152,20 @@ void StoreStart(RoadContext &road) {
         const auto found = c.find(name);
         return found == c.end() ? uint64_t(0) : found->second;
     };
-    const std::string base = road.root + "/vendor-store-start";
-    const RoadPicture picture = RoadPictureRunAt(
-        road, base, "the store's start page", "StoreStartPage+" + std::to_string(kStoreStartFrames), RoadPlayArgs(),
-        {StoreInput(road)}, kStoreRunSeconds, [&](const RoadRun &run) {
-            RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
-        });
-    if (!picture.ok)
+    const std::string base = road.root + "/vendor-store-";
+    const std::string start = "StoreStartPage+" + std::to_string(kStoreStartFrames);
+    const std::vector<std::string> lines = {
+        "# The pre-game opens the store at character select",
+        "UiCharSelect+5 store",
+        Click(start, kProductTile),
+        Click("StoreDetailsView+90", kAddToCart),
+    };
+    const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
+                                 {{start, base + "start"},
+                                  {"StoreDetailsView+90", base + "details"},
+                                  {"StoreDetailsView+150", base + "cart"}});
+    RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
+    if (!fs::exists(base + "start.png"))
         return;
     // The close goes out as the program ends; the peer counts it once read.
     const uint64_t opened = PeerCountAtLeast(road, "storeopen", count(before, "storeopen") + 1, 5);
@@ -76,8 +175,80 @@ void StoreStart(RoadContext &road) {
     RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
     RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
-                                    {VD_ROAD_DIR "/vendor_store_check.py", picture.log, picture.png}, {}, 120);
+                                    {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
+                                     base + "details.png", base + "cart.png"},
+                                    {}, 120);
     RoadCheckerLines(road, check, "store: ", "store checker");
+}
+
+// Shopper enters the merchant's outpost (the entry, the inventory the
+// server gave and the merchant's point on the screen from the state lines
+// of the game view's frame 20); then, in a second start, clicks the
+// merchant there, buys 3 of the material and sells the stack again, with
+// captures of the window opened, the purchase about to be made, the stack
+// selected on the sell page and the sale done. vendor_check.py checks the
+// log, the trees and the pictures, with the merchant's server's records.
+void VendorHalf(RoadContext &road) {
+    RoadCheck(road, RoadPeerSay(road, "shopper on", "shopper") == "shopper on", "the account lists Shopper");
+    const auto count = [&](const char *name) {
+        const auto counts = RoadPeerCounts(road);
+        const auto found = counts.find(name);
+        return found == counts.end() ? uint64_t(0) : found->second;
+    };
+    const uint64_t shopBefore = count("shop");
+    const RoadRun look = ShopRun(road, "look", {}, {{kRoadGameView + "+20", road.root + "/vendor-look"}});
+    RoadCheck(road, count("shop") == shopBefore + 1, "the merchant's server served one client");
+    const auto logged = [&](const std::string &line) { return look.output.find(line) != std::string::npos; };
+    RoadCheck(road, logged("Ui: roster Hero, Mirel, Shopper"), "the roster lists Shopper last");
+    RoadCheck(road, logged("Game: map 41 open") && logged(" map 41 instance 0 "),
+              "Shopper entered the merchant's outpost (map 41, instance type 0)");
+    RoadCheck(road, logged("Game: gold 1000"), "the state lines show gold 1000");
+    for (const char *item : {"Game: item 101 in bag 0 quantity 7", "Game: item 102 in bag 0 quantity 1"})
+        RoadCheck(road, logged(item), std::string("the state lines show \"") + item + "\"");
+    // Where the merchant shows at the game view's frame 20.
+    const std::string mark = "Game: agent " + std::to_string(kMerchantAgent) + " on screen at ";
+    const size_t at = look.output.find(mark);
+    int x = -1, y = -1;
+    if (at != std::string::npos)
+        sscanf(look.output.c_str() + at + mark.size(), "%d %d", &x, &y);
+    const bool seen = x >= 0 && y >= 0;
+    RoadCheck(road, seen, "the merchant's screen point is logged (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    if (seen) {
+        const std::string w = "VnFrame+";
+        const std::string base = road.root + "/vendor-";
+        const std::vector<std::string> lines = {
+            kRoadGameView + "+20 click " + std::to_string(x) + " " + std::to_string(y) + "\n# the merchant",
+            Click(w + "5", kMaterialRow),
+            Click(w + "8", kQuantityEdit),
+            w + "9 key End",
+            w + "9 key Backspace",
+            w + "9 key Backspace",
+            w + "9 key Backspace",
+            w + "10 text 3",
+            Click(w + "13", kBuyButton),
+            Click(w + "40", kSellTab),
+            Click(w + "50", kStackRow),
+            Click(w + "61", kSellButton),
+        };
+        ShopRun(road, "deal", lines,
+                {{w + "4", base + "open"}, {w + "12", base + "buy"}, {w + "60", base + "sell"}, {w + "90", base + "sold"}});
+        std::string records = RoadPeerSay(road, "shoplog", "shoplog");
+        records = records.size() > 8 ? records.substr(8) : "";
+        std::vector<std::string> args = {VD_ROAD_DIR "/vendor_check.py", base + "open.log", base + "open.png",
+                                         base + "buy.png", base + "sell.png", base + "sold.png", records};
+        // The same deal in a window on a virtual X server, captured at the
+        // purchase: the window's pixels agree with the headless picture's.
+        Xvfb xvfb = StartXvfb();
+        RoadCheck(road, xvfb.pid > 0, "a virtual X server (Xvfb) " + xvfb.display);
+        if (xvfb.pid > 0) {
+            ShopRun(road, "deal-xvfb", lines, {{w + "12", base + "xvfb-buy"}}, {"DISPLAY=" + xvfb.display});
+            args.push_back(base + "xvfb-buy.png");
+        }
+        StopXvfb(xvfb);
+        const RoadRun check = RoadStart(road, VD_ROAD_PYTHON, args, {}, 120);
+        RoadCheckerLines(road, check, "vendor: ", "vendor checker");
+    }
+    RoadCheck(road, RoadPeerSay(road, "shopper off", "shopper") == "shopper off", "the account no longer lists Shopper");
 }
 
 void VendorStore(RoadContext &road) {
@@ -86,6 +257,7 @@ void VendorStore(RoadContext &road) {
         return;
     }
     const auto began = std::chrono::steady_clock::now();
+    VendorHalf(road);
     StoreStart(road);
     const double took =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()) /
@@ -94,7 +266,9 @@ void VendorStore(RoadContext &road) {
     RoadCheck(road, took < 60.0, "the stage took under 60 s");
 }
 
-RoadStageAdd s_vendorStore("frontend", "vendor-store: the in-game store opened at character select, headless",
+RoadStageAdd s_vendorStore("frontend",
+                           "vendor-store: Shopper at the merchant's outpost, the in-game store opened at character "
+                           "select, headless",
                            VendorStore, RoadRuns::ReleaseOnly);
 
 }  // namespace

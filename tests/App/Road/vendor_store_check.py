@@ -3,7 +3,7 @@
 (the road's stage "vendor-store") from its log and its captured start page
 with the frame tree beside it (the JSON of the picture).
 
-Arguments: LOG START.png
+Arguments: LOG START.png [DETAILS.png CART.png]
 
 The log: one "OnAccountLogin err=0", the screens character select then
 store, and no refused price list. The tree: the store window
@@ -22,6 +22,13 @@ channel must sit within 2 levels of that common fraction, which lies
 strictly between 0 and 1 (the colour moved, and the spring of time
 constant 1 s cannot have reached the target within the run).
 
+With the later captures (the run clicked the start page's tile of
+product 49, then the details view's "add to cart"): the log shows page 9
+or 10 and the details of product 49 after the start page; at DETAILS the
+catalog page (child 18) is shown with a details view whose "add to cart"
+(its child 0) is shown and enabled; at CART the bar's cart list (its child
+3) is shown with exactly one row, and its checkout is enabled.
+
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
 """
@@ -39,6 +46,10 @@ STORE_CHILDREN = {16: ("the navigation bar", "StoreNavBar"), 17: ("the start pag
                   19: ("the top bar", None)}
 LOGO = 13
 BAR_CHECKOUT = 1
+BAR_CART = 3
+CATALOG = 18
+DETAILS_ADD = 0
+PRODUCT = 49
 CLEAR_FROM = np.array([1.0, 0.0, 0.0])
 CLEAR_START = np.array([77.0, 37.0, 26.0])
 
@@ -59,10 +70,11 @@ def screens(log):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 5):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    log_path, png = sys.argv[1:]
+    log_path, png = sys.argv[1:3]
+    later = sys.argv[3:]
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
     check(log.count("OnAccountLogin err=0") == 1, "one login, result 0")
@@ -113,7 +125,60 @@ def main():
     checkout = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CHECKOUT),
                     None)
     check(checkout is not None and not checkout.get("enabled"), "the bar's checkout is disabled with an empty cart")
+    if later:
+        check_cart(log, *later)
     sys.exit(1 if failures else 0)
+
+
+def tree_of(png):
+    if not os.path.exists(png):
+        check(False, "%s written" % os.path.basename(png))
+        return None
+    with open(png[:-4] + ".json", encoding="utf-8") as f:
+        return json.load(f)["frames"]
+
+
+def store_child(frames, child):
+    store = next((f for f in frames if "StoreWindow" in f.get("procs", []) and f.get("shown")), None)
+    return next((f for f in frames if store and f.get("parent") == store["id"] and f["childId"] == child), None)
+
+
+def below(frames, parent, proc):
+    out, todo = [], [parent["id"]] if parent else []
+    while todo:
+        fid = todo.pop()
+        for f in frames:
+            if f.get("parent") == fid:
+                todo.append(f["id"])
+                if proc in f.get("procs", []):
+                    out.append(f)
+    return out
+
+
+def check_cart(log, details_png, cart_png):
+    start = log.find("Store: page 8 shown")
+    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[start:])] if start >= 0 else []
+    check(any(p in (9, 10) for p in pages[1:]), "the tile's click showed page 9 or 10 (pages %s)" % pages)
+    check("Store: details of product %d shown" % PRODUCT in log[start:],
+          "the details view showed product %d" % PRODUCT)
+    frames = tree_of(details_png)
+    if frames is not None:
+        catalog = store_child(frames, CATALOG)
+        check(catalog is not None and catalog.get("shown"), "the catalog page (child %d) is shown" % CATALOG)
+        views = [v for v in below(frames, catalog, "StoreDetailsView") if v.get("shown")]
+        adds = [f for v in views for f in frames if f.get("parent") == v["id"] and f["childId"] == DETAILS_ADD]
+        check(len(adds) == 1 and adds[0].get("shown") and adds[0].get("enabled"),
+              "one details view shows \"add to cart\" enabled")
+    frames = tree_of(cart_png)
+    if frames is not None:
+        bar = store_child(frames, 16)
+        cart = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CART), None)
+        rows = [r for r in below(frames, cart, "StoreCartRow") if r.get("shown")]
+        check(cart is not None and cart.get("shown") and len(rows) == 1,
+              "the bar's cart list is shown with one row (%d)" % len(rows))
+        checkout = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CHECKOUT),
+                        None)
+        check(checkout is not None and checkout.get("enabled"), "the bar's checkout is enabled with the product")
 
 
 if __name__ == "__main__":

@@ -167,6 +167,13 @@ TEST(ChCliObserver, TheTimerRefreshesEveryFiveSecondsUntilTheReset) {
     EXPECT_EQ(scope.obs.timerMask, kChCliObserverRefreshDue);
     EXPECT_EQ(scope.obs.timerDue, 11000u);
 
+    // The server's clock set forward moved the timer's firing past the
+    // refresh time: the refresh runs, and the next is armed from now.
+    scope.obs.now = 20000;
+    ChCliObserverFire(&scope.context->observer, 20000);
+    EXPECT_EQ(scope.obs.rankings.size(), 3u);
+    EXPECT_EQ(scope.obs.timerDue, 25000u);
+
     ChCliObserverReset(scope.context);
     EXPECT_EQ(scope.obs.timerMask, 0u);
     EXPECT_EQ(scope.context->observer.observedAgent, 0u);

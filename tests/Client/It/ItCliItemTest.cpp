@@ -77,7 +77,9 @@ TEST(ItCliItem, HostileIdsAndFileIdZeroAreLoggedWithoutStopping) {
     ItCliScope scope;
     LogCapture log;
     uint32_t existed = 0;
-    for (uint32_t id : {0x7fffffffu, kItCliMaxItemId}) {
+    // Id 0 is no item to every module that takes one (the composites assert
+    // on it).
+    for (uint32_t id : {0u, 0x7fffffffu, kItCliMaxItemId}) {
         EXPECT_EQ(ItCliItemCreate({id, 1, 0, 0, 0, 0, 0, 0, 0}, nullptr, &existed), nullptr);
         EXPECT_NE(log.Take().find("ItCliItemCreate"), std::string::npos);
     }

@@ -75,6 +75,11 @@ TEST_F(FrCursor, AFramesOwnCursorShowsAtOnceAndClearingFallsBackToStandardZero) 
     EXPECT_EQ(own->hotY, 7u);
     EXPECT_EQ(RenderCursorCommands(), 1u);
 
+    // The game view sets its world cursors without a hot spot: the top left.
+    FrSetCursor(f, u"cursor-a.tga", nullptr);
+    EXPECT_EQ(FrCursorSelectedForTest(), own);
+    EXPECT_EQ(own->hotX + own->hotY, 0u);
+
     FrClearCursor(f);
     EXPECT_EQ(FrCursorSelectedForTest(), FrCursorStandardForTest(0)) << "not the default index 3";
     FrCursorSelect(nullptr);

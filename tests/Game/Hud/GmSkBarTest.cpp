@@ -22,6 +22,8 @@
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsCliScope.h"
+#include "Client/Party/PyCliMsg.h"
+#include "Client/Party/PyCliScope.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
@@ -269,8 +271,11 @@ protected:
         AgModuleRegister();
         MsCliModuleRegister();
         ChCliModuleRegister();
+        PyCliModuleRegister();
         context = PropContextCreate(kPropInteractive);
         PropSetContext(context);
+        g_pyFake = &party;
+        PyCliGetContext()->world = &PyFakeTable();
         g_msCliRecord = &record;
         MsCliSetWorldForTest(&kMsCliRecordingWorld);
         ChCliGetContext()->skillWorld = &kSkBarSkillWorld;
@@ -287,6 +292,7 @@ protected:
         ConstClearTestRowsForTest();
         MsCliSetWorldForTest(nullptr);
         g_msCliRecord = nullptr;
+        g_pyFake = nullptr;
         if (context) {
             PropSetContext(nullptr);
             PropContextDestroy(context);
@@ -324,6 +330,7 @@ protected:
 
     CPropContext *context = nullptr;
     MsCliRecord record;
+    PyFakeWorld party;
     HFrame bar = 0;
 };
 
@@ -436,6 +443,7 @@ const GmAgentStatusServices kStatusWorld = {
     .target = [] { return 0u; },
     .agentValid = [](uint32_t) { return 1u; },
     .announceKeyHeld = nullptr,
+    .coreActionProc = nullptr,
 };
 
 class GmStatusPanel : public GmSkBarSlots {};
@@ -469,6 +477,97 @@ TEST_F(GmStatusPanel, TheTickRefillsTheHealthBarAndAClickSelectsTheAgent) {
     EXPECT_EQ(g_statusSelects, (std::vector<std::vector<uint32_t>>{{6 | 16, kSkBarAgent}}));
     FrDestroy(panel);
     FrDestroy(listener);
+    GmAgentStatusSetServices(nullptr);
+}
+
+// The core action control (its stand-in here answers 30 x 30 and hears
+// the agent), the bars beside it, and the energy band under the health
+// bar of a panel with both.
+std::vector<uintptr_t> g_coreAgents;
+uintptr_t CoreActionStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 70)
+        g_coreAgents.push_back(value);
+    if (msg->id == kFrMsgMeasure)
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
+            *m->desired = FrSize{30, 30};
+    return FrDefProc(msg, value, out);
+}
+
+FrRectF RectOf(HFrame f) {
+    FrPoint pos{};
+    FrSize size{};
+    FrGetRects(f, &pos, &size, nullptr, nullptr);
+    return {pos.x, pos.y, pos.x + size.w, pos.y + size.h};
+}
+
+TEST_F(GmStatusPanel, TheCoreActionStandsLeftOfTheBarsAndEnergyTakesTheBottomBandUnderHealth) {
+    Enter(1);
+    GmAgentStatusServices world = kStatusWorld;
+    world.coreActionProc = CoreActionStandIn;
+    GmAgentStatusSetServices(&world);
+    g_coreAgents.clear();
+    const HFrame panel = FrCreate(0, 0x4000 | 0x20000 | 0x10000, 7, GmAgentStatusProc, 0, nullptr);
+    ASSERT_TRUE(panel && FrGetChild(panel, 0));
+    const FrPoint at{100, 100};
+    const FrSize size{400, 44};
+    FrSetRect(panel, &at, &size);
+    FrSendMsg(panel, 70, kSkBarAgent, nullptr);
+    Frame();
+    EXPECT_EQ(g_coreAgents, std::vector<uintptr_t>{kSkBarAgent});
+    const FrRectF core = RectOf(FrGetChild(panel, 0)), health = RectOf(FrGetChild(panel, 3)),
+                  energy = RectOf(FrGetChild(panel, 4));
+    EXPECT_FLOAT_EQ(core.left, 0);
+    EXPECT_FLOAT_EQ(core.right, 30);
+    EXPECT_FLOAT_EQ(energy.left, 33) << "3 units after the core action";
+    EXPECT_FLOAT_EQ(energy.bottom, 0);
+    EXPECT_FLOAT_EQ(energy.top, 12);
+    EXPECT_FLOAT_EQ(health.left, 33);
+    EXPECT_FLOAT_EQ(health.bottom, 12);
+    EXPECT_FLOAT_EQ(health.top, 44);
+    EXPECT_FLOAT_EQ(health.right, 400);
+    FrDestroy(panel);
+    const HFrame plain = FrCreate(0, 0x20000, 8, GmAgentStatusProc, 0, nullptr);
+    EXPECT_FALSE(FrGetChild(plain, 0)) << "no core action without style 0x4000";
+    FrDestroy(plain);
+    GmAgentStatusSetServices(nullptr);
+}
+
+// Bound to a party member: the member icon for another player of the own
+// party in an outpost, shown while that player's toggle is set; none for
+// the own player and none outside an outpost.
+TEST_F(GmStatusPanel, AnotherPartyMembersPanelShowsItsIconInAnOutpostWhileItsToggleIsSet) {
+    constexpr uint32_t kParty = 4, kMate = 12;
+    PyCliDescribeBegin(kParty);
+    PyCliPlayerAdd(kParty, kSkBarPlayer, 0);
+    PyCliPlayerAdd(kParty, kMate, 0);
+    PyCliDescribeEnd(kParty);
+    PyCliSetOwnParty(kParty, 1);
+    GmAgentStatusSetServices(&kStatusWorld);
+    const auto icon = [&](uint32_t instanceType, uint32_t player) {
+        Enter(instanceType);
+        const HFrame panel = FrCreate(0, 0xA0100, 9, GmAgentStatusProc, 0, nullptr);
+        FrSendMsg(panel, 72, player, nullptr);
+        return panel;
+    };
+    HFrame panel = icon(0, kMate);
+    ASSERT_TRUE(FrGetChild(panel, 1));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(panel, 1))) << "the toggle is clear";
+    PyCliOnMsg1d3(kParty, kMate, 1);
+    uint32_t at = 0;
+    ASSERT_TRUE(PyCliPartyFindPlayer(kParty, kMate, &at));
+    const uintptr_t toggled[2] = {0, reinterpret_cast<uintptr_t>(PyCliPartyGetPlayer(kParty, at))};
+    FrPostUi<UI_MSG_PARTY_PLAYER_TOGGLE>(toggled);
+    EXPECT_TRUE(FrIsVisible(FrGetChild(panel, 1)));
+    PyCliOnMsg1d3(kParty, kMate, 0);
+    FrPostUi<UI_MSG_PARTY_PLAYER_TOGGLE>(toggled);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(panel, 1)));
+    FrDestroy(panel);
+    panel = icon(0, kSkBarPlayer);
+    EXPECT_FALSE(FrGetChild(panel, 1)) << "the own player";
+    FrDestroy(panel);
+    panel = icon(1, kMate);
+    EXPECT_FALSE(FrGetChild(panel, 1)) << "an explorable area";
+    FrDestroy(panel);
     GmAgentStatusSetServices(nullptr);
 }
 

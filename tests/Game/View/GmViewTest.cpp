@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +40,9 @@
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliPoints.h"
+#include "Game/Chat/GmChatApi.h"
 #include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Comm/CommCliApi.h"
@@ -59,6 +63,7 @@
 #include "Game/View/GvApi.h"
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
+#include "Ui/Controls/UiCtlQueueApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_view_test {
@@ -1141,6 +1146,33 @@ TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
     EXPECT_EQ(accept, 99u) << "word 2 of 8 leaves it";
 }
 
+TEST_F(GmMouseTest, TheGoldAmountChosenInItsDialogIsDroppedAndASplitMoveOpensItsDialogWithThePlace) {
+    Enter(PlainOutpost(), 1, 0, 0);
+    static std::vector<std::vector<uint32_t>> opened;
+    opened.clear();
+    GmViewHooks hooks{};
+    hooks.itemMoveSplitOpen = [](HFrame, uint32_t item, uint32_t bag, uint32_t slot) {
+        opened.push_back({item, bag, slot});
+    };
+    GmViewSetHooks(hooks);
+    Create();
+    Sent();
+    // The amount dialog (child 105) tells the view the gold chosen.
+    const HFrame amount = FrCreate(view, 0, 105, FrDefProc, 0, nullptr);
+    FrNotifyParent(amount, 6, 123, nullptr);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{0x35, 123}}));
+    FrNotifyParent(amount, 6, 0, nullptr);
+    EXPECT_TRUE(Sent().empty()) << "no drop of nothing";
+    FrDestroy(amount);
+    // A stack moved with the split flag asks for the count first; the
+    // item client does not know item 9, so nothing moves.
+    const uint32_t split[4] = {9, 2, 5, 1}, whole[4] = {9, 2, 5, 0};
+    FrPostUi<UI_MSG_ITEM_MOVE>(whole);
+    EXPECT_TRUE(opened.empty());
+    FrPostUi<UI_MSG_ITEM_MOVE>(split);
+    EXPECT_TRUE(opened.empty()) << "an item nobody knows";
+}
+
 TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     TimeContextEnable();
     TimeContextStart(1000000, kTime2001FileTime);
@@ -1868,6 +1900,51 @@ TEST_F(GmPartyTest, CommanderWindowsOpenToggleAndCloseWithTheirHeroAndAnUnknownH
     EXPECT_EQ(GmHeroCommanderFind(42)->position, 0u);
 }
 
+// A pet commander window: it shows the pet it was made for, says so to
+// control message 70 and to the view's question whether one shows a pet.
+uintptr_t PetWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached) {
+        FrSetUserData(msg->frame, uint32_t(*UiArg<kFrMsgAttached>(value)));
+        FrRegisterMsg(msg->frame, UI_MSG_PET_COMMANDER_QUERY);
+    }
+    if (msg->id == 70 && out)
+        *static_cast<uint32_t *>(out) = FrGetUserData(msg->frame);
+    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out && UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
+        *static_cast<uint32_t *>(out) = 1;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmPartyTest, APetsCommanderIsThePlayersOrItsHerosSlotsAndTheToggleClosesWhatShowsIt) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    for (uint32_t id = 48; id <= 55; ++id)
+        GmViewSetWindowProc(id, PetWindowProc);
+    Create();
+    OwnParty({{40, kOwnPlayer}, {42, kOwnPlayer}});
+    ASSERT_TRUE(GmHeroCommanderFind(42));
+    const uint32_t own = ChCliGetControlledAgentId();
+    PetAdd(60, own, u"Vendral", 0, 0, 0);
+    PetAdd(61, 42, u"Tolvaric", 0, 0, 0);
+    PetAdd(62, 99, u"Stray", 0, 0, 0);
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(60);
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(61);
+    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(62);
+    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(63);
+    ASSERT_TRUE(Win(48));
+    EXPECT_EQ(FrGetUserData(Win(48)), 60u);
+    const uint32_t heroWindow = 49 + GmHeroCommanderFind(42)->slot;
+    ASSERT_TRUE(Win(heroWindow));
+    EXPECT_EQ(FrGetUserData(Win(heroWindow)), 61u);
+    uint32_t open = 0;
+    for (uint32_t id = 48; id <= 55; ++id)
+        open += Win(id) ? 1 : 0;
+    EXPECT_EQ(open, 2u) << "a pet of an agent without a commander, and an unknown pet, open nothing";
+    // Toggled again: the window that shows it closes, the other stays.
+    FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(61);
+    Frame();
+    EXPECT_FALSE(Win(heroWindow));
+    EXPECT_TRUE(Win(48));
+}
+
 TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
     Enter(PlainOutpost(), 1, 2, 0);
     Create();
@@ -2240,6 +2317,347 @@ TEST_F(GmViewTest, TheAccountPromptAsksTheRootScreenForItsConfirmation) {
     FrPostUi<UI_MSG_AGENT_EVENT_5>();
     EXPECT_EQ(g_returnPrompt, 1u);
     FrDestroy(recorder);
+}
+
+}  // namespace gm_view_test
+
+// ---------------------------------------------------------------------------
+// The rest of the view's answers: the frames that follow agents, the
+// queues' entries, the windows the messages open, the templates, the
+// salvage decision.
+// ---------------------------------------------------------------------------
+namespace gm_view_test {
+
+TEST(GmViewSalvage, TheDecisionIsTheModelsOverRandomFlagsExtraIdsAndKits) {
+    const CommandRun model =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_salvage_model.py"));
+    ASSERT_EQ(model.status, 0) << model.output;
+    const std::vector<std::string> names = {"refuse", "now", "confirm98", "confirm99", "window"};
+    std::istringstream lines(model.output);
+    std::set<std::string> seen;
+    uint32_t rows = 0;
+    for (std::string line; std::getline(lines, line); ++rows) {
+        std::istringstream in(line);
+        uint32_t flags = 0, extra = 0, kit = 0;
+        std::string want;
+        in >> flags >> extra >> kit >> want;
+        const uint32_t got = GmViewSalvageDecide(flags, extra, kit);
+        ASSERT_LT(got, names.size());
+        EXPECT_EQ(names[got], want) << line;
+        seen.insert(want);
+    }
+    EXPECT_EQ(rows, 2000u);
+    EXPECT_EQ(seen.size(), names.size()) << "every outcome drawn";
+}
+
+// Which frames of later work the view made, by procedure.
+std::vector<std::pair<std::string, uint32_t>> *g_made = nullptr;  // {proc, child id}
+std::vector<std::pair<uint32_t, uint32_t>> *g_heard = nullptr;   // {child id, message}
+template <int N>
+uintptr_t MadeProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    static const char *const kNames[] = {"float", "number", "label", "speech", "plate", "overlay", "hint",
+                                         "notice", "blurb", "credits", "dialogue"};
+    if (msg->id == kFrMsgAttached && g_made)
+        g_made->push_back({kNames[N], uint32_t(FrGetChildId(msg->frame))});
+    if (msg->id >= kFrMsgFirstUser && g_heard)
+        g_heard->push_back({uint32_t(FrGetChildId(msg->frame)), msg->id});
+    return FrDefProc(msg, value, out);
+}
+
+class GmRespondTest : public GmWindowTest {
+protected:
+    void SetUp() override {
+        GmWindowTest::SetUp();
+        g_made = &made;
+        g_heard = &heard;
+        for (uint32_t id : {25u, 27u, 29u, 33u, 34u, 36u, 40u, 42u, 47u, 62u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 74u})
+            GmViewSetWindowProc(id, GameWindowProc);
+    }
+    void TearDown() override {
+        g_made = nullptr;
+        g_heard = nullptr;
+        GmWindowTest::TearDown();
+    }
+    static void Procs() {
+        GmViewHooks h{};
+        h.floatTextProc = MadeProc<0>;
+        h.floatNumberProc = MadeProc<1>;
+        h.floatLabelProc = MadeProc<2>;
+        h.speechBubbleProc = MadeProc<3>;
+        h.namePlateProc = MadeProc<4>;
+        h.overlayProc = MadeProc<5>;
+        h.hintProc = MadeProc<6>;
+        h.notifyTextProc = MadeProc<7>;
+        h.unlockBlurbProc = MadeProc<8>;
+        h.creditsProc = MadeProc<9>;
+        h.agentDialogueProc = MadeProc<10>;
+        GmViewSetHooks(h);
+    }
+    uint32_t Count(uint32_t id) const {
+        uint32_t n = 0;
+        for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
+            n += uint32_t(FrGetChildId(c)) == id && FrIsValid(c);
+        return n;
+    }
+    std::vector<std::pair<std::string, uint32_t>> made;
+    std::vector<std::pair<uint32_t, uint32_t>> heard;
+};
+
+TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheirAgent) {
+    constexpr uint32_t kAgent = 40;
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const uintptr_t words[10] = {kAgent};
+    AvNamePlateMsg plate{};
+    plate.agent = kAgent;
+    // Nobody registered the procedures yet: nothing is made.
+    FrPostUi<UI_MSG_AGENT_FLOAT_TEXT>(words);
+    FrPostUi<UI_MSG_NAME_PLATE_SHOW>(&plate);
+    const uint32_t flash[2] = {0xFFFFFFFF, 1};
+    FrPostUi<UI_MSG_SCREEN_FLASH>(flash);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(Count(0x1000000 + kAgent), 0u);
+
+    Procs();
+    FrPostUi<UI_MSG_AGENT_FLOAT_TEXT>(words);
+    FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(words);
+    FrPostUi<UI_MSG_AGENT_FLOAT_LABEL>(words);
+    FrPostUi<UI_MSG_NAME_PLATE_SHOW>(&plate);
+    FrPostUi<UI_MSG_SCREEN_FLASH>(flash);
+    const std::vector<std::pair<std::string, uint32_t>> want = {
+        {"float", 0x1000000 + kAgent}, {"number", 0x1000000 + kAgent}, {"label", 0x1000000 + kAgent},
+        {"plate", 0x3000000 + kAgent}, {"overlay", 9}};
+    EXPECT_EQ(made, want);
+    EXPECT_EQ(Count(0x1000000 + kAgent), 3u);
+    const HFrame plateFrame = FrGetChild(view, 0x3000000 + kAgent);
+    ASSERT_TRUE(plateFrame);
+    EXPECT_EQ(FrTestStyle(plateFrame, 256), 256u);
+    EXPECT_EQ(FrLookup(plateFrame)->relation.orderKey, -7);
+    EXPECT_EQ(FrLookup(FrGetChild(view, 9))->relation.orderKey, 1);
+
+    // The plate hears its updates and the character flags whose changed
+    // bits have bit 31.
+    heard.clear();
+    FrPostUi<UI_MSG_NAME_PLATE_UPDATE>(&plate);
+    const uint32_t quiet[3] = {kAgent, 1, 1}, loud[3] = {kAgent, 1, 0x80000000};
+    FrPostUi<UI_MSG_CHAR_STATE_BITS>(quiet);
+    FrPostUi<UI_MSG_CHAR_STATE_BITS>(loud);
+    const std::vector<std::pair<uint32_t, uint32_t>> heardWant = {
+        {0x3000000 + kAgent, uint32_t(UI_MSG_NAME_PLATE_REFRESH)}, {0x3000000 + kAgent, uint32_t(UI_MSG_CHAR_STATE_BITS)}};
+    EXPECT_EQ(heard, heardWant);
+
+    // One end takes every floating text of the agent, another agent's stay.
+    const uintptr_t other[10] = {kAgent + 1};
+    FrPostUi<UI_MSG_AGENT_FLOAT_TEXT>(other);
+    const uint32_t end[1] = {kAgent};
+    FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER_END>(end);
+    FrPostUi<UI_MSG_NAME_PLATE_HIDE>(kAgent);
+    Frame();
+    EXPECT_EQ(Count(0x1000000 + kAgent), 0u);
+    EXPECT_EQ(Count(0x1000000 + kAgent + 1), 1u);
+    EXPECT_EQ(Count(0x3000000 + kAgent), 0u);
+    // An agent id reaching the next family's ids gets no frame.
+    const uintptr_t huge[10] = {0x1000000};
+    made.clear();
+    FrPostUi<UI_MSG_AGENT_FLOAT_TEXT>(huge);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(GmRespondTest, SpeechIsOneBubbleAnAgentThreeSecondsLongAndNoneOverACinematic) {
+    constexpr uint32_t kAgent = 40;
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Procs();
+    const TextString text = TextEncodeId(1111);
+    const ChCliAgentMessageMsg says{kAgent, text, {0, 0}};
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    Frame();
+    EXPECT_EQ(Count(0x2000000 + kAgent), 1u) << "the bubble replaces the one before";
+    const uint32_t end[1] = {kAgent};
+    FrPostUi<UI_MSG_AGENT_MESSAGE_END>(end);
+    Frame();
+    EXPECT_EQ(Count(0x2000000 + kAgent), 0u);
+
+    // Speech lines for the chat log: channels 1 and 11 unhandled only.
+    made.clear();
+    for (auto [channel, handled] : std::vector<std::pair<uint32_t, uint32_t>>{{3, 0}, {1, 1}, {11, 0}}) {
+        const ChCliChatTextExtraMsg line{channel, text, u"Vendral", kAgent, handled};
+        FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], (std::pair<std::string, uint32_t>{"speech", 0x2000000 + kAgent}));
+
+    // A cinematic stops the view hearing speech until it ends.
+    made.clear();
+    FrPostUi<UI_MSG_CINEMATIC_START>(0);
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    EXPECT_TRUE(made.empty());
+    FrPostUi<UI_MSG_CINEMATIC_END>();
+    FrPostUi<UI_MSG_AGENT_MESSAGE>(&says);
+    EXPECT_EQ(made.size(), 1u);
+    FrDestroy(view);
+    view = 0;
+    Frame();
+
+    // An arena that keeps speech in the chat: no bubble for a line.
+    ConstSupplyMissionForTest(kPlainMap + 1, [] {
+        MissionDef d{};
+        d.type = 2;
+        d.flags = 0x40000;
+        d.parentMap = kConstMissionCount;
+        return d;
+    }());
+    Enter(kPlainMap + 1, 1, 0, 0);
+    Create();
+    made.clear();
+    const ChCliChatTextExtraMsg line{1, text, u"Vendral", kAgent, 0};
+    FrPostUi<UI_MSG_CHAT_TEXT_EXTRA>(&line);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(GmRespondTest, HintsNoticesAndBlurbsGoToTheirQueuesAndAnObserversHintIsDropped) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    Procs();
+    const TextString text = TextEncodeId(1111);
+    const ChCliTimedNotice hint{7, text, 0, 3000, 0};
+    FrPostUi<UI_MSG_TIMED_NOTICE>(&hint);
+    FrPostUi<UI_MSG_TIMED_NOTICE>(&hint);
+    const HFrame hints = FrGetChild(view, kGmHudHint);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE(FrGetChild(hints, 7)) << "the hint is queued under its id";
+    EXPECT_EQ(std::count(made.begin(), made.end(), std::pair<std::string, uint32_t>{"hint", 7}), 1)
+        << "a hint already queued is not queued again";
+    const HFrame entry = FrGetChild(hints, 7);
+    Frame();
+    EXPECT_EQ(UiFrameQueueShown(), entry);
+    const uint32_t gone[1] = {7};
+    FrPostUi<UI_MSG_TIMED_NOTICE_END>(gone);
+    Frame();
+    EXPECT_NE(UiFrameQueueShown(), entry) << "the ended hint leaves the screen";
+    // A hint the layout hides is not shown.
+    GmViewSetHidden(view, kGmHudHint, 0, 3);
+    made.clear();
+    FrPostUi<UI_MSG_TIMED_NOTICE>(&hint);
+    EXPECT_TRUE(made.empty());
+
+    FrPostUi<UI_MSG_DIALOG_TEXT>(&text);
+    EXPECT_EQ(made, (std::vector<std::pair<std::string, uint32_t>>{{"notice", 0}}));
+    // The unlock blurbs' queue is made on first use.
+    ASSERT_FALSE(FrGetChild(view, kGmHudUnlockBlurb));
+    const uint32_t unlock[4] = {3, 0, 0, 0}, location[2] = {5, 0}, locationSet[2] = {5, 1};
+    FrPostUi<UI_MSG_UNLOCK_SET>(unlock);
+    FrPostUi<UI_MSG_LOCATION_BIT_SET>(location);
+    FrPostUi<UI_MSG_LOCATION_BIT_SET>(locationSet);
+    const HFrame blurbs = FrGetChild(view, kGmHudUnlockBlurb);
+    ASSERT_TRUE(blurbs);
+    EXPECT_EQ(FrTestStyle(blurbs, 4096), 4096u);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](auto &m) { return m.first == "blurb"; }), 2)
+        << "a location bit cleared makes no blurb";
+    // The NPC dialogue goes into its panel's queue under the speaker.
+    const ChCliNamedTextMsg npc{40, u"Vendral", text, 0, 0};
+    FrPostUi<UI_MSG_NAMED_TEXT>(&npc);
+    EXPECT_TRUE(FrGetChild(FrGetChild(view, kGmHudNpcDialogue2), 40));
+    FrDestroy(view);
+    view = 0;
+    Frame();
+
+    // The observer's HUD has no hint panel: the hint goes nowhere.
+    Enter(PlainOutpost(), 1, 0, 1);
+    Create();
+    made.clear();
+    FrPostUi<UI_MSG_TIMED_NOTICE>(&hint);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(GmRespondTest, ServerAndWindowRequestsOpenTheirWindows) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const TextString text = TextEncodeId(1111);
+    const uint32_t three[3] = {1, 2, 3};
+    const ChCliNameNotice vote{4, u"Vendral"};
+    const ChCliAgentSpeechMsg speech{1, 40, text}, silent{1, 40, u""};
+    struct Row {
+        const char *what;
+        std::function<void()> post;
+        uint32_t window;
+        bool open;
+    };
+    const std::vector<Row> rows = {
+        {"announcement", [&] { FrPostUi<UI_MSG_SERVER_TEXT>(text); }, 25, true},
+        {"account inventory", [&] { FrPostUi<UI_MSG_AGENT_EVENT_0>(three); }, 36, true},
+        {"tournament", [&] { FrPostUi<UI_MSG_AGENT_EVENT_1>(three); }, 27, true},
+        {"tournament toggled shut", [&] { FrPostUi<UI_MSG_AUTO_TOURN_TOGGLE>(); }, 27, false},
+        {"hair style", [&] { FrPostUi<UI_MSG_AGENT_EVENT_3>(); }, 33, true},
+        {"mercenaries", [&] { FrPostUi<UI_MSG_AGENT_EVENT_4>(); }, 42, true},
+        {"dye", [&] { FrPostUi<UI_MSG_DYE_OPEN>(9); }, 29, true},
+        {"help guide", [&] { FrPostUi<UI_MSG_CHAT_HELP>(); }, 34, true},
+        {"party search", [&] { FrPostUi<UI_MSG_PARTY_SEARCH_TOGGLE>(); }, 47, true},
+        {"party search toggled shut", [&] { FrPostUi<UI_MSG_PARTY_SEARCH_TOGGLE>(); }, 47, false},
+        {"vote", [&] { FrPostUi<UI_MSG_NAME_NOTICE>(&vote); }, 74, true},
+        {"skill placement", [&] { FrPostUi<UI_MSG_SKILL_BIT>(three); }, 62, true},
+        {"NPC interaction", [&] { FrPostUi<UI_MSG_AGENT_SPEECH>(&speech); }, 43, true},
+        {"NPC interaction without a text", [&] { FrPostUi<UI_MSG_AGENT_SPEECH>(&silent); }, 43, false},
+        {"item upgrade", [&] { FrPostUi<UI_MSG_ITEM_UPGRADE_OPEN>(three); }, 40, true},
+        {"item upgrade closed", [&] { FrPostUi<UI_MSG_ITEM_UPGRADE_CLOSE>(); }, 40, false},
+    };
+    for (const Row &r : rows) {
+        r.post();
+        Frame();
+        EXPECT_EQ(Win(r.window) != 0, r.open) << r.what;
+    }
+    // The server's announcement is made afresh each time.
+    const HFrame first = Win(25);
+    FrPostUi<UI_MSG_SERVER_TEXT>(text);
+    Frame();
+    EXPECT_TRUE(Win(25));
+    EXPECT_FALSE(FrIsValid(first));
+    EXPECT_EQ(GmViewS().npcAgent, 40u) << "the NPC interaction remembers its agent";
+}
+
+TEST_F(GmRespondTest, TemplateWindowsOpenOnceCloseWhenAskedAndAnOpenManageIsOnlyBroughtUp) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    auto isOpen = [](uint32_t kind) {
+        uint32_t open = 7;
+        FrSendUiMsg(UI_MSG_TEMPLATE_IS_OPEN, UiWord<UI_MSG_TEMPLATE_IS_OPEN>(kind), &open);
+        return open;
+    };
+    const uint32_t loadEquip[2] = {1, 77}, saveSkill[2] = {0, 77}, badFlag[2] = {2, 77};
+    FrPostUi<UI_MSG_TEMPLATE_LOAD>(loadEquip);
+    EXPECT_TRUE(Win(66));
+    EXPECT_EQ(isOpen(2), 1u);
+    EXPECT_EQ(isOpen(3), 0u);
+    const HFrame load = Win(66);
+    FrPostUi<UI_MSG_TEMPLATE_LOAD>(loadEquip);
+    EXPECT_EQ(Win(66), load) << "an open one is kept";
+    FrPostUi<UI_MSG_TEMPLATE_SAVE>(saveSkill);
+    EXPECT_TRUE(Win(70));
+    FrPostUi<UI_MSG_TEMPLATE_SAVE>(badFlag);
+    EXPECT_FALSE(Win(69)) << "a flag past the two kinds opens nothing";
+    FrPostUi<UI_MSG_TEMPLATE_CLOSE>(2);
+    Frame();
+    EXPECT_FALSE(Win(66));
+    EXPECT_EQ(isOpen(2), 0u);
+    EXPECT_EQ(isOpen(9), 0u) << "a kind past the table is never open";
+
+    // The template storage menu asks to manage without looking first.
+    static const uint32_t kManage = 2;
+    FrPostUi<UI_MSG_TEMPLATE_MANAGE>(&kManage);
+    const HFrame manage = Win(68);
+    ASSERT_TRUE(manage);
+    const size_t made = g_windowParams.size();
+    FrPostUi<UI_MSG_TEMPLATE_MANAGE>(&kManage);
+    EXPECT_EQ(Win(68), manage);
+    EXPECT_EQ(g_windowParams.size(), made) << "only brought up";
+
+    // A template code from the chat log opens afresh; kind 0 is the skills'.
+    const GmChatTemplateLinkMsg link{0, 0, u"code", u"name"}, bad{0, 4, u"code", u"name"};
+    FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&link);
+    EXPECT_TRUE(Win(65));
+    FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&bad);
+    EXPECT_FALSE(Win(64));
 }
 
 }  // namespace gm_view_test

@@ -72,6 +72,7 @@ void AuthPeer::Main() {
             const Script &script = m_scripts[std::min(n, m_scripts.size() - 1)];
             auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, script.fault, script.value);
             peer->stepTimeoutMs = m_stepTimeoutMs;
+            peer->otherPreambles = m_otherPreambles;
             peer->Run(script.steps);
             m_sessions.push_back(std::move(peer));
             m_plain.push_back(nullptr);
@@ -110,10 +111,12 @@ void AuthPeer::ServePlain(Plain *plain) {
     // connection that carried nothing is no fault; one that carried anything
     // must carry the whole preamble.
     const MsgPeerBytes preamble = m_preamble;
+    const auto opens = [&got](const MsgPeerBytes &p) {
+        return got.size() >= p.size() && std::equal(p.begin(), p.end(), got.begin());
+    };
     if (!got.empty() && got.size() < preamble.size() && std::equal(got.begin(), got.end(), preamble.begin()))
         error = "the preamble is cut short";
-    else if (!got.empty() &&
-             (got.size() < preamble.size() || !std::equal(preamble.begin(), preamble.end(), got.begin())))
+    else if (!got.empty() && !opens(preamble) && std::none_of(m_otherPreambles.begin(), m_otherPreambles.end(), opens))
         error = "the preamble differs";
     std::lock_guard<std::mutex> l(m_lock);
     plain->error = error;

@@ -38,6 +38,9 @@ public:
         m_protocol = protocol;
         m_preamble = std::move(preamble);
     }
+    // Before Start: another preamble of the role's size that opens a
+    // connection too.
+    void AlsoAccept(MsgPeerBytes preamble) { m_otherPreambles.push_back(std::move(preamble)); }
     // Before Start.
     void Add(std::vector<MsgPeerStep> script, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
     // Before Start: the last added script also serves every connection after
@@ -84,6 +87,7 @@ private:
     uint16_t m_port = 0;
     uint32_t m_protocol = 3;
     MsgPeerBytes m_preamble = AuthPeerPreamble();
+    std::vector<MsgPeerBytes> m_otherPreambles;
     bool m_repeatLast = false;
     uint32_t m_idleSteps = 0;
     uint32_t m_stepTimeoutMs = 10000;

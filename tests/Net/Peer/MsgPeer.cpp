@@ -399,7 +399,7 @@ bool MsgPeer::ReadPreamble() {
     MsgPeerBytes got(m_preamble.size());
     if (!ReadExactRaw(got.data(), got.size()))
         return false;
-    if (got == m_preamble)
+    if (got == m_preamble || std::find(otherPreambles.begin(), otherPreambles.end(), got) != otherPreambles.end())
         return true;
     // The first differing 32-bit word, which names the field that differs.
     size_t at = 0;

@@ -141,6 +141,9 @@ public:
     const MsgPeerBytes &PlainIn() const { return m_plainIn; }
 
     uint32_t stepTimeoutMs = 10000;
+    // Before Run: other preambles of the preamble's size that open the
+    // connection as well (a game server that serves several characters).
+    std::vector<MsgPeerBytes> otherPreambles;
 
 private:
     void Main(std::vector<MsgPeerStep> script);

@@ -17,7 +17,10 @@
 // VD_HOSTS table of its names. It prints "ready" once it listens, answers a
 // line "counts" on standard input with "counts name=value ...", to a line
 // "hostile PLAN" (WorldHostile.h) by playing the hostile game to the game's
-// later clients ("hostile ready", or "hostile refused" for a bad PLAN), and
+// later clients ("hostile ready", or "hostile refused" for a bad PLAN), to
+// "shopper on" and "shopper off" by listing the character Shopper to the
+// later logins or not (echoed), to "shoplog" with "shoplog " and the
+// merchant's records read so far (WorldShopLog::Text), and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
@@ -87,7 +90,7 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
     GuCliMsgRegisterChannel();
     WorldPeer world(WorldDataBuild(program));
     if (!world.Ok()) {
-        fprintf(stderr, "cannot listen on %s-6:6112\n", WorldIpText(2).c_str());
+        fprintf(stderr, "cannot listen on %s-7:6112\n", WorldIpText(2).c_str());
         return 3;
     }
     std::ofstream(dir + "/hosts") << WorldHosts();
@@ -114,6 +117,15 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
             break;
         if (line == "counts") {
             printf("counts%s\n", CountLine(world).c_str());
+            fflush(stdout);
+        }
+        if (line == "shopper on" || line == "shopper off") {
+            world.ListShopper(line == "shopper on");
+            printf("%s\n", line.c_str());
+            fflush(stdout);
+        }
+        if (line == "shoplog") {
+            printf("shoplog %s\n", world.ShopLog().c_str());
             fflush(stdout);
         }
         if (line.rfind("hostile ", 0) == 0) {

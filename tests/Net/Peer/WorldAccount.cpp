@@ -10,6 +10,7 @@
 #include "LoginRoad.h"
 #include "WorldCreate.h"
 #include "WorldGame.h"
+#include "WorldShop.h"
 
 namespace {
 
@@ -53,15 +54,17 @@ MsgPeerBytes Address(const ExeNetAddr &a) {
     return out;
 }
 
-MsgPeerBytes CharacterRecord(uint32_t serial, const uint8_t key[16], const std::u16string &name, uint32_t profession) {
-    const MsgPeerBytes summary = WorldSummary(kWorldGameMap, profession);
+MsgPeerBytes CharacterRecord(uint32_t serial, const uint8_t key[16], const std::u16string &name, uint32_t profession,
+                             uint32_t map = kWorldGameMap) {
+    const MsgPeerBytes summary = WorldSummary(map, profession);
     return AuthRecord(7).Int(serial).Blob(key, 16).Int(0).Str(name, 20).Array(summary.data(), uint32_t(summary.size()),
                                                                              64, 1);
 }
 
-// The login record, the account state, the preferences, the characters and
-// the address that completes the login of serial 1.
-std::vector<MsgPeerStep> LoginReplies(const ExeNetAddr &game) {
+// The login record, the account state, the preferences, the characters
+// (Shopper last when listed) and the address that completes the login of
+// serial 1.
+std::vector<MsgPeerStep> LoginReplies(const ExeNetAddr &game, bool shopper) {
     const uint32_t masks[4] = {0x11, 0, 0x22, 0};
     const uint16_t lists[2] = {uint16_t(kExtraSlotsList), 1};
     const uint8_t prefs[3] = {0xDE, 0xAD, 0x01};
@@ -73,6 +76,9 @@ std::vector<MsgPeerStep> LoginReplies(const ExeNetAddr &game) {
     };
     for (const Character &c : kCharacters)
         steps.push_back(MsgPeerSend(CharacterRecord(1, c.key, c.name, c.profession)));
+    if (shopper)
+        steps.push_back(
+            MsgPeerSend(CharacterRecord(1, kLoginRoadPlayInstance, kWorldShopperName, 1, kWorldShopMap)));
     steps.push_back(MsgPeerSend(AuthRecord(8).Int(1).Int(0).Blob(Address(game).data(), 24).Int(0)));
     return steps;
 }
@@ -121,17 +127,21 @@ std::vector<MsgPeerBytes> StorePrices(uint32_t serial) {
 }  // namespace
 
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
-                                            const ExeNetAddr &create, std::shared_ptr<WorldStoreCounts> store) {
+                                            const ExeNetAddr &create, std::shared_ptr<WorldStoreCounts> store,
+                                            const ExeNetAddr *shop) {
     std::vector<MsgPeerStep> s = AuthPeerOpening();
     s.push_back(MsgPeerAwait(56, LoginRoadLoginRequest()));
-    const std::vector<MsgPeerStep> login = LoginReplies(game);
+    const std::vector<MsgPeerStep> login = LoginReplies(game, shop != nullptr);
     s.insert(s.end(), login.begin(), login.end());
     if (!store)
         store = std::make_shared<WorldStoreCounts>();
     // The bytes each preferences upload still owes, by serial.
     auto owed = std::make_shared<std::map<uint32_t, uint32_t>>();
-    s.push_back(MsgPeerRespond([game, mission, create, owed,
-                                store](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+    // Shopper, last on the merchant's map, travels there.
+    const ExeNetAddr shopAddress = shop ? *shop : ExeNetAddr{};
+    const bool listsShopper = shop != nullptr;
+    s.push_back(MsgPeerRespond([game, mission, create, owed, store, shopAddress,
+                                listsShopper](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         const uint32_t code = Word(r, 0) & kCodeMask, serial = Word(r, 4);
         switch (code) {
         case 14:  // the player's status: nothing to answer
@@ -167,17 +177,16 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
         case 10: {  // the change of character: a created one is listed first
             const std::u16string name = Name(r, 8);
             std::vector<MsgPeerBytes> out;
-            if (name == kWorldCreatedName) {
-                const uint8_t key[16] = {uint8_t(kWorldCreateKey), uint8_t(kWorldCreateKey >> 8),
-                                         uint8_t(kWorldCreateKey >> 16), uint8_t(kWorldCreateKey >> 24)};
-                out.push_back(CharacterRecord(serial, key, name, 1));
-            }
+            if (name == kWorldCreatedName)
+                out.push_back(CharacterRecord(serial, kWorldCreateKeyBytes, name, 1));
             out.push_back(AuthRecord(17).Int(serial).Int(0).Int(1).Zero(8).Zero(8).Zero(16)
                               .Blob(kLoginRoadPlayInstance, 16).Int(0).Array(kLoginRoadKey, 0, 200, 1).Int(0).Int(0));
             out.push_back(AuthRecord(8).Int(serial).Int(0).Blob(Address(game).data(), 24).Int(0));
             return out;
         }
         case 41:  // a travel {serial, service kind, map, ...}: to the world's game, else to creation
+            if (Word(r, 12) == kWorldShopMap && listsShopper)
+                return {WorldShopTravelReply(serial, shopAddress)};
             if (Word(r, 12) == kWorldGameMap)
                 return {WorldGameTravelReply(serial, mission)};
             return {WorldCreateTravelReply(serial, create)};

@@ -10,7 +10,8 @@
 // creation server (WorldCreate.h at 127.N.0.6), after which the created
 // character is listed and selected. The in-game store opens (result 0),
 // lists the prices of a few product codes in currency 1 (kWorldStoreCodes)
-// and closes; the script counts and logs each of these requests.
+// and closes; the script counts and logs each of these requests. Listed
+// only when asked, "Shopper" plays at the world's merchant (WorldShop.h).
 #pragma once
 
 #include <atomic>
@@ -45,7 +46,10 @@ struct WorldStoreCounts {
 // The auth server's script. game: the game server the change of character
 // names (the login road's); mission: the world's game; create: the creation
 // server.
-// store: where the store requests are counted (may be null).
+// store: where the store requests are counted (may be null). shop: when
+// given, the account also lists "Shopper" (WorldShop.h), whose play
+// travels to that server.
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
                                             const ExeNetAddr &create,
-                                            std::shared_ptr<WorldStoreCounts> store = nullptr);
+                                            std::shared_ptr<WorldStoreCounts> store = nullptr,
+                                            const ExeNetAddr *shop = nullptr);

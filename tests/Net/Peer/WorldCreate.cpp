@@ -47,13 +47,11 @@ void Replace(CreateGear *gear, uint32_t slot, uint32_t dye, std::vector<MsgPeerB
 
 std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std::vector<WorldCreateAnswer> &answers,
                                            const MsgPeerBytes &summary) {
-    const uint8_t key[16] = {uint8_t(kWorldCreateKey), uint8_t(kWorldCreateKey >> 8), uint8_t(kWorldCreateKey >> 16),
-                             uint8_t(kWorldCreateKey >> 24)};
     const WorldGameAgent own{kWorldCreateAgent, 0x30000000 | kWorldCreatePlayer, "", 0.0f, 0.0f, 0.0f, 0.0f, {}};
     auto gear = std::make_shared<CreateGear>();
     auto next = std::make_shared<size_t>(0);
     std::vector<MsgPeerStep> s = {MsgPeerSend(AuthRecord(0x18c))};
-    s.push_back(MsgPeerRespond([answers, summary, name, key, own, next, gear](const MsgPeerBytes &r)
+    s.push_back(MsgPeerRespond([answers, summary, name, own, next, gear](const MsgPeerBytes &r)
                                    -> std::vector<MsgPeerBytes> {
         uint32_t word[3] = {};
         memcpy(word, r.data(), std::min(r.size(), sizeof word));
@@ -87,9 +85,11 @@ std::vector<MsgPeerStep> WorldCreateScript(const std::u16string &name, const std
             ++*next;
             if (a.result != 0)
                 return {AuthRecord(0x18d).Int(a.result)};
-            return {AuthRecord(0x18a).Blob(key, 16).Str(name, 20).Int(kWorldGameMap)
+            return {AuthRecord(0x18a).Blob(kWorldCreateKeyBytes, 16).Str(name, 20).Int(kWorldGameMap)
                         .Array(summary.data(), uint32_t(summary.size()), 1024, 1)};
         }
+        case 184:  // {map, ...}: the player plays from creation; the game server of that map serves it
+            return {AuthRecord(0x193).Int(word[1])};
         default:
             return {};
         }

@@ -11,7 +11,9 @@
 // item again in the dye, the same way (a slot that holds nothing: no
 // answer); and each creation request (145) in turn from a list: the
 // created character (0x18a: key, the name the request carried, map
-// kWorldGameMap and a summary) or a rejection (0x18d with the result). The
+// kWorldGameMap and a summary) or a rejection (0x18d with the result); a
+// travel (184, the front end's play of the created character, which counts
+// creation as a game) with the redirect to the map it names (0x193). The
 // auth server's half is the travel reply that sends the client
 // here and the answer to the change to the created character
 // (notification 35).
@@ -28,6 +30,8 @@ inline constexpr uint32_t kWorldCreateMap = 0;
 inline constexpr uint32_t kWorldCreateWord = 0x78;
 // The created character's key's first word (the rest are 0).
 inline constexpr uint32_t kWorldCreateKey = 0x30000003;
+inline constexpr uint8_t kWorldCreateKeyBytes[16] = {uint8_t(kWorldCreateKey), uint8_t(kWorldCreateKey >> 8),
+                                                    uint8_t(kWorldCreateKey >> 16), uint8_t(kWorldCreateKey >> 24)};
 // The character being made: its agent and player number.
 inline constexpr uint32_t kWorldCreateAgent = 1;
 inline constexpr uint32_t kWorldCreatePlayer = 1;

@@ -29,6 +29,8 @@ constexpr uint32_t kWeaponItemType = 2;
 // The float statistic of a health change and the agent flags' dead bit.
 constexpr uint32_t kStatHealthChange = 16;
 constexpr uint32_t kAgentFlagDead = 0x10;
+// The agent value's bit naming the client's own character.
+constexpr uint32_t kAgentValueOwn = 1;
 // A player's appearance word with a primary profession (field 3, bits 20
 // to 23), whose composite parts the world's composite data lists.
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
@@ -99,7 +101,7 @@ MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a) {
     r.Int(FloatBits(std::cos(a.facing))).Int(FloatBits(std::sin(a.facing)));  // facing
     // Movement facing mode 1: a walker turns to face each leg it walks.
     r.Int(1).Int(FloatBits(a.speed)).Int(FloatBits(1.0f)).Int(FloatBits(kCollisionRadius));
-    r.Int(0).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
+    r.Int(a.group).Int(FloatBits(0.0f)).Int(0).Int(0).Int(0).Int(0);  // group, group radius, times, detours
     r.Int(0).Int(0);                                            // velocity
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0).Int(0);    // goal, followed
     r.Int(FloatBits(a.x)).Int(FloatBits(a.y)).Int(0);           // destination
@@ -157,20 +159,18 @@ std::string WorldGamePlanJson() {
     return out + "]}\n";
 }
 
-MsgPeerBytes WorldGameOpening() {
-    return LoginRoadOpening64(kWorldGameServiceKind, kWorldGameMap, kWorldGameWord, kLoginRoadKey,
-                              kLoginRoadPlayInstance, 0, 0);
+MsgPeerBytes WorldGameOpening(uint32_t map, const uint8_t characterKey[16]) {
+    return LoginRoadOpening64(kWorldGameServiceKind, map, kWorldGameWord, kLoginRoadKey, characterKey, 0, 0);
 }
 
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game) {
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map) {
     MsgPeerBytes address(24);
     memcpy(address.data(), &game, 24);
-    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(kWorldGameMap).Blob(address.data(), 24)
+    return AuthRecord(9).Int(serial).Int(kWorldGameServiceKind).Int(map).Blob(address.data(), 24)
         .Int(kWorldGameWord);
 }
 
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
-    const WorldGamePlan &p = WorldGamePlanGet();
+std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
     // The client's answers are awaited past whatever else it sends first: a
     // map that takes it over 1.25 s to open has its display clock report the
@@ -212,7 +212,7 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
         else
             s.push_back(MsgPeerSend(
                 AuthRecord(0x56).Int(index).Int(kCreatureModelFile).Int(0).Int(0).Int(0).Int(kCreatureFlags).Int(0).Int(0)
-                    .Str(name, 8)));
+                    .Str(a.nameText ? std::u16string{char16_t(0x100 + a.nameText)} : name, 8)));
     }
     // The items' records (file, item type and its detail, value, extra
     // field and byte, flags, unit value), before anyone holds them.
@@ -223,9 +223,18 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(WorldGameSpawn(a)));
+    // The Hero is the client's own character (agent value 35, bit 1): the
+    // game view's camera follows it and the HUD's panels show it.
+    s.push_back(MsgPeerSend(AuthRecord(35).Int(kHeroAgent).Int(kAgentValueOwn)));
     // The agents are reported (0xac): the screens leave the load screen for
     // the game view.
     s.push_back(MsgPeerSend(AuthRecord(0xac)));
+    return s;
+}
+
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
+    const WorldGamePlan &p = WorldGamePlanGet();
+    std::vector<MsgPeerStep> s = WorldGameEntry(p);
     // The server clock's steps, each order sent when the clock reaches its
     // time. The steps keep a real-time schedule: pauses that each overran a
     // little would let the server's clock fall behind the client's real

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LoginRoad.h"
 #include "MsgPeer.h"
 #include "WorldNet.h"
 
@@ -42,6 +43,10 @@ struct WorldGameAgent {
     float facing;     // radians
     float speed;      // units a second
     std::vector<WorldGameOrder> orders;
+    uint32_t group = 0;  // the spawn's group word (0: the players' own)
+    // An NPC's name as the server sends it, an encoded text: the text id
+    // (below 32,512) when not 0, else the plain name.
+    uint32_t nameText = 0;
 };
 // An item the server puts in an agent's main hand at a time: its record
 // (model file and item type) first, then the hands message.
@@ -81,13 +86,21 @@ std::string WorldGamePlanJson();
 // The spawn of an agent (33) where it stands, facing, walking at its speed.
 MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
 
-// The opening record the travel's connect sends (the login key of the
-// login road's account, the instance of its play).
-MsgPeerBytes WorldGameOpening();
+// A plan's entry, the client's answers awaited: the map, the players' and
+// NPCs' records, the items' records, the agent clocks, the spawns and the
+// agents' report (0xac), which leaves the load screen for the game view.
+std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &plan);
+
+// The opening record the travel's connect to map sends (the login key of
+// the login road's account, the played character's key in the place of the
+// instance: Hero's, the instance of the login road's play, by default).
+MsgPeerBytes WorldGameOpening(uint32_t map = kWorldGameMap,
+                              const uint8_t characterKey[16] = kLoginRoadPlayInstance);
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
 // the spawns) after the plan's own.
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {});
-// The auth server's answer (9) to the travel request of serial serial.
-MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game);
+// The auth server's answer (9) to the travel request of serial serial to
+// map, at the game server game.
+MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map = kWorldGameMap);

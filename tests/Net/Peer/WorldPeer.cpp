@@ -170,8 +170,9 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_game = std::make_unique<AuthPeer>(kWorldGameIp, port);
     m_mission = std::make_unique<AuthPeer>(kWorldMissionIp, port);
     m_create = std::make_unique<AuthPeer>(kWorldCreateIp, port);
+    m_shop = std::make_unique<AuthPeer>(kWorldShopIp, port);
     m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port && m_mission->Port() == port &&
-           m_create->Port() == port;
+           m_create->Port() == port && m_shop->Port() == port;
     if (!m_ok)
         return;
     for (uint32_t id : data.ids) {
@@ -193,6 +194,8 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     // A client that took its pictures leaves while the script still plays.
     const std::vector<MsgPeerStep> game = WorldGameScript();
     m_mission->SetRole(0, WorldGameOpening());
+    // The character the road creates plays the same game.
+    m_mission->AlsoAccept(WorldGameOpening(kWorldGameMap, kWorldCreateKeyBytes));
     m_mission->Add(game);
     m_mission->RepeatLast(kIdleMs, uint32_t(game.size()));
     // The creation server: the road's character is made at the first request.
@@ -204,8 +207,14 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_create->SetRole(0, WorldCreateOpening(kLoginRoadKey, noInstance));
     m_create->Add(creation);
     m_create->RepeatLast(kIdleMs, uint32_t(creation.size()));
+    // The merchant's server: every client that comes starts afresh.
+    const std::vector<MsgPeerStep> shop = WorldShopScript(m_shopLog);
+    m_shop->SetRole(0, WorldShopOpening());
+    m_shop->Add(shop);
+    m_shop->RepeatLast(kIdleMs, uint32_t(shop.size()));
     m_auth->Start();
     m_game->Start();
+    m_shop->Start();
     m_mission->Start();
     m_create->Start();
 }
@@ -243,7 +252,15 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"create", m_create->Accepted()},
             {"storeopen", m_store->opened.load()},
             {"storeprices", m_store->priced.load()},
-            {"storeclose", m_store->closed.load()}};
+            {"storeclose", m_store->closed.load()},
+            {"shop", m_shop->Accepted()}};
+}
+
+void WorldPeer::ListShopper(bool listed) {
+    ExeNetAddr create = GameAddress(), shop = GameAddress();
+    create.ip = kWorldCreateIp;
+    shop.ip = kWorldShopIp;
+    m_auth->ReplaceLast(WorldAccountScript(GameAddress(), MissionAddress(), create, m_store, listed ? &shop : nullptr));
 }
 
 void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
@@ -251,5 +268,5 @@ void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
 }
 
 std::string WorldPeer::Errors() {
-    return m_auth->Errors() + m_game->Errors() + m_mission->Errors() + m_create->Errors();
+    return m_auth->Errors() + m_game->Errors() + m_mission->Errors() + m_create->Errors() + m_shop->Errors();
 }

@@ -4,7 +4,9 @@
 // (the login road's account; idle clients welcome) and the game server on
 // .4, serving clients until it is destroyed; the auth server answers
 // a travel request after the play with a second game server on .5,
-// which plays the world's game (WorldGame.h).
+// which plays the world's game (WorldGame.h), or, for the character
+// "Shopper" when the account lists it, with the merchant's server on .7
+// (WorldShop.h).
 //
 // Its synthetic data set announces this build's client file id and serves
 // the given program as (id, 4102), the dependency table as (id, 4097), and
@@ -25,6 +27,7 @@
 #include "Base/exe/ExeApi.h"
 #include "MsgPeer.h"
 #include "WorldAccount.h"
+#include "WorldShop.h"
 
 class AuthPeer;
 class FcPeer;
@@ -73,6 +76,12 @@ public:
     // The travel's game server plays script to the clients that come from
     // now on (WorldHostile.h makes a hostile one).
     void PlayHostile(std::vector<MsgPeerStep> script);
+    // The account lists "Shopper", whose play travels to the merchant's
+    // server (127.N.0.7, WorldShop.h), to the logins from now on, or no
+    // longer.
+    void ListShopper(bool listed);
+    // The merchant's server's records read so far (WorldShopLog::Text).
+    std::string ShopLog() { return m_shopLog->Text(); }
 
 private:
     bool m_ok = false;
@@ -84,5 +93,7 @@ private:
     std::unique_ptr<AuthPeer> m_game;
     std::unique_ptr<AuthPeer> m_mission;
     std::unique_ptr<AuthPeer> m_create;  // the creation server (WorldCreate.h)
+    std::unique_ptr<AuthPeer> m_shop;    // the merchant's server (WorldShop.h)
+    std::shared_ptr<WorldShopLog> m_shopLog = std::make_shared<WorldShopLog>();
     std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };

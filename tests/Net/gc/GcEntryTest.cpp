@@ -225,6 +225,22 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              EXPECT_EQ(std::vector<uint32_t>(w.begin() + 26, w.begin() + 28), (std::vector<uint32_t>{~0u, 7}))
                  << "and their numbers from word 26";
          }},
+        {"the payment details of a phone option: 92 bytes, the texts at 12, 20 and 60",
+         [] { GcStorePhoneOptions(49, 0); },
+         {MsgPeerExpect(52, AuthRecord(52 | 0x8000).Int(13).Int(49).Int(0)),
+          MsgPeerSend(AuthRecord(36).Int(13).Int(2).Int(5).Str(u"GB", 4).Str(u"Text PAY to 80", 20).Str(u"Call", 16)),
+          MsgPeerSend(Ok(13))},
+         kGcNotifyStorePhoneOptions,
+         [](const std::vector<uint8_t> &d) {
+             ASSERT_EQ(d.size(), 92u);
+             const auto r = As<GcStorePhoneRecord>(d);
+             EXPECT_EQ(r.result, 0u);
+             EXPECT_EQ(r.value, 2u) << "the word the store checks";
+             const auto text = [&](size_t at) { return std::u16string(reinterpret_cast<const char16_t *>(d.data() + at)); };
+             EXPECT_EQ(text(12), u"GB");
+             EXPECT_EQ(text(20), u"Text PAY to 80");
+             EXPECT_EQ(text(60), u"Call");
+         }},
     };
     // The store's public key is the test key, whose private half opens the
     // block with the openssl command line.

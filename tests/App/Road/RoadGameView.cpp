@@ -1,0 +1,205 @@
+// The road's game-view stage: the installed Vd enters the loopback world's
+// game through the front end (the automatic log-in of the road's account,
+// Enter at character select) and shows the game view with its HUD, twice:
+// once on a virtual X server, where a real click (xdotool) on the Wolf
+// selects it as the target, once headless, where the input script clicks
+// the same pixel. Each start captures three frames of the game view with
+// their state lines and frame trees (the house's capture list).
+//
+// The click's pixel comes from the game: the first capture of the run on
+// the virtual X server logs the scene's camera and the Wolf's place, and
+// game_view_check.py projects the middle of the Wolf's standing cylinder
+// through that camera. The Hero stands where it entered in both runs, so
+// the headless run sees the Wolf at that pixel too.
+//
+// game_view_check.py then checks both runs: the HUD's panels in the frame
+// trees under the game view (the skill bar with its eight slots, the two
+// status panels, the chat panel), the camera following the Hero as the
+// steady Follow camera does, the target before and after the click, and
+// the pictures. Two of the headless pictures are the docs' screens
+// (docs/screens/game-view-*.png).
+//
+// Release road only, as the other picture stages; the stage prints its
+// time (both starts and the checker).
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Road.h"
+#include "WorldGame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kGameViewRunSeconds = 300;
+// The captured frames of the game view: before the click, just after it,
+// and later (the Wolf still the target, the Hero still standing).
+constexpr uint32_t kFrames[3] = {40, 80, 120};
+constexpr uint32_t kClickFrame = 42;
+constexpr uint32_t kWolf = 13;
+
+struct Run {
+    std::vector<std::string> pictures;
+    std::string log;
+    bool ok = false;
+};
+
+std::vector<std::string> Pictures(const std::string &base) {
+    std::vector<std::string> out;
+    for (uint32_t f : kFrames)
+        out.push_back(base + "-" + std::to_string(f) + ".png");
+    return out;
+}
+
+std::string CaptureList(const std::vector<std::string> &pictures) {
+    std::string out;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        out += (i ? "," : "") + RoadGameFrame(kFrames[i]) + ":" + pictures[i];
+    return out;
+}
+
+// The end of a start: within the time, exit code 0, no crash report, its
+// pictures written; its standard error kept in log.
+bool Ended(RoadContext &road, const RoadRun &run, long long report, const Run &r) {
+    std::ofstream(r.log, std::ios::binary) << run.output;
+    const uint32_t failures = road.failures;
+    RoadCheck(road, !run.timedOut, "ended within the time");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    for (const std::string &p : r.pictures)
+        RoadCheck(road, fs::exists(p), "picture written: " + p);
+    if (road.failures != failures)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return road.failures == failures;
+}
+
+// The pixel "x y" of the Wolf in the first capture's scene, "" when the
+// helper could not say.
+std::string ClickPoint(RoadContext &road, const std::string &log) {
+    const RoadRun point =
+        RoadStart(road, VD_ROAD_PYTHON, {VD_ROAD_DIR "/game_view_check.py", "--click-point", log, std::to_string(kWolf)},
+                  {}, 60);
+    std::istringstream in(point.output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("click ", 0) == 0)
+            return line.substr(6);
+    printf("   -- no click point: %s\n", point.output.c_str());
+    return "";
+}
+
+Run DisplayRun(RoadContext &road, std::string *click) {
+    Run r;
+    r.pictures = Pictures(road.root + "/game-view-xvfb");
+    r.log = road.root + "/game-view-xvfb.log";
+    for (const std::string &p : r.pictures)
+        fs::remove(p);
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
+    if (x.pid <= 0)
+        return r;
+    printf("   -- on %s, a real click on the Wolf after the game view's frame %u\n", x.display.c_str(), kFrames[0]);
+    fflush(stdout);
+    const long long report = ReportSize(road);
+    RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
+                                    {"DISPLAY=" + x.display, RoadEnterAtSelect(road),
+                                     "VD_CAPTURE=" + CaptureList(r.pictures)});
+    RoadCheck(road, process.pid > 0, "started");
+    if (process.pid <= 0) {
+        StopXvfb(x);
+        return r;
+    }
+    const bool first = RoadWaitForOutput(process, " into " + r.pictures[0], kGameViewRunSeconds);
+    RoadCheck(road, first, "the log says the first frame was captured");
+    if (first) {
+        // The state lines follow the capture's line within the same frame.
+        RoadWaitForOutput(process, "Game: target", 10);
+        const std::string soFar = road.root + "/game-view-xvfb-first.log";
+        std::ofstream(soFar, std::ios::binary) << RoadOutputSoFar(process);
+        *click = ClickPoint(road, soFar);
+        RoadCheck(road, !click->empty(), "the Wolf's pixel in the first capture: " + *click);
+        if (!click->empty()) {
+            std::istringstream xy(*click);
+            std::string px, py;
+            xy >> px >> py;
+            const RoadRun moved = RoadStart(
+                road, "/bin/sh",
+                {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
+                           " | tail -n 1) && xdotool mousemove --window \"$w\" " + px + " " + py +
+                           " && sleep 0.3 && xdotool click 1"},
+                {"DISPLAY=" + x.display}, 60);
+            RoadCheck(road, moved.exitCode == 0, "xdotool clicked the Wolf at " + *click);
+        }
+    }
+    const RoadRun run = RoadFinish(process, kGameViewRunSeconds);
+    StopXvfb(x);
+    r.ok = Ended(road, run, report, r);
+    return r;
+}
+
+Run HeadlessRun(RoadContext &road, const std::string &click) {
+    Run r;
+    r.pictures = Pictures(road.root + "/game-view-headless");
+    r.log = road.root + "/game-view-headless.log";
+    for (const std::string &p : r.pictures)
+        fs::remove(p);
+    const std::string input = road.root + "/game-view.input";
+    std::ofstream(input, std::ios::binary) << "# Enter at character select, then a click on the Wolf\n"
+                                              "UiCharSelect+5 key Return\n"
+                                           << RoadGameFrame(kClickFrame) << " click " << click << "\n";
+    printf("   -- headless, the input script clicks %s at the game view's frame %u\n", click.c_str(), kClickFrame);
+    fflush(stdout);
+    const long long report = ReportSize(road);
+    const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs(),
+                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + CaptureList(r.pictures)},
+                                  kGameViewRunSeconds);
+    r.ok = Ended(road, run, report, r);
+    return r;
+}
+
+double Since(std::chrono::steady_clock::time_point began) {
+    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                      .count()) /
+           1000.0;
+}
+
+void GameView(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const std::string plan = road.root + "/game-view-plan.json";
+    std::ofstream(plan, std::ios::binary) << WorldGamePlanJson();
+    std::string click;
+    const Run display = DisplayRun(road, &click);
+    const double displaySeconds = Since(began);
+    if (click.empty())
+        return;
+    const Run headless = HeadlessRun(road, click);
+    const double startsSeconds = Since(began);
+    if (!display.ok || !headless.ok)
+        return;
+    std::vector<std::string> args = {VD_ROAD_DIR "/game_view_check.py", plan, std::to_string(kWolf), display.log};
+    args.insert(args.end(), display.pictures.begin(), display.pictures.end());
+    args.push_back(headless.log);
+    args.insert(args.end(), headless.pictures.begin(), headless.pictures.end());
+    const auto checking = std::chrono::steady_clock::now();
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 120), "game view: ", "game-view checker");
+    printf("   -- seconds: the start on the virtual X server %.1f, the headless start %.1f, the checker %.1f\n",
+           displaySeconds, startsSeconds - displaySeconds, Since(checking));
+    RoadPrintCounts(road);
+}
+
+RoadStageAdd s_gameView("frontend",
+                        "game view: Vd -email=tester@vendral.test -password=secret7 -character=Hero enters the game; "
+                        "the HUD, the camera following the Hero and a click that targets the Wolf, on a virtual X "
+                        "server and headless",
+                        GameView, RoadRuns::ReleaseOnly);
+
+}  // namespace

@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""The road's game-view checks (the stage "game view"): `Vd -email=...
+-password=... -character=Hero` entered the loopback world's game through
+the front end and captured three frames of the game view with their state
+lines and frame trees, once on a virtual X server and once headless; a
+click on the Wolf came between the first and the second capture.
+
+  game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
+  game_view_check.py --click-point LOG AGENT
+
+The second form prints "click X Y" on standard error: a pixel (from the
+window's top left) of the agent as the log's last captured frame shows it,
+the first point up its axis from the middle of its height (at 0.5, 0.6 ..
+0.9 of its logged height above its logged place, projected with the
+frame's scene camera in the capture's picture's size) outside the game
+view's shown panels (the frame tree beside the picture); the middle must
+lie within 2 pixels of where the game logged it ("Game: agent N on screen
+at X Y").
+
+For each run and each capture (its state lines are those logged before
+its "Ui: captured frame" line):
+- The frame tree beside the picture holds, under the shown game view
+  ("GmView"), the HUD's panels shown and no plain stand-ins ("GmHudPlain"):
+  the skill bar (child 101) with its eight slots (children 0..7,
+  "GmSkBarSlot"), the energy panel (108) with its energy bar (child 4), the
+  health panel (109) with its health bar (child 3) and the chat panel (12)
+  with its log (child 4).
+- The camera, against a model of the steady Follow camera: it follows the
+  own character (the plan's own player's agent), its look-at is the
+  character's head pivot (the logged place with z - 0.92 x the logged
+  height; altitude grows towards -z) within 2 units, and its eye lies 400
+  units from the look-at within 2 units, behind it along the character's
+  logged facing at pitch 0.224 within 1 degree.
+- The target: none in the first capture (before the click), the agent
+  TARGET in the later ones.
+- The picture is the window's (the tree's root size) and the world drew in
+  it: at least 200 distinct colours.
+
+Each check prints "ok   ..." or "FAIL ..." on standard error; exit 1 when
+one failed, 2 on bad arguments."""
+import json
+import math
+import os
+import re
+import sys
+
+import numpy as np
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import avatar_check  # noqa: E402
+import map_check  # noqa: E402
+
+LOOK_AT_UNITS = 2.0
+EYE_UNITS = 2.0
+EYE_DEGREES = 1.0
+FOLLOW_DISTANCE = 400.0
+FOLLOW_PITCH = 0.224
+HEAD_SHARE = 0.92
+# The HUD's panels by child id, each with a child that shows it is the
+# panel and not the plain stand-in: the skill bar's first slot, the energy
+# and health panels' bars, the chat panel's log.
+PANELS = ((101, "the skill bar", (0,)), (108, "the energy panel", (4,)), (109, "the health panel", (3,)),
+          (12, "the chat panel", (4,)))
+SLOTS = 8
+SLOT_PROC = "GmSkBarSlot"
+MIN_COLOURS = 200
+CLICK_PIXELS = 2.0
+CLICK_SHARES = (0.5, 0.6, 0.7, 0.8, 0.9)
+
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def captures(log):
+    """{png path: (frame, the state lines logged before it)}."""
+    out = {}
+    start = 0
+    for m in re.finditer(r"Ui: captured frame (\d+) into (\S+?);", log):
+        out[m.group(2)] = (int(m.group(1)), log[start:m.start()])
+        start = m.end()
+    return out
+
+
+def camera(text):
+    found = re.findall(r"GmCam: mode (\d+) followed (\d+) eye (\S+) (\S+) (\S+) look-at (\S+) (\S+) (\S+) fov (\S+)",
+                       text)
+    if not found:
+        return None
+    g = found[-1]
+    return {"mode": int(g[0]), "followed": int(g[1]), "eye": np.array([float(v) for v in g[2:5]]),
+            "look": np.array([float(v) for v in g[5:8]])}
+
+
+def target(text):
+    found = re.findall(r"Game: target (\d+)", text)
+    return int(found[-1]) if found else None
+
+
+def last_avatars(text):
+    _, avatars = avatar_check.parse(text)
+    return {agent: rows[-1] for agent, rows in avatars.items()}
+
+
+def panel_rects(tree):
+    """The rectangles of the game view's shown children (the HUD's panels)
+    that cover less than half the window."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    rects = [f["rect"] for f in frames if f.get("parent") in views and f.get("shown")]
+    return [r for r in rects if r[2] > 0 and r[3] > 0 and 2 * r[2] * r[3] < tree_area(tree)]
+
+
+def tree_area(tree):
+    roots = [f["rect"] for f in tree["frames"] if f.get("parent") in (None, 0)]
+    return max((r[2] * r[3] for r in roots), default=1 << 30)
+
+
+def inside(rect, point):
+    x, y, w, h = rect
+    return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+def click_point(log_path, agent):
+    log = open(log_path, errors="replace").read()
+    shots = captures(log)
+    if not shots:
+        print("no captured frame in %s" % log_path, file=sys.stderr)
+        return 1
+    png, (_, text) = list(shots.items())[-1]
+    cam = map_check.scene(text)
+    row = last_avatars(text).get(agent)
+    tree_path = png[:-4] + ".json"
+    if cam is None or row is None or not os.path.exists(png) or not os.path.exists(tree_path):
+        print("no scene, no agent %d, no picture or no tree in the capture %s" % (agent, png), file=sys.stderr)
+        return 1
+    w, h = Image.open(png).size
+    x, y, z, height = row[0], row[1], row[2], row[6]
+    shown = re.findall(r"Game: agent %d on screen at (\S+) (\S+)" % agent, text)
+    middle = map_check.project(np.array([[x, y, z - height / 2]]), cam[1], cam[2], w, h)[0][0]
+    if not shown or math.hypot(float(shown[-1][0]) - middle[0], float(shown[-1][1]) - middle[1]) > CLICK_PIXELS:
+        print("agent %d shows at %s, the scene's camera puts its middle at (%.1f, %.1f)" %
+              (agent, shown[-1] if shown else "no logged point", middle[0], middle[1]), file=sys.stderr)
+        return 1
+    # The first point up the agent's axis from its middle that no HUD panel
+    # covers: a panel takes the clicks on it.
+    rects = panel_rects(json.load(open(tree_path, encoding="utf-8")))
+    for share in CLICK_SHARES:
+        pixel = map_check.project(np.array([[x, y, z - share * height]]), cam[1], cam[2], w, h)[0][0]
+        if not any(inside(r, pixel) for r in rects):
+            print("click %d %d" % (int(round(pixel[0])), int(round(pixel[1]))), file=sys.stderr)
+            return 0
+    print("every point of agent %d's axis lies under a HUD panel" % agent, file=sys.stderr)
+    return 1
+
+
+def tree_checks(name, tree):
+    frames = tree["frames"]
+    views = [f for f in frames if "GmView" in f.get("procs", []) and f.get("shown")]
+    if not check(len(views) == 1, "%s: one shown game view in the frame tree" % name):
+        return
+    view = views[0]["id"]
+    children = {f.get("childId"): f for f in frames if f.get("parent") == view}
+    for child, what, inner in PANELS:
+        f = children.get(child)
+        kids = [k for k in frames if f and k.get("parent") == f["id"]]
+        check(f is not None and f.get("shown") and f["rect"][2] > 0 and f["rect"][3] > 0 and
+              f.get("procs") != ["GmHudPlain"] and any(k.get("childId") in inner for k in kids),
+              "%s: the game view's child %d, %s, shown with its child %s (%s)" %
+              (name, child, what, " or ".join(str(i) for i in inner), f and (f.get("procs"), f["rect"])))
+    bar = children.get(101)
+    if bar:
+        slots = [f for f in frames if f.get("parent") == bar["id"] and SLOT_PROC in f.get("procs", [])]
+        check(sorted(f.get("childId") for f in slots) == list(range(SLOTS)) and all(f.get("shown") for f in slots),
+              "%s: the skill bar's eight slots shown (%s)" % (name, sorted(f.get("childId") for f in slots)))
+
+
+def camera_checks(name, text, own):
+    cam = camera(text)
+    hero = last_avatars(text).get(own)
+    if not check(cam is not None and hero is not None, "%s: the camera and the own character are logged" % name):
+        return
+    check(cam["followed"] == own, "%s: the camera follows agent %d (%d)" % (name, own, cam["followed"]))
+    x, y, z, fx, fy, _, height = hero[:7]
+    pivot = np.array([x, y, z - HEAD_SHARE * height])
+    off = np.linalg.norm(cam["look"] - pivot)
+    check(off <= LOOK_AT_UNITS, "%s: the look-at is the head pivot within %g units (%.3f)" % (name, LOOK_AT_UNITS, off))
+    yaw = math.atan2(fy, fx)
+    want = -np.array([math.cos(FOLLOW_PITCH) * math.cos(yaw), math.cos(FOLLOW_PITCH) * math.sin(yaw),
+                      math.sin(FOLLOW_PITCH)])
+    arm = cam["eye"] - cam["look"]
+    length = np.linalg.norm(arm)
+    check(abs(length - FOLLOW_DISTANCE) <= EYE_UNITS,
+          "%s: the eye %g units from the look-at within %g (%.3f)" % (name, FOLLOW_DISTANCE, EYE_UNITS, length))
+    angle = math.degrees(math.acos(max(-1.0, min(1.0, float(arm @ want) / max(length, 1e-9)))))
+    check(angle <= EYE_DEGREES, "%s: the eye behind the facing at pitch %g within %g deg (%.3f deg)" %
+          (name, FOLLOW_PITCH, EYE_DEGREES, angle))
+
+
+def picture_checks(name, png, tree):
+    img = np.asarray(Image.open(png).convert("RGB"))
+    root = [f for f in tree["frames"] if f.get("parent") is None or f.get("parent") == 0]
+    size = (img.shape[1], img.shape[0])
+    check(any(tuple(f["rect"][2:4]) == size for f in root) or not root,
+          "%s: the picture is the window's size %s" % (name, size))
+    colours = len(np.unique(img.reshape(-1, 3), axis=0))
+    check(colours >= MIN_COLOURS, "%s: the world drew (%d distinct colours)" % (name, colours))
+
+
+def check_run(plan, wanted, log_path, pictures):
+    log = open(log_path, errors="replace").read()
+    run = os.path.basename(log_path)
+    check("Game: map %d open" % plan["map"] in log, "%s: the game's map %d opened" % (run, plan["map"]))
+    own = next(a["id"] for a in plan["agents"] if a["key"] == 0x30000000 + plan["ownPlayer"])
+    shots = captures(log)
+    for png in pictures:
+        name = os.path.basename(png)
+        if not check(png in shots, "%s: captured with its state lines" % name):
+            continue
+        _, text = shots[png]
+        tree_path = png[:-4] + ".json"
+        tree = json.load(open(tree_path, encoding="utf-8")) if os.path.exists(tree_path) else None
+        if check(tree is not None, "%s: its frame tree" % name):
+            tree_checks(name, tree)
+            picture_checks(name, png, tree)
+        camera_checks(name, text, own)
+        got = target(text)
+        if png == pictures[0]:
+            check(got == 0, "%s: no target before the click (%s)" % (name, got))
+        else:
+            check(got == wanted, "%s: the clicked agent %d is the target (%s)" % (name, wanted, got))
+
+
+def main(argv):
+    if len(argv) == 3 and argv[0] == "--click-point":
+        return click_point(argv[1], int(argv[2]))
+    if len(argv) < 6 or (len(argv) - 2) % 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    plan = json.load(open(argv[0], encoding="utf-8"))
+    wanted = int(argv[1])
+    for at in range(2, len(argv), 4):
+        check_run(plan, wanted, argv[at], argv[at + 1:at + 4])
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
