@@ -197,9 +197,8 @@ struct GmCtlSkImageServices {
 };
 void GmCtlSkImageSetServices(const GmCtlSkImageServices *services);
 
-// The agent's inventory: the player's own for the controlled character,
-// else the activated hero's of that agent, else 0. REQUIRES: agent != 0.
-uint32_t GmItemGetAgentInventory(uint32_t agent);
+// The agent's inventory (GmItemGetAgentInventory) is one of the item
+// functions of GmItemApi.h.
 
 // ---------------------------------------------------------------------------
 // The recharge clock's geometry: a fan over the part of the turn not yet

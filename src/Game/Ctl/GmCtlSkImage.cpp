@@ -22,6 +22,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmCtlSkImageInt.h"
+#include "Game/Ctl/GmItemApi.h"
 #include "Ui/Controls/UiArtApi.h"
 #include "Ui/Controls/UiIconApi.h"
 
@@ -669,14 +670,6 @@ GmSkBadges GmCtlSkRequirements(const GmSkReqState &s) {
         b.unmet = 0;
     }
     return b;
-}
-
-uint32_t GmItemGetAgentInventory(uint32_t agent) {
-    ASSERT(agent);
-    if (agent == ChCliGetControlledAgentId())
-        return ItCliGetPlayerInventory();
-    const ActiveHero *hero = ChCliHeroFindActive(agent);
-    return hero ? hero->inventoryId : 0;
 }
 
 // ---------------------------------------------------------------------------

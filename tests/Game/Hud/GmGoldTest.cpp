@@ -14,7 +14,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Game/Hud/GmGoldApi.h"
-#include "Game/Hud/GmItemApi.h"
+#include "Game/Ctl/GmItemApi.h"
 #include "Text/TextApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/It/ItCliApi.h"
-#include "Game/Hud/GmItemApi.h"
+#include "Game/Ctl/GmItemApi.h"
 
 namespace gm_item {
 
