@@ -60,12 +60,7 @@ protected:
     }
     // The base vertex of each draw (the geoset's place in its buffer), in
     // drawing order.
-    static std::vector<uint64_t> DrawnBases() {
-        std::vector<uint64_t> out;
-        for (const PlatD3dCall &c : Calls("DrawIndexedPrimitive"))
-            out.push_back(c.args[1]);
-        return out;
-    }
+    static std::vector<uint64_t> DrawnBases() { return Dx9Face::DrawnBases(); }
     uint64_t Base(const GrGeoset *g) { return DxBaseVertex<Dx9Face>(x, g); }
     IDirect3DVertexBuffer9 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx9Face>(x, g); }
     DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx9Face>(x, s); }

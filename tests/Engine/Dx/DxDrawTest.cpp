@@ -41,19 +41,9 @@ class DxDraw : public DxTest, public DxBatchWriter {
         return g;
     }
     uint32_t Run() { return DxDrawBatch(x, Batch()); }
-    // The base vertex of each drawn item (the geoset's place in its buffer)
-    // and the vertex buffer it was drawn from, in drawing order.
-    std::vector<uint64_t> DrawnBases() {
-        std::vector<uint64_t> out;
-        uint64_t base = ~0ull;
-        for (const PlatD3dCall &c : PlatD3dRecords()) {
-            if (!strcmp(c.name, "SetIndices"))
-                base = c.args[1];
-            if (!strcmp(c.name, "DrawIndexedPrimitive"))
-                out.push_back(base);
-        }
-        return out;
-    }
+    // The base vertex of each drawn item (the geoset's place in its buffer),
+    // in drawing order.
+    static std::vector<uint64_t> DrawnBases() { return Dx8Face::DrawnBases(); }
     uint32_t Base(const GrGeoset *g) { return DxBaseVertex<Dx8Face>(x, g); }
     IDirect3DVertexBuffer8 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx8Face>(x, g); }
     DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx8Face>(x, s); }
