@@ -240,12 +240,7 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
 void Dx9BufferDestroyAll(Dx9Device *device) {
     DX_ASSERT(!device->inDrawBatch, "Dx9Buffer", 785, "buffers destroyed inside a draw batch");
     if (Dx9BufferMgr *m = device->bufferMgr) {
-        while (Dx9BufferObject *b = ListFirst(&m->blocks))
-            DestroyBuffer(device, m, b);
-        while (Dx9BufferAlloc *a = ListFirst(&m->allocs))
-            DxBufferForget(m, a);
-        while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
-            DxBufferForget(m, a);
+        DxBufferDropAll(m, [&](Dx9BufferObject *b) { DestroyBuffer(device, m, b); });
         delete m;
         device->bufferMgr = nullptr;
     }

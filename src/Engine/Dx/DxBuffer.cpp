@@ -163,13 +163,7 @@ void DxBufferEndFrame(DxDevice *device) {
 void DxBufferReleaseAll(DxDevice *device) {
     DX_ASSERT(!device->drawBatchInProgress, "DxBuffer", 785, "buffers released inside a draw batch");
     if (DxBufferManager *m = device->buffers) {
-        while (DxBufferBlock *b = ListFirst(&m->blocks))
-            DestroyBlock(m, b);
-        while (DxBufferAlloc *a = ListFirst(&m->allocs)) {
-            a->check = kDxBufferDead;
-            ListUnlink(&m->allocs, a);
-            ListUnlink(&m->freeLater, a);
-        }
+        DxBufferDropAll(m, [&](DxBufferBlock *b) { DestroyBlock(m, b); });
         delete m;
         device->buffers = nullptr;
     }

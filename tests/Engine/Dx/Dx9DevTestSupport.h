@@ -72,12 +72,7 @@ class Dx9DevTest : public DxFaceTest<Dx9TestFace> {
         return Send(x, c, DDI_CMD_CLEAR);
     }
     static DdiResult Viewport(const Dx9Device *x, float left, float top, float right, float bottom) {
-        DdiCmdViewport v{};
-        v.left = left;
-        v.top = top;
-        v.right = right;
-        v.bottom = bottom;
-        v.applyNow = 1;
+        DdiCmdViewport v = DxViewportRecord(left, top, right, bottom);
         return Send(x, v, DDI_CMD_VIEWPORT);
     }
     // One end of frame elapsedMs after the previous one on the fake clock.

@@ -1,10 +1,11 @@
 // Draw batches of the Direct3D 9 back end over the software device: the
 // drawing order by sort key and vertex buffer, draws without vertex space,
 // the lights of a draw's mask (at most seven of a kind, every ambient colour
-// summed), the depth rules, and a steady frame that sets nothing a second
-// time (runs drawn pass by pass, the end of the list ending a run too, and
-// a driver error that stops the batch and the scene's later batches run
-// over both back ends in DxDrawFacesTest.cpp). Also the light setter, the
+// summed), the depth bias of a later pass, and a steady frame that sets
+// nothing a second time (runs drawn pass by pass, the end of the list ending
+// a run too, the depth rules of material and draw flags, and a driver error
+// that stops the batch and the scene's later batches run over both back
+// ends in DxDrawFacesTest.cpp). Also the light setter, the
 // constant filters and the shared 4x4 inverse.
 #include <cmath>
 #include <functional>
@@ -59,12 +60,7 @@ protected:
     }
     // The base vertex of each draw (the geoset's place in its buffer), in
     // drawing order.
-    static std::vector<uint64_t> DrawnBases() {
-        std::vector<uint64_t> out;
-        for (const PlatD3dCall &c : Calls("DrawIndexedPrimitive"))
-            out.push_back(c.args[1]);
-        return out;
-    }
+    static std::vector<uint64_t> DrawnBases() { return Dx9Face::DrawnBases(); }
     uint64_t Base(const GrGeoset *g) { return DxBaseVertex<Dx9Face>(x, g); }
     IDirect3DVertexBuffer9 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx9Face>(x, g); }
     DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx9Face>(x, s); }
@@ -229,32 +225,10 @@ TEST_F(Dx9Draw, TheLightSetterReversesColoursAndCapsTheRangeButNotItsFactor) {
     EXPECT_ASSERTS(Send(x, beyond, DDI_CMD_SET_LIGHT)) << "a slot past the table";
 }
 
-TEST_F(Dx9Draw, DepthFollowsMaterialDrawAndPassFlags) {
+TEST_F(Dx9Draw, ALaterPassOfABiasedMaterialKeepsLessEqualAndBiasesDepth) {
+    // The depth rules of material and draw flags run over both back ends
+    // in DxDrawFacesTest.cpp.
     GrGeoset *g = Geoset();
-    struct Case {
-        uint32_t materialFlags, drawFlags;
-        DWORD func, write, enable;
-    } cases[] = {
-        {0, 0, D3DCMP_LESSEQUAL, 1, 1},
-        {0x4000000 | 0x400000, 0, D3DCMP_LESSEQUAL, 1, 1},
-        {0x4000000 | 0x400000, 0x20000, D3DCMP_LESSEQUAL, 0, 1},
-        {0x4000000, 0, D3DCMP_LESSEQUAL, 0, 1},
-        {0x800000, 0, D3DCMP_LESSEQUAL, 0, 1},
-        {0x2000000, 0, D3DCMP_LESSEQUAL, 0, 1},
-        {0x100, 0, D3DCMP_LESSEQUAL, 0, 1},
-        {0x80, 0, D3DCMP_LESSEQUAL, 1, 0},
-        {0, 0x4, D3DCMP_EQUAL, 1, 1},
-        {0, 0x20000, D3DCMP_LESSEQUAL, 1, 1},
-    };
-    for (const Case &c : cases) {
-        Begin();
-        Material(30, c.materialFlags);
-        Draw(g, 0, c.drawFlags);
-        EXPECT_EQ(Run(), kDdiOk);
-        EXPECT_EQ(State(D3DRS_ZFUNC), c.func) << std::hex << c.materialFlags << " " << c.drawFlags;
-        EXPECT_EQ(State(D3DRS_ZWRITEENABLE), c.write) << std::hex << c.materialFlags << " " << c.drawFlags;
-        EXPECT_EQ(State(D3DRS_ZENABLE), c.enable) << std::hex << c.materialFlags << " " << c.drawFlags;
-    }
     // A later pass of a biased material: LESSEQUAL kept by the pass, and a
     // depth bias of -1/65,535 a pass.
     Begin();

@@ -1,6 +1,6 @@
 // Draw batches of both back ends over the software device, the cases their
-// batch walks share, run over both faces: a run drawn pass by pass and a
-// driver error mid-batch.
+// batch walks share, run over both faces: a run drawn pass by pass, the
+// depth rules of material and draw flags and a driver error mid-batch.
 #include <vector>
 
 #include "Engine/Dx/DxBatchTestSupport.h"
@@ -133,6 +133,38 @@ TYPED_TEST(DxDrawFaces, ATwoPassRunDrawsItsItemsWithPassZeroThenPassOneAlsoAtThe
         EXPECT_EQ(x->drawState.material, nullptr) << "forgotten after the batch";
         EXPECT_TRUE(Face::ViewForgotten(x));
         EXPECT_EQ(Face::InBatch(x), 0u);
+    }
+}
+
+TYPED_TEST(DxDrawFaces, DepthFollowsMaterialAndDrawFlags) {
+    using Face = TypeParam;
+    GrGeoset *g = this->Geoset();
+    struct Case {
+        uint32_t materialFlags, drawFlags;
+        DWORD func, write, enable;
+    } cases[] = {
+        {0, 0, D3DCMP_LESSEQUAL, 1, 1},
+        {0x4000000 | 0x400000, 0, D3DCMP_LESSEQUAL, 1, 1},  // translucent, writing depth
+        {0x4000000 | 0x400000, 0x20000, D3DCMP_LESSEQUAL, 0, 1},  // but not when sorted
+        {0x4000000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x4000000 | 0x400000 | 0x100, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x800000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x2000000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x100, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x80, 0, D3DCMP_LESSEQUAL, 1, 0},
+        {0, 0x4, D3DCMP_EQUAL, 1, 1},
+        {0, 0x20000, D3DCMP_LESSEQUAL, 1, 1},
+    };
+    for (const Case &c : cases) {
+        this->Begin();
+        this->Material(30, c.materialFlags);
+        this->Draw(g, 0, c.drawFlags);
+        size_t draws = 0;
+        EXPECT_EQ(this->Recorded(&draws), kDdiOk);
+        const auto state = [&](D3DRENDERSTATETYPE st) { return DxRenderState<Face>(this->x, st); };
+        EXPECT_EQ(state(D3DRS_ZFUNC), c.func) << std::hex << c.materialFlags << " " << c.drawFlags;
+        EXPECT_EQ(state(D3DRS_ZWRITEENABLE), c.write) << std::hex << c.materialFlags << " " << c.drawFlags;
+        EXPECT_EQ(state(D3DRS_ZENABLE), c.enable) << std::hex << c.materialFlags << " " << c.drawFlags;
     }
 }
 

@@ -1,9 +1,9 @@
 // Draw batches of the Direct3D 8 back end over the software device: the
 // drawing order by group and vertex buffer, a draw without vertex data
-// skipped, the depth rules of translucent materials, the texture factor and
-// its shader constant, and the records that only exist inside a batch (runs
-// drawn pass by pass and driver errors that stop a batch run over both back
-// ends in DxDrawFacesTest.cpp). Passes come from the core's default pass,
+// skipped, the texture factor and its shader constant, and the records that
+// only exist inside a batch (runs drawn pass by pass, the depth rules and
+// driver errors that stop a batch run over both back ends in
+// DxDrawFacesTest.cpp). Passes come from the core's default pass,
 // repeated for the passes a test asks for.
 #include <cstring>
 #include <map>
@@ -41,19 +41,9 @@ class DxDraw : public DxTest, public DxBatchWriter {
         return g;
     }
     uint32_t Run() { return DxDrawBatch(x, Batch()); }
-    // The base vertex of each drawn item (the geoset's place in its buffer)
-    // and the vertex buffer it was drawn from, in drawing order.
-    std::vector<uint64_t> DrawnBases() {
-        std::vector<uint64_t> out;
-        uint64_t base = ~0ull;
-        for (const PlatD3dCall &c : PlatD3dRecords()) {
-            if (!strcmp(c.name, "SetIndices"))
-                base = c.args[1];
-            if (!strcmp(c.name, "DrawIndexedPrimitive"))
-                out.push_back(base);
-        }
-        return out;
-    }
+    // The base vertex of each drawn item (the geoset's place in its buffer),
+    // in drawing order.
+    static std::vector<uint64_t> DrawnBases() { return Dx8Face::DrawnBases(); }
     uint32_t Base(const GrGeoset *g) { return DxBaseVertex<Dx8Face>(x, g); }
     IDirect3DVertexBuffer8 *Buffer(const GrGeoset *g) { return DxVertexBuffer<Dx8Face>(x, g); }
     DWORD State(D3DRENDERSTATETYPE s) { return DxRenderState<Dx8Face>(x, s); }
@@ -114,31 +104,6 @@ TEST_F(DxDraw, ADrawWhoseVertexAllocationFailedIsSkipped) {
     EXPECT_EQ(DxDrawItemsForTest().data[0].vertices, nullptr);
     EXPECT_EQ(DrawnBases(), std::vector<uint64_t>{Base(small)});
     EXPECT_EQ(x->driverError, 0u);
-}
-
-TEST_F(DxDraw, TranslucentMaterialsWriteDepthOnlyWithTheirFlagAndWithoutSortedDrawFlags) {
-    GrGeoset *g = Geoset();
-    struct Case {
-        uint32_t implFlags;
-        uint32_t drawFlags;
-        DWORD write;
-    } cases[] = {
-        {0x4000000 | 0x400000, 0, 1},
-        {0x4000000 | 0x400000, 0x20000, 0},
-        {0x4000000, 0, 0},
-        {0, 0x20000, 1},
-        {0x400000 | 0x4000000 | 0x100, 0, 0},
-        {0x800000, 0, 0},
-    };
-    for (const Case &c : cases) {
-        Begin();
-        Material(3, c.implFlags);
-        Draw(g, 0, c.drawFlags);
-        EXPECT_EQ(Run(), kDdiOk);
-        EXPECT_EQ(State(D3DRS_ZWRITEENABLE), c.write) << std::hex << c.implFlags << " " << c.drawFlags;
-        EXPECT_EQ(State(D3DRS_ZFUNC), DWORD(D3DCMP_LESSEQUAL));
-        EXPECT_EQ(State(D3DRS_ZENABLE), 1u);
-    }
 }
 
 TEST_F(DxDraw, TheDrawColourBecomesTheTextureFactorAndConstant70) {

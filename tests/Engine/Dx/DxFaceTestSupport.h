@@ -51,6 +51,18 @@ inline std::vector<PlatD3dCall> DxRecordedCalls(const char *name) {
     return out;
 }
 
+// A viewport record applied at once, its fractions in the core's order
+// ({left, bottom, right, top} by position).
+inline DdiCmdViewport DxViewportRecord(float left, float top, float right, float bottom) {
+    DdiCmdViewport v{};
+    v.left = left;
+    v.top = top;
+    v.right = right;
+    v.bottom = bottom;
+    v.applyNow = 1;
+    return v;
+}
+
 template <class Face>
 class DxFaceTest : public testing::Test {
 protected:

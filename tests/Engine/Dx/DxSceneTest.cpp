@@ -381,14 +381,8 @@ TYPED_TEST(DxViewportFaces, TheUpperHalfFromTheCoresOrderClearsOnlyTheUpperHalfA
         c.color = colour;
         return Face::Send(x, c, DDI_CMD_CLEAR);
     };
-    // The core's {left, bottom, right, top} by position.
     const auto viewport = [&](float left, float bottom, float right, float top) {
-        DdiCmdViewport v{};
-        v.left = left;
-        v.top = bottom;
-        v.right = right;
-        v.bottom = top;
-        v.applyNow = 1;
+        DdiCmdViewport v = DxViewportRecord(left, bottom, right, top);
         return Face::Send(x, v, DDI_CMD_VIEWPORT);
     };
     ASSERT_EQ(clear(0xFF0000FFu), kDdiOk);
