@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
