@@ -4,7 +4,8 @@
 // SkillImageFrames: 300 skill images with their overlays (recharge clock,
 // hotkey, corner mark, frame) drawn again every frame (a full HUD and deck
 // builder), beside 300 frames that each add one plain FrAddImage quad.
-// Goal: within 1.5x.
+// Goal: within 1.5x. The row with argument 0 draws the images without
+// overlays: one frame and one model each, as the reference.
 //
 // TexCacheAcquireRelease: 100,000 acquire and release pairs over 2,000 file
 // ids in the icon texture cache, beside std::unordered_map reference
@@ -52,11 +53,12 @@ std::vector<HFrame> Grid(FrProc proc) {
 }
 
 void SkillImageFrames(benchmark::State &state) {
+    const bool overlays = state.range(0) != 0;
     bench_ui::Screen screen(1024, 768);
     g_plain = GrBuildColorMaterial(0xFFFFFFFFu, 992, 0);
     const std::vector<HFrame> images = Grid(GmCtlSkImageProc), plain = Grid(PlainQuadProc);
     const float recharge[2] = {1e6f, 2e6f};
-    for (uint32_t i = 0; i < kImages; ++i) {
+    for (uint32_t i = 0; i < kImages && overlays; ++i) {
         FrSendMsg(images[i], kGmSkImageRecharge, reinterpret_cast<uintptr_t>(recharge), nullptr);
         FrSendMsg(images[i], kGmSkImageHotkey, 49 + i % 9, nullptr);
         FrSendMsg(images[i], kGmSkImageCorner, 1, nullptr);
@@ -82,7 +84,9 @@ void SkillImageFrames(benchmark::State &state) {
         FrDestroy(f);
     HandleCloseClear(&g_plain);
 }
-BENCHMARK(SkillImageFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Argument 1: with the four overlays; 0: the bare image (one model a frame,
+// as the reference).
+BENCHMARK(SkillImageFrames)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void TexCacheAcquireRelease(benchmark::State &state) {
     constexpr uint32_t kIds = 2000, kCalls = 100000;
