@@ -75,6 +75,13 @@ void ChCliOnMsg56(uint32_t npcNumber, const uint32_t *block, const char16_t *nam
     if (!npc)
         return;
     std::memcpy(npc->block, block, sizeof npc->block);
+    // The name is an encoded text the windows decode; one that is not a
+    // valid string is kept empty, as no name.
+    if (name && *name && !TextIsEncoded(name)) {
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg56: NPC %u named by a text that is not encoded, kept unnamed",
+                       npcNumber);
+        name = nullptr;
+    }
     ChCliTextAssign(&npc->name, ChCliTextOrEmpty(name));
     if (npc->words)
         ArrayTruncate(npc->words, 0);

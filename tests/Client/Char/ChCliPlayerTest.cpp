@@ -176,6 +176,14 @@ TEST(ChCliNpcs, DefinitionEmptiesTheModelListAndCountZeroLeavesItEmpty) {
     ASSERT_NE(npc.name, nullptr);
     EXPECT_EQ(npc.name[0], u'\0');
     EXPECT_EQ(Models(npc), Words{});
+
+    // A name the windows could not decode (not an encoded text) is kept as
+    // none; an encoded one is kept.
+    ChCliOnMsg56(2, block, u"Npc");
+    EXPECT_EQ(scope.context->npcs[2].name[0], u'\0');
+    const TextString encoded = TextEncodeId(1111);
+    ChCliOnMsg56(2, block, encoded);
+    EXPECT_EQ(std::u16string(scope.context->npcs[2].name), std::u16string(encoded));
 }
 
 TEST(ChCliNpcs, CharacterKeyFollowsTheNpcNumberAndReachesOnlyExistingAvatars) {
