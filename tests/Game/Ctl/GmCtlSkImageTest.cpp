@@ -5,6 +5,7 @@
 // the capture burst, and one drawn frame of normal, greyed and half-run
 // images compared pixel by pixel with the model's blend.
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -438,13 +439,35 @@ TEST_F(GmCtlSkImage, DrawsTheBlendOfIconAndBorderGreyedAndUnderTheClock) {
     const float quarter[2] = {7.5f, 10};
     FrSendMsg(clocked, kGmSkImageRecharge, reinterpret_cast<uintptr_t>(quarter), nullptr);
     FrUnregisterMsg(Child(clocked, kGmSkChildClock), kFrMsgTick);  // held at a quarter
-    EXPECT_TRUE(FramesUntil([&] { return At(132, 132) != 0; })) << "the textures load";
-    near(At(132, 132), expect("blend", "normal", kIconColor, kAtlasColor), "normal");
-    near(At(232, 132), expect("blend", "greyed", kIconColor, kAtlasColor), "greyed");
-    near(At(348, 148), expect("blend", "normal", kIconColor, kAtlasColor), "the quarter that has run");
-    near(At(316, 116), expect("shade", "normal", kIconColor, kAtlasColor), "the part still to run");
-    near(At(316, 148), expect("shade", "normal", kIconColor, kAtlasColor), "upper left, still to run");
-    near(At(432, 132), expect("blend", "normal", kDefaultColor, kAtlasColor), "no skill: the default icon");
+    struct Probe {
+        int x, y;
+        std::vector<uint32_t> want;
+        const char *what;
+    };
+    const Probe probes[] = {
+        {132, 132, expect("blend", "normal", kIconColor, kAtlasColor), "normal"},
+        {232, 132, expect("blend", "greyed", kIconColor, kAtlasColor), "greyed"},
+        {348, 148, expect("blend", "normal", kIconColor, kAtlasColor), "the quarter that has run"},
+        {316, 116, expect("shade", "normal", kIconColor, kAtlasColor), "the part still to run"},
+        {316, 148, expect("shade", "normal", kIconColor, kAtlasColor), "upper left, still to run"},
+        {432, 132, expect("blend", "normal", kDefaultColor, kAtlasColor), "no skill: the default icon"},
+    };
+    // The icon, the border and the default icon load on their own time: wait
+    // until every probe shows its picture, then check each.
+    const auto close = [](uint32_t got, const std::vector<uint32_t> &want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(Channel(got, 16 - 8 * i)) - int(want[i])) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(FramesUntil([&] {
+        for (const Probe &p : probes)
+            if (!close(At(p.x, p.y), p.want))
+                return false;
+        return true;
+    })) << "the textures load";
+    for (const Probe &p : probes)
+        near(At(p.x, p.y), p.want, p.what);
     // The cache holds one reference an image showing the skill.
     EXPECT_EQ(GmCtlTexCacheRefsForTest(GmCtlTexCacheShared(), kIcon), 3u);
     FrSendMsg(normal, kGmSkImageSkill, 0, nullptr);
