@@ -240,7 +240,12 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
 void Dx9BufferDestroyAll(Dx9Device *device) {
     DX_ASSERT(!device->inDrawBatch, "Dx9Buffer", 785, "buffers destroyed inside a draw batch");
     if (Dx9BufferMgr *m = device->bufferMgr) {
-        DxBufferDropAll(m, [&](Dx9BufferObject *b) { DestroyBuffer(device, m, b); });
+        while (Dx9BufferObject *b = ListFirst(&m->blocks))
+            DestroyBuffer(device, m, b);
+        while (Dx9BufferAlloc *a = ListFirst(&m->allocs))
+            DxBufferForget(m, a);
+        while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
+            DxBufferForget(m, a);
         delete m;
         device->bufferMgr = nullptr;
     }

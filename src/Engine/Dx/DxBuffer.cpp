@@ -163,7 +163,13 @@ void DxBufferEndFrame(DxDevice *device) {
 void DxBufferReleaseAll(DxDevice *device) {
     DX_ASSERT(!device->drawBatchInProgress, "DxBuffer", 785, "buffers released inside a draw batch");
     if (DxBufferManager *m = device->buffers) {
-        DxBufferDropAll(m, [&](DxBufferBlock *b) { DestroyBlock(m, b); });
+        while (DxBufferBlock *b = ListFirst(&m->blocks))
+            DestroyBlock(m, b);
+        while (DxBufferAlloc *a = ListFirst(&m->allocs)) {
+            a->check = kDxBufferDead;
+            ListUnlink(&m->allocs, a);
+            ListUnlink(&m->freeLater, a);
+        }
         delete m;
         device->buffers = nullptr;
     }

@@ -1114,18 +1114,6 @@ void DxBufferForget(DxBufferManagerOf<Alloc, Block> *m, Alloc *a) {
     m->pool.Free(a);
 }
 
-// Every block destroyed (destroy) and every allocation dead, as the device
-// lets its buffers go.
-template <class Alloc, class Block, class Destroy>
-void DxBufferDropAll(DxBufferManagerOf<Alloc, Block> *m, Destroy destroy) {
-    while (Block *b = ListFirst(&m->blocks))
-        destroy(b);
-    while (Alloc *a = ListFirst(&m->allocs))
-        DxBufferForget(m, a);
-    while (Alloc *a = ListFirst(&m->freeLater))
-        DxBufferForget(m, a);
-}
-
 // The end of a frame: the frees put off until it (free), each block's fate
 // (destroy: the back end's destruction of one), and the next frame's number,
 // never 0.
