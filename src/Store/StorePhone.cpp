@@ -381,7 +381,7 @@ private:
     }
 
     void TakeAnswer(const GcStorePhoneRecord &r) {
-        char16_t country[std::size(r.text1) + 1] = {};
+        char16_t country[sizeof GcStorePhoneRecord::text1 / sizeof(char16_t) + 1] = {};
         std::copy(std::begin(r.text1), std::end(r.text1), country);
         if (StrCompareW(country, u"GB") == 0)
             m_country = kCountryGb;
