@@ -399,25 +399,45 @@ def load(path):
     return np.asarray(Image.open(path).convert("RGB"), dtype=np.int16)
 
 
+# The game view's children that draw nothing of their own: the HUD's plain
+# panels, the frame queues and the group frames that hold rows. What they
+# hold is masked in their place.
+HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc")
+
+
 def hud_mask(png, shape):
     """The rectangles of the game view's shown children that draw (the chat
-    panel with its log; not the HUD's plain panels, "GmHudPlain", which draw
-    nothing) from the frame tree beside the picture: what they show is no
-    part of the map's comparison. A child that would cover half the picture
-    or more is left in."""
+    panel with its log, the bars; within the plain panels, frame queues and
+    row groups, which draw nothing themselves, only their shown children)
+    from the frame tree beside the picture: what they show is no part of the
+    map's comparison. A child that would cover half the picture or more is
+    left in."""
     mask = np.zeros(shape, dtype=bool)
     path = png[:-4] + ".json"
     if not os.path.exists(path):
         return mask
     with open(path, encoding="utf-8") as f:
         frames = json.load(f)["frames"]
-    views = {f["id"] for f in frames if "GmView" in f.get("procs", [])}
+    children = {}
     for f in frames:
+        children.setdefault(f["parent"], []).append(f)
+
+    def cover(f):
+        if not f.get("shown"):
+            return
+        procs = f.get("procs") or []
+        if procs and procs[0] in HOLDERS:
+            for c in children.get(f["id"], []):
+                cover(c)
+            return
         x, y, w, h = f["rect"]
-        if f.get("procs") == ["GmHudPlain"]:
-            continue
-        if f["parent"] in views and f.get("shown") and w > 0 and h > 0 and 2 * w * h < shape[0] * shape[1]:
+        if w > 0 and h > 0 and 2 * w * h < shape[0] * shape[1]:
             mask[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = True
+
+    for f in frames:
+        if "GmView" in f.get("procs", []):
+            for c in children.get(f["id"], []):
+                cover(c)
     return mask
 
 
