@@ -36,6 +36,7 @@ void ObsRealTimerRelease(ChCliObserver *observer) {
 
 const ChCliObserverSeam kObsRealSeam = {
     .getTime = AgGetTime,
+    .getAdvanceEnd = AgGetAdvanceEnd,
     .agentActive = AgAgentTestFlag,
     .getPosition = AgGetAgentState,
     .getGroup = AgGetAgentGroup,
@@ -190,6 +191,13 @@ void ChCliObserverRefresh() {
     });
 
     observer.mask |= kChCliObserverRefreshDue;
-    observer.refreshTime = seam.getTime() + kChCliObserverRefreshMs;
+    // A server step that passes several refresh periods at once (its clock
+    // may jump by days) refreshes once more, at the step's end, instead of
+    // once for every period it passed.
+    const uint32_t now = seam.getTime();
+    const uint32_t stepEnd = seam.getAdvanceEnd ? seam.getAdvanceEnd() : now;
+    observer.refreshTime = now + kChCliObserverRefreshMs;
+    if (int32_t(stepEnd - observer.refreshTime) > int32_t(kChCliObserverRefreshMs))
+        observer.refreshTime = stepEnd;
     seam.timerSchedule(&observer, observer.mask, 1, &observer.refreshTime);
 }

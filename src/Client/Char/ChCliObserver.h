@@ -38,6 +38,7 @@ struct ChCliObserver;
 // install their own.
 struct ChCliObserverSeam {
     uint32_t (*getTime)();
+    uint32_t (*getAdvanceEnd)();  // AgGetAdvanceEnd
     uint32_t (*agentActive)(AgentId agentId);
     void (*getPosition)(AgentPosition *out, AgentId agentId);
     uint32_t (*getGroup)(AgentId agentId);

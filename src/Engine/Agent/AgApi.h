@@ -170,6 +170,9 @@ inline void AgRemoveAllAgents(uint32_t dispatch) {
 }
 // The server set's clock (ms).
 uint32_t AgGetTime();
+// The server clock's time at the end of the advance under way (its items
+// fire at their own due times before it), else its time.
+uint32_t AgGetAdvanceEnd();
 // The display set's clock (ms), at which the queries below answer.
 uint32_t AgGetDisplayTime();
 

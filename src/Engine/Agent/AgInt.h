@@ -75,6 +75,7 @@ struct AgClock : CPriQueue<CAgentTimer, AgTimerOrder> {
     uint32_t busy = 0;        // set while the clock advances
     uint32_t manyAtOnce = 0;  // set once too many items fired at the current time
     uint32_t clock = 0;       // ms
+    uint32_t end = 0;         // while advancing: the time the advance reaches
 };
 
 // REQUIRES: ms >= 0 and the clock is not advancing. Fires every item due

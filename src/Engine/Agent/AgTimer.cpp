@@ -51,6 +51,7 @@ int32_t AgClockAdvance(AgClock *clock, int32_t ms) {
     ASSERTMSG(ms >= 0, "agent clock advanced by a negative time");
     ASSERTMSG(!clock->busy, "agent clock advanced while advancing");
     clock->busy = 1;
+    clock->end = clock->clock + static_cast<uint32_t>(ms);
     uint32_t remaining = static_cast<uint32_t>(ms);
     uint32_t firedNow = 0;  // items fired at the current clock time
     for (;;) {
@@ -177,6 +178,11 @@ void AgTimerSchedule(AgClientTimer *timer, uint32_t mask, uint32_t count, const 
 
 uint32_t AgGetTime() {
     return AgGetContext()->sets[kAgSetServer].clock.clock;
+}
+
+uint32_t AgGetAdvanceEnd() {
+    const AgClock &clock = AgGetContext()->sets[kAgSetServer].clock;
+    return clock.busy ? clock.end : clock.clock;
 }
 
 uint32_t AgGetDisplayTime() {

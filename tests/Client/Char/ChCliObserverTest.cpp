@@ -20,6 +20,7 @@ namespace {
 
 struct ObsFake {
     uint32_t now = 1000;
+    uint32_t end = 0;  // the advance's end, 0 when none runs
     std::map<AgentId, AgentPosition> positions;
     std::map<AgentId, uint32_t> groups;
     std::map<AgentId, bool> active;
@@ -33,6 +34,7 @@ ObsFake *g_obsFake = nullptr;
 
 const ChCliObserverSeam kObsFakeSeam = {
     .getTime = [] { return g_obsFake->now; },
+    .getAdvanceEnd = [] { return g_obsFake->end ? g_obsFake->end : g_obsFake->now; },
     .agentActive = [](AgentId id) { return uint32_t(g_obsFake->active[id]); },
     .getPosition = [](AgentPosition *out, AgentId id) { *out = g_obsFake->positions.at(id); },
     .getGroup = [](AgentId id) { return g_obsFake->groups.at(id); },
@@ -173,6 +175,17 @@ TEST(ChCliObserver, TheTimerRefreshesEveryFiveSecondsUntilTheReset) {
     ChCliObserverFire(&scope.context->observer, 20000);
     EXPECT_EQ(scope.obs.rankings.size(), 3u);
     EXPECT_EQ(scope.obs.timerDue, 25000u);
+    // A step of a day refreshes once more at its end, not once every five
+    // seconds of it; a step of a few periods keeps the period.
+    scope.obs.now = 25000;
+    scope.obs.end = 25000 + 86400000;
+    ChCliObserverFire(&scope.context->observer, 25000);
+    EXPECT_EQ(scope.obs.timerDue, scope.obs.end);
+    scope.obs.now = scope.obs.end;
+    scope.obs.end = scope.obs.now + 9000;
+    ChCliObserverFire(&scope.context->observer, scope.obs.now);
+    EXPECT_EQ(scope.obs.timerDue, scope.obs.now + 5000);
+    scope.obs.end = 0;
 
     ChCliObserverReset(scope.context);
     EXPECT_EQ(scope.obs.timerMask, 0u);
