@@ -73,6 +73,13 @@ struct Title : CUiCtl {
         const uint32_t fonts[2] = {kFontMain, record->secondFont};
         for (uint32_t i = 0; i < 2; ++i) {
             const char16_t *text = texts[i] && *texts[i] ? texts[i] : nullptr;
+            // A banner's texts come from the server: one that is not an
+            // encoded text leaves its line empty rather than reach the text
+            // system's assertion.
+            if (text && !TextIsEncoded(text)) {
+                LogPrintf(2, "GmLabel: line %u of a title is not an encoded text; left empty", i);
+                text = nullptr;
+            }
             const HFrame line = FrCreate(frame, kTitleStyle, i, CtlTextProc, reinterpret_cast<uintptr_t>(text), nullptr);
             FrSetFont(line, fonts[i]);
             FrSetAlpha(line, 0.0f);

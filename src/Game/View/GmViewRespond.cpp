@@ -378,6 +378,12 @@ void OnQuest(const ChCliQuestMsg *m) {
     ChCliQuestGetInfo(m->questId, &info);
     if (!info.text1 || !*info.text1 || !Showable(info.text1))
         return;
+    // The quest's text came from the server: nested only when it is an
+    // encoded text, as the notice's text format needs.
+    if (!TextIsEncoded(info.text1)) {
+        LogPrintf(2, "GmViewRespond: quest %u's text is not an encoded text; no notice", m->questId);
+        return;
+    }
     const TextString text = TextEncodeIdParams(kQuestText, {{kTextParamFirstNested, info.text1}});
     FrPostUi<UI_MSG_DIALOG_TEXT>(&text);
 }

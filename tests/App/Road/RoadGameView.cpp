@@ -37,9 +37,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kGameViewRunSeconds = 300;
-// The captured frames of the game view: before the click, just after it,
-// and later (the Wolf still the target, the Hero still standing).
-constexpr uint32_t kFrames[3] = {40, 80, 120};
+// The captured frames of the game view: before the click, after it, and
+// later (the Hero still standing). The headless run's click comes at a
+// known frame, and its second capture follows it closely: the script's
+// blows kill the Wolf at 9.2 s of server time, which a loaded host reaches
+// within the later frames. The real click on the virtual X server comes
+// when the driver has seen the first capture, some frames after it.
+constexpr uint32_t kHeadlessFrames[3] = {40, 45, 120};
+constexpr uint32_t kDisplayFrames[3] = {40, 80, 120};
 constexpr uint32_t kClickFrame = 42;
 constexpr uint32_t kWolf = 13;
 
@@ -49,17 +54,17 @@ struct Run {
     bool ok = false;
 };
 
-std::vector<std::string> Pictures(const std::string &base) {
+std::vector<std::string> Pictures(const std::string &base, const uint32_t (&frames)[3]) {
     std::vector<std::string> out;
-    for (uint32_t f : kFrames)
+    for (uint32_t f : frames)
         out.push_back(base + "-" + std::to_string(f) + ".png");
     return out;
 }
 
-std::string CaptureList(const std::vector<std::string> &pictures) {
+std::string CaptureList(const std::vector<std::string> &pictures, const uint32_t (&frames)[3]) {
     std::string out;
     for (size_t i = 0; i < pictures.size(); ++i)
-        out += (i ? "," : "") + RoadGameFrame(kFrames[i]) + ":" + pictures[i];
+        out += (i ? "," : "") + RoadGameFrame(frames[i]) + ":" + pictures[i];
     return out;
 }
 
@@ -95,7 +100,7 @@ std::string ClickPoint(RoadContext &road, const std::string &log) {
 
 Run DisplayRun(RoadContext &road, std::string *click) {
     Run r;
-    r.pictures = Pictures(road.root + "/game-view-xvfb");
+    r.pictures = Pictures(road.root + "/game-view-xvfb", kDisplayFrames);
     r.log = road.root + "/game-view-xvfb.log";
     for (const std::string &p : r.pictures)
         fs::remove(p);
@@ -103,12 +108,13 @@ Run DisplayRun(RoadContext &road, std::string *click) {
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
         return r;
-    printf("   -- on %s, a real click on the Wolf after the game view's frame %u\n", x.display.c_str(), kFrames[0]);
+    printf("   -- on %s, a real click on the Wolf after the game view's frame %u\n", x.display.c_str(),
+           kDisplayFrames[0]);
     fflush(stdout);
     const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
                                     {"DISPLAY=" + x.display, RoadEnterAtSelect(road),
-                                     "VD_CAPTURE=" + CaptureList(r.pictures)});
+                                     "VD_CAPTURE=" + CaptureList(r.pictures, kDisplayFrames)});
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid <= 0) {
         StopXvfb(x);
@@ -144,7 +150,7 @@ Run DisplayRun(RoadContext &road, std::string *click) {
 
 Run HeadlessRun(RoadContext &road, const std::string &click) {
     Run r;
-    r.pictures = Pictures(road.root + "/game-view-headless");
+    r.pictures = Pictures(road.root + "/game-view-headless", kHeadlessFrames);
     r.log = road.root + "/game-view-headless.log";
     for (const std::string &p : r.pictures)
         fs::remove(p);
@@ -156,7 +162,7 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     fflush(stdout);
     const long long report = ReportSize(road);
     const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs(),
-                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + CaptureList(r.pictures)},
+                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + CaptureList(r.pictures, kHeadlessFrames)},
                                   kGameViewRunSeconds);
     r.ok = Ended(road, run, report, r);
     return r;
@@ -185,10 +191,12 @@ void GameView(RoadContext &road) {
     const double startsSeconds = Since(began);
     if (!display.ok || !headless.ok)
         return;
-    std::vector<std::string> args = {VD_ROAD_DIR "/game_view_check.py", plan, std::to_string(kWolf), display.log};
-    args.insert(args.end(), display.pictures.begin(), display.pictures.end());
-    args.push_back(headless.log);
+    // The headless run first: its click must have made the Wolf the target
+    // while it lived.
+    std::vector<std::string> args = {VD_ROAD_DIR "/game_view_check.py", plan, std::to_string(kWolf), headless.log};
     args.insert(args.end(), headless.pictures.begin(), headless.pictures.end());
+    args.push_back(display.log);
+    args.insert(args.end(), display.pictures.begin(), display.pictures.end());
     const auto checking = std::chrono::steady_clock::now();
     RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 120), "game view: ", "game-view checker");
     printf("   -- seconds: the start on the virtual X server %.1f, the headless start %.1f, the checker %.1f\n",

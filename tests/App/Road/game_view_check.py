@@ -33,7 +33,9 @@ its "Ui: captured frame" line):
   logged facing at pitch 0.224 within 1 degree.
 - The target: none in the first capture (before the click), the agent
   TARGET in the later ones (or none once the agent's logged vitals say it
-  died: the script kills the Wolf at 9.2 s of server time).
+  died: the script kills the Wolf at 9.2 s of server time); in the first
+  run (headless, whose second capture follows its click closely) the
+  second capture shows the agent alive and the target.
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
 
@@ -216,7 +218,7 @@ def picture_checks(name, png, tree):
     check(colours >= MIN_COLOURS, "%s: the world drew (%d distinct colours)" % (name, colours))
 
 
-def check_run(plan, wanted, log_path, pictures):
+def check_run(plan, wanted, log_path, pictures, first):
     log = open(log_path, errors="replace").read()
     run = os.path.basename(log_path)
     check("Game: map %d open" % plan["map"] in log, "%s: the game's map %d opened" % (run, plan["map"]))
@@ -237,7 +239,7 @@ def check_run(plan, wanted, log_path, pictures):
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:
             check(got == 0, "%s: no target before the click (%s)" % (name, got))
-        elif dead and dead[-1] != "0":
+        elif dead and dead[-1] != "0" and not (first and png == pictures[1]):
             # The script's blows kill the Wolf at 9.2 s of server time, which
             # a loaded host reaches within the captures: a dead target may
             # have been let go.
@@ -256,7 +258,7 @@ def main(argv):
     plan = json.load(open(argv[0], encoding="utf-8"))
     wanted = int(argv[1])
     for at in range(2, len(argv), 4):
-        check_run(plan, wanted, argv[at], argv[at + 1:at + 4])
+        check_run(plan, wanted, argv[at], argv[at + 1:at + 4], at == 2)
     return 1 if failures else 0
 
 

@@ -838,6 +838,19 @@ void LogInto(uint32_t, const char16_t *text) {
         g_logLines->push_back(text);
 }
 
+TEST_F(GmLabelTitles, ABannerWhoseTextsAreNotEncodedShowsEmptyLinesAndSaysSo) {
+    std::vector<std::u16string> lines;
+    g_logLines = &lines;
+    LogAddSink(LogInto);
+    Enter(10, 0);
+    const char16_t plain[] = {u'W', u'o', u'l', u'f', 0};
+    GmLabelShow(view, 2, GmLabelRequest{plain, plain, 0, 0.0f, 0xFFFFFFFFu});
+    LogRemoveSink(LogInto);
+    g_logLines = nullptr;
+    EXPECT_EQ(lines.size(), 2u) << "one line for each text";
+    Frame();
+}
+
 TEST_F(GmLabelTitles, AGuildHallWhoseGuildIsNotKnownYetStillShowsItsName) {
     std::vector<std::u16string> lines;
     g_logLines = &lines;
