@@ -186,7 +186,7 @@ public:
             FrShow(s, shown ? 1 : 0);
     }
     void OnDraw(const FrDrawParams &d) override {
-        if (d.layers & (1u << 7))
+        if (d.layers & (1u << kUiArtBandLayer))
             UiArtDrawBandAt(frame, d.width, d.height - 64.0f, nullptr);
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out);

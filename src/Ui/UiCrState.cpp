@@ -171,7 +171,7 @@ public:
         FrSetOrder(frame, 1);
     }
     void OnDraw(const FrDrawParams &d) override {
-        if (d.layers & (1u << 7))
+        if (d.layers & (1u << kUiArtBandLayer))
             UiArtDrawBand(frame, d.width, nullptr);
     }
     void OnArranged(const FrArrangedMsg &a) override {

@@ -76,7 +76,7 @@ public:
     }
 
     void OnDraw(const FrDrawParams &d) override {
-        if (d.layers & (1u << 7))
+        if (d.layers & (1u << kUiArtBandLayer))
             UiArtDrawBandAt(frame, d.width, d.height - 64.0f, nullptr);
     }
 

@@ -17,7 +17,13 @@ constexpr uint32_t kBorderSide = 16, kBorderGrow = 2, kBorderOp = 7;
 
 constexpr uint32_t kMarker = 192402, kMarkerSide = 16, kMarkerLayer = 4;
 
-constexpr uint32_t kBand = 164426, kBandWidth = 256, kBandHeight = 64, kBandLayer = 7, kBandFlags = 18;
+// The band: op 7 with no stage flags of its own, as the frame system's
+// texture quads already take the texture faded by the draw alpha (adding
+// that word again turns the colour source to the lit colour, black here).
+// Its layer lies below the caret layer, whose models show only
+// while the frame holds the focus, which a band that lets the mouse pass
+// never does.
+constexpr uint32_t kBand = 164426, kBandWidth = 256, kBandHeight = 64;
 
 constexpr uint32_t kArtPanel = 164437, kArtPanelSide = 128, kArtPanelLayer = 0;
 constexpr FrInsets kArtPanelInsets{8, 14, 16, 10};
@@ -116,7 +122,7 @@ void UiArtDrawBandAt(HFrame frame, float width, float bottom, HGrModel *out) {
     const FrQuadRect q{0.0f, bottom, width, bottom + float(kBandHeight)};
     const FrTexSize size{kBandWidth, kBandHeight};
     const FrPixelPos from{0, 0};
-    FrAddTexture(frame, &q, FileIdName(kBand).name, &size, &from, &size, 7, kBandFlags, kBandLayer, out);
+    FrAddTexture(frame, &q, FileIdName(kBand).name, &size, &from, &size, 7, 0, kUiArtBandLayer, out);
 }
 
 void UiArtDrawLoadDecoration(HFrame frame, const FrRectF &rect, uint32_t layer) {

@@ -25,7 +25,9 @@ void UiArtDrawBorder(HFrame frame, const FrRectF &rect, uint32_t layer, uint32_t
 uint32_t UiArtBorderImage(uint32_t first, uint32_t second);
 
 // The 256 x 64 band along the frame's lower edge, (0, 0)..(width, 64), on
-// layer 7: the "BottomBar" of the log-in frame and the account wizards.
+// its layer, the highest under the caret layer: the "BottomBar" of the
+// log-in frame and the account wizards.
+inline constexpr uint32_t kUiArtBandLayer = 6;
 void UiArtDrawBand(HFrame frame, float width, HGrModel *out);
 // The same band with its lower edge at bottom (a screen's header band).
 void UiArtDrawBandAt(HFrame frame, float width, float bottom, HGrModel *out);

@@ -21,7 +21,8 @@ UiLoadScreen, GmView). Where the screen's art has settled, the generated
 art's colours (tests/worldgen/skins.py, within 2 a channel) at the free
 interior points of the frames the tree names (inside the frame, outside
 the frames shown over it): the log-in screen's dialog (its
-background) and its buttons (one of the button faces); character select
+background), its buttons (one of the button faces) and its bottom band
+("BottomBar", child 0 of the log-in frame); character select
 once settled (xvfb-character-select.png): "Play" and the selector's band,
 and each card on the band holds a portrait, not only its frame's
 materials; the load screen: its band and the styled
@@ -88,6 +89,7 @@ PICTURES = (("login.png", "ActCtlLoginAccountField"), ("login-typed.png", "ActCt
 # The generated art's colours by archive id, as RGB (the table is BGRA).
 ART = {i: np.array([row[2], row[1], row[0]], dtype=np.int64) for i, row in skins.SKINS.items()}
 DIALOG = 134710
+BOTTOM_BAND = 164426
 BUTTON_FACES = (134703, 134705, 134704, 134702, 195338)
 SELECTOR_BAND, CARD_BORDER = 200570, 164397
 LOAD_BAND, BAR_FRAME = 205453, 205424
@@ -237,6 +239,9 @@ def check_screen_art(name, picture, tree):
         check(len(buttons) >= 2, "%s: the dialog's and the screen's buttons in the tree (%d)" % (name, len(buttons)))
         for b in buttons:
             check_art(name, picture, tree, b, "the button at %s" % (b["rect"][:2],), BUTTON_FACES)
+        # The band lies under the screen's buttons along the lower edge.
+        check_art(name, picture, tree, child(tree, tree_frame(tree, "ActFrLogin"), 0), "the bottom band",
+                  (BOTTOM_BAND,), siblings=True)
     elif name.endswith("login-typed.png"):
         legacy = tree_frame(tree, "ActCtlLoginLegacy")
         account, password = tree_frame(tree, "ActCtlLoginAccountField"), child(tree, legacy, 4)

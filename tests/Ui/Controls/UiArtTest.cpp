@@ -80,17 +80,23 @@ TEST_F(UiArt, TheBorderGrowsByTwoAndTakesItsImageFromTheFlags) {
     }
 }
 
-TEST_F(UiArt, TheBandLiesAlongTheLowerEdgeOnLayerSeven) {
-    const HFrame f = Drawn(
-        [](HFrame frame, const FrDrawParams *p) {
-            if (p->layers & (1u << 7))
-                UiArtDrawBand(frame, p->width, nullptr);
-        },
-        {640, 200});
-    const std::vector<UiSkinModel> band = Models(f, 7);
+// The band's proc draws on every draw message: its one model lies along
+// the lower edge outside the caret layer (whose models show only while the
+// frame holds the focus), and the picture shows it in the art's own colour
+// (the texture's 5-6-5 form rounds each channel by at most 2).
+TEST_F(UiArt, TheBandProcShowsTheBandAlongTheLowerEdge) {
+    const HFrame f = Place(FrCreate(parent, 0, 2, UiArtBandProc, 0, nullptr), {100, 100}, {640, 200});
+    const std::vector<UiSkinModel> band = Models(f, 6);
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0].texture, 164426u);
     ExpectRect(band[0], {0, 0, 640, 64});
+    EXPECT_TRUE(Models(f, 7).empty()) << "the caret layer hides the band";
+    const auto near = [](uint32_t got, uint32_t want) { return ColorNear(got, want, 2); };
+    for (const FrPoint p : {FrPoint{110, 110}, FrPoint{420, 132}, FrPoint{730, 160}}) {
+        const uint32_t c = At(p.x, p.y);
+        EXPECT_TRUE(near(c, 0xFF505060u)) << std::hex << c << " at " << std::dec << p.x << "," << p.y;
+    }
+    EXPECT_FALSE(near(At(420, 180), 0xFF505060u)) << "the band is 64 units high";
 }
 
 TEST_F(UiArt, TheMarkerSitsLeftOfTheRectangleBesideItsUpperEdge) {

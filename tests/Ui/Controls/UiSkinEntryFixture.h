@@ -77,15 +77,6 @@ protected:
         }
         return best;
     }
-    // Each channel within the tolerance.
-    static bool ColorNear(uint32_t got, uint32_t want, int tolerance = 8) {
-        for (int shift : {16, 8, 0}) {
-            const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
-            if (d > tolerance || d < -tolerance)
-                return false;
-        }
-        return true;
-    }
 
     HFrame parent = 0;
     char16_t names[3][3] = {};

@@ -241,6 +241,15 @@ protected:
             EXPECT_NEAR(f[i], want[i], 0.01f) << "edge " << i;
     }
 
+    // Each colour channel within the tolerance.
+    static bool ColorNear(uint32_t got, uint32_t want, int tolerance = 8) {
+        for (int shift : {16, 8, 0}) {
+            const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance)
+                return false;
+        }
+        return true;
+    }
     uint32_t At(float x, float y) const {
         const long px = std::lround(std::floor(PixelX(x))), py = std::lround(std::floor(PixelY(y)));
         EXPECT_TRUE(px >= 0 && py >= 0 && px < long(kW) && py < long(kH)) << px << "," << py;
