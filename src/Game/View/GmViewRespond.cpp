@@ -376,11 +376,11 @@ void OnQuest(const ChCliQuestMsg *m) {
         return;
     ChCliQuestInfo info{};
     ChCliQuestGetInfo(m->questId, &info);
-    if (!info.text1 || !*info.text1 || !Showable(info.text1))
+    if (!info.text1 || !*info.text1)
         return;
     // The quest's text came from the server: nested only when it is an
     // encoded text, as the notice's text format needs.
-    if (!TextIsEncoded(info.text1)) {
+    if (!Showable(info.text1)) {
         LogPrintf(2, "GmViewRespond: quest %u's text is not an encoded text; no notice", m->questId);
         return;
     }
