@@ -28,6 +28,10 @@ const ActiveHero *FindHero(F &&matches) {
     return nullptr;
 }
 
+bool IsActiveHero(uint32_t agent) {
+    return FindHero([&](const ActiveHero &h) { return h.agentId == agent; }) != nullptr;
+}
+
 }  // namespace gm_item
 
 uint32_t GmItemSlotMaskHasSlot2To8(uint32_t mask) {
@@ -63,14 +67,6 @@ uint32_t GmItemGetAgentInventory(uint32_t agent) {
     const ActiveHero *hero = FindHero([&](const ActiveHero &h) { return h.agentId == agent; });
     return hero ? hero->inventoryId : 0;
 }
-
-namespace gm_item {
-
-bool IsActiveHero(uint32_t agent) {
-    return FindHero([&](const ActiveHero &h) { return h.agentId == agent; }) != nullptr;
-}
-
-}  // namespace gm_item
 
 void GmItemUseOnAgent(uint32_t item, uint32_t agent) {
     using namespace gm_item;

@@ -1,5 +1,6 @@
 // The item functions the game view and the item windows share: the
-// equipment-slot masks and which agent an inventory belongs to.
+// equipment-slot masks, which agent an inventory belongs to, and using,
+// moving and unequipping an item.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
