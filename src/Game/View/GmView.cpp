@@ -36,6 +36,7 @@
 #include "Engine/Sound/SndApi.h"
 #include "Platform/PlatApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Ctl/GmItemApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Game/View/GvApi.h"
 #include "Text/TextApi.h"
@@ -654,7 +655,7 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
             }
             uint32_t place[2] = {0, 0};  // {bag, slot}
             FrSendMsg(n.sender, kCtlFirst, 0, place);
-            ItCliRequestMoveCount(chosen[0], chosen[1], int32_t(place[0]), place[1]);
+            GmItemMoveToBag(chosen[0], chosen[1], int32_t(place[0]), place[1]);
         }
         break;
     case kGmViewWorldMap:

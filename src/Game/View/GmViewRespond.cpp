@@ -29,6 +29,7 @@
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Ctl/GmItemApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
@@ -615,7 +616,7 @@ void OnItemMove(HFrame view, const uint32_t *w) {
         GmViewHook().itemMoveSplitOpen(view, w[0], w[1], w[2]);
         return;
     }
-    ItCliRequestMoveCount(w[0], ItCliItemGetQuantity(w[0]), int32_t(w[1]), w[2]);
+    GmItemMoveToBag(w[0], ItCliItemGetQuantity(w[0]), int32_t(w[1]), w[2]);
 }
 
 void OnUpgradeStart(const uint32_t *w) {
@@ -1079,6 +1080,10 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         OpenPetWindow(view, UiArg<UI_MSG_PET_WINDOW_OPEN>(value));
         return 1;
     // Items.
+    case UI_MSG_ITEM_EQUIP:
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_EQUIP>(value))
+            GmItemUseOnAgent(w[0], w[1]);
+        return 1;
     case UI_MSG_ITEM_MOVE:
         OnItemMove(view, UiArg<UI_MSG_ITEM_MOVE>(value));
         return 1;

@@ -1176,6 +1176,21 @@ TEST_F(GmMouseTest, TheGoldAmountChosenInItsDialogIsDroppedAndASplitMoveOpensIts
     EXPECT_TRUE(opened.empty()) << "an item nobody knows";
 }
 
+TEST_F(GmMouseTest, AnEquipRequestUsesTheItemOnAHeroButNotOnAStranger) {
+    Enter(PlainOutpost(), 1, 0, 0);
+    Create();
+    Sent();
+    constexpr uint32_t kHeroId = 5, kHeroAgent = 60, kItem = 0x51;
+    const uint32_t values[7] = {10};
+    HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
+    HeroActivate(kHeroId, kHeroAgent, 0, 0);
+    const uint32_t onHero[2] = {kItem, kHeroAgent}, onStranger[2] = {kItem, kHeroAgent + 1};
+    FrPostUi<UI_MSG_ITEM_EQUIP>(onHero);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{55, kHeroAgent, kItem}}));
+    FrPostUi<UI_MSG_ITEM_EQUIP>(onStranger);
+    EXPECT_TRUE(Sent().empty()) << "an agent that is neither the character nor a hero";
+}
+
 TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     TimeContextEnable();
     TimeContextStart(1000000, kTime2001FileTime);
