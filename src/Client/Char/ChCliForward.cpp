@@ -67,9 +67,17 @@ void ChCliOnMsgae(uint32_t value, uint32_t) {
 }
 
 // A file the server names is asked for once: the sorted set remembers every
-// id requested on this map.
+// id requested on this map. A server may name any number of ids: past
+// kChCliRequestedFilesMax on one map the rest are refused, so neither the
+// set nor the download queue grows without bound.
 void ChCliOnMsg6a(uint32_t value) {
     ChCliContext *context = ChCliGetContext();
+    if (context->requestedFiles.count >= kChCliRequestedFilesMax &&
+        !ChCliSortedFind(&context->requestedFiles, value)) {
+        LogRateLimited(2, __FILE__, __LINE__, "ChCliOnMsg6a: file %u past the %u files a map may ask for, dropped",
+                       value, kChCliRequestedFilesMax);
+        return;
+    }
     uint32_t inserted = 0;
     ChCliSortedFindOrInsert(&context->requestedFiles, value, &inserted);
     if (inserted)

@@ -40,6 +40,8 @@ inline constexpr uint32_t kChCliPropSlot = 11;
 // agents, and one hostile id must not allocate gigabytes. An index at or
 // past it is logged and its message dropped.
 inline constexpr uint32_t kChCliMaxTableIndex = kAgMaxAgentId + 1;
+// The files a map's server may ask the client to fetch (message 0x6a).
+inline constexpr uint32_t kChCliRequestedFilesMax = 16384;
 inline bool ChCliTableIndexOk(uint32_t index) {
     return index < kChCliMaxTableIndex;
 }
@@ -455,7 +457,7 @@ struct ChCliContext {
     CArray<uint32_t> scoreStaging{64};
     ChCliScoreTable scores;
     CArray<ChCliDamageEntry> damage{32};
-    CArray<uint32_t> requestedFiles{4};       // sorted file ids
+    CArray<uint32_t> requestedFiles{4};       // sorted file ids, at most kChCliRequestedFilesMax
     CArray<ChCliObjectiveRecord> objectives{4};  // sorted by id
     CBitArray exploredMap{4};
     uint32_t exploredWidth = 0;

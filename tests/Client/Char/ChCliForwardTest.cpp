@@ -146,6 +146,17 @@ TEST(ChCliForward, FileRequestsAreASortedSetOfIds) {
     EXPECT_EQ(scope.Take(), (FwdCalls{"queueFile(9)", "queueFile(3)", "queueFile(4294967295)", "queueFile(0)"}));
 }
 
+// A server naming ever new files reaches the map's bound: the rest are
+// refused (none queued), an id already asked for still changes nothing.
+TEST(ChCliForward, FileRequestsStopAtTheMapsBound) {
+    FwdScope scope;
+    for (uint32_t id = 1; id <= kChCliRequestedFilesMax + 10; ++id)
+        ChCliOnMsg6a(id);
+    ChCliOnMsg6a(7);
+    EXPECT_EQ(scope.context->requestedFiles.count, kChCliRequestedFilesMax);
+    EXPECT_EQ(scope.Take().size(), size_t(kChCliRequestedFilesMax));
+}
+
 TEST(ChCliForward, SkillBitTestsTheSkillBarSecondSet) {
     FwdScope scope;
     const uint32_t words[2] = {1u << 2, 1u << 1};  // skills 2 and 33
