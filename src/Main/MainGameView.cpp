@@ -14,6 +14,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
@@ -160,6 +161,7 @@ void MainRegisterGameViewHooks() {
         .observing = MsCliIsObserving,
     };
     GmDmgMonitorSetServices(&kDamage);
+    GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -391,7 +391,8 @@ struct GmViewHooks {
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
 // A HUD panel's procedure, registered by its family; a panel without one is
-// a plain frame that draws nothing. REQUIRES: childId < 134.
+// a plain frame that draws nothing. The blurb box's (94) is the one panel
+// of the frame queue the box then is. REQUIRES: childId < 134.
 void GmViewSetPanelProc(uint32_t childId, FrProc proc);
 
 // ---------------------------------------------------------------------------

@@ -97,11 +97,24 @@ constexpr uint32_t kMapTypeNoWeapons = 5;
 constexpr uint32_t kBagAuxiliary = 6;
 constexpr uint32_t kWindowInvAuxiliary = 38;
 
+// The blurb box: a frame queue of priority 0 that holds the registered
+// blurb list as its one panel.
+HFrame CreateBlurbQueue(HFrame view, const Panel &p, uint32_t style) {
+    static constexpr int32_t kPriority = 0;
+    const HFrame queue = FrCreate(view, style, p.id, UiFrameQueueProc, reinterpret_cast<uintptr_t>(&kPriority), p.name);
+    if (!queue)
+        return 0;
+    const UiPlacementChildDef entry{0, 0, g_panelProcs[kGmHudBlurb], 0};
+    FrSendMsg(queue, kUiFrameQueueAdd, UiWord<kUiFrameQueueAdd>(&entry), nullptr);
+    return queue;
+}
+
 HFrame CreatePanel(HFrame view, const Panel &p, uint32_t style) {
     FrProc proc = GmViewPanelProc(p.id);
     if (p.id == kGmHudBtnTrade && proc == GmHudPlainProc)
         proc = UiCtlBtnProc;
-    const HFrame frame = FrCreate(view, style, p.id, proc, 0, p.name);
+    const bool blurb = p.id == kGmHudBlurb && g_panelProcs[kGmHudBlurb];
+    const HFrame frame = blurb ? CreateBlurbQueue(view, p, style) : FrCreate(view, style, p.id, proc, 0, p.name);
     if (!frame)
         return 0;
     if (p.title != kNoTitle)

@@ -189,6 +189,35 @@ TEST_F(GmViewTest, ThePlayerHudIsThePlayerTableAndTheObserverHudTheObserverTable
     EXPECT_EQ(GmViewHudTable(view).count, 9u);
 }
 
+uintptr_t BlurbEntryProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmViewTest, TheBlurbBoxIsAFrameQueueHoldingTheRegisteredListOrAPlainPanel) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    HFrame box = FrGetChild(view, kGmHudBlurb);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(FrGetChild(box, 0), HFrame(0)) << "no list registered: a plain panel";
+    FrDestroy(view);
+    Frame();
+
+    GmViewSetPanelProc(kGmHudBlurb, BlurbEntryProc);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    box = FrGetChild(view, kGmHudBlurb);
+    ASSERT_TRUE(box);
+    FrProc procs[4]{};
+    ASSERT_GE(FrGetProcs(box, procs, 4), 1u);
+    EXPECT_NE(std::find(procs, procs + 4, FrProc(UiFrameQueueProc)), procs + 4) << "the box is a frame queue";
+    const HFrame list = FrGetChild(box, 0);
+    ASSERT_TRUE(list) << "holding the list as its panel 0";
+    FrProc listProcs[4]{};
+    ASSERT_GE(FrGetProcs(list, listProcs, 4), 1u);
+    EXPECT_NE(std::find(listProcs, listProcs + 4, FrProc(BlurbEntryProc)), listProcs + 4);
+    GmViewSetPanelProc(kGmHudBlurb, nullptr);
+}
+
 TEST_F(GmViewTest, CreationRunsItsStepsInOrder) {
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
