@@ -33,7 +33,7 @@ constexpr uint32_t kLogoFont = 7;
 constexpr uint32_t kLogoTextStyle = 0x4300;
 constexpr uint32_t kLogoFile = 134737;
 constexpr uint32_t kTopBarFile = 200563;
-constexpr uint32_t kHeaderLayer = 7;
+constexpr uint32_t kHeaderLayer = 6;  // under the caret layer, which hides unfocused frames' models
 // Drawn as the store's other pictures are (its controls' texture operation).
 constexpr uint32_t kHeaderOp = 7;
 

@@ -51,7 +51,7 @@ constexpr uint32_t kPromoArtOp = 5, kPromoArtStage = 18, kPromoArtLayer = 0;
 
 // The underline of a link-like text: a mirrored stroke over its rectangle.
 constexpr uint32_t kPromoUnderlineFile = 200548;
-constexpr uint32_t kPromoUnderlineLayer = 7;
+constexpr uint32_t kPromoUnderlineLayer = 6;  // the caret layer above shows only when focused
 
 constexpr float kPromoLayoutWidth = 1024.0f;
 constexpr float kPromoScreenMargin = 40.0f;

@@ -27,7 +27,9 @@ enum TextMsg : uint32_t { kTextColour = 74, kTextFlags = 75, kMlTextColour = 77,
 constexpr uint32_t kStripFile = 296979;
 constexpr uint32_t kDecorFile = 296965;
 constexpr uint32_t kPictureOp = 7;
-constexpr uint32_t kPictureLayer = 7;
+// The highest layer under the caret layer, whose models show only while
+// the frame holds the focus.
+constexpr uint32_t kPictureLayer = 6;
 constexpr float kBannerWidth = 1024.0f, kBannerHeight = 256.0f;
 
 void SetColour(HFrame text, uint32_t msg, uint32_t colour) {

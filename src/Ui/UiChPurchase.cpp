@@ -190,7 +190,10 @@ const FlagRow *FlagRowOf(uint32_t flags, uint64_t extra) {
 enum : uint32_t { kButton = 0, kLine1 = 1, kLine2 = 2 };
 constexpr uint32_t kLineStyle = 0x4300, kButtonStyle = 0x220100, kButtonText = 60;
 constexpr uint32_t kTextFlags = 8, kWhite = 0xFFFFFFFF;
-constexpr uint32_t kPictureLayer = 7, kPictureOp = 7, kPictureStage = 18;
+// The picture lies under the caret layer (shown only while focused) and takes
+// the frame system's texture material as it is: its stage word already holds
+// the faded texture, and adding it again draws the picture black.
+constexpr uint32_t kPictureLayer = 6, kPictureOp = 7, kPictureStage = 0;
 
 class Panel : public CUiCtl {
 public:

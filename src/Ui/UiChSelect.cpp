@@ -95,7 +95,7 @@ constexpr uint32_t kTitleStyle = 0x24000, kSlotCountStyle = 0x4000, kSlotCountFo
 constexpr uint32_t kDialogStyle = 48;
 constexpr uint32_t kHintLook = 2;
 constexpr uint32_t kClickSound = 175328, kPurchaseLink = 48;
-constexpr uint32_t kInfoBackdrop = 296984, kInfoBackdropLayer = 7;
+constexpr uint32_t kInfoBackdrop = 296984, kInfoBackdropLayer = 6;  // not the caret layer, hidden while unfocused
 constexpr float kInfoBackdropExtra = 36.0f, kFade = 0.25f;
 constexpr uint32_t kStatusRename = 107;
 // The requests the wait dialogs cancel.

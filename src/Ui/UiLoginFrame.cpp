@@ -74,7 +74,8 @@ struct LogoRow {
     float offset;
 };
 constexpr LogoRow kLogos[] = {{301200, 512, 128, -18.0f}, {301201, 512, 256, 0.0f}, {301202, 512, 256, 26.0f}};
-constexpr uint32_t kLogoLayer = 7;
+// Under the caret layer, which shows only while the frame has the focus.
+constexpr uint32_t kLogoLayer = 6;
 
 // The rating overlay of territory 1 (stand-in images of the project's own).
 constexpr uint32_t kRatingTerritory = 1;

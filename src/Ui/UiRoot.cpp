@@ -66,7 +66,7 @@ constexpr float kRatingShown = 3.5f, kRatingFade = 0.25f;
 // own, and the road's world serves a generated stand-in under it.
 constexpr uint32_t kRatingArt = 399999;
 constexpr FrTexSize kRatingArtSize{256, 128};
-constexpr uint32_t kRatingLayer = 7;
+constexpr uint32_t kRatingLayer = 6;  // under the caret layer: the overlay never takes the focus
 constexpr uint32_t kRatingTextureOp = 7;
 constexpr int32_t kLoginRegionRated = 1;
 constexpr uint32_t kPrefFlagRating = 18;

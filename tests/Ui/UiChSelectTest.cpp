@@ -636,6 +636,49 @@ TEST_F(UiChSelect, ThePurchasePanelComesWithTheOfferFlags) {
     EXPECT_FALSE(Child(9));
 }
 
+// The purchase picture and the info panel's backdrop show on the picture in
+// their art's own colour while neither panel holds the focus: they lie under
+// the caret layer, and the picture takes the frame system's texture material
+// as it is (its stage word added twice drew it black).
+TEST_F(UiChSelect, ThePurchasePictureAndTheInfoBackdropShowInTheirArtsColour) {
+    g.characters = {Character(u"Ardo Venn", SummaryBlob(Look{}))};
+    g.current = u"Ardo Venn";  // selected, so the info panel shows
+    g.content = 0x7;
+    Open();
+    const uint32_t answer[2] = {0, 0x4};
+    Post(kGcNotifyCharSlots, answer, sizeof answer);
+    Frame();
+    struct Case {
+        const char *what;
+        int32_t child;
+        FrPoint at;
+        FrSize size;
+        uint32_t art, colour;
+        FrPoint probe;  // clear of the panel's children
+    };
+    const Case table[] = {
+        {"purchase picture", 9, {300, 100}, {263, 392}, 347724, 0xFF5A783C, {310, 106}},
+        {"info backdrop below the panel", 14, {700, 400}, {250, 250}, 296984, 0xFF783C5A, {710, 382}},
+    };
+    for (const Case &c : table) {
+        const HFrame f = Child(c.child);
+        ASSERT_TRUE(f) << c.what;
+        FrSetRect(f, &c.at, &c.size);
+    }
+    Frame();
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.what);
+        const HFrame f = Child(c.child);
+        EXPECT_FALSE(FrHasFocus(f));
+        const std::vector<UiSkinModel> art = Models(f, 6);
+        ASSERT_EQ(art.size(), 1u);
+        EXPECT_EQ(art[0].texture, c.art);
+        EXPECT_TRUE(Models(f, 7).empty());
+        EXPECT_TRUE(FramesUntil([&] { return ColorNear(At(c.probe.x, c.probe.y), c.colour); }))
+            << std::hex << At(c.probe.x, c.probe.y);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The info panel
 // ---------------------------------------------------------------------------

@@ -234,6 +234,24 @@ TEST_F(UiLogin, TypedCredentialsLogInAndTheFrameHandsOverTheRecord) {
     EXPECT_EQ(auth->Errors(), "");
 }
 
+// The logo sits centred along the frame's top, 18 units above its edge,
+// and shows while a field of the dialog holds the focus: it lies under the
+// caret layer, whose models show only in the focused frame.
+TEST_F(UiLogin, TheLogoShowsAlongTheTopWhileTheDialogHasTheFocus) {
+    Open();
+    ASSERT_TRUE(FrHasFocus(Field(kUiLoginChildAccount)));
+    std::vector<UiSkinModel> logo;
+    for (const UiSkinModel &m : Models(login, 6))
+        if (m.texture == 301200)
+            logo.push_back(m);
+    ASSERT_EQ(logo.size(), 1u);
+    EXPECT_EQ(std::vector<float>(logo[0].rect, logo[0].rect + 4), (std::vector<float>{244, 554, 756, 682}));
+    EXPECT_TRUE(Models(login, 7).empty());
+    for (const FrPoint p : {FrPoint{250, 560}, FrPoint{750, 676}})
+        EXPECT_TRUE(FramesUntil([&] { return ColorNear(At(p.x, p.y), 0xFF3C5A78u); }))
+            << std::hex << At(p.x, p.y) << " at " << std::dec << p.x << "," << p.y;
+}
+
 // Tab walks the fields; a disabled field is passed over, and with both the
 // account and the security field disabled Tab stays in the password.
 TEST_F(UiLogin, TabWalksTheFieldsPastDisabledOnes) {

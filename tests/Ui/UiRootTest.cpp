@@ -293,9 +293,13 @@ TEST_F(UiRoot, PlayTimeNoticeOnceAnHourAndLongerPastTwoHours) {
 }
 
 // In the login region 1 with its preference set, the notice's timer shows
-// the rating overlay, which draws its art over its whole rectangle.
+// the rating overlay, which draws its art over its whole rectangle, on the
+// picture too: the overlay never holds the focus, so its art stays off the
+// caret layer.
 TEST_F(UiRoot, RatingOverlayDrawsItsArt) {
-    UiRootServices rated = kServices;
+    // Static: a failed check leaves the root holding it until tear-down.
+    static UiRootServices rated;
+    rated = kServices;
     rated.loginRegion = [] { return int32_t(1); };
     UiRootSetServices(&rated);
     PrefSetFlag(18, 1);
@@ -311,10 +315,13 @@ TEST_F(UiRoot, RatingOverlayDrawsItsArt) {
     const FrSize size{400, 200};
     FrSetRect(overlay, &at, &size);
     Frame();
-    const std::vector<UiSkinModel> models = Models(overlay, 7);
+    const std::vector<UiSkinModel> models = Models(overlay, 6);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0].texture, 399999u);
     EXPECT_EQ(std::vector<float>(models[0].rect, models[0].rect + 4), (std::vector<float>{0, 0, 400, 200}));
+    EXPECT_TRUE(Models(overlay, 7).empty());
+    EXPECT_TRUE(FramesUntil([&] { return ColorNear(At(300, 200), 0xFF182838u); }))
+        << std::hex << At(300, 200) << ": the faded-in overlay shows its art";
     // Another login region shows nothing.
     FrDestroy(overlay);
     UiRootSetServices(&kServices);

@@ -80,6 +80,8 @@ constexpr uint32_t kMouseExpandedClear = kFrMouseDropTarget;
 
 // The tab strip's button art and the state button's cells.
 constexpr uint32_t kPageArtFile = 134756;
+// Under the caret layer, whose models show only while the frame has the focus.
+constexpr uint32_t kPageArtLayer = 6;
 constexpr uint32_t kStateArtFile = 143014;
 
 
@@ -524,7 +526,7 @@ uintptr_t PageButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (p && (p->layers & 1) && FileIdExists(nullptr, kPageArtFile, 0)) {
             const FrQuadRect r{0, 0, p->width, p->height};
             const FrTexSize size{32, 32};
-            FrAddNineGridThirds(msg->frame, &r, FileIdName(kPageArtFile).name, &size, 7, 0, 7, nullptr);
+            FrAddNineGridThirds(msg->frame, &r, FileIdName(kPageArtFile).name, &size, 7, 0, kPageArtLayer, nullptr);
             return 0;
         }
         break;

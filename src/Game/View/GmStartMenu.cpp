@@ -54,7 +54,7 @@ constexpr float kLabelMargin = 9.0f;
 constexpr float kListOverlap = 15.0f;
 // The list: a nine-grid from the 128 x 128 image, rows at least 180 wide.
 constexpr uint32_t kListFile = 143778;
-constexpr uint32_t kListLayer = 7;
+constexpr uint32_t kListLayer = 6;  // layer 7, the caret layer, shows only a focused frame
 constexpr uint32_t kListStyleBits = kFrStylePopup | kFrStyleAutoClose;  // 0x28
 constexpr float kListMinWidth = 180.0f;
 constexpr FrInsets kListInsets{4, 24, 10, 10};

@@ -57,6 +57,12 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {193142, 32, 32, 0xFFA0A0B0},    {151819, 32, 32, 0xFFB0B0C0},  {344369, 32, 32, 0xFFC0C0D0},
     {151817, 32, 32, 0xFFD0D0E0},    {151820, 32, 16, 0xFFE0E0F0},  {151818, 32, 16, 0xFFF0F0F8},
     {399999, 256, 128, 0xFF182838},  // the root's rating notice
+    {301200, 512, 128, 0xFF3C5A78},  // the log-in screen's logo
+    {347724, 512, 512, 0xFF5A783C},  // character select's purchase picture, the wide offer
+    {296984, 128, 128, 0xFF783C5A},  // character select's info backdrop
+    {134737, 512, 128, 0xFF3C785A},  // the store's logo
+    {200563, 256, 8, 0xFF5A3C78},    // the store's top bar
+    {200548, 256, 64, 0xFF785A3C},   // the store promo's underline
     {134731, 128, 32, 0xFFFF0000},   // caption band
     {134712, 128, 128, 0xFF00FF00},  // body
     {134711, 128, 128, 0xFF0000FF},  // body, both resize flags
