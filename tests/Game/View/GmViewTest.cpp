@@ -67,6 +67,7 @@
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
 #include "Ui/Controls/UiCtlQueueApi.h"
+#include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_view_test {
@@ -1961,6 +1962,39 @@ TEST_F(GmPartyTest, APetsCommanderIsThePlayersOrItsHerosSlotsAndTheToggleClosesW
     Frame();
     EXPECT_FALSE(Win(heroWindow));
     EXPECT_TRUE(Win(48));
+}
+
+// The party client's own answers to a battle request: a refusal code opens
+// a plain box, the server's own words a modal one, a success sub-code (the
+// mission page's) and anything for a party the player does not lead none.
+TEST_F(GmPartyTest, ARefusedBattleRequestIsToldInAMessageBoxOnlyToTheLeader) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    OwnParty({});
+    const auto box = [&] { return FrGetChild(view, 6); };
+    PyCliOnMsg1e7(3);
+    EXPECT_FALSE(box()) << "a success sub-code";
+    PyCliOnMsg1e5(3);
+    const HFrame refusal = box();
+    ASSERT_TRUE(refusal);
+    FrProc procs[4];
+    ASSERT_GE(FrGetProcs(refusal, procs, 4), 1u);
+    EXPECT_EQ(procs[0], UiMsgDlgProc);
+    EXPECT_EQ(FrTestStyle(refusal, 0x10A0), 0xA0u) << "not modal";
+    PyCliOnMsg1e6(TextEncodeId(1111));
+    Frame();
+    const HFrame said = box();
+    ASSERT_TRUE(said);
+    EXPECT_FALSE(FrIsValid(refusal)) << "the new answer replaces the box";
+    EXPECT_EQ(FrTestStyle(said, 0x10A0), 0x10A0u) << "the server's words are modal";
+    // A server string that is not a valid encoded text shows nothing.
+    PyCliOnMsg1e6(u"Vd");
+    EXPECT_EQ(box(), said);
+    FrDestroy(said);
+    Frame();
+    PyCliGetContext()->parties.stateFlags &= ~kPyStateLeader;
+    PyCliOnMsg1e5(3);
+    EXPECT_FALSE(box()) << "not the leader";
 }
 
 TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
