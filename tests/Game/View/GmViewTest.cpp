@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -23,6 +24,7 @@
 #include "Base/os/OsInput.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmCamInt.h"
+#include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliQuest.h"
@@ -42,7 +44,9 @@
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Friend/FriendApi.h"
 #include "Client/Guild/GuCliAllyApi.h"
+#include "Client/Guild/GuCliInt.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Chat/GmChatApi.h"
@@ -2797,6 +2801,80 @@ TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
 }  // namespace gm_view_test
 
 namespace gm_view_test {
+
+std::vector<std::string> *g_persons = nullptr;
+template <char Kind>
+void PersonNoted(const char16_t *name, const char16_t *character) {
+    std::string line(1, Kind);
+    for (const char16_t *p = name; *p; ++p)
+        line += char(*p);
+    line += '/';
+    for (const char16_t *p = character; *p; ++p)
+        line += char(*p);
+    g_persons->push_back(line);
+}
+
+// A friend's or guild member's character coming online or going offline
+// reaches the person list; the player's own character and a friend never
+// reported before do not, nor anyone outside the friends list.
+TEST_F(GmViewTest, FriendsAndGuildMembersComingAndGoingReachThePersonList) {
+    std::vector<std::string> persons;
+    g_persons = &persons;
+    GmViewHooks hooks{};
+    hooks.personFriendOnline = PersonNoted<'F'>;
+    hooks.personFriendOffline = PersonNoted<'f'>;
+    hooks.personMemberOnline = PersonNoted<'M'>;
+    hooks.personMemberOffline = PersonNoted<'m'>;
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    // The guild client's own record, for the player's character name.
+    void *const before = PropGet(kGuCliPropSlot);
+    if (!before)
+        PropSet(kGuCliPropSlot, GuCliCreate());
+    GuCliContext *guild = GuCliFindContext();
+    ASSERT_TRUE(guild);
+    StrCopyW(guild->playerName, u"Own", 20);
+    struct Case {
+        uint32_t type, previous, now;
+        const char *expected;
+    };
+    for (const Case &c : {Case{1, 0, 1, "F"}, Case{1, 2, 0, "f"}, Case{1, 4, 0, ""}, Case{1, 1, 2, ""},
+                          Case{2, 0, 1, ""}, Case{3, 3, 0, ""}}) {
+        persons.clear();
+        FriendEntry entry{};
+        entry.type = c.type;
+        entry.status = c.now;
+        StrCopyW(entry.keyName, u"Ann", 20);
+        StrCopyW(entry.displayName, u"Vendra", 20);
+        const uintptr_t words[3] = {reinterpret_cast<uintptr_t>(&entry), c.type, c.previous};
+        FrPostUi<UI_MSG_FRIEND_CHANGED>(words);
+        EXPECT_EQ(persons, *c.expected ? std::vector<std::string>{std::string(c.expected) + "Ann/Vendra"}
+                                       : std::vector<std::string>{})
+            << c.type << " " << c.previous << "->" << c.now;
+    }
+    for (auto [character, previous, now, expected] :
+         {std::tuple{u"Tolvar", 0u, 3u, "MBo/Tolvar"}, std::tuple{u"Tolvar", 1u, 0u, "mBo/Tolvar"},
+          std::tuple{u"Tolvar", 1u, 2u, ""}, std::tuple{u"Own", 0u, 1u, ""}}) {
+        persons.clear();
+        GuildMemberView member{};
+        StrCopyW(member.name, u"Bo", 20);
+        StrCopyW(member.displayName, character, 20);
+        member.status = now;
+        const uintptr_t words[3] = {reinterpret_cast<uintptr_t>(&member), 0, previous};
+        FrPostUi<UI_MSG_GUILD_MEMBER_UPDATE>(words);
+        EXPECT_EQ(persons, *expected ? std::vector<std::string>{expected} : std::vector<std::string>{})
+            << previous << "->" << now;
+    }
+    if (!before) {
+        GuCliDestroy(PropGet(kGuCliPropSlot));
+        PropSet(kGuCliPropSlot, nullptr);
+    } else {
+        guild->playerName[0] = 0;
+    }
+    GmViewSetHooks(GmViewHooks{});
+    g_persons = nullptr;
+}
 
 TEST_F(GmViewTest, AnAllianceNoticeIsSaidInTheChatByItsKind) {
     std::vector<std::pair<uint32_t, std::u16string>> notes;
