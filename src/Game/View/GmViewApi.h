@@ -320,7 +320,8 @@ struct GmViewHooks {
     // The panels and windows of later drafts, each made by its owner.
     void (*matchPanelOpen)(HFrame view);
     void (*mapTitleShow)(HFrame view);
-    void (*outpostNotes)(HFrame view);
+    // The guild client's outpost counter 0..2.
+    uint32_t (*outpostCounter)(uint32_t index);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuSelect)(HFrame view, uint32_t entry);
     FrProc worldMapProc;

@@ -91,7 +91,10 @@ const GmViewHooks kNeutral = {
     },
     [](HFrame) { Note(37, "GmMatchShow"); },
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
-    [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
+    [](uint32_t) -> uint32_t {
+        Note(39, "GuCliGetOutpostCounter");
+        return 0;
+    },
     GmViewOnStartMenuNotify,
     GmViewStartMenuSelect,
     nullptr,  // the world map: none until its window lands
@@ -209,7 +212,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.observablePartyCount, h.observablePartyCount, n.observablePartyCount);
     Keep(k.matchPanelOpen, h.matchPanelOpen, n.matchPanelOpen);
     Keep(k.mapTitleShow, h.mapTitleShow, n.mapTitleShow);
-    Keep(k.outpostNotes, h.outpostNotes, n.outpostNotes);
+    Keep(k.outpostCounter, h.outpostCounter, n.outpostCounter);
     Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
     Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
     Keep(k.charUsedEntryNext, h.charUsedEntryNext, n.charUsedEntryNext);

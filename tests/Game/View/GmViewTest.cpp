@@ -2766,6 +2766,41 @@ uintptr_t NoteRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The outpost notes say the guild's counters 2, 0 and 1 in that order, each
+// only when it is not 0, and only when the view is made in an outpost.
+TEST_F(GmViewTest, AnOutpostSaysItsNonZeroGuildCountersInTheirOrder) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    GmViewHooks hooks{};
+    hooks.outpostCounter = [](uint32_t index) -> uint32_t { return index == 0 ? 5 : index == 2 ? 7 : 0; };
+    GmViewSetHooks(hooks);
+    const auto said = [&] {
+        std::vector<std::u16string> texts;
+        for (auto &[channel, text] : notes)
+            if (channel == 10)
+                texts.push_back(text);
+        return texts;
+    };
+    for (uint32_t instanceType : {0u, 1u}) {
+        notes.clear();
+        Enter(PlainOutpost(), instanceType, 2, 0);
+        Create();
+        const std::vector<std::u16string> expected =
+            instanceType ? std::vector<std::u16string>{}
+                         : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}),
+                                                       TextEncodeIdParams(32921, {{1, 5}})};
+        EXPECT_EQ(said(), expected) << "instance type " << instanceType;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    GmViewSetHooks(GmViewHooks{});
+    FrDestroy(recorder);
+    g_notes = nullptr;
+}
+
 TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
     std::vector<std::pair<uint32_t, std::u16string>> notes;
     g_notes = &notes;
