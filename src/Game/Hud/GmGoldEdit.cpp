@@ -14,7 +14,9 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
+#include "Ui/Controls/UiTipApi.h"
 
 namespace gm_gold_edit {
 
@@ -26,6 +28,7 @@ constexpr uint32_t kFollowDeposit = 0x1000, kFollowWithdraw = 0x2000, kFollowCar
 constexpr uint32_t kFollowStorage = kFollowDeposit | kFollowWithdraw;
 constexpr uint32_t kFollowAny = kFollowStorage | kFollowCarried;
 constexpr uint32_t kIconMouse = 16;
+constexpr uint32_t kTipGold = 765, kTipPlat = 766;
 constexpr uint32_t kFieldChars[2] = {4, 5};  // gold, platinum
 constexpr uint32_t kTextChars = 12;
 constexpr int32_t kStep[2] = {1, 1000};  // SpinGold, SpinPlat
@@ -50,6 +53,8 @@ constexpr FrFormControlDef kForm[] = {
 class CGmGoldEdit : public CCtl {
 public:
     static constexpr const char *kProcName = "GmGoldEdit";
+    // The controls' default: the focus by mouse and Tab, tips on its coins.
+    static constexpr FrProc kBaseProc = CtlDefProc;
     GmGoldEditRange range;
 
     static void Notify(void *context, uint32_t code, uint32_t data) {
@@ -108,9 +113,14 @@ public:
         for (uint32_t icon : {kChildIconGold, kChildIconPlat}) {
             const HFrame frameIcon = FrCreate(frame, 0, icon, CtlImageListProc, 0,
                                               icon == kChildIconGold ? u"IconGold" : u"IconPlat");
-            if (frameIcon && coins)
+            if (!frameIcon)
+                continue;
+            if (coins)
                 CtlImageListSetImage(frameIcon, coins, int32_t(icon == kChildIconGold ? kCellGold : kCellPlatinum));
             FrSetMouseFlags(frameIcon, kIconMouse, 0);
+            // Which coin is which: the tip names it.
+            const char16_t *tip = TextEncodeId(icon == kChildIconGold ? kTipGold : kTipPlat);
+            FrSetTip(frameIcon, 0, UiTipProcText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
         }
         if (coins)
             HandleClose(HandleOf(coins));

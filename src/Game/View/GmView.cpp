@@ -303,7 +303,7 @@ void GmViewOnCreate(HFrame view, uintptr_t param) {
     if (!(s.flags & (kGmViewIntro | kGmViewBannerHeld)))
         h.mapTitleShow(view);
     if (instanceType == 0)
-        h.outpostNotes(view);
+        GmViewPostOutpostNotes();
     PostHeroHints();
     if (mapType != kMapTypeNoGuide)
         h.helpGuideStart(mapId, instanceType);

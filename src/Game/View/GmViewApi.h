@@ -320,7 +320,8 @@ struct GmViewHooks {
     // The panels and windows of later drafts, each made by its owner.
     void (*matchPanelOpen)(HFrame view);
     void (*mapTitleShow)(HFrame view);
-    void (*outpostNotes)(HFrame view);
+    // The guild client's outpost counter 0..2.
+    uint32_t (*outpostCounter)(uint32_t index);
     void (*startMenuNotify)(HFrame view, const FrNotifyRecord *record);
     void (*startMenuSelect)(HFrame view, uint32_t entry);
     FrProc worldMapProc;
@@ -364,6 +365,12 @@ struct GmViewHooks {
     // chosen upgrade's move into the item's slot.
     void (*itemUpgradeRequest)(uint32_t inventory, uint32_t item);
     void (*itemContainerMove)(uint32_t item, uint32_t bag, uint32_t slot);
+    // The person list: a friend or guild member (its list name) whose
+    // character came online or went offline.
+    void (*personFriendOnline)(const char16_t *friendName, const char16_t *characterName);
+    void (*personFriendOffline)(const char16_t *friendName, const char16_t *characterName);
+    void (*personMemberOnline)(const char16_t *memberName, const char16_t *characterName);
+    void (*personMemberOffline)(const char16_t *memberName, const char16_t *characterName);
     // The frames of later work the view's answers create (null: the
     // answer creates nothing): the agent-anchored floating texts, numbers
     // and model texts, speech bubbles and name plates; the colour overlay

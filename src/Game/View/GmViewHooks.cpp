@@ -91,7 +91,10 @@ const GmViewHooks kNeutral = {
     },
     [](HFrame) { Note(37, "GmMatchShow"); },
     [](HFrame) { Note(38, "GmLabelShowMapTitle"); },
-    [](HFrame) { Note(39, "GmViewPostOutpostNotes"); },
+    [](uint32_t) -> uint32_t {
+        Note(39, "GuCliGetOutpostCounter");
+        return 0;
+    },
     GmViewOnStartMenuNotify,
     GmViewStartMenuSelect,
     nullptr,  // the world map: none until its window lands
@@ -125,6 +128,10 @@ const GmViewHooks kNeutral = {
     [](uint32_t, uint32_t) { Note(62, "GmSkListRefresh"); },
     [](uint32_t, uint32_t) { Note(63, "ItCliUpgradeRequest"); },
     [](uint32_t, uint32_t, uint32_t) { Note(64, "ItCliContainerMove"); },
+    [](const char16_t *, const char16_t *) { Note(66, "GmPersonFriendOnline"); },
+    [](const char16_t *, const char16_t *) { Note(67, "GmPersonFriendOffline"); },
+    [](const char16_t *, const char16_t *) { Note(68, "GmPersonMemberOnline"); },
+    [](const char16_t *, const char16_t *) { Note(69, "GmPersonMemberOffline"); },
     // The frames of later work: none until their owners register.
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -205,7 +212,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.observablePartyCount, h.observablePartyCount, n.observablePartyCount);
     Keep(k.matchPanelOpen, h.matchPanelOpen, n.matchPanelOpen);
     Keep(k.mapTitleShow, h.mapTitleShow, n.mapTitleShow);
-    Keep(k.outpostNotes, h.outpostNotes, n.outpostNotes);
+    Keep(k.outpostCounter, h.outpostCounter, n.outpostCounter);
     Keep(k.startMenuNotify, h.startMenuNotify, n.startMenuNotify);
     Keep(k.startMenuSelect, h.startMenuSelect, n.startMenuSelect);
     Keep(k.charUsedEntryNext, h.charUsedEntryNext, n.charUsedEntryNext);
@@ -229,6 +236,10 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.skillListRefresh, h.skillListRefresh, n.skillListRefresh);
     Keep(k.itemUpgradeRequest, h.itemUpgradeRequest, n.itemUpgradeRequest);
     Keep(k.itemContainerMove, h.itemContainerMove, n.itemContainerMove);
+    Keep(k.personFriendOnline, h.personFriendOnline, n.personFriendOnline);
+    Keep(k.personFriendOffline, h.personFriendOffline, n.personFriendOffline);
+    Keep(k.personMemberOnline, h.personMemberOnline, n.personMemberOnline);
+    Keep(k.personMemberOffline, h.personMemberOffline, n.personMemberOffline);
     for (FrProc GmViewHooks::*proc :
          {&GmViewHooks::floatTextProc, &GmViewHooks::floatNumberProc, &GmViewHooks::floatLabelProc,
           &GmViewHooks::speechBubbleProc, &GmViewHooks::namePlateProc, &GmViewHooks::overlayProc,

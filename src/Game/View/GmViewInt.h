@@ -95,6 +95,9 @@ void GmViewOnScreenEffect(const uint32_t *words);
 inline constexpr uint32_t kGmViewErrorPopup = 4;
 inline constexpr uint32_t kGmViewTimerErrorFade = 0;
 uint32_t GmViewTextsOnUiMessage(HFrame view, uint32_t id, uintptr_t value);
+// The guild's outpost notes in the chat, posted when the view is made in
+// an outpost.
+void GmViewPostOutpostNotes();
 // The hero hints in the chat for an activated hero: unspent attribute
 // points and the one hero's map note; at the view's creation also, in an
 // instance, an empty skill bar and no weapon.

@@ -13,6 +13,7 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliCmd.h"
@@ -23,6 +24,7 @@
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Friend/FriendApi.h"
 #include "Client/Guild/GuCliAllyApi.h"
+#include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
@@ -55,6 +57,8 @@ constexpr uint32_t kQuestCompleteChild = 8, kQuestCompleteStyle = 128;
 constexpr int32_t kQuestCompleteOrder = 6;
 constexpr uint32_t kBookChild = 10, kBookStyle = 32;
 constexpr uint32_t kRedirectChild = 90;
+constexpr uint32_t kFriendListFriends = 1, kFriendOffline = 0;
+constexpr uint32_t kRefusalChild = 6, kRefusalKind = 8, kServerSaid = 80;
 constexpr int32_t kRedirectOrder = 2;
 constexpr uint32_t kScoreStyle = 256;
 constexpr int32_t kScoreOrder = 3;
@@ -554,6 +558,55 @@ void ShowPartyBattle(HFrame view, uint32_t show) {
         Hide(view, kIdPartyBattle);
     else if (PyCliGetOwnPartyFlag())
         Show(view, kIdPartyBattle);
+}
+
+// The answer to a battle or mission request of the player's own party that
+// carries no success sub-code: a refusal's text, or the server's own words
+// (code 80), which hold the screen until read. The box is child 6, which
+// also keeps the battle window from reopening while it is up. Answers of
+// other kinds are the mission page's.
+void OnBattleResult(HFrame view, const uintptr_t *w) {
+    if (!w || w[1] != kRefusalKind || !PyCliGetOwnPartyFlag())
+        return;
+    const char16_t *text = reinterpret_cast<const char16_t *>(w[2]);
+    if (!Showable(text)) {
+        LogPrintf(1, "GmView: party refusal %u without a valid text; ignored", unsigned(w[0]));
+        return;
+    }
+    if (const HFrame old = Child(view, kRefusalChild))
+        FrDestroy(old);
+    UiMsgDlgCreate(view, kRefusalChild, text, w[0] == kServerSaid ? 1 : 0, 0);
+}
+
+// A friend of the friends list whose character came online or went
+// offline: the person list gathers it. A friend never reported before
+// (status unset) going offline says nothing.
+void OnFriendChanged(const uintptr_t *w) {
+    const auto *entry = w ? reinterpret_cast<const FriendEntry *>(w[0]) : nullptr;
+    if (!entry || entry->type != kFriendListFriends)
+        return;
+    const uint32_t previous = uint32_t(w[2]);
+    if (previous == kFriendOffline && entry->status != kFriendOffline)
+        GmViewHook().personFriendOnline(entry->keyName, entry->displayName);
+    else if (previous != kFriendOffline && previous != kFriendStatusUnset &&
+             entry->status == kFriendOffline)
+        GmViewHook().personFriendOffline(entry->keyName, entry->displayName);
+}
+
+// A guild member whose character came online or went offline, unless it is
+// the player's own character.
+void OnMemberChanged(const uintptr_t *w) {
+    const auto *member = w ? reinterpret_cast<const GuildMemberView *>(w[0]) : nullptr;
+    if (!member)
+        return;
+    const char16_t *own = GuCliGetPlayerName();
+    if (own && StrCompareW(member->displayName, own) == 0)
+        return;
+    const uint32_t previous = uint32_t(w[2]);
+    if (!previous && member->status)
+        GmViewHook().personMemberOnline(member->name, member->displayName);
+    else if (previous && !member->status)
+        GmViewHook().personMemberOffline(member->name, member->displayName);
 }
 
 // The pet windows 48..55 that show the pet.
@@ -1062,11 +1115,20 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         if (const uintptr_t *w = UiArg<UI_MSG_PARTY_LAUNCHED>(value); w && !w[0] && PyCliGetOwnPartyFlag())
             Hide(view, kIdPartyBattle);
         return 1;
+    case UI_MSG_FRIEND_CHANGED:
+        OnFriendChanged(UiArg<UI_MSG_FRIEND_CHANGED>(value));
+        return 1;
+    case UI_MSG_GUILD_MEMBER_UPDATE:
+        OnMemberChanged(UiArg<UI_MSG_GUILD_MEMBER_UPDATE>(value));
+        return 1;
+    case UI_MSG_PARTY_BATTLE_RESULT:
+        OnBattleResult(view, UiArg<UI_MSG_PARTY_BATTLE_RESULT>(value));
+        return 1;
     case UI_MSG_PARTY_MATCH_ACTIVE:
         if (const uintptr_t *w = UiArg<UI_MSG_PARTY_MATCH_ACTIVE>(value)) {
             if (MsCliGetInstanceType() == 0 && (MsCliGetMapFlags() & kMapFlagPartyHidden))
                 GmViewSetHidden(view, kGmViewPartyWindow, w[0] ? 1 : 0, 0);
-            if (!w[0] && PyCliGetStateBit6() && !Child(view, kGmViewChildId))
+            if (!w[0] && PyCliGetStateBit6() && !Child(view, kRefusalChild))
                 ShowPartyBattle(view, 1);
         }
         return 1;

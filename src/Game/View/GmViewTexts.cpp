@@ -148,6 +148,17 @@ void HintBarAndWeapon(const ActiveHero &hero) {
 
 }  // namespace gm_view_texts
 
+void GmViewPostOutpostNotes() {
+    GmViewLogCall("GmViewPostOutpostNotes");
+    // Counters 2, 0 and 1, each said only when it is not 0.
+    constexpr uint32_t kCounters[3] = {2, 0, 1}, kTexts[3] = {32923, 32921, 32922};
+    constexpr uint32_t kChatNotes = 10;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (const uint32_t value = GmViewHook().outpostCounter(kCounters[i]))
+            CommCliPostText(kChatNotes, TextEncodeIdParams(kTexts[i], {{1, value}}));
+    }
+}
+
 void GmViewPostHeroHints(uint32_t heroAgent, uint32_t atCreation) {
     using namespace gm_view_texts;
     GmViewLogCall("GmViewPostHeroHints");

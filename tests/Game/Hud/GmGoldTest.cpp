@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "Client/It/ItCliScope.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Frame/FrNames.h"
+#include "Engine/Frame/FrPriv.h"
 #include "Ui/Controls/UiSkinFixture.h"
+#include "Ui/Controls/UiTipApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Ctl/GmItemApi.h"
 #include "Text/TextApi.h"
@@ -403,6 +407,26 @@ TEST_F(GmGoldEditTest, AWithdrawEditFollowsTheCarriedGoldAndADepositEditAFullSto
     ItCliInvGoldAdd(kOwner, 1, 980000);
     Edit(0x1000);
     EXPECT_EQ(Ask(kGmGoldEditGetMax), 0u) << "storage holds 1,000,000";
+}
+
+// The coins say which part is gold and which platinum, and the edit rests
+// on the controls' default procedure.
+TEST_F(GmGoldEditTest, EachCoinNamesItsPartInATipAndTheEditRestsOnTheControlsDefault) {
+    Edit(0);
+    for (auto [id, text] : {std::pair{2u, 765u}, std::pair{3u, 766u}}) {
+        const HFrame icon = FrGetChild(edit, int32_t(id));
+        ASSERT_TRUE(icon);
+        const auto *tip = static_cast<const FrTipRecord *>(FrLookup(icon)->toolTip);
+        ASSERT_TRUE(tip) << id;
+        EXPECT_EQ(tip->proc, UiTipProcText);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t *>(tip->data)), std::u16string(TextEncodeId(text))) << id;
+    }
+    FrProc procs[4] = {};
+    const uint32_t n = FrGetProcs(edit, procs, 4);
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(procs[0], GmGoldEditProc);
+    EXPECT_EQ(procs[1], CtlDefProc);
+    EXPECT_EQ(procs[2], FrBaseProc) << "the default's own base";
 }
 
 }  // namespace gm_gold_test

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -23,6 +24,7 @@
 #include "Base/os/OsInput.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmCamInt.h"
+#include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliQuest.h"
@@ -42,7 +44,9 @@
 #include "Client/Party/PyCliMsg.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Friend/FriendApi.h"
 #include "Client/Guild/GuCliAllyApi.h"
+#include "Client/Guild/GuCliInt.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Chat/GmChatApi.h"
@@ -67,6 +71,7 @@
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsCliScope.h"
 #include "Ui/Controls/UiCtlQueueApi.h"
+#include "Ui/Controls/UiMsgDlgApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_view_test {
@@ -1992,6 +1997,39 @@ TEST_F(GmPartyTest, APetsCommanderIsThePlayersOrItsHerosSlotsAndTheToggleClosesW
     EXPECT_TRUE(Win(48));
 }
 
+// The party client's own answers to a battle request: a refusal code opens
+// a plain box, the server's own words a modal one, a success sub-code (the
+// mission page's) and anything for a party the player does not lead none.
+TEST_F(GmPartyTest, ARefusedBattleRequestIsToldInAMessageBoxOnlyToTheLeader) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    OwnParty({});
+    const auto box = [&] { return FrGetChild(view, 6); };
+    PyCliOnMsg1e7(3);
+    EXPECT_FALSE(box()) << "a success sub-code";
+    PyCliOnMsg1e5(3);
+    const HFrame refusal = box();
+    ASSERT_TRUE(refusal);
+    FrProc procs[4];
+    ASSERT_GE(FrGetProcs(refusal, procs, 4), 1u);
+    EXPECT_EQ(procs[0], UiMsgDlgProc);
+    EXPECT_EQ(FrTestStyle(refusal, 0x10A0), 0xA0u) << "not modal";
+    PyCliOnMsg1e6(TextEncodeId(1111));
+    Frame();
+    const HFrame said = box();
+    ASSERT_TRUE(said);
+    EXPECT_FALSE(FrIsValid(refusal)) << "the new answer replaces the box";
+    EXPECT_EQ(FrTestStyle(said, 0x10A0), 0x10A0u) << "the server's words are modal";
+    // A server string that is not a valid encoded text shows nothing.
+    PyCliOnMsg1e6(u"Vd");
+    EXPECT_EQ(box(), said);
+    FrDestroy(said);
+    Frame();
+    PyCliGetContext()->parties.stateFlags &= ~kPyStateLeader;
+    PyCliOnMsg1e5(3);
+    EXPECT_FALSE(box()) << "not the leader";
+}
+
 TEST_F(GmPartyTest, OutsideAnOutpostTheToggleOpensAndClosesThePartyWindow) {
     Enter(PlainOutpost(), 1, 2, 0);
     Create();
@@ -2757,6 +2795,41 @@ uintptr_t NoteRecorderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The outpost notes say the guild's counters 2, 0 and 1 in that order, each
+// only when it is not 0, and only when the view is made in an outpost.
+TEST_F(GmViewTest, AnOutpostSaysItsNonZeroGuildCountersInTheirOrder) {
+    std::vector<std::pair<uint32_t, std::u16string>> notes;
+    g_notes = &notes;
+    const HFrame recorder = FrCreate(0, 0, 2, NoteRecorderProc, 0, nullptr);
+    FrRegisterMsg(recorder, UI_MSG_CHAT_TEXT);
+    GmViewHooks hooks{};
+    hooks.outpostCounter = [](uint32_t index) -> uint32_t { return index == 0 ? 5 : index == 2 ? 7 : 0; };
+    GmViewSetHooks(hooks);
+    const auto said = [&] {
+        std::vector<std::u16string> texts;
+        for (auto &[channel, text] : notes)
+            if (channel == 10)
+                texts.push_back(text);
+        return texts;
+    };
+    for (uint32_t instanceType : {0u, 1u}) {
+        notes.clear();
+        Enter(PlainOutpost(), instanceType, 2, 0);
+        Create();
+        const std::vector<std::u16string> expected =
+            instanceType ? std::vector<std::u16string>{}
+                         : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}),
+                                                       TextEncodeIdParams(32921, {{1, 5}})};
+        EXPECT_EQ(said(), expected) << "instance type " << instanceType;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    GmViewSetHooks(GmViewHooks{});
+    FrDestroy(recorder);
+    g_notes = nullptr;
+}
+
 TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
     std::vector<std::pair<uint32_t, std::u16string>> notes;
     g_notes = &notes;
@@ -2792,6 +2865,80 @@ TEST_F(GmViewTest, TheMapHintIsPostedOnlyForHeroSixteenOnAMapWithItsFlag) {
 }  // namespace gm_view_test
 
 namespace gm_view_test {
+
+std::vector<std::string> *g_persons = nullptr;
+template <char Kind>
+void PersonNoted(const char16_t *name, const char16_t *character) {
+    std::string line(1, Kind);
+    for (const char16_t *p = name; *p; ++p)
+        line += char(*p);
+    line += '/';
+    for (const char16_t *p = character; *p; ++p)
+        line += char(*p);
+    g_persons->push_back(line);
+}
+
+// A friend's or guild member's character coming online or going offline
+// reaches the person list; the player's own character and a friend never
+// reported before do not, nor anyone outside the friends list.
+TEST_F(GmViewTest, FriendsAndGuildMembersComingAndGoingReachThePersonList) {
+    std::vector<std::string> persons;
+    g_persons = &persons;
+    GmViewHooks hooks{};
+    hooks.personFriendOnline = PersonNoted<'F'>;
+    hooks.personFriendOffline = PersonNoted<'f'>;
+    hooks.personMemberOnline = PersonNoted<'M'>;
+    hooks.personMemberOffline = PersonNoted<'m'>;
+    GmViewSetHooks(hooks);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    // The guild client's own record, for the player's character name.
+    void *const before = PropGet(kGuCliPropSlot);
+    if (!before)
+        PropSet(kGuCliPropSlot, GuCliCreate());
+    GuCliContext *guild = GuCliFindContext();
+    ASSERT_TRUE(guild);
+    StrCopyW(guild->playerName, u"Own", 20);
+    struct Case {
+        uint32_t type, previous, now;
+        const char *expected;
+    };
+    for (const Case &c : {Case{1, 0, 1, "F"}, Case{1, 2, 0, "f"}, Case{1, 4, 0, ""}, Case{1, 1, 2, ""},
+                          Case{2, 0, 1, ""}, Case{3, 3, 0, ""}}) {
+        persons.clear();
+        FriendEntry entry{};
+        entry.type = c.type;
+        entry.status = c.now;
+        StrCopyW(entry.keyName, u"Ann", 20);
+        StrCopyW(entry.displayName, u"Vendra", 20);
+        const uintptr_t words[3] = {reinterpret_cast<uintptr_t>(&entry), c.type, c.previous};
+        FrPostUi<UI_MSG_FRIEND_CHANGED>(words);
+        EXPECT_EQ(persons, *c.expected ? std::vector<std::string>{std::string(c.expected) + "Ann/Vendra"}
+                                       : std::vector<std::string>{})
+            << c.type << " " << c.previous << "->" << c.now;
+    }
+    for (auto [character, previous, now, expected] :
+         {std::tuple{u"Tolvar", 0u, 3u, "MBo/Tolvar"}, std::tuple{u"Tolvar", 1u, 0u, "mBo/Tolvar"},
+          std::tuple{u"Tolvar", 1u, 2u, ""}, std::tuple{u"Own", 0u, 1u, ""}}) {
+        persons.clear();
+        GuildMemberView member{};
+        StrCopyW(member.name, u"Bo", 20);
+        StrCopyW(member.displayName, character, 20);
+        member.status = now;
+        const uintptr_t words[3] = {reinterpret_cast<uintptr_t>(&member), 0, previous};
+        FrPostUi<UI_MSG_GUILD_MEMBER_UPDATE>(words);
+        EXPECT_EQ(persons, *expected ? std::vector<std::string>{expected} : std::vector<std::string>{})
+            << previous << "->" << now;
+    }
+    if (!before) {
+        GuCliDestroy(PropGet(kGuCliPropSlot));
+        PropSet(kGuCliPropSlot, nullptr);
+    } else {
+        guild->playerName[0] = 0;
+    }
+    GmViewSetHooks(GmViewHooks{});
+    g_persons = nullptr;
+}
 
 TEST_F(GmViewTest, AnAllianceNoticeIsSaidInTheChatByItsKind) {
     std::vector<std::pair<uint32_t, std::u16string>> notes;
