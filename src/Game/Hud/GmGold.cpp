@@ -10,6 +10,9 @@
 #include "Client/It/ItCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Engine/Gr/GrModel.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Text/TextApi.h"
 
@@ -28,6 +31,7 @@ constexpr uint32_t kPriceCarried = 0x20000, kPriceAll = 0x40000;
 constexpr uint32_t kIconDragsCharacter = 0x1000, kIconDragsStorage = 0x2000;
 constexpr uint32_t kDragCharacterGold = 3, kDragStorageGold = 4;
 constexpr uint32_t kCodeDragEnded = 6;
+constexpr float kDragSide = 32;  // the dragged coin's side
 constexpr uint32_t kIconLayer = 5;
 constexpr FrCursorHotSpot kCoinHotSpot{7, 14};
 const char16_t kCoinCursor[] = {0x111B, 0x0102, 0};
@@ -51,6 +55,7 @@ public:
     uint32_t cell = 0;
     HFrameImageList list = nullptr;
     bool dragging = false;
+    HGrModel dragModel = nullptr;  // the coin under the pointer while a drag is under way
 
     void OnCreate(uintptr_t param) {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
@@ -64,6 +69,8 @@ public:
     ~CGmGoldIcon() {
         if (list)
             HandleClose(HandleOf(list));
+        if (dragModel)
+            HandleCloseClear(&dragModel);
     }
 
     uint32_t Live() const { return FrTestStyle(frame, kIconDragsCharacter | kIconDragsStorage); }
@@ -105,7 +112,28 @@ public:
             return;
         dragging = true;
         const uint32_t kind = FrTestStyle(frame, kIconDragsCharacter) ? kDragCharacterGold : kDragStorageGold;
+        // The coin follows the pointer, the grabbed point staying under it.
+        dragModel = GmGoldIconBuildModel(m.x, m.y);
+        if (dragModel) {
+            const FrSize size{kDragSide, kDragSide};
+            const FrPoint hot{0, 0};
+            FrCursorFrameCreate(0, CtlDragModelProc, reinterpret_cast<uintptr_t>(&dragModel), &size, &hot);
+        }
         FrDragBegin(frame, 0, 0, kind, nullptr, 0);
+    }
+
+    // A 32 x 32 quad of the coin's cell moved by the press point.
+    HGrModel GmGoldIconBuildModel(float x, float y) const {
+        if (!list)
+            return nullptr;
+        float size[2] = {}, origin[2] = {};
+        HGrMaterial material = FrImgListGetCell(list, cell, size, origin);
+        if (!material)
+            return nullptr;
+        const float rect[4] = {-x, -y, kDragSide - x, kDragSide - y};
+        const HGrModel model = GmCtlSkBuildQuadModel(rect, material, origin, size);
+        HandleCloseClear(&material);
+        return model;
     }
 
     void OnDragEnd(const FrDragMsg &m) {
@@ -113,6 +141,10 @@ public:
         if (!dragging)
             return;
         dragging = false;
+        if (dragModel) {
+            FrCursorFrameDestroy();
+            HandleCloseClear(&dragModel);
+        }
         FrNotifyParent(frame, kCodeDragEnded, reinterpret_cast<uintptr_t>(&m), nullptr);
     }
 

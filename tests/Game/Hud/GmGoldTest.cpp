@@ -13,6 +13,7 @@
 #include "Client/It/ItCliScope.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "Engine/Frame/FrNames.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -313,6 +314,34 @@ TEST_F(GmGoldDisplayTest, APriceTurnsRedWhileTheCharactersGoldIsShortAndAFollowe
     Carried(3001);
     EXPECT_EQ(GmGoldGetAmount(display), 13000u);
     EXPECT_EQ(Raw(3), Amount(13));
+}
+
+// Pressing a live coin drags the coin's picture under the pointer (the one
+// mouse-following frame, a dragged model); the drag's end takes it away.
+TEST_F(GmGoldDisplayTest, ALiveCoinDragsItsPictureUnderThePointerUntilTheDragEnds) {
+    ItCliInvGoldAdd(kOwner, 0, 500);
+    Make(0x8000);
+    const HFrame coin = FrGetChild(display, 0);
+    ASSERT_TRUE(coin);
+    const auto dragged = [] {
+        uint32_t n = 0;
+        const HFrame root = FrRoot()->msg.handle;
+        for (HFrame f = FrGetRelative(root, kFrRelSiblingFirst, 0); f; f = FrGetRelative(root, kFrRelSiblingNext, f))
+            n += FrHasProc(f, CtlDragModelProc) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(dragged(), 0u);
+    const FrMouseMsg press{0, 0, 5, 7, 1, 1, 0};
+    FrSendInternal(&FrLookup(coin)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&press), nullptr);
+    EXPECT_EQ(dragged(), 1u);
+    const FrDragMsg end{};
+    FrSendInternal(&FrLookup(coin)->msg, kFrMsgDragEnd, reinterpret_cast<uintptr_t>(&end), nullptr);
+    Frame();
+    EXPECT_EQ(dragged(), 0u);
+    // A coin with no money drags nothing.
+    ItCliInvGoldSubtract(kOwner, 0, 500);
+    FrSendInternal(&FrLookup(coin)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&press), nullptr);
+    EXPECT_EQ(dragged(), 0u);
 }
 
 }  // namespace gm_gold_test

@@ -63,6 +63,7 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {134737, 512, 128, 0xFF3C785A},  // the store's logo
     {200563, 256, 8, 0xFF5A3C78},    // the store's top bar
     {200548, 256, 64, 0xFF785A3C},   // the store promo's underline
+    {122674, 64, 32, 0xFF3C3C78},    // the gold display's coins
     {134731, 128, 32, 0xFFFF0000},   // caption band
     {134712, 128, 128, 0xFF00FF00},  // body
     {134711, 128, 128, 0xFF0000FF},  // body, both resize flags
