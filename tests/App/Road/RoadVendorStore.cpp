@@ -170,7 +170,7 @@ void StoreStart(RoadContext &road) {
                                  {{start, base + "start"},
                                   {"StoreDetailsView+150", base + "details"},
                                   {"StoreDetailsView+200", base + "cart"},
-                                  {"StoreCheckoutPage+30", base + "checkout"}});
+                                  {"StoreCheckoutPage+120", base + "checkout"}});
     RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
     if (!fs::exists(base + "start.png"))
         return;
@@ -181,6 +181,8 @@ void StoreStart(RoadContext &road) {
     RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
     RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
     RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
+    const uint64_t carts = PeerCountAtLeast(road, "storecart", count(before, "storecart") + 1, 5);
+    RoadCheck(road, carts > count(before, "storecart"), "the peer priced the checkout's cart");
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
                                      base + "details.png", base + "cart.png", base + "checkout.png"},

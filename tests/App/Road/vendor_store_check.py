@@ -33,7 +33,8 @@ With CHECKOUT (the run then pressed the bar's checkout): the log shows
 the press of the bar's child 1 and then page 0, the checkout (the test
 account's store account is linked), as the last page; at CHECKOUT that
 page's panel (child 5, "StoreCheckoutPage") is shown and the catalog page
-(18) is not.
+(18) is not, and the log says the cart was priced in currency 1 with one
+payment method (the world's answer).
 
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
@@ -196,6 +197,8 @@ def check_checkout(log, checkout_png):
     check(pressed >= 0, "the bar's checkout was pressed")
     pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[pressed:])] if pressed >= 0 else []
     check(pages[-1:] == [PAGE_CHECKOUT], "the press showed page %d, the checkout (pages %s)" % (PAGE_CHECKOUT, pages))
+    check("Store: cart priced in currency 1, 1 payment methods" in log[pressed:],
+          "the checkout's cart was priced in currency 1 with one payment method")
     frames = tree_of(checkout_png)
     if frames is None:
         return
