@@ -14,6 +14,7 @@
 #include "Base/files/File.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
@@ -762,6 +763,8 @@ public:
             r.methodCount = kMethodMax;
         }
         if (r.result == 0) {
+            // A state line for whoever follows the store from its log.
+            LogPrintf(1, "Store: cart priced in currency %u, %u payment methods", r.currency, r.methodCount);
             SetBit(kBitPriced, true);
             FrSendMsg(Child(kPageTotals), kStoreTotalsShow, UiWord<kStoreTotalsShow>(&r), nullptr);
             FrSendMsg(Child(kPagePayment), kStorePaymentMethods, UiWord<kStorePaymentMethods>(&r), nullptr);

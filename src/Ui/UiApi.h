@@ -55,7 +55,7 @@ void UiSetCaptureWriter(UiCaptureWriter writer);
 // store, as no control of the front end does; it goes to the machine, not
 // to the feeder.
 struct UiInputEvent {
-    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel, kStore };
+    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel, kStore, kPress };
     Kind kind = Kind::kMove;
     int32_t x = 0, y = 0;
     std::string text;

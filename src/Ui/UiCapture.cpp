@@ -14,9 +14,11 @@
 // (FrNameProc: controls by their procedures, "CtlBtnProc", the start-up
 // screen's by theirs, "UiStartScreen", windows by their class's kProcName).
 // The tests and the documentation take their pictures so.
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Gr/GrApi.h"
 #include "Platform/PlatApi.h"
@@ -111,12 +113,48 @@ void Take(uint32_t frame, const char *path, const char *note) {
         LogPrintf(2, "The frame tree of frame %u could not be written into %s", frame, jsonPath.c_str());
 }
 
+#if VD_TEST_BUILD
+// The frame a press line names: the shown frame of the name, then down its
+// children by id; 0 when any of them is missing. The children need not be
+// shown: a control without width is clipped out, which is why it is
+// pressed by a line, not clicked.
+HFrame PressTarget(const std::string &path) {
+    const char *p = path.c_str();
+    const char *space = strchr(p, ' ');
+    const std::string name = space ? std::string(p, size_t(space - p)) : path;
+    HFrame f = UiTreeFindShown(name.c_str());
+    while (f && space) {
+        p = space + 1;
+        space = strchr(p, ' ');
+        f = FrGetChild(f, int32_t(strtol(p, nullptr, 10)));
+    }
+    return f;
+}
+
+// The frame's parent hears that the control was clicked, as a click on it
+// would tell it, whatever the control's size on the screen.
+void Press(uint32_t frame, const std::string &path) {
+    const HFrame target = PressTarget(path);
+    if (!target || !FrIsEnabled(target)) {
+        LogPrintf(2, "Ui: the press of frame %u found no enabled \"%s\"", frame, path.c_str());
+        return;
+    }
+    // Said first: what the click sets off logs after it.
+    LogPrintf(1, "Ui: press \"%s\" at frame %u", path.c_str(), frame);
+    FrNotifyParent(target, kCtlNotifyClicked, 0, nullptr);
+}
+#endif
+
 void Feed(uint32_t frame, const UiInputLine &line) {
     for (const UiInputEvent &e : line.events) {
 #if VD_TEST_BUILD
         if (e.kind == UiInputEvent::Kind::kStore) {
             if (!UiGameOpenStoreForTest())
                 LogPrintf(2, "Ui: the store of frame %u was not opened: no pre-game", frame);
+            continue;
+        }
+        if (e.kind == UiInputEvent::Kind::kPress) {
+            Press(frame, e.text);
             continue;
         }
 #endif

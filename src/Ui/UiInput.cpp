@@ -12,6 +12,12 @@
 //   <when> click <x> <y>       move, then button 1 down and up
 //   <when> wheel <steps>       the wheel, positive away from the user
 //   <when> store               test builds: the pre-game opens the store
+//   <when> press <name> [<child>...]
+//                              test builds: the shown frame of that name, or
+//                              the child of it the child ids lead to, tells
+//                              its parent it was clicked, as a clicked
+//                              control does: for a control whose size comes
+//                              from texts the test world does not serve
 //
 // <when> is a trigger: a frame number from 1, or <name>+<frames> for that
 // many frames after a shown frame of that name first appears (UiTrigger).
@@ -104,6 +110,21 @@ bool ParseEvents(const char *p, std::vector<UiInputEvent> *out) {
         if (!Word(&p).empty())
             return false;
         e.kind = Kind::kStore;
+        out->push_back(e);
+        return true;
+    }
+    if (what == "press") {
+        // The name, then the child ids, kept as one space-separated text.
+        e.text = Word(&p);
+        if (e.text.empty())
+            return false;
+        int32_t child = 0;
+        for (std::string word = Word(&p); !word.empty(); word = Word(&p)) {
+            if (!Number(word, &child))
+                return false;
+            e.text += ' ' + word;
+        }
+        e.kind = Kind::kPress;
         out->push_back(e);
         return true;
     }

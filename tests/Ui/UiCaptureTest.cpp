@@ -191,7 +191,8 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         "8 button down 3\n"
         "8 button up 3\n"
         "9 wheel -2\n"
-        "UiCharSelect+1 store\n";
+        "UiCharSelect+1 store\n"
+        "StoreNavBar+2 press StoreNavBar 1 -3\n";
     std::vector<UiInputLine> lines;
     uint32_t bad = 99;
     ASSERT_EQ(UiInputParse(script, &lines, &bad), 1u);
@@ -211,6 +212,7 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         {"", 7, K::kMove, 1, 2, ""},            {"", 8, K::kButtonDown, 3, 0, ""},
         {"", 8, K::kButtonUp, 3, 0, ""},        {"", 9, K::kWheel, -2, 0, ""},
         {"UiCharSelect", 1, K::kStore, 0, 0, ""},
+        {"StoreNavBar", 2, K::kPress, 0, 0, "StoreNavBar 1 -3"},
     };
     size_t n = 0;
     for (const UiInputLine &l : lines) {
@@ -236,7 +238,7 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         {"1 text\n", 1},            {"1 button down 9\n", 1}, {"1 wheel 0\n", 1},
         {"0 key A\n", 1},           {"x key A\n", 1},         {"# c\n1 jump\n", 2},
         {"1key A\n", 1},            {"1 move -1 4\n", 1},     {"1 move 1 4 5\n", 1},
-        {"1 store now\n", 1},
+        {"1 store now\n", 1},      {"1 press\n", 1},        {"1 press A x\n", 1},
     };
     for (const auto &b : bads) {
         EXPECT_EQ(UiInputParse(b.script, &lines, &bad), 0u) << b.script;

@@ -457,3 +457,29 @@ TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPi
     EXPECT_NE(entry.find("\"shown\":false"), std::string::npos) << "the password edit's page is hidden: " << entry;
     EXPECT_NE(options.find("\"text\":\"Volume: 5\""), std::string::npos);
 }
+
+namespace {
+
+// A press line tells the named control's parent that it was clicked, as a
+// click would, without a pointer over it; a path that leads to no control
+// presses nothing and says so.
+TEST_F(UiStartScreen, APressLineClicksTheControlItNamesByItsChildIds) {
+    UiStartScreenEnd(screen);
+    TempDir dir;
+    const std::string script = dir.Path() + "/input";
+    WriteWholeFile(script, "3 press UiStartScreen " + std::to_string(kUiStartIdOk) + "\n4 press UiStartScreen 999\n");
+    EnvScope env({{"VD_CAPTURE", ("9999:" + dir.Path() + "/never.png").c_str()}, {"VD_INPUT", script.c_str()}});
+    LogCapture log;
+    screen = UiStartScreenBegin();
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("Ui: press \"UiStartScreen " + std::to_string(kUiStartIdOk) + "\" at frame 3"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Ui: start-up screen OK: name"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Ui: the press of frame 4 found no enabled \"UiStartScreen 999\""), std::string::npos)
+        << lines;
+}
+
+}  // namespace

@@ -142,8 +142,13 @@ std::string Click(const std::string &when, const VendorPoints &p) {
 // fixed count: the test account may buy it without catalog rows), in the
 // second section's row.
 constexpr VendorPoints kProductTile{"the tile of product 49", 356, 650};
-// The details view's "add to cart" (its child 0).
-constexpr VendorPoints kAddToCart{"add to cart", 332, 184};
+// The details view's "add to cart" (its child 0), at its middle once the
+// view has come to rest.
+constexpr VendorPoints kAddToCart{"add to cart", 336, 184};
+// The bar's checkout (its child 1), pressed by message: the bar's buttons
+// take their width from their labels, and the road's world serves no text
+// string files for them, so the button has no width a click could hit.
+const std::string kPressCheckout = "press StoreNavBar 1\n# checkout";
 
 
 void StoreStart(RoadContext &road) {
@@ -158,12 +163,14 @@ void StoreStart(RoadContext &road) {
         "# The pre-game opens the store at character select",
         "UiCharSelect+5 store",
         Click(start, kProductTile),
-        Click("StoreDetailsView+90", kAddToCart),
+        Click("StoreDetailsView+150", kAddToCart),
+        "StoreDetailsView+200 " + kPressCheckout,
     };
     const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
                                  {{start, base + "start"},
-                                  {"StoreDetailsView+90", base + "details"},
-                                  {"StoreDetailsView+150", base + "cart"}});
+                                  {"StoreDetailsView+150", base + "details"},
+                                  {"StoreDetailsView+200", base + "cart"},
+                                  {"StoreCheckoutPage+120", base + "checkout"}});
     RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
     if (!fs::exists(base + "start.png"))
         return;
@@ -174,9 +181,11 @@ void StoreStart(RoadContext &road) {
     RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
     RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
     RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
+    const uint64_t carts = PeerCountAtLeast(road, "storecart", count(before, "storecart") + 1, 5);
+    RoadCheck(road, carts > count(before, "storecart"), "the peer priced the checkout's cart");
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
-                                     base + "details.png", base + "cart.png"},
+                                     base + "details.png", base + "cart.png", base + "checkout.png"},
                                     {}, 120);
     RoadCheckerLines(road, check, "store: ", "store checker");
 }

@@ -3,7 +3,7 @@
 (the road's stage "vendor-store") from its log and its captured start page
 with the frame tree beside it (the JSON of the picture).
 
-Arguments: LOG START.png [DETAILS.png CART.png]
+Arguments: LOG START.png [DETAILS.png CART.png [CHECKOUT.png]]
 
 The log: one "OnAccountLogin err=0", the screens character select then
 store, and no refused price list. The tree: the store window
@@ -29,6 +29,13 @@ catalog page (child 18) is shown with a details view whose "add to cart"
 (its child 0) is shown and enabled; at CART the bar's cart list (its child
 3) is shown with exactly one row, and its checkout is enabled.
 
+With CHECKOUT (the run then pressed the bar's checkout): the log shows
+the press of the bar's child 1 and then page 0, the checkout (the test
+account's store account is linked), as the last page; at CHECKOUT that
+page's panel (child 5, "StoreCheckoutPage") is shown and the catalog page
+(18) is not, and the log says the cart was priced in currency 1 with one
+payment method (the world's answer).
+
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
 """
@@ -45,6 +52,8 @@ failures = 0
 STORE_CHILDREN = {16: ("the navigation bar", "StoreNavBar"), 17: ("the start page", "StoreStartPage"),
                   19: ("the top bar", None)}
 LOGO = 13
+CHECKOUT_PAGE = 5
+PAGE_CHECKOUT = 0
 BAR_CHECKOUT = 1
 BAR_CART = 3
 CATALOG = 18
@@ -70,7 +79,7 @@ def screens(log):
 
 
 def main():
-    if len(sys.argv) not in (3, 5):
+    if len(sys.argv) not in (3, 5, 6):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     log_path, png = sys.argv[1:3]
@@ -155,7 +164,7 @@ def below(frames, parent, proc):
     return out
 
 
-def check_cart(log, details_png, cart_png):
+def check_cart(log, details_png, cart_png, checkout_png=None):
     start = log.find("Store: page 8 shown")
     pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[start:])] if start >= 0 else []
     check(any(p in (9, 10) for p in pages[1:]), "the tile's click showed page 9 or 10 (pages %s)" % pages)
@@ -179,6 +188,25 @@ def check_cart(log, details_png, cart_png):
         checkout = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CHECKOUT),
                         None)
         check(checkout is not None and checkout.get("enabled"), "the bar's checkout is enabled with the product")
+    if checkout_png is not None:
+        check_checkout(log, checkout_png)
+
+
+def check_checkout(log, checkout_png):
+    pressed = log.find('Ui: press "StoreNavBar 1"')
+    check(pressed >= 0, "the bar's checkout was pressed")
+    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[pressed:])] if pressed >= 0 else []
+    check(pages[-1:] == [PAGE_CHECKOUT], "the press showed page %d, the checkout (pages %s)" % (PAGE_CHECKOUT, pages))
+    check("Store: cart priced in currency 1, 1 payment methods" in log[pressed:],
+          "the checkout's cart was priced in currency 1 with one payment method")
+    frames = tree_of(checkout_png)
+    if frames is None:
+        return
+    page = store_child(frames, CHECKOUT_PAGE)
+    check(page is not None and page.get("shown") and "StoreCheckoutPage" in page.get("procs", []),
+          "the checkout page (child %d, StoreCheckoutPage) is shown" % CHECKOUT_PAGE)
+    catalog = store_child(frames, CATALOG)
+    check(catalog is None or not catalog.get("shown"), "the catalog page is no longer shown")
 
 
 if __name__ == "__main__":

@@ -124,6 +124,27 @@ std::vector<MsgPeerBytes> StorePrices(uint32_t serial) {
     return out;
 }
 
+// The cart's prices {serial, count, codes[128], count, quantities[128]}:
+// the order reply's words in currency 1, the subtotal and total each the sum
+// of 1.5 x code x quantity (the price list's), then one payment method, type
+// 13 with no number. A request whose counts disagree or overrun is refused.
+std::vector<MsgPeerBytes> StoreCartPrices(const MsgPeerBytes &r, uint32_t serial) {
+    constexpr size_t kLines = 128, kCodes = 12, kSecondCount = kCodes + 4 * kLines, kQuantities = kSecondCount + 4;
+    const uint32_t count = Word(r, 8);
+    if (count > kLines || r.size() < kQuantities + 4 * kLines || Word(r, kSecondCount) != count)
+        return {AuthRecord(3).Int(serial).Int(1)};
+    float total = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+        total += 1.5f * float(Word(r, kCodes + 4 * i)) * float(Word(r, kQuantities + 4 * i));
+    uint32_t bits;
+    memcpy(&bits, &total, 4);
+    fprintf(stderr, "world auth: store cart of %u lines priced\n", count);
+    const uint32_t method = 13, number = ~0u;
+    return {AuthRecord(30).Int(serial).Int(0).Int(0).Int(1).Int(bits).Int(0).Int(0).Int(0).Int(bits),
+            AuthRecord(31).Int(serial).Array(&number, 1, 16, 4).Array(&method, 1, 16, 4),
+            AuthRecord(3).Int(serial).Int(0)};
+}
+
 }  // namespace
 
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
@@ -172,6 +193,9 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
             fprintf(stderr, "world auth: store close\n");
             ++store->closed;
             return {AuthRecord(3).Int(serial).Int(0)};
+        case 43:  // the cart's prices
+            ++store->carts;
+            return StoreCartPrices(r, serial);
         case 53:  // the purchase information: no flags
             return {AuthRecord(38).Int(serial).Int(0), AuthRecord(3).Int(serial).Int(0)};
         case 10: {  // the change of character: a created one is listed first

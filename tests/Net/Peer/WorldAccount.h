@@ -41,6 +41,7 @@ struct WorldStoreCounts {
     std::atomic<uint64_t> opened{0};  // store start (29)
     std::atomic<uint64_t> priced{0};  // price lists (39, or 48 for a guest)
     std::atomic<uint64_t> closed{0};  // store close (45)
+    std::atomic<uint64_t> carts{0};   // cart prices asked (43)
 };
 
 // The auth server's script. game: the game server the change of character

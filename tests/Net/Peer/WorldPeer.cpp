@@ -253,6 +253,7 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"storeopen", m_store->opened.load()},
             {"storeprices", m_store->priced.load()},
             {"storeclose", m_store->closed.load()},
+            {"storecart", m_store->carts.load()},
             {"shop", m_shop->Accepted()}};
 }
 
