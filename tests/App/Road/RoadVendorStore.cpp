@@ -166,11 +166,14 @@ void StoreStart(RoadContext &road) {
         Click("StoreDetailsView+150", kAddToCart),
         "StoreDetailsView+200 " + kPressCheckout,
     };
+    // The checkout page asks the cart's price a second after it shows (its
+    // refresh waits out a busy server): the last capture, which ends the
+    // run, comes well after that on a fast machine too.
     const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
                                  {{start, base + "start"},
                                   {"StoreDetailsView+150", base + "details"},
                                   {"StoreDetailsView+200", base + "cart"},
-                                  {"StoreCheckoutPage+120", base + "checkout"}});
+                                  {"StoreCheckoutPage+600", base + "checkout"}});
     RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
     if (!fs::exists(base + "start.png"))
         return;
