@@ -99,17 +99,9 @@ void FillChat() {
 }
 
 void BM_HudFrame(benchmark::State &state) {
-    if (!TheWorld().ok) {
-        state.SkipWithError("the world's files are missing (run the world generator)");
+    const bench_game::Screen screen(state, TheWorld(), kW, kH);
+    if (!screen)
         return;
-    }
-    HGrDevice device = bench_ui::MakeDevice(kW, kH);
-    if (!device) {
-        state.SkipWithError("no device");
-        return;
-    }
-    bench_ui::BeginEvents();
-    UiFramesBegin(device);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     GmViewSetPanelProc(kGmHudStatEnergy, GmAgentStatusProc);
@@ -117,20 +109,14 @@ void BM_HudFrame(benchmark::State &state) {
     GmAgentStatusSetServices(&kBars);
     CtFilterSetHost(&kNoUserFilter);
 
-    const FileIdName name(900001);
-    if (!MapOpen(name.name, 0, nullptr, 0)) {
+    bench_game::GameView g;
+    if (!g.Open()) {
         state.SkipWithError("map 900001 does not open");
+        GmAgentStatusSetServices(nullptr);
+        CtFilterSetHost(nullptr);
         return;
     }
-    AvMapEnter();
-    const HFrame game = FrCreate(0, kFrStyleFillParent, 2, CtlDefGroupProc, 0, nullptr);
-    const HFrame view = FrCreate(game, kFrStyleFillParent, kGmViewChildId, GmViewFrameProc, 0, nullptr);
-    Vec3 eye{}, direction{};
-    MapGetStartView(&eye, &direction);
-    GmViewState &s = GmViewS();
-    s.eye = eye;
-    s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
-    s.fov = kGvMapFieldOfView;
+    const HFrame view = g.view;
     for (uint32_t id : {kGmHudStatEnergy, kGmHudStatHealth})
         if (HFrame panel = FrGetChild(view, int32_t(id)))
             FrSendMsg(panel, 70, kBarAgent, nullptr);
@@ -157,15 +143,9 @@ void BM_HudFrame(benchmark::State &state) {
     state.counters["hud_ms"] = hud / frames * 1000.0;
     state.counters["bare_ms"] = bare / frames * 1000.0;
     state.counters["ratio"] = bare > 0.0 ? hud / bare : 0.0;
-    FrDestroy(game);
-    bench_ui::Frame(16);
-    AvMapLeave();
-    MapUnload();
+    g.Close();
     GmAgentStatusSetServices(nullptr);
     CtFilterSetHost(nullptr);
-    UiFramesEnd();
-    bench_ui::EndEvents();
-    bench_ui::EndDevice(device);
 }
 BENCHMARK(BM_HudFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -60,45 +60,24 @@ double MapViewFrames(uint32_t warm, uint32_t timed, bool *ok) {
     return seconds;
 }
 
-// The game view's frames over the same map from the map's start view (the
-// camera follows nobody, so the view keeps the snapshot it is given).
+// The game view's frames over the same map from the map's start view.
 double GameViewFrames(uint32_t warm, uint32_t timed, bool *ok) {
-    const FileIdName name(900001);
-    if (!MapOpen(name.name, 0, nullptr, 0)) {
+    bench_game::GameView g;
+    if (!g.Open()) {
         *ok = false;
         return 0.0;
     }
-    AvMapEnter();
-    const HFrame game = FrCreate(0, kFrStyleFillParent, 2, CtlDefGroupProc, 0, nullptr);
-    const HFrame view = FrCreate(game, kFrStyleFillParent, kGmViewChildId, GmViewFrameProc, 0, nullptr);
-    Vec3 eye{}, direction{};
-    MapGetStartView(&eye, &direction);
-    GmViewState &s = GmViewS();
-    s.eye = eye;
-    s.lookAt = Vec3{eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
-    s.fov = kGvMapFieldOfView;
     Frames(warm);
     const double seconds = Frames(timed);
-    *ok = *ok && view && FrIsValid(view);
-    FrDestroy(game);
-    bench_ui::Frame(16);
-    AvMapLeave();
-    MapUnload();
+    *ok = *ok && g.view && FrIsValid(g.view);
+    g.Close();
     return seconds;
 }
 
 void BM_GameViewFrame(benchmark::State &state) {
-    if (!TheWorld().ok) {
-        state.SkipWithError("the world's files are missing (run the world generator)");
+    const bench_game::Screen screen(state, TheWorld(), kW, kH);
+    if (!screen)
         return;
-    }
-    HGrDevice device = bench_ui::MakeDevice(kW, kH);
-    if (!device) {
-        state.SkipWithError("no device");
-        return;
-    }
-    bench_ui::BeginEvents();
-    UiFramesBegin(device);
     bool ok = true;
     double game = 0.0, map = 0.0;
     for (auto _ : state) {
@@ -113,9 +92,6 @@ void BM_GameViewFrame(benchmark::State &state) {
     state.counters["game_ms"] = game / frames * 1000.0;
     state.counters["map_ms"] = map / frames * 1000.0;
     state.counters["ratio"] = map > 0.0 ? game / map : 0.0;
-    UiFramesEnd();
-    bench_ui::EndEvents();
-    bench_ui::EndDevice(device);
 }
 BENCHMARK(BM_GameViewFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
