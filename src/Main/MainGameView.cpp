@@ -6,7 +6,8 @@
 // hovered agent), the chat panel as the HUD's child 12 with the services it
 // asks of the view and the avatars, and the vendor window for the game
 // server's page-open records (registry windows 72 "Vendor" and 73
-// "NPCInteract"). A hook left out keeps its neutral answer.
+// "NPCInteract") with the game's gold display for their amounts. A hook
+// left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
@@ -162,6 +163,7 @@ void MainRegisterGameViewHooks() {
     };
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
+    VnSetGoldProc(GmGoldProc);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
