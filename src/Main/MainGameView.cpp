@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
@@ -17,6 +18,7 @@
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
@@ -162,6 +164,17 @@ void MainRegisterGameViewHooks() {
     };
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
+    GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
+    GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
+    static constexpr GmSkMonitorServices kSkillUse = {
+        .target = AvGetTarget,
+        .selectedAgent = AvGetSelectedAgent,
+        .controlledAgent = ChCliGetControlledAgentId,
+        .noteSkill = nullptr,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .announceSkill = ChCliSendCmd42,
+    };
+    GmSkMonitorSetServices(&kSkillUse);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
