@@ -20,6 +20,7 @@
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -175,6 +176,15 @@ void MainRegisterGameViewHooks() {
         .announceSkill = ChCliSendCmd42,
     };
     GmSkMonitorSetServices(&kSkillUse);
+    GmViewSetPanelProc(kGmHudWeaponBar, GmWeaponBarProc);
+    static constexpr GmWeaponBarServices kWeapons = {
+        .controlledAgent = ChCliGetControlledAgentId,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .selectSet = ChCliSendCmd56,
+        .dropBundle = ChCliSendDropBundle,
+        .announceSet = ChCliSendCmd43,
+    };
+    GmWeaponBarSetServices(&kWeapons);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
