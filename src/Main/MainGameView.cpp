@@ -9,6 +9,7 @@
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
@@ -18,7 +19,9 @@
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
+#include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -164,6 +167,26 @@ void MainRegisterGameViewHooks() {
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
+    GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
+    GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
+    static constexpr GmSkMonitorServices kSkillUse = {
+        .target = AvGetTarget,
+        .selectedAgent = AvGetSelectedAgent,
+        .controlledAgent = ChCliGetControlledAgentId,
+        .noteSkill = nullptr,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .announceSkill = ChCliSendCmd42,
+    };
+    GmSkMonitorSetServices(&kSkillUse);
+    GmViewSetPanelProc(kGmHudWeaponBar, GmWeaponBarProc);
+    static constexpr GmWeaponBarServices kWeapons = {
+        .controlledAgent = ChCliGetControlledAgentId,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .selectSet = ChCliSendCmd56,
+        .dropBundle = ChCliSendDropBundle,
+        .announceSet = ChCliSendCmd43,
+    };
+    GmWeaponBarSetServices(&kWeapons);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
