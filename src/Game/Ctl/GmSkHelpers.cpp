@@ -333,6 +333,9 @@ uint32_t GmSkGetRank(uint32_t skill, uint32_t agent) {
 uint32_t GmSkIsAvailableHere(uint32_t skill) {
     if (skill == 0)
         return 1;
+    // A skill id from the server past the table is usable nowhere.
+    if (skill >= kConstSkillCount)
+        return 0;
     const SkillDef &d = *ConstGetSkill(skill);
     const uint32_t map = MsCliGetMapId();
     const MissionDef *m = map < kConstMissionCount ? ConstGetMission(map) : nullptr;
