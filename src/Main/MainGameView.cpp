@@ -13,7 +13,11 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmSkApi.h"
+#include "Client/Av/AvApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Const/ConstApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
@@ -48,10 +52,17 @@ void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
 
-// The own character's skill use from its bar, on the selected agent, until
-// the skill windows' target rules come.
+// The own character's skill use from its bar, its target chosen by the
+// skill's target kind; another agent's bar uses the selected agent.
 void UseBarSlot(uint32_t agent, uint32_t slot) {
-    ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+    if (agent && agent == ChCliGetControlledAgentId() && slot <= 7)
+        GmSkUseBarSlot(agent, slot);
+    else
+        ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+}
+
+const char16_t *SkillDescription(uint32_t skill, uint32_t concise) {
+    return skill < kConstSkillCount ? GmSkGetDescription(skill, concise) : nullptr;
 }
 
 // A vital bar as the status panels read it.
@@ -93,6 +104,12 @@ void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) 
         FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
 }
 
+// The HUD's skill tip on the shared controls' frames.
+void SetSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent) {
+    const SkillTipRecord record{skill, 0, mode, agent, 0};
+    FrSetTip(frame, 0, GmTipSkillProc, &record, sizeof record);
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -109,6 +126,8 @@ void MainRegisterGameViewHooks() {
     hooks.goldSplitOpen = OpenGoldSplit;
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
+    hooks.skillUseBarSlot = UseBarSlot;
+    hooks.skillDescription = SkillDescription;
     GmViewSetHooks(hooks);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
@@ -123,9 +142,18 @@ void MainRegisterGameViewHooks() {
         .useBarSlot = UseBarSlot,
         .selectedAgent = AvGetSelectedAgent,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
-        .usableOnMap = nullptr,
+        .usableOnMap = GmSkIsAvailableHere,
     };
     GmSkBarSetServices(&kSkillBar);
+    GmCtlSetSkillTip(SetSkillTip);
+    static constexpr GmSkServices kSkillRules = {
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .secondMarker = AvGetSecondMarker,
+        .targetAllowed = nullptr,
+    };
+    GmSkSetServices(&kSkillRules);
     GmViewSetPanelProc(kGmHudStatEnergy, GmAgentStatusProc);
     GmViewSetPanelProc(kGmHudStatHealth, GmAgentStatusProc);
     static constexpr GmAgentStatusServices kStatus = {

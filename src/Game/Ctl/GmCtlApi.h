@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrApi.h"
 #include "App/UiMsgApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Text/TextApi.h"
 
 // ---------------------------------------------------------------------------
 // The name entry rows of the guild, party and vendor windows: an edit that
@@ -242,6 +243,96 @@ struct GmCtlPrefPair {
     uint32_t stored, code;
 };
 const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// The skill progress control: a skill's icon (left out with style
+// kGmSkProgressNoIcon) and a bar labelled with its name that fills over the
+// activation, ending with short glows. Owners make it with FrCreate
+// (parent, style, id, GmCtlSkProgressProc, 0, name), give it the skill and
+// the time, and end it with one of the three end messages. It passes a
+// child's code 5 on as 7, and the bar's end (6) as 6.
+// ---------------------------------------------------------------------------
+uintptr_t GmCtlSkProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmSkProgressNoIcon = 0x1000;
+enum GmSkProgressMsg : uint32_t {
+    kGmSkProgressDone = 70,      // -: glow A, the bar's finished look
+    kGmSkProgressDoneFull = 71,  // -: as 70, the bar full
+    kGmSkProgressCancel = 72,    // -: the bar stops; glows B and C
+    kGmSkProgressGetSkill = 73,  // out uint32_t
+    kGmSkProgressSkill = 74,     // skill id
+    kGmSkProgressTime = 75,      // const float * seconds: the bar fills in that time
+};
+VD_UI_PAYLOAD(kGmSkProgressDone, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressDoneFull, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressCancel, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressGetSkill, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressSkill, uint32_t)
+VD_UI_PAYLOAD(kGmSkProgressTime, const float *)
+struct GmSkProgress {
+    HFrame frame;
+    uint32_t skill;
+    uint32_t barBelow;
+};
+// Where the icon and bar go in a w x h control ({x, y, w, h}, y up), and
+// the icon tip's alignment and offset, for a bar measuring bar.
+struct GmSkProgressLayout {
+    float icon[4];
+    float bar[4];
+    uint32_t tipAlignment;
+    float tipOffset[2];
+};
+GmSkProgressLayout GmCtlSkProgressLayout(float w, float h, uint32_t withIcon, uint32_t barBelow, FrSize bar);
+
+// A glow over the icon: fades in to its peak, then out, and stays
+// transparent. Created with a pointer to its record.
+struct GmSkGlowDesc {
+    uint32_t textureFile;
+    uint32_t textureWidth, textureHeight;
+    float insets[4];  // the nine-grid's left, bottom, right, top
+    float fadeIn, peakAlpha, fadeOut;  // fadeOut +infinity: never fades out
+};
+struct GmSkGlow {
+    HFrame frame;
+    uint32_t textureFile;
+    uint32_t textureWidth, textureHeight;
+    float insets[4];
+    float fadeOut;
+};
+// Glows A, B and C.
+extern const GmSkGlowDesc kGmSkGlows[3];
+uintptr_t GmSkGlowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The statistic control: one statistic (kinds 0..9) of a skill as a small
+// icon and its value, with a tip naming the statistic. Created with a
+// pointer to its record.
+struct GmSkStatDesc {
+    uint32_t skill;
+    uint32_t kind;
+};
+struct GmSkStat {
+    HFrame frame;
+    uint32_t skill;
+    uint32_t kind;
+};
+enum GmSkStatKind : uint32_t {
+    kGmSkStatAdrenaline = 1,
+    kGmSkStatEnergy = 3,
+    kGmSkStatSacrifice = 4,
+    kGmSkStatActivation = 5,
+    kGmSkStatRecharge = 6,
+    kGmSkStatKind7 = 7,
+    kGmSkStatUpkeep = 9,
+};
+uintptr_t GmCtlSkStatProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The value and the tip of a statistic (text 3 for an unknown kind).
+TextString GmCtlSkStatValueText(uint32_t skill, uint32_t kind);
+TextString GmCtlSkStatTipText(uint32_t skill, uint32_t kind);
+
+// The heads-up display's skill tip the shared controls give their frames
+// (mode 0 at the agent's rank, 1 no rank), registered by the program; with
+// none the frames get no tip.
+void GmCtlSetSkillTip(void (*setTip)(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent));
+void GmCtlSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent);
 
 // ---------------------------------------------------------------------------
 // The item image: one item as an icon in an item frame, with marks, a rarity
