@@ -16,6 +16,7 @@
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
@@ -105,7 +106,15 @@ void MainRegisterGameViewHooks() {
     hooks.goldSplitOpen = OpenGoldSplit;
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
+    hooks.agentDialogueProc = GmAgentDialogue;
+    hooks.notifyTextProc = GmNotifyTextProc;
+    hooks.hintProc = GmHintProc;
     GmViewSetHooks(hooks);
+    static constexpr GmNoticeServices kNotices = {
+        .agentPreview = AvCharBuildPreview,
+        .agentIsPlayer = AvIsPlayerChar,
+    };
+    GmNoticeSetServices(&kNotices);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,
