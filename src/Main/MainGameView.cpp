@@ -109,6 +109,7 @@ void MainRegisterGameViewHooks() {
     hooks.agentDialogueProc = GmAgentDialogue;
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
+    hooks.overlayProc = GmOverlay;
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,

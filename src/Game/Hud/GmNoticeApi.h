@@ -1,8 +1,8 @@
 // The HUD's notices and the NPC speech window: the frames the game view
 // queues in its notice panels (frame queues that share one shown frame, so
 // one notice or speech window shows at a time, the oldest waiting next),
-// with the shared start, timing out and finish; beside them the animation
-// monitor and the colour overlay the game view makes.
+// with the shared start, timing out and finish; beside them the colour
+// overlay the game view makes.
 //
 // The game view adds the frames through its queues' message 75 with the
 // procedures below (registered by the program) and their creation records.
@@ -74,11 +74,8 @@ struct GmHintState {
 bool GmHintGetState(HFrame hint, GmHintState *out);
 
 // ---------------------------------------------------------------------------
-// The animation monitor (child 0 "AnimMonitor" of the game view) and the
-// colour overlay (child 9).
+// The colour overlay (child 9 of the game view): creation record a pointer
+// to the colour (UI_MSG_SCREEN_FLASH); drawn on content layer 8.
 // ---------------------------------------------------------------------------
-uintptr_t GmAnim(const FrameMsg *msg, uintptr_t value, void *out);
-// Its rows: one per agent, row id the agent id.
-uint32_t GmAnimRowCount(HFrame monitor);
 uintptr_t GmOverlay(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmOverlayLayer = 8;

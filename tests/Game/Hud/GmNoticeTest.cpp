@@ -3,7 +3,8 @@
 // its shortening while another line waits, the chat line it writes, a click
 // closing it; a notice waiting for a speech window, the notices' showing
 // times, an empty mission text giving no notice; a hint's showing, its
-// shown message and the side of the screen it lays out for.
+// shown message and the side of the screen it lays out for; the colour
+// overlay.
 #include <string>
 #include <vector>
 
@@ -198,6 +199,28 @@ TEST_F(GmNotice, AHintShowsItsTimeAndKnowsItsSide) {
     Place(hintQueue, {20, 300}, {300, 200});
     ASSERT_TRUE(GmHintGetState(left, &s));
     EXPECT_EQ(s.side, 1u) << "moved across the middle";
+}
+
+TEST_F(GmNotice, TheOverlayCoversItsParentOnLayerEightAndAColourOfZeroDrawsNothing) {
+    const uint32_t red = 0xFFFF0000u, none = 0;
+    const struct {
+        const uint32_t *colour;
+        size_t models;
+    } cases[] = {{&red, 1}, {&none, 0}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        const HFrame overlay = FrCreate(parent, 128, 9, GmOverlay, reinterpret_cast<uintptr_t>(c.colour), nullptr);
+        Place(overlay, {0, 0}, {1000, 700});
+        const std::vector<UiSkinModel> drawn = Models(overlay, kGmOverlayLayer);
+        ASSERT_EQ(drawn.size(), c.models);
+        if (c.models) {
+            EXPECT_FLOAT_EQ(drawn[0].rect[0], 0.0f);
+            EXPECT_FLOAT_EQ(drawn[0].rect[2], 1000.0f);
+            EXPECT_FLOAT_EQ(drawn[0].rect[3], 700.0f);
+            EXPECT_EQ(At(500, 350), 0xFFFF0000u) << "the whole screen flashes";
+        }
+        FrDestroy(overlay);
+        Frame();
+    }
 }
 
 }  // namespace gm_notice_test
