@@ -22,6 +22,7 @@
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
@@ -128,7 +129,16 @@ void MainRegisterGameViewHooks() {
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
     hooks.skillUseBarSlot = UseBarSlot;
     hooks.skillDescription = SkillDescription;
+    hooks.agentDialogueProc = GmAgentDialogue;
+    hooks.notifyTextProc = GmNotifyTextProc;
+    hooks.hintProc = GmHintProc;
+    hooks.overlayProc = GmOverlay;
     GmViewSetHooks(hooks);
+    static constexpr GmNoticeServices kNotices = {
+        .agentPreview = AvCharBuildPreview,
+        .agentIsPlayer = AvIsPlayerChar,
+    };
+    GmNoticeSetServices(&kNotices);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,
