@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract"). A hook left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
@@ -16,6 +17,7 @@
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/View/GmViewApi.h"
@@ -162,6 +164,19 @@ void MainRegisterGameViewHooks() {
     };
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
+    // The effects on the own character (75) and the buffs it maintains
+    // (103, style 0x3000) are one display in its two modes.
+    GmViewSetPanelProc(kGmHudEffects, GmEffectProc);
+    GmViewSetPanelProc(kGmHudSkillUpkeep, GmEffectProc);
+    static constexpr GmEffectServices kEffects = {
+        .agentValid = AvIsAgentValid,
+        .isCharacter = AvIsCharacter,
+        .setTarget = AvSetTarget,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .noteSkill = nullptr,
+        .nowMs = nullptr,
+    };
+    GmEffectSetServices(&kEffects);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
