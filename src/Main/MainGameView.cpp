@@ -9,19 +9,20 @@
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Mission/MsnApi.h"
+#include "Const/ConstApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
-#include "Client/Av/AvApi.h"
-#include "Client/Mission/MsnApi.h"
-#include "Const/ConstApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
-#include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmEffectApi.h"
+#include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
@@ -225,6 +226,19 @@ void MainRegisterGameViewHooks() {
         .announceSet = ChCliSendCmd43,
     };
     GmWeaponBarSetServices(&kWeapons);
+    // The effects on the own character (75) and the buffs it maintains
+    // (103, style 0x3000) are one display in its two modes.
+    GmViewSetPanelProc(kGmHudEffects, GmEffectProc);
+    GmViewSetPanelProc(kGmHudSkillUpkeep, GmEffectProc);
+    static constexpr GmEffectServices kEffects = {
+        .agentValid = AvIsAgentValid,
+        .isCharacter = AvIsCharacter,
+        .setTarget = AvSetTarget,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .noteSkill = nullptr,
+        .nowMs = nullptr,
+    };
+    GmEffectSetServices(&kEffects);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
