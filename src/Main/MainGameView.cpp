@@ -10,6 +10,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Game/AgentText/AtApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
@@ -18,6 +19,7 @@
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -89,6 +91,16 @@ void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) 
         FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
 }
 
+// What the agent-anchored frames read of the avatars and the camera.
+void AnchoredAgentPosition(uint32_t agent, float out[3]) {
+    AvGetPosition(out, agent);
+}
+void CameraEye(Vec3 *eye) {
+    Vec3 lookAt{};
+    float fov = 0;
+    GmCamGetView(eye, &lookAt, &fov);
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -105,7 +117,19 @@ void MainRegisterGameViewHooks() {
     hooks.goldSplitOpen = OpenGoldSplit;
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
+    hooks.anchoredInit = AtInit;
+    hooks.anchoredShutdown = AtShutdown;
+    hooks.anchoredTick = AtAvoidUpdate;
     GmViewSetHooks(hooks);
+    static constexpr AtServices kAnchored = {
+        .agentValid = AvIsAgentValid,
+        .position = AnchoredAgentPosition,
+        .height = AvGetHeight,
+        .charFlags = AvGetCharFlags,
+        .screenSize = GmViewGetScreenSize,
+        .cameraEye = CameraEye,
+    };
+    AtSetServices(&kAnchored);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,
