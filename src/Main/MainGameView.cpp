@@ -15,6 +15,7 @@
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
+#include "Game/AgentText/AtApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
@@ -28,6 +29,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -112,6 +114,16 @@ void SetSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent) {
     FrSetTip(frame, 0, GmTipSkillProc, &record, sizeof record);
 }
 
+// What the agent-anchored frames read of the avatars and the camera.
+void AnchoredAgentPosition(uint32_t agent, float out[3]) {
+    AvGetPosition(out, agent);
+}
+void CameraEye(Vec3 *eye) {
+    Vec3 lookAt{};
+    float fov = 0;
+    GmCamGetView(eye, &lookAt, &fov);
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -134,12 +146,24 @@ void MainRegisterGameViewHooks() {
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
     hooks.overlayProc = GmOverlay;
+    hooks.anchoredInit = AtInit;
+    hooks.anchoredShutdown = AtShutdown;
+    hooks.anchoredTick = AtAvoidUpdate;
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
         .agentIsPlayer = AvIsPlayerChar,
     };
     GmNoticeSetServices(&kNotices);
+    static constexpr AtServices kAnchored = {
+        .agentValid = AvIsAgentValid,
+        .position = AnchoredAgentPosition,
+        .height = AvGetHeight,
+        .charFlags = AvGetCharFlags,
+        .screenSize = GmViewGetScreenSize,
+        .cameraEye = CameraEye,
+    };
+    AtSetServices(&kAnchored);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,

@@ -1,0 +1,97 @@
+// The agent-anchored frames' objects and module state, shared by their
+// files and the tests.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Game/AgentText/AtApi.h"
+
+// The instance object of every anchored frame, made on frame message 9 and
+// deleted on 11; the frame's data word points at it.
+class AtBase {
+public:
+    explicit AtBase(HFrame self) : frame(self) {}
+    AtBase(const AtBase &) = delete;
+    AtBase &operator=(const AtBase &) = delete;
+    // Projects and places; 1 when the agent is on screen.
+    virtual uint32_t UpdatePosition();
+    virtual ~AtBase() = default;
+
+    uint32_t agent = 0;
+    FrPoint pos{};     // lower-left corner in the game view
+    FrRectF box{};     // the placed rectangle the overlap pass moves
+    FrPoint anchor{};  // the agent's projected point
+    uint32_t flags = 0;
+    HFrame frame = 0;
+    FrPoint offset{};
+    float scale = 1.0f;
+    int32_t kind = 2;
+    int32_t value = 0;
+};
+
+class AtAvoid;
+// An overlap-pass entry: keyed by the frame, on the registry's two lists
+// (through `link`) and on the current sorted list.
+struct AtAvoidEntry {
+    HFrame key;
+    CHashLink link;  // {hash, registry list, bucket}
+    CListLink sorted;
+    AtAvoid *owner;
+};
+
+// A frame of the overlap pass: registered while it lives.
+class AtAvoid : public AtBase {
+public:
+    explicit AtAvoid(HFrame self);
+    ~AtAvoid() override;
+    AtAvoidEntry entry{};
+};
+
+// The module's state: one a process.
+struct AtModule {
+    HGrMaterial boxLight = nullptr;  // black, alpha 64
+    HGrMaterial boxDark = nullptr;   // black, alpha 128
+    uint32_t avoidReady = 0;
+    CHashTable<AtAvoidEntry> registry;
+    uint32_t live = 0;
+    CList<AtAvoidEntry> sorted[2];
+    uint32_t current = 0;
+    HFrameImageList partyIcons = nullptr;
+};
+AtModule &AtM();
+const AtServices &AtS();
+
+// The base's operations.
+uint32_t AtBaseProject(AtBase *base);
+void AtBaseHide(AtBase *base);
+void AtBaseShow(AtBase *base);
+void AtBasePlace(AtBase *base, float width, float height);
+void AtBaseSetPos(AtBase *base);
+// Draw, hit test, click and hover; every kind passes what it does not
+// handle here.
+uintptr_t AtBaseProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The object in the frame's data word, null before 9 and after 11.
+AtBase *AtObject(const FrameMsg *msg);
+// The object of an anchored frame (asked through the base procedure), null
+// for any other frame.
+AtBase *AtBaseOf(HFrame frame);
+
+void AtBaseInit();
+void AtBaseRelease();
+void AtAvoidInit();
+void AtAvoidDestroyAll();
+
+// The projection's pure steps, on a point already through both transform
+// stacks: 1 with the normalised point when it is on screen.
+uint32_t AtProjectedOnScreen(const Vec3 &p, FrPoint *normalised);
+// The box of a frame of that size around the anchor (plus offset), kept
+// inside a view sw wide.
+FrRectF AtPlaceRect(FrPoint anchor, FrPoint offset, float width, float height, float sw);
+
+inline constexpr uint32_t kAtNameMaxWidth = 400;
