@@ -149,6 +149,15 @@ constexpr VendorPoints kAddToCart{"add to cart", 336, 184};
 // take their width from their labels, and the road's world serves no text
 // string files for them, so the button has no width a click could hit.
 const std::string kPressCheckout = "press StoreNavBar 1\n# checkout";
+// The checkout's back button (the store's child 2: the bar shows on the
+// catalog's and start pages only), the bar's leave (its child 2) and the
+// leave question's confirming button (the store's child 22, its button 6),
+// pressed so for the same reason.
+const std::string kPressBack = "press StoreWindow 2\n# back to the catalog";
+const std::string kPressLeave = "press StoreNavBar 2\n# leave";
+const std::string kPressLeaveYes = "press StoreWindow 22 6\n# leave: yes";
+// Frames after the store window has gone: character select is back.
+const std::string kStoreGone = "StoreWindow-10";
 
 
 void StoreStart(RoadContext &road) {
@@ -165,15 +174,23 @@ void StoreStart(RoadContext &road) {
         Click(start, kProductTile),
         Click("StoreDetailsView+150", kAddToCart),
         "StoreDetailsView+200 " + kPressCheckout,
+        "StoreCheckoutPage+600 " + kPressBack,
+        "StoreCheckoutPage+603 " + kPressLeave,
+        "StoreCheckoutPage+606 " + kPressLeaveYes,
     };
     // The checkout page asks the cart's price a second after it shows (its
-    // refresh waits out a busy server): the last capture, which ends the
-    // run, comes well after that on a fast machine too.
+    // refresh waits out a busy server): its capture comes well after that
+    // on a fast machine too. Back on the catalog, leaving with the product
+    // in the cart asks first (each page and the question are made at the
+    // press, so a few frames do); the last capture, which
+    // ends the run, shows character select again once the store has gone.
     const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
                                  {{start, base + "start"},
                                   {"StoreDetailsView+150", base + "details"},
                                   {"StoreDetailsView+200", base + "cart"},
-                                  {"StoreCheckoutPage+600", base + "checkout"}});
+                                  {"StoreCheckoutPage+600", base + "checkout"},
+                                  {"StoreCheckoutPage+605", base + "leave"},
+                                  {kStoreGone, base + "left"}});
     RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
     if (!fs::exists(base + "start.png"))
         return;
@@ -188,7 +205,8 @@ void StoreStart(RoadContext &road) {
     RoadCheck(road, carts > count(before, "storecart"), "the peer priced the checkout's cart");
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
-                                     base + "details.png", base + "cart.png", base + "checkout.png"},
+                                     base + "details.png", base + "cart.png", base + "checkout.png",
+                                     base + "leave.png", base + "left.png"},
                                     {}, 120);
     RoadCheckerLines(road, check, "store: ", "store checker");
 }

@@ -3,7 +3,7 @@
 (the road's stage "vendor-store") from its log and its captured start page
 with the frame tree beside it (the JSON of the picture).
 
-Arguments: LOG START.png [DETAILS.png CART.png [CHECKOUT.png]]
+Arguments: LOG START.png [DETAILS.png CART.png [CHECKOUT.png [LEAVE.png LEFT.png]]]
 
 The log: one "OnAccountLogin err=0", the screens character select then
 store, and no refused price list. The tree: the store window
@@ -36,6 +36,15 @@ page's panel (child 5, "StoreCheckoutPage") is shown and the catalog page
 (18) is not, and the log says the cart was priced in currency 1 with one
 payment method (the world's answer).
 
+With LEAVE and LEFT (the run then went back from the checkout to the
+catalog, pressed the bar's leave with the product in the cart, and the
+question's confirming button): the back press showed page 9 or 10; at LEAVE the
+store's child 22, the leave question, is shown over the checkout with the
+cart's row still in it; the log says the cart was emptied (0 lines left)
+after the confirming press; at LEFT no store window is left and
+character select (UiCharSelect) shows, the screens' last being
+character select again.
+
 Prints "ok   <what>" or "FAIL <what>" a check on standard error; exits 1
 when a check failed, 2 on bad arguments.
 """
@@ -59,6 +68,7 @@ BAR_CART = 3
 CATALOG = 18
 DETAILS_ADD = 0
 PRODUCT = 49
+LEAVE_QUESTION = 22
 CLEAR_FROM = np.array([1.0, 0.0, 0.0])
 CLEAR_START = np.array([77.0, 37.0, 26.0])
 
@@ -79,7 +89,7 @@ def screens(log):
 
 
 def main():
-    if len(sys.argv) not in (3, 5, 6):
+    if len(sys.argv) not in (3, 5, 6, 8):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     log_path, png = sys.argv[1:3]
@@ -164,7 +174,7 @@ def below(frames, parent, proc):
     return out
 
 
-def check_cart(log, details_png, cart_png, checkout_png=None):
+def check_cart(log, details_png, cart_png, checkout_png=None, leave_png=None, left_png=None):
     start = log.find("Store: page 8 shown")
     pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[start:])] if start >= 0 else []
     check(any(p in (9, 10) for p in pages[1:]), "the tile's click showed page 9 or 10 (pages %s)" % pages)
@@ -190,12 +200,46 @@ def check_cart(log, details_png, cart_png, checkout_png=None):
         check(checkout is not None and checkout.get("enabled"), "the bar's checkout is enabled with the product")
     if checkout_png is not None:
         check_checkout(log, checkout_png)
+    if leave_png is not None:
+        check_leave(log, leave_png, left_png)
+
+
+def check_leave(log, leave_png, left_png):
+    back = log.find('Ui: press "StoreWindow 2"')
+    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[back:])] if back >= 0 else []
+    check(pages[:1] in ([9], [10]), "the checkout's back button showed the catalog again (pages %s)" % pages)
+    pressed = log.find('Ui: press "StoreNavBar 2"')
+    check(pressed > back >= 0, "the bar's leave was pressed on the catalog")
+    frames = tree_of(leave_png)
+    if frames is not None:
+        question = store_child(frames, LEAVE_QUESTION)
+        check(question is not None and question.get("shown"),
+              "leaving with the product asks first (the store's child %d)" % LEAVE_QUESTION)
+        bar = store_child(frames, 16)
+        cart = next((f for f in frames if bar and f.get("parent") == bar["id"] and f["childId"] == BAR_CART), None)
+        rows = [r for r in below(frames, cart, "StoreCartRow") if r.get("shown")]
+        check(len(rows) == 1, "the cart still holds its row while the question shows (%d)" % len(rows))
+    yes = log.find('Ui: press "StoreWindow %d 6"' % LEAVE_QUESTION)
+    check(pressed >= 0 and yes > pressed, "the question's confirming button was pressed after the leave")
+    emptied = re.search(r"Store: left with the cart emptied \((\d+) lines\)", log[yes:]) if yes >= 0 else None
+    check(emptied is not None and emptied.group(1) == "0", "the confirmation emptied the cart")
+    seen = screens(log[yes:]) if yes >= 0 else []
+    check(seen[-1:] == ["character-select"], "the store closed back to character select (screens %s)" % seen)
+    frames = tree_of(left_png)
+    if frames is None:
+        return
+    check(not any("StoreWindow" in f.get("procs", []) for f in frames), "no store window is left")
+    check(any("UiCharSelect" in f.get("procs", []) and f.get("shown") for f in frames),
+          "character select shows after the store")
 
 
 def check_checkout(log, checkout_png):
     pressed = log.find('Ui: press "StoreNavBar 1"')
     check(pressed >= 0, "the bar's checkout was pressed")
-    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[pressed:])] if pressed >= 0 else []
+    # Up to the checkout's back press, when the run goes on.
+    back = log.find('Ui: press "StoreWindow 2"', pressed)
+    shown = log[pressed:back] if back >= 0 else log[pressed:]
+    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", shown)] if pressed >= 0 else []
     check(pages[-1:] == [PAGE_CHECKOUT], "the press showed page %d, the checkout (pages %s)" % (PAGE_CHECKOUT, pages))
     check("Store: cart priced in currency 1, 1 payment methods" in log[pressed:],
           "the checkout's cart was priced in currency 1 with one payment method")
