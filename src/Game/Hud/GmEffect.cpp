@@ -25,6 +25,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmEffectFloaterApi.h"
 #include "Game/Hud/GmTipApi.h"
