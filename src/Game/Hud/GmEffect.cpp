@@ -515,7 +515,8 @@ public:
         if (IconMessage(msg, value))
             return true;
         if (msg->id == Code()) {
-            const uint32_t *w = reinterpret_cast<const uint32_t *>(value);
+            const uint32_t *w = msg->id == UI_MSG_AGENT_VALUE ? UiArg<UI_MSG_AGENT_VALUE>(value)
+                                                              : UiArg<UI_MSG_AGENT_MORALE>(value);
             if (w && w[0] == agent)
                 Refresh();
         } else if (IsTipPref(msg, value)) {
