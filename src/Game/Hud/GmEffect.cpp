@@ -25,6 +25,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmEffectFloaterApi.h"
 #include "Game/Hud/GmTipApi.h"
@@ -101,7 +102,7 @@ EffectEntry EntryOf(const BuffTargetEntry &e) {
 // The tracks every icon springs up with: from a quarter of its size to four
 // times (1.6 small) while fading in within 0.2 s, then back to its own size
 // by 0.5 s.
-void CreateFloater(HFrame icon, uint32_t childId, bool small, HGrModel model, const float rect[4]) {
+void GmEffectFloaterCreate(HFrame icon, uint32_t childId, bool small, HGrModel model, const float rect[4]) {
     static constexpr FloaterKey kAlpha[2] = {{0, 0, 0.0f}, {0.2f, 3, 1.0f}};
     static constexpr FloaterKey2 kPos[1] = {{0, 0, 0.5f, 0.5f}};
     const FloaterKey scale[3] = {{0, 0, 0.25f}, {0.2f, 3, small ? 1.6f : 4.0f}, {0.3f, 2, 1.0f}};
@@ -132,7 +133,7 @@ protected:
     virtual HGrModel FloaterModel(float rect[4]) = 0;
     virtual void ShowParts(uint32_t shown) { FrShow(Picture(), shown); }
 
-    void StartFloater() {
+    void GmEffectStartFloater() {
         if (FrGetChild(frame, int32_t(floaterId)) || !Picture())
             return;
         float rect[4] = {0, 0, 1, 1};
@@ -140,7 +141,7 @@ protected:
         if (!model)
             return;
         ShowParts(0);
-        CreateFloater(frame, floaterId, FrTestStyle(frame, kGmEffectIconSmall) != 0, model, rect);
+        GmEffectFloaterCreate(frame, floaterId, FrTestStyle(frame, kGmEffectIconSmall) != 0, model, rect);
         HandleCloseClear(&model);
         if (const HFrame floater = FrGetChild(frame, int32_t(floaterId)))
             FrSetOrder(floater, floaterOrder);
@@ -170,7 +171,7 @@ protected:
     bool IconMessage(const FrameMsg *msg, uintptr_t value) {
         switch (msg->id) {
         case kGmEffectIconFloater:
-            StartFloater();
+            GmEffectStartFloater();
             return true;
         case kGmEffectIconPlacement: {
             uint32_t anchor = 0, alignment = 0;
@@ -257,7 +258,9 @@ public:
         }
     }
 
-    void OnMouseDown(const FrMouseMsg &m) {
+    void OnMouseDown(const FrMouseMsg &m) { GmEffectSkillIconClick(m); }
+
+    void GmEffectSkillIconClick(const FrMouseMsg &m) {
         if (m.button != 0)
             return;
         for (uint32_t i = instances.count; i-- > 0;) {
@@ -427,7 +430,9 @@ public:
         FrRegisterMsg(frame, UI_MSG_BUFF_SOURCE_REMOVED);
     }
 
-    void OnMouseDown(const FrMouseMsg &m) {
+    void OnMouseDown(const FrMouseMsg &m) { GmEffectUpkeepIconClick(m); }
+
+    void GmEffectUpkeepIconClick(const FrMouseMsg &m) {
         if (m.button != 0)
             return;
         if (m.modifiers & 1) {
@@ -510,7 +515,8 @@ public:
         if (IconMessage(msg, value))
             return true;
         if (msg->id == Code()) {
-            const uint32_t *w = reinterpret_cast<const uint32_t *>(value);
+            const uint32_t *w = msg->id == UI_MSG_AGENT_VALUE ? UiArg<UI_MSG_AGENT_VALUE>(value)
+                                                              : UiArg<UI_MSG_AGENT_MORALE>(value);
             if (w && w[0] == agent)
                 Refresh();
         } else if (IsTipPref(msg, value)) {
@@ -649,7 +655,7 @@ public:
             return;
         }
         if (n.code == kGmEffectNotifySort)
-            Activate(n.sender, n.childId);
+            ActivateEffect(n.sender, n.childId);
         else if (n.code == kGmEffectNotifyRemove)
             FrDestroy(n.sender);
     }
@@ -671,7 +677,10 @@ public:
         FrInvalidateLayout(frame);
     }
 
-    void OnArranged(const FrArrangedMsg &a) {
+    void OnArranged(const FrArrangedMsg &a) { GmEffectArrange(a); }
+    void OnMeasure(const FrMeasureRecord &m) { GmEffectMeasure(m); }
+
+    void GmEffectArrange(const FrArrangedMsg &a) {
         CArray<HFrame> icons;
         Icons(&icons);
         CArray<FrPoint> corners;
@@ -686,7 +695,7 @@ public:
         }
     }
 
-    void OnMeasure(const FrMeasureRecord &m) {
+    void GmEffectMeasure(const FrMeasureRecord &m) {
         if (!m.desired)
             return;
         if (FrTestStyle(frame, kGmEffectFill)) {
@@ -702,7 +711,7 @@ public:
         const bool upkeep = FrTestStyle(frame, kGmEffectUpkeep) != 0;
         switch (msg->id) {
         case kGmEffectAgent:
-            SetAgent(uint32_t(value));
+            GmEffectSetAgent(uint32_t(value));
             return true;
         case kGmEffectIconSize:
             if (const float *s = UiArg<kGmEffectIconSize>(value); s && *s != iconSize) {
@@ -722,7 +731,7 @@ public:
         case UI_MSG_BUFF_TARGET_ADDED:
             if (const ChCliBuffAddedMsg *m = UiArg<UI_MSG_BUFF_TARGET_ADDED>(value);
                 m && m->entry && m->agentId == agent && agent && !upkeep)
-                AddEffect(EntryOf(*static_cast<const BuffTargetEntry *>(m->entry)));
+                GmEffectAddEffect(EntryOf(*static_cast<const BuffTargetEntry *>(m->entry)));
             return false;
         case UI_MSG_BUFF_SOURCE_ADDED:
             if (const ChCliBuffAddedMsg *m = UiArg<UI_MSG_BUFF_SOURCE_ADDED>(value);
@@ -747,7 +756,7 @@ private:
                 ArrayPush(out, icon);
     }
 
-    void SetAgent(uint32_t a) {
+    void GmEffectSetAgent(uint32_t a) {
         if (a == agent)
             return;
         agent = a;
@@ -763,21 +772,21 @@ private:
         AddCounter();
         AddMorale();
         while (const BuffTargetEntry *e = ChCliEffectEnum(a, &cursor))
-            AddEffect(EntryOf(*e));
+            GmEffectAddEffect(EntryOf(*e));
     }
 
     void AddCounter() {
         if (ChCliAgentValueGet(agent) && !FrGetChild(frame, kGmEffectChildCounter))
-            AddIcon(kGmEffectChildCounter, GmEffectCounterIconProc, agent);
+            GmEffectAddIcon(kGmEffectChildCounter, GmEffectCounterIconProc, agent);
     }
 
     void AddMorale() {
         const uint32_t m = ChCliAgentGetMorale(agent);
         if (m && m != 100 && !FrGetChild(frame, kGmEffectChildMorale))
-            AddIcon(kGmEffectChildMorale, GmEffectMoraleIconProc, agent);
+            GmEffectAddIcon(kGmEffectChildMorale, GmEffectMoraleIconProc, agent);
     }
 
-    void AddEffect(const EffectEntry &e) {
+    void GmEffectAddEffect(const EffectEntry &e) {
         // Skill ids come from the server: one that names no icon is dropped.
         if (!e.skill || e.skill > kGmEffectMaxId) {
             LogPrintf(2, "GmEffect: effect of skill %u (buff %u) not shown", e.skill, e.buff);
@@ -786,7 +795,7 @@ private:
         const SkillDef *def = Skill(e.skill);
         if (e.skill != kGmEffectMapSkill && !FrGetChild(frame, int32_t(kGmEffectChildSkill + e.skill))) {
             const uint32_t param[2] = {agent, e.skill};
-            if (const HFrame icon = AddIcon(kGmEffectChildSkill + e.skill, GmEffectSkillIconProc,
+            if (const HFrame icon = GmEffectAddIcon(kGmEffectChildSkill + e.skill, GmEffectSkillIconProc,
                                             reinterpret_cast<uintptr_t>(param)))
                 FrSendMsg(icon, kGmEffectIconEntry, UiWord<kGmEffectIconEntry>(&e), nullptr);
         }
@@ -806,10 +815,10 @@ private:
         if (FrGetChild(frame, int32_t(id)))
             return;
         const CGmEffectUpkeepIcon::UpkeepParam param{agent, {e.skillId, e.value, e.buffId, e.otherAgent}};
-        AddIcon(id, GmEffectUpkeepIconProc, reinterpret_cast<uintptr_t>(&param));
+        GmEffectAddIcon(id, GmEffectUpkeepIconProc, reinterpret_cast<uintptr_t>(&param));
     }
 
-    HFrame AddIcon(uint32_t id, FrProc proc, uintptr_t param) {
+    HFrame GmEffectAddIcon(uint32_t id, FrProc proc, uintptr_t param) {
         ASSERTMSG(!FrGetChild(frame, int32_t(id)), "A child with this id must not exist");
         const uint32_t style = FrTestStyle(frame, kGmEffectSmall) ? kIconStyleSmall : kIconStyle;
         creating = id;
@@ -826,13 +835,13 @@ private:
         FrSendMsg(icon, kGmEffectIconPlacement, placement, nullptr);
         FrSetUserData(icon, kGmEffectUnsorted);
         FrSetSiblingPos(icon, 1, 0);
-        Activate(icon, id);
+        ActivateEffect(icon, id);
         return FrIsValid(icon) ? icon : 0;
     }
 
     // Puts the icon behind the last icon of its group and plays its floater
     // when that moved it (or it was new to the order).
-    void Activate(HFrame icon, uint32_t id) {
+    void ActivateEffect(HFrame icon, uint32_t id) {
         ASSERTMSG(id && id < kGmEffectChildEnd, "GmEffect::ActivateEffect: not an icon");
         bool changed = false;
         uint32_t g = FrGetUserData(icon);

@@ -269,6 +269,24 @@ TEST_F(GmEffect, ARenewedIconMovesBehindItsGroupWithItsFloaterOnlyWhenItMoved) {
     EXPECT_FALSE(Floating(SkillIcon(10), 1)) << "already last of its group: nothing moves, no floater";
 }
 
+TEST_F(GmEffect, TheSmallVariantSpringsUpLess) {
+    for (const bool small : {false, true}) {
+        Display(small ? uint32_t(kGmEffectSmall) : 0u);
+        BuffTargetAdd(kAgent, kCaster, 1, 1, 1);
+        const HFrame icon = SkillIcon(1);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(FrTestStyle(icon, kGmEffectIconSmall) != 0, small);
+        const GmEffectFloater *f = GmEffectFloaterOf(FrGetChild(icon, 1));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->scaleTrack.count, 3u);
+        EXPECT_FLOAT_EQ(f->scaleTrack.data[1].value, small ? 1.6f : 4.0f);
+        EXPECT_FLOAT_EQ(f->duration, 0.5f);
+        FrDestroy(display);
+        ChCliBuffRemoveAgent(kAgent);
+        Frame();
+    }
+}
+
 TEST_F(GmEffect, TheGridFillsFromTheCornerNearestToTheDisplay) {
     struct Case {
         uint32_t placement;
