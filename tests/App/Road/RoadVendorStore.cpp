@@ -25,10 +25,14 @@
 // address, clicks "CheckoutNext" (the peer decodes the order and answers
 // it with number 4242) and leaves from the confirmation; each step is
 // captured, and the last capture, with character select back, ends the
-// run. A second start leaves from the catalog with the product in the
-// cart, which asks first and empties the cart. vendor_store_check.py
-// checks the logs, the trees and the peer's decoded order; the stage
-// checks the peer's counts of the opens, price lists, orders and closes.
+// run. A second start finds no store account (the peer answers the open
+// 176): the checkout asks for one, the run signs in with an existing one
+// (the peer takes the login and prices the list again), reaches the
+// checkout, goes back and leaves with the product in the cart, which asks
+// first and empties the cart. vendor_store_check.py
+// checks the logs, the trees and the peer's decoded order and login; the
+// stage checks the peer's counts of the opens, price lists, orders, logins
+// and closes.
 // The pictures are docs/screens/store-start.png, store-details.png and
 // store-confirm.png.
 //
@@ -187,6 +191,18 @@ constexpr VendorPoints kCity{"the city", 740, 213};
 constexpr VendorPoints kPostal{"the postal code", 740, 237};
 constexpr VendorPoints kCountry{"the country list", 740, 182};
 constexpr VendorPoints kCheckoutNext{"CheckoutNext", 892, 688};
+// The link page's choice of an existing store account (its child 1), the
+// account's name and password (its children 3 and 4), the login
+// page's "LoginNext" (the store's child 12), and the checkout's back (the
+// store's child 2: the bar shows on the catalog's and start pages only).
+constexpr VendorPoints kLinkExistingChoice{"an existing store account", 500, 122};
+constexpr VendorPoints kLinkName{"the store account's name", 500, 146};
+constexpr VendorPoints kLinkPassword{"the store account's password", 500, 170};
+constexpr VendorPoints kLoginNext{"LoginNext", 842, 688};
+constexpr VendorPoints kCheckoutBack{"the checkout's back", 132, 688};
+// No '@': the fed text's characters come under their own keys, and that
+// one needs Shift on the layout.
+constexpr char kStoreLoginName[] = "Shopper7";
 // The confirmation's "leave the store" (its child 1), at its middle.
 constexpr VendorPoints kConfirmLeave{"the confirmation's leave", 891, 199};
 
@@ -252,25 +268,53 @@ void StoreStart(RoadContext &road) {
                                     {}, 120);
     RoadCheckerLines(road, check, "store: ", "store checker");
 
-    // Leaving with the product in the cart: each page and the question are
-    // made at the press, so a few frames do.
+    // Without a store account (the peer answers the open 176), the
+    // checkout asks for one: the run chooses the existing account, types
+    // its name and password and sends them ("LoginNext"); the peer takes
+    // the login and prices the list again, and the checkout shows. Back on
+    // the catalog, leaving with the product in the cart asks first: each
+    // page and the question are made at the click or press, so a few
+    // frames do.
+    const std::string link = "StoreLinkPage+";
     const std::vector<std::string> leave = {
         "UiCharSelect+5 store",
         Click(start, kProductTile),
         Click("StoreDetailsView+150", kAddToCart),
-        "StoreDetailsView+200 " + kPressLeave,
-        "StoreDetailsView+203 " + kPressLeaveYes,
+        "StoreDetailsView+200 " + kPressCheckout,
+        Click(link + "30", kLinkExistingChoice),
+        Click(link + "32", kLinkName),
+        link + "34 text " + kStoreLoginName,
+        Click(link + "36", kLinkPassword),
+        link + "39 text secret7",
+        Click(link + "45", kLoginNext),
+        Click("StoreCheckoutPage+60", kCheckoutBack),
+        "StoreCheckoutPage+63 " + kPressLeave,
+        "StoreCheckoutPage+66 " + kPressLeaveYes,
     };
     before = RoadPeerCounts(road);
+    RoadCheck(road, RoadPeerSay(road, "store unlinked", "store") == "store unlinked",
+              "store-leave: the account has no store account");
     StageRun(road, "store-leave", RoadPlayArgs(), leave,
              {{"StoreDetailsView+200", base + "leave-cart"},
-              {"StoreDetailsView+202", base + "leave"},
+              {link + "30", base + "link"},
+              {link + "44", base + "login"},
+              {"StoreCheckoutPage+60", base + "linked"},
+              {"StoreCheckoutPage+65", base + "leave"},
               {kStoreGone, base + "leave-left"}});
-    StorePeerChecks(road, before, "store-leave", {"storeopen", "storeprices", "storeclose"});
-    const RoadRun leaveCheck = RoadStart(road, VD_ROAD_PYTHON,
-                                         {VD_ROAD_DIR "/vendor_store_check.py", "--leave", base + "leave-cart.log",
-                                          base + "leave-cart.png", base + "leave.png", base + "leave-left.png"},
-                                         {}, 120);
+    RoadCheck(road, RoadPeerSay(road, "store linked", "store") == "store linked",
+              "store-leave: the account's store account is back");
+    StorePeerChecks(road, before, "store-leave", {"storeopen", "storelogin", "storeclose"});
+    const uint64_t priced = PeerCountAtLeast(road, "storeprices", Count(before, "storeprices") + 2, 5);
+    RoadCheck(road, priced == Count(before, "storeprices") + 2,
+              "store-leave: the peer answered two price lists, a guest's and the linked account's");
+    std::string logins = RoadPeerSay(road, "storelog", "storelog");
+    logins = logins.size() > 9 ? logins.substr(9) : "";
+    const RoadRun leaveCheck =
+        RoadStart(road, VD_ROAD_PYTHON,
+                  {VD_ROAD_DIR "/vendor_store_check.py", "--leave", base + "leave-cart.log", base + "leave-cart.png",
+                   base + "link.png", base + "login.png", base + "linked.png", base + "leave.png",
+                   base + "leave-left.png", logins},
+                  {}, 120);
     RoadCheckerLines(road, leaveCheck, "store-leave: ", "store leave checker");
 }
 

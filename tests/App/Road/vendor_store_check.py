@@ -54,8 +54,17 @@ shown with its order text and its totals. The run then clicked the
 confirmation's leave: at LEFT no store window is left and character select
 (UiCharSelect) shows, the screens' last being character select again.
 
-The leave run (--leave): at CART the bar's cart list shows one row; the run
-pressed the bar's leave with the product in the cart: at LEAVE the store's
+The leave run (--leave LOG CART LINK LOGIN LINKED LEAVE LEFT LOGINS): the
+world answers its store's open with 176, no store account. At CART the
+bar's cart list shows one row; the checkout's press then showed page 4,
+the link choice (at LINK its page, child 11, "StoreLinkPage"), page 5, the
+login, where the run chose an existing account and typed a name and a
+password (at LOGIN the name's edit shows it, the password's its stars,
+and "LoginNext", child 12, is enabled), and after "LoginNext" the
+checkout, page 0 (at LINKED its page is shown); LOGINS, the peer's decoded
+requests, holds exactly that one login with a password. The run went back
+to the start page and pressed the bar's leave with the product in the
+cart: at LEAVE the store's
 child 22, the leave question, is shown with the cart's row still in it;
 the log says the cart was emptied (0 lines left) after the question's
 confirming press; LEFT is as above.
@@ -85,6 +94,12 @@ DETAILS_ADD = 0
 PRODUCT = 49
 LEAVE_QUESTION = 22
 PAGE_CONFIRM = 1
+PAGE_LINK_CHOICE = 4
+PAGE_LINK_LOGIN = 5
+LINK_PAGE = 11
+LOGIN_NEXT = 12
+LOGIN_NAME = "Shopper7"
+LOGIN_PASSWORD = "secret7"
 CONFIRM_PAGE = 7
 ORDER_BUTTON = 6
 ORDER_NUMBER = 4242
@@ -123,11 +138,16 @@ def read(path):
 
 
 def main():
-    if len(sys.argv) == 6 and sys.argv[1] == "--leave":
-        log = read(sys.argv[2])
+    if sys.argv[1:2] == ["--leave"]:
+        if len(sys.argv) != 10:
+            print(__doc__, file=sys.stderr)
+            sys.exit(2)
+        log_path, cart, link, login, linked, leave, left, logins = sys.argv[2:]
+        log = read(log_path)
         check_log(log)
-        check_cart_row(sys.argv[3])
-        check_leave(log, sys.argv[4], sys.argv[5])
+        check_cart_row(cart)
+        check_login(log, link, login, linked, logins)
+        check_leave(log, leave, left)
         sys.exit(1 if failures else 0)
     if len(sys.argv) != 10:
         print(__doc__, file=sys.stderr)
@@ -306,6 +326,42 @@ def check_order(log, filled_png, confirm_png, orders):
           "the confirmation showed the order number %d" % ORDER_NUMBER)
     totals = next((f for f in frames if page and f.get("parent") == page["id"] and f["childId"] == 3), None)
     check(totals is not None and totals.get("shown"), "its totals are shown")
+
+
+def check_login(log, link_png, login_png, linked_png, logins):
+    pressed = log.find('Ui: press "StoreNavBar 1"')
+    pages = [int(p) for p in re.findall(r"Store: page (\d+) shown", log[pressed:])] if pressed >= 0 else []
+    # Each page once at least, in this order: the link choice, the login,
+    # the checkout.
+    order = [p for i, p in enumerate(pages) if i == 0 or pages[i - 1] != p]
+    check(order[:3] == [PAGE_LINK_CHOICE, PAGE_LINK_LOGIN, PAGE_CHECKOUT],
+          "without a store account the checkout asked for one, then showed (pages %s)" % pages)
+    frames = tree_of(link_png)
+    if frames is not None:
+        page = store_child(frames, LINK_PAGE)
+        check(page is not None and page.get("shown") and "StoreLinkPage" in page.get("procs", []),
+              "the link page (child %d, StoreLinkPage) is shown" % LINK_PAGE)
+    frames = tree_of(login_png)
+    if frames is not None:
+        page = store_child(frames, LINK_PAGE)
+        edits = {f["childId"]: e for f in frames if page and f.get("parent") == page["id"]
+                 for e in frames if e.get("parent") == f["id"] and "CtlEditProc" in e.get("procs", [])}
+        name, password = edits.get(3), edits.get(4)
+        check(name is not None and name.get("text") == LOGIN_NAME,
+              "the login's name shows \"%s\" (%r)" % (LOGIN_NAME, name.get("text") if name else None))
+        check(password is not None and password.get("text") == "*" * len(LOGIN_PASSWORD),
+              "the login's password shows as %d stars" % len(LOGIN_PASSWORD))
+        button = store_child(frames, LOGIN_NEXT)
+        check(button is not None and button.get("shown") and button.get("enabled"),
+              "\"LoginNext\" (child %d) is enabled with both typed" % LOGIN_NEXT)
+    entries = [e for e in logins.split("; ") if e.startswith("login ")]
+    check(entries == ["login %s password given" % LOGIN_NAME],
+          "the peer took one store login of %s with a password (%s)" % (LOGIN_NAME, entries))
+    frames = tree_of(linked_png)
+    if frames is not None:
+        page = store_child(frames, CHECKOUT_PAGE)
+        check(page is not None and page.get("shown") and "StoreCheckoutPage" in page.get("procs", []),
+              "after the login the checkout page (child %d) is shown" % CHECKOUT_PAGE)
 
 
 def check_leave(log, leave_png, left_png):
