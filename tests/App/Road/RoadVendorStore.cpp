@@ -316,6 +316,25 @@ void StoreStart(RoadContext &road) {
                    base + "leave-left.png", logins},
                   {}, 120);
     RoadCheckerLines(road, leaveCheck, "store-leave: ", "store leave checker");
+
+    // The start page in a window on a virtual X server, whose pixels agree
+    // with the headless start's; then the bar's leave, with the cart empty,
+    // closes the store at once.
+    Xvfb xvfb = StartXvfb();
+    RoadCheck(road, xvfb.pid > 0, "store-xvfb: a virtual X server (Xvfb) " + xvfb.display);
+    if (xvfb.pid > 0) {
+        before = RoadPeerCounts(road);
+        StageRun(road, "store-xvfb", RoadPlayArgs(), {"UiCharSelect+5 store", start + " " + kPressLeave},
+                 {{start, base + "xvfb-start"}, {kStoreGone, base + "xvfb-left"}}, {"DISPLAY=" + xvfb.display});
+        StorePeerChecks(road, before, "store-xvfb", {"storeopen", "storeprices", "storeclose"});
+        const RoadRun xvfbCheck =
+            RoadStart(road, VD_ROAD_PYTHON,
+                      {VD_ROAD_DIR "/vendor_store_check.py", "--xvfb", base + "xvfb-start.log",
+                       base + "xvfb-start.png", base + "start.png", base + "xvfb-left.png"},
+                      {}, 120);
+        RoadCheckerLines(road, xvfbCheck, "store-xvfb: ", "store Xvfb checker");
+    }
+    StopXvfb(xvfb);
 }
 
 // Shopper enters the merchant's outpost (the entry, the inventory the

@@ -54,6 +54,15 @@ shown with its order text and its totals. The run then clicked the
 confirmation's leave: at LEFT no store window is left and character select
 (UiCharSelect) shows, the screens' last being character select again.
 
+The virtual X server's run (--xvfb LOG START.png HEADLESS-START.png
+LEFT.png): its start page passes the start page's checks and lays out
+every frame of the store window as the headless run's does (the test
+world's store draws no art: its pictures hold the backdrop's clear colour
+alone, which runs by the clock and is checked on its way in each); the
+run then pressed the bar's
+leave with the cart empty, which closes the store without a question: at
+LEFT character select is back.
+
 The leave run (--leave LOG CART LINK LOGIN LINKED LEAVE LEFT LOGINS): the
 world answers its store's open with 176, no store account. At CART the
 bar's cart list shows one row; the checkout's press then showed page 4,
@@ -138,6 +147,20 @@ def read(path):
 
 
 def main():
+    if sys.argv[1:2] == ["--xvfb"]:
+        if len(sys.argv) != 6:
+            print(__doc__, file=sys.stderr)
+            sys.exit(2)
+        log_path, start, headless, left = sys.argv[2:]
+        log = read(log_path)
+        check_log(log)
+        check_start(start)
+        check_same(start, headless)
+        pressed = log.find('Ui: press "StoreNavBar 2"')
+        check(pressed >= 0, "the bar's leave was pressed")
+        check("Store: left with the cart emptied" not in log, "with the cart empty the store closed without asking")
+        check_left(log, pressed, left)
+        sys.exit(1 if failures else 0)
     if sys.argv[1:2] == ["--leave"]:
         if len(sys.argv) != 10:
             print(__doc__, file=sys.stderr)
@@ -227,7 +250,7 @@ def below(frames, parent, proc):
         for f in frames:
             if f.get("parent") == fid:
                 todo.append(f["id"])
-                if proc in f.get("procs", []):
+                if not proc or proc in f.get("procs", []):
                     out.append(f)
     return out
 
@@ -326,6 +349,30 @@ def check_order(log, filled_png, confirm_png, orders):
           "the confirmation showed the order number %d" % ORDER_NUMBER)
     totals = next((f for f in frames if page and f.get("parent") == page["id"] and f["childId"] == 3), None)
     check(totals is not None and totals.get("shown"), "its totals are shown")
+
+
+def store_layout(png):
+    frames = tree_of(png)
+    if frames is None:
+        return None
+    store = next((f for f in frames if "StoreWindow" in f.get("procs", []) and f.get("shown")), None)
+    if store is None:
+        return None
+    rows = []
+    for f in below(frames, store, ""):
+        rows.append((tuple(f.get("procs", [])), f["childId"], tuple(f["rect"]), f.get("shown"), f.get("enabled")))
+    return sorted(rows)
+
+
+def check_same(png, other):
+    # The test world's store draws no art: the picture is the backdrop's
+    # clear colour alone, whose spring runs by the clock (checked against
+    # the spring's path in each picture), so the two starts agree in their
+    # frames: every frame of the store window in the same place and state.
+    a, b = store_layout(png), store_layout(other)
+    check(a is not None and a == b,
+          "the virtual X server's start page lays out the store's %d frames as the headless one does"
+          % (len(a) if a else 0))
 
 
 def check_login(log, link_png, login_png, linked_png, logins):
