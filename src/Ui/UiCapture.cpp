@@ -21,6 +21,7 @@
 
 #include "App/EvtApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Gr/GrApi.h"
@@ -175,6 +176,12 @@ void RunPresses(EvtInfo *, const void *) {
 }
 
 void Press(uint32_t frame, const std::string &path) {
+    // Without an event context (a screen driven frame by frame) there is
+    // no next frame's start to wait for.
+    if (!PropGetContext() || !EvtGetContext()) {
+        PressNow(frame, path);
+        return;
+    }
     if (g_presses.empty())
         EvtTimerAdd(RunPresses, 0, 0.0f);
     g_presses.push_back(PendingPress{frame, path});
