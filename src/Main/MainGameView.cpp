@@ -120,6 +120,8 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
+    hooks.namePlateProc = AtNameProc;
+    hooks.partyLabelProc = AtPartyProc;
     GmViewSetHooks(hooks);
     static constexpr AtServices kAnchored = {
         .agentValid = AvIsAgentValid,

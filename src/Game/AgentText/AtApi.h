@@ -48,4 +48,13 @@ enum AtFlag : uint32_t {
     kAtMarked = 0x80,
 };
 
+// Name plates: the creation record is the avatars' plate request
+// (AvNamePlateMsg); UI messages 0x10000009 (marked), 0x1000001c (the
+// request again) and the flag preference 60 (no fade) change it.
+uintptr_t AtNameProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Party labels: the creation record is a GmPartyLabelRecord.
+uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out);
 
+// The plate's alpha at squared distance d2 from the camera: 1 up to 1000
+// units, 0.55 from 3000 on.
+float AtNameFadeAlpha(float d2);

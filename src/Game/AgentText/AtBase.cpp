@@ -281,7 +281,7 @@ uint32_t HitTest(const AtBase *b, const FrHitRecord &r) {
     if (!(b->flags & kAtPickable))
         return 0;
     const HFrame second = FrGetChild(b->frame, 1);
-    if (!second || !FrIsShown(second))
+    if (!second || !FrIsVisible(second))
         return 1;
     // With a second line only the first one (the name, at the top) answers.
     FrSize name{};

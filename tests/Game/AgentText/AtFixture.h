@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "Client/Char/ChCliApi.h"
 #include "Game/AgentText/AtInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -40,9 +41,15 @@ inline uintptr_t AtListenerProc(const FrameMsg *msg, uintptr_t value, void *out)
 class AtFixture : public UiSkinFixture {
 protected:
     void SetUp() override {
+        // The party label's player and its name label read the character
+        // client of the context.
+        ChCliModuleRegister();
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The texts the frames encode live in the interactive context's pool.
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
         g_atWorld = &world;
         static constexpr AtServices kServices = {
             .agentValid = [](uint32_t a) -> uint32_t { return g_atWorld->agents.count(a) ? 1 : 0; },
@@ -72,6 +79,10 @@ protected:
         }
         AtSetServices(nullptr);
         g_atWorld = nullptr;
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
         UiSkinFixture::TearDown();
     }
     // The transform stacks of a camera at the origin looking along +z,
@@ -84,4 +95,5 @@ protected:
 
     AtWorld world;
     HFrame view = 0, listener = 0;
+    CPropContext *context = nullptr;
 };
