@@ -121,6 +121,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
     hooks.namePlateProc = AtNameProc;
+    hooks.speechBubbleProc = AtMonologProc;
     hooks.partyLabelProc = AtPartyProc;
     GmViewSetHooks(hooks);
     static constexpr AtServices kAnchored = {

@@ -380,4 +380,5 @@ void AtShutdown() {
     AtBaseRelease();
     AtAvoidDestroyAll();
     HandleCloseClear(&m.partyIcons);
+    HandleCloseClear(&m.bubble);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Engine/Frame/FrApi.h"
@@ -63,6 +64,7 @@ struct AtModule {
     CList<AtAvoidEntry> sorted[2];
     uint32_t current = 0;
     HFrameImageList partyIcons = nullptr;
+    HGrMaterial bubble = nullptr;  // made at the first bubble's draw
 };
 AtModule &AtM();
 const AtServices &AtS();
@@ -95,3 +97,15 @@ uint32_t AtProjectedOnScreen(const Vec3 &p, FrPoint *normalised);
 FrRectF AtPlaceRect(FrPoint anchor, FrPoint offset, float width, float height, float sw);
 
 inline constexpr uint32_t kAtNameMaxWidth = 400;
+
+// The speech bubble's pure steps: the filter (links to their names,
+// paragraph tags, the chat word filter at the level, the cut to 28
+// characters and "..." past 31); the reading time of a text; the mesh of
+// 6 x 4 vertices over the frame's rectangle with the tail under the anchor
+// (anchorX from the frame's left), two triangles a cell.
+inline constexpr uint32_t kAtMonologVertices = 24, kAtMonologIndices = 90;
+inline constexpr float kAtMonologInsets[4] = {4, 10, 4, 4};
+void AtMonologFilter(CArray<char16_t> *text, uint32_t level, uint32_t cut);
+float AtMonologReadingSeconds(uint32_t characters);
+void AtMonologMesh(const float rect[4], float boxWidth, float anchorX, FrMeshVertex vertices[kAtMonologVertices],
+                   uint16_t indices[kAtMonologIndices]);
