@@ -73,7 +73,7 @@ AtMonolog *Bubble(const FrameMsg *msg) {
     return static_cast<AtMonolog *>(AtObject(msg));
 }
 
-void Init(AtMonolog *b, const ChCliAgentMessageMsg &r) {
+void AtMonologInit(AtMonolog *b, const ChCliAgentMessageMsg &r) {
     const HFrame f = b->frame;
     b->agent = r.agentId;
     const uint32_t duration = r.zero[0], cut = r.zero[1];
@@ -92,7 +92,7 @@ void Init(AtMonolog *b, const ChCliAgentMessageMsg &r) {
     b->flags |= kAtAboveHead;
 }
 
-void TextReady(AtMonolog *b) {
+void AtMonologTextReady(AtMonolog *b) {
     CtlTextGetText(FrGetChild(b->frame, kChildText), &b->shownText);
     if (!b->shownText.count)
         ArrayPush(&b->shownText, char16_t(0));
@@ -106,7 +106,7 @@ void TextReady(AtMonolog *b) {
     FrInvalidate(b->frame);
 }
 
-void Refilter(AtMonolog *b, uint32_t level) {
+void AtMonologRefilter(AtMonolog *b, uint32_t level) {
     if (!Length(b->shownText) || !Length(b->sourceText))
         return;
     ArrayTruncate(&b->shownText, 0);
@@ -117,7 +117,7 @@ void Refilter(AtMonolog *b, uint32_t level) {
     FrInvalidate(b->frame);
 }
 
-FrSize Measure(AtMonolog *b, const FrMeasureRecord &m) {
+FrSize AtMonologMeasure(AtMonolog *b, const FrMeasureRecord &m) {
     FrSize t{0, 0};
     if (Length(b->shownText)) {
         const float rect[4] = {0, 0, std::min(m.width, kMaxWidth), m.height};
@@ -126,7 +126,7 @@ FrSize Measure(AtMonolog *b, const FrMeasureRecord &m) {
     return FrSize{t.w + 2, t.h + 2};
 }
 
-void Draw(AtMonolog *b, const FrDrawParams &d) {
+void AtMonologDraw(AtMonolog *b, const FrDrawParams &d) {
     const float rect[4] = {d.local[0], d.local[1], d.local[2], d.local[3]};
     if (d.layers & (1u << kMeshLayer)) {
         FrMeshVertex mesh[kAtMonologVertices];
@@ -234,7 +234,7 @@ uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(r, "AtMonolog: created without a request");
         auto *b = new AtMonolog(msg->frame);
         *msg->procData = reinterpret_cast<uintptr_t>(static_cast<AtBase *>(b));
-        Init(b, *r);
+        AtMonologInit(b, *r);
         return 0;
     }
     case kFrMsgDetached:
@@ -249,7 +249,7 @@ uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(b, *UiArg<kFrMsgDraw>(value));
+        AtMonologDraw(b, *UiArg<kFrMsgDraw>(value));
         return 0;
     case kFrMsgInsets:
         if (auto *in = static_cast<FrInsets *>(out))
@@ -258,11 +258,11 @@ uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgNotifyChild:
         if (const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
             n && n->childId == uint32_t(kChildText) && n->code == kFrNotifyFirstControl)
-            TextReady(b);
+            AtMonologTextReady(b);
         return 0;
     case kFrMsgMeasure:
         if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
-            *m->desired = Measure(b, *m);
+            *m->desired = AtMonologMeasure(b, *m);
         return 0;
     case kFrMsgTimer:
         if (const FrTimerMsg *t = UiArg<kFrMsgTimer>(value); t && t->id == kTimer)
@@ -270,7 +270,7 @@ uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     case UI_MSG_CHAT_FILTER_CHANGED:
         if (const uint32_t *w = UiArg<UI_MSG_CHAT_FILTER_CHANGED>(value))
-            Refilter(b, w[0]);
+            AtMonologRefilter(b, w[0]);
         return 0;
     default:
         return AtBaseProc(msg, value, out);

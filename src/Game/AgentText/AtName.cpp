@@ -67,7 +67,7 @@ void SetFlags(AtBase *b, const AvNamePlateMsg &r) {
         b->flags |= kAtPickable;
 }
 
-void Fade(AtBase *b) {
+void AtNameFade(AtBase *b) {
     const AtServices &s = AtS();
     if (!s.agentValid || !s.agentValid(b->agent) || !s.position || !s.cameraEye)
         return;
@@ -79,17 +79,17 @@ void Fade(AtBase *b) {
     FrSetAlpha(b->frame, AtNameFadeAlpha(dx * dx + dy * dy + dz * dz));
 }
 
-void SetFadeMode(AtBase *b) {
+void AtNameSetFadeMode(AtBase *b) {
     if (PrefGetFlag(kPrefNoFade)) {
         FrUnregisterMsg(b->frame, kFrMsgTick);
         FrSetAlpha(b->frame, 1.0f);
         return;
     }
     FrRegisterMsg(b->frame, kFrMsgTick);
-    Fade(b);
+    AtNameFade(b);
 }
 
-void Init(AtBase *b, const AvNamePlateMsg &r) {
+void AtNameInit(AtBase *b, const AvNamePlateMsg &r) {
     const HFrame f = b->frame;
     ASSERTMSG(r.nameText, "AtName: a plate without a name");
     b->agent = uint32_t(r.agent);
@@ -108,14 +108,14 @@ void Init(AtBase *b, const AvNamePlateMsg &r) {
         b->flags |= kAtMarked;
     // Hidden until the first pass finds the agent on screen.
     AtBaseHide(b);
-    SetFadeMode(b);
+    AtNameSetFadeMode(b);
     // The request again (0x1000001c) comes straight from the game view to
     // this plate; a registration would let any broadcast of it rewrite
     // every plate with one agent's request.
     FrRegisterMsg(f, UI_MSG_PREF_FLAG);
 }
 
-void Update(AtBase *b, const AvNamePlateMsg &r) {
+void AtNameUpdate(AtBase *b, const AvNamePlateMsg &r) {
     const HFrame f = b->frame, desc = FrGetChild(f, kChildDesc);
     ASSERTMSG(FrGetChild(f, kChildName) && desc, "AtName: a line is missing");
     ASSERTMSG(r.nameText, "AtName: a plate without a name");
@@ -130,13 +130,13 @@ void Update(AtBase *b, const AvNamePlateMsg &r) {
     FrInvalidateLayers(f, (b->flags & kAtMarked) ? kLayerMarker | kLayerBox : kLayerBox);
 }
 
-void SetMarked(AtBase *b, const uint32_t *record) {
+void AtNameSetMarked(AtBase *b, const uint32_t *record) {
     ASSERTMSG(record[0] == b->agent, "AtName: marked for another agent");
     b->flags = (record[1] & kCharMarked) ? b->flags | kAtMarked : b->flags & ~uint32_t(kAtMarked);
     FrInvalidateLayers(b->frame, kLayerMarker);
 }
 
-void Arrange(HFrame f, const FrArrangedMsg &a) {
+void AtNameArrange(HFrame f, const FrArrangedMsg &a) {
     const float W = a.clientWidth, H = a.clientHeight;
     const HFrame name = FrGetChild(f, kChildName), desc = FrGetChild(f, kChildDesc);
     FrSize n{};
@@ -153,7 +153,7 @@ void Arrange(HFrame f, const FrArrangedMsg &a) {
     }
 }
 
-FrSize Measure(HFrame f, const FrMeasureRecord &m) {
+FrSize AtNameMeasure(HFrame f, const FrMeasureRecord &m) {
     const HFrame name = FrGetChild(f, kChildName), desc = FrGetChild(f, kChildDesc);
     if (!name || !desc) {
         LogPrintf(2, "AtName with no name or desc; child codes:");
@@ -170,7 +170,7 @@ FrSize Measure(HFrame f, const FrMeasureRecord &m) {
 }
 
 // 1 when the base box is to be drawn (a plate of one line).
-uint32_t Draw(AtBase *b, const FrDrawParams &d) {
+uint32_t AtNameDraw(AtBase *b, const FrDrawParams &d) {
     const float left = d.local[0], bottom = d.local[1], right = d.local[2], top = d.local[3];
     if ((b->flags & kAtMarked) && (d.layers & kLayerMarker)) {
         const FrQuadRect rect{right - 2, bottom - 3, right + (top - bottom) + 8, top + 7};
@@ -210,7 +210,7 @@ uintptr_t AtNameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(r, "AtName: created without a request");
         auto *plate = new AtAvoid(msg->frame);
         *msg->procData = reinterpret_cast<uintptr_t>(static_cast<AtBase *>(plate));
-        Init(plate, *r);
+        AtNameInit(plate, *r);
         return 0;
     }
     case kFrMsgDetached:
@@ -224,32 +224,32 @@ uintptr_t AtNameProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     switch (msg->id) {
     case kFrMsgDraw:
-        return Draw(b, *UiArg<kFrMsgDraw>(value)) ? AtBaseProc(msg, value, out) : 0;
+        return AtNameDraw(b, *UiArg<kFrMsgDraw>(value)) ? AtBaseProc(msg, value, out) : 0;
     case kFrMsgNotifyChild:
         if (const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value); n && n->code == kFrNotifyDestroyed)
             ASSERTMSG(FrIsDestroying(b->frame), "AtName: a line destroyed while the plate lives");
         return 0;
     case kFrMsgArranged:
-        Arrange(msg->frame, *UiArg<kFrMsgArranged>(value));
+        AtNameArrange(msg->frame, *UiArg<kFrMsgArranged>(value));
         return 0;
     case kFrMsgMeasure:
         if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
-            *m->desired = Measure(msg->frame, *m);
+            *m->desired = AtNameMeasure(msg->frame, *m);
         return 0;
     case kFrMsgTick:
-        Fade(b);
+        AtNameFade(b);
         return 0;
     case UI_MSG_CHAR_STATE_BITS:
         if (const uint32_t *w = UiArg<UI_MSG_CHAR_STATE_BITS>(value))
-            SetMarked(b, w);
+            AtNameSetMarked(b, w);
         return 0;
     case UI_MSG_NAME_PLATE_REFRESH:
         if (const AvNamePlateMsg *r = UiArg<UI_MSG_NAME_PLATE_REFRESH>(value))
-            Update(b, *r);
+            AtNameUpdate(b, *r);
         return 0;
     case UI_MSG_PREF_FLAG:
         if (const uint32_t *w = UiArg<UI_MSG_PREF_FLAG>(value); w && w[0] == kPrefNoFade)
-            SetFadeMode(b);
+            AtNameSetFadeMode(b);
         return 0;
     default:
         return AtBaseProc(msg, value, out);

@@ -33,7 +33,7 @@ HFrame TextChild(HFrame frame) {
     return text ? text : FrGetChild(frame, kChildLabel);
 }
 
-void Init(AtParty *p, const GmPartyLabelRecord &r) {
+void AtPartyInit(AtParty *p, const GmPartyLabelRecord &r) {
     const HFrame f = p->frame;
     p->agent = ChCliPlayerGetAgentId(r.player);
     p->colour = r.colour;
@@ -57,7 +57,7 @@ void Init(AtParty *p, const GmPartyLabelRecord &r) {
     p->flags |= kAtPickable | kAtAboveHead;
 }
 
-void Arrange(HFrame f, const FrArrangedMsg &a) {
+void AtPartyArrange(HFrame f, const FrArrangedMsg &a) {
     const float H = a.clientHeight;
     FrSize size{};
     if (const HFrame text = TextChild(f)) {
@@ -73,7 +73,7 @@ void Arrange(HFrame f, const FrArrangedMsg &a) {
     }
 }
 
-FrSize Measure(HFrame f) {
+FrSize AtPartyMeasure(HFrame f) {
     FrSize size{0, 0};
     if (const HFrame text = TextChild(f))
         FrMeasureUnbounded(&size, text);
@@ -95,7 +95,7 @@ uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ASSERTMSG(r, "AtParty: created without a record");
         auto *p = new AtParty(msg->frame);
         *msg->procData = reinterpret_cast<uintptr_t>(static_cast<AtBase *>(p));
-        Init(p, *r);
+        AtPartyInit(p, *r);
         return 0;
     }
     case kFrMsgDetached:
@@ -103,11 +103,11 @@ uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *msg->procData = 0;
         return 0;
     case kFrMsgArranged:
-        Arrange(msg->frame, *UiArg<kFrMsgArranged>(value));
+        AtPartyArrange(msg->frame, *UiArg<kFrMsgArranged>(value));
         return 0;
     case kFrMsgMeasure:
         if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
-            *m->desired = Measure(msg->frame);
+            *m->desired = AtPartyMeasure(msg->frame);
         return 0;
     case kFrMsgDraw:
         return 0;
