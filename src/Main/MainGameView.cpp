@@ -122,6 +122,8 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredTick = AtAvoidUpdate;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
+    hooks.floatTextProc = AtFloatProc;
+    hooks.floatNumberProc = AtModelNumberProc;
     hooks.partyLabelProc = AtPartyProc;
     GmViewSetHooks(hooks);
     static constexpr AtServices kAnchored = {
@@ -129,6 +131,7 @@ void MainRegisterGameViewHooks() {
         .position = AnchoredAgentPosition,
         .height = AvGetHeight,
         .charFlags = AvGetCharFlags,
+        .charMode = AvGetCharMode,
         .screenSize = GmViewGetScreenSize,
         .cameraEye = CameraEye,
     };

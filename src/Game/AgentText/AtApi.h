@@ -27,6 +27,7 @@ struct AtServices {
     void (*position)(uint32_t agent, float out[3]);
     float (*height)(uint32_t agent);
     uint32_t (*charFlags)(uint32_t agent);
+    uint32_t (*charMode)(uint32_t agent);
     FrSize (*screenSize)();
     void (*cameraEye)(Vec3 *eye);
 };
@@ -58,6 +59,11 @@ uintptr_t AtNameProc(const FrameMsg *msg, uintptr_t value, void *out);
 // (ChCliAgentMessageMsg {agent, text, {duration ms, cut}}); the chat filter
 // level's change (0x1000013c) filters the text again.
 uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Floating texts (the six-word request of 0x1000000d) and numbers (the
+// ten-word request of 0x1000000f), pointer-wide words as the avatars post
+// them.
+uintptr_t AtFloatProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AtModelNumberProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Party labels: the creation record is a GmPartyLabelRecord.
 uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out);
 

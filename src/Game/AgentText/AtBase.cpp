@@ -369,6 +369,9 @@ void AtInit(HFrame) {
     AtModule &m = AtM();
     AtBaseInit();
     AtAvoidInit();
+    AtFloatListSetup();
+    AtModelTextSetup();
+    AtModelNumberSetup();
     ASSERTMSG(!m.partyIcons, "AtInit: the party icons exist");
     const FrCellSize cell{16, 16}, image{16, 16};
     m.partyIcons = FrImgListCreateGrid(ImgFormat(kPartyIconFormat), kPartyIconOp, kPartyIconStage, &cell, &image,
@@ -379,6 +382,8 @@ void AtShutdown() {
     AtModule &m = AtM();
     AtBaseRelease();
     AtAvoidDestroyAll();
+    AtFloatDestroyAll();
+    AtModelNumberRelease();
     HandleCloseClear(&m.partyIcons);
     HandleCloseClear(&m.bubble);
 }

@@ -60,6 +60,7 @@ protected:
                 },
             .height = [](uint32_t a) { return g_atWorld->agents.at(a).height; },
             .charFlags = [](uint32_t a) { return g_atWorld->agents.at(a).charFlags; },
+            .charMode = [](uint32_t) -> uint32_t { return 0; },
             .screenSize = []() { return FrSize{1000, 700}; },
             .cameraEye = [](Vec3 *eye) { *eye = g_atWorld->eye; },
         };
