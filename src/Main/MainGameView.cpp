@@ -124,6 +124,7 @@ void MainRegisterGameViewHooks() {
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;
     hooks.floatNumberProc = AtModelNumberProc;
+    hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     GmViewSetHooks(hooks);
     static constexpr AtServices kAnchored = {

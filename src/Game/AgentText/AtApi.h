@@ -64,6 +64,11 @@ uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out);
 // them.
 uintptr_t AtFloatProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AtModelNumberProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Floating model texts (the ten-word request of 0x10000011): the text laid
+// out once into a model that grows, fades and lifts like a number.
+uintptr_t AtModelTextProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The default procedure of both model kinds: their draw and update.
+uintptr_t AtModelFloatProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Party labels: the creation record is a GmPartyLabelRecord.
 uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out);
 

@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Game/AgentText/AtInt.h"
+#include "Text/TextApi.h"
 
 namespace at_float {
 
@@ -36,6 +37,7 @@ constexpr uint32_t kSheetFiles[5] = {265566, 265569, 265565, 265568, 265567};
 constexpr uint32_t kModelLayer = 1;
 constexpr uint32_t kCharModeOther = 3;
 constexpr uint32_t kNameOwn = 0xFFFFFF00u, kNameOther = 0xFFFF8080u;
+constexpr uint32_t kLayoutFlags = 64;
 
 // The curve sets: size, alpha, drift.
 constexpr AtCurveKey kSize0[] = {{0, 0.757401f}};
@@ -253,7 +255,7 @@ void AtModelFloat::Tick(float seconds) {
         return;
     }
     FrSetAlpha(frame, alpha);
-    SetUniformScale(model, scale * kModelUnit);
+    SetUniformScale(model, scale);
     UpdatePosition();
     AtBaseSetPos(this);
 }
@@ -326,6 +328,92 @@ void AtModelNumber::Init(const uintptr_t *r) {
             height += t.h;
         }
     }
+    Start();
+}
+
+// ---------------------------------------------------------------------------
+// Model texts.
+// ---------------------------------------------------------------------------
+class AtModelText : public AtModelFloat {
+public:
+    explicit AtModelText(HFrame self) : AtModelFloat(self) {}
+    ~AtModelText() override { ArrayDestroy(&chars); }
+    void Init(const uintptr_t *request) override;
+    void AtModelTextDecoded(const char16_t *text);
+    void Tick(float seconds) override {
+        if (doomed) {
+            FrDestroy(frame);
+            return;
+        }
+        AtModelFloat::Tick(seconds);
+    }
+
+    uint32_t textColour = 0;
+    CArray<char16_t> chars{};  // the encoded text, then the decoded one
+    int32_t decodedMark = -1;
+    uint32_t font = 0;
+    bool initialising = false;
+    bool doomed = false;  // no model came back: gone at the next update
+};
+
+void AtModelText::Init(const uintptr_t *r) {
+    time = 0;
+    value = 0;
+    curveSet = 2;
+    agent = uint32_t(r[0]);
+    kind = int32_t(r[1]);
+    refAgent = uint32_t(r[8]);
+    textColour = uint32_t(r[3]);
+    font = uint32_t(r[4]);
+    FrSetFont(frame, font);
+    const auto *text = reinterpret_cast<const char16_t *>(r[2]);
+    // A text of the server's records is decoded only when well formed;
+    // else the frame waits, without a model, for its agent's floats to go.
+    if (!text || !TextIsEncoded(text))
+        return;
+    for (const char16_t *c = text; *c; ++c)
+        ArrayPush(&chars, *c);
+    ArrayPush(&chars, char16_t(0));
+    initialising = true;
+    FrDecodeText(frame, text, 0);
+    initialising = false;
+}
+
+void AtModelText::AtModelTextDecoded(const char16_t *text) {
+    if (model || doomed || !text)
+        return;
+    decodedMark = int32_t(chars.count);
+    uint32_t n = 0;
+    for (const char16_t *c = text; *c; ++c, ++n)
+        ArrayPush(&chars, *c);
+    ArrayPush(&chars, char16_t(0));
+    const char16_t *decoded = chars.data + decodedMark;
+    FrSize size{0, 0};
+    CArray<HGrModel> models{};
+    if (n) {
+        const float layout[4] = {0, 0, 32.0f * float(n), 32};
+        FrTextMeasure(&size, frame, decoded, int32_t(n), layout, 1, kFrStyleOwn, 0, nullptr);
+        const float rect[4] = {0, 0, size.w, size.h};
+        FrTextBuild(frame, decoded, int32_t(n), rect, 1, kFrStyleOwn, kLayoutFlags, textColour, nullptr, &models);
+    }
+    if (!models.count) {
+        // A text that decodes to nothing has no model to float: the frame
+        // goes as it would when its time ran out.
+        ArrayDestroy(&models);
+        if (initialising) {
+            doomed = true;
+            FrRegisterMsg(frame, kFrMsgUpdate);
+        } else {
+            FrDestroy(frame);
+        }
+        return;
+    }
+    width = size.w;
+    height = size.h;
+    model = models.data[0];
+    for (uint32_t i = 1; i < models.count; ++i)
+        HandleCloseClear(&models.data[i]);
+    ArrayDestroy(&models);
     Start();
 }
 
@@ -539,18 +627,46 @@ uintptr_t AtFloatProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return Common(msg, value, out);
 }
 
+namespace at_float {
+
+void AtModelFloatDraw(AtModelFloat *f, const FrDrawParams &d) {
+    if (f->model && (d.layers & (1u << kModelLayer)))
+        FrAddModels(f->frame, 1, &f->model, kModelLayer);
+}
+
+}  // namespace at_float
+
+uintptr_t AtModelFloatProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace at_float;
+    if (msg->id == kFrMsgDraw) {
+        if (auto *f = static_cast<AtModelFloat *>(Floating(msg)))
+            AtModelFloatDraw(f, *UiArg<kFrMsgDraw>(value));
+        return 0;
+    }
+    return Common(msg, value, out);
+}
+
 uintptr_t AtModelNumberProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace at_float;
+    if (msg->id == kFrMsgAttached) {
+        Create<AtModelNumber>(msg, value, "AtModelNumber: created without a request");
+        return 0;
+    }
+    return AtModelFloatProc(msg, value, out);
+}
+
+uintptr_t AtModelTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace at_float;
     switch (msg->id) {
     case kFrMsgAttached:
-        Create<AtModelNumber>(msg, value, "AtModelNumber: created without a request");
+        Create<AtModelText>(msg, value, "AtModelText: created without a request");
         return 0;
-    case kFrMsgDraw:
-        if (auto *f = static_cast<AtModelFloat *>(Floating(msg));
-            f && f->model && (UiArg<kFrMsgDraw>(value)->layers & (1u << kModelLayer)))
-            FrAddModels(msg->frame, 1, &f->model, kModelLayer);
+    case kFrMsgTextDecoded:
+        if (auto *f = static_cast<AtModelText *>(Floating(msg)))
+            if (const FrTextDecodedMsg *d = UiArg<kFrMsgTextDecoded>(value); d && d->slot == 0)
+                f->AtModelTextDecoded(d->text);
         return 0;
     default:
-        return Common(msg, value, out);
+        return AtModelFloatProc(msg, value, out);
     }
 }

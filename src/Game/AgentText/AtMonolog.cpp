@@ -121,7 +121,8 @@ FrSize AtMonologMeasure(AtMonolog *b, const FrMeasureRecord &m) {
     FrSize t{0, 0};
     if (Length(b->shownText)) {
         const float rect[4] = {0, 0, std::min(m.width, kMaxWidth), m.height};
-        FrTextMeasure(&t, b->frame, b->shownText.data, int32_t(Length(b->shownText)), rect, 0, 0, 0, nullptr);
+        FrTextMeasure(&t, b->frame, b->shownText.data, int32_t(Length(b->shownText)), rect, 0, kFrStyleOwn, 0,
+                      nullptr);
     }
     return FrSize{t.w + 2, t.h + 2};
 }
@@ -156,8 +157,8 @@ void AtMonologDraw(AtMonolog *b, const FrDrawParams &d) {
         // The text within the border and above the tail's band.
         const float inner[4] = {rect[0] + kAtMonologInsets[0], rect[1] + kAtMonologInsets[1],
                                 rect[2] - kAtMonologInsets[2], rect[3] - kAtMonologInsets[3]};
-        FrAddText(b->frame, b->shownText.data, int32_t(Length(b->shownText)), inner, 0, 0, 0, kWhite, nullptr,
-                  nullptr, kTextLayer);
+        FrAddText(b->frame, b->shownText.data, int32_t(Length(b->shownText)), inner, 0, kFrStyleOwn, 0, kWhite,
+                  nullptr, nullptr, kTextLayer);
     }
 }
 

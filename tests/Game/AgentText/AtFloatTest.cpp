@@ -180,4 +180,31 @@ TEST_F(AtFloatTest, ANumberLivesItsCurveSet) {
     EXPECT_FALSE(FrIsValid(f));
 }
 
+TEST_F(AtFloatTest, AModelTextFloatsItsDecodedTextAndAnEmptyOneGoes) {
+    const uintptr_t r[10] = {12, 0, reinterpret_cast<uintptr_t>(text.c_str()), 0xFFFF0000u, 0, 0, 0, 0, 0, 0};
+    const HFrame f = FrCreate(view, 0, 0x1000000 + 12, AtModelTextProc, reinterpret_cast<uintptr_t>(r), nullptr);
+    // Active once its text is decoded: the model's size is the text's.
+    ASSERT_TRUE(FramesUntil([&] {
+        FrSize s{};
+        FrMeasureUnbounded(&s, f);
+        return s.w > 0;
+    }));
+    EXPECT_TRUE(AtBaseOf(f)->flags & kAtThreeQuarters);
+    for (int i = 0; i < 20; ++i)
+        Update(0.05f);
+    EXPECT_TRUE(FrIsValid(f));
+    for (int i = 0; i < 6; ++i)
+        Update(0.05f);
+    EXPECT_FALSE(FrIsValid(f));
+
+    // A text that decodes to nothing: no model, the frame goes by itself.
+    const std::u16string empty(TextEncodeId(1));
+    const uintptr_t e[10] = {12, 0, reinterpret_cast<uintptr_t>(empty.c_str()), 0xFFFF0000u, 0, 0, 0, 0, 0, 0};
+    const HFrame g = FrCreate(view, 0, 0x1000000 + 12, AtModelTextProc, reinterpret_cast<uintptr_t>(e), nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        Update(0.016f);
+        return !FrIsValid(g);
+    }));
+}
+
 }  // namespace at_float_test
