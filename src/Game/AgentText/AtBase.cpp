@@ -244,10 +244,15 @@ void AtAvoidUpdate(float) {
     if (!first)
         return;
     AtBaseSetPos(Owner(first));
+    first->reach = Owner(first)->box.top;
     for (AtAvoidEntry *e = ListNext(list, first); e; e = ListNext(list, e)) {
         AtAvoid *s = Owner(e);
         AtAvoidEntry *scan = ListPrev(list, e);
         while (scan) {
+            // Nothing at or before scan reaches above s's bottom: no overlap
+            // is left to find there (the full scan would find the same).
+            if (scan->reach <= s->box.bottom)
+                break;
             const AtAvoid *other = Owner(scan);
             if (Overlap(other->box, s->box)) {
                 const float d = other->box.top - s->box.bottom;
@@ -260,6 +265,7 @@ void AtAvoidUpdate(float) {
             scan = ListPrev(list, scan);
         }
         AtBaseSetPos(s);
+        e->reach = std::max(ListPrev(list, e)->reach, s->box.top);
     }
 }
 

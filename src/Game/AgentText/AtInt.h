@@ -44,6 +44,7 @@ struct AtAvoidEntry {
     CHashLink link;  // {hash, registry list, bucket}
     CListLink sorted;
     AtAvoid *owner;
+    float reach;  // the highest top of this entry and those before it, once placed
 };
 
 // A frame of the overlap pass: registered while it lives.
