@@ -149,6 +149,12 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
+    hooks.namePlateProc = AtNameProc;
+    hooks.speechBubbleProc = AtMonologProc;
+    hooks.floatTextProc = AtFloatProc;
+    hooks.floatNumberProc = AtModelNumberProc;
+    hooks.floatLabelProc = AtModelTextProc;
+    hooks.partyLabelProc = AtPartyProc;
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
@@ -160,6 +166,7 @@ void MainRegisterGameViewHooks() {
         .position = AnchoredAgentPosition,
         .height = AvGetHeight,
         .charFlags = AvGetCharFlags,
+        .charMode = AvGetCharMode,
         .screenSize = GmViewGetScreenSize,
         .cameraEye = CameraEye,
     };

@@ -1,5 +1,6 @@
 // The agent-anchored frames: small frames of the game view that follow an
-// agent on screen. Name plates (AtNameProc) and party labels (AtPartyProc)
+// agent on screen. Name plates (AtNameProc), speech bubbles
+// (AtMonologProc) and party labels (AtPartyProc)
 // share one base that projects the agent into the view, places the
 // frame's box around the projected point (kept inside the view
 // horizontally), draws an optional translucent box and selects the agent
@@ -8,7 +9,8 @@
 //
 // The game view calls AtInit at its creation, AtShutdown at its end and
 // AtAvoidUpdate once a frame after its camera; it creates the frames as
-// its children (0x3000000 + agent plates, 0x4000000 + agent labels).
+// its children (0x2000000 + agent bubbles, 0x3000000 + agent plates,
+// 0x4000000 + agent labels).
 //
 // Thread rules: the game's event context's thread only; no locks.
 #pragma once
@@ -25,6 +27,7 @@ struct AtServices {
     void (*position)(uint32_t agent, float out[3]);
     float (*height)(uint32_t agent);
     uint32_t (*charFlags)(uint32_t agent);
+    uint32_t (*charMode)(uint32_t agent);
     FrSize (*screenSize)();
     void (*cameraEye)(Vec3 *eye);
 };
@@ -48,4 +51,27 @@ enum AtFlag : uint32_t {
     kAtMarked = 0x80,
 };
 
+// Name plates: the creation record is the avatars' plate request
+// (AvNamePlateMsg); UI messages 0x10000009 (marked), 0x1000001c (the
+// request again) and the flag preference 60 (no fade) change it.
+uintptr_t AtNameProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Speech bubbles: the creation record is the agent's message
+// (ChCliAgentMessageMsg {agent, text, {duration ms, cut}}); the chat filter
+// level's change (0x1000013c) filters the text again.
+uintptr_t AtMonologProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Floating texts (the six-word request of 0x1000000d) and numbers (the
+// ten-word request of 0x1000000f), pointer-wide words as the avatars post
+// them.
+uintptr_t AtFloatProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AtModelNumberProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Floating model texts (the ten-word request of 0x10000011): the text laid
+// out once into a model that grows, fades and lifts like a number.
+uintptr_t AtModelTextProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The default procedure of both model kinds: their draw and update.
+uintptr_t AtModelFloatProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Party labels: the creation record is a GmPartyLabelRecord.
+uintptr_t AtPartyProc(const FrameMsg *msg, uintptr_t value, void *out);
 
+// The plate's alpha at squared distance d2 from the camera: 1 up to 1000
+// units, 0.55 from 3000 on.
+float AtNameFadeAlpha(float d2);

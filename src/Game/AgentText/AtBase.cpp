@@ -244,10 +244,15 @@ void AtAvoidUpdate(float) {
     if (!first)
         return;
     AtBaseSetPos(Owner(first));
+    first->reach = Owner(first)->box.top;
     for (AtAvoidEntry *e = ListNext(list, first); e; e = ListNext(list, e)) {
         AtAvoid *s = Owner(e);
         AtAvoidEntry *scan = ListPrev(list, e);
         while (scan) {
+            // Nothing at or before scan reaches above s's bottom: no overlap
+            // is left to find there (the full scan would find the same).
+            if (scan->reach <= s->box.bottom)
+                break;
             const AtAvoid *other = Owner(scan);
             if (Overlap(other->box, s->box)) {
                 const float d = other->box.top - s->box.bottom;
@@ -260,6 +265,7 @@ void AtAvoidUpdate(float) {
             scan = ListPrev(list, scan);
         }
         AtBaseSetPos(s);
+        e->reach = std::max(ListPrev(list, e)->reach, s->box.top);
     }
 }
 
@@ -268,7 +274,7 @@ void AtAvoidUpdate(float) {
 // ---------------------------------------------------------------------------
 namespace at_base {
 
-void Draw(const AtBase *b, const FrDrawParams &d) {
+void AtBaseDraw(const AtBase *b, const FrDrawParams &d) {
     if (!(b->flags & kAtBox) || !(d.layers & 1))
         return;
     const AtModule &m = AtM();
@@ -277,11 +283,11 @@ void Draw(const AtBase *b, const FrDrawParams &d) {
     FrAddImage(b->frame, &rect, (b->flags & kAtDarkBox) ? m.boxDark : m.boxLight, &size, &origin, 0, nullptr);
 }
 
-uint32_t HitTest(const AtBase *b, const FrHitRecord &r) {
+uint32_t AtBaseHitTest(const AtBase *b, const FrHitRecord &r) {
     if (!(b->flags & kAtPickable))
         return 0;
     const HFrame second = FrGetChild(b->frame, 1);
-    if (!second || !FrIsShown(second))
+    if (!second || !FrIsVisible(second))
         return 1;
     // With a second line only the first one (the name, at the top) answers.
     FrSize name{};
@@ -293,14 +299,14 @@ bool AgentValid(uint32_t agent) {
     return AtS().agentValid && AtS().agentValid(agent);
 }
 
-void Click(const AtBase *b, const FrMouseMsg &m) {
+void AtBaseClick(const AtBase *b, const FrMouseMsg &m) {
     if (!(b->flags & kAtPickable) || !AgentValid(b->agent) || m.button != 0)
         return;
     const uint32_t words[2] = {(m.modifiers & 1) ? kSelectModeAlt : kSelectMode, b->agent};
     FrPostUi<UI_MSG_AGENT_SELECT>(words);
 }
 
-void Hover(const AtBase *b, uintptr_t entered) {
+void AtBaseHover(const AtBase *b, uintptr_t entered) {
     if (!(b->flags & kAtPickable) || !AgentValid(b->agent))
         return;
     FrPostUi<UI_MSG_AGENT_TEXT_HOVER>(entered ? b->agent : 0);
@@ -327,20 +333,20 @@ uintptr_t AtBaseProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     switch (msg->id) {
     case kFrMsgDraw:
-        Draw(b, *UiArg<kFrMsgDraw>(value));
+        AtBaseDraw(b, *UiArg<kFrMsgDraw>(value));
         return 0;
     case kFrMsgHitTestClient: {
         const FrHitRecord *r = UiArg<kFrMsgHitTestClient>(value);
-        const uint32_t hit = HitTest(b, *r);
+        const uint32_t hit = AtBaseHitTest(b, *r);
         if (r->result)
             *r->result = hit;
         return hit;
     }
     case kFrMsgMouseDown:
-        Click(b, *UiArg<kFrMsgMouseDown>(value));
+        AtBaseClick(b, *UiArg<kFrMsgMouseDown>(value));
         return 0;
     case kFrMsgHover:
-        Hover(b, value);
+        AtBaseHover(b, value);
         return 0;
     default:
         return FrDefProc(msg, value, out);
@@ -369,6 +375,9 @@ void AtInit(HFrame) {
     AtModule &m = AtM();
     AtBaseInit();
     AtAvoidInit();
+    AtFloatListSetup();
+    AtModelTextSetup();
+    AtModelNumberSetup();
     ASSERTMSG(!m.partyIcons, "AtInit: the party icons exist");
     const FrCellSize cell{16, 16}, image{16, 16};
     m.partyIcons = FrImgListCreateGrid(ImgFormat(kPartyIconFormat), kPartyIconOp, kPartyIconStage, &cell, &image,
@@ -379,5 +388,8 @@ void AtShutdown() {
     AtModule &m = AtM();
     AtBaseRelease();
     AtAvoidDestroyAll();
+    AtFloatDestroyAll();
+    AtModelNumberRelease();
     HandleCloseClear(&m.partyIcons);
+    HandleCloseClear(&m.bubble);
 }

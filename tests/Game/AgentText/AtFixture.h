@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "Client/Char/ChCliApi.h"
 #include "Game/AgentText/AtInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -40,9 +41,15 @@ inline uintptr_t AtListenerProc(const FrameMsg *msg, uintptr_t value, void *out)
 class AtFixture : public UiSkinFixture {
 protected:
     void SetUp() override {
+        // The party label's player and its name label read the character
+        // client of the context.
+        ChCliModuleRegister();
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The texts the frames encode live in the interactive context's pool.
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
         g_atWorld = &world;
         static constexpr AtServices kServices = {
             .agentValid = [](uint32_t a) -> uint32_t { return g_atWorld->agents.count(a) ? 1 : 0; },
@@ -53,6 +60,7 @@ protected:
                 },
             .height = [](uint32_t a) { return g_atWorld->agents.at(a).height; },
             .charFlags = [](uint32_t a) { return g_atWorld->agents.at(a).charFlags; },
+            .charMode = [](uint32_t) -> uint32_t { return 0; },
             .screenSize = []() { return FrSize{1000, 700}; },
             .cameraEye = [](Vec3 *eye) { *eye = g_atWorld->eye; },
         };
@@ -72,6 +80,10 @@ protected:
         }
         AtSetServices(nullptr);
         g_atWorld = nullptr;
+        if (context) {
+            PropSetContext(nullptr);
+            PropContextDestroy(context);
+        }
         UiSkinFixture::TearDown();
     }
     // The transform stacks of a camera at the origin looking along +z,
@@ -84,4 +96,5 @@ protected:
 
     AtWorld world;
     HFrame view = 0, listener = 0;
+    CPropContext *context = nullptr;
 };
