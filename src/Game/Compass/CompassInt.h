@@ -1,0 +1,180 @@
+// What the compass's parts share: the disc's geometry, the heroes the flags
+// belong to, the flag buttons' hit tests and the canvas (strokes, pings and
+// flags) the window drives.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
+#include "Game/Compass/CompassApi.h"
+
+// An unset world coordinate.
+inline constexpr float kCompassUnset = std::numeric_limits<float>::infinity();
+// The preference that keeps north up.
+inline constexpr uint32_t kCompassPrefNorthUp = 92;
+
+// The disc square in frame units {x0, y0, x1, y1}.
+struct CompassRect {
+    float x0, y0, x1, y1;
+    float Width() const { return x1 - x0; }
+    float Height() const { return y1 - y0; }
+};
+
+// The disc square of a frame of size (w, h): side min(w, h / 1.1) at the top.
+CompassRect CompassDiscRect(float w, float h);
+// The world point drawn at the disc point (px, py) of the frame, about base
+// and turned by the direction (c, d).
+Vec2 CompassDiscToWorld(const CompassRect &rect, Vec2 point, Vec2 base, Vec2 dir);
+// The drawn position (relative to the disc's lower-left) of a world point,
+// about centre and turned by dir; *inside tells whether it lies within
+// radius r, and a point outside is pulled onto that circle.
+Vec2 CompassWorldToDisc(const CompassRect &rect, Vec2 centre, Vec2 dir, Vec2 world, float r, bool *inside);
+// 1 when the frame point lies inside the rim circle.
+uint32_t CompassCanvasInsideRim(const CompassRect &rect, Vec2 point);
+// A world coordinate's 96-unit cell.
+int32_t CompassCell(float world);
+
+// The agent of the n-th activated hero (1..7), 0 without one.
+uint32_t CompassHeroAgent(uint32_t n);
+// The index (1..7) of a hero's agent among the first seven activated, 0
+// when it is not among them.
+uint32_t CompassHeroIndex(uint32_t agent);
+// Where flag n (0 the party flag) stands; +infinity when not set.
+Vec2 CompassFlagPosition(uint32_t n);
+uint32_t CompassFlagIsPlaced(uint32_t n);
+// Whether the player may place flag n now.
+uint32_t CompassModeAvailable(uint32_t n);
+// Whether the compass carries flag buttons at all.
+uint32_t CompassHasFlagButtons();
+
+// ---------------------------------------------------------------------------
+// The flag buttons: a ring of four buttons (party flag, heroes 1..3) and a
+// clear button around the lower part of the disc.
+// ---------------------------------------------------------------------------
+struct CompassFlagState {
+    uint32_t placed[8];     // flags 0..7 placed
+    uint32_t available[8];  // modes 0..7 available
+    uint32_t mode;
+};
+struct CompassHit {
+    uint32_t button;  // 0..3, or 8 for none and for the clear button
+    uint32_t clear;
+    uint32_t refused;
+};
+// The hit of a frame point against buttons of size (w, h).
+CompassHit CompassAIControlHitTest(float w, float h, const CompassFlagState &state, Vec2 point);
+
+struct CCompassAIControl {
+    float w = 0, h = 0;
+    uint32_t hovered = 8;
+    uint32_t clearHovered = 0;
+    uint32_t tipKind = 7;
+    HFrameImageList icons = nullptr;
+};
+CompassFlagState CompassFlagStateOf(HFrame frame);
+CCompassAIControl *CompassAIControlCreate(FrSize size, HFrameImageList icons);
+void CompassAIControlDestroy(CCompassAIControl *c);
+void CompassAIControlSetSize(CCompassAIControl *c, FrSize size);
+CompassHit CompassAIControlHit(const CCompassAIControl *c, HFrame frame, Vec2 point);
+uint32_t CompassAIControlRingTest(const CCompassAIControl *c, Vec2 point);
+void CompassAIControlHover(CCompassAIControl *c, HFrame frame, Vec2 point);
+void CompassAIControlLeave(CCompassAIControl *c, HFrame frame, uint32_t entering);
+// The cell of button i (0..3) and of the clear button (i = 4).
+uint32_t CompassAIControlCell(const CCompassAIControl *c, const CompassFlagState &state, uint32_t i);
+// The tip kind 0..7 of the hover.
+uint32_t CompassAIControlTipKind(const CCompassAIControl *c, const CompassFlagState &state);
+void CompassAIControlDraw(CCompassAIControl *c, HFrame frame);
+
+// ---------------------------------------------------------------------------
+// The canvas: strokes, pings and flags drawn on the disc.
+// ---------------------------------------------------------------------------
+struct CompassStrokePoint {
+    uint32_t visibleAt;  // ms tick from which the point fades in; 0 for own points
+    float age;
+    float x, y;
+};
+struct CompassStroke {
+    uint32_t owner;
+    uint32_t id;
+    uint32_t colour;
+    std::vector<CompassStrokePoint> points;
+};
+struct CompassPing {
+    float age;
+    uint32_t agent;
+    uint32_t colour;
+    float x, y;
+    uint32_t follow;
+    // What the last update drew: the dot's disc position and alpha, the
+    // ring's size and alpha.
+    Vec2 dot;
+    uint32_t dotAlpha, ringAlpha;
+    float ringSize;
+};
+struct CompassFlagSlot {
+    uint32_t shown;
+    uint32_t cell;
+    float x, y;
+    Vec2 drawn;
+};
+// One vertex of the stroke ribbons: position, colour, texture coordinates.
+struct CompassRibbonVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+// The ribbon of one stroke through drawn points (alphas per point) in a disc
+// of width w: appended to vertices and indices.
+void CompassRibbonBuild(const Vec2 *points, const float *alphas, uint32_t n, uint32_t colour, float w,
+                        std::vector<CompassRibbonVertex> *vertices, std::vector<uint16_t> *indices);
+
+inline constexpr uint32_t kCompassMaxPings = 8;
+inline constexpr uint32_t kCompassSendMs = 250;
+inline constexpr uint32_t kCompassPointMs = 25;
+inline constexpr float kCompassPointLife = 5.0f;
+inline constexpr float kCompassPingLife = 3.0f;
+inline constexpr uint32_t kCompassPingRed = 0xFFFF0000;
+inline constexpr uint32_t kCompassShownOwner = 0xFFFFFFFF;
+
+struct CCompassCanvas {
+    CompassFlagSlot flags[8]{};
+    HFrame frame = 0;
+    std::vector<uint32_t> freeIds;  // front first
+    uint32_t nextId = 8;
+    uint32_t lastPointTime = 0, lastRenderTime = 0;
+    uint32_t drawing = 0;
+    std::vector<CompassPing> pings;
+    CompassRect rect{};
+    Vec2 dir{0, 1};  // the direction of the last update
+    uint32_t currentId = 0;
+    std::vector<CompassStroke> strokes;
+    std::vector<uint32_t> pending;  // cells to send, (cx, cy) pairs
+    uint32_t sendCountdown = kCompassSendMs;
+    std::vector<CompassRibbonVertex> vertices;
+    std::vector<uint16_t> indices;
+    HFrameImageList icons = nullptr;
+};
+CCompassCanvas *CompassCanvasCreate(HFrame frame, const CompassRect &rect, HFrameImageList icons);
+void CompassCanvasDestroy(CCompassCanvas *c);
+void CompassCanvasSetRect(CCompassCanvas *c, const CompassRect &rect);
+void CompassCanvasUpdate(CCompassCanvas *c, Vec2 centre, Vec2 dir);
+void CompassCanvasBeginStroke(CCompassCanvas *c, Vec2 point, HFrame frame, uint32_t placeFlag);
+void CompassCanvasContinueStroke(CCompassCanvas *c, Vec2 point);
+void CompassCanvasEndStroke(CCompassCanvas *c, Vec2 point);
+void CompassCanvasAddStroke(CCompassCanvas *c, uint32_t owner, uint32_t id, uint32_t count, const int32_t *cells);
+void CompassCanvasPingAt(CCompassCanvas *c, int32_t cx, int32_t cy, uint32_t colour);
+void CompassCanvasPingWorld(CCompassCanvas *c, Vec2 world, uint32_t colour);
+void CompassCanvasPingAgent(CCompassCanvas *c, uint32_t agent);
+void CompassCanvasShowStroke(CCompassCanvas *c, uint32_t count, const CompassWorldPoint *points);
+void CompassCanvasFlagMoved(CCompassCanvas *c, HFrame frame, uint32_t heroAgent, const float *xy, uint32_t third,
+                            uint32_t onMarker);
+void CompassCanvasPlaceFlagAtScreen(CCompassCanvas *c, HFrame frame, Vec2 screen);
+void CompassCanvasPlaceFlagAt(CCompassCanvas *c, HFrame frame, Vec2 world);
+void CompassCanvasClearFlag(CCompassCanvas *c, HFrame frame, uint32_t index);
+// The canvas of a compass frame, null before its first draw.
+const CCompassCanvas *CompassCanvasOf(HFrame compass);
