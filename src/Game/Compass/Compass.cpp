@@ -118,6 +118,7 @@ public:
             canvas = CompassCanvasCreate(frame, rect, flagIcons32);
         if (flagButtons)
             CompassAIControlDraw(flagButtons, frame);
+        CompassCanvasDraw(canvas, frame);
         Update(0);
     }
 

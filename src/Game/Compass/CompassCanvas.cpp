@@ -5,6 +5,7 @@
 // the flag commands that go to the server.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Avatar/AvatarApi.h"
@@ -12,7 +13,11 @@
 #include "Base/rtl/Time.h"
 #include "Base/files/File.h"
 #include "Client/Char/ChCliCmd.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Game/Compass/CompassInt.h"
 #include "Ui/Controls/UiCtlApi.h"
@@ -22,8 +27,69 @@ namespace {
 constexpr float kStrokeRadius = 0.375f;
 constexpr float kRibbonHalfWidth = 1.92f;
 constexpr uint32_t kMaxCellsPerMessage = 16;
+constexpr size_t kMaxRibbonVertices = 65536;
 constexpr uint32_t kFlagSound = 50466;
 constexpr float kFlagScale = 32.0f / 256.0f;
+constexpr uint32_t kRenderClass = 6, kMaterialFlags = 992;
+constexpr uint32_t kStrokeTexture = 50465, kDotTexture = 50468, kRingTexture = 49225;
+constexpr uint32_t kLayerStrokes = 4, kLayerPings = 8;
+constexpr uint32_t kDiscSegments = 16;
+
+// A one-texture material over an archive picture.
+HGrMaterial Material(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t sortOrder) {
+    const HGrTexture texture = GrTextureCreateFromFile(FileIdName(file).name, textureFlags);
+    if (!texture)
+        return nullptr;
+    const HGrMaterial m = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kMaterialFlags, sortOrder);
+    HandleClose(HandleOf(texture));
+    return m;
+}
+
+void Place(HGrModel model, float x, float y, float scale) {
+    if (!model)
+        return;
+    GrTransLoadIdentity(GR_TRANS_MODEL);
+    GrTransTranslate(GR_TRANS_MODEL, Vec3{x, y, 0});
+    GrTransScaleUniform(GR_TRANS_MODEL, scale);
+    GrModelSetTransform(model, 0);
+}
+
+HGrModel Quad(HGrMaterial material, const float origin[2], const float size[2]) {
+    if (!material)
+        return nullptr;
+    static constexpr float kUnit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    const HGrModel m = GmCtlSkBuildQuadModel(kUnit, material, origin, size);
+    HandleClose(HandleOf(material));
+    return m;
+}
+
+void PingModels(CCompassCanvas *c, CompassPing *p) {
+    static constexpr float kWhole[2] = {1, 1}, kZero[2] = {0, 0};
+    p->dot = Quad(Material(kDotTexture, 32, 4, 410, 0), kZero, kWhole);
+    if (const HGrMaterial ring = Material(kRingTexture, 32, 4, 2458, 0)) {
+        const CompassRect &r = c->rect;
+        const float radius = kCompassRim * std::min(r.Width(), r.Height());
+        p->ring = GrBuildDisc(Vec3{r.Width() / 2, r.Height() / 2, 0}, kDiscSegments, radius, 1, ring);
+        HandleClose(HandleOf(ring));
+        if (p->ring) {
+            GrModelSetRenderClass(p->ring, kRenderClass);
+            Place(p->ring, 0, r.y0, 1);
+        }
+    }
+}
+
+void ClosePing(CompassPing *p) {
+    HandleCloseClear(&p->dot);
+    HandleCloseClear(&p->ring);
+}
+
+HGrModel FlagModel(const CCompassCanvas *c, uint32_t cell) {
+    if (!c->icons)
+        return nullptr;
+    float size[2] = {}, origin[2] = {};
+    const HGrMaterial m = FrImgListGetCell(c->icons, cell, size, origin);
+    return Quad(m, origin, size);
+}
 
 CompassStroke *FindStroke(CCompassCanvas *c, uint32_t owner, uint32_t id) {
     for (CompassStroke &s : c->strokes)
@@ -71,6 +137,7 @@ void AddPing(CCompassCanvas *c, uint32_t agent, Vec2 world, uint32_t colour, uin
     p.x = world.x;
     p.y = world.y;
     p.follow = follow;
+    PingModels(c, &p);
     c->pings.push_back(p);
     FrInvalidate(c->frame);
 }
@@ -101,6 +168,7 @@ void SetFlag(CCompassCanvas *c, uint32_t n, Vec2 at, uint32_t plane, uint32_t on
     if (!slot.shown) {
         slot.shown = 1;
         slot.cell = (n < 4 ? n : 1) + (onMarker ? 4 : 0);
+        slot.model = FlagModel(c, slot.cell);
     }
     slot.x = at.x;
     slot.y = at.y;
@@ -114,6 +182,7 @@ void SetFlag(CCompassCanvas *c, uint32_t n, Vec2 at, uint32_t plane, uint32_t on
 void RemoveFlag(CCompassCanvas *c, uint32_t n) {
     ASSERT(n <= kCompassModeLastHero);
     AvFlagRemove(n);
+    HandleCloseClear(&c->flags[n].model);
     c->flags[n] = CompassFlagSlot{};
     FrInvalidate(c->frame);
 }
@@ -121,6 +190,28 @@ void RemoveFlag(CCompassCanvas *c, uint32_t n) {
 Vec2 Normal(Vec2 t) {
     const float len = std::sqrt(t.x * t.x + t.y * t.y);
     return len > 0 ? Vec2{t.x / len, t.y / len} : Vec2{0, 0};
+}
+
+// The ring expands from the ping's point once a second, clipped by the
+// disc; the dot stands on the point, pulled inside the disc.
+void DrawPing(CompassPing &p, const CompassRect &r, Vec2 centre, Vec2 dir, float k) {
+    if (p.ring) {
+        const uint32_t colour = (p.colour & 0x00FFFFFF) | p.ringAlpha << 24;
+        GrModelSetColor(p.ring, &colour);
+        const float ex = (p.x - centre.x) / kCompassWorldRadius, ey = (p.y - centre.y) / kCompassWorldRadius;
+        const float ox = ex * dir.y - ey * dir.x, oy = ex * dir.x + ey * dir.y;
+        GrTransLoadIdentity(GR_TRANS_TEXTURE);
+        GrTransTranslate(GR_TRANS_TEXTURE, Vec3{0.5f, 0.5f, 0});
+        GrTransScaleUniform(GR_TRANS_TEXTURE, k / p.ringSize);
+        GrTransTranslate(GR_TRANS_TEXTURE, Vec3{-0.5f, -0.5f, 0});
+        GrTransTranslate(GR_TRANS_TEXTURE, Vec3{ox * 0.5f, oy * 0.5f, 0});
+        GrModelSetTextureTransform(p.ring, 0);
+    }
+    if (p.dot) {
+        const uint32_t colour = (p.colour & 0x00FFFFFF) | p.dotAlpha << 24;
+        GrModelSetColor(p.dot, &colour);
+        Place(p.dot, p.drawnDot.x, p.drawnDot.y + r.y0, 19.2f);
+    }
 }
 
 }  // namespace
@@ -133,6 +224,16 @@ CCompassCanvas *CompassCanvasCreate(HFrame frame, const CompassRect &rect, HFram
     for (uint32_t id = 8; id-- > 0;)
         c->freeIds.push_back(id);
     c->lastPointTime = c->lastRenderTime = TimeGetMs();
+    c->strokeSet = GrDynasetCreate(GrFvf(GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEX0), 0);
+    if (const HGrMaterial m = Material(kStrokeTexture, 16, 4, 482, 4); m && c->strokeSet) {
+        const HHandle geometry = HandleOf(c->strokeSet);
+        c->strokeModel = GrModelCreate(1, &geometry, &m, nullptr, nullptr);
+        HandleClose(HandleOf(m));
+        if (c->strokeModel) {
+            GrModelSetRenderClass(c->strokeModel, kRenderClass);
+            Place(c->strokeModel, 0, rect.y0, 1);
+        }
+    }
     // The flags the server placed before the compass was made show without
     // a sound and without touching the world's flags.
     for (uint32_t n = 0; n <= kCompassModeLastHero; ++n) {
@@ -146,12 +247,33 @@ CCompassCanvas *CompassCanvasCreate(HFrame frame, const CompassRect &rect, HFram
 void CompassCanvasDestroy(CCompassCanvas *c) {
     if (!c)
         return;
+    for (CompassPing &p : c->pings)
+        ClosePing(&p);
+    for (CompassFlagSlot &f : c->flags)
+        HandleCloseClear(&f.model);
+    HandleCloseClear(&c->strokeModel);
+    HandleCloseClear(&c->strokeSet);
     c->~CCompassCanvas();
     MemFree(c);
 }
 
 void CompassCanvasSetRect(CCompassCanvas *c, const CompassRect &rect) {
     c->rect = rect;
+    Place(c->strokeModel, 0, rect.y0, 1);
+}
+
+void CompassCanvasDraw(CCompassCanvas *c, HFrame frame) {
+    if (c->strokeModel)
+        FrAddModels(frame, 1, &c->strokeModel, kLayerStrokes);
+    for (CompassPing &p : c->pings) {
+        if (p.ring)
+            FrAddModels(frame, 1, &p.ring, kLayerPings);
+        if (p.dot)
+            FrAddModels(frame, 1, &p.dot, kLayerPings);
+    }
+    for (CompassFlagSlot &f : c->flags)
+        if (f.model)
+            FrAddModels(frame, 1, &f.model, kLayerPings);
 }
 
 void CompassCanvasBeginStroke(CCompassCanvas *c, Vec2 point, HFrame frame, uint32_t placeFlag) {
@@ -382,6 +504,7 @@ void CompassCanvasUpdate(CCompassCanvas *c, Vec2 centre, Vec2 dir) {
         CompassPing &p = c->pings[i];
         p.age += dt;
         if (p.age > kCompassPingLife || (p.follow && !AvIsAgentValid(p.agent))) {
+            ClosePing(&p);
             p = c->pings.back();
             c->pings.pop_back();
             changed = true;
@@ -397,15 +520,18 @@ void CompassCanvasUpdate(CCompassCanvas *c, Vec2 centre, Vec2 dir) {
         const uint32_t alpha = p.colour >> 24;
         p.ringAlpha = uint32_t(std::floor(float(alpha) * fade));
         p.ringSize = std::max(0.001f, p.age > 1 ? phase * 0.4f : phase);
-        p.dot = CompassWorldToDisc(r, centre, dir, Vec2{p.x, p.y}, kStrokeRadius, nullptr);
+        p.drawnDot = CompassWorldToDisc(r, centre, dir, Vec2{p.x, p.y}, kStrokeRadius, nullptr);
         p.dotAlpha = uint32_t(std::floor(float(alpha) * (p.age > 2 ? fade : 1.0f)));
+        DrawPing(p, r, centre, dir, p.follow ? 2.0f : 1.0f);
         ++i;
     }
     // Flags.
-    for (CompassFlagSlot &f : c->flags)
-        if (f.shown)
-            f.drawn = CompassWorldToDisc(r, centre, dir, Vec2{f.x, f.y}, kCompassRim, nullptr);
-    (void)kFlagScale;
+    for (CompassFlagSlot &f : c->flags) {
+        if (!f.shown)
+            continue;
+        f.drawn = CompassWorldToDisc(r, centre, dir, Vec2{f.x, f.y}, kCompassRim, nullptr);
+        Place(f.model, f.drawn.x, f.drawn.y + r.y0, std::min(w, h) * kFlagScale);
+    }
     // Strokes.
     c->vertices.clear();
     c->indices.clear();
@@ -431,11 +557,26 @@ void CompassCanvasUpdate(CCompassCanvas *c, Vec2 centre, Vec2 dir) {
                                                                      : 1 - (q.age * 0.2f) * (q.age * 0.2f);
             alphas.push_back(std::max(a, 0.0f));
         }
-        CompassRibbonBuild(drawn.data(), alphas.data(), uint32_t(drawn.size()), s.colour, w, &c->vertices,
-                           &c->indices);
+        // The ribbons share one set of 16-bit indices: a stroke past them
+        // (only a flood of received points gets there) is not drawn.
+        const size_t need = drawn.size() >= 2 ? 8 * drawn.size() - 6 : 0;
+        if (c->vertices.size() + need <= kMaxRibbonVertices)
+            CompassRibbonBuild(drawn.data(), alphas.data(), uint32_t(drawn.size()), s.colour, w, &c->vertices,
+                               &c->indices);
         ++i;
     }
-    (void)h;
+    if (c->strokeSet) {
+        const auto n = uint32_t(c->vertices.size());
+        if (n) {
+            if (void *v = GrDynasetLockVertices(c->strokeSet, n))
+                std::memcpy(v, c->vertices.data(), n * sizeof(CompassRibbonVertex));
+            GrDynasetUnlockVertices(c->strokeSet, Vec3{0, 0, 0}, Vec3{256, 256, 256});
+        } else {
+            GrDynasetLockVertices(c->strokeSet, 0);
+            GrDynasetUnlockVertices(c->strokeSet, Vec3{1, 1, 1}, Vec3{0, 0, 0});
+        }
+        GrDynasetSetIndices(c->strokeSet, uint32_t(c->indices.size()), c->indices.data());
+    }
     if (changed)
         FrInvalidate(c->frame);
 }

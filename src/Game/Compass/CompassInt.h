@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Frame/FrApi.h"
 #include "Game/Compass/CompassApi.h"
 
@@ -110,13 +112,15 @@ struct CompassPing {
     uint32_t colour;
     float x, y;
     uint32_t follow;
+    HGrModel dot, ring;
     // What the last update drew: the dot's disc position and alpha, the
     // ring's size and alpha.
-    Vec2 dot;
+    Vec2 drawnDot;
     uint32_t dotAlpha, ringAlpha;
     float ringSize;
 };
 struct CompassFlagSlot {
+    HGrModel model;
     uint32_t shown;
     uint32_t cell;
     float x, y;
@@ -158,7 +162,11 @@ struct CCompassCanvas {
     std::vector<CompassRibbonVertex> vertices;
     std::vector<uint16_t> indices;
     HFrameImageList icons = nullptr;
+    HGrDynaset strokeSet = nullptr;
+    HGrModel strokeModel = nullptr;
 };
+// Adds the strokes, the pings and the flags to the frame's content.
+void CompassCanvasDraw(CCompassCanvas *c, HFrame frame);
 CCompassCanvas *CompassCanvasCreate(HFrame frame, const CompassRect &rect, HFrameImageList icons);
 void CompassCanvasDestroy(CCompassCanvas *c);
 void CompassCanvasSetRect(CCompassCanvas *c, const CompassRect &rect);

@@ -538,6 +538,7 @@ TEST_F(CompassTest, PingsLastThreeSecondsAtMostEightAndAGoneAgentsPingGoesAtOnce
     }
     EXPECT_EQ(c->pings.size(), 8u) << "the ninth is ignored";
     Frame(500);
+    EXPECT_EQ(Models(compass, 8).size(), 16u) << "each ping's ring and dot";
     EXPECT_EQ(c->pings[0].dotAlpha, 0x80u) << "the dot keeps the colour's alpha for 2 s";
     EXPECT_LT(c->pings[0].ringAlpha, 0x80u) << "the ring fades each second";
     for (int i = 0; i < 3; ++i)
@@ -561,6 +562,7 @@ TEST_F(CompassTest, FlagsFollowTheServerAndClearingAllSendsOnlyThePlacedOnes) {
     EXPECT_EQ(c->flags[6].cell, 1u) << "hero 6's flag wears hero 1's picture";
     EXPECT_EQ(c->flags[3].cell, 3u);
     EXPECT_FALSE(c->flags[1].shown);
+    EXPECT_EQ(Models(compass, 8).size(), 2u) << "a model for each flag";
     FrSendMsg(compass, COMPASS_MSG_CLEAR_FLAGS, 0, nullptr);
     Frame();
     EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{30, Agent(3), Bits(kInf), Bits(kInf), 0},
