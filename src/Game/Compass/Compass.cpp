@@ -29,12 +29,24 @@ constexpr uint32_t kCursorParty = 265536, kCursorHero1 = 265538, kCursorHero2 = 
 constexpr uint32_t kFlagIcons64 = 256681, kFlagIcons32 = 256682;
 
 constexpr uint32_t kFlagRegistered[] = {
-    UI_MSG_EXPLORED_CHANGED,      UI_MSG_MAP_MARKER,          UI_MSG_COMPASS_POINTS,
-    UI_MSG_COMPASS_POINT,         UI_MSG_HERO_COMMAND_POINT,  UI_MSG_MAP_VIEW_POSITION,
-    UI_MSG_PARTY_CALLED_TARGET,   UI_MSG_PARTY_HERO_ADDED,    UI_MSG_PARTY_HERO_REMOVED,
-    UI_MSG_PARTY_HENCHMAN_ADDED,  UI_MSG_PARTY_HENCHMAN_REMOVED, UI_MSG_PARTY_LEADER_CHANGED,
-    UI_MSG_QUEST_ADD,             UI_MSG_QUEST_ACTIVE_MOVED,  UI_MSG_QUEST_ACTIVE_SET,
-    UI_MSG_QUEST_MARKER,          UI_MSG_QUEST_ACTIVE_CLEARED, UI_MSG_QUEST_REMOVED,
+    UI_MSG_EXPLORED_CHANGED,
+    UI_MSG_MAP_MARKER,
+    UI_MSG_COMPASS_POINTS,
+    UI_MSG_COMPASS_POINT,
+    UI_MSG_HERO_COMMAND_POINT,
+    UI_MSG_MAP_VIEW_POSITION,
+    UI_MSG_PARTY_CALLED_TARGET,
+    UI_MSG_PARTY_HERO_ADDED,
+    UI_MSG_PARTY_HERO_REMOVED,
+    UI_MSG_PARTY_HENCHMAN_ADDED,
+    UI_MSG_PARTY_HENCHMAN_REMOVED,
+    UI_MSG_PARTY_LEADER_CHANGED,
+    UI_MSG_QUEST_ADD,
+    UI_MSG_QUEST_ACTIVE_MOVED,
+    UI_MSG_QUEST_ACTIVE_SET,
+    UI_MSG_QUEST_MARKER,
+    UI_MSG_QUEST_ACTIVE_CLEARED,
+    UI_MSG_QUEST_REMOVED,
 };
 
 bool Unset(float x, float y) {
@@ -74,11 +86,9 @@ public:
     Vec2 centerVelocity{0, 0};
     CCompassAIControl *flagButtons = nullptr;
     CCompassCanvas *canvas = nullptr;
+    CCompassTarget *target = nullptr;
     HFrameImageList flagIcons64 = nullptr;
     HFrameImageList flagIcons32 = nullptr;
-    // The quest marker the target part shows.
-    uint32_t questId = uint32_t(-1);
-    Vec2 questPos{kCompassUnset, kCompassUnset};
     CompassRect rect{};
 
     void OnInitialize() {
@@ -94,6 +104,8 @@ public:
     ~CCompass() {
         CompassCanvasDestroy(canvas);
         canvas = nullptr;
+        CompassTargetDestroy(target);
+        target = nullptr;
         CompassAIControlDestroy(flagButtons);
         flagButtons = nullptr;
         for (HFrameImageList *list : {&flagIcons64, &flagIcons32}) {
@@ -112,6 +124,10 @@ public:
             else
                 flagButtons = CompassAIControlCreate(FrSize{m, m}, flagIcons64);
         }
+        if (target)
+            CompassTargetSetRect(target, rect);
+        else
+            target = CompassTargetCreate(frame, rect);
         if (canvas)
             CompassCanvasSetRect(canvas, rect);
         else
@@ -119,6 +135,7 @@ public:
         if (flagButtons)
             CompassAIControlDraw(flagButtons, frame);
         CompassCanvasDraw(canvas, frame);
+        CompassTargetDraw(target, frame);
         Update(0);
     }
 
@@ -154,9 +171,7 @@ public:
             CompassCanvasEndStroke(canvas, Vec2{m.x, m.y});
     }
 
-    void OnDragMove(const FrDragMsg &) {
-        FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr);
-    }
+    void OnDragMove(const FrDragMsg &) { FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr); }
 
     void OnDragOver(const FrDragMsg &d) {
         if (d.accept) {
@@ -326,7 +341,8 @@ public:
             ClearQuest();
             return false;
         case UI_MSG_QUEST_REMOVED:
-            if (const ChCliIdMsg *q = UiArg<UI_MSG_QUEST_REMOVED>(value); q && q->id == questId)
+            if (const ChCliIdMsg *q = UiArg<UI_MSG_QUEST_REMOVED>(value);
+                q && target && q->id == CompassTargetGetQuest(target))
                 ClearQuest();
             return false;
         default:
@@ -402,22 +418,22 @@ private:
     }
 
     void QuestMarker(const ChCliQuestMsg &q) {
+        if (!target)
+            return;
         uint32_t active = 0;
         AgentPosition where{};
         uint32_t map = 0;
         if (ChCliQuestGetActive(&active, &where, &map) && active != q.questId)
             return;
-        if (!(q.x == kCompassUnset && q.y == kCompassUnset)) {
-            questId = q.questId;
-            questPos = Vec2{q.x, q.y};
-        } else {
-            ClearQuest();
-        }
+        if (!(q.x == kCompassUnset && q.y == kCompassUnset))
+            CompassTargetSetQuest(target, q.questId, Vec2{q.x, q.y}, 1);
+        else
+            CompassTargetClearQuest(target);
     }
 
     void ClearQuest() {
-        questId = uint32_t(-1);
-        questPos = Vec2{kCompassUnset, kCompassUnset};
+        if (target)
+            CompassTargetClearQuest(target);
     }
 
     void Update(float dt) {
@@ -429,7 +445,7 @@ private:
             FrInvalidate(frame);
             dragPending = 0;
         }
-        if (!canvas)
+        if (!canvas || !target)
             return;
         const uint32_t player = AvGetPlayerAgent();
         if (player && AvIsAgentValid(player)) {
@@ -460,10 +476,16 @@ private:
         }
         const Vec2 dir = PrefGetFlag(kCompassPrefNorthUp) ? Vec2{0, 1} : viewDir;
         CompassCanvasUpdate(canvas, center, dir);
+        CompassTargetUpdate(target, center, dir, viewDir, dt);
     }
 };
 
 }  // namespace
+
+const CCompassTarget *CompassTargetOf(HFrame compass) {
+    const CCompass *c = CtlInstanceOf<CCompass>(compass);
+    return c ? c->target : nullptr;
+}
 
 const CCompassCanvas *CompassCanvasOf(HFrame compass) {
     const CCompass *c = CtlInstanceOf<CCompass>(compass);

@@ -20,8 +20,7 @@ constexpr float kClearUpper = 0.887481f;
 constexpr uint32_t kButtons = 4, kNoButton = 8;
 constexpr uint32_t kLayerButtons = 5, kLayerClear = 2;
 constexpr uint32_t kTipNone = 7, kTipClear = 0, kTipPlaced = 1, kTipParty = 2, kTipPartyOwn = 3, kTipHero = 4;
-constexpr uint32_t kTextClear = 24, kTextPlaced = 51741, kTextParty = 50495, kTextPartyOwn = 51766,
-                   kTextHero = 50496;
+constexpr uint32_t kTextClear = 24, kTextPlaced = 51741, kTextParty = 50495, kTextPartyOwn = 51766, kTextHero = 50496;
 constexpr uint32_t kParamName = 10;
 
 bool AnyPlaced(const CompassFlagState &s, uint32_t last) {

@@ -26,14 +26,14 @@ uintptr_t CompassProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // Control messages of the compass.
 enum CompassMsg : uint32_t {
-    COMPASS_MSG_WORLD_CLICK = 70,      // value: the world-click record (screen point first); out u32 consumed
-    COMPASS_MSG_PLACE_AT = 71,         // value: two floats, a world position
-    COMPASS_MSG_IS_PLACING = 72,       // out u32: 1 while a mode is active
-    COMPASS_MSG_SHOW_STROKE = 73,      // value: CompassStrokeShow
-    COMPASS_MSG_SET_MODE = 74,         // value: the mode
-    COMPASS_MSG_CLEAR_FLAGS = 75,      // clears every flag
-    COMPASS_MSG_GET_MODE = 76,         // out u32: the mode
-    COMPASS_MSG_IS_FLAG_PLACED = 77,   // value: flag index 0..7; out u32
+    COMPASS_MSG_WORLD_CLICK = 70,     // value: the world-click record (screen point first); out u32 consumed
+    COMPASS_MSG_PLACE_AT = 71,        // value: two floats, a world position
+    COMPASS_MSG_IS_PLACING = 72,      // out u32: 1 while a mode is active
+    COMPASS_MSG_SHOW_STROKE = 73,     // value: CompassStrokeShow
+    COMPASS_MSG_SET_MODE = 74,        // value: the mode
+    COMPASS_MSG_CLEAR_FLAGS = 75,     // clears every flag
+    COMPASS_MSG_GET_MODE = 76,        // out u32: the mode
+    COMPASS_MSG_IS_FLAG_PLACED = 77,  // value: flag index 0..7; out u32
 };
 // The stroke the game view asks the compass to show: world points.
 struct CompassWorldPoint {

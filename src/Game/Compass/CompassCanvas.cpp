@@ -30,50 +30,26 @@ constexpr uint32_t kMaxCellsPerMessage = 16;
 constexpr size_t kMaxRibbonVertices = 65536;
 constexpr uint32_t kFlagSound = 50466;
 constexpr float kFlagScale = 32.0f / 256.0f;
-constexpr uint32_t kRenderClass = 6, kMaterialFlags = 992;
 constexpr uint32_t kStrokeTexture = 50465, kDotTexture = 50468, kRingTexture = 49225;
 constexpr uint32_t kLayerStrokes = 4, kLayerPings = 8;
 constexpr uint32_t kDiscSegments = 16;
 
-// A one-texture material over an archive picture.
-HGrMaterial Material(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t sortOrder) {
-    const HGrTexture texture = GrTextureCreateFromFile(FileIdName(file).name, textureFlags);
-    if (!texture)
-        return nullptr;
-    const HGrMaterial m = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kMaterialFlags, sortOrder);
-    HandleClose(HandleOf(texture));
-    return m;
-}
-
-void Place(HGrModel model, float x, float y, float scale) {
-    if (!model)
-        return;
-    GrTransLoadIdentity(GR_TRANS_MODEL);
-    GrTransTranslate(GR_TRANS_MODEL, Vec3{x, y, 0});
-    GrTransScaleUniform(GR_TRANS_MODEL, scale);
-    GrModelSetTransform(model, 0);
-}
-
 HGrModel Quad(HGrMaterial material, const float origin[2], const float size[2]) {
-    if (!material)
-        return nullptr;
     static constexpr float kUnit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
-    const HGrModel m = GmCtlSkBuildQuadModel(kUnit, material, origin, size);
-    HandleClose(HandleOf(material));
-    return m;
+    return CompassQuad(kUnit, material, origin, size);
 }
 
 void PingModels(CCompassCanvas *c, CompassPing *p) {
     static constexpr float kWhole[2] = {1, 1}, kZero[2] = {0, 0};
-    p->dot = Quad(Material(kDotTexture, 32, 4, 410, 0), kZero, kWhole);
-    if (const HGrMaterial ring = Material(kRingTexture, 32, 4, 2458, 0)) {
+    p->dot = Quad(CompassMaterial(kDotTexture, 32, 4, 410, 0), kZero, kWhole);
+    if (const HGrMaterial ring = CompassMaterial(kRingTexture, 32, 4, 2458, 0)) {
         const CompassRect &r = c->rect;
         const float radius = kCompassRim * std::min(r.Width(), r.Height());
         p->ring = GrBuildDisc(Vec3{r.Width() / 2, r.Height() / 2, 0}, kDiscSegments, radius, 1, ring);
         HandleClose(HandleOf(ring));
         if (p->ring) {
-            GrModelSetRenderClass(p->ring, kRenderClass);
-            Place(p->ring, 0, r.y0, 1);
+            GrModelSetRenderClass(p->ring, kCompassRenderClass);
+            CompassPlace(p->ring, 0, r.y0, 1);
         }
     }
 }
@@ -210,7 +186,7 @@ void DrawPing(CompassPing &p, const CompassRect &r, Vec2 centre, Vec2 dir, float
     if (p.dot) {
         const uint32_t colour = (p.colour & 0x00FFFFFF) | p.dotAlpha << 24;
         GrModelSetColor(p.dot, &colour);
-        Place(p.dot, p.drawnDot.x, p.drawnDot.y + r.y0, 19.2f);
+        CompassPlace(p.dot, p.drawnDot.x, p.drawnDot.y + r.y0, 19.2f);
     }
 }
 
@@ -225,13 +201,13 @@ CCompassCanvas *CompassCanvasCreate(HFrame frame, const CompassRect &rect, HFram
         c->freeIds.push_back(id);
     c->lastPointTime = c->lastRenderTime = TimeGetMs();
     c->strokeSet = GrDynasetCreate(GrFvf(GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEX0), 0);
-    if (const HGrMaterial m = Material(kStrokeTexture, 16, 4, 482, 4); m && c->strokeSet) {
+    if (const HGrMaterial m = CompassMaterial(kStrokeTexture, 16, 4, 482, 4); m && c->strokeSet) {
         const HHandle geometry = HandleOf(c->strokeSet);
         c->strokeModel = GrModelCreate(1, &geometry, &m, nullptr, nullptr);
         HandleClose(HandleOf(m));
         if (c->strokeModel) {
-            GrModelSetRenderClass(c->strokeModel, kRenderClass);
-            Place(c->strokeModel, 0, rect.y0, 1);
+            GrModelSetRenderClass(c->strokeModel, kCompassRenderClass);
+            CompassPlace(c->strokeModel, 0, rect.y0, 1);
         }
     }
     // The flags the server placed before the compass was made show without
@@ -259,7 +235,7 @@ void CompassCanvasDestroy(CCompassCanvas *c) {
 
 void CompassCanvasSetRect(CCompassCanvas *c, const CompassRect &rect) {
     c->rect = rect;
-    Place(c->strokeModel, 0, rect.y0, 1);
+    CompassPlace(c->strokeModel, 0, rect.y0, 1);
 }
 
 void CompassCanvasDraw(CCompassCanvas *c, HFrame frame) {
@@ -353,8 +329,8 @@ void CompassCanvasAddStroke(CCompassCanvas *c, uint32_t owner, uint32_t id, uint
     }
     const uint32_t now = TimeGetMs();
     for (uint32_t i = 0; i < count; ++i)
-        s->points.push_back({now + kCompassPointMs * (i + 1), 0, 96.0f * float(cells[2 * i]),
-                             96.0f * float(cells[2 * i + 1])});
+        s->points.push_back(
+            {now + kCompassPointMs * (i + 1), 0, 96.0f * float(cells[2 * i]), 96.0f * float(cells[2 * i + 1])});
 }
 
 void CompassCanvasPingAt(CCompassCanvas *c, int32_t cx, int32_t cy, uint32_t colour) {
@@ -455,8 +431,8 @@ void CompassRibbonBuild(const Vec2 *p, const float *alphas, uint32_t n, uint32_t
         vertices->push_back({at.x + nrm.x, at.y + nrm.y, 0, col, 0.5f, v});
         if (!first) {
             const auto k = uint16_t(l - 2);
-            for (const uint16_t i : {k, uint16_t(k + 2), uint16_t(k + 1), uint16_t(k + 1), uint16_t(k + 2),
-                                     uint16_t(k + 3)})
+            for (const uint16_t i :
+                 {k, uint16_t(k + 2), uint16_t(k + 1), uint16_t(k + 1), uint16_t(k + 2), uint16_t(k + 3)})
                 indices->push_back(i);
         }
         first = false;
@@ -530,7 +506,7 @@ void CompassCanvasUpdate(CCompassCanvas *c, Vec2 centre, Vec2 dir) {
         if (!f.shown)
             continue;
         f.drawn = CompassWorldToDisc(r, centre, dir, Vec2{f.x, f.y}, kCompassRim, nullptr);
-        Place(f.model, f.drawn.x, f.drawn.y + r.y0, std::min(w, h) * kFlagScale);
+        CompassPlace(f.model, f.drawn.x, f.drawn.y + r.y0, std::min(w, h) * kFlagScale);
     }
     // Strokes.
     c->vertices.clear();

@@ -9,6 +9,11 @@
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
+#include "Base/files/File.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Compass/CompassInt.h"
 
 namespace {
@@ -125,4 +130,31 @@ uint32_t CompassModeAvailable(uint32_t n) {
 
 uint32_t CompassHasFlagButtons() {
     return MsCliGetInstanceType() != 0 && (OwnPartyHasHelpers() || ChCliHeroGetActiveCount() >= 1) ? 1 : 0;
+}
+
+HGrMaterial CompassMaterial(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t sortOrder) {
+    constexpr uint32_t kMaterialFlags = 992;
+    const HGrTexture texture = GrTextureCreateFromFile(FileIdName(file).name, textureFlags);
+    if (!texture)
+        return nullptr;
+    const HGrMaterial m = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kMaterialFlags, sortOrder);
+    HandleClose(HandleOf(texture));
+    return m;
+}
+
+HGrModel CompassQuad(const float rect[4], HGrMaterial material, const float origin[2], const float size[2]) {
+    if (!material)
+        return nullptr;
+    const HGrModel m = GmCtlSkBuildQuadModel(rect, material, origin, size);
+    HandleClose(HandleOf(material));
+    return m;
+}
+
+void CompassPlace(HGrModel model, float x, float y, float scale) {
+    if (!model)
+        return;
+    GrTransLoadIdentity(GR_TRANS_MODEL);
+    GrTransTranslate(GR_TRANS_MODEL, Vec3{x, y, 0});
+    GrTransScaleUniform(GR_TRANS_MODEL, scale);
+    GrModelSetTransform(model, 0);
 }

@@ -54,6 +54,14 @@ uint32_t CompassModeAvailable(uint32_t n);
 // Whether the compass carries flag buttons at all.
 uint32_t CompassHasFlagButtons();
 
+// The compass's models: a one-texture material over an archive picture
+// (flags 992), a quad over a rectangle {x0, y0, x1, y1} with the texture's
+// origin and size (taking the material's handle), a model's transform.
+HGrMaterial CompassMaterial(uint32_t file, uint32_t textureFlags, uint32_t op, uint32_t stage, uint32_t sortOrder);
+HGrModel CompassQuad(const float rect[4], HGrMaterial material, const float origin[2], const float size[2]);
+void CompassPlace(HGrModel model, float x, float y, float scale);
+inline constexpr uint32_t kCompassRenderClass = 6;
+
 // ---------------------------------------------------------------------------
 // The flag buttons: a ring of four buttons (party flag, heroes 1..3) and a
 // clear button around the lower part of the disc.
@@ -184,5 +192,47 @@ void CompassCanvasFlagMoved(CCompassCanvas *c, HFrame frame, uint32_t heroAgent,
 void CompassCanvasPlaceFlagAtScreen(CCompassCanvas *c, HFrame frame, Vec2 screen);
 void CompassCanvasPlaceFlagAt(CCompassCanvas *c, HFrame frame, Vec2 world);
 void CompassCanvasClearFlag(CCompassCanvas *c, HFrame frame, uint32_t index);
-// The canvas of a compass frame, null before its first draw.
+// ---------------------------------------------------------------------------
+// The target: a dot for every agent near by, the highlight of the selected
+// (or observed) agent, the player's arrow with north up, the quest marker.
+// ---------------------------------------------------------------------------
+struct CompassDot {
+    uint32_t agent;
+    uint32_t group;  // 0..6, the filter group it was found in
+    float x, y;      // its centre in the frame
+    uint32_t colour;
+};
+struct CCompassTarget {
+    HFrame frame = 0;
+    CompassRect rect{};
+    Vec2 centre{0, 0}, direction{0, 1};
+    uint32_t questId = uint32_t(-1);
+    Vec2 questPos{kCompassUnset, kCompassUnset};
+    float spin = 0;
+    uint32_t highlightAgent = 0;
+    std::vector<CompassDot> dots;
+    std::vector<uint32_t> found;
+    // The quest marker as last drawn: where, how big, which way, whether
+    // on the rim.
+    Vec2 questDrawn{0, 0};
+    float questPulse = 0, questAngle = 0;
+    uint32_t questOnRim = 0, questAlpha = 0;
+    uint32_t arrowShown = 0, highlightShown = 0;
+    HGrDynaset dotSet = nullptr;
+    HGrModel dotModel = nullptr, questModel = nullptr, highlightModel = nullptr, arrowModel = nullptr;
+    uint32_t arrowObserving = 2;  // which picture the arrow has: 1 observing, 0 not, 2 none yet
+};
+// The agent groups' filter masks, in drawing order.
+inline constexpr uint32_t kCompassDotFilters[7] = {0xFC0008, 0x140900, 0x40001, 0x1F8D0, 0x1F808, 0x5F900, 0x801};
+CCompassTarget *CompassTargetCreate(HFrame frame, const CompassRect &rect);
+void CompassTargetDestroy(CCompassTarget *t);
+void CompassTargetSetRect(CCompassTarget *t, const CompassRect &rect);
+void CompassTargetDraw(CCompassTarget *t, HFrame frame);
+void CompassTargetUpdate(CCompassTarget *t, Vec2 centre, Vec2 drawn, Vec2 viewDir, float seconds);
+void CompassTargetSetQuest(CCompassTarget *t, uint32_t questId, Vec2 position, uint32_t announce);
+void CompassTargetClearQuest(CCompassTarget *t);
+uint32_t CompassTargetGetQuest(const CCompassTarget *t);
+
+// The canvas and the target of a compass frame, null before its first draw.
 const CCompassCanvas *CompassCanvasOf(HFrame compass);
+const CCompassTarget *CompassTargetOf(HFrame compass);

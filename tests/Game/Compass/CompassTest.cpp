@@ -17,6 +17,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/CharMsgUnit.h"
 #include "Client/Cinematic/CiCliApi.h"
@@ -38,8 +39,8 @@ namespace compass_test {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::vector<std::string> Model(const std::string &args) {
-    const CommandRun run =
-        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/Compass/compass_model.py") + " " + args);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Game/Compass/compass_model.py") + " " + args);
     EXPECT_EQ(run.status, 0) << run.output;
     std::vector<std::string> lines;
     std::istringstream in(run.output);
@@ -485,8 +486,8 @@ TEST_F(CompassTest, AClickShowsARedPingAndSendsOneCellAStrokeSendsItsCellsInOrde
     for (const std::string &m : model)
         want.push_back(uint32_t(std::stoul(m)));
     // The release moves the last point and queues its cell once more.
-    want.push_back(uint32_t(std::stoul(Model("cells 200 20 " + std::to_string(points.back().x) + " " +
-                                             std::to_string(points.back().y))[0])));
+    want.push_back(uint32_t(std::stoul(
+        Model("cells 200 20 " + std::to_string(points.back().x) + " " + std::to_string(points.back().y))[0])));
     std::vector<uint32_t> got;
     uint32_t id = 0;
     for (const std::vector<uint32_t> &m : Sent()) {
@@ -538,7 +539,7 @@ TEST_F(CompassTest, PingsLastThreeSecondsAtMostEightAndAGoneAgentsPingGoesAtOnce
     }
     EXPECT_EQ(c->pings.size(), 8u) << "the ninth is ignored";
     Frame(500);
-    EXPECT_EQ(Models(compass, 8).size(), 16u) << "each ping's ring and dot";
+    EXPECT_EQ(Models(compass, 8).size(), 17u) << "each ping's ring and dot beside the hidden quest marker";
     EXPECT_EQ(c->pings[0].dotAlpha, 0x80u) << "the dot keeps the colour's alpha for 2 s";
     EXPECT_LT(c->pings[0].ringAlpha, 0x80u) << "the ring fades each second";
     for (int i = 0; i < 3; ++i)
@@ -562,11 +563,11 @@ TEST_F(CompassTest, FlagsFollowTheServerAndClearingAllSendsOnlyThePlacedOnes) {
     EXPECT_EQ(c->flags[6].cell, 1u) << "hero 6's flag wears hero 1's picture";
     EXPECT_EQ(c->flags[3].cell, 3u);
     EXPECT_FALSE(c->flags[1].shown);
-    EXPECT_EQ(Models(compass, 8).size(), 2u) << "a model for each flag";
+    EXPECT_EQ(Models(compass, 8).size(), 3u) << "a model for each flag beside the hidden quest marker";
     FrSendMsg(compass, COMPASS_MSG_CLEAR_FLAGS, 0, nullptr);
     Frame();
     EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{30, Agent(3), Bits(kInf), Bits(kInf), 0},
-                                                         {30, Agent(6), Bits(kInf), Bits(kInf), 0}}));
+                                                          {30, Agent(6), Bits(kInf), Bits(kInf), 0}}));
     // The server's clear removes the flag.
     HeroFlag(6, kInf, kInf);
     EXPECT_FALSE(c->flags[6].shown);
@@ -591,6 +592,46 @@ TEST_F(CompassTest, TheCompassTakesOnlyPointsOnItsDiscAndRing) {
     uint32_t placing = 9;
     FrSendMsg(compass, COMPASS_MSG_IS_PLACING, 0, &placing);
     EXPECT_EQ(placing, 0u);
+}
+
+}  // namespace compass_test
+
+namespace compass_test {
+
+TEST_F(CompassTest, TheQuestMarkerSpinsOnTheDiscAndPointsFromTheRimPulsingFaster) {
+    Enter(0, 0);
+    const CCompassTarget *t = CompassTargetOf(compass);
+    ASSERT_NE(t, nullptr);
+    // Far outside the 4,500 units: a rim arrow, opaque.
+    ChCliQuestMsg q{12, 9000, 0, 0, 0, 1, 0};
+    FrSendUiMsg(UI_MSG_QUEST_MARKER, UiWord<UI_MSG_QUEST_MARKER>(&q), nullptr);
+    EXPECT_EQ(CompassTargetGetQuest(t), 12u);
+    for (int i = 0; i < 5; ++i) {
+        Frame(100);
+        EXPECT_EQ(t->questOnRim, 1u);
+        EXPECT_EQ(t->questAlpha, 255u);
+        EXPECT_NEAR(t->questPulse, std::sin(t->spin * 12) * 0.1f + 1.5f, 1e-5f);
+        const float r = std::hypot(t->questDrawn.x - 100, t->questDrawn.y - 120);
+        EXPECT_NEAR(r, 0.40625f * 200, 0.01f) << "pinned to the rim";
+    }
+    EXPECT_GT(t->spin, 6.0f) << "the spin runs backwards from a full turn";
+    // Within the disc: spinning, pulsing at eight times the spin; near the
+    // centre it fades.
+    q.x = 2000;
+    FrSendUiMsg(UI_MSG_QUEST_MARKER, UiWord<UI_MSG_QUEST_MARKER>(&q), nullptr);
+    Frame(100);
+    EXPECT_EQ(t->questOnRim, 0u);
+    EXPECT_NEAR(t->questPulse, std::sin(t->spin * 8) * 0.2f + 1, 1e-5f);
+    q.x = 500;
+    FrSendUiMsg(UI_MSG_QUEST_MARKER, UiWord<UI_MSG_QUEST_MARKER>(&q), nullptr);
+    Frame(100);
+    EXPECT_EQ(t->questAlpha, uint32_t(std::floor(500 * 0.40625f / 4500 * 2510.7693f)));
+    // Another quest's removal leaves it; its own removal clears it.
+    const ChCliIdMsg other{13}, own{12};
+    FrSendUiMsg(UI_MSG_QUEST_REMOVED, UiWord<UI_MSG_QUEST_REMOVED>(&other), nullptr);
+    EXPECT_FALSE(std::isinf(t->questPos.x));
+    FrSendUiMsg(UI_MSG_QUEST_REMOVED, UiWord<UI_MSG_QUEST_REMOVED>(&own), nullptr);
+    EXPECT_TRUE(std::isinf(t->questPos.x));
 }
 
 }  // namespace compass_test
