@@ -87,6 +87,8 @@ public:
     CCompassAIControl *flagButtons = nullptr;
     CCompassCanvas *canvas = nullptr;
     CCompassTarget *target = nullptr;
+    CCompassModel *face = nullptr;
+    CCompassMap *map = nullptr;
     HFrameImageList flagIcons64 = nullptr;
     HFrameImageList flagIcons32 = nullptr;
     CompassRect rect{};
@@ -104,6 +106,10 @@ public:
     ~CCompass() {
         CompassCanvasDestroy(canvas);
         canvas = nullptr;
+        CompassModelDestroy(face);
+        face = nullptr;
+        CompassMapDestroy(map);
+        map = nullptr;
         CompassTargetDestroy(target);
         target = nullptr;
         CompassAIControlDestroy(flagButtons);
@@ -124,6 +130,14 @@ public:
             else
                 flagButtons = CompassAIControlCreate(FrSize{m, m}, flagIcons64);
         }
+        if (face)
+            CompassModelSetRect(face, rect);
+        else
+            face = CompassModelCreate(rect);
+        if (map)
+            CompassMapSetRect(map, rect);
+        else
+            map = CompassMapCreate(rect);
         if (target)
             CompassTargetSetRect(target, rect);
         else
@@ -135,6 +149,8 @@ public:
         if (flagButtons)
             CompassAIControlDraw(flagButtons, frame);
         CompassCanvasDraw(canvas, frame);
+        CompassModelDraw(face, frame);
+        CompassMapDraw(map, frame);
         CompassTargetDraw(target, frame);
         Update(0);
     }
@@ -445,7 +461,7 @@ private:
             FrInvalidate(frame);
             dragPending = 0;
         }
-        if (!canvas || !target)
+        if (!canvas || !target || !face || !map)
             return;
         const uint32_t player = AvGetPlayerAgent();
         if (player && AvIsAgentValid(player)) {
@@ -476,6 +492,8 @@ private:
         }
         const Vec2 dir = PrefGetFlag(kCompassPrefNorthUp) ? Vec2{0, 1} : viewDir;
         CompassCanvasUpdate(canvas, center, dir);
+        CompassModelUpdate(face, dir);
+        CompassMapUpdate(map, center, dir);
         CompassTargetUpdate(target, center, dir, viewDir, dt);
     }
 };

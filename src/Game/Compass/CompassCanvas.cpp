@@ -378,7 +378,7 @@ void CompassCanvasPlaceFlagAtScreen(CCompassCanvas *c, HFrame frame, Vec2 screen
     const Vec3 from = GrTransMapPoint(0, screen.x, screen.y), to = GrTransMapPoint(1, screen.x, screen.y);
     Vec3 dir{to.x - from.x, to.y - from.y, to.z - from.z};
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-    if (!(len > 0))
+    if (!(len > 0) || !MapIsLoaded())
         return;
     dir = Vec3{dir.x / len, dir.y / len, dir.z / len};
     Vec3 hit{};

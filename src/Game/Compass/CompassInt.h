@@ -233,6 +233,82 @@ void CompassTargetSetQuest(CCompassTarget *t, uint32_t questId, Vec2 position, u
 void CompassTargetClearQuest(CCompassTarget *t);
 uint32_t CompassTargetGetQuest(const CCompassTarget *t);
 
+// ---------------------------------------------------------------------------
+// The minimap: a 128 x 128 DXT1 window over the map's texels (96 world units
+// a texel, rows down from the map's top), refilled at its edges from the
+// world-map tiles, the map's own picture or the background picture.
+// ---------------------------------------------------------------------------
+// DXT1 blocks of a picture: w x h texels (multiples of 4), 8 bytes a block,
+// rows of w / 4 blocks.
+struct CompassDxt {
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> blocks;
+    const uint8_t *Block(uint32_t bx, uint32_t by) const { return blocks.data() + 8 * (size_t(by) * (w / 4) + bx); }
+};
+// Where the map lies: its world rectangle, its world (world-map page), its
+// rectangle in world-map texels and the archive file of its own picture.
+struct CompassMapSetup {
+    float minX, minY, maxX, maxY;
+    uint32_t world;
+    uint32_t rect[4];  // x0, y0, x1, y1 in world-map texels
+    uint32_t ownPicture;
+};
+// How the pictures are read: a tile of a world map, a picture by file id;
+// false when missing.
+struct CompassMapLoaders {
+    bool (*tile)(uint32_t world, uint32_t tx, uint32_t ty, CompassDxt *out);
+    bool (*picture)(uint32_t file, CompassDxt *out);
+};
+inline constexpr uint32_t kCompassMapSide = 128;         // texels of the window
+inline constexpr uint32_t kCompassMapTile = 512;         // texels of a world-map tile
+inline constexpr uint32_t kCompassMapBackground = 9153;  // the background picture
+struct CompassMapTileEntry {
+    int64_t tx = -1, ty = -1;
+    bool present = false;
+    CompassDxt image;
+    uint32_t stamp = 0;
+};
+struct CompassTexelRect {
+    int32_t x0, y0, x1, y1;
+    bool operator==(const CompassTexelRect &) const = default;
+};
+struct CCompassMap {
+    std::vector<uint8_t> data;  // the window's blocks, 32 x 32 of 8 bytes
+    CompassMapTileEntry tiles[4];
+    CompassMapSetup setup{};
+    uint32_t mapW = 0, mapH = 0;  // the map's size in texels
+    CompassTexelRect window{0, 0, 0, 0};
+    uint32_t rebuilds = 0;
+    CompassDxt background;
+    CompassDxt own;
+    uint32_t ownState = 0;  // 0 not read yet, 1 read, 2 missing
+    bool warnedSize = false;
+    std::vector<CompassTexelRect> filled;  // the rectangles the last update filled
+    CompassMapLoaders loaders{};
+    HGrModel disc = nullptr;
+    CompassRect rect{};
+};
+CCompassMap *CompassMapCreate(const CompassRect &rect);
+CCompassMap *CompassMapCreateWith(const CompassRect &rect, const CompassMapSetup &setup,
+                                  const CompassMapLoaders &loaders);
+void CompassMapDestroy(CCompassMap *m);
+void CompassMapSetRect(CCompassMap *m, const CompassRect &rect);
+void CompassMapDraw(CCompassMap *m, HFrame frame);
+void CompassMapUpdate(CCompassMap *m, Vec2 centre, Vec2 dir);
+// The window the centre needs.
+CompassTexelRect CompassMapNeeded(const CCompassMap *m, Vec2 centre);
+
+// The compass face: a quad of three textures, one turning with the view.
+struct CCompassModel {
+    HGrModel face = nullptr;
+    CompassRect rect{};
+};
+CCompassModel *CompassModelCreate(const CompassRect &rect);
+void CompassModelDestroy(CCompassModel *m);
+void CompassModelSetRect(CCompassModel *m, const CompassRect &rect);
+void CompassModelDraw(CCompassModel *m, HFrame frame);
+void CompassModelUpdate(CCompassModel *m, Vec2 dir);
+
 // The canvas and the target of a compass frame, null before its first draw.
 const CCompassCanvas *CompassCanvasOf(HFrame compass);
 const CCompassTarget *CompassTargetOf(HFrame compass);

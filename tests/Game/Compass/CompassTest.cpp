@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -635,3 +636,193 @@ TEST_F(CompassTest, TheQuestMarkerSpinsOnTheDiscAndPointsFromTheRimPulsingFaster
 }
 
 }  // namespace compass_test
+
+// The minimap over generated pictures: every block says where it came from.
+namespace compass_map_test {
+
+constexpr uint32_t kWorld = 3;
+uint32_t g_tileLoads = 0;
+uint32_t g_badTileX = 0xFFFFFFFF;  // the tile column whose tiles are 256 x 256
+uint32_t g_ownSide = 0;            // the own picture's side, 0 for none
+
+void Block(uint8_t *to, uint8_t kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint8_t bytes[8] = {kind,       uint8_t(a),      uint8_t(b),      uint8_t(c),
+                              uint8_t(d), uint8_t(a >> 8), uint8_t(b >> 8), 0x5A};
+    std::memcpy(to, bytes, 8);
+}
+
+bool Tile(uint32_t world, uint32_t tx, uint32_t ty, CompassDxt *out) {
+    ++g_tileLoads;
+    if (world != kWorld)
+        return false;
+    const uint32_t side = tx == g_badTileX ? 256 : 512;
+    out->w = out->h = side;
+    out->blocks.resize(size_t(side / 4) * (side / 4) * 8);
+    for (uint32_t by = 0; by < side / 4; ++by)
+        for (uint32_t bx = 0; bx < side / 4; ++bx)
+            Block(&out->blocks[8 * (by * (side / 4) + bx)], 0x71, tx, ty, bx, by);
+    return true;
+}
+
+bool Picture(uint32_t file, CompassDxt *out) {
+    uint32_t side = 0;
+    uint8_t kind = 0;
+    if (file == kCompassMapBackground) {
+        side = 16;
+        kind = 0xBB;
+    } else if (file == 777 && g_ownSide) {
+        side = g_ownSide;
+        kind = 0xEE;
+    } else {
+        return false;
+    }
+    out->w = out->h = side;
+    out->blocks.assign(size_t((side + 3) / 4) * ((side + 3) / 4) * 8, 0);
+    for (uint32_t by = 0; by < side / 4; ++by)
+        for (uint32_t bx = 0; bx < side / 4; ++bx)
+            Block(&out->blocks[8 * (by * (side / 4) + bx)], kind, bx, by, 0, 0);
+    return true;
+}
+
+int64_t Mod(int64_t a, int64_t b) {
+    return ((a % b) + b) % b;
+}
+
+// The block the texture must hold for map block (bx, by), assembled from the
+// pictures directly.
+std::vector<uint8_t> Expected(const CompassMapSetup &s, uint32_t mapW, uint32_t mapH, int64_t bx, int64_t by) {
+    std::vector<uint8_t> b(8);
+    const auto background = [&] { Block(b.data(), 0xBB, uint32_t(Mod(bx, 4)), uint32_t(Mod(by, 4)), 0, 0); };
+    if (bx < 0 || by < 0 || 4 * bx >= mapW || 4 * by >= mapH) {
+        background();
+    } else if (s.ownPicture) {
+        if (g_ownSide && g_ownSide % 4 == 0)
+            Block(b.data(), 0xEE, uint32_t(Mod(bx, g_ownSide / 4)), uint32_t(Mod(by, g_ownSide / 4)), 0, 0);
+        else
+            background();
+    } else {
+        const int64_t wx = s.rect[0] + 4 * bx, wy = s.rect[1] + 4 * by;
+        if (uint32_t(wx / 512) == g_badTileX)
+            background();
+        else
+            Block(b.data(), 0x71, uint32_t(wx / 512), uint32_t(wy / 512), uint32_t(wx % 512 / 4),
+                  uint32_t(wy % 512 / 4));
+    }
+    return b;
+}
+
+class CompassMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_tileLoads = 0;
+        g_badTileX = 0xFFFFFFFF;
+        g_ownSide = 0;
+        setup = CompassMapSetup{0, 0, 96.0f * 2000, 96.0f * 1500, kWorld, {100, 260, 2100, 1760}, 0};
+    }
+    CCompassMap *Make() { return CompassMapCreateWith({0, 20, 200, 220}, setup, {Tile, Picture}); }
+    // Every block of the held window is the one the pictures give.
+    void ExpectWindow(const CCompassMap *m) {
+        const CompassTexelRect &w = m->window;
+        for (int64_t by = w.y0 / 4; by < w.y1 / 4; ++by)
+            for (int64_t bx = w.x0 / 4; bx < w.x1 / 4; ++bx) {
+                const uint8_t *got = m->data.data() + 8 * (Mod(by, 32) * 32 + Mod(bx, 32));
+                const std::vector<uint8_t> want = Expected(setup, m->mapW, m->mapH, bx, by);
+                ASSERT_EQ(std::vector<uint8_t>(got, got + 8), want) << "block " << bx << "," << by;
+            }
+    }
+    CompassMapSetup setup{};
+};
+
+TEST_F(CompassMapTest, AWalkRefillsOnlyTheNewStripsAndTheWindowHoldsThePicturesBlocks) {
+    CCompassMap *m = Make();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> step(-1500, 1500);
+    Vec2 c{96.0f * 30, 96.0f * 1480};  // near the top-left corner: the outside is background
+    uint32_t moves = 0, refills = 0;
+    CompassTexelRect held{0, 0, 0, 0};
+    for (int i = 0; i < 60; ++i) {
+        const CompassTexelRect n = CompassMapNeeded(m, c);
+        CompassMapUpdate(m, c, {0, 1});
+        if (m->filled.empty()) {
+            ASSERT_TRUE(n.x0 >= held.x0 && n.y0 >= held.y0 && n.x1 <= held.x1 && n.y1 <= held.y1)
+                << "nothing filled only while the needed window lies inside the held one";
+            ASSERT_EQ(m->window, held);
+        } else {
+            ASSERT_EQ(m->window, n);
+        }
+        ASSERT_LE(n.x1 - n.x0, 128);
+        ASSERT_LE(n.y1 - n.y0, 128);
+        int64_t area = 0;
+        for (const CompassTexelRect &f : m->filled) {
+            const bool overlaps =
+                held.x0 < held.x1 && f.x0 < held.x1 && held.x0 < f.x1 && f.y0 < held.y1 && held.y0 < f.y1;
+            ASSERT_FALSE(overlaps) << "nothing inside the held window is filled again";
+            area += int64_t(f.x1 - f.x0) * (f.y1 - f.y0);
+        }
+        const int64_t ox = std::max(0, std::min(n.x1, held.x1) - std::max(n.x0, held.x0));
+        const int64_t oy = std::max(0, std::min(n.y1, held.y1) - std::max(n.y0, held.y0));
+        ASSERT_EQ(area, m->filled.empty() ? 0 : int64_t(n.x1 - n.x0) * (n.y1 - n.y0) - ox * oy)
+            << "exactly the strips outside the held window";
+        refills += !m->filled.empty();
+        ExpectWindow(m);
+        if (HasFatalFailure())
+            break;
+        held = n;
+        // A small step inside the window refills nothing.
+        CompassMapUpdate(m, {c.x + 10, c.y - 10}, {0, 1});
+        if (m->window == held) {
+            EXPECT_TRUE(m->filled.empty());
+        }
+        held = m->window;
+        c = Vec2{std::clamp(c.x + step(rng), -3000.0f, 96.0f * 2000 + 3000),
+                 std::clamp(c.y + step(rng), -3000.0f, 96.0f * 1500 + 3000)};
+        ++moves;
+    }
+    EXPECT_EQ(moves, 60u);
+    EXPECT_GT(refills, 20u);
+    CompassMapDestroy(m);
+}
+
+TEST_F(CompassMapTest, FourTilesStayCachedAndTheSmallestStampGoes) {
+    CCompassMap *m = Make();
+    // Across the tile line at map texel 412 (world-map 512) and back.
+    CompassMapUpdate(m, {96.0f * 380, 96.0f * 1400}, {0, 1});
+    const uint32_t first = g_tileLoads;
+    EXPECT_EQ(first, 2u) << "the window straddles tiles 0 and 1 of row 0";
+    CompassMapUpdate(m, {96.0f * 700, 96.0f * 1400}, {0, 1});
+    CompassMapUpdate(m, {96.0f * 380, 96.0f * 1400}, {0, 1});
+    EXPECT_EQ(g_tileLoads, first) << "both tiles were cached";
+    // Far away: new tiles take the oldest entries.
+    for (const float x : {1100.0f, 1600.0f, 1900.0f})
+        CompassMapUpdate(m, {96.0f * x, 96.0f * 1400}, {0, 1});
+    const uint32_t far = g_tileLoads;
+    CompassMapUpdate(m, {96.0f * 380, 96.0f * 1400}, {0, 1});
+    EXPECT_GT(g_tileLoads, far) << "tile 0 was evicted";
+    ExpectWindow(m);
+    CompassMapDestroy(m);
+}
+
+TEST_F(CompassMapTest, ABadTileOrAnOddOwnPictureShowsTheBackground) {
+    LogCapture log;
+    g_badTileX = 1;
+    CCompassMap *m = Make();
+    CompassMapUpdate(m, {96.0f * 420, 96.0f * 1400}, {0, 1});
+    ExpectWindow(m);
+    CompassMapUpdate(m, {96.0f * 700, 96.0f * 1400}, {0, 1});
+    ExpectWindow(m);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("256 x 256"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("256 x 256"), lines.rfind("256 x 256")) << "logged once";
+    CompassMapDestroy(m);
+
+    for (const uint32_t side : {8u, 6u}) {
+        g_ownSide = side;
+        setup.ownPicture = 777;
+        m = Make();
+        CompassMapUpdate(m, {96.0f * 10, 96.0f * 1490}, {0, 1});
+        ExpectWindow(m);
+        CompassMapDestroy(m);
+    }
+}
+
+}  // namespace compass_map_test
