@@ -20,6 +20,9 @@
 #include "Game/Compass/CompassApi.h"
 #include "Game/Compass/CompassInt.h"
 #include "Game/View/GmCamApi.h"
+#include "Base/rtl/Str.h"
+#include "Text/TextApi.h"
+#include "Ui/Controls/UiTipApi.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr uint32_t kNone = kCompassModeNone;
 constexpr uint32_t kDropClearBit = 0x1;
 constexpr uint32_t kCursorParty = 265536, kCursorHero1 = 265538, kCursorHero2 = 265540, kCursorHero3 = 265542;
 constexpr uint32_t kFlagIcons64 = 256681, kFlagIcons32 = 256682;
+constexpr uint32_t kTipAnchorOrigin = 2 | 1;  // the frame's lower-left
 
 constexpr uint32_t kFlagRegistered[] = {
     UI_MSG_EXPLORED_CHANGED,
@@ -89,6 +93,7 @@ public:
     CCompassTarget *target = nullptr;
     CCompassModel *face = nullptr;
     CCompassMap *map = nullptr;
+    CCompassMarker *markers = nullptr;
     HFrameImageList flagIcons64 = nullptr;
     HFrameImageList flagIcons32 = nullptr;
     CompassRect rect{};
@@ -112,6 +117,8 @@ public:
         map = nullptr;
         CompassTargetDestroy(target);
         target = nullptr;
+        CompassMarkerDestroy(markers);
+        markers = nullptr;
         CompassAIControlDestroy(flagButtons);
         flagButtons = nullptr;
         for (HFrameImageList *list : {&flagIcons64, &flagIcons32}) {
@@ -130,6 +137,10 @@ public:
             else
                 flagButtons = CompassAIControlCreate(FrSize{m, m}, flagIcons64);
         }
+        if (markers)
+            CompassMarkerSetRect(markers, rect);
+        else
+            markers = CompassMarkerCreate(rect);
         if (face)
             CompassModelSetRect(face, rect);
         else
@@ -148,6 +159,7 @@ public:
             canvas = CompassCanvasCreate(frame, rect, flagIcons32);
         if (flagButtons)
             CompassAIControlDraw(flagButtons, frame);
+        CompassMarkerDraw(markers, frame);
         CompassCanvasDraw(canvas, frame);
         CompassModelDraw(face, frame);
         CompassMapDraw(map, frame);
@@ -199,12 +211,15 @@ public:
             return;
         if (flagButtons)
             CompassAIControlHover(flagButtons, frame, Vec2{d.x, d.y});
+        MarkerTip(Vec2{d.x, d.y});
     }
 
     void OnDropTarget(uintptr_t entered) {
         if (entered)
             return;
         hoverMarker = 0;
+        if (markers)
+            CompassMarkerSetHighlight(markers, 0);
         FrClearTip(frame);
     }
 
@@ -221,7 +236,11 @@ public:
             } else if (hit.clear) {
                 Clear(kNone);
             } else if (hit.button == kNone) {
-                if (canvas && !Unset(d.x, d.y))
+                ChCliMapMarkerInfo info{};
+                const uint32_t marker = markers && !Unset(d.x, d.y) ? CompassMarkerAtPoint(markers, at, nullptr) : 0;
+                if (marker && canvas && ChCliGetMapMarker(marker, &info))
+                    CompassCanvasPlaceFlagAt(canvas, frame, Vec2{info.x, info.y});
+                else if (canvas && !Unset(d.x, d.y))
                     CompassCanvasBeginStroke(canvas, at, frame, 1);
             } else if (hit.button != mode) {
                 dragPending = 1;
@@ -235,6 +254,8 @@ public:
     void OnDragEnd(const FrDragMsg &d) {
         FrClearCursor(frame);
         hoverMarker = 0;
+        if (markers)
+            CompassMarkerSetHighlight(markers, 0);
         FrClearTip(frame);
         if (!d.accept)
             mode = kNone;
@@ -314,6 +335,14 @@ public:
             if (out)
                 *static_cast<uint32_t *>(out) = CompassFlagIsPlaced(UiArg<COMPASS_MSG_IS_FLAG_PLACED>(value));
             return true;
+        case UI_MSG_EXPLORED_CHANGED:
+            if (markers)
+                CompassMarkerRefreshAll(markers);
+            return false;
+        case UI_MSG_MAP_MARKER:
+            if (markers)
+                CompassMarkerRefresh(markers, UiArg<UI_MSG_MAP_MARKER>(value));
+            return false;
         case UI_MSG_COMPASS_POINTS:
             if (const ChCliCompassPoints *p = UiArg<UI_MSG_COMPASS_POINTS>(value); p && canvas && p->points)
                 CompassCanvasAddStroke(canvas, p->a, p->b, p->count, &p->points[0].x);
@@ -326,13 +355,13 @@ public:
             if (const uint32_t *w = UiArg<UI_MSG_HERO_COMMAND_POINT>(value); w && w[0] && canvas) {
                 float xy[2];
                 std::memcpy(xy, &w[1], sizeof xy);
-                CompassCanvasFlagMoved(canvas, frame, w[0], xy, w[3], 0);
+                CompassCanvasFlagMoved(canvas, frame, w[0], xy, w[3], OnMarker(xy));
             }
             return false;
         case UI_MSG_MAP_VIEW_POSITION:
             if (const AgentPosition *p = UiArg<UI_MSG_MAP_VIEW_POSITION>(value); p && canvas) {
                 const float xy[2] = {p->x, p->y};
-                CompassCanvasFlagMoved(canvas, frame, 0, xy, p->plane, 0);
+                CompassCanvasFlagMoved(canvas, frame, 0, xy, p->plane, OnMarker(xy));
             }
             return false;
         case UI_MSG_PARTY_CALLED_TARGET:
@@ -367,8 +396,44 @@ public:
     }
 
 private:
+    uint32_t OnMarker(const float xy[2]) const {
+        return markers && !Unset(xy[0], xy[1]) && CompassMarkerNearWorld(markers, Vec2{xy[0], xy[1]}) ? 1 : 0;
+    }
+
+    // The name of the marker under a dragged flag, beside it towards the
+    // screen's inside.
+    void MarkerTip(Vec2 p) {
+        if (!markers)
+            return;
+        Vec2 drawn{0, 0};
+        const uint32_t marker = CompassMarkerAtPoint(markers, p, &drawn);
+        CompassMarkerSetHighlight(markers, marker);
+        if (marker == hoverMarker)
+            return;
+        hoverMarker = marker;
+        ChCliMapMarkerInfo info{};
+        if (!marker || !ChCliGetMapMarker(marker, &info) || !info.name || !TextIsEncoded(info.name)) {
+            FrClearTip(frame);
+            return;
+        }
+        tipPoint[0] = drawn.x;
+        tipPoint[1] = drawn.y;
+        FrPoint origin{};
+        const FrPoint zero{0, 0};
+        FrMapPoint(&origin, frame, &zero, 0);
+        float sw = 0, sh = 0;
+        FrGetScreenSize(&sw, &sh);
+        const bool left = origin.x < sw / 2, low = origin.y < sh / 2;
+        const uint32_t align = (left ? 2u : 4u) | (low ? 1u : 8u);
+        const FrPoint offset{drawn.x + (left ? 12.0f : -12.0f), drawn.y + (low ? 12.0f : -12.0f)};
+        FrSetTip(frame, 0, UiTipProcText, info.name, (StrLenW(info.name) + 1) * sizeof(char16_t));
+        FrSetTipParams(frame, kTipAnchorOrigin, align, &offset);
+    }
+
     uint32_t HitTest(Vec2 p) const {
         if (flagButtons && CompassAIControlRingTest(flagButtons, p))
+            return 1;
+        if (markers && CompassMarkerAtPoint(markers, p, nullptr))
             return 1;
         return CompassCanvasInsideRim(rect, p);
     }
@@ -461,7 +526,7 @@ private:
             FrInvalidate(frame);
             dragPending = 0;
         }
-        if (!canvas || !target || !face || !map)
+        if (!canvas || !target || !face || !map || !markers)
             return;
         const uint32_t player = AvGetPlayerAgent();
         if (player && AvIsAgentValid(player)) {
@@ -495,6 +560,7 @@ private:
         CompassModelUpdate(face, dir);
         CompassMapUpdate(map, center, dir);
         CompassTargetUpdate(target, center, dir, viewDir, dt);
+        CompassMarkerUpdate(markers, center, dir);
     }
 };
 
@@ -503,6 +569,11 @@ private:
 const CCompassTarget *CompassTargetOf(HFrame compass) {
     const CCompass *c = CtlInstanceOf<CCompass>(compass);
     return c ? c->target : nullptr;
+}
+
+const CCompassMarker *CompassMarkerOf(HFrame compass) {
+    const CCompass *c = CtlInstanceOf<CCompass>(compass);
+    return c ? c->markers : nullptr;
 }
 
 const CCompassCanvas *CompassCanvasOf(HFrame compass) {

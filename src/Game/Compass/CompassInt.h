@@ -12,6 +12,7 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Services/MsParams.h"
 #include "Engine/Frame/FrApi.h"
 #include "Game/Compass/CompassApi.h"
 
@@ -298,6 +299,46 @@ void CompassMapUpdate(CCompassMap *m, Vec2 centre, Vec2 dir);
 // The window the centre needs.
 CompassTexelRect CompassMapNeeded(const CCompassMap *m, Vec2 centre);
 
+// ---------------------------------------------------------------------------
+// The markers: the server's map markers on the disc, hidden in unexplored
+// parts of the map, pinned to the rim beyond it, faded by distance.
+// ---------------------------------------------------------------------------
+struct CompassMarkerRecord {
+    uint32_t index;
+    uint32_t visible;
+    uint32_t cell;  // its icon cell + 1, 0 before it has one
+    float x, y;     // where the last update drew it (frame units)
+    uint32_t alpha;
+};
+struct CompassMarkerPage {
+    HGrTexture texture = nullptr;
+    HGrDynaset set = nullptr;
+    HGrModel model = nullptr;
+};
+struct CCompassMarker {
+    CompassRect rect{};
+    uint32_t grid[4] = {};  // the map's origin in world-map texels and its far corner
+    MapRect map{};
+    std::vector<CompassMarkerRecord> records;  // by marker index
+    std::vector<CompassMarkerPage> pages;
+    uint32_t nextCell = 0;
+    uint32_t highlight = 0;
+};
+// The marker's team, picture and flags in the character client's record.
+inline constexpr uint32_t kCompassMarkerShown = 0x2, kCompassMarkerAlwaysVisible = 0x1;
+CCompassMarker *CompassMarkerCreate(const CompassRect &rect);
+void CompassMarkerDestroy(CCompassMarker *m);
+void CompassMarkerSetRect(CCompassMarker *m, const CompassRect &rect);
+void CompassMarkerRefresh(CCompassMarker *m, uint32_t index);
+void CompassMarkerRefreshAll(CCompassMarker *m);
+void CompassMarkerDraw(CCompassMarker *m, HFrame frame);
+void CompassMarkerUpdate(CCompassMarker *m, Vec2 centre, Vec2 dir);
+uint32_t CompassMarkerAtPoint(const CCompassMarker *m, Vec2 point, Vec2 *drawn);
+uint32_t CompassMarkerNearWorld(const CCompassMarker *m, Vec2 world);
+void CompassMarkerSetHighlight(CCompassMarker *m, uint32_t index);
+// The alpha of a marker len compass units from the centre.
+uint32_t CompassMarkerAlpha(float len);
+
 // The compass face: a quad of three textures, one turning with the view.
 struct CCompassModel {
     HGrModel face = nullptr;
@@ -312,3 +353,4 @@ void CompassModelUpdate(CCompassModel *m, Vec2 dir);
 // The canvas and the target of a compass frame, null before its first draw.
 const CCompassCanvas *CompassCanvasOf(HFrame compass);
 const CCompassTarget *CompassTargetOf(HFrame compass);
+const CCompassMarker *CompassMarkerOf(HFrame compass);

@@ -19,6 +19,8 @@
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliQuest.h"
+#include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/CharMsgUnit.h"
 #include "Client/Cinematic/CiCliApi.h"
@@ -826,3 +828,62 @@ TEST_F(CompassMapTest, ABadTileOrAnOddOwnPictureShowsTheBackground) {
 }
 
 }  // namespace compass_map_test
+
+namespace compass_test {
+
+TEST(CompassMarkers, AlphaFadesByDistanceWithTheRimAt191) {
+    const struct {
+        float len;
+        uint32_t alpha;
+    } cases[] = {
+        {0.5f, 191},       {0.40626f, 191},
+        {0.0f, 0},         {0.05f, 77},
+        {0.1015625f, 158}, {0.2f, 158},
+        {0.328125f, 158},  {0.4f, uint32_t(std::floor((0.4f - 0.328125f) * 424.31992f + 158.1f))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CompassMarkerAlpha(c.len), c.alpha) << c.len;
+}
+
+TEST_F(CompassTest, AnUnexploredMarkerShowsOnceItsCellIsExploredAndOneBeyondTheRimIsPinned) {
+    Enter(1, 1);
+    // A grid of 32 x 32 cells, nothing explored.
+    ChCliContext *ctx = ChCliGetContext();
+    ctx->exploredWidth = 32;
+    ctx->exploredHeight = 32;
+    ArrayResize(&ctx->exploredMap, 32, 32);
+    std::fill(ctx->exploredMap.data, ctx->exploredMap.data + 32, 0u);
+    const AgentPosition near{1000, 0, 0, 0}, far{9000, 0, 0, 0};
+    ChCliOnMsg8d(1, &near, 0, 0, kCompassMarkerShown, nullptr);
+    ChCliOnMsg8d(2, &near, 0, 0, kCompassMarkerShown | kCompassMarkerAlwaysVisible, nullptr);
+    ChCliOnMsg8d(3, &far, 0, 0, kCompassMarkerShown | kCompassMarkerAlwaysVisible, nullptr);
+    Frame();
+    const CCompassMarker *m = CompassMarkerOf(compass);
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->records.size(), 3u);
+    EXPECT_EQ(m->records[1].visible, 0u) << "its cell is unexplored";
+    EXPECT_EQ(m->records[2].visible, 1u) << "flag 1 shows it anyway";
+    EXPECT_EQ(m->records[3].alpha, 191u);
+    EXPECT_NEAR(std::hypot(m->records[3].x - 100, m->records[3].y - 120), 0.40625f * 200, 0.01f) << "on the rim";
+    // Every cell explored: the marker shows.
+    std::fill(ctx->exploredMap.data, ctx->exploredMap.data + 32, ~0u);
+    FrSendUiMsg(UI_MSG_EXPLORED_CHANGED, 0, nullptr);
+    EXPECT_EQ(m->records[1].visible, 1u);
+    // A drop near the visible marker places the flag on its position.
+    Frame();
+    Key(1);
+    Frame(250);
+    ASSERT_EQ(Mode(), 1u);
+    Frame();
+    Sent();
+    const FrPoint at{m->records[1].x + 2, m->records[1].y - 1};
+    EXPECT_EQ(Hit(at.x, at.y), 1u) << "the marker takes the point";
+    Pointer(kWmMouseMove, 0, at);
+    Pointer(kWmLButtonDown, 1, at);
+    Pointer(kWmLButtonUp, 0, at);
+    EXPECT_EQ(Mode(), 8u);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{30, Agent(1), Bits(1000), Bits(0), 0}}))
+        << "exactly the marker's position";
+}
+
+}  // namespace compass_test
