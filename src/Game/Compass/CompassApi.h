@@ -23,6 +23,9 @@ enum CompassMode : uint32_t {
 
 // The compass panel's procedure.
 uintptr_t CompassProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The burst that marks a newly set quest marker: the compass's child 0, 65 x
+// 65, one second long; its creation value is its size.
+uintptr_t CompassQuestEffectProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // Control messages of the compass.
 enum CompassMsg : uint32_t {

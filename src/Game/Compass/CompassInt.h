@@ -350,6 +350,15 @@ void CompassModelSetRect(CCompassModel *m, const CompassRect &rect);
 void CompassModelDraw(CCompassModel *m, HFrame frame);
 void CompassModelUpdate(CCompassModel *m, Vec2 dir);
 
+// The quest burst's envelope at animation time b (0..1).
+float CompassQuestEffectEnvelope(float b);
+// The burst's scale, time and colour of its frame (null when not a burst).
+struct CompassQuestEffectState {
+    float scale, elapsed;
+    uint32_t colour;
+};
+uint32_t CompassQuestEffectGet(HFrame burst, CompassQuestEffectState *out);
+
 // The canvas and the target of a compass frame, null before its first draw.
 const CCompassCanvas *CompassCanvasOf(HFrame compass);
 const CCompassTarget *CompassTargetOf(HFrame compass);

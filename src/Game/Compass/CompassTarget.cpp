@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Game/Compass/CompassInt.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlApi.h"
@@ -25,6 +26,8 @@ namespace compass_target {
 constexpr uint32_t kDotTexture = 50465, kHighlightTexture = 50466, kQuestTexture = 111829;
 constexpr uint32_t kArrowObserving = 158487, kArrowPlaying = 23867;
 constexpr uint32_t kQuestSound = 122702;
+constexpr uint32_t kBurstTexture = 111831;
+constexpr uint32_t kBurstSide = 65;
 constexpr uint32_t kLayerDots = 4, kLayerQuest = 8;
 constexpr uint32_t kGroupRightHalf = 4;
 constexpr float kTurn = 6.2831855f;
@@ -202,7 +205,94 @@ void Quest(CCompassTarget *t, Vec2 c, Vec2 v, float seconds) {
     }
 }
 
+// The burst: two quads of one picture growing to full size in half a second
+// and shrinking away in the next, turning against each other.
+class CCompassQuestEffect : public CCtl {
+public:
+    static constexpr const char *kProcName = "CompassQuestEffect";
+
+    float size = 65;
+    HGrModel models[2] = {nullptr, nullptr};
+    float smoothTime = 0.5f;
+    float scale = 0.0001f, target = 1, velocity = 0, elapsed = 0;
+    uint32_t colour = 0;
+
+    void OnCreate(uintptr_t value) {
+        if (const uintptr_t *word = reinterpret_cast<const uintptr_t *>(value); word && *word)
+            size = float(*word);
+    }
+    void OnInitialize() {
+        static constexpr float kUnit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        static constexpr float kWhole[2] = {1, 1}, kZero[2] = {0, 0};
+        for (HGrModel &m : models) {
+            m = CompassQuad(kUnit, CompassMaterial(kBurstTexture, 0, 4, 410, 0), kZero, kWhole);
+            if (m)
+                GrModelSetRenderClass(m, kCompassRenderClass);
+        }
+        FrRegisterMsg(frame, kFrMsgRender);
+        FrSetMouseFlags(frame, 0, 0xFFFFFFFFu);
+        Advance(0);
+    }
+    ~CCompassQuestEffect() {
+        for (HGrModel &m : models)
+            HandleCloseClear(&m);
+    }
+    void OnDraw(const FrDrawParams &) {
+        for (HGrModel &m : models)
+            if (m)
+                FrAddModels(frame, 1, &m, kLayerDots);
+    }
+    void OnRender(const FrRenderMsg &r) { Advance(r.fraction); }
+
+private:
+    void Advance(float dt) {
+        elapsed += dt;
+        target = elapsed < 0.5f ? 1.0f : 0.0001f;
+        const float b = elapsed >= 1 ? 1.0f : elapsed;
+        const float omega = 2 / smoothTime, x = omega * dt;
+        const float k = 1 / (1 + x + 0.5f * x * x + x * x * x / 6);
+        const float change = scale - target, temp = (velocity + omega * change) * dt;
+        velocity = (velocity - omega * temp) * k;
+        scale = target + (change + temp) * k;
+        const float e = std::clamp(CompassQuestEffectEnvelope(b), 0.0f, 1.0f);
+        colour = uint32_t(std::floor(e * 0.85f * 255)) << 24 | 0x00FF8019u;
+        const float turns[2] = {b * -2.8274336f, b * 4.712389f}, sizes[2] = {1.0f, 1.65f};
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (!models[i])
+                continue;
+            GrModelSetColor(models[i], &colour);
+            GrTransLoadIdentity(GR_TRANS_MODEL);
+            GrTransTranslate(GR_TRANS_MODEL, Vec3{size / 2, size / 2, 0});
+            GrTransScaleUniform(GR_TRANS_MODEL, scale * sizes[i] * size);
+            GrTransRotate(GR_TRANS_MODEL, Vec3{0, 0, -1}, turns[i]);
+            GrModelSetTransform(models[i], 0);
+        }
+        if (elapsed > 1)
+            FrDestroy(frame);
+    }
+};
+
 }  // namespace compass_target
+
+float CompassQuestEffectEnvelope(float b) {
+    if (b <= 0.1f)
+        return 10 * b;
+    if (b > 0.9f)
+        return 1 - (b - 0.9f) * 10;
+    return 1;
+}
+
+uint32_t CompassQuestEffectGet(HFrame burst, CompassQuestEffectState *out) {
+    const auto *e = burst ? CtlInstanceOf<compass_target::CCompassQuestEffect>(burst) : nullptr;
+    if (!e)
+        return 0;
+    *out = CompassQuestEffectState{e->scale, e->elapsed, e->colour};
+    return 1;
+}
+
+uintptr_t CompassQuestEffectProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return CtlInstanceProc<compass_target::CCompassQuestEffect>(msg, value, out);
+}
 
 CCompassTarget *CompassTargetCreate(HFrame frame, const CompassRect &rect) {
     auto *t = new (MEM_ALLOC(sizeof(CCompassTarget), 0)) CCompassTarget{};
@@ -279,6 +369,14 @@ void CompassTargetSetQuest(CCompassTarget *t, uint32_t questId, Vec2 position, u
     if (announce) {
         if (const HFrame old = FrGetChild(t->frame, 0))
             FrDestroy(old);
+        if (const HFrame burst =
+                FrCreate(t->frame, 0, 0, CompassQuestEffectProc, compass_target::kBurstSide, nullptr)) {
+            FrSetOrder(burst, 1);
+            const float side = float(compass_target::kBurstSide);
+            const FrPoint at{t->questDrawn.x - side / 2, t->questDrawn.y - side / 2};
+            const FrSize size{side, side};
+            FrSetRect(burst, &at, &size);
+        }
         UiPlaySound(FileIdName(compass_target::kQuestSound).name, 0);
     }
 }

@@ -887,3 +887,38 @@ TEST_F(CompassTest, AnUnexploredMarkerShowsOnceItsCellIsExploredAndOneBeyondTheR
 }
 
 }  // namespace compass_test
+
+namespace compass_test {
+
+TEST_F(CompassTest, AnAnnouncedQuestMarkerBurstsForOneSecondOnTheMarker) {
+    Enter(0, 0);
+    const ChCliQuestMsg q{12, 1000, 500, 0, 0, 1, 0};
+    FrSendUiMsg(UI_MSG_QUEST_ACTIVE_SET, UiWord<UI_MSG_QUEST_ACTIVE_SET>(&q), nullptr);
+    HFrame burst = FrGetChild(compass, 0);
+    ASSERT_NE(burst, 0u);
+    CompassQuestEffectState s{};
+    ASSERT_TRUE(CompassQuestEffectGet(burst, &s));
+    Frame(16);
+    Frame(16);  // the position set in one render is laid out in the next frame
+    const CCompassTarget *t = CompassTargetOf(compass);
+    FrPoint pos{};
+    FrSize size{};
+    FrGetRects(burst, &pos, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.w, 65);
+    EXPECT_NEAR(pos.x + 32.5f, t->questDrawn.x, 0.01f) << "centred on the marker";
+    EXPECT_NEAR(pos.y + 32.5f, t->questDrawn.y, 0.01f);
+    for (int i = 0; i < 24; ++i)
+        Frame(16);
+    ASSERT_TRUE(CompassQuestEffectGet(burst, &s));
+    EXPECT_GT(s.scale, 0.4f) << "grown towards full size by 0.4 s";
+    EXPECT_LT(s.scale, 1.0f) << "smoothed over half a second";
+    EXPECT_EQ(s.colour >> 24, uint32_t(std::floor(0.85f * 255))) << "the envelope's plateau";
+    EXPECT_EQ(s.colour & 0xFFFFFF, 0xFF8019u);
+    EXPECT_TRUE(FramesUntil([&] { return FrGetChild(compass, 0) == 0; })) << "gone after a second";
+    // The envelope: up over a tenth, down over the last tenth.
+    EXPECT_FLOAT_EQ(CompassQuestEffectEnvelope(0.05f), 0.5f);
+    EXPECT_FLOAT_EQ(CompassQuestEffectEnvelope(0.5f), 1.0f);
+    EXPECT_NEAR(CompassQuestEffectEnvelope(0.95f), 0.5f, 1e-5f);
+}
+
+}  // namespace compass_test
