@@ -17,6 +17,7 @@
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
@@ -270,6 +271,7 @@ void MainRegisterGameViewHooks() {
         .nowMs = nullptr,
     };
     GmEffectSetServices(&kEffects);
+    GmViewSetPanelProc(kGmHudCompass, CompassProc);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
