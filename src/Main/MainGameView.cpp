@@ -15,6 +15,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmSkBarApi.h"
@@ -185,6 +186,15 @@ void MainRegisterGameViewHooks() {
         .announceSet = ChCliSendCmd43,
     };
     GmWeaponBarSetServices(&kWeapons);
+    GmViewSetPanelProc(kGmHudMissionProgress, GmMissionProgressProc);
+    GmViewSetPanelProc(kGmHudLevelProgress, GmLevelProgressProc);
+    static constexpr GmProgressServices kProgress = {
+        .ownAgent = ChCliGetControlledAgentId,
+        .setTarget = ChatSelectAgent,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .announce = ChCliSendCmd40,
+    };
+    GmProgressSetServices(&kProgress);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
