@@ -15,6 +15,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
@@ -195,6 +196,7 @@ void MainRegisterGameViewHooks() {
         .announce = ChCliSendCmd40,
     };
     GmProgressSetServices(&kProgress);
+    GmViewSetPanelProc(kGmHudPerf, GmPerfProc);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
