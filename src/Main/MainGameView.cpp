@@ -26,6 +26,8 @@
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmNoticeApi.h"
+#include "Game/Hud/GmPerfApi.h"
+#include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
@@ -272,6 +274,16 @@ void MainRegisterGameViewHooks() {
     };
     GmEffectSetServices(&kEffects);
     GmViewSetPanelProc(kGmHudCompass, CompassProc);
+    GmViewSetPanelProc(kGmHudMissionProgress, GmMissionProgressProc);
+    GmViewSetPanelProc(kGmHudLevelProgress, GmLevelProgressProc);
+    static constexpr GmProgressServices kProgress = {
+        .ownAgent = ChCliGetControlledAgentId,
+        .setTarget = ChatSelectAgent,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .announce = ChCliSendCmd40,
+    };
+    GmProgressSetServices(&kProgress);
+    GmViewSetPanelProc(kGmHudPerf, GmPerfProc);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
