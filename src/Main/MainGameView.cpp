@@ -12,6 +12,7 @@
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
@@ -116,6 +117,8 @@ void MainRegisterGameViewHooks() {
         .agentIsPlayer = AvIsPlayerChar,
     };
     GmNoticeSetServices(&kNotices);
+    static constexpr GmAgentDollServices kAgentDolls = {.agentPreview = AvCharBuildPreview};
+    GmAgentDollSetServices(&kAgentDolls);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,
