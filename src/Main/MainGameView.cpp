@@ -111,6 +111,7 @@ void MainRegisterGameViewHooks() {
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
     hooks.overlayProc = GmOverlay;
+    hooks.unlockBlurbProc = GmUnlockBlurbProc;
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,

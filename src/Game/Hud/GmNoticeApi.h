@@ -74,6 +74,16 @@ struct GmHintState {
 bool GmHintGetState(HFrame hint, GmHintState *out);
 
 // ---------------------------------------------------------------------------
+// The unlock blurb: creation record two words {kind, pointer to the kind's
+// words}: kind 0 a hero {hero id, a value, skeleton file, geometry file}, 1
+// an item {item id, name text, text length, picture file}, 2 a mission {map
+// id, value}, 3 a skill {skill id}. An id past its table, a kind past 3 or
+// no words give no blurb.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmUnlockKinds = 4;
+uintptr_t GmUnlockBlurbProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // The colour overlay (child 9 of the game view): creation record a pointer
 // to the colour (UI_MSG_SCREEN_FLASH); drawn on content layer 8.
 // ---------------------------------------------------------------------------
