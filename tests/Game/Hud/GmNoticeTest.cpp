@@ -4,8 +4,8 @@
 // closing it; a notice waiting for a speech window, the notices' showing
 // times, an empty mission text giving no notice; a hint's showing, its
 // shown message and the side of the screen it lays out for; an item blurb's
-// fixed time and chat line, unlock records past their tables; the colour
-// overlay.
+// fixed time and chat line, unlock records past their tables; the
+// animation monitor's rows; the colour overlay.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -240,6 +240,40 @@ TEST_F(GmNotice, UnlockRecordsPastTheirTablesGiveNoBlurb) {
         EXPECT_FALSE(FrIsValid(b)) << c.what;
     }
     EXPECT_TRUE(heard.chatChannels.empty()) << "nothing said in the chat";
+}
+
+TEST_F(GmNotice, TheAnimationMonitorKeepsARowAnAgentAndHidesWithoutRows) {
+    const HFrame monitor = FrCreate(parent, 0, 0, GmAnim, 0, u"AnimMonitor");
+    Place(monitor, {0, 60}, {300, 400});
+    EXPECT_FALSE(FrIsVisible(monitor)) << "made hidden";
+    const std::u16string name = Literal(u"Boar"), walk = Literal(u"walk"), run = Literal(u"run");
+    const auto report = [&](uint32_t agent, const std::u16string &animation) {
+        const uintptr_t r[4] = {agent, reinterpret_cast<uintptr_t>(name.c_str()),
+                                reinterpret_cast<uintptr_t>(walk.c_str()),
+                                reinterpret_cast<uintptr_t>(animation.c_str())};
+        FrSendUiMsg(UI_MSG_AGENT_ANIMATION, UiWord<UI_MSG_AGENT_ANIMATION>(r), nullptr);
+        Frame();
+    };
+    report(5, walk);
+    report(5, run);
+    EXPECT_EQ(GmAnimRowCount(monitor), 1u) << "two reports of one agent, one row";
+    EXPECT_TRUE(FrIsVisible(monitor));
+
+    FrClose(monitor);
+    Frame();
+    ASSERT_TRUE(FrIsValid(monitor)) << "the close box only hides it";
+    EXPECT_FALSE(FrIsVisible(monitor));
+    report(6, walk);
+    EXPECT_TRUE(FrIsVisible(monitor)) << "a second agent reopens it";
+    EXPECT_EQ(GmAnimRowCount(monitor), 2u);
+
+    for (const uint32_t agent : {5u, 6u}) {
+        FrSendUiMsg(UI_MSG_AGENT_ANIMATION_GONE, agent, nullptr);
+        Frame();
+    }
+    EXPECT_EQ(GmAnimRowCount(monitor), 0u);
+    EXPECT_FALSE(FrIsVisible(monitor)) << "the last row gone hides it";
+    FrDestroy(monitor);
 }
 
 TEST_F(GmNotice, TheOverlayCoversItsParentOnLayerEightAndAColourOfZeroDrawsNothing) {
