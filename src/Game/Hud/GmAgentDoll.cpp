@@ -125,7 +125,7 @@ public:
                   "GmAgentDoll: a doll message sent to the window, not its view");
         switch (msg->id) {
         case kGmAgentDollMsgAgent:
-            SetAgent(uint32_t(value));
+            GmAgentDollSetAgent(uint32_t(value));
             return true;
         case kGmAgentDollMsgPedestal: {
             ASSERTMSG(FrTestStyle(frame, kGmAgentDollPedestal), "GmAgentDoll: a pedestal colour without a pedestal");
@@ -153,8 +153,8 @@ public:
                 MemFree(emblem);
                 emblem = nullptr;
             }
-            RefreshEmblem();
-            RefreshDisplayFlags();
+            GmAgentDollRefreshEmblem();
+            GmAgentDollRefreshDisplayFlags();
             return true;
         }
         case kGmAgentDollMsgView:
@@ -165,20 +165,20 @@ public:
             return true;
         case UI_MSG_CONTROLLED_LOOK:
             if (agent && UiArg<UI_MSG_CONTROLLED_LOOK>(value) == agent)
-                RefreshModel();
+                GmAgentDollRefreshModel();
             return false;
         case UI_MSG_HERO_POOL_VALUE_CHANGED:
             if (const HeroRecord *h = UiArg<UI_MSG_HERO_POOL_VALUE_CHANGED>(value); agent && h && h->agentId == agent)
-                RefreshModel();
+                GmAgentDollRefreshModel();
             return false;
         case UI_MSG_PLAYER_FLAGS:
             if (Controlled())
-                RefreshDisplayFlags();
+                GmAgentDollRefreshDisplayFlags();
             return false;
         case UI_MSG_GUILD_JOINED:
         case UI_MSG_GUILD_LEFT:
         case UI_MSG_GUILD_TABARD_REFRESH:
-            RefreshEmblem();
+            GmAgentDollRefreshEmblem();
             return false;
         case UI_MSG_ITEM_EQUIPPED:
             if (const uint32_t *w = UiArg<UI_MSG_ITEM_EQUIPPED>(value); w && Ours(w[0]))
@@ -216,7 +216,7 @@ private:
         return h;
     }
 
-    void SetAgent(uint32_t a) {
+    void GmAgentDollSetAgent(uint32_t a) {
         if (a == agent)
             return;
         agent = a;
@@ -230,9 +230,9 @@ private:
         }
         for (uint32_t s = 0; s < kCpsSlotCount; ++s)
             Slot(0, s);
-        RefreshModel();
-        RefreshEmblem();
-        RefreshDisplayFlags();
+        GmAgentDollRefreshModel();
+        GmAgentDollRefreshEmblem();
+        GmAgentDollRefreshDisplayFlags();
         const uint32_t inventory = GmItemGetAgentInventory(a);
         for (uint32_t s = 0; s < kCpsSlotCount; ++s) {
             uint32_t shown = 0;
@@ -248,7 +248,7 @@ private:
         }
     }
 
-    void RefreshModel() {
+    void GmAgentDollRefreshModel() {
         if (!agent)
             return;
         if (Controlled()) {
@@ -271,14 +271,14 @@ private:
         HandleCloseClear(&composite);
     }
 
-    void RefreshEmblem() {
+    void GmAgentDollRefreshEmblem() {
         const CpsEmblem *shown = emblem;
         if (!shown && Controlled())
             shown = reinterpret_cast<const CpsEmblem *>(GuCliGuildGetEmblem(GuCliGetOwnGuildId()));
         View(kGmDollMsgEmblem, reinterpret_cast<uintptr_t>(shown));
     }
 
-    void RefreshDisplayFlags() {
+    void GmAgentDollRefreshDisplayFlags() {
         const bool controlled = Controlled();
         const uint32_t flags =
             GmAgentDollDisplayFlags(controlled, controlled ? ChCliGetPlayerFlags() : 0,

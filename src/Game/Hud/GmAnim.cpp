@@ -41,7 +41,10 @@ public:
     float tallest = 0.0f;
     const uintptr_t *record = nullptr;
 
-    void OnCreate(uintptr_t value) override { record = *reinterpret_cast<const uintptr_t *const *>(value); }
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        record = word ? reinterpret_cast<const uintptr_t *>(*word) : nullptr;
+    }
 
     void OnInitialize() {
         for (uint32_t i = 0; i < kColumns; ++i) {

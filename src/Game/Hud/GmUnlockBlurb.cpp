@@ -53,7 +53,10 @@ public:
     uint32_t kind = kGmUnlockKinds;
     const uintptr_t *request = nullptr;
 
-    void OnCreate(uintptr_t value) override { request = *reinterpret_cast<const uintptr_t *const *>(value); }
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        request = word ? reinterpret_cast<const uintptr_t *>(*word) : nullptr;
+    }
 
     void OnInitialize() {
         const GmUnlockRequest r{request ? uint32_t(request[0]) : kGmUnlockKinds,
