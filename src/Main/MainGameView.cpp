@@ -20,6 +20,7 @@
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
+#include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
@@ -158,6 +159,7 @@ void MainRegisterGameViewHooks() {
     hooks.floatNumberProc = AtModelNumberProc;
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
+    hooks.unlockBlurbProc = GmUnlockBlurbProc;
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
@@ -174,6 +176,8 @@ void MainRegisterGameViewHooks() {
         .cameraEye = CameraEye,
     };
     AtSetServices(&kAnchored);
+    static constexpr GmAgentDollServices kAgentDolls = {.agentPreview = AvCharBuildPreview};
+    GmAgentDollSetServices(&kAgentDolls);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,

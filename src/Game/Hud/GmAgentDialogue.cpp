@@ -57,7 +57,8 @@ public:
     bool portraitTried = false;
 
     void OnCreate(uintptr_t value) override {
-        const auto *m = *reinterpret_cast<const ChCliNamedTextMsg *const *>(value);
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        const auto *m = word ? reinterpret_cast<const ChCliNamedTextMsg *>(*word) : nullptr;
         ASSERTMSG(m, "GmAgentDialogue: no line to say");
         if (!m)
             return;

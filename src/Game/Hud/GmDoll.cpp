@@ -178,10 +178,10 @@ public:
         if (camera.zoomView == kGmDollNoView)
             return;
         GmDollViewResult r{};
-        const bool have = ViewGet(camera.zoomView, &r);
-        camera.Zoom(float(int32_t(m.button)) * kGmDollDragZoom, have ? &r : nullptr);
+        const bool have = GmDollViewGet(camera.zoomView, &r);
+        GmDollZoom(float(int32_t(m.button)) * kGmDollDragZoom, have ? &r : nullptr);
     }
-    void OnCachedDraw(const FrCachedDrawMsg &m) { Render(m.fraction); }
+    void OnCachedDraw(const FrCachedDrawMsg &m) { GmDollRender(m.fraction); }
     void OnArranged(const FrArrangedMsg &m) { size = FrSize{m.clientWidth, m.clientHeight}; }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
@@ -189,7 +189,7 @@ public:
         case kFrMsgMouseLook:
             if (const auto *m = UiArg<kFrMsgMouseLook>(value)) {
                 GmDollViewResult r{};
-                const bool have = camera.zoomView != kGmDollNoView && ViewGet(camera.zoomView, &r);
+                const bool have = camera.zoomView != kGmDollNoView && GmDollViewGet(camera.zoomView, &r);
                 camera.Drag(m->x, m->y, m->captured, have ? &r : nullptr);
             }
             return false;
@@ -198,7 +198,7 @@ public:
                 freeze = *seconds;
             return true;
         case kGmDollMsgAppearance:
-            SetAppearance(uint32_t(value));
+            GmDollSetAppearance(uint32_t(value));
             return true;
         case kGmDollMsgPedestal: {
             ASSERTMSG(FrTestStyle(frame, ~0u) & kGmDollPedestal, "GmDoll: a pedestal colour without the pedestal style");
@@ -218,7 +218,7 @@ public:
             return true;
         case kGmDollMsgSlot:
             if (const auto *s = UiArg<kGmDollMsgSlot>(value))
-                SetSlot(s->slot, s->item, s->dye, 0);
+                GmDollSetSlot(s->slot, s->item, s->dye, 0);
             return true;
         case kGmDollMsgMouse:
             if (const auto *m = UiArg<kGmDollMsgMouse>(value))
@@ -248,7 +248,7 @@ public:
             return true;
         case kGmDollMsgView:
             if (const auto *v = UiArg<kGmDollMsgView>(value))
-                SetView(v->view, v->snap);
+                GmDollSetView(v->view, v->snap);
             return true;
         case kGmDollMsgItemModel:
             if (const auto *m = UiArg<kGmDollMsgItemModel>(value); m && !External()) {
@@ -366,7 +366,7 @@ private:
         UiCharModelSetItem(shown, model, passed, dyes, slot, flags);
     }
 
-    void SetSlot(uint32_t slot, uint32_t item, uint32_t dye, uint32_t flags) {
+    void GmDollSetSlot(uint32_t slot, uint32_t item, uint32_t dye, uint32_t flags) {
         if ((FrTestStyle(frame, ~0u) & kGmDollFixedSlots) || slot >= kCpsSlotCount)
             return;
         items[slot] = item;
@@ -374,7 +374,7 @@ private:
         ApplySlot(slot, flags);
     }
 
-    void SetAppearance(uint32_t word) {
+    void GmDollSetAppearance(uint32_t word) {
         const uint32_t old = appearance;
         appearance = word;
         if (External())
@@ -445,8 +445,10 @@ private:
         }
     }
 
+    void GmDollZoom(float amount, const GmDollViewResult *zoomViewNow) { camera.Zoom(amount, zoomViewNow); }
+
     // The view's camera record; false without a loaded model.
-    bool ViewGet(uint32_t row, GmDollViewResult *r) {
+    bool GmDollViewGet(uint32_t row, GmDollViewResult *r) {
         if (!model || row >= kGmDollViews || !ModelIsLoaded(model))
             return false;
         if (!ModelHasUpdated(model)) {
@@ -489,19 +491,19 @@ private:
         return true;
     }
 
-    void SetView(uint32_t row, uint32_t snap) {
+    void GmDollSetView(uint32_t row, uint32_t snap) {
         if (row >= kGmDollViews)
             return;
         GmDollViewResult r{};
-        camera.SetView(row, snap, ViewGet(row, &r) ? &r : nullptr);
+        camera.SetView(row, snap, GmDollViewGet(row, &r) ? &r : nullptr);
     }
 
     void RefreshZoomTargets() {
         GmDollViewResult r{};
         if (camera.zoomView != kGmDollNoView) {
-            if (ViewGet(camera.zoomView, &r))
+            if (GmDollViewGet(camera.zoomView, &r))
                 camera.ZoomTargets(r, false);
-        } else if (camera.applied == kGmDollPortraitView && ViewGet(kGmDollPortraitView, &r)) {
+        } else if (camera.applied == kGmDollPortraitView && GmDollViewGet(kGmDollPortraitView, &r)) {
             camera.aim = camera.aimTarget = r.focus;
         }
     }
@@ -520,14 +522,14 @@ private:
         }
     }
 
-    void Render(float dt) {
+    void GmDollRender(float dt) {
         if (!model)
             return;
         camera.Advance(dt);
         if (pedestal)
             pedestal->Update(dt);
         if (ModelIsLoaded(model) && ModelHasUpdated(model) && camera.pending != kGmDollNoView)
-            SetView(camera.pending, camera.pendingSnap);
+            GmDollSetView(camera.pending, camera.pendingSnap);
         RefreshZoomTargets();
         const Vec3 eye = camera.Eye();
         Lights();

@@ -61,7 +61,8 @@ public:
     bool empty = false;
 
     void OnCreate(uintptr_t value) override {
-        const auto *record = *reinterpret_cast<const char16_t *const *const *>(value);
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        const auto *record = word ? reinterpret_cast<const char16_t *const *>(*word) : nullptr;
         given = record ? *record : nullptr;
     }
 
@@ -150,7 +151,8 @@ public:
     const ChCliTimedNotice *request = nullptr;
 
     void OnCreate(uintptr_t value) override {
-        request = *reinterpret_cast<const ChCliTimedNotice *const *>(value);
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        request = word ? reinterpret_cast<const ChCliTimedNotice *>(*word) : nullptr;
     }
 
     void OnInitialize() {

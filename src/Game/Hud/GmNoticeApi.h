@@ -1,8 +1,8 @@
 // The HUD's notices and the NPC speech window: the frames the game view
 // queues in its notice panels (frame queues that share one shown frame, so
 // one notice or speech window shows at a time, the oldest waiting next),
-// with the shared start, timing out and finish; beside them the colour
-// overlay the game view makes.
+// with the shared start, timing out and finish; beside them the animation
+// monitor and the colour overlay the game view makes.
 //
 // The game view adds the frames through its queues' message 75 with the
 // procedures below (registered by the program) and their creation records.
@@ -72,6 +72,24 @@ struct GmHintState {
     uint32_t side;  // 1 left half
 };
 bool GmHintGetState(HFrame hint, GmHintState *out);
+
+// ---------------------------------------------------------------------------
+// The unlock blurb: creation record two words {kind, pointer to the kind's
+// words}: kind 0 a hero {hero id, a value, skeleton file, geometry file}, 1
+// an item {item id, name text, text length, picture file}, 2 a mission {map
+// id, value}, 3 a skill {skill id}. An id past its table, a kind past 3 or
+// no words give no blurb.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmUnlockKinds = 4;
+uintptr_t GmUnlockBlurbProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The animation monitor (the game view's child 0 "AnimMonitor"): created
+// hidden; UI_MSG_AGENT_ANIMATION adds or updates the agent's row and shows
+// it, UI_MSG_AGENT_ANIMATION_GONE removes the row and hides it without rows.
+// ---------------------------------------------------------------------------
+uintptr_t GmAnim(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t GmAnimRowCount(HFrame monitor);
 
 // ---------------------------------------------------------------------------
 // The colour overlay (child 9 of the game view): creation record a pointer

@@ -17,7 +17,8 @@ public:
 
     void OnCreate(uintptr_t value) override {
         FrSetMouseFlags(frame, 0, ~0u);
-        const auto *colour = *reinterpret_cast<const uint32_t *const *>(value);
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        const auto *colour = word ? reinterpret_cast<const uint32_t *>(*word) : nullptr;
         // The colour is the server's: none, or 0, flashes nothing.
         if (!colour || !*colour) {
             LogPrintf(1, "GmOverlay: a flash without a colour; nothing drawn");

@@ -3,12 +3,20 @@
 // two rotations), its drag, wheel and view rules, the fitted field of view
 // floor, the pedestal's phase wrap and the scale a downloaded model's
 // extent may not reach; then the frame itself, headless: a view asked for
-// before any model stays pending, the zoom view is kept.
+// before any model stays pending, the zoom view is kept; a player doll of
+// the generated world's composites on its pedestal draws and takes its
+// pending portrait view once loaded and posed, and lives on with every part
+// hidden.
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Base/files/File.h"
+#include "Client/Char/CharData.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Engine/Mdl/CpsInt.h"
+#include "Engine/Mdl/MdlApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -171,7 +179,48 @@ TEST(GmDollRules, FitsPedestalAndScale) {
     }
 }
 
-class GmDollFrame : public UiSkinFixture {};
+class GmDollFrame : public UiSkinFixture {
+protected:
+    void SetUp() override {
+        UiSkinFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        CpsResetForTest();
+        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
+        CpsSetColorTablesForTest(nullptr, nullptr);
+    }
+    void TearDown() override {
+        CpsResetForTest();
+        UiSkinFixture::TearDown();
+    }
+    static void Put(uint32_t id) {
+        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
+        ASSERT_FALSE(bytes.empty()) << id;
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
+    // The generated world's composites: the data file and every part.
+    static void PutCompositeWorld() {
+        Put(kMdlCompositeFileId);
+        CpsDataLoad(kMdlCompositeFileId);
+        uint32_t count = 0;
+        const CompositeRecord *records = CpsDataGetRecords(&count);
+        for (uint32_t id = 1; id < count; ++id)
+            for (uint32_t w = 1; w <= 11; ++w)
+                if (const uint32_t f = records[id].words[w]) {
+                    Put(f);
+                    if (w == 1 || w == 6) {
+                        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(f));
+                        MdlBloat(f, uint32_t(bytes.size()), bytes.data(), nullptr);
+                    } else {
+                        Put(f + 1);
+                    }
+                }
+    }
+};
 
 TEST_F(GmDollFrame, AViewWaitsForItsModel) {
     const HFrame parent = MakeParent();
@@ -195,6 +244,38 @@ TEST_F(GmDollFrame, AViewWaitsForItsModel) {
     const GmDollMouseRecord bad{1, 0, 40};
     FrSendMsg(doll, kGmDollMsgMouse, reinterpret_cast<uintptr_t>(&bad), nullptr);
     EXPECT_EQ(camera->zoomView, kGmDollNoView) << "a view past the table is none";
+    FrDestroy(parent);
+    Frame();
+}
+
+TEST_F(GmDollFrame, APlayerDollDrawsAndTakesItsPendingViewOnceLoaded) {
+    PutCompositeWorld();
+    const HFrame parent = MakeParent();
+    const HFrame doll = FrCreate(parent, kGmDollPedestal | kGmDollDepthFirst | kGmDollNormalise, 1, GmDollProc, 0,
+                                 u"Doll");
+    ASSERT_TRUE(doll);
+    Place(doll, {10, 10}, {200, 300});
+    const GmDollCamera *camera = GmDollGetCamera(doll);
+    ASSERT_TRUE(camera);
+    FrSendMsg(doll, kGmDollMsgAppearance, CharAppearanceEncodeField(3, 2), nullptr);
+    const GmDollViewRecord portrait{kGmDollPortraitView, 1};
+    FrSendMsg(doll, kGmDollMsgView, reinterpret_cast<uintptr_t>(&portrait), nullptr);
+    const GmDollPedestalColour blue{0xFF2040FFu, 1};
+    FrSendMsg(doll, kGmDollMsgPedestal, reinterpret_cast<uintptr_t>(&blue), nullptr);
+    EXPECT_TRUE(FramesUntil([&] {
+        CpsUpdate(0);
+        return camera->applied == kGmDollPortraitView;
+    })) << "the portrait view waits for the model, then applies";
+    EXPECT_EQ(camera->pending, kGmDollNoView);
+    EXPECT_GE(camera->fov.current, kGmDollMinFov) << "the fitted view never below 10 degrees";
+
+    // Hidden parts: the model neither animates nor draws, the doll lives on.
+    FrSendMsg(doll, kGmDollMsgPartMask, 0xFFFFFFFFu, nullptr);
+    const float alpha = 0.5f;
+    FrSendMsg(doll, kGmDollMsgAlpha, reinterpret_cast<uintptr_t>(&alpha), nullptr);
+    Frame();
+    Frame();
+    EXPECT_TRUE(FrIsValid(doll));
     FrDestroy(parent);
     Frame();
 }

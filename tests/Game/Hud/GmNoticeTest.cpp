@@ -3,8 +3,10 @@
 // its shortening while another line waits, the chat line it writes, a click
 // closing it; a notice waiting for a speech window, the notices' showing
 // times, an empty mission text giving no notice; a hint's showing, its
-// shown message and the side of the screen it lays out for; the colour
-// overlay.
+// shown message and the side of the screen it lays out for; an item blurb's
+// fixed time and chat line, unlock records past their tables; the
+// animation monitor's rows; the colour overlay.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct Heard {
     std::vector<ChCliChatTextExtraMsg> lines;
     std::vector<std::u16string> lineTexts;
     std::vector<uint32_t> hints;
+    std::vector<uint32_t> chatChannels;
 };
 Heard *g_heard = nullptr;
 
@@ -31,6 +34,10 @@ uintptr_t ListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
             g_heard->lines.push_back(*m);
             g_heard->lineTexts.push_back(m->text ? m->text : u"");
         }
+    }
+    if (g_heard && msg->id == UI_MSG_CHAT_TEXT) {
+        if (const ChCliChatTextMsg *m = UiArg<UI_MSG_CHAT_TEXT>(value))
+            g_heard->chatChannels.push_back(m->channel);
     }
     if (g_heard && msg->id == UI_MSG_HINT_SHOWN)
         g_heard->hints.push_back(UiArg<UI_MSG_HINT_SHOWN>(value));
@@ -59,10 +66,12 @@ protected:
         listener = FrCreate(parent, 0, 50, ListenerProc, 0, nullptr);
         FrRegisterMsg(listener, UI_MSG_CHAT_TEXT_EXTRA);
         FrRegisterMsg(listener, UI_MSG_HINT_SHOWN);
+        FrRegisterMsg(listener, UI_MSG_CHAT_TEXT);
         // Speech on the left, notices in the middle, hints on the right.
         speechQueue = Queue(93, {50, 300});
         noticeQueue = Queue(96, {350, 300});
         hintQueue = Queue(95, {650, 300});
+        blurbQueue = Queue(97, {350, 50});
     }
     void TearDown() override {
         g_heard = nullptr;
@@ -117,7 +126,12 @@ protected:
 
     CPropContext *context = nullptr;
     Heard heard;
-    HFrame parent = 0, listener = 0, speechQueue = 0, noticeQueue = 0, hintQueue = 0;
+    HFrame Blurb(uint32_t kind, const uintptr_t *words) {
+        const uintptr_t request[2] = {kind, reinterpret_cast<uintptr_t>(words)};
+        return Add(blurbQueue, GmUnlockBlurbProc, reinterpret_cast<uintptr_t>(request));
+    }
+
+    HFrame parent = 0, listener = 0, speechQueue = 0, noticeQueue = 0, hintQueue = 0, blurbQueue = 0;
 };
 
 TEST_F(GmNotice, ASpeechShowsItsReadingTimeAndWritesTheChatLine) {
@@ -199,6 +213,67 @@ TEST_F(GmNotice, AHintShowsItsTimeAndKnowsItsSide) {
     Place(hintQueue, {20, 300}, {300, 200});
     ASSERT_TRUE(GmHintGetState(left, &s));
     EXPECT_EQ(s.side, 1u) << "moved across the middle";
+}
+
+TEST_F(GmNotice, AnItemBlurbWithoutDescriptionShowsSevenSecondsAndSaysSoInTheChat) {
+    const std::u16string name = Literal(u"Sword of Tolvaric");
+    const uintptr_t item[4] = {12, reinterpret_cast<uintptr_t>(name.c_str()), name.size(), 0};
+    const HFrame b = Blurb(1, item);
+    ASSERT_TRUE(Current(b));
+    EXPECT_NEAR(ShownFor(b), 7.0f, 0.26f) << "6 s and a second";
+    EXPECT_EQ(std::count(heard.chatChannels.begin(), heard.chatChannels.end(), 10u), 1) << "one line on channel 10";
+}
+
+TEST_F(GmNotice, UnlockRecordsPastTheirTablesGiveNoBlurb) {
+    const uintptr_t hero[4] = {38, 0, 0, 0}, mission[2] = {877, 1}, skill[1] = {3422};
+    const uintptr_t plain[4] = {3, reinterpret_cast<uintptr_t>(u"not encoded"), 11, 0};
+    const struct {
+        uint32_t kind;
+        const uintptr_t *words;
+        const char *what;
+    } cases[] = {{0, hero, "hero 38"},      {2, mission, "map 877"}, {3, skill, "skill 3422"},
+                 {1, plain, "a raw item name"}, {4, skill, "kind 4"},  {3, nullptr, "no words"}};
+    for (const auto &c : cases) {
+        const HFrame b = Blurb(c.kind, c.words);
+        EXPECT_LE(ShownFor(b), 0.25f) << c.what << ": the turn goes on at once";
+        Seconds(1.5f);
+        EXPECT_FALSE(FrIsValid(b)) << c.what;
+    }
+    EXPECT_TRUE(heard.chatChannels.empty()) << "nothing said in the chat";
+}
+
+TEST_F(GmNotice, TheAnimationMonitorKeepsARowAnAgentAndHidesWithoutRows) {
+    const HFrame monitor = FrCreate(parent, 0, 0, GmAnim, 0, u"AnimMonitor");
+    Place(monitor, {0, 60}, {300, 400});
+    EXPECT_FALSE(FrIsVisible(monitor)) << "made hidden";
+    const std::u16string name = Literal(u"Boar"), walk = Literal(u"walk"), run = Literal(u"run");
+    const auto report = [&](uint32_t agent, const std::u16string &animation) {
+        const uintptr_t r[4] = {agent, reinterpret_cast<uintptr_t>(name.c_str()),
+                                reinterpret_cast<uintptr_t>(walk.c_str()),
+                                reinterpret_cast<uintptr_t>(animation.c_str())};
+        FrSendUiMsg(UI_MSG_AGENT_ANIMATION, UiWord<UI_MSG_AGENT_ANIMATION>(r), nullptr);
+        Frame();
+    };
+    report(5, walk);
+    report(5, run);
+    EXPECT_EQ(GmAnimRowCount(monitor), 1u) << "two reports of one agent, one row";
+    EXPECT_TRUE(FrIsVisible(monitor));
+
+    FrClose(monitor);
+    Frame();
+    ASSERT_TRUE(FrIsValid(monitor)) << "the close box only hides it";
+    EXPECT_FALSE(FrIsVisible(monitor));
+    report(6, walk);
+    EXPECT_TRUE(FrIsVisible(monitor)) << "a second agent reopens it";
+    EXPECT_EQ(GmAnimRowCount(monitor), 2u);
+
+    for (const uint32_t agent : {5u, 6u}) {
+        FrSendUiMsg(UI_MSG_AGENT_ANIMATION_GONE, agent, nullptr);
+        Frame();
+    }
+    EXPECT_EQ(GmAnimRowCount(monitor), 0u);
+    EXPECT_FALSE(FrIsVisible(monitor)) << "the last row gone hides it";
+    FrDestroy(monitor);
 }
 
 TEST_F(GmNotice, TheOverlayCoversItsParentOnLayerEightAndAColourOfZeroDrawsNothing) {
