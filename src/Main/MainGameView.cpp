@@ -123,6 +123,9 @@ void MainRegisterGameViewHooks() {
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
     hooks.skillUseBarSlot = UseBarSlot;
+    hooks.skillListsClear = GmCtlSkListCtxClear;
+    hooks.skillListsResync = GmCtlSkListCtxResyncAll;
+    hooks.skillListRefresh = GmCtlSkListCtxAttributeChanged;
     hooks.skillDescription = SkillDescription;
     GmViewSetHooks(hooks);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);

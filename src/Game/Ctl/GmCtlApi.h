@@ -335,6 +335,61 @@ void GmCtlSetSkillTip(void (*setTip)(HFrame frame, uint32_t skill, uint32_t mode
 void GmCtlSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent);
 
 // ---------------------------------------------------------------------------
+// The skill list: the unit its owners add, select and read back, its kinds
+// of list and sort methods, and the context that remembers which groups
+// the player opened or closed.
+// ---------------------------------------------------------------------------
+struct SkillListItem {
+    uint32_t skill;  // 0 none
+    uint32_t flags;  // kGmSkItem...
+};
+enum GmSkListItemFlags : uint32_t {
+    kGmSkItemDimmed = 0x1,
+    kGmSkItemTagA = 0x2,  // text 903; wins over tag B
+    kGmSkItemTagB = 0x4,  // text 904
+};
+enum GmSkListKind : uint32_t {
+    kGmSkListKindCapture = 0,
+    kGmSkListKindDeckBuilder = 1,
+    kGmSkListKindTome = 2,
+    kGmSkListKindLearn = 3,
+    kGmSkListKindUnlock = 4,
+    kGmSkListKindNone = 5,  // every group expanded
+};
+enum GmSkSortMethod : uint32_t {
+    kGmSkSortAttribute = 0,
+    kGmSkSortCampaign = 1,
+    kGmSkSortCost = 2,
+    kGmSkSortElite = 3,
+    kGmSkSortProfession = 4,
+    kGmSkSortRecharge = 5,
+    kGmSkSortType = 6,
+    kGmSkSortActivation = 7,
+    kGmSkSortNone = 8,
+};
+
+// The remembered expanded state of a group: 1 for agent 0 and kind 5;
+// else what the player chose, or the default (the deck builder's attribute
+// groups closed, everything else open). An agent that is neither the
+// controlled character nor an activated hero keeps nothing.
+// REQUIRES: kind <= 5, method <= 7.
+uint32_t GmCtlSkListCtxGetExpanded(uint32_t agent, uint32_t kind, uint32_t method, uint32_t group);
+uint32_t GmCtlSkListCtxDefault(uint32_t kind, uint32_t method, uint32_t group);
+// A change of value posts UI_MSG_SKILL_LIST_GROUP_STATE. REQUIRES: kind <=
+// 4, method <= 7.
+void GmCtlSkListCtxToggle(uint32_t agent, uint32_t kind, uint32_t method, uint32_t group);
+void GmCtlSkListCtxSet(uint32_t kind, uint32_t method, uint32_t group, uint32_t value, uint32_t agent);
+// The attributes an agent has points in: a gain opens, a loss closes that
+// attribute's group of the deck builder's attribute view.
+void GmCtlSkListCtxAttributeChanged(uint32_t agent, uint32_t attribute);
+void GmCtlSkListCtxResync(uint32_t agent);
+// The own character and every activated hero.
+void GmCtlSkListCtxResyncAll();
+// record: {agent, player number}; only the own player's agent.
+void GmCtlSkListCtxResyncPlayer(const uint32_t *record);
+void GmCtlSkListCtxClear();
+
+// ---------------------------------------------------------------------------
 // The item image: one item as an icon in an item frame, with marks, a rarity
 // tint, a hotkey, a quantity in digits, the item's tool tip, and a
 // placeholder while its icon file is downloading. Owners make it with
