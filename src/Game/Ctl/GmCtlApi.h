@@ -368,6 +368,20 @@ enum GmSkSortMethod : uint32_t {
     kGmSkSortNone = 8,
 };
 
+// The group a skill falls in under a sort method, for the list's agent (0
+// none): its key (the group row's id), its order value and its header
+// text. Groups go in order of the order value (unsigned), equal values by
+// their decoded headers' code units.
+struct GmSkGroupKey {
+    uint32_t key;
+    uint32_t order;
+    TextString header;
+};
+// REQUIRES: method <= 7; skill in the table.
+GmSkGroupKey GmCtlSkListGroupKey(uint32_t method, uint32_t skill, uint32_t agent);
+// Non-zero when the group (or row) x goes after y.
+uint32_t GmCtlSkListGoesAfter(uint32_t orderX, const char16_t *textX, uint32_t orderY, const char16_t *textY);
+
 // The remembered expanded state of a group: 1 for agent 0 and kind 5;
 // else what the player chose, or the default (the deck builder's attribute
 // groups closed, everything else open). An agent that is neither the
