@@ -1,6 +1,7 @@
 // The skill list: its eight grouping rules against a python model over
 // generated skill rows and two agents, the order of groups and rows, and
 // the list on the headless frame tree.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "App/PrefPriv.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Base/rtl/Log.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
 #include "Game/Ctl/GmCtlApi.h"
@@ -57,6 +62,7 @@ protected:
     }
     void TearDown() override {
         ConstClearTestRowsForTest();
+        PrefResetForTest();
         if (context) {
             PropSetContext(nullptr);
             PropContextDestroy(context);
@@ -156,6 +162,188 @@ TEST_F(GmCtlSkList, OrderComparesValuesUnsignedThenTextCodeUnits) {
     };
     for (const auto &c : kCases)
         EXPECT_EQ(GmCtlSkListGoesAfter(c.ox, c.tx, c.oy, c.ty), c.after) << c.ox << " " << c.oy;
+}
+
+// The owner of the lists under test: what they report, and its answer to
+// the drag question.
+struct Owner {
+    std::vector<SkillListItem> selections;
+    uint32_t mayDrag = 0;
+};
+Owner *g_owner = nullptr;
+
+uintptr_t OwnerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_owner) {
+        const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        if (n->code == kGmSkListNotifySelection && n->data)
+            g_owner->selections.push_back(*reinterpret_cast<const SkillListItem *>(n->data));
+        else if (n->code == kGmSkListNotifyMayDrag && n->out)
+            *static_cast<uint32_t *>(n->out) = g_owner->mayDrag;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class GmCtlSkListFrames : public GmCtlSkList {
+protected:
+    void SetUp() override {
+        GmCtlSkList::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (uint32_t id = 1; id <= 6; ++id) {
+            SkillDef d = Row(id);
+            d.attribute = uint8_t(id % 3);
+            d.campaign = id % 2;
+            ConstSupplySkillForTest(id, d);
+        }
+        g_owner = &owner;
+        parent = MakeParent(OwnerProc);
+    }
+    void TearDown() override {
+        g_owner = nullptr;
+        if (parent)
+            FrDestroy(parent);
+        Frame();
+        GmCtlSkList::TearDown();
+    }
+    HFrame List(uint32_t style = 0, FrSize size = {400, 500}) {
+        const HFrame list = FrCreate(parent, style, next++, GmCtlSkListProc, 0, nullptr);
+        const FrPoint at{0, 0};
+        FrSetRect(list, &at, &size);
+        return list;
+    }
+    static void Add(HFrame list, uint32_t skill, uint32_t flags = 0) {
+        const SkillListItem item{skill, flags};
+        FrSendMsg(list, kGmSkListMsgAdd, reinterpret_cast<uintptr_t>(&item), nullptr);
+    }
+    static SkillListItem Selected(HFrame list) {
+        SkillListItem item{};
+        FrSendMsg(list, kGmSkListMsgSelected, 0, &item);
+        return item;
+    }
+    static uint32_t Count(HFrame list, uint32_t skill) {
+        uint32_t n = 0;
+        FrSendMsg(list, kGmSkListMsgCount, skill, &n);
+        return n;
+    }
+    // The skills of the list's groups in group order, each group's rows in
+    // row order.
+    static std::vector<std::vector<uint32_t>> Items(HFrame list) {
+        std::vector<std::vector<uint32_t>> out;
+        const HFrame groups = CtlViewGetContent(FrGetChild(list, 0));
+        for (HFrame g = FrGetRelative(groups, kFrRelSiblingFirst, 0); g;
+             g = FrGetRelative(groups, kFrRelSiblingNext, g)) {
+            CArray<SkillListItem> items;
+            FrSendMsg(g, kGmSkGroupMsgCollect, 0, &items);
+            std::vector<uint32_t> skills;
+            for (uint32_t i = 0; i < items.count; ++i)
+                skills.push_back(items.data[i].skill);
+            out.push_back(skills);
+        }
+        return out;
+    }
+    Owner owner;
+    HFrame parent = 0;
+    uint32_t next = 2;
+};
+
+TEST_F(GmCtlSkListFrames, FirstItemIsSelectedAndReported) {
+    const HFrame list = List();
+    ASSERT_TRUE(list);
+    uint32_t empty = 0;
+    FrSendMsg(list, kGmSkListMsgIsEmpty, 0, &empty);
+    EXPECT_EQ(empty, 1u);
+    Add(list, 4, kGmSkItemTagA);
+    ASSERT_FALSE(owner.selections.empty());
+    EXPECT_EQ(owner.selections.back().skill, 4u);
+    EXPECT_EQ(owner.selections.back().flags, uint32_t(kGmSkItemTagA));
+    EXPECT_EQ(Selected(list).skill, 4u);
+    // The card shows it, with its tag.
+    const HFrame card = FrGetChild(list, 4);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(FrIsShown(FrGetChild(card, 6)));
+    Add(list, 5);
+    EXPECT_EQ(Selected(list).skill, 4u) << "later items leave the selection alone";
+    FrSendMsg(list, kGmSkListMsgSelect, 5, nullptr);
+    EXPECT_EQ(Selected(list).skill, 5u);
+    EXPECT_EQ(owner.selections.back().skill, 5u);
+}
+
+TEST_F(GmCtlSkListFrames, CopiesGetTheirOwnRowsAndTheLastGoesFirst) {
+    const HFrame list = List();
+    for (int i = 0; i < 3; ++i)
+        Add(list, 3);
+    EXPECT_EQ(Count(list, 3), 3u);
+    const HFrame group = FrGetRelative(CtlViewGetContent(FrGetChild(list, 0)), kFrRelSiblingFirst, 0);
+    ASSERT_TRUE(group);
+    const HFrame rows = FrGetChild(group, 1);
+    for (uint32_t id : {3u, 3u + 65536, 3u + 131072})
+        EXPECT_TRUE(FrGetChild(rows, int32_t(id))) << id;
+    FrSendMsg(list, kGmSkListMsgRemove, 3, nullptr);
+    EXPECT_EQ(Count(list, 3), 2u);
+    EXPECT_FALSE(FrGetChild(rows, int32_t(3u + 131072)));
+    EXPECT_TRUE(FrGetChild(rows, int32_t(3u + 65536)));
+    FrSendMsg(list, kGmSkListMsgRemove, 3, nullptr);
+    FrSendMsg(list, kGmSkListMsgRemove, 3, nullptr);
+    uint32_t empty = 0;
+    FrSendMsg(list, kGmSkListMsgIsEmpty, 0, &empty);
+    EXPECT_EQ(empty, 1u) << "the group goes with its last row";
+}
+
+TEST_F(GmCtlSkListFrames, SortMethodChangeKeepsItemsAndSelection) {
+    PrefSetEnumForTest(17, kGmSkSortAttribute);
+    const HFrame list = List();
+    for (uint32_t id = 1; id <= 6; ++id)
+        Add(list, id);
+    FrSendMsg(list, kGmSkListMsgSelect, 5, nullptr);
+    const auto before = Items(list);
+    EXPECT_EQ(before.size(), 3u) << "attributes 0, 1 and 2";
+    const uint32_t change[2] = {17, kGmSkSortCampaign};
+    FrPostUi<UI_MSG_PREF_ENUM>(change);
+    const auto after = Items(list);
+    ASSERT_EQ(after.size(), 2u) << "campaigns 0 and 1";
+    std::vector<uint32_t> all;
+    for (const auto &g : after)
+        all.insert(all.end(), g.begin(), g.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    // Campaign 0's group first (order values 0, then 1).
+    EXPECT_EQ(after[0].size(), 3u);
+    EXPECT_EQ(after[0][0] % 2, 0u);
+    EXPECT_EQ(Selected(list).skill, 5u);
+}
+
+TEST_F(GmCtlSkListFrames, CompactListHasNoCardAndTheCardNeedsRoom) {
+    const HFrame compact = List(0x1000);
+    EXPECT_FALSE(FrGetChild(compact, 4));
+    Add(compact, 2);
+    EXPECT_EQ(Selected(compact).skill, 2u) << "a compact list still reports its selection";
+    const HFrame tall = Place(List(), {0, 0}, {300, 400});
+    EXPECT_TRUE(FrIsShown(FrGetChild(tall, 4)));
+    const HFrame low = Place(List(), {0, 0}, {300, 200});
+    EXPECT_FALSE(FrIsShown(FrGetChild(low, 4))) << "fewer than 60 units would be left for the groups";
+    FrSize size{300, 400};
+    const FrPoint at{0, 0};
+    FrSetRect(low, &at, &size);
+    Frame();
+    Frame();
+    EXPECT_TRUE(FrIsShown(FrGetChild(low, 4)));
+}
+
+TEST_F(GmCtlSkListFrames, ServerCopyCountNeverSizesTheRows) {
+    const GmSkListGroupDesc desc{0, nullptr, nullptr};
+    const HFrame group = FrCreate(parent, 0, next++, GmCtlSkListGroupProc, reinterpret_cast<uintptr_t>(&desc), nullptr);
+    ASSERT_TRUE(group);
+    LogCapture log;
+    const SkillListItem item{6, 0};
+    for (uint32_t i = 0; i < 70000; ++i)
+        FrSendMsg(group, kGmSkGroupMsgAdd, reinterpret_cast<uintptr_t>(&item), nullptr);
+    uint32_t n = 0;
+    FrSendMsg(group, kGmSkGroupMsgCount, 6, &n);
+    EXPECT_EQ(n, 65535u);
+    const std::string lines = log.Take();
+    const size_t first = lines.find("skill 6 already has 65535 rows");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(lines.find("skill 6 already has", first + 1), std::string::npos) << "one line for the skill";
 }
 
 }  // namespace gm_ctl_sk_list_test
