@@ -416,6 +416,20 @@ enum GmSkGroupMsg : uint32_t {
     kGmSkGroupMsgView = 82,
     kGmSkGroupMsgExpanded = 83,
 };
+VD_UI_PAYLOAD(kGmSkGroupMsgClearSelection, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelectFirst, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgAdd, const SkillListItem *)
+VD_UI_PAYLOAD(kGmSkGroupMsgRemove, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgIsEmpty, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgHeaderText, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelected, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgCount, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgCollect, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgOrder, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelectSkill, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgView, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgExpanded, uint32_t)
 enum GmSkGroupNotify : uint32_t {
     kGmSkGroupNotifySelectMe = 7,
     kGmSkGroupNotifyCleared = 8,
@@ -458,6 +472,17 @@ enum GmSkListMsg : uint32_t {
     kGmSkListMsgKind = 79,      // GmSkListKind
     kGmSkListMsgCaption = 80,   // encoded text
 };
+VD_UI_PAYLOAD(kGmSkListMsgClear, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgAdd, const SkillListItem *)
+VD_UI_PAYLOAD(kGmSkListMsgRemove, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgIsEmpty, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgSelected, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgCount, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgSelect, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgFilter, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgKind, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgCaption, const char16_t *)
 enum GmSkListNotify : uint32_t {
     kGmSkListNotifyDragSize = 6,   // out float[2], 56 x 56 unless changed
     kGmSkListNotifyMayDrag = 7,    // out uint32_t, 0 forbids

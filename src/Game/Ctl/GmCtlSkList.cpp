@@ -665,7 +665,7 @@ public:
             FrSendMsg(Groups(), 70, 0, nullptr);
             return true;
         case kGmSkListMsgAdd:
-            if (const auto *item = reinterpret_cast<const SkillListItem *>(value))
+            if (const SkillListItem *item = UiArg<kGmSkListMsgAdd>(value))
                 Add(*item);
             return true;
         case kGmSkListMsgRemove:
@@ -703,7 +703,7 @@ public:
             return true;
         case kGmSkListMsgCaption:
             if (const HFrame caption = FrGetChild(frame, kListCaption))
-                CtlTextSetText(caption, reinterpret_cast<const char16_t *>(value));
+                CtlTextSetText(caption, UiArg<kGmSkListMsgCaption>(value));
             return true;
         case UI_MSG_PROFESSIONS_CHANGED:
             if (const uint32_t *w = UiArg<UI_MSG_PROFESSIONS_CHANGED>(value);

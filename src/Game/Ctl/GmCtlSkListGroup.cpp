@@ -480,7 +480,7 @@ public:
             return true;
         }
         case kGmSkGroupMsgAdd:
-            if (const auto *item = reinterpret_cast<const SkillListItem *>(value))
+            if (const SkillListItem *item = UiArg<kGmSkGroupMsgAdd>(value))
                 Add(*item);
             return true;
         case kGmSkGroupMsgRemove:
