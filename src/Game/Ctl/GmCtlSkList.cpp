@@ -349,6 +349,7 @@ public:
             FrShow(tag, 0);
         }
         FrSetForm(frame, u"GmCtlSkList-Description-NoTag");
+        FrSetMouseFlags(frame, kFrMouseLeft, 0);
         FrRegisterMsg(frame, UI_MSG_ATTRIBUTE_CHANGED);
         FrRegisterMsg(frame, UI_MSG_TITLE_CHANGED);
         FrRegisterMsg(frame, UI_MSG_PREF_FLAG);

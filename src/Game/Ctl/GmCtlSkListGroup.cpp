@@ -114,6 +114,8 @@ public:
         item = *d;
     }
     void OnInitialize() {
+        // Presses start drags and select; the pointer's presence lights it.
+        FrSetMouseFlags(frame, kFrMouseLeft | kFrMouseHover, 0);
         Decode();
         FrRegisterMsg(frame, kFrMsgLanguage);
         Tip();

@@ -10,6 +10,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -327,6 +328,63 @@ TEST_F(GmCtlSkListFrames, CompactListHasNoCardAndTheCardNeedsRoom) {
     Frame();
     Frame();
     EXPECT_TRUE(FrIsShown(FrGetChild(low, 4)));
+}
+
+TEST_F(GmCtlSkListFrames, CollapsingReachesEveryListOfTheSameKindMethodAndAgent) {
+    // A hero's lists: the agent has a slot of its own.
+    const uint32_t values[7] = {10};
+    HeroDataAdd(3, values, 0, nullptr, nullptr, nullptr);
+    HeroActivate(3, kAgent, 61, 0);
+    ASSERT_TRUE(ChCliHeroGetByAgent(kAgent));
+    PrefSetEnumForTest(17, kGmSkSortCampaign);
+    const auto rowsOf = [](HFrame list, uint32_t key) {
+        const HFrame group = FrGetChild(CtlViewGetContent(FrGetChild(list, 0)), int32_t(key));
+        return group ? FrGetChild(group, 1) : HFrame(0);
+    };
+    HFrame lists[3] = {List(), List(), List()};
+    for (const HFrame l : lists) {
+        FrSendMsg(l, kGmSkListMsgAgent, kAgent, nullptr);
+        Add(l, 2);
+    }
+    FrSendMsg(lists[0], kGmSkListMsgKind, kGmSkListKindTome, nullptr);
+    FrSendMsg(lists[1], kGmSkListMsgKind, kGmSkListKindTome, nullptr);
+    FrSendMsg(lists[2], kGmSkListMsgKind, kGmSkListKindCapture, nullptr);
+    for (const HFrame l : lists)
+        ASSERT_TRUE(rowsOf(l, 0) && FrIsShown(rowsOf(l, 0)));
+    GmCtlSkListCtxToggle(kAgent, kGmSkListKindTome, kGmSkSortCampaign, 0);
+    EXPECT_FALSE(FrIsShown(rowsOf(lists[0], 0)));
+    EXPECT_FALSE(FrIsShown(rowsOf(lists[1], 0)));
+    EXPECT_TRUE(FrIsShown(rowsOf(lists[2], 0))) << "another kind of list";
+    // A list opened later takes the remembered state.
+    const HFrame later = List();
+    FrSendMsg(later, kGmSkListMsgAgent, kAgent, nullptr);
+    FrSendMsg(later, kGmSkListMsgKind, kGmSkListKindTome, nullptr);
+    Add(later, 4);
+    EXPECT_FALSE(FrIsShown(rowsOf(later, 0)));
+    GmCtlSkListCtxClear();
+}
+
+TEST_F(GmCtlSkListFrames, DragNeedsTheOwnersYes) {
+    PrefSetEnumForTest(18, kGmSkViewSmall);
+    const HFrame list = List();
+    Add(list, 1);
+    Place(list, {0, 0}, {400, 500});
+    const HFrame group = FrGetRelative(CtlViewGetContent(FrGetChild(list, 0)), kFrRelSiblingFirst, 0);
+    ASSERT_TRUE(group);
+    const HFrame row = FrGetChild(FrGetChild(group, 1), 1);
+    ASSERT_TRUE(row);
+    const float *r = FrLookup(row)->rect.frame;
+    const float x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+    owner.mayDrag = 0;
+    MoveTo(x, y);
+    Press(x, y);
+    Release(x, y);
+    EXPECT_EQ(FrCursorFrameDestroy(), 0u) << "no cursor frame without the owner's yes";
+    owner.mayDrag = 1;
+    Press(x, y);
+    EXPECT_NE(FrCursorFrameDestroy(), 0u);
+    FrDragCancel();
+    Release(x, y);
 }
 
 TEST_F(GmCtlSkListFrames, ServerCopyCountNeverSizesTheRows) {
