@@ -10,6 +10,7 @@
 #include "Client/It/ItCliScope.h"
 #include "Client/Mission/MsnApi.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmCtlClientFixture.h"
 #include "Game/Ctl/GmCtlInt.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -41,17 +42,7 @@ protected:
         chWorld = ChFakeTable();
         ChCliGetContext()->world = &chWorld;
         ChCliContext *ch = ChCliGetContext();
-        ch->ownPlayerNumber = 4;
-        uint32_t data = 0;
-        const AgEventHandler handler = ChCliCharacterCreate(kOwnAgent, kCharKeyPlayer + 4, &data);
-        AgEventFields e{};
-        e.kind = kAgEventCreated;
-        e.agentId = kOwnAgent;
-        e.agentType = 1;
-        e.agentData = data;
-        handler(&e);
-        ch->controlled = ChCliCharacterFromAgent(kOwnAgent);
-        ASSERT_NE(ch->controlled, nullptr);
+        ASSERT_NE(GmCtlTestOwnCharacter(kOwnAgent, 4), nullptr);
         const uint32_t values[7] = {10};
         HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
         HeroActivate(kHeroId, kHeroAgent, 61, 0);

@@ -6,24 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Random.h"
-#include "Base/rtl/Time.h"
-#include "Client/Char/ChCliApi.h"
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliHero.h"
-#include "Client/Char/ChCliInt.h"
-#include "Client/It/ItCliApi.h"
-#include "Client/Mission/MsnApi.h"
-#include "App/PrefPriv.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
-#include "Base/rtl/Log.h"
-#include "Const/ConstTestRows.h"
-#include "Engine/Agent/AgApi.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmCtlClientFixture.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "TestSupport/TestSupport.h"
-#include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_ctl_sk_list_test {
 
@@ -45,32 +35,14 @@ std::u16string Words(TextString s) {
     return s ? std::u16string(s) : std::u16string();
 }
 
-class GmCtlSkList : public UiSkinFixture {
+class GmCtlSkList : public GmCtlClientFixture {
 protected:
     void SetUp() override {
-        UiSkinFixture::SetUp();
+        GmCtlClientFixture::SetUp();
         if (HasFatalFailure())
             return;
-        RandomRegister();
-        TimeRegister();
-        AgModuleRegister();
-        MsCliModuleRegister();
-        ItCliModuleRegister();
-        ChCliModuleRegister();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         ChCliProfessionSet(kAgent, 3, 5, 0);
     }
-    void TearDown() override {
-        ConstClearTestRowsForTest();
-        PrefResetForTest();
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        UiSkinFixture::TearDown();
-    }
-    CPropContext *context = nullptr;
 };
 
 TEST_F(GmCtlSkList, GroupKeysFollowTheEightRules) {
