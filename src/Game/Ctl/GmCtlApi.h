@@ -450,6 +450,8 @@ enum GmSkEntryNotify : uint32_t {
     kGmSkEntryNotifyMayDrag = 9,   // out uint32_t, 0 at first
     kGmSkEntryNotifyDecoded = 10,
 };
+// The skill rows' order: by their decoded names' code units.
+uint32_t GmCtlSkListCompareRows(HFrame x, HFrame y);
 // The card's and the detailed row's fourth statistic: kind 7, 4 or 9, 0 none.
 uint32_t GmCtlSkListFourthStat(uint32_t skill);
 // A cursor frame with the skill's image of that size, hot spot at its

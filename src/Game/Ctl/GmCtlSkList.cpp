@@ -487,13 +487,6 @@ uint32_t CompareGroups(HFrame x, HFrame y) {
     return GmCtlSkListGoesAfter(ox, tx.count ? tx.data : nullptr, oy, ty.count ? ty.data : nullptr);
 }
 
-uint32_t CompareRows(HFrame x, HFrame y) {
-    CArray<char16_t> nx, ny;
-    FrSendMsg(x, kGmSkEntryMsgName, 0, &nx);
-    FrSendMsg(y, kGmSkEntryMsgName, 0, &ny);
-    return GmCtlSkListGoesAfter(0, nx.count ? nx.data : nullptr, 0, ny.count ? ny.data : nullptr);
-}
-
 class CList : public CCtl {
 public:
     static constexpr const char *kProcName = "GmCtlSkList";
@@ -556,7 +549,7 @@ public:
         bool wasEmpty = false;
         if (!group) {
             wasEmpty = FrGetRelative(Groups(), kFrRelSiblingFirst, 0) == 0;
-            const GmSkListGroupDesc desc{g.order, g.header, &CompareRows};
+            const GmSkListGroupDesc desc{g.order, g.header, &GmCtlSkListCompareRows};
             group = CtlFrameListAddRow(Groups(), Compact() ? 0x1000 : 0, g.key, GmCtlSkListGroupProc,
                                        reinterpret_cast<uintptr_t>(&desc));
             if (!group)

@@ -631,6 +631,15 @@ uintptr_t GmCtlSkListGroupProc(const FrameMsg *msg, uintptr_t value, void *out) 
     return CtlInstance<gmctl_sklistgroup::CGroup>::Proc(msg, value, out);
 }
 
+uint32_t GmCtlSkListCompareRows(HFrame x, HFrame y) {
+    // The names in place: a language change compares them once an arrival.
+    const auto *a = CtlInstanceOf<gmctl_sklistgroup::CEntry>(x);
+    const auto *b = CtlInstanceOf<gmctl_sklistgroup::CEntry>(y);
+    if (!a || !b)
+        return 0;
+    return GmCtlSkListGoesAfter(0, a->name.c_str(), 0, b->name.c_str());
+}
+
 uint32_t GmCtlSkListFourthStat(uint32_t skill) {
     return gmctl_sklistgroup::FourthStat(*ConstGetSkill(skill));
 }
