@@ -145,6 +145,9 @@ void MainRegisterGameViewHooks() {
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
     hooks.skillUseBarSlot = UseBarSlot;
+    hooks.skillListsClear = GmCtlSkListCtxClear;
+    hooks.skillListsResync = GmCtlSkListCtxResyncAll;
+    hooks.skillListRefresh = GmCtlSkListCtxAttributeChanged;
     hooks.skillDescription = SkillDescription;
     hooks.agentDialogueProc = GmAgentDialogue;
     hooks.notifyTextProc = GmNotifyTextProc;

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "App/PrefApi.h"
-#include "App/PrefPriv.h"
-#include "Base/rtl/Prop.h"
-#include "Base/rtl/Random.h"
-#include "Base/rtl/Time.h"
-#include "Client/Char/ChCliApi.h"
-#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliInt.h"
-#include "Client/Mission/MsnApi.h"
-#include "Const/ConstTestRows.h"
-#include "Engine/Agent/AgApi.h"
+#include "Game/Ctl/GmCtlClientFixture.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "TestSupport/TestSupport.h"
-#include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_sk_helpers_test {
 
@@ -42,36 +33,13 @@ std::u16string Words(TextString s) {
     return s ? std::u16string(s) : std::u16string();
 }
 
-class GmSkHelpers : public UiSkinFixture {
+class GmSkHelpers : public GmCtlClientFixture {
 protected:
-    void SetUp() override {
-        UiSkinFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        RandomRegister();
-        TimeRegister();
-        AgModuleRegister();
-        MsCliModuleRegister();
-        ItCliModuleRegister();
-        ChCliModuleRegister();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-    }
-    void TearDown() override {
-        ConstClearTestRowsForTest();
-        PrefResetForTest();
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        UiSkinFixture::TearDown();
-    }
     static void Supply(const SkillDef &d) { ConstSupplySkillForTest(kSkill, d); }
     static void EnterMap(uint32_t map, const MissionDef &row) {
         ConstSupplyMissionForTest(map, row);
         MsCliGetContext()->mapId = map;
     }
-    CPropContext *context = nullptr;
 };
 
 TEST_F(GmSkHelpers, TypeLinesFollowTheKindAttackAndGlobalTables) {
