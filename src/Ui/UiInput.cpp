@@ -16,8 +16,9 @@
 //                              test builds: the shown frame of that name, or
 //                              the child of it the child ids lead to, tells
 //                              its parent it was clicked, as a clicked
-//                              control does: for a control whose size comes
-//                              from texts the test world does not serve
+//                              control does, at the next frame's start as a
+//                              fed click arrives: for a control whose size
+//                              comes from texts the test world does not serve
 //
 // <when> is a trigger: a frame number from 1, <name>+<frames> for that
 // many frames after a shown frame of that name first appears, or

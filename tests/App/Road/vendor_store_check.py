@@ -292,15 +292,7 @@ def check_cart_row(cart_png):
 
 
 def texts_below(frames, parent):
-    out, todo = [], [parent["id"]] if parent else []
-    while todo:
-        fid = todo.pop()
-        for f in frames:
-            if f.get("parent") == fid:
-                todo.append(f["id"])
-                if f.get("text"):
-                    out.append(f["text"])
-    return out
+    return [f["text"] for f in below(frames, parent, "") if f.get("text")]
 
 
 def check_order(log, filled_png, confirm_png, orders):
