@@ -113,6 +113,9 @@ struct UiNoData {};
     X(UI_MSG_AGENT_FLOAT_LABEL_END, 0x10000012, const uint32_t *)     /* {agent} */ \
     X(UI_MSG_AGENT_INIT_REPORTING, 0x10000013, UiNoData) \
     X(UI_MSG_CHAR_LEVEL, 0x10000014, const uint32_t *)                 /* {agent id, level} */ \
+    /* {agent id, name, sequence, animation}: encoded texts (the animation monitor) */ \
+    X(UI_MSG_AGENT_ANIMATION, 0x10000015, const uintptr_t *) \
+    X(UI_MSG_AGENT_ANIMATION_GONE, 0x10000016, uint32_t)              /* the agent id itself */ \
     X(UI_MSG_AGENT_MESSAGE, 0x10000017, const ChCliAgentMessageMsg *)  /* {agent, text, 0, 0} */ \
     X(UI_MSG_AGENT_MESSAGE_END, 0x10000018, const uint32_t *)         /* {agent}: its speech ended */ \
     X(UI_MSG_NAME_PLATE_SHOW, 0x10000019, const AvNamePlateMsg *) \

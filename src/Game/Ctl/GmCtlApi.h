@@ -603,3 +603,13 @@ struct GmCtlItemTips {
     FrProc pvpItem;     // {index, 255}
 };
 void GmCtlItemImageSetTips(const GmCtlItemTips *tips);
+
+// The record a party label is created with (the game view's party-label
+// rule makes it, the anchored frames read it): the player number, the group
+// value the character client keeps for the player's group, and the label's
+// colour (white for group 1, else cyan).
+struct GmPartyLabelRecord {
+    uint32_t player;
+    uint32_t group;
+    uint32_t colour;
+};
