@@ -191,25 +191,45 @@ void SortAll(HFrame list, CtlFrameListCompareProc compare) {
         Relayout(list);
 }
 
-// Puts one row where the order wants it, the rest taken as sorted.
+// Puts one row where the order wants it, the rest taken as sorted: ahead
+// of the rows it follows when it moves forward, behind those that follow it
+// when it moves back, so that among equal rows it stays nearest its place.
+// The comparisons (a caller's, often of decoded texts) are what cost, so
+// the place is found by halving over the rows in order.
 void PlaceSorted(HFrame list, HFrame p, CtlFrameListCompareProc compare) {
     const HFrame first = First(list), last = Last(list);
     if (first && first != p && !compare(p, first)) {
         FrSetSiblingPos(p, 1, first);
     } else if (last && last != p && !compare(last, p)) {
         FrSetSiblingPos(p, 0, last);
-    } else if (HFrame f = Next(list, p); f && compare(p, f)) {
-        HFrame past = f;
-        for (HFrame n = Next(list, f); n && compare(p, n); n = Next(list, n))
-            past = n;
-        FrSetSiblingPos(p, 0, past);
     } else {
-        HFrame before = 0;
-        for (HFrame b = Previous(list, p); b && compare(b, p); b = Previous(list, b))
-            before = b;
-        if (!before)
-            return;
-        FrSetSiblingPos(p, 1, before);
+        CArray<HFrame> rows;
+        uint32_t at = 0;
+        for (HFrame r = first; r; r = Next(list, r)) {
+            if (r == p)
+                at = rows.count;
+            ArrayPush(&rows, r);
+        }
+        const uint32_t n = rows.count;
+        if (at + 1 < n && compare(p, rows.data[at + 1])) {
+            // The rows p follows are a run from at + 1: its last one.
+            uint32_t lo = at + 1, hi = n;
+            while (hi - lo > 1) {
+                const uint32_t mid = lo + (hi - lo) / 2;
+                (compare(p, rows.data[mid]) ? lo : hi) = mid;
+            }
+            FrSetSiblingPos(p, 0, rows.data[lo]);
+        } else {
+            // The rows that follow p are a run ending at at - 1: its first.
+            if (at == 0 || !compare(rows.data[at - 1], p))
+                return;
+            int64_t lo = -1, hi = int64_t(at) - 1;
+            while (hi - lo > 1) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                (compare(rows.data[mid], p) ? hi : lo) = mid;
+            }
+            FrSetSiblingPos(p, 1, rows.data[hi]);
+        }
     }
     Relayout(list);
 }
