@@ -345,8 +345,10 @@ CCompassModel *CompassModelCreate(const CompassRect &rect) {
     }
     if (all) {
         const uint32_t ops[3] = {7, 7, 14}, stages[3] = {2432, 2432, 0x100980};
-        const int32_t sets[3] = {1, 0, 1};
-        const HGrMaterial material = GrMaterialCreate(3, textures, ops, stages, sets, nullptr, 992, 15);
+        // The layers' texture transforms: the outer two keep slot 1, the
+        // middle one turns with slot 0; the quad has one coordinate set.
+        const int32_t transforms[3] = {1, 0, 1};
+        const HGrMaterial material = GrMaterialCreate(3, textures, ops, stages, nullptr, transforms, 992, 15);
         if (material) {
             m->face = GrBuildQuadModel(RectF{0, 1, 1, 0}, 1, GrBuildQuadArgs{0, material});
             HandleClose(HandleOf(material));
