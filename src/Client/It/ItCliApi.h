@@ -57,6 +57,9 @@ uint32_t ItCliItemTypeGetEquipSlot(uint32_t itemType);
 // 1 << the equipment slot of the item's type, 0 when it takes none.
 uint32_t ItCliItemGetTypeClass(uint32_t itemId);
 uint32_t ItCliItemIsTypeUsable(uint32_t itemId);
+// The flags of the item type's row (bits 0x1 and 0x2: a weapon); 0 for an
+// item not known in detail.
+uint32_t ItCliItemGetTypeFlags(uint32_t itemId);
 uint32_t ItCliItemIsPlain(uint32_t itemId);
 uint32_t ItCliItemHasInscription(uint32_t itemId);
 uint32_t ItCliItemIsPlaced(uint32_t itemId);

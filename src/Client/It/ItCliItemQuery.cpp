@@ -146,6 +146,11 @@ uint32_t ItCliItemIsTypeUsable(uint32_t itemId) {
     return EquipSlotOfType(item) != kItCliNoEquipSlot && item->data.holdKind != 0 ? 1 : 0;
 }
 
+uint32_t ItCliItemGetTypeFlags(uint32_t itemId) {
+    const ItCliItem *item = Known(itemId);
+    return item ? ItemTypeTable(item->data.holdKind).typeFlags : 0;
+}
+
 uint32_t ItCliItemIsPlain(uint32_t itemId) {
     const ItCliItem *item = ItCliItemFind(itemId);
     return item && item->quantity <= 1 && !item->inscription && !(item->data.flags & kItCliFlagNotPlain) ? 1 : 0;

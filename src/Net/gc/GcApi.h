@@ -456,6 +456,10 @@ uint32_t GcGetAccountType();
 // asks (0 until the first).
 void GcSetServerValue(uint32_t value);
 uint32_t GcGetServerValue();
+// The game server's processor load as a fraction (0..1) as it last
+// reported it; 0 until then. A value outside 0..1 is clamped.
+void GcSetServerCpuLoad(float load);
+float GcGetServerCpuLoad();
 uint64_t GcGetAccountContentBits(uint32_t effective);
 uint64_t GcGetAccountContentBitsAlt(uint32_t effective);
 uint32_t GcAccountListGetCount(uint16_t id);

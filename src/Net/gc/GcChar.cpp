@@ -462,6 +462,14 @@ uint32_t GcGetServerValue() {
     return GcData()->serverValue;
 }
 
+void GcSetServerCpuLoad(float load) {
+    GcData()->serverCpuLoad = load >= 0.0f ? (load <= 1.0f ? load : 1.0f) : 0.0f;
+}
+
+float GcGetServerCpuLoad() {
+    return GcData()->serverCpuLoad;
+}
+
 uint32_t GcGetAccountType() {
     return GcData()->accountType;
 }

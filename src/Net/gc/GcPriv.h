@@ -341,6 +341,7 @@ struct GcSessionData {
     int32_t region;
     uint32_t accountType;
     uint32_t serverValue;  // mission message 0x19c
+    float serverCpuLoad;   // the load the game server last reported, 0..1
     uint32_t accountCounter;
     uint32_t accountState;
     uint32_t loginMask[2];

@@ -64,6 +64,8 @@ inline constexpr UiSkinArt kUiSkinArt[] = {
     {200563, 256, 8, 0xFF5A3C78},    // the store's top bar
     {200548, 256, 64, 0xFF785A3C},   // the store promo's underline
     {122674, 64, 32, 0xFF3C3C78},    // the gold display's coins
+    {144758, 64, 32, 0xFF406080},    // the weapon bar's slot frame
+    {143032, 128, 128, 0xFF804060},  // the weapon bar's key glyphs
     {134731, 128, 32, 0xFFFF0000},   // caption band
     {134712, 128, 128, 0xFF00FF00},  // body
     {134711, 128, 128, 0xFF0000FF},  // body, both resize flags
