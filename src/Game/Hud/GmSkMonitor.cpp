@@ -150,12 +150,10 @@ public:
             agent = uint32_t(*word);
     }
 
-    void OnInitialize() {
-        FrSetMouseFlags(frame, 0, ~0u);
-        for (uint32_t id : {UI_MSG_SKILL_ACTIVATION_STOP, UI_MSG_AGENT_STAT_48, UI_MSG_SKILL_ACTIVATION_END,
-                            UI_MSG_SKILL_ACTIVATION_BEGIN})
-            FrRegisterMsg(frame, id);
-    }
+    // The panel hands it its agent's skill use messages: a crowd of
+    // sub-monitors each hearing every agent's would cost the square of
+    // the crowd.
+    void OnInitialize() { FrSetMouseFlags(frame, 0, ~0u); }
 
     void OnArranged(const FrArrangedMsg &a) {
         const float w = a.right - a.left, h = a.top - a.bottom, d = std::min(w, h);
@@ -258,7 +256,7 @@ public:
         watched = target <= kGmSkAgentMax ? target : 0;
         FrSetMouseFlags(frame, 0, ~0u);
         for (uint32_t id : {UI_MSG_CHAR_AVATAR_REMOVED, UI_MSG_SELECTION_CHANGED, UI_MSG_AGENT_STAT_48,
-                            UI_MSG_SKILL_ACTIVATION_BEGIN})
+                            UI_MSG_SKILL_ACTIVATION_BEGIN, UI_MSG_SKILL_ACTIVATION_STOP, UI_MSG_SKILL_ACTIVATION_END})
             FrRegisterMsg(frame, id);
     }
 
@@ -291,8 +289,10 @@ public:
                 LogPrintf(2, "GmSkMonitor: skill use of agent %u, outside 1..%u; ignored", use.agent, kGmSkAgentMax);
                 return false;
             }
-            if (Sub(use.agent))
-                return false;  // it heard the message itself
+            if (const HFrame sub = Sub(use.agent)) {
+                FrSendMsg(sub, msg->id, value, out);
+                return false;
+            }
             const HFrame sub = FrCreate(frame, kSubStyle, int32_t(use.agent + kGmSkAgentBase), GmSkAgentMonitorProc,
                                         use.agent, nullptr);
             if (!sub)
@@ -303,6 +303,14 @@ public:
                 FrSetAlpha(sub, 0);
             FrSendMsg(sub, msg->id, value, out);
             FrInvalidateLayout(frame);
+            return false;
+        }
+        case UI_MSG_SKILL_ACTIVATION_STOP:
+        case UI_MSG_SKILL_ACTIVATION_END: {
+            Use use{};
+            if (ReadUse(msg->id, value, &use) && AgentFits(use.agent))
+                if (const HFrame sub = Sub(use.agent))
+                    FrSendMsg(sub, msg->id, value, out);
             return false;
         }
         default:
