@@ -56,7 +56,23 @@ struct Use {
     float seconds;
 };
 bool ReadUse(uint32_t id, uintptr_t value, Use *use) {
-    const auto *words = reinterpret_cast<const uint32_t *>(value);
+    const uint32_t *words = nullptr;
+    switch (id) {
+    case UI_MSG_SKILL_ACTIVATION_BEGIN:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_BEGIN>(value);
+        break;
+    case UI_MSG_AGENT_STAT_48:
+        words = UiArg<UI_MSG_AGENT_STAT_48>(value);
+        break;
+    case UI_MSG_SKILL_ACTIVATION_STOP:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_STOP>(value);
+        break;
+    case UI_MSG_SKILL_ACTIVATION_END:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_END>(value);
+        break;
+    default:
+        break;
+    }
     if (!words)
         return false;
     *use = {words[0], words[1], id == UI_MSG_SKILL_ACTIVATION_BEGIN ? Seconds(words[2]) : 0.0f};
@@ -99,7 +115,7 @@ public:
             return true;
         }
         case kGmSkEntrySeconds:
-            if (const auto *seconds = reinterpret_cast<const float *>(value); seconds && bar) {
+            if (const float *seconds = UiArg<kGmSkEntrySeconds>(value); seconds && bar) {
                 const float s = std::isfinite(*seconds) ? std::clamp(*seconds, 0.0f, 1e6f) : 0.0f;
                 FrSendMsg(bar, 74, std::max<uintptr_t>(1, uintptr_t(std::lround(s * kGmSkEntryUnits))), nullptr);
                 FrSendMsg(bar, 72, 0, nullptr);
@@ -226,7 +242,7 @@ private:
         if (seconds == 0.0f)
             FrSendMsg(entry, kGmSkEntryInstant, 0, nullptr);
         else
-            FrSendMsg(entry, kGmSkEntrySeconds, reinterpret_cast<uintptr_t>(&seconds), nullptr);
+            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&seconds), nullptr);
         FrFadeAlpha(entry, kFadeFromStart, 0, 1, kEntryFadeIn);
         FrSetTimer(frame, id, seconds + kGmSkEntryLinger);
         FrSetOrder(entry, order++);
@@ -388,7 +404,7 @@ public:
             if (!entry)
                 return false;
             FrSendMsg(entry, kGmSkEntrySkill, use.skill, nullptr);
-            FrSendMsg(entry, kGmSkEntrySeconds, reinterpret_cast<uintptr_t>(&use.seconds), nullptr);
+            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&use.seconds), nullptr);
             FrSetOrder(entry, order++);
             FrFadeAlpha(entry, kFadeFromStart, 0, 1, kWarmupFadeIn);
             FrInvalidateLayout(frame);
