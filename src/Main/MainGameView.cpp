@@ -13,8 +13,10 @@
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
@@ -45,6 +47,18 @@ void SetHoverAgent(uint32_t agent) {
 
 // A name clicked in the chat log with the press flag makes its agent the
 // target, as a click on it in the world does.
+// The own party's first player as the mission status names it.
+const char16_t *MissionFirstPlayerName() {
+    const PartyPlayer *player = PyCliPartyGetPlayer(0, 0);
+    return player ? ChCliPlayerGetDisplayName(player->playerNumber) : nullptr;
+}
+
+uint32_t MissionClockMs() {
+    uint32_t ms = 0;
+    MsCliGetCountdown(&ms);
+    return ms;
+}
+
 void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
@@ -197,6 +211,14 @@ void MainRegisterGameViewHooks() {
     };
     GmProgressSetServices(&kProgress);
     GmViewSetPanelProc(kGmHudPerf, GmPerfProc);
+    GmViewSetPanelProc(kGmHudMissionStatus, GmMissionStatusProc);
+    static constexpr GmMissionStatusServices kMission = {
+        .firstPlayerName = MissionFirstPlayerName,
+        .partyFlagB = nullptr,
+        .partyRequest = nullptr,
+        .missionClockMs = MissionClockMs,
+    };
+    GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }
