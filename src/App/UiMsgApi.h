@@ -113,6 +113,9 @@ struct UiNoData {};
     X(UI_MSG_AGENT_FLOAT_LABEL_END, 0x10000012, const uint32_t *)     /* {agent} */ \
     X(UI_MSG_AGENT_INIT_REPORTING, 0x10000013, UiNoData) \
     X(UI_MSG_CHAR_LEVEL, 0x10000014, const uint32_t *)                 /* {agent id, level} */ \
+    /* {agent id, name, sequence, animation}: encoded texts (the animation monitor) */ \
+    X(UI_MSG_AGENT_ANIMATION, 0x10000015, const uintptr_t *) \
+    X(UI_MSG_AGENT_ANIMATION_GONE, 0x10000016, uint32_t)              /* the agent id itself */ \
     X(UI_MSG_AGENT_MESSAGE, 0x10000017, const ChCliAgentMessageMsg *)  /* {agent, text, 0, 0} */ \
     X(UI_MSG_AGENT_MESSAGE_END, 0x10000018, const uint32_t *)         /* {agent}: its speech ended */ \
     X(UI_MSG_NAME_PLATE_SHOW, 0x10000019, const AvNamePlateMsg *) \
@@ -493,6 +496,7 @@ struct UiNoData {};
     X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
     X(UI_MSG_SKILLBAR_QUERY_DECK_AGENT, 0x1000018b, uint32_t *)         /* out: the agent the skills window edits */ \
     X(UI_MSG_SKILLBAR_OPEN_DECK_BUILDER, 0x1000018c, uint32_t)          /* the agent whose skills to edit */ \
+    X(UI_MSG_SEALED_DECK_CHANGED, 0x1000018e, const uint32_t *)        /* {seed, count, five class flags, value} */ \
     X(UI_MSG_DYE_OPEN, 0x1000018f, uint32_t)                         /* the dye item */ \
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
@@ -516,6 +520,7 @@ struct UiNoData {};
     X(UI_MSG_PET_WINDOW_OPEN, 0x100001ac, uint32_t)                 /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
     X(UI_MSG_MISSION_STATUS_REFRESH, 0x100001b0, UiNoData)              /* the mission status hears it and changes nothing */ \
+    X(UI_MSG_SKILL_LIST_GROUP_STATE, 0x100001b2, const uint32_t *)     /* {agent, list kind, sort method, group key, expanded} */ \
     X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \
     X(UI_MSG_TEMPLATE_IS_OPEN, 0x100001b4, uint32_t)                    /* kind 2..6; out: uint32_t, non-zero when open */ \
     X(UI_MSG_TEMPLATE_LOAD, 0x100001b5, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \

@@ -133,6 +133,15 @@ uint32_t AvIsAgentValid(uint32_t agentId) {
     return AvManagerGet(agentId) && g_avWorld.agentIsValid(agentId) == 1 ? 1 : 0;
 }
 
+uint32_t AvGetMarkerColor(uint32_t agentId) {
+    AvAgent *avatar = AvManagerGet(agentId);
+    if (!avatar)
+        return 0;
+    uint32_t color[2] = {0, 2};
+    avatar->MarkerColor(0, color);
+    return color[0];
+}
+
 float *AvGetPosition(float out[3], uint32_t agentId) {
     const AvAgent *avatar = AvRequire(agentId, "AvApi: position of an agent without avatar");
     out[0] = avatar->position.x;

@@ -185,6 +185,8 @@ float AvGetHeight(uint32_t agentId);
 // The bounding radius of the avatar's model, scaled as the model is drawn.
 float AvGetRadius(uint32_t agentId);
 uint32_t AvGetAgentType(uint32_t agentId);  // 219 character, 512 gadget, 1024 item
+// The colour (ARGB) of the avatar's unselected marker; 0 without an avatar.
+uint32_t AvGetMarkerColor(uint32_t agentId);
 uint32_t AvTestFilter(uint32_t agentId, uint32_t filter);
 // Nothing outside a map.
 void AvFindAgents(uint32_t filter, CArray<uint32_t> *out);

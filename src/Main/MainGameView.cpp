@@ -6,14 +6,22 @@
 // hovered agent), the chat panel as the HUD's child 12 with the services it
 // asks of the view and the avatars, and the vendor window for the game
 // server's page-open records (registry windows 72 "Vendor" and 73
-// "NPCInteract"). A hook left out keeps its neutral answer.
+// "NPCInteract") with the game's gold display for their amounts. A hook
+// left out keeps its neutral answer.
 #include "Avatar/AvatarApi.h"
+#include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
-#include "Game/Chat/GmChatApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
+#include "Const/ConstApi.h"
+#include "Game/AgentText/AtApi.h"
+#include "Game/Chat/GmChatApi.h"
+#include "Game/Compass/CompassApi.h"
+#include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmSkApi.h"
+#include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
@@ -21,10 +29,13 @@
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmEffectApi.h"
+#include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
@@ -63,10 +74,17 @@ void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
 
-// The own character's skill use from its bar, on the selected agent, until
-// the skill windows' target rules come.
+// The own character's skill use from its bar, its target chosen by the
+// skill's target kind; another agent's bar uses the selected agent.
 void UseBarSlot(uint32_t agent, uint32_t slot) {
-    ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+    if (agent && agent == ChCliGetControlledAgentId() && slot <= 7)
+        GmSkUseBarSlot(agent, slot);
+    else
+        ChCliSkillBarSendUse(agent, slot, AvGetSelectedAgent());
+}
+
+const char16_t *SkillDescription(uint32_t skill, uint32_t concise) {
+    return skill < kConstSkillCount ? GmSkGetDescription(skill, concise) : nullptr;
 }
 
 // A vital bar as the status panels read it.
@@ -108,6 +126,22 @@ void OpenItemMoveSplit(HFrame view, uint32_t item, uint32_t bag, uint32_t slot) 
         FrSendMsg(dialog, kGmItemSplitSetValues, UiWord<kGmItemSplitSetValues>(place), nullptr);
 }
 
+// The HUD's skill tip on the shared controls' frames.
+void SetSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent) {
+    const SkillTipRecord record{skill, 0, mode, agent, 0};
+    FrSetTip(frame, 0, GmTipSkillProc, &record, sizeof record);
+}
+
+// What the agent-anchored frames read of the avatars and the camera.
+void AnchoredAgentPosition(uint32_t agent, float out[3]) {
+    AvGetPosition(out, agent);
+}
+void CameraEye(Vec3 *eye) {
+    Vec3 lookAt{};
+    float fov = 0;
+    GmCamGetView(eye, &lookAt, &fov);
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -124,7 +158,43 @@ void MainRegisterGameViewHooks() {
     hooks.goldSplitOpen = OpenGoldSplit;
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
+    hooks.skillUseBarSlot = UseBarSlot;
+    hooks.skillListsClear = GmCtlSkListCtxClear;
+    hooks.skillListsResync = GmCtlSkListCtxResyncAll;
+    hooks.skillListRefresh = GmCtlSkListCtxAttributeChanged;
+    hooks.skillDescription = SkillDescription;
+    hooks.agentDialogueProc = GmAgentDialogue;
+    hooks.notifyTextProc = GmNotifyTextProc;
+    hooks.hintProc = GmHintProc;
+    hooks.overlayProc = GmOverlay;
+    hooks.anchoredInit = AtInit;
+    hooks.anchoredShutdown = AtShutdown;
+    hooks.anchoredTick = AtAvoidUpdate;
+    hooks.namePlateProc = AtNameProc;
+    hooks.speechBubbleProc = AtMonologProc;
+    hooks.floatTextProc = AtFloatProc;
+    hooks.floatNumberProc = AtModelNumberProc;
+    hooks.floatLabelProc = AtModelTextProc;
+    hooks.partyLabelProc = AtPartyProc;
+    hooks.unlockBlurbProc = GmUnlockBlurbProc;
     GmViewSetHooks(hooks);
+    static constexpr GmNoticeServices kNotices = {
+        .agentPreview = AvCharBuildPreview,
+        .agentIsPlayer = AvIsPlayerChar,
+    };
+    GmNoticeSetServices(&kNotices);
+    static constexpr AtServices kAnchored = {
+        .agentValid = AvIsAgentValid,
+        .position = AnchoredAgentPosition,
+        .height = AvGetHeight,
+        .charFlags = AvGetCharFlags,
+        .charMode = AvGetCharMode,
+        .screenSize = GmViewGetScreenSize,
+        .cameraEye = CameraEye,
+    };
+    AtSetServices(&kAnchored);
+    static constexpr GmAgentDollServices kAgentDolls = {.agentPreview = AvCharBuildPreview};
+    GmAgentDollSetServices(&kAgentDolls);
     GmViewSetPanelProc(kGmHudChat, GmChatProc);
     static constexpr GmChatServices kChat = {
         .selectAgent = ChatSelectAgent,
@@ -138,9 +208,18 @@ void MainRegisterGameViewHooks() {
         .useBarSlot = UseBarSlot,
         .selectedAgent = AvGetSelectedAgent,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
-        .usableOnMap = nullptr,
+        .usableOnMap = GmSkIsAvailableHere,
     };
     GmSkBarSetServices(&kSkillBar);
+    GmCtlSetSkillTip(SetSkillTip);
+    static constexpr GmSkServices kSkillRules = {
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .secondMarker = AvGetSecondMarker,
+        .targetAllowed = nullptr,
+    };
+    GmSkSetServices(&kSkillRules);
     GmViewSetPanelProc(kGmHudStatEnergy, GmAgentStatusProc);
     GmViewSetPanelProc(kGmHudStatHealth, GmAgentStatusProc);
     static constexpr GmAgentStatusServices kStatus = {
@@ -181,6 +260,7 @@ void MainRegisterGameViewHooks() {
     };
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
+    VnSetGoldProc(GmGoldProc);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {
@@ -201,6 +281,20 @@ void MainRegisterGameViewHooks() {
         .announceSet = ChCliSendCmd43,
     };
     GmWeaponBarSetServices(&kWeapons);
+    // The effects on the own character (75) and the buffs it maintains
+    // (103, style 0x3000) are one display in its two modes.
+    GmViewSetPanelProc(kGmHudEffects, GmEffectProc);
+    GmViewSetPanelProc(kGmHudSkillUpkeep, GmEffectProc);
+    static constexpr GmEffectServices kEffects = {
+        .agentValid = AvIsAgentValid,
+        .isCharacter = AvIsCharacter,
+        .setTarget = AvSetTarget,
+        .announceKeyHeld = GmChatIsAnnounceKeyHeld,
+        .noteSkill = nullptr,
+        .nowMs = nullptr,
+    };
+    GmEffectSetServices(&kEffects);
+    GmViewSetPanelProc(kGmHudCompass, CompassProc);
     GmViewSetPanelProc(kGmHudMissionProgress, GmMissionProgressProc);
     GmViewSetPanelProc(kGmHudLevelProgress, GmLevelProgressProc);
     static constexpr GmProgressServices kProgress = {

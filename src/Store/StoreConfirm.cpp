@@ -3,6 +3,7 @@
 // amounts and reports which of its two buttons the player pressed.
 #include <algorithm>
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -97,6 +98,7 @@ private:
         CtlTextSetText(Child(kOrderText), TextEncodeIdParams(kTextOrderNumber, {{kTextParamFirstLiteral, digits}}));
         FrSendMsg(Child(kTotals), kStoreTotalsShow, UiWord<kStoreTotalsShow>(&r), nullptr);
         FrInvalidateLayout(frame);
+        LogPrintf(1, "Store: confirmation of order %d shown", int32_t(r.order));
     }
 };
 

@@ -843,6 +843,7 @@ void StoreWindow::OnNotifyChild(FrNotifyRecord &n) {
     case kStoreLeaveDlg:
         if (n.code == kCodeBoxLast) {
             StoreCartClear(&cart);
+            LogPrintf(1, "Store: left with the cart emptied (%u lines)", cart.lines.count);
             if (HFrame bar = Child(kStoreNavBar))
                 FrSendMsg(bar, kStoreNavLeave, 0, nullptr);
         }

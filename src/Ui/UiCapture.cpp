@@ -10,14 +10,18 @@
 // number from 1 or "<name>+<frames>": that many frames after the first
 // frame end at which a shown frame of that name exists, so that screens
 // that wait on the network are captured once shown, not at a frame the
-// host's speed decides. A frame's name is that of a procedure in its chain
+// host's speed decides; "<name>-<frames>" counts from the first frame end
+// at which none is shown any more, once one was (the screen behind a
+// closed window). A frame's name is that of a procedure in its chain
 // (FrNameProc: controls by their procedures, "CtlBtnProc", the start-up
 // screen's by theirs, "UiStartScreen", windows by their class's kProcName).
 // The tests and the documentation take their pictures so.
 #include <cstdlib>
 #include <cstring>
 
+#include "App/EvtApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Gr/GrApi.h"
@@ -40,6 +44,7 @@ struct PendingInput {
 struct Seen {
     std::string name;
     uint32_t frame;  // the frame at whose end it was first seen shown
+    uint32_t gone;   // the first frame end after that with none shown
 };
 
 struct Seams {
@@ -56,9 +61,12 @@ UiInputFeeder g_feeder = nullptr;
 uint32_t FrameOf(const UiTrigger &at) {
     if (at.name.empty())
         return at.frames;
-    for (const Seen &s : g_seams.seen)
-        if (s.name == at.name)
-            return s.frame ? s.frame + at.frames : 0;
+    for (const Seen &s : g_seams.seen) {
+        if (s.name != at.name)
+            continue;
+        const uint32_t from = at.gone ? s.gone : s.frame;
+        return from ? from + at.frames : 0;
+    }
     return 0;
 }
 
@@ -68,14 +76,20 @@ void Watch(const UiTrigger &at) {
     for (const Seen &s : g_seams.seen)
         if (s.name == at.name)
             return;
-    g_seams.seen.push_back(Seen{at.name, 0});
+    g_seams.seen.push_back(Seen{at.name, 0, 0});
 }
 
-// Names not seen yet are looked for at each frame's end.
+// Names not seen yet are looked for at each frame's end, and names seen
+// until they have gone.
 void LookForNames(uint32_t frame) {
-    for (Seen &s : g_seams.seen)
-        if (!s.frame && UiTreeFindShown(s.name.c_str()))
-            s.frame = frame;
+    for (Seen &s : g_seams.seen) {
+        if (!s.frame) {
+            if (UiTreeFindShown(s.name.c_str()))
+                s.frame = frame;
+        } else if (!s.gone && !UiTreeFindShown(s.name.c_str())) {
+            s.gone = frame;
+        }
+    }
 }
 
 bool Due(const UiTrigger &at, uint32_t frame) {
@@ -133,7 +147,7 @@ HFrame PressTarget(const std::string &path) {
 
 // The frame's parent hears that the control was clicked, as a click on it
 // would tell it, whatever the control's size on the screen.
-void Press(uint32_t frame, const std::string &path) {
+void PressNow(uint32_t frame, const std::string &path) {
     const HFrame target = PressTarget(path);
     if (!target || !FrIsEnabled(target)) {
         LogPrintf(2, "Ui: the press of frame %u found no enabled \"%s\"", frame, path.c_str());
@@ -142,6 +156,35 @@ void Press(uint32_t frame, const std::string &path) {
     // Said first: what the click sets off logs after it.
     LogPrintf(1, "Ui: press \"%s\" at frame %u", path.c_str(), frame);
     FrNotifyParent(target, kCtlNotifyClicked, 0, nullptr);
+}
+
+// A press is made at the next frame's start, where a click fed now would
+// arrive: the lines are served at a frame's end, while its models still
+// wait in the render queue, and what a click sets off may close them (a
+// window that goes).
+struct PendingPress {
+    uint32_t frame;
+    std::string path;
+};
+std::vector<PendingPress> g_presses;
+
+void RunPresses(EvtInfo *, const void *) {
+    std::vector<PendingPress> due;
+    due.swap(g_presses);
+    for (const PendingPress &p : due)
+        PressNow(p.frame, p.path);
+}
+
+void Press(uint32_t frame, const std::string &path) {
+    // Without an event context (a screen driven frame by frame) there is
+    // no next frame's start to wait for.
+    if (!PropGetContext() || !EvtGetContext()) {
+        PressNow(frame, path);
+        return;
+    }
+    if (g_presses.empty())
+        EvtTimerAdd(RunPresses, 0, 0.0f);
+    g_presses.push_back(PendingPress{frame, path});
 }
 #endif
 
@@ -307,4 +350,10 @@ uint32_t UiCaptureFrameAsked() {
 
 void UiCaptureEnd() {
     g_seams = Seams{};
+#if VD_TEST_BUILD
+    if (!g_presses.empty()) {
+        EvtTimerRemove(RunPresses, 0);
+        g_presses.clear();
+    }
+#endif
 }

@@ -16,11 +16,14 @@
 //                              test builds: the shown frame of that name, or
 //                              the child of it the child ids lead to, tells
 //                              its parent it was clicked, as a clicked
-//                              control does: for a control whose size comes
-//                              from texts the test world does not serve
+//                              control does, at the next frame's start as a
+//                              fed click arrives: for a control whose size
+//                              comes from texts the test world does not serve
 //
-// <when> is a trigger: a frame number from 1, or <name>+<frames> for that
-// many frames after a shown frame of that name first appears (UiTrigger).
+// <when> is a trigger: a frame number from 1, <name>+<frames> for that
+// many frames after a shown frame of that name first appears, or
+// <name>-<frames> for that many after the last one shown has gone
+// (UiTrigger).
 // The events of a line are fed at the end of its frame, after that frame's
 // capture, lines of one frame in their order.
 #include <cstdlib>
@@ -150,8 +153,9 @@ uint32_t UiTriggerParse(const char **text, UiTrigger *out) {
     const char *start = p;
     while (nameChar(*p))
         ++p;
-    const bool named = *p == '+';
+    const bool named = *p == '+' || *p == '-';
     if (named) {
+        t.gone = *p == '-';
         if (p == start || (*start >= '0' && *start <= '9'))
             return 0;
         t.name.assign(start, size_t(p - start));

@@ -92,13 +92,16 @@ uint32_t UiStartScreenPage(uint32_t screen, int32_t pageId);
 
 // A trigger of a capture or an input line: at a frame number from 1 (name
 // empty), or frames (0 too) after the first frame end at which a shown
-// frame of that name exists (UiTreeFindShown). Written "<frame>" or
-// "<name>+<frames>", a name of ASCII letters, digits and '_' not starting
+// frame of that name exists (UiTreeFindShown), or, with gone, after the
+// first frame end at which none is shown any more once one was (a closed
+// window: the screen behind it). Written "<frame>", "<name>+<frames>" or
+// "<name>-<frames>", a name of ASCII letters, digits and '_' not starting
 // with a digit. Parse reads one at *text and moves *text past it; 0 (and
 // *text as it was) when there is none.
 struct UiTrigger {
     std::string name;
     uint32_t frames = 0;
+    bool gone = false;
 };
 uint32_t UiTriggerParse(const char **text, UiTrigger *out);
 struct UiCaptureItem {

@@ -809,3 +809,9 @@ enum : uint32_t {
     kVnUnlockHeroDialog = 6,
 };
 uintptr_t VnUnlockHeroProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The gold display the pages show amounts and the carried gold in (the
+// game's, which this floor cannot name): its control message 70 sets the
+// amount. Given at start-up; with none the pages show money texts.
+inline constexpr uint32_t kVnGoldSetAmount = 70;
+void VnSetGoldProc(FrProc proc);

@@ -9,9 +9,10 @@
 void VnBindTemplate(HFrame frame, const char16_t *name, FrSizeInt design, uint32_t count,
                     const FrFormControlDef *controls);
 
-// A gold amount in a static text, as the money text of the item client;
-// the gold display of the game view stands in its place once it is built.
-void VnShowGold(HFrame text, uint32_t amount);
+// A page's gold amount: the game's gold display the program registered
+// (VnSetGoldProc), else a static text in the item client's money format.
+HFrame VnCreateGold(HFrame parent, uint32_t style, uint32_t id, const char16_t *name);
+void VnShowGold(HFrame gold, uint32_t amount);
 
 // Every item of the player's inventory (carried bags, then equipment), in
 // a list sized by their number.

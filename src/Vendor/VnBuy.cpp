@@ -88,7 +88,7 @@ public:
     static constexpr const char *kProcName = "VnBuyItem";
 
     void OnInitialize() {
-        FrCreate(frame, kEntryGoldStyle, kVnBuyItemGold, CtlTextProc, 0, u"Gold");
+        VnCreateGold(frame, kEntryGoldStyle, kVnBuyItemGold, u"Gold");
         if (Detail())
             FrCreate(frame, kEntryQuantityStyle, kVnBuyItemQuantity, CtlInstanceProc<VnQuantity>, 0, u"QuantityEdit");
         Build();
@@ -266,7 +266,7 @@ private:
     void Build() {
         FrCreate(frame, kHelpStyle, kVnBuyHelp, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeId(kHelpText)),
                  u"TxtHelp");
-        VnShowGold(FrCreate(frame, kGoldInvStyle, kVnBuyGoldInv, CtlTextProc, 0, u"GoldInv"), ItCliGetGoldCharacter());
+        VnShowGold(VnCreateGold(frame, kGoldInvStyle, kVnBuyGoldInv, u"GoldInv"), ItCliGetGoldCharacter());
         const HFrame goldText = FrCreate(frame, kGoldTextStyle, kVnBuyGoldText, CtlTextProc,
                                          reinterpret_cast<uintptr_t>(TextEncodeId(kGoldText)), u"TxtGold");
         // The text's colour message takes the colour word's address.
@@ -366,7 +366,23 @@ uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid) {
     return MathRoundToUint(x);
 }
 
-void VnShowGold(HFrame text, uint32_t amount) {
-    if (text)
-        CtlTextSetText(text, ItCliFormatMoney(amount, 1));
+namespace {
+FrProc g_goldProc;
+}  // namespace
+
+void VnSetGoldProc(FrProc proc) {
+    g_goldProc = proc;
+}
+
+HFrame VnCreateGold(HFrame parent, uint32_t style, uint32_t id, const char16_t *name) {
+    return FrCreate(parent, style, id, g_goldProc ? g_goldProc : CtlTextProc, 0, name);
+}
+
+void VnShowGold(HFrame gold, uint32_t amount) {
+    if (!gold)
+        return;
+    if (g_goldProc)
+        FrSendMsg(gold, kVnGoldSetAmount, amount, nullptr);
+    else
+        CtlTextSetText(gold, ItCliFormatMoney(amount, 1));
 }

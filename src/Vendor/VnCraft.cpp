@@ -364,7 +364,7 @@ public:
     static constexpr const char *kProcName = "VnCraftItem";
 
     void OnInitialize() {
-        FrCreate(frame, kEntryGoldStyle, kVnCraftItemGold, CtlTextProc, 0, u"Gold");
+        VnCreateGold(frame, kEntryGoldStyle, kVnCraftItemGold, u"Gold");
         FrCreate(frame, kEntryFormulaStyle, kVnCraftItemFormula, CtlInstanceProc<VnCraftMaterialRow>, 0, u"Formula");
         FrCreate(frame, kEntryPointsStyle, kVnCraftItemPoints, CtlInstanceProc<VnCraftPointsCost>, 0, u"SkillPoint");
         if (Detail())
@@ -627,7 +627,7 @@ private:
     void Build() {
         FrCreate(frame, kHelpStyle, kVnCraftHelp, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeId(kHelpText)),
                  u"TxtHelp");
-        VnShowGold(FrCreate(frame, kGoldInvStyle, kVnCraftGoldInv, CtlTextProc, 0, u"GoldInv"),
+        VnShowGold(VnCreateGold(frame, kGoldInvStyle, kVnCraftGoldInv, u"GoldInv"),
                    ItCliGetGoldCharacter());
         const HFrame goldText = FrCreate(frame, kGoldTextStyle, kVnCraftGoldText, CtlTextProc,
                                          reinterpret_cast<uintptr_t>(TextEncodeId(kGoldText)), u"TxtGold");

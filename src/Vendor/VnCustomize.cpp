@@ -55,7 +55,7 @@ public:
 
     void OnInitialize() {
         if (Detail()) {
-            FrCreate(frame, kEntryGoldStyle, kVnCustomizeItemGold, CtlTextProc, 0, u"Gold");
+            VnCreateGold(frame, kEntryGoldStyle, kVnCustomizeItemGold, u"Gold");
         } else {
             const HFrame mark = FrCreate(frame, kCustomizedStyle, kVnCustomizeItemCustomized, CtlTextProc,
                                          reinterpret_cast<uintptr_t>(TextEncodeId(kCustomizedText)), u"TxtCustomized");

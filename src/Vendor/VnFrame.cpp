@@ -3,6 +3,7 @@
 // pages. The game view creates it for a vendor's first page and hands it
 // every page-open record with AddPage.
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Vendor/VendorApi.h"
@@ -80,6 +81,9 @@ uint32_t VnFrame::AddPage(const VnPageOpenRecord *record) {
                          int32_t(pageCount), VnPageDef[kind].proc, reinterpret_cast<uintptr_t>(record)};
     ++pageCount;
     CtlPageAddPage(pages, &add);
+    // The tab's title is a string the road's world does not serve: its id is
+    // said, so a run can tell the tabs apart.
+    LogPrintf(1, "Vendor: page of kind %u added, title %u", kind, VnPageDef[kind].title);
     FrInvalidateSize(frame);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -93,14 +94,14 @@ public:
         const HFrame owned = FrCreate(frame, kOwnedStyle, kVnServiceEntryOwned, CtlTextProc,
                                       reinterpret_cast<uintptr_t>(TextEncodeId(kOwnedText)), u"TxtOwned");
         FrSetFont(owned, kOwnedFont);
-        const HFrame price = FrCreate(frame, kPriceStyle, kVnServiceEntryPrice, CtlTextProc, 0, u"Gold");
+        const HFrame price = VnCreateGold(frame, kPriceStyle, kVnServiceEntryPrice, u"Gold");
         FrSetMouseFlags(price, 0, ~0u);
         if (Detail()) {
             const CtlViewChildDesc content{0, CtlTextProc, 0};
             FrCreate(frame, 0, kVnServiceEntryDesc, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), u"TxtDesc");
         } else {
-            // The game windows' selection highlight stands here once it exists.
-            const HFrame highlight = FrCreate(frame, 0, kVnServiceEntryHighlight, CtlDefProc, 0, u"Selection");
+            const HFrame highlight =
+                FrCreate(frame, 0, kVnServiceEntryHighlight, GmCtlSelectionProc, 0, u"Selection");
             FrSetMouseFlags(highlight, 0, ~0u);
             FrSetOrder(highlight, -1);
         }

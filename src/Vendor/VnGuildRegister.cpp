@@ -261,7 +261,7 @@ private:
         const CtlViewChildDesc content{0, CtlInstanceProc<Form>, 0};
         FrCreate(frame, kFormViewStyle, kVnRegisterForm, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content),
                  u"Form");
-        VnShowGold(FrCreate(frame, kGoldStyle, kVnRegisterGold, CtlTextProc, 0, u"Gold"), fee);
+        VnShowGold(VnCreateGold(frame, kGoldStyle, kVnRegisterGold, u"Gold"), fee);
         UpdateAccept();
     }
 

@@ -220,7 +220,7 @@ private:
         Button(kVnTabardBtnAccept, kButtonStyle, kAcceptText, u"BtnAccept");
         Button(kVnTabardBtnRandom, kButtonStyle, kRandomText, u"BtnRandom");
         Button(kVnTabardBtnCancel, kButtonStyle, kCancelText, u"BtnCancel");
-        VnShowGold(FrCreate(frame, kGoldStyle, kVnTabardGold, CtlTextProc, 0, u"Gold"), price);
+        VnShowGold(VnCreateGold(frame, kGoldStyle, kVnTabardGold, u"Gold"), price);
         if (emblem)
             Preview();
         else

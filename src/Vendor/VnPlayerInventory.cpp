@@ -79,7 +79,7 @@ public:
         const HFrame goldText = FrCreate(frame, kGoldTextStyle, kVnInvGoldText, CtlTextProc,
                                          reinterpret_cast<uintptr_t>(TextEncodeId(kGoldText)), u"TxtGold");
         FrSendMsg(goldText, 74, reinterpret_cast<uintptr_t>(&kGoldTextColor), nullptr);
-        VnShowGold(FrCreate(frame, kGoldInvStyle, kVnInvGoldInv, CtlTextProc, 0, u"GoldInv"), ItCliGetGoldCharacter());
+        VnShowGold(VnCreateGold(frame, kGoldInvStyle, kVnInvGoldInv, u"GoldInv"), ItCliGetGoldCharacter());
         FrRegisterMsg(frame, UI_MSG_ITEM_GOLD_CHARACTER);
         FrCreate(frame, m_init ? m_init->selectorStyle : 0, kVnInvBagSelect, VnBagSelect, 0, u"BagSelect");
         const CtlViewChildDesc content{0, CtlFrameListProc, 0};

@@ -71,7 +71,7 @@ public:
     static constexpr const char *kProcName = "VnSellItem";
 
     void OnInitialize() {
-        FrCreate(frame, kEntryGoldStyle, kVnSellItemGold, CtlTextProc, 0, u"Gold");
+        VnCreateGold(frame, kEntryGoldStyle, kVnSellItemGold, u"Gold");
         if (Detail()) {
             FrCreate(frame, kEntryQuantityStyle, kVnSellItemQuantity, CtlInstanceProc<VnQuantity>, 0, u"QuantityEdit");
         } else {

@@ -139,7 +139,7 @@ public:
         Button(kVnTradeBuyBtnBuy, kBuyText, u"BtnBuy");
         Button(kVnTradeBuyBtnExit, kExitText, u"BtnExit");
         Button(kVnTradeBuyBtnQuote, kQuoteText, u"BtnRequestQuote");
-        VnShowGold(FrCreate(frame, kGoldInvStyle, kVnTradeBuyGoldInv, CtlTextProc, 0, u"GoldInv"),
+        VnShowGold(VnCreateGold(frame, kGoldInvStyle, kVnTradeBuyGoldInv, u"GoldInv"),
                    ItCliGetGoldCharacter());
         FrCreate(frame, kVnItemDetail, kVnTradeBuyDetail, CtlInstanceProc<VnTradeBuyItem>, 0, u"ItemDetail");
         const CtlViewChildDesc content{kListContentStyle, CtlFrameListSelProc, 0};

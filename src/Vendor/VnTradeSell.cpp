@@ -438,7 +438,7 @@ uint32_t VnTradeSellFilter(uint32_t item, uintptr_t category) {
 void VnTradeItemBuild(HFrame entry, bool detail, bool withQuantity) {
     constexpr uint32_t kLabelStyle = 0x8000, kGoldRowStyle = kFrStyleHidden, kGoldDetailStyle = 0x20000;
     constexpr uint32_t kLabelColor = 0xFFA0A0A0;  // 160, 160, 160, opaque
-    FrCreate(entry, detail ? kGoldDetailStyle : kGoldRowStyle, kVnTradeItemGold, CtlTextProc, 0, u"Gold");
+    VnCreateGold(entry, detail ? kGoldDetailStyle : kGoldRowStyle, kVnTradeItemGold, u"Gold");
     if (detail)
         return;
     const HFrame label = FrCreate(entry, kLabelStyle, kVnTradeItemGoldLabel, CtlTextProc,

@@ -17,6 +17,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Mdl/CpsApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -68,9 +69,7 @@ public:
         const HFrame price = FrCreate(frame, kPriceStyle, kVnHeroEntryPrice, CtlTextProc, 0, nullptr);
         FrSendMsg(price, 75, kTextFlags, nullptr);
         FrSetMouseFlags(price, 0, ~0u);
-        // The selection highlight of the game windows stands here as a
-        // plain frame until it exists.
-        const HFrame selection = FrCreate(frame, 0, kVnHeroEntrySelection, CtlDefProc, 0, nullptr);
+        const HFrame selection = FrCreate(frame, 0, kVnHeroEntrySelection, GmCtlSelectionProc, 0, nullptr);
         FrSetMouseFlags(selection, 0, ~0u);
         FrSetOrder(selection, -1);
         Colour(text, kVnHeroLight);

@@ -6,12 +6,15 @@
 #include "App/PrefPriv.h"
 #include "Avatar/AvCharInt.h"
 #include "Avatar/AvFxInt.h"
+#include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvInt.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Cinematic/CiCliApi.h"
 #include "Client/Mission/MsCliFlow.h"
 #include "Engine/Agent/AgApi.h"
@@ -164,6 +167,14 @@ GameStream::~GameStream() {
     AvCharQueriesReset();
     PropSetContext(m_previous);
     PropContextDestroy(m_context);
+    // The avatars' test records of their calls, posts, floating numbers and
+    // plate notices (the context's end adds the last ones) go too: nobody
+    // reads them after a stream, and over a fuzzer's million streams they
+    // grew its memory by a gigabyte.
+    AvClearCallsForTest();
+    ArrayTruncate(AvUiPostsForTest(), 0);
+    ArrayTruncate(CharFloatsForTest(), 0);
+    ArrayTruncate(AvPlateNoticesForTest(), 0);
 }
 
 // A connection keyed without a server: no key block, so the key is the

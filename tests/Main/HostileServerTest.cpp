@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Avatar/AvCharInt.h"
+#include "Avatar/AvIfaceInt.h"
+#include "Avatar/AvInt.h"
+#include "Client/Av/AvLeastInt.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Guild/GuCliApi.h"
@@ -222,3 +226,24 @@ TEST_F(HostileServer, AFloodOfOneBadMessageLogsOnceAKind) {
 }
 
 }  // namespace
+
+// The fuzzer plays a million streams in one process: a stream leaves no
+// test record behind, or the process grows by a kilobyte a stream.
+TEST(GameStreamLife, AStreamLeavesNoRecordsOfItsAvatars) {
+    {
+        GameStream stream;
+        for (const std::vector<uint8_t> &message : GameStreamOpening())
+            ASSERT_TRUE(stream.Receive(message));
+        for (uint32_t i = 0; i < 10; ++i)
+            stream.Frame();
+        uint32_t calls = 0;
+        AvCallsForTest(&calls);
+        ASSERT_GT(calls + AvUiPostsForTest()->count, 0u);  // the opening made avatars
+    }
+    uint32_t calls = 0;
+    AvCallsForTest(&calls);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(AvUiPostsForTest()->count, 0u);
+    EXPECT_EQ(CharFloatsForTest()->count, 0u);
+    EXPECT_EQ(AvPlateNoticesForTest()->count, 0u);
+}

@@ -142,6 +142,7 @@ TEST(UiCapture, ParsesAListOfCapturesAtFramesOrAfterNamedFrames) {
         const char *name;
         uint32_t frames;
         const char *path;
+        bool gone = false;
     };
     struct Case {
         const char *text;
@@ -151,6 +152,9 @@ TEST(UiCapture, ParsesAListOfCapturesAtFramesOrAfterNamedFrames) {
         {"30:a.png", {{"", 30, "a.png"}}},
         {"30:a.png,login+10:b.png", {{"", 30, "a.png"}, {"login", 10, "b.png"}}},
         {"Ui_Start2+0:/t/c.png,1:x:y", {{"Ui_Start2", 0, "/t/c.png"}, {"", 1, "x:y"}}},
+        {"Store-5:a.png,Store+2:b.png", {{"Store", 5, "a.png", true}, {"Store", 2, "b.png"}}},
+        {"-3:a.png", {}},                // a gone trigger needs its name too
+        {"Store-:a.png", {}},
         {"0:a.png", {}},                 // frames count from 1
         {"login+:a.png", {}},            // frames after a name are needed
         {"+3:a.png", {}},                // and so is the name
@@ -170,6 +174,7 @@ TEST(UiCapture, ParsesAListOfCapturesAtFramesOrAfterNamedFrames) {
             EXPECT_EQ(got[i].at.name, c.items[i].name) << c.text;
             EXPECT_EQ(got[i].at.frames, c.items[i].frames) << c.text;
             EXPECT_EQ(got[i].path, c.items[i].path) << c.text;
+            EXPECT_EQ(got[i].at.gone, c.items[i].gone) << c.text;
         }
     }
     uint32_t frame = 0;

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Hud/GmGoldApi.h"
 #include "TestSupport/TestSupport.h"
 #include "VnTestSupport.h"
 
@@ -221,6 +222,26 @@ TEST_F(VnBuyTest, PricesAndLimitsByGoldFactorAndStacking) {
     ClickRow(41);
     EXPECT_EQ(MaximumByTyping(), 250u);
     EXPECT_EQ(Text(FrGetChild(Detail(), kVnBuyItemGold)), Money(300 * 250));
+}
+
+// With the game's gold display given, the carried gold and the prices are
+// gold displays: the carried gold follows the character's money by itself.
+TEST_F(VnBuyTest, TheGameGoldDisplayShowsTheCarriedGoldAndThePrices) {
+    VnSetGoldProc(GmGoldProc);
+    struct Reset {
+        ~Reset() { VnSetGoldProc(nullptr); }
+    } reset;
+    MakeItem(40, 100);  // 300 at 1.5
+    SetGold(250);
+    ServeBuyPage({40}, 1.5f);
+    ASSERT_NE(Child(kVnBuyGoldInv), 0);
+    EXPECT_EQ(GmGoldGetAmount(Child(kVnBuyGoldInv)), 250u);
+    EXPECT_EQ(GmGoldGetAmount(FrGetChild(FrGetChild(List(), 40), kVnBuyItemGold)), 300u);
+    ClickRow(40);
+    EXPECT_EQ(GmGoldGetAmount(FrGetChild(Detail(), kVnBuyItemGold)), 300u);
+    SetGold(1000);
+    Frame();
+    EXPECT_EQ(GmGoldGetAmount(Child(kVnBuyGoldInv)), 1000u);
 }
 
 TEST_F(VnBuyTest, AGoldChangeKeepsTheQuantityWithinTheNewMaximum) {

@@ -216,6 +216,9 @@ uint32_t MsCliIsObserving() {
 uint32_t MsCliIsInGame() {
     return (MsCliGetContext()->missionState & kMsCliStateInGame) ? 1 : 0;
 }
+uint32_t MsCliGetInstanceFlag0() {
+    return (MsCliGetContext()->missionState & kMsCliStateFlagA) ? 1 : 0;
+}
 uint32_t MsCliGetInstanceFlagB() {
     return (MsCliGetContext()->missionState & kMsCliStateFlagB) ? 1 : 0;
 }

@@ -36,6 +36,9 @@ int32_t MsCliGetDistrictRegion();
 uint32_t MsCliGetOwnPlayerNumber();
 uint32_t MsCliIsObserving();
 uint32_t MsCliIsInGame();
+// Bit 0 of the mission state flags (the instance counts the fourth chapter
+// mask).
+uint32_t MsCliGetInstanceFlag0();
 uint32_t MsCliGetInstanceFlagB();
 uint32_t MsCliGetInstanceFlagC();
 // Words 4 (flags), 3 (type) and 1 of the current map's mission record, and

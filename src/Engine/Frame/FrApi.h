@@ -591,6 +591,9 @@ FrSizeInt FrGetMinSize(HFrame frame);
 void FrSetMaxSize(HFrame frame, const FrSizeInt *size);
 // Any out may be null; frame 0 is the root.
 void FrGetRects(HFrame frame, FrPoint *pos, FrSize *size, FrSize *parentClient, uint32_t *flags);
+// A point of the view's normalised square (-1..1 both ways) in the frame's
+// own units: (W (x + 1) / 2, H (y + 1) / 2). REQUIRES: a frame.
+void FrMapViewPoint(FrPoint *out, HFrame frame, const FrPoint *normalised);
 FrInsets FrGetInsets(HFrame frame);
 FrRectF FrGetVisibleRect(HFrame frame);
 void FrMapPoint(FrPoint *out, HFrame from, const FrPoint *point, HFrame to);

@@ -598,6 +598,16 @@ void FrGetRects(HFrame frame, FrPoint *pos, FrSize *size, FrSize *parentClient, 
         *flags = f->rect.placement.flags;
 }
 
+void FrMapViewPoint(FrPoint *out, HFrame frame, const FrPoint *normalised) {
+    ASSERT(frame);
+    *out = FrPoint{0.0f, 0.0f};
+    const CFrame *f = frame ? FrLookup(frame) : nullptr;
+    if (!f)
+        return;
+    out->x = Width(f->rect.frame) * (normalised->x + 1.0f) * 0.5f;
+    out->y = Height(f->rect.frame) * (normalised->y + 1.0f) * 0.5f;
+}
+
 FrInsets FrGetInsets(HFrame frame) {
     ASSERT(frame);
     return frame ? FrRectGetInsets(FrLookup(frame)) : FrInsets{0.0f, 0.0f, 0.0f, 0.0f};

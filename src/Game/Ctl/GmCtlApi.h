@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrApi.h"
 #include "App/UiMsgApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Text/TextApi.h"
 
 // ---------------------------------------------------------------------------
 // The name entry rows of the guild, party and vendor windows: an edit that
@@ -244,6 +245,294 @@ struct GmCtlPrefPair {
 const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count);
 
 // ---------------------------------------------------------------------------
+// The skill progress control: a skill's icon (left out with style
+// kGmSkProgressNoIcon) and a bar labelled with its name that fills over the
+// activation, ending with short glows. Owners make it with FrCreate
+// (parent, style, id, GmCtlSkProgressProc, 0, name), give it the skill and
+// the time, and end it with one of the three end messages. It passes a
+// child's code 5 on as 7, and the bar's end (6) as 6.
+// ---------------------------------------------------------------------------
+uintptr_t GmCtlSkProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmSkProgressNoIcon = 0x1000;
+enum GmSkProgressMsg : uint32_t {
+    kGmSkProgressDone = 70,      // -: glow A, the bar's finished look
+    kGmSkProgressDoneFull = 71,  // -: as 70, the bar full
+    kGmSkProgressCancel = 72,    // -: the bar stops; glows B and C
+    kGmSkProgressGetSkill = 73,  // out uint32_t
+    kGmSkProgressSkill = 74,     // skill id
+    kGmSkProgressTime = 75,      // const float * seconds: the bar fills in that time
+};
+VD_UI_PAYLOAD(kGmSkProgressDone, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressDoneFull, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressCancel, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressGetSkill, UiNoData)
+VD_UI_PAYLOAD(kGmSkProgressSkill, uint32_t)
+VD_UI_PAYLOAD(kGmSkProgressTime, const float *)
+struct GmSkProgress {
+    HFrame frame;
+    uint32_t skill;
+    uint32_t barBelow;
+};
+// Where the icon and bar go in a w x h control ({x, y, w, h}, y up), and
+// the icon tip's alignment and offset, for a bar measuring bar.
+struct GmSkProgressLayout {
+    float icon[4];
+    float bar[4];
+    uint32_t tipAlignment;
+    float tipOffset[2];
+};
+GmSkProgressLayout GmCtlSkProgressLayout(float w, float h, uint32_t withIcon, uint32_t barBelow, FrSize bar);
+
+// A glow over the icon: fades in to its peak, then out, and stays
+// transparent. Created with a pointer to its record.
+struct GmSkGlowDesc {
+    uint32_t textureFile;
+    uint32_t textureWidth, textureHeight;
+    float insets[4];  // the nine-grid's left, bottom, right, top
+    float fadeIn, peakAlpha, fadeOut;  // fadeOut +infinity: never fades out
+};
+struct GmSkGlow {
+    HFrame frame;
+    uint32_t textureFile;
+    uint32_t textureWidth, textureHeight;
+    float insets[4];
+    float fadeOut;
+};
+// Glows A, B and C.
+extern const GmSkGlowDesc kGmSkGlows[3];
+uintptr_t GmSkGlowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The statistic control: one statistic (kinds 0..9) of a skill as a small
+// icon and its value, with a tip naming the statistic. Created with a
+// pointer to its record.
+struct GmSkStatDesc {
+    uint32_t skill;
+    uint32_t kind;
+};
+struct GmSkStat {
+    HFrame frame;
+    uint32_t skill;
+    uint32_t kind;
+};
+enum GmSkStatKind : uint32_t {
+    kGmSkStatAdrenaline = 1,
+    kGmSkStatEnergy = 3,
+    kGmSkStatSacrifice = 4,
+    kGmSkStatActivation = 5,
+    kGmSkStatRecharge = 6,
+    kGmSkStatKind7 = 7,
+    kGmSkStatUpkeep = 9,
+};
+uintptr_t GmCtlSkStatProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The value and the tip of a statistic (text 3 for an unknown kind).
+TextString GmCtlSkStatValueText(uint32_t skill, uint32_t kind);
+TextString GmCtlSkStatTipText(uint32_t skill, uint32_t kind);
+
+// The heads-up display's skill tip the shared controls give their frames
+// (mode 0 at the agent's rank, 1 no rank), registered by the program; with
+// none the frames get no tip.
+void GmCtlSetSkillTip(void (*setTip)(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent));
+void GmCtlSkillTip(HFrame frame, uint32_t skill, uint32_t mode, uint32_t agent);
+
+// ---------------------------------------------------------------------------
+// The skill list: the unit its owners add, select and read back, its kinds
+// of list and sort methods, and the context that remembers which groups
+// the player opened or closed.
+// ---------------------------------------------------------------------------
+struct SkillListItem {
+    uint32_t skill;  // 0 none
+    uint32_t flags;  // kGmSkItem...
+};
+enum GmSkListItemFlags : uint32_t {
+    kGmSkItemDimmed = 0x1,
+    kGmSkItemTagA = 0x2,  // text 903; wins over tag B
+    kGmSkItemTagB = 0x4,  // text 904
+};
+enum GmSkListKind : uint32_t {
+    kGmSkListKindCapture = 0,
+    kGmSkListKindDeckBuilder = 1,
+    kGmSkListKindTome = 2,
+    kGmSkListKindLearn = 3,
+    kGmSkListKindUnlock = 4,
+    kGmSkListKindNone = 5,  // every group expanded
+};
+enum GmSkSortMethod : uint32_t {
+    kGmSkSortAttribute = 0,
+    kGmSkSortCampaign = 1,
+    kGmSkSortCost = 2,
+    kGmSkSortElite = 3,
+    kGmSkSortProfession = 4,
+    kGmSkSortRecharge = 5,
+    kGmSkSortType = 6,
+    kGmSkSortActivation = 7,
+    kGmSkSortNone = 8,
+};
+
+// The group a skill falls in under a sort method, for the list's agent (0
+// none): its key (the group row's id), its order value and its header
+// text. Groups go in order of the order value (unsigned), equal values by
+// their decoded headers' code units.
+struct GmSkGroupKey {
+    uint32_t key;
+    uint32_t order;
+    TextString header;
+};
+// REQUIRES: method <= 7; skill in the table.
+GmSkGroupKey GmCtlSkListGroupKey(uint32_t method, uint32_t skill, uint32_t agent);
+// Non-zero when the group (or row) x goes after y.
+uint32_t GmCtlSkListGoesAfter(uint32_t orderX, const char16_t *textX, uint32_t orderY, const char16_t *textY);
+
+// View modes (the row size).
+enum GmSkViewMode : uint32_t {
+    kGmSkViewLarge = 0,
+    kGmSkViewSmall = 1,
+    kGmSkViewDetailed = 2,
+    kGmSkViewNone = 3,
+};
+
+// The list's group rows (GmCtlSkListGroupProc, created with a pointer to a
+// GmSkListGroupDesc) and their skill rows (GmCtlSkListEntryProc, created
+// with a pointer to the SkillListItem).
+struct GmSkListGroupDesc {
+    uint32_t order;
+    const char16_t *header;  // encoded; empty or null: no header, rows not indented
+    uint32_t (*compare)(HFrame x, HFrame y);
+};
+uintptr_t GmCtlSkListGroupProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmCtlSkListEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmSkGroupMsg : uint32_t {
+    kGmSkGroupMsgClearSelection = 70,
+    kGmSkGroupMsgSelectFirst = 71,  // when nothing is selected, reported
+    kGmSkGroupMsgAdd = 72,          // const SkillListItem *
+    kGmSkGroupMsgRemove = 73,       // skill id: its last row
+    kGmSkGroupMsgIsEmpty = 74,      // out uint32_t
+    kGmSkGroupMsgHeaderText = 75,   // out CArray<char16_t>: the decoded header
+    kGmSkGroupMsgSelected = 76,     // out SkillListItem, {0, 0} none
+    kGmSkGroupMsgCount = 77,        // skill id, out uint32_t
+    kGmSkGroupMsgCollect = 78,      // out CArray<SkillListItem>: appends every row's item
+    kGmSkGroupMsgOrder = 79,        // out uint32_t
+    kGmSkGroupMsgSelectSkill = 80,  // skill id: its first row, reported as 7
+    kGmSkGroupMsgAgent = 81,
+    kGmSkGroupMsgView = 82,
+    kGmSkGroupMsgExpanded = 83,
+};
+VD_UI_PAYLOAD(kGmSkGroupMsgClearSelection, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelectFirst, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgAdd, const SkillListItem *)
+VD_UI_PAYLOAD(kGmSkGroupMsgRemove, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgIsEmpty, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgHeaderText, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelected, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgCount, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgCollect, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgOrder, UiNoData)
+VD_UI_PAYLOAD(kGmSkGroupMsgSelectSkill, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgView, uint32_t)
+VD_UI_PAYLOAD(kGmSkGroupMsgExpanded, uint32_t)
+enum GmSkGroupNotify : uint32_t {
+    kGmSkGroupNotifySelectMe = 7,
+    kGmSkGroupNotifyCleared = 8,
+    kGmSkGroupNotifyDragSize = 9,   // out float[2]
+    kGmSkGroupNotifyMayDrag = 10,   // out uint32_t
+    kGmSkGroupNotifyHeaderClicked = 11,
+    kGmSkGroupNotifyHeaderDecoded = 12,
+    kGmSkGroupNotifyRowSelected = 13,  // const SkillListItem *
+};
+enum GmSkEntryMsg : uint32_t {
+    kGmSkEntryMsgName = 72,   // out CArray<char16_t>: the decoded name
+    kGmSkEntryMsgItem = 73,   // out SkillListItem
+    kGmSkEntryMsgAgent = 74,
+    kGmSkEntryMsgView = 75,   // 0..2
+};
+enum GmSkEntryNotify : uint32_t {
+    kGmSkEntryNotifyDragSize = 8,  // out float[2], 56 x 56 at first
+    kGmSkEntryNotifyMayDrag = 9,   // out uint32_t, 0 at first
+    kGmSkEntryNotifyDecoded = 10,
+};
+// The skill rows' order: by their decoded names' code units.
+uint32_t GmCtlSkListCompareRows(HFrame x, HFrame y);
+// The card's and the detailed row's fourth statistic: kind 7, 4 or 9, 0 none.
+uint32_t GmCtlSkListFourthStat(uint32_t skill);
+// A cursor frame with the skill's image of that size, hot spot at its
+// centre, and the drag of kind 8 with {skill, agent, 8}.
+void GmCtlSkListStartDrag(HFrame source, uint32_t skill, uint32_t flags, uint32_t agent, const float size[2]);
+
+// The skill list control: FrCreate (parent, style, id, GmCtlSkListProc, 0,
+// name); style 0x1000 a compact list (no card, no selection look).
+uintptr_t GmCtlSkListProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmSkListMsg : uint32_t {
+    kGmSkListMsgClear = 70,
+    kGmSkListMsgAdd = 71,       // const SkillListItem *
+    kGmSkListMsgRemove = 72,    // skill id: its last-added row
+    kGmSkListMsgIsEmpty = 73,   // out uint32_t
+    kGmSkListMsgSelected = 74,  // out SkillListItem
+    kGmSkListMsgCount = 75,     // skill id, out uint32_t
+    kGmSkListMsgSelect = 76,    // skill id
+    kGmSkListMsgAgent = 77,
+    kGmSkListMsgFilter = 78,
+    kGmSkListMsgKind = 79,      // GmSkListKind
+    kGmSkListMsgCaption = 80,   // encoded text
+};
+VD_UI_PAYLOAD(kGmSkListMsgClear, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgAdd, const SkillListItem *)
+VD_UI_PAYLOAD(kGmSkListMsgRemove, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgIsEmpty, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgSelected, UiNoData)
+VD_UI_PAYLOAD(kGmSkListMsgCount, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgSelect, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgFilter, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgKind, uint32_t)
+VD_UI_PAYLOAD(kGmSkListMsgCaption, const char16_t *)
+enum GmSkListNotify : uint32_t {
+    kGmSkListNotifyDragSize = 6,   // out float[2], 56 x 56 unless changed
+    kGmSkListNotifyMayDrag = 7,    // out uint32_t, 0 forbids
+    kGmSkListNotifySelection = 8,  // const SkillListItem *, {0, 0} cleared
+};
+// The card: the skill's icon, name, figures and description.
+uintptr_t GmCtlSkCardProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmSkCardMsg : uint32_t {
+    kGmSkCardMsgAgent = 70,
+    kGmSkCardMsgFlags = 71,
+    kGmSkCardMsgSkill = 72,  // 0 clears
+};
+// The drop menus (families 1..5, each selected with its message and a
+// value) and the icons of their faces and items (creation value: kind << 16
+// | icon id; message 70 sets another).
+uintptr_t GmCtlSkListMenuProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmCtlSkListIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GmSkMenuMsg : uint32_t {
+    kGmSkMenuMsgFamily1 = 70,
+    kGmSkMenuMsgFamily2 = 71,
+    kGmSkMenuMsgFamily3 = 72,  // sort method
+    kGmSkMenuMsgFamily4 = 73,  // view mode
+    kGmSkMenuMsgFamily5 = 74,  // sealed deck
+};
+inline constexpr uint32_t kGmSkListIconMsgSet = 70;
+
+// The remembered expanded state of a group: 1 for agent 0 and kind 5;
+// else what the player chose, or the default (the deck builder's attribute
+// groups closed, everything else open). An agent that is neither the
+// controlled character nor an activated hero keeps nothing.
+// REQUIRES: kind <= 5, method <= 7.
+uint32_t GmCtlSkListCtxGetExpanded(uint32_t agent, uint32_t kind, uint32_t method, uint32_t group);
+uint32_t GmCtlSkListCtxDefault(uint32_t kind, uint32_t method, uint32_t group);
+// A change of value posts UI_MSG_SKILL_LIST_GROUP_STATE. REQUIRES: kind <=
+// 4, method <= 7.
+void GmCtlSkListCtxToggle(uint32_t agent, uint32_t kind, uint32_t method, uint32_t group);
+void GmCtlSkListCtxSet(uint32_t kind, uint32_t method, uint32_t group, uint32_t value, uint32_t agent);
+// The attributes an agent has points in: a gain opens, a loss closes that
+// attribute's group of the deck builder's attribute view.
+void GmCtlSkListCtxAttributeChanged(uint32_t agent, uint32_t attribute);
+void GmCtlSkListCtxResync(uint32_t agent);
+// The own character and every activated hero.
+void GmCtlSkListCtxResyncAll();
+// record: {agent, player number}; only the own player's agent.
+void GmCtlSkListCtxResyncPlayer(const uint32_t *record);
+void GmCtlSkListCtxClear();
+
+// ---------------------------------------------------------------------------
 // The item image: one item as an icon in an item frame, with marks, a rarity
 // tint, a hotkey, a quantity in digits, the item's tool tip, and a
 // placeholder while its icon file is downloading. Owners make it with
@@ -314,3 +603,13 @@ struct GmCtlItemTips {
     FrProc pvpItem;     // {index, 255}
 };
 void GmCtlItemImageSetTips(const GmCtlItemTips *tips);
+
+// The record a party label is created with (the game view's party-label
+// rule makes it, the anchored frames read it): the player number, the group
+// value the character client keeps for the player's group, and the label's
+// colour (white for group 1, else cyan).
+struct GmPartyLabelRecord {
+    uint32_t player;
+    uint32_t group;
+    uint32_t colour;
+};

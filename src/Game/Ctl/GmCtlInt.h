@@ -17,4 +17,6 @@ uint32_t GmCtlTexCacheAgeForTest(const GmCtlTextureCache *cache, uint32_t *out, 
 // Textures the caches have opened since the program started.
 uint32_t GmCtlTexCacheLoadsForTest();
 uint32_t GmCtlTexCacheUsersForTest();
+// The buckets of the agent's context slot (0 without one).
+uint32_t GmCtlSkListCtxBucketsForTest(uint32_t agent);
 #endif

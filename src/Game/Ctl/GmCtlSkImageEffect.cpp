@@ -218,7 +218,7 @@ public:
             return;
         const float w = a.clientWidth, h = a.clientHeight;
         FrSize measured{};
-        FrMeasure(&measured, bar, nullptr);
+        FrMeasureUnbounded(&measured, bar);
         const float px = FrGetPixelSize();
         const FrPoint at{0.075f * w, px > 0 ? std::floor(h * 0.04f / px) * px : 0};
         const FrSize size{0.85f * w, measured.h};

@@ -18,7 +18,7 @@ uintptr_t GmSkWarmupProc(const FrameMsg *msg, uintptr_t value, void *out);
 // One entry: a skill's icon-less progress line, the skill's name as its
 // label and a bar that fills over the activation time (child 0).
 uintptr_t GmSkEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
-enum GmSkEntryMsg : uint32_t {
+enum GmSkMonitorEntryMsg : uint32_t {
     kGmSkEntryCompleted = 70,  // the activation completed: the bar full
     kGmSkEntryInstant = 71,    // used without activation time: full at once
     kGmSkEntryStopped = 72,    // stopped before completing: the bar halts

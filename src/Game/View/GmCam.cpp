@@ -311,6 +311,10 @@ void GmCamFocusMarker(uint32_t markerIndex) {
     ModeSwitch();
 }
 
+uint32_t GmCamGetFocusMarker() {
+    return g_holder.cam.marker;
+}
+
 void GmCamForgetAgent(uint32_t agentId) {
     GmCam &c = g_holder.cam;
     if (agentId != c.agentId)

@@ -78,6 +78,8 @@ void GmCamGetStartView(const Vec2 &mapPoint, Vec3 *eye, float yaw, Vec3 *lookAt)
 void GmCamReset();
 void GmCamFollowAgent(uint32_t agentId);
 void GmCamFocusMarker(uint32_t markerIndex);
+// The map marker the camera is focused on, 0 when none.
+uint32_t GmCamGetFocusMarker();
 void GmCamForgetAgent(uint32_t agentId);
 // A second agent to turn toward; asking for the current one, the followed
 // one or 0 clears it.

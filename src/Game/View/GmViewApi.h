@@ -254,13 +254,8 @@ void GmViewCreateTeamMarkers(HFrame view);
 void GmViewCreateTeamMarker(HFrame view, uint32_t playerNumber);
 // The party labels: child 0x4000000 + agent.
 inline constexpr uint32_t kGmViewPartyLabelBase = 0x4000000;
-// The record a party label is created with.
-struct GmPartyLabelRecord {
-    uint32_t player;
-    uint32_t side;
-    uint8_t colour[3];
-    uint32_t colourWord;
-};
+// The record a party label is created with: GmPartyLabelRecord
+// (Game/Ctl/GmCtlApi.h).
 
 // ---------------------------------------------------------------------------
 // What the view calls in other folders and floors above, registered by the

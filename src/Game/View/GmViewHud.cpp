@@ -15,6 +15,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrNames.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Text/TextApi.h"
@@ -300,8 +301,7 @@ void GmViewCreateTeamMarker(HFrame view, uint32_t playerNumber) {
     if (!proc)
         return;
     const bool first = side == 1;
-    const GmPartyLabelRecord record{player, side, {uint8_t(first ? 255 : 0), 255, 255},
-                                    first ? 0xFFFFFFFFu : 0xFF00FFFFu};
+    const GmPartyLabelRecord record{player, side, first ? 0xFFFFFFFFu : 0xFF00FFFFu};
     if (const HFrame label = FrCreate(view, 256, id, proc, reinterpret_cast<uintptr_t>(&record), nullptr))
         FrSetOrder(label, -7);
 }

@@ -5,6 +5,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "App/PrefApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/View/GmViewInt.h"
 
 namespace gm_view_party {
@@ -69,6 +70,11 @@ uint32_t GmViewPartyOnUiMessage(HFrame view, uint32_t id, uintptr_t value) {
         // {party, the entry}
         if (const uintptr_t *w = UiArg<UI_MSG_PARTY_HENCHMAN_ADDED>(value)) {
             const auto *hero = reinterpret_cast<const PartyHenchman *>(w[1]);
+            if (hero) {
+                // The own player's new hero: its skill lists learn its attributes.
+                const uint32_t record[2] = {hero->agentId, hero->ownerPlayer};
+                GmCtlSkListCtxResyncPlayer(record);
+            }
             if (hero && hero->ownerPlayer == own)
                 GmHeroCommanderAddOwnHero(hero->agentId);
         }

@@ -330,12 +330,13 @@ void OnHintEnd(HFrame view, const uint32_t *w) {
         FrSendMsg(panel, kQueueClose, UiWord<kUiFrameQueueClose>(w[0]), nullptr);
 }
 
-// The unlock blurbs' queue (child 97) is made on first use.
-void OnUnlockBlurb(HFrame view, uint32_t kind) {
-    static const uint32_t kKinds[4] = {0, 1, 2, 3};
+// The unlock blurbs' queue (child 97) is made on first use. A blurb gets
+// its kind and the message's words, widened to one size; the frame reads
+// them while the queue makes it.
+void OnUnlockBlurb(HFrame view, uint32_t kind, const uintptr_t *words) {
     static const int32_t kQueueValue = 1;
     const FrProc proc = Landed(GmViewHook().unlockBlurbProc, "GmUnlockBlurbProc");
-    if (!proc)
+    if (!proc || !words)
         return;
     HFrame queue = Child(view, kGmHudUnlockBlurb);
     if (!queue) {
@@ -345,7 +346,18 @@ void OnUnlockBlurb(HFrame view, uint32_t kind) {
             return;
         FrSetForm(view, u"GmView-Popup");
     }
-    QueueEntry(queue, 0, 0, proc, reinterpret_cast<uintptr_t>(&kKinds[kind]));
+    const uintptr_t request[2] = {kind, reinterpret_cast<uintptr_t>(words)};
+    QueueEntry(queue, 0, 0, proc, reinterpret_cast<uintptr_t>(request));
+}
+
+template <size_t N>
+void OnUnlockWords(HFrame view, uint32_t kind, const uint32_t *w) {
+    if (!w)
+        return;
+    uintptr_t words[N];
+    for (size_t i = 0; i < N; ++i)
+        words[i] = w[i];
+    OnUnlockBlurb(view, kind, words);
 }
 
 bool QuestKnown(uint32_t questId) {
@@ -936,17 +948,17 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         OnHintEnd(view, UiArg<UI_MSG_TIMED_NOTICE_END>(value));
         return 1;
     case UI_MSG_UNLOCK_SET:
-        OnUnlockBlurb(view, 0);
+        OnUnlockWords<4>(view, 0, UiArg<UI_MSG_UNLOCK_SET>(value));
         return 1;
     case UI_MSG_PVP_ITEM_UNLOCK:
-        OnUnlockBlurb(view, 1);
+        OnUnlockBlurb(view, 1, UiArg<UI_MSG_PVP_ITEM_UNLOCK>(value));
         return 1;
     case UI_MSG_LOCATION_BIT_SET:
         if (const uint32_t *w = UiArg<UI_MSG_LOCATION_BIT_SET>(value); w && w[1])
-            OnUnlockBlurb(view, 2);
+            OnUnlockWords<2>(view, 2, w);
         return 1;
     case UI_MSG_SKILL_UNLOCK:
-        OnUnlockBlurb(view, 3);
+        OnUnlockWords<1>(view, 3, UiArg<UI_MSG_SKILL_UNLOCK>(value));
         return 1;
     // Windows.
     case UI_MSG_SERVER_TEXT:

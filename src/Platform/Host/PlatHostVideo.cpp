@@ -657,8 +657,8 @@ bool PlatHostFeedInput(const PlatHostInput &input) {
     case Kind::kText: {
         // One character at a time, as a keyboard types it: the character
         // comes while its key is down (the frame system gives characters
-        // only to a frame that holds a key); a character without a key of
-        // its own on the layout comes alone.
+        // only to a frame that holds a key: a space too); a character
+        // without a key of its own on the layout comes alone.
         const char *p = input.text ? input.text : "";
         while (*p) {
             size_t n = 1;
@@ -667,7 +667,7 @@ bool PlatHostFeedInput(const PlatHostInput &input) {
             if (n >= sizeof e.text.text)
                 return false;
             const auto c = static_cast<unsigned char>(*p);
-            const SDL_Scancode key = n == 1 && c > ' ' && c < 0x7F
+            const SDL_Scancode key = n == 1 && c >= ' ' && c < 0x7F
                                          ? SDL_GetScancodeFromKey(SDL_Keycode(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c))
                                          : SDL_SCANCODE_UNKNOWN;
             SDL_Event press{};

@@ -20,14 +20,21 @@
 // its start page is captured with its frame tree (the house's capture
 // list). The run then clicks the start page's tile of product 49, which
 // shows its details on the catalog page, and the details' "add to cart",
-// which puts it in the bar's cart; each is captured, and the program quits
-// after the last capture, which closes the store. vendor_store_check.py
-// checks the log and the trees (the start page's children: logo,
-// navigation bar with checkout disabled, start page, top bar; the details'
-// page and "add to cart"; the cart's one row and the checkout enabled);
-// the stage checks the peer's counts of the open, the price list and the
-// close. The pictures are docs/screens/store-start.png and
-// store-details.png.
+// which puts it in the bar's cart, presses the bar's checkout (the peer
+// prices the cart in currency 1 with method 13), types the billing
+// address, clicks "CheckoutNext" (the peer decodes the order and answers
+// it with number 4242) and leaves from the confirmation; each step is
+// captured, and the last capture, with character select back, ends the
+// run. A second start finds no store account (the peer answers the open
+// 176): the checkout asks for one, the run signs in with an existing one
+// (the peer takes the login and prices the list again), reaches the
+// checkout, goes back and leaves with the product in the cart, which asks
+// first and empties the cart. vendor_store_check.py
+// checks the logs, the trees and the peer's decoded order and login; the
+// stage checks the peer's counts of the opens, price lists, orders, logins
+// and closes.
+// The pictures are docs/screens/store-start.png, store-details.png and
+// store-confirm.png.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -149,48 +156,185 @@ constexpr VendorPoints kAddToCart{"add to cart", 336, 184};
 // take their width from their labels, and the road's world serves no text
 // string files for them, so the button has no width a click could hit.
 const std::string kPressCheckout = "press StoreNavBar 1\n# checkout";
+// The bar's leave (its child 2) and the leave question's confirming button
+// (the store's child 22, its button 6), pressed so for the same reason.
+const std::string kPressLeave = "press StoreNavBar 2\n# leave";
+const std::string kPressLeaveYes = "press StoreWindow 22 6\n# leave: yes";
+// Frames after the store window has gone: character select is back.
+const std::string kStoreGone = "StoreWindow-10";
 
 
+uint64_t Count(const std::map<std::string, uint64_t> &c, const char *name) {
+    const auto found = c.find(name);
+    return found == c.end() ? uint64_t(0) : found->second;
+}
+
+// The run's store requests the peer answered since before, one of each
+// (the close goes out as the store closes; the peer counts it once read).
+void StorePeerChecks(RoadContext &road, const std::map<std::string, uint64_t> &before, const std::string &name,
+                     const std::vector<const char *> &once) {
+    for (const char *counter : once) {
+        const uint64_t now = PeerCountAtLeast(road, counter, Count(before, counter) + 1, 5);
+        RoadCheck(road, now == Count(before, counter) + 1,
+                  name + ": the peer answered one request \"" + counter + "\"");
+    }
+}
+
+// The checkout's address form, in window pixels (its tree in a capture of
+// the checkout): the first street line, the city, the postal code and the
+// country's drop list, opened by a click, where Down moves to the next
+// country, closed by a second click (Return would reach the page's
+// forward button first); and the page's "CheckoutNext" (the store's child
+// 6, which sends the order).
+constexpr VendorPoints kStreet{"the street", 740, 127};
+constexpr VendorPoints kCity{"the city", 740, 213};
+constexpr VendorPoints kPostal{"the postal code", 740, 237};
+constexpr VendorPoints kCountry{"the country list", 740, 182};
+constexpr VendorPoints kCheckoutNext{"CheckoutNext", 892, 688};
+// The link page's choice of an existing store account (its child 1), the
+// account's name and password (its children 3 and 4), the login
+// page's "LoginNext" (the store's child 12), and the checkout's back (the
+// store's child 2: the bar shows on the catalog's and start pages only).
+constexpr VendorPoints kLinkExistingChoice{"an existing store account", 500, 122};
+constexpr VendorPoints kLinkName{"the store account's name", 500, 146};
+constexpr VendorPoints kLinkPassword{"the store account's password", 500, 170};
+constexpr VendorPoints kLoginNext{"LoginNext", 842, 688};
+constexpr VendorPoints kCheckoutBack{"the checkout's back", 132, 688};
+// No '@': the fed text's characters come under their own keys, and that
+// one needs Shift on the layout.
+constexpr char kStoreLoginName[] = "Shopper7";
+// The confirmation's "leave the store" (its child 1), at its middle.
+constexpr VendorPoints kConfirmLeave{"the confirmation's leave", 891, 199};
+
+// The store at character select: the installed Vd logs in with the road's
+// account, the input script's "store" line opens the store, and the run
+// clicks the start page's tile of product 49 and the details' "add to
+// cart". The order run then presses the bar's checkout, types the billing
+// address, sends the order (the peer prices the cart in currency 1 with
+// method 13 and answers the order with number 4242) and leaves from the
+// confirmation; the leave run leaves from the catalog with the product in
+// the cart, which asks first.
 void StoreStart(RoadContext &road) {
-    const auto before = RoadPeerCounts(road);
-    const auto count = [](const std::map<std::string, uint64_t> &c, const char *name) {
-        const auto found = c.find(name);
-        return found == c.end() ? uint64_t(0) : found->second;
-    };
     const std::string base = road.root + "/vendor-store-";
     const std::string start = "StoreStartPage+" + std::to_string(kStoreStartFrames);
+    const std::string at = "StoreCheckoutPage+";
+    const auto when = [&](int frames) { return at + std::to_string(frames); };
     const std::vector<std::string> lines = {
         "# The pre-game opens the store at character select",
         "UiCharSelect+5 store",
         Click(start, kProductTile),
         Click("StoreDetailsView+150", kAddToCart),
         "StoreDetailsView+200 " + kPressCheckout,
+        Click(when(600), kStreet),
+        when(602) + " text 12 Harbour Road",
+        Click(when(604), kCity),
+        when(606) + " text Vendral",
+        Click(when(608), kPostal),
+        when(610) + " text 10115",
+        Click(when(612), kCountry),
+        when(614) + " key Down",
+        when(616) + " key Down",
+        when(618) + " key Down",
+        Click(when(620), kCountry),
+        Click(when(631), kCheckoutNext),
+        Click("StoreConfirmPage+30", kConfirmLeave),
     };
     // The checkout page asks the cart's price a second after it shows (its
-    // refresh waits out a busy server): the last capture, which ends the
-    // run, comes well after that on a fast machine too.
+    // refresh waits out a busy server): its capture, and the typing after
+    // it, come well after that on a fast machine too. The last capture,
+    // which ends the run, shows character select again once the store has
+    // gone.
+    auto before = RoadPeerCounts(road);
     const RoadRun run = StageRun(road, "store", RoadPlayArgs(), lines,
                                  {{start, base + "start"},
                                   {"StoreDetailsView+150", base + "details"},
                                   {"StoreDetailsView+200", base + "cart"},
-                                  {"StoreCheckoutPage+600", base + "checkout"}});
+                                  {when(600), base + "checkout"},
+                                  {when(630), base + "filled"},
+                                  {"StoreConfirmPage+30", base + "confirm"},
+                                  {kStoreGone, base + "left"}});
     RoadCheck(road, run.output.find("Ui: screen store") != std::string::npos, "the store screen showed");
     if (!fs::exists(base + "start.png"))
         return;
-    // The close goes out as the program ends; the peer counts it once read.
-    const uint64_t opened = PeerCountAtLeast(road, "storeopen", count(before, "storeopen") + 1, 5);
-    const uint64_t priced = PeerCountAtLeast(road, "storeprices", count(before, "storeprices") + 1, 5);
-    const uint64_t closed = PeerCountAtLeast(road, "storeclose", count(before, "storeclose") + 1, 5);
-    RoadCheck(road, opened == count(before, "storeopen") + 1, "the peer answered one store open");
-    RoadCheck(road, priced == count(before, "storeprices") + 1, "the peer answered one price list");
-    RoadCheck(road, closed == count(before, "storeclose") + 1, "the peer answered the store's close");
-    const uint64_t carts = PeerCountAtLeast(road, "storecart", count(before, "storecart") + 1, 5);
-    RoadCheck(road, carts > count(before, "storecart"), "the peer priced the checkout's cart");
+    StorePeerChecks(road, before, "store", {"storeopen", "storeprices", "storeclose", "storeorder"});
+    RoadCheck(road, Count(RoadPeerCounts(road), "storecart") > Count(before, "storecart"),
+              "store: the peer priced the checkout's cart");
+    std::string orders = RoadPeerSay(road, "storelog", "storelog");
+    orders = orders.size() > 9 ? orders.substr(9) : "";
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/vendor_store_check.py", base + "start.log", base + "start.png",
-                                     base + "details.png", base + "cart.png", base + "checkout.png"},
+                                     base + "details.png", base + "cart.png", base + "checkout.png",
+                                     base + "filled.png", base + "confirm.png", base + "left.png", orders},
                                     {}, 120);
     RoadCheckerLines(road, check, "store: ", "store checker");
+
+    // Without a store account (the peer answers the open 176), the
+    // checkout asks for one: the run chooses the existing account, types
+    // its name and password and sends them ("LoginNext"); the peer takes
+    // the login and prices the list again, and the checkout shows. Back on
+    // the catalog, leaving with the product in the cart asks first: each
+    // page and the question are made at the click or press, so a few
+    // frames do.
+    const std::string link = "StoreLinkPage+";
+    const std::vector<std::string> leave = {
+        "UiCharSelect+5 store",
+        Click(start, kProductTile),
+        Click("StoreDetailsView+150", kAddToCart),
+        "StoreDetailsView+200 " + kPressCheckout,
+        Click(link + "30", kLinkExistingChoice),
+        Click(link + "32", kLinkName),
+        link + "34 text " + kStoreLoginName,
+        Click(link + "36", kLinkPassword),
+        link + "39 text secret7",
+        Click(link + "45", kLoginNext),
+        Click("StoreCheckoutPage+60", kCheckoutBack),
+        "StoreCheckoutPage+63 " + kPressLeave,
+        "StoreCheckoutPage+66 " + kPressLeaveYes,
+    };
+    before = RoadPeerCounts(road);
+    RoadCheck(road, RoadPeerSay(road, "store unlinked", "store") == "store unlinked",
+              "store-leave: the account has no store account");
+    StageRun(road, "store-leave", RoadPlayArgs(), leave,
+             {{"StoreDetailsView+200", base + "leave-cart"},
+              {link + "30", base + "link"},
+              {link + "44", base + "login"},
+              {"StoreCheckoutPage+60", base + "linked"},
+              {"StoreCheckoutPage+65", base + "leave"},
+              {kStoreGone, base + "leave-left"}});
+    RoadCheck(road, RoadPeerSay(road, "store linked", "store") == "store linked",
+              "store-leave: the account's store account is back");
+    StorePeerChecks(road, before, "store-leave", {"storeopen", "storelogin", "storeclose"});
+    const uint64_t priced = PeerCountAtLeast(road, "storeprices", Count(before, "storeprices") + 2, 5);
+    RoadCheck(road, priced == Count(before, "storeprices") + 2,
+              "store-leave: the peer answered two price lists, a guest's and the linked account's");
+    std::string logins = RoadPeerSay(road, "storelog", "storelog");
+    logins = logins.size() > 9 ? logins.substr(9) : "";
+    const RoadRun leaveCheck =
+        RoadStart(road, VD_ROAD_PYTHON,
+                  {VD_ROAD_DIR "/vendor_store_check.py", "--leave", base + "leave-cart.log", base + "leave-cart.png",
+                   base + "link.png", base + "login.png", base + "linked.png", base + "leave.png",
+                   base + "leave-left.png", logins},
+                  {}, 120);
+    RoadCheckerLines(road, leaveCheck, "store-leave: ", "store leave checker");
+
+    // The start page in a window on a virtual X server, whose pixels agree
+    // with the headless start's; then the bar's leave, with the cart empty,
+    // closes the store at once.
+    Xvfb xvfb = StartXvfb();
+    RoadCheck(road, xvfb.pid > 0, "store-xvfb: a virtual X server (Xvfb) " + xvfb.display);
+    if (xvfb.pid > 0) {
+        before = RoadPeerCounts(road);
+        StageRun(road, "store-xvfb", RoadPlayArgs(), {"UiCharSelect+5 store", start + " " + kPressLeave},
+                 {{start, base + "xvfb-start"}, {kStoreGone, base + "xvfb-left"}}, {"DISPLAY=" + xvfb.display});
+        StorePeerChecks(road, before, "store-xvfb", {"storeopen", "storeprices", "storeclose"});
+        const RoadRun xvfbCheck =
+            RoadStart(road, VD_ROAD_PYTHON,
+                      {VD_ROAD_DIR "/vendor_store_check.py", "--xvfb", base + "xvfb-start.log",
+                       base + "xvfb-start.png", base + "start.png", base + "xvfb-left.png"},
+                      {}, 120);
+        RoadCheckerLines(road, xvfbCheck, "store-xvfb: ", "store Xvfb checker");
+    }
+    StopXvfb(xvfb);
 }
 
 // Shopper enters the merchant's outpost (the entry, the inventory the

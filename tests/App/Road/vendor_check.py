@@ -14,7 +14,9 @@ purchase 83 {1, 30 gold, no items given, 1 received: the material, 3},
 the sale 80 {11, no gold given, 1 item given: the bought stack, 15 gold
 received, none received}, in that order. The log: the carried gold 1,000,
 then 970, then 985; the stack (quantity 3) entering bag 0, then leaving
-it. The trees: the vendor window with two tabs; at the purchase the buy
+it, and the vendor window's two pages added with the titles 964 and 1045
+(their strings are not served, so the window says their ids). The trees:
+the vendor window with two tabs; at the purchase the buy
 page shown with its detail ("Detail", child 4) and an enabled "BtnBuy"
 (child 0), the quantity's edit holding 3; at the sale the sell page with
 the stack's row shown and selected in its detail, "BtnSell" (child 1)
@@ -46,6 +48,7 @@ MATERIAL, VALUE = 201, 5
 BOUGHT = 501  # the first item a purchase makes
 QUANTITY = 3
 BUY_KIND, SELL_KIND = 1, 11
+TITLES = (964, 1045)  # the buy and sell tabs' title texts
 GOLD = [1000, 1000 - 2 * VALUE * QUANTITY, 1000 - 2 * VALUE * QUANTITY + VALUE * QUANTITY]
 # The buy page's children, the sell page's and its inventory list's.
 BUY_BTN, BUY_DETAIL, BUY_QUANTITY = 0, 4, 5
@@ -162,6 +165,8 @@ def main():
     tabs = [opened.child(opened.pages(), i) for i in (-1, -2)]
     check(all(t is not None and t.get("shown") for t in tabs) and opened.child(opened.pages(), -3) is None,
           "the window has two tabs, buy and sell")
+    titles = [int(t) for t in re.findall(r"Vendor: page of kind \d+ added, title (\d+)", log)]
+    check(titles[:2] == list(TITLES), "the tabs' titles are %s, buy then sell (%s)" % (list(TITLES), titles))
     page = bought.page(0)
     detail = bought.child(page, BUY_DETAIL)
     button = bought.child(page, BUY_BTN)

@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/It/ItCliScope.h"
 #include "Client/Msg/CharMsg.h"
+#include "Game/Ctl/GmCtlClientFixture.h"
 #include "Game/Ctl/GmItemApi.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -63,18 +64,7 @@ protected:
     }
 
     void Own() {
-        ChCliContext *ch = ChCliGetContext();
-        ch->ownPlayerNumber = 4;
-        uint32_t data = 0;
-        const AgEventHandler handler = ChCliCharacterCreate(kOwnAgent, kCharKeyPlayer + 4, &data);
-        AgEventFields e{};
-        e.kind = kAgEventCreated;
-        e.agentId = kOwnAgent;
-        e.agentType = 1;
-        e.agentData = data;
-        handler(&e);
-        ch->controlled = ChCliCharacterFromAgent(kOwnAgent);
-        ASSERT_NE(ch->controlled, nullptr);
+        ASSERT_NE(GmCtlTestOwnCharacter(kOwnAgent, 4), nullptr);
         const uint32_t values[7] = {10};
         HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
         HeroActivate(kHeroId, kHeroAgent, kHeroInventory, 0);

@@ -20,7 +20,10 @@
 // later clients ("hostile ready", or "hostile refused" for a bad PLAN), to
 // "shopper on" and "shopper off" by listing the character Shopper to the
 // later logins or not (echoed), to "shoplog" with "shoplog " and the
-// merchant's records read so far (WorldShopLog::Text), and
+// merchant's records read so far (WorldShopLog::Text), to "storelog" with
+// "storelog " and the store's orders and logins decoded so far, to "store
+// unlinked" and "store linked" by answering the store's later opens with
+// 176 (no store account, until a store login) or 0 (echoed), and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
@@ -126,6 +129,15 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         }
         if (line == "shoplog") {
             printf("shoplog %s\n", world.ShopLog().c_str());
+            fflush(stdout);
+        }
+        if (line == "storelog") {
+            printf("storelog %s\n", world.StoreLog().c_str());
+            fflush(stdout);
+        }
+        if (line == "store unlinked" || line == "store linked") {
+            world.UnlinkStore(line == "store unlinked");
+            printf("%s\n", line.c_str());
             fflush(stdout);
         }
         if (line.rfind("hostile ", 0) == 0) {

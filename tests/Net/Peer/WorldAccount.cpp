@@ -145,6 +145,64 @@ std::vector<MsgPeerBytes> StoreCartPrices(const MsgPeerBytes &r, uint32_t serial
             AuthRecord(3).Int(serial).Int(0)};
 }
 
+// A string field of max units at byte at, as ASCII ('?' for the rest).
+std::string Ascii(const MsgPeerBytes &record, size_t at, size_t max) {
+    std::string out;
+    for (size_t i = 0; i < max && at + 2 * i + 1 < record.size(); ++i) {
+        const char16_t c = char16_t(record[at + 2 * i] | record[at + 2 * i + 1] << 8);
+        if (!c)
+            break;
+        out += c < 0x80 ? char(c) : '?';
+    }
+    return out;
+}
+
+// The order {serial, five numbers (0, method, issue, start month and
+// year), the card's block[256] and tail str<32, holder str<64, street
+// str<64, city str<28, state str<4, country str<4, postal str<12, expiry
+// str<8, region str<32, province str<28, bank fields str<64, str<64,
+// str<10, count, codes[128], count, quantities[128]} noted as one line; its
+// answer the order reply's words in currency 1 with the number and the
+// cart's price as the subtotal and total. A request whose counts disagree
+// or overrun is refused.
+std::vector<MsgPeerBytes> StoreOrder(const MsgPeerBytes &r, uint32_t serial, WorldStoreCounts &store) {
+    struct Text {
+        const char *name;
+        size_t at, units;
+    };
+    static constexpr Text kTexts[] = {
+        {"tail", 284, 32},     {"holder", 348, 64},  {"street", 476, 64},   {"city", 604, 28},
+        {"state", 660, 4},     {"country", 668, 4},  {"postal", 676, 12},   {"expiry", 700, 8},
+        {"region", 716, 32},   {"province", 780, 28}, {"bank", 836, 64},    {"bank2", 964, 64},
+        {"bank3", 1092, 10},
+    };
+    constexpr size_t kLines = 128, kCount = 1112, kCodes = kCount + 4, kSecondCount = kCodes + 4 * kLines,
+                     kQuantities = kSecondCount + 4;
+    const uint32_t count = Word(r, kCount);
+    if (count > kLines || r.size() < kQuantities + 4 * kLines || Word(r, kSecondCount) != count)
+        return {AuthRecord(3).Int(serial).Int(1)};
+    std::string line = "order method " + std::to_string(Word(r, 12)) + " lines";
+    float total = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t code = Word(r, kCodes + 4 * i), quantity = Word(r, kQuantities + 4 * i);
+        line += " " + std::to_string(code) + "x" + std::to_string(quantity);
+        total += 1.5f * float(code) * float(quantity);
+    }
+    bool blockEmpty = true;
+    for (size_t i = 28; i < 284 && i < r.size(); ++i)
+        blockEmpty = blockEmpty && r[i] == 0;
+    line += std::string(" block ") + (blockEmpty ? "empty" : "set");
+    for (const Text &t : kTexts)
+        line += std::string(" ") + t.name + "=\"" + Ascii(r, t.at, t.units) + "\"";
+    store.Note(line);
+    fprintf(stderr, "world auth: store %s\n", line.c_str());
+    uint32_t bits;
+    memcpy(&bits, &total, 4);
+    return {AuthRecord(30).Int(serial).Int(0).Int(kWorldStoreOrderNumber).Int(1).Int(bits).Int(0).Int(0).Int(0)
+                .Int(bits),
+            AuthRecord(3).Int(serial).Int(0)};
+}
+
 }  // namespace
 
 std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNetAddr &mission,
@@ -183,7 +241,19 @@ std::vector<MsgPeerStep> WorldAccountScript(const ExeNetAddr &game, const ExeNet
         case 29:  // the store opens {serial, entry word}
             fprintf(stderr, "world auth: store open %u\n", Word(r, 8));
             ++store->opened;
+            return {AuthRecord(3).Int(serial).Int(store->unlinked ? 176 : 0)};
+        case 36: {  // a store login {serial, name str<64, password str<16}: links the account
+            const std::string line = "login " + Ascii(r, 8, 64) + " password " +
+                                     (Ascii(r, 136, 16).empty() ? "empty" : "given");
+            store->Note(line);
+            fprintf(stderr, "world auth: store %s\n", line.c_str());
+            ++store->logins;
+            store->unlinked = false;
             return {AuthRecord(3).Int(serial).Int(0)};
+        }
+        case 54:  // an order
+            ++store->orders;
+            return StoreOrder(r, serial, *store);
         case 39:
         case 48:  // a price list (48: a guest's)
             fprintf(stderr, "world auth: store price list (%u)\n", code);

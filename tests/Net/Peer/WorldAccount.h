@@ -9,14 +9,16 @@
 // map kWorldGameMap (the world's game at 127.N.0.5) and the travel to the
 // creation server (WorldCreate.h at 127.N.0.6), after which the created
 // character is listed and selected. The in-game store opens (result 0),
-// lists the prices of a few product codes in currency 1 (kWorldStoreCodes)
-// and closes; the script counts and logs each of these requests. Listed
+// lists the prices of a few product codes in currency 1 (kWorldStoreCodes),
+// prices a cart, takes an order (number kWorldStoreOrderNumber) and a store
+// login, and closes; the script counts and logs each of these requests. Listed
 // only when asked, "Shopper" plays at the world's merchant (WorldShop.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,12 +38,35 @@ MsgPeerBytes WorldSummary(uint32_t mapId, uint32_t profession);
 // code in currency 1 (group 0), no other price.
 inline constexpr uint32_t kWorldStoreCodes[] = {1, 2, 13, 15};
 
-// The store requests the script answered, counted as they come.
+// The order number the script gives every order it takes.
+inline constexpr uint32_t kWorldStoreOrderNumber = 4242;
+
+// The store requests the script answered, counted as they come, and what
+// the orders and store logins said. While unlinked is set, the store's open
+// answers 176 (the account has no store account yet), and a store login
+// links it again.
 struct WorldStoreCounts {
     std::atomic<uint64_t> opened{0};  // store start (29)
     std::atomic<uint64_t> priced{0};  // price lists (39, or 48 for a guest)
     std::atomic<uint64_t> closed{0};  // store close (45)
     std::atomic<uint64_t> carts{0};   // cart prices asked (43)
+    std::atomic<uint64_t> orders{0};  // orders placed (54)
+    std::atomic<uint64_t> logins{0};  // store logins (36)
+    std::atomic<bool> unlinked{false};
+
+    // One line a request decoded: "order ..." or "login ...".
+    void Note(const std::string &line) {
+        std::lock_guard<std::mutex> hold(lock);
+        text += (text.empty() ? "" : "; ") + line;
+    }
+    std::string Text() {
+        std::lock_guard<std::mutex> hold(lock);
+        return text;
+    }
+
+private:
+    std::mutex lock;
+    std::string text;
 };
 
 // The auth server's script. game: the game server the change of character

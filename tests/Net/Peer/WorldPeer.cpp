@@ -254,6 +254,8 @@ std::map<std::string, uint64_t> WorldPeer::Counts() {
             {"storeprices", m_store->priced.load()},
             {"storeclose", m_store->closed.load()},
             {"storecart", m_store->carts.load()},
+            {"storeorder", m_store->orders.load()},
+            {"storelogin", m_store->logins.load()},
             {"shop", m_shop->Accepted()}};
 }
 

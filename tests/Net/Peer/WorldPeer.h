@@ -82,6 +82,10 @@ public:
     void ListShopper(bool listed);
     // The merchant's server's records read so far (WorldShopLog::Text).
     std::string ShopLog() { return m_shopLog->Text(); }
+    // The store's orders and logins decoded so far (WorldStoreCounts::Text).
+    std::string StoreLog() { return m_store->Text(); }
+    // Whether the store's later opens find no store account (answered 176).
+    void UnlinkStore(bool unlinked) { m_store->unlinked = unlinked; }
 
 private:
     bool m_ok = false;

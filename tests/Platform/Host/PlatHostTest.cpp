@@ -353,20 +353,22 @@ TEST_F(Host, FedInputArrivesAsTheSeamsMessages) {
     seen.clear();
     ASSERT_TRUE(feed(Kind::kKeyDown, 0, 0, "Tab"));
     ASSERT_TRUE(feed(Kind::kKeyUp, 0, 0, "Tab"));
-    ASSERT_TRUE(feed(Kind::kText, 0, 0, "V\xC3\xA9"));
+    ASSERT_TRUE(feed(Kind::kText, 0, 0, "V \xC3\xA9"));
     ASSERT_TRUE(feed(Kind::kMove, 30, 40, nullptr));
     ASSERT_TRUE(feed(Kind::kButtonDown, 1, 0, nullptr));
     ASSERT_TRUE(feed(Kind::kButtonUp, 1, 0, nullptr));
     ASSERT_TRUE(feed(Kind::kButtonDown, 3, 0, nullptr));
     ASSERT_TRUE(feed(Kind::kWheel, 2, 0, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return !Take(kWmMouseWheel).empty(); }));
-    // Tab, then the typed V's own key around its character; the accented
-    // letter has no key of its own on the layout and comes alone.
-    ASSERT_EQ(Take(kWmKeyDown).size(), 2u);
+    // Tab, then the typed V's and space's own keys around their
+    // characters; the accented letter has no key of its own on the layout
+    // and comes alone.
+    ASSERT_EQ(Take(kWmKeyDown).size(), 3u);
     EXPECT_EQ(Take(kWmKeyDown)[0].wparam, kVkTab);
     EXPECT_EQ(Take(kWmKeyDown)[1].wparam, PlatWParam('V'));
-    EXPECT_EQ(Take(kWmKeyUp).size(), 2u);
-    EXPECT_EQ(Typed(), std::u16string(u"\tV\u00E9")) << "Tab types its own character, as the desktop's does";
+    EXPECT_EQ(Take(kWmKeyDown)[2].wparam, kVkSpace);
+    EXPECT_EQ(Take(kWmKeyUp).size(), 3u);
+    EXPECT_EQ(Typed(), std::u16string(u"\tV \u00E9")) << "Tab types its own character, as the desktop's does";
     ASSERT_FALSE(Take(kWmMouseMove).empty());
     EXPECT_EQ(Take(kWmMouseMove).back().lparam, PlatLParam(30 | (40 << 16)));
     ASSERT_EQ(Take(kWmLButtonDown).size(), 1u);
