@@ -967,8 +967,9 @@ private:
     }
 
     void GmEffectAddEffect(const EffectEntry &e) {
-        // Skill ids come from the server: one that names no icon is dropped.
-        if (!e.skill || e.skill > kGmEffectMaxId) {
+        // Skill ids come from the server: one that names no icon, or no
+        // skill the tables know (the skill image takes none), is dropped.
+        if (!e.skill || e.skill > kGmEffectMaxId || e.skill >= kConstSkillCount) {
             LogPrintf(2, "GmEffect: effect of skill %u (buff %u) not shown", e.skill, e.buff);
             return;
         }
@@ -990,7 +991,7 @@ private:
     void AddUpkeep(const BuffSourceEntry &e) {
         // Buff ids are the server's: one past the icons' range is dropped,
         // and a buff reported twice keeps the icon it has.
-        if (!e.buffId || e.buffId > kGmEffectMaxId) {
+        if (!e.buffId || e.buffId > kGmEffectMaxId || e.skillId >= kConstSkillCount) {
             LogPrintf(2, "GmEffect: upkeep of buff %u (skill %u) not shown", e.buffId, e.skillId);
             return;
         }

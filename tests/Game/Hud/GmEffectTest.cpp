@@ -578,10 +578,14 @@ TEST_F(GmEffect, ServerIdsThatNameNoIconAreDroppedAndARepeatedUpkeepKeepsItsIcon
     PostEffect(kAgent, {0x2000000, 1, 5, kCaster, 0, 0});
     PostEffect(kAgent, {0x1000000, 1, 6, kCaster, 0, 0});
     EXPECT_TRUE(Ids().empty()) << "skill ids past 0xFFFFFF get no icon";
+    PostEffect(kAgent, {kConstSkillCount, 1, 7, kCaster, 0, 0});
+    EXPECT_TRUE(Ids().empty()) << "nor a skill the tables do not know";
     FrDestroy(display);
     Display(kGmEffectUpkeep);
     PostUpkeep(kAgent, {1, 0, 0x1000000, kOther});
     EXPECT_TRUE(Ids().empty()) << "buff ids past 0xFFFFFF get no icon";
+    PostUpkeep(kAgent, {kConstSkillCount, 0, 8, kOther});
+    EXPECT_TRUE(Ids().empty()) << "nor an upkeep of a skill the tables do not know";
     PostUpkeep(kAgent, {1, 0, 9, kOther});
     PostUpkeep(kAgent, {1, 0, 9, kOther});
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{kGmEffectChildUpkeep + 9})) << "one icon for a buff reported twice";
