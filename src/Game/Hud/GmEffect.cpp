@@ -143,6 +143,26 @@ protected:
     // Clicks and the tip's hover reach the icon, not its parts.
     void TakeMouse() { FrSetMouseFlags(frame, kFrMouseLeft | kFrMouseHover, 0); }
 
+    // The icons made with the agent alone as their parameter, their picture
+    // child 1 and their floater child 0.
+    void TakeAgent(uintptr_t param, int32_t order, const char *what) {
+        pictureId = 1;
+        floaterId = 0;
+        floaterOrder = order;
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        agent = word ? uint32_t(*word) : 0;
+        ASSERTMSG(agent, what);
+    }
+    // Their picture: cell 0 of a shared image list, beneath the rest.
+    void MakePicture(uint32_t style, HFrameImageList list) {
+        if (const HFrame picture = FrCreate(frame, style, 1, CtlImageListProc, 0, nullptr)) {
+            FrSetOrder(picture, 0);
+            FrSetMouseFlags(picture, 0, ~0u);
+            if (list)
+                CtlImageListSetImage(picture, list, 0);
+        }
+    }
+
     void Notify(uint32_t code) { FrNotifyParent(frame, code, 0, nullptr); }
 
     // The picture's model and the rectangle it fills; null without one.
@@ -163,6 +183,15 @@ protected:
             FrSetOrder(floater, floaterOrder);
         else
             ShowParts(1);
+    }
+
+    // A skill image picture's own model and the rectangle it fills.
+    HGrModel SkillImageModel(float rect[4]) const {
+        GmSkImageModelOut out{};
+        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
+        for (uint32_t i = 0; i < 4; ++i)
+            rect[i] = out.rect[i];
+        return out.model;
     }
 
     // The image-list picture's cell as a unit quad.
@@ -327,13 +356,7 @@ public:
     }
 
 private:
-    HGrModel FloaterModel(float rect[4]) override {
-        GmSkImageModelOut out{};
-        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
-        for (uint32_t i = 0; i < 4; ++i)
-            rect[i] = out.rect[i];
-        return out.model;
-    }
+    HGrModel FloaterModel(float rect[4]) override { return SkillImageModel(rect); }
 
     void Add(const EffectEntry &e) {
         uint32_t at = 0;
@@ -478,13 +501,7 @@ public:
     };
 
 private:
-    HGrModel FloaterModel(float rect[4]) override {
-        GmSkImageModelOut out{};
-        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
-        for (uint32_t i = 0; i < 4; ++i)
-            rect[i] = out.rect[i];
-        return out.model;
-    }
+    HGrModel FloaterModel(float rect[4]) override { return SkillImageModel(rect); }
 };
 
 // ---------------------------------------------------------------------------
@@ -495,23 +512,11 @@ class CGmEffectValueIcon : public CGmEffectIcon {
 public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-    void OnCreate(uintptr_t param) {
-        pictureId = 1;
-        floaterId = 0;
-        floaterOrder = 2;
-        const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        agent = word ? uint32_t(*word) : 0;
-        ASSERTMSG(agent, "GmEffect value icon: no agent");
-    }
+    void OnCreate(uintptr_t param) { TakeAgent(param, 2, "GmEffect value icon: no agent"); }
 
     void OnInitialize() {
         TakeMouse();
-        if (const HFrame picture = FrCreate(frame, kPictureStyle, 1, CtlImageListProc, 0, nullptr)) {
-            FrSetOrder(picture, 0);
-            FrSetMouseFlags(picture, 0, ~0u);
-            if (HFrameImageList list = List())
-                CtlImageListSetImage(picture, list, 0);
-        }
+        MakePicture(kPictureStyle, List());
         if (const HFrame text = FrCreate(frame, kTextStyle, 2, CtlTextProc, 0, nullptr)) {
             FrSetOrder(text, 1);
             FrSetMouseFlags(text, 0, ~0u);
@@ -648,23 +653,11 @@ public:
     static constexpr const char *kProcName = "GmEffectMapIcon";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-    void OnCreate(uintptr_t param) {
-        pictureId = 1;
-        floaterId = 0;
-        floaterOrder = 3;
-        const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        agent = word ? uint32_t(*word) : 0;
-        ASSERTMSG(agent, "GmEffectMapIcon: no agent");
-    }
+    void OnCreate(uintptr_t param) { TakeAgent(param, 3, "GmEffectMapIcon: no agent"); }
 
     void OnInitialize() {
         TakeMouse();
-        if (const HFrame picture = FrCreate(frame, kMapPartStyle, 1, CtlImageListProc, 0, nullptr)) {
-            FrSetOrder(picture, 0);
-            FrSetMouseFlags(picture, 0, ~0u);
-            if (g_mapList)
-                CtlImageListSetImage(picture, g_mapList, 0);
-        }
+        MakePicture(kMapPartStyle, g_mapList);
         if (const HFrame bar = FrCreate(frame, kMapPartStyle, 2, UiCtlProgressEffectProc, 0, nullptr)) {
             FrSetOrder(bar, 2);
             FrSetMouseFlags(bar, 0, ~0u);
