@@ -4,6 +4,7 @@
 // upright cylinder hit test.
 #include <cmath>
 
+#include "Avatar/AvIfaceInt.h"
 #include "Avatar/AvInt.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
@@ -623,6 +624,18 @@ void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextSt
                                    reinterpret_cast<uintptr_t>(text),
                                    value};
     FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(message);
+}
+
+void AvAgentFloatChange(AvAgent *avatar, int32_t change, AgentId source) {
+    if (!AvFloatAllowed(avatar))
+        return;
+    // The number frame's record: kind 0 (its glyph sheet by the sign and by
+    // whose blow it was), the source as the reference agent, the change as
+    // the number. The label message would hand the number where a model
+    // text's text pointer stands.
+    const uintptr_t message[10] = {avatar->agentId, 0, 0, 0, 0, 0, 0, 0, source, uint32_t(change)};
+    const uint32_t words[2] = {avatar->agentId, 0};
+    AvIfacePostUi(UI_MSG_AGENT_FLOAT_NUMBER, reinterpret_cast<uintptr_t>(message), words, 2);
 }
 
 void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

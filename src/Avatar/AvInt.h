@@ -356,6 +356,8 @@ void AvAgentSetBaseAlpha(AvAgent *avatar, uint8_t alpha);
 void AvAgentFloatText(AvAgent *avatar, uint32_t a, const void *record, const uint32_t *word, uint32_t d, uint32_t e);
 void AvAgentFloatNumber(AvAgent *avatar, uint32_t a, TextString text, uint32_t b);
 void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextString text, uint32_t d);
+// A health change as a floating number over the avatar, told whose it was.
+void AvAgentFloatChange(AvAgent *avatar, int32_t change, AgentId source);
 void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 void AvSetFloatTextStyle(uint32_t on);
 // The name plate notifier (old flag word, new flag word, forced).

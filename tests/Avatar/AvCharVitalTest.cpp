@@ -179,6 +179,13 @@ TEST_F(AvCharVital, HealthChangesShowTheirNumberColourAndMessagesByWhoSeesThem) 
             EXPECT_EQ(floats[0].color, k.color);
             EXPECT_EQ(floats[0].source, k.source);
         }
+        // The number goes out as a floating number of the victim, not as a
+        // model text (whose text word would hold the number).
+        const auto numbers = Posts(UI_MSG_AGENT_FLOAT_NUMBER);
+        ASSERT_EQ(numbers.size(), k.number ? 1u : 0u);
+        if (k.number) {
+            EXPECT_EQ(numbers[0].words[0], id);
+        }
         const auto messages = Posts(kVitalHealthMsg);
         ASSERT_EQ(messages.size(), k.message ? 1u : 0u);
         if (k.message) {
