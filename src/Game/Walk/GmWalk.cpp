@@ -74,7 +74,7 @@ void TapTimerProc(EvtInfo *, const void *payload) {
     GmWalkTapTimer(static_cast<const EvtTimerFired *>(payload)->argument);
 }
 
-uint32_t ActionDown(uint32_t action) {
+uint32_t GmWalkIsActionDown(uint32_t action) {
     uint32_t at = 0, key = 0;
     while (FrKeyFindNext(action, &at, &key))
         if (key < kFrKeyCount && FrIsKeyDown(key))
@@ -111,7 +111,7 @@ const GmWalkWorld kRealWorld = {
     GmCamSetModeRequest,
     GmCamIsFreeLook,
     GmCamNoteWalk,
-    ActionDown,
+    GmWalkIsActionDown,
     FrAddHotkey,
     [](uint32_t slot, float seconds) { EvtTimerAdd(TapTimerProc, slot, seconds); },
     [](uint32_t slot) { EvtTimerRemove(TapTimerProc, slot); },
@@ -146,19 +146,19 @@ bool Normalise2(float v[2]) {
     return true;
 }
 
-void SetTurnRate(float rate) {
+void GmWalkSetTurnRate(float rate) {
     if (rate == g_walk.lastRate)
         return;
     g_walk.lastRate = rate;
     W().turn(rate);
 }
 
-void Stop() {
+void GmWalkStop() {
     g_walk.lastTarget = kAgNoPosition;
     W().stop();
 }
 
-void MoveToPoint(const AgentPosition &p) {
+void GmWalkMoveToPoint(const AgentPosition &p) {
     const AgentPosition &l = g_walk.lastTarget;
     if (p.x == l.x && p.y == l.y && p.plane == l.plane)
         return;
@@ -166,7 +166,7 @@ void MoveToPoint(const AgentPosition &p) {
     W().walkTo(p);
 }
 
-void SendDirection(const AgentPosition &at, const float direction[2], float distance, int32_t forward, int32_t side,
+void GmWalkSendDirection(const AgentPosition &at, const float direction[2], float distance, int32_t forward, int32_t side,
                    uint32_t send) {
     float unit[2] = {direction[0], direction[1]};
     if (!Normalise2(unit))
@@ -225,7 +225,7 @@ uint32_t GroundUnder(float x, float y, AgentPosition *out) {
     return 1;
 }
 
-void Resume() {
+void GmWalkResume() {
     g_walk.options &= ~uint32_t(kOptionSuppressed);
 }
 
@@ -383,28 +383,28 @@ bool Keyboard(float dt, uint32_t now, uint32_t agent, const AgentPosition &at, f
         if (o != s.lastO || u != s.lastU || (s.lastM != 0.0f && m == 0.0f)) {
             send = 1;
             if (turnChanged)
-                SetTurnRate(m);
+                GmWalkSetTurnRate(m);
         } else if (o || u) {
             if (turnChanged) {
                 send = 1;
-                SetTurnRate(m);
+                GmWalkSetTurnRate(m);
             } else if (Distance2ToTarget(at) < kRenewDistance2) {
                 send = 1;
             } else {
                 send = GmWalkResendDue(now - s.lastSendMs, change2);
             }
         } else if (turnChanged) {
-            SetTurnRate(m);
+            GmWalkSetTurnRate(m);
         }
         if (send) {
             if (o || u)
-                SendDirection(at, direction, kDirectionDistance, o, u, 1);
+                GmWalkSendDirection(at, direction, kDirectionDistance, o, u, 1);
             else
-                Stop();
+                GmWalkStop();
             s.lastSendMs = now;
         } else {
             if ((o || u) && now - s.lastSendMs >= kLocalUpdateMs && change2 >= kLocalChange2)
-                SendDirection(at, direction, kDirectionDistance, o, u, 0);
+                GmWalkSendDirection(at, direction, kDirectionDistance, o, u, 0);
             if (turnChanged)
                 s.lastSendMs = now;
         }
@@ -434,7 +434,7 @@ void Tick(float dt) {
             AgentPosition hit{};
             if (!suppressed && GroundUnder(s.point[0], s.point[1], &hit)) {
                 const float d[2] = {hit.x - at.x, hit.y - at.y};
-                SendDirection(at, d, kDirectionDistance, 1, 0, 1);
+                GmWalkSendDirection(at, d, kDirectionDistance, 1, 0, 1);
             }
             if (!s.steering)
                 CamRequest(kGmCamRequestWalkFixed, 1);
@@ -447,8 +447,8 @@ void Tick(float dt) {
         if (ViewHeading(f)) {
             f[0] = -f[0];
             f[1] = -f[1];
-            SetTurnRate(0.0f);
-            SendDirection(at, f, kTurnAroundDistance, 1, 0, 1);
+            GmWalkSetTurnRate(0.0f);
+            GmWalkSendDirection(at, f, kTurnAroundDistance, 1, 0, 1);
             W().setVector(f[0], f[1]);
         }
     } else if (s.vectorActive || s.vector[0] != 0.0f || s.vector[1] != 0.0f) {
@@ -458,7 +458,7 @@ void Tick(float dt) {
             W().viewDir(&v);
             const float angle = std::atan2(s.vector[1], s.vector[0]) - kQuarterTurn + std::atan2(v.y, v.x);
             const float d[2] = {std::cos(angle), std::sin(angle)};
-            SendDirection(at, d, kDirectionDistance, 1, 0, 1);
+            GmWalkSendDirection(at, d, kDirectionDistance, 1, 0, 1);
             s.vectorSendMs = now;
         }
         if (!s.vectorActive) {
@@ -467,7 +467,7 @@ void Tick(float dt) {
         } else if (!nonZero) {
             FaceCamera();
             CamRequest(kGmCamRequestWalkSwing, 0);
-            Stop();
+            GmWalkStop();
             s.vectorActive = 0;
             s.vectorSendMs = 0;
         }
@@ -565,7 +565,7 @@ void GmWalkKeyDown(uint32_t action, uint32_t *handled) {
     if (!*handled)
         return;
     KeyDown(action);
-    Resume();
+    GmWalkResume();
 }
 
 void GmWalkKeyUp(uint32_t action, uint32_t *handled) {
@@ -616,7 +616,7 @@ void GmWalkTurnAround() {
 void GmWalkSetMoveVector(float x, float y) {
     g_walk.vector[0] = x;
     g_walk.vector[1] = y;
-    Resume();
+    GmWalkResume();
 }
 
 void GmWalkSuspend() {
@@ -630,7 +630,7 @@ void GmWalkClickToMove(float x, float y) {
     if (!s.player)
         return;
     GmWalkSuspend();
-    Resume();
+    GmWalkResume();
     s.buttons |= kGmWalkButtonLeft;
     s.point[0] = x;
     s.point[1] = y;
@@ -642,14 +642,14 @@ void GmWalkClickToMove(float x, float y) {
     if (!GroundUnder(x, y, &target))
         return;
     W().markPoint(MapPoint{target.x, target.y, target.plane});
-    MoveToPoint(target);
+    GmWalkMoveToPoint(target);
 }
 
 void GmWalkSteerBegin() {
     WalkState &s = g_walk;
     if (!s.player)
         return;
-    Resume();
+    GmWalkResume();
     s.buttons |= kGmWalkButtonLeft;
     s.point[0] = s.point[1] = 0.0f;
     s.pressMs = 0;
@@ -669,7 +669,7 @@ void GmWalkMouseMove(float x, float y) {
         return;
     if (!s.pressMs)
         s.pressMs = Stamp(NowMs());
-    Resume();
+    GmWalkResume();
     s.keys[kAutorun] = 0;
 }
 
@@ -681,14 +681,14 @@ static void EndSteering() {
     s.steering = 0;
     FaceCamera();
     CamRequest(kGmCamRequestWalkFixed, 0);
-    Stop();
+    GmWalkStop();
 }
 
 void GmWalkMouseButtons(uint32_t buttons, uint32_t pressed) {
     WalkState &s = g_walk;
     s.buttons = (s.buttons & kGmWalkButtonLeft) | (buttons & (kGmWalkButtonRight | kGmWalkButtonMiddle));
     if (pressed)
-        Resume();
+        GmWalkResume();
     else if (Suppressed())
         return;
     if (!(s.buttons & (kGmWalkButtonRight | kGmWalkButtonMiddle)))
@@ -713,7 +713,7 @@ void GmWalkGoToPoint(const AgentPosition &point) {
     if (!g_walk.player)
         return;
     GmWalkSuspend();
-    MoveToPoint(point);
+    GmWalkMoveToPoint(point);
 }
 
 void GmWalkSendCursorPoint(float x, float y) {
