@@ -66,3 +66,42 @@ uint32_t GmMapGetQuestMapId();
 uint32_t GmMapGetShowFootprints(uint32_t instanceType, uint32_t mapFlags);
 // The start maps a character of world row 0..8 may travel to.
 void GmMapGetStartLocations(uint32_t row, CArray<uint32_t> *out);
+
+// ---------------------------------------------------------------------------
+// Explored areas: the bit grid of 32-pixel cells (bit row x width + column;
+// a bit beyond the words is clear), the 3 x 3 masks around a cell, the
+// detail tiles' explored meshes and the coarse textures' DXT3 alpha.
+// ---------------------------------------------------------------------------
+struct GmMapExploredGrid {
+    const CBitArray *bits;
+    uint32_t width;  // 0: nothing arrived yet, every cell counts as explored
+    uint32_t height;
+};
+// Bit 3 x (row - (y - 1)) + (column - (x - 1)) for each explored cell of
+// the 3 x 3 around (x, y); cells outside the grid are not explored.
+uint32_t MapExploredMask(const GmMapExploredGrid &grid, int32_t x, int32_t y);
+// The four corners of the middle cell, (x, y), (x + 1, y), (x, y + 1),
+// (x + 1, y + 1): the explored share of the four cells around each.
+void GmMapExploredCorners(uint32_t mask, float out[4]);
+
+// A detail tile: 512 x 512 world map pixels, 16 x 16 cells, four vertices
+// a cell (its corners in that order; y negated) and six indices.
+inline constexpr uint32_t kGmMapTilePixels = 512;
+inline constexpr uint32_t kGmMapTileCells = 16;
+inline constexpr uint32_t kGmMapTileVertices = kGmMapTileCells * kGmMapTileCells * 4;
+inline constexpr uint32_t kGmMapTileIndices = kGmMapTileCells * kGmMapTileCells * 6;
+inline constexpr uint32_t kGmMapTileVertexFormat = 769;
+struct GmMapTileVertex {
+    float x, y, z;
+    float u, v;  // the tile texture's
+    float a, b;  // the explored value, twice (the common texture's lookup)
+};
+static_assert(sizeof(GmMapTileVertex) == 28);
+void GmMapBuildExploredMesh(const GmMapExploredGrid &grid, uint32_t column, uint32_t row,
+                            GmMapTileVertex vertices[kGmMapTileVertices], uint16_t indices[kGmMapTileIndices]);
+// The DXT3 blocks (16 bytes each, colour half zero) of blocksWide x
+// blocksHigh explored cells from cell (cellX, cellY), row by row: 4-bit
+// alpha floor(a x 15) of the corners' bilinear blend. A grid of width 0
+// gives full alpha; cells outside the grid none.
+void GmMapExploredAlphaBlocks(const GmMapExploredGrid &grid, uint32_t cellX, uint32_t cellY, uint32_t blocksWide,
+                              uint32_t blocksHigh, uint8_t *blocks);
