@@ -38,6 +38,12 @@ its "Ui: captured frame" line):
   second capture shows the agent alive and the target.
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
+- The HUD's effect display (child 75) shows one icon of each effect the
+  plan lays on the own character (its child 4 + skill), and in the first
+  capture of a run the damage monitor (child 14) shows a row (a child of
+  its list, child 0, with the skill's icon as its child 0) for the blows
+  of a skill the own character took (a row fades 4.75 s after its blow,
+  so later captures may show none).
 
 Each check prints "ok   ..." or "FAIL ..." on standard error; exit 1 when
 one failed, 2 on bad arguments."""
@@ -68,6 +74,7 @@ PANELS = ((101, "the skill bar", (0,)), (108, "the energy panel", (4,)), (109, "
           (12, "the chat panel", (4,)))
 SLOTS = 8
 SLOT_PROC = "GmSkBarSlot"
+EFFECTS_CHILD, DAMAGE_CHILD = 75, 14
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
 CLICK_SHARES = (0.5, 0.6, 0.7, 0.8, 0.9)
@@ -186,6 +193,35 @@ def tree_checks(name, tree):
               "%s: the skill bar's eight slots shown (%s)" % (name, sorted(f.get("childId") for f in slots)))
 
 
+def hud_effect_checks(name, tree, plan, own, first):
+    frames = tree["frames"]
+    views = [f for f in frames if "GmView" in f.get("procs", []) and f.get("shown")]
+    if len(views) != 1:
+        return
+    children = {f.get("childId"): f for f in frames if f.get("parent") == views[0]["id"]}
+
+    def kids(f):
+        return {k.get("childId"): k for k in frames if f and k.get("parent") == f["id"]}
+
+    effects = children.get(EFFECTS_CHILD)
+    icons = kids(effects)
+    for e in plan.get("effects", []):
+        if e["agent"] == own:
+            icon = icons.get(4 + e["skill"])
+            check(effects is not None and effects.get("procs") != ["GmHudPlain"] and icon is not None and
+                  icon.get("shown") and icon["rect"][2] > 0,
+                  "%s: the effect display (child %d) shows skill %d's effect as its child %d (children %s)" %
+                  (name, EFFECTS_CHILD, e["skill"], 4 + e["skill"], sorted(icons)))
+    struck = [b for b in plan.get("blows", []) if b["target"] == own and b.get("skill")]
+    if first and struck:
+        # The monitor's list (its child 0) holds one row a skill; a row's
+        # child 0 is the skill's popping icon.
+        rows = [r for r in kids(kids(children.get(DAMAGE_CHILD)).get(0)).values() if r.get("shown")]
+        check(any(0 in kids(r) for r in rows),
+              "%s: the damage monitor (child %d) shows a row for the skill that struck the own character "
+              "(%d rows)" % (name, DAMAGE_CHILD, len(rows)))
+
+
 def camera_checks(name, text, own):
     cam = camera(text)
     hero = last_avatars(text).get(own)
@@ -233,6 +269,7 @@ def check_run(plan, wanted, log_path, pictures, first):
         tree = json.load(open(tree_path, encoding="utf-8")) if os.path.exists(tree_path) else None
         if check(tree is not None, "%s: its frame tree" % name):
             tree_checks(name, tree)
+            hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
         got = target(text)

@@ -5,7 +5,8 @@
 // professions 1 and 2, whose composites the world's composite data makes)
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
-// lines; Mirel takes a weapon, the creatures take blows and one dies. WorldGamePlan is the same script as data, for whoever checks what
+// lines; Mirel takes a weapon, the creatures take blows and one dies, and
+// the Hero carries one effect and takes one blow of a skill. WorldGamePlan is the same script as data, for whoever checks what
 // a client made of it.
 #pragma once
 
@@ -65,6 +66,16 @@ struct WorldGameBlow {
     uint32_t target;
     uint32_t source;
     float change;
+    uint32_t skill = 0;  // when not 0, the skill that dealt it (stat 10 just before)
+};
+// An effect the server lays on an agent: a skill's buff from a source,
+// untimed (0x41).
+struct WorldGameEffect {
+    uint32_t time;
+    uint32_t agentId;
+    uint32_t source;
+    uint32_t skill;
+    uint32_t buff;
 };
 struct WorldGameDeath {
     uint32_t time;
@@ -78,6 +89,7 @@ struct WorldGamePlan {
     std::vector<WorldGameGear> gear;
     std::vector<WorldGameBlow> blows;
     std::vector<WorldGameDeath> deaths;
+    std::vector<WorldGameEffect> effects;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
