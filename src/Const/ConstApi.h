@@ -145,6 +145,8 @@ uint32_t ConstChapterGetShortNameId(uint32_t campaign);
 uint32_t ConstChapterGetNameId(uint32_t campaign);
 // The name on a campaign's card in character creation: the campaign's name.
 uint32_t ConstChapterGetCardNameId(uint32_t campaign);
+// The map a campaign's characters start on (877: none).
+uint32_t ConstChapterGetStartMap(uint32_t campaign);
 
 // Professions 0..10.
 uint32_t ConstProfessionGetNameId(uint32_t profession);

@@ -67,6 +67,13 @@ uint32_t ConstChapterGetCardNameId(uint32_t campaign) {
     return Chapter(campaign).nameId;
 }
 
+uint32_t ConstChapterGetStartMap(uint32_t campaign) {
+    static constexpr uint32_t kStartMaps[] = {248, 55, 194, 449, 877, 877};
+    static_assert(std::size(kStartMaps) == kConstCampaignCount);
+    Chapter(campaign);
+    return kStartMaps[campaign];
+}
+
 uint32_t ConstProfessionGetNameId(uint32_t profession) {
     return Profession(profession).nameId;
 }

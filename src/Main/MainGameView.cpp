@@ -37,6 +37,7 @@
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
+#include "Game/Walk/GmWalkApi.h"
 #include "Main/MainApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -142,6 +143,37 @@ void CameraEye(Vec3 *eye) {
     GmCamGetView(eye, &lookAt, &fov);
 }
 
+// The walking control's entries in the view's own shapes.
+uint32_t WalkKeyDown(uint32_t action) {
+    uint32_t handled = 0;
+    GmWalkKeyDown(action, &handled);
+    return handled;
+}
+void WalkKeyUp(uint32_t action) {
+    uint32_t handled = 0;
+    GmWalkKeyUp(action, &handled);
+}
+
+void RegisterWalk(GmViewHooks &hooks) {
+    hooks.walkReset = GmWalkClear;
+    hooks.walkSetOption = GmWalkSetDoubleTap;
+    hooks.walkTick = GmWalkTick;
+    hooks.walkSetMoveInput = GmWalkSetMoveVector;
+    hooks.walkClearFollow = GmWalkAutorunOff;
+    hooks.walkMouseMove = GmWalkMouseMove;
+    hooks.walkTwoButtonRun = GmWalkSteerBegin;
+    hooks.walkMouseButtons = GmWalkMouseButtons;
+    hooks.walkClickToMove = GmWalkClickToMove;
+    hooks.walkLeftRelease = GmWalkSteerEnd;
+    hooks.walkRegisterKeys = GmWalkRegisterKeys;
+    hooks.walkKeyDown = WalkKeyDown;
+    hooks.walkKeyUp = WalkKeyUp;
+    hooks.walkGoToPoint = GmWalkGoToPoint;
+    hooks.walkSuspend = GmWalkSuspend;
+    hooks.walkSetPlayer = GmWalkSetPlayer;
+    hooks.walkStop = GmWalkSuspend;
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -177,6 +209,7 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,

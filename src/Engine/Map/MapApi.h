@@ -55,6 +55,9 @@ void MapGetStartView(Vec3 *position, Vec3 *direction);
 // the count. REQUIRES: list < 3.
 const MapMissionPoint *MapGetMissionPoint(uint32_t list, uint32_t index);
 uint32_t MapGetMissionCount(uint32_t list);
+// 1 and the place of that point; 0 and (0, 0) when there is none.
+// REQUIRES: list < 3.
+uint32_t MapGetMissionPointXY(uint32_t list, uint32_t index, Vec2 *point);
 // 1 and the point of entry index of the Locations chunk's list (0 or 1);
 // 0 and (0, 0) when the map has no such entry.
 uint32_t MapGetLocation(uint32_t list, uint32_t index, Vec2 *point);

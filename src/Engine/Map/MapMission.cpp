@@ -87,6 +87,15 @@ const MapMissionPoint *MapGetMissionPoint(uint32_t list, uint32_t index) {
     return mission ? MapMissionGetPoint(mission, list, index) : nullptr;
 }
 
+uint32_t MapGetMissionPointXY(uint32_t list, uint32_t index, Vec2 *point) {
+    *point = Vec2{};
+    const MapMissionPoint *p = MapGetMissionPoint(list, index);
+    if (!p)
+        return 0;
+    *point = Vec2{p->x, p->y};
+    return 1;
+}
+
 uint32_t MapGetMissionCount(uint32_t list) {
     const MapMission *mission = CurrentMission();
     return mission ? MapMissionGetCount(mission, list) : 0;

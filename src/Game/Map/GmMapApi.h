@@ -1,0 +1,107 @@
+// The map windows' shared rules: where a map lies on the world map and how
+// a game position of the current map becomes a world map point and back,
+// whether a point has been explored, and the rules that judge each
+// location shown, reachable, named and two-sided, the active quest's map,
+// footprints and the start locations a character may travel to. They keep
+// no state.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+
+// An area rectangle in world map pixels; empty when x0 >= x1 or y0 >= y1.
+struct GmMapArea {
+    uint32_t x0, y0, x1, y1;
+};
+inline bool GmMapAreaIsEmpty(const GmMapArea &a) {
+    return a.x0 >= a.x1 || a.y0 >= a.y1;
+}
+// The unset point: both coordinates +infinity.
+inline constexpr float kGmMapUnset = __builtin_huge_valf();
+inline bool GmMapPointIsSet(const Vec2 &p) {
+    return p.x != kGmMapUnset || p.y != kGmMapUnset;
+}
+// Game units a world map pixel covers; world map pixels an explored cell.
+inline constexpr float kGmMapUnitsPerPixel = 96.0f;
+inline constexpr uint32_t kGmMapExploredCell = 32;
+inline constexpr uint32_t kGmMapNone = 877;
+
+// The map's area rectangle: B with a non-zero instance type when any of its
+// words is set, else A; with instance type 0, A unless it is all zero.
+void GmMapGetLocationRect(uint32_t map, GmMapArea *out);
+// A game position of the current map on the world map; an empty rectangle
+// gives its corner.
+void GmMapWorldToMap(Vec2 *out, const GmMapArea &area, const Vec2 &game);
+// A world map point back to a game position, the rectangle's corner as the
+// origin.
+void GmMapMapToWorld(Vec2 *out, const Vec2 &point, uint32_t originX, uint32_t originY);
+// Where the map's tag is shown: its world map position, else its area's
+// centre.
+void GmMapGetLocationPoint(Vec2 *out, uint32_t map);
+// Where a quest target on the map is shown, or the unset point.
+void GmMapGetTargetPoint(Vec2 *out, const GmMapArea &current, uint32_t map);
+// A camera rectangle {x0, y0, x1, y1} of world map points over a frame of
+// width x height (frame units grow upwards). REQUIRES: x0 <= x1, y0 <= y1.
+void GmMapMapToFrame(Vec2 *out, const Vec2 &point, const float camera[4], float width, float height);
+void GmMapFrameToMap(Vec2 *out, const Vec2 &frame, const float camera[4], float width, float height);
+// 1 when the point's 32-pixel cell is explored; every point is with a grid
+// width of 0, none outside the grid.
+uint32_t GmMapIsExplored(const Vec2 &point);
+
+// The location flags of a map.
+inline constexpr uint32_t kGmMapLocationShown = 1;
+inline constexpr uint32_t kGmMapLocationReachable = 2;
+inline constexpr uint32_t kGmMapLocationNamed = 4;
+uint32_t GmMapGetLocationFlags(uint32_t map);
+// The side of a two-sided location: 0 or 1, 4 for none.
+uint32_t GmMapGetLocationSide(uint32_t map);
+// The team colour of a side: 0 -> 1, 1 -> 2, else 5.
+uint32_t GmMapSideToTeam(uint32_t side);
+// The active quest's map, 877 without one.
+uint32_t GmMapGetQuestMapId();
+uint32_t GmMapGetShowFootprints(uint32_t instanceType, uint32_t mapFlags);
+// The start maps a character of world row 0..8 may travel to.
+void GmMapGetStartLocations(uint32_t row, CArray<uint32_t> *out);
+
+// ---------------------------------------------------------------------------
+// Explored areas: the bit grid of 32-pixel cells (bit row x width + column;
+// a bit beyond the words is clear), the 3 x 3 masks around a cell, the
+// detail tiles' explored meshes and the coarse textures' DXT3 alpha.
+// ---------------------------------------------------------------------------
+struct GmMapExploredGrid {
+    const CBitArray *bits;
+    uint32_t width;  // 0: nothing arrived yet, every cell counts as explored
+    uint32_t height;
+};
+// Bit 3 x (row - (y - 1)) + (column - (x - 1)) for each explored cell of
+// the 3 x 3 around (x, y); cells outside the grid are not explored.
+uint32_t MapExploredMask(const GmMapExploredGrid &grid, int32_t x, int32_t y);
+// The four corners of the middle cell, (x, y), (x + 1, y), (x, y + 1),
+// (x + 1, y + 1): the explored share of the four cells around each.
+void GmMapExploredCorners(uint32_t mask, float out[4]);
+
+// A detail tile: 512 x 512 world map pixels, 16 x 16 cells, four vertices
+// a cell (its corners in that order; y negated) and six indices.
+inline constexpr uint32_t kGmMapTilePixels = 512;
+inline constexpr uint32_t kGmMapTileCells = 16;
+inline constexpr uint32_t kGmMapTileVertices = kGmMapTileCells * kGmMapTileCells * 4;
+inline constexpr uint32_t kGmMapTileIndices = kGmMapTileCells * kGmMapTileCells * 6;
+inline constexpr uint32_t kGmMapTileVertexFormat = 769;
+struct GmMapTileVertex {
+    float x, y, z;
+    float u, v;  // the tile texture's
+    float a, b;  // the explored value, twice (the common texture's lookup)
+};
+static_assert(sizeof(GmMapTileVertex) == 28);
+void GmMapBuildExploredMesh(const GmMapExploredGrid &grid, uint32_t column, uint32_t row,
+                            GmMapTileVertex vertices[kGmMapTileVertices], uint16_t indices[kGmMapTileIndices]);
+// The DXT3 blocks (16 bytes each, colour half zero) of blocksWide x
+// blocksHigh explored cells from cell (cellX, cellY), row by row: 4-bit
+// alpha floor(a x 15) of the corners' bilinear blend. A grid of width 0
+// gives full alpha; cells outside the grid none.
+void GmMapExploredAlphaBlocks(const GmMapExploredGrid &grid, uint32_t cellX, uint32_t cellY, uint32_t blocksWide,
+                              uint32_t blocksHigh, uint8_t *blocks);

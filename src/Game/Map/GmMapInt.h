@@ -1,0 +1,32 @@
+// What the map rules read outside the constant tables: the client state
+// of the mission, the character, its quests and the guild, and the current
+// map's rectangle. The program's table reads the real modules; tests
+// install their own (GmMapSetWorldForTest).
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/Services/MsParams.h"
+
+struct GmMapWorld {
+    uint32_t (*instanceType)();
+    uint32_t (*worldRow)();  // the current map's
+    uint32_t (*observing)();
+    void (*mapRect)(MapRect *out);
+    // The explored grid: its bits (row x width + column), width and height.
+    const CBitArray *(*explored)(uint32_t *width, uint32_t *height);
+    // Bit n of byte n / 8 for map n; bytes the count.
+    const uint8_t *(*knownMaps)(uint32_t *bytes);
+    uint32_t (*questMap)();
+    uint32_t (*chapterMask)();
+    uint32_t (*ownFlag11)();
+    uint32_t (*sideValue)();
+};
+#if VD_TEST_BUILD
+// Null restores the real one.
+void GmMapSetWorldForTest(const GmMapWorld *world);
+#endif
+const GmMapWorld &GmMapW();
+// 1 when the map's bit is set in the character's known maps.
+uint32_t GmMapIsKnown(uint32_t map);
