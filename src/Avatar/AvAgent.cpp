@@ -635,7 +635,7 @@ void AvAgentFloatChange(AvAgent *avatar, int32_t change, AgentId source) {
     // text's text pointer stands.
     const uintptr_t message[10] = {avatar->agentId, 0, 0, 0, 0, 0, 0, 0, source, uint32_t(change)};
     const uint32_t words[2] = {avatar->agentId, 0};
-    AvIfacePostUi(UI_MSG_AGENT_FLOAT_NUMBER, reinterpret_cast<uintptr_t>(message), words, 2);
+    AvIfacePostUi(UI_MSG_AGENT_FLOAT_NUMBER, UiWord<UI_MSG_AGENT_FLOAT_NUMBER>(message), words, 2);
 }
 
 void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
