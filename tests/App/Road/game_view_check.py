@@ -6,6 +6,7 @@ lines and frame trees, once on a virtual X server and once headless; a
 click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
+      [--notices SPEECH_PNG NOTICE_PNG]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -39,6 +40,16 @@ its "Ui: captured frame" line):
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
 
+With --notices, two more captures of the first run: SPEECH_PNG while the
+plan's NPC line (the Boar's) shows, NOTICE_PNG once its window has gone.
+- The speech window ("GmAgentDialogue") in the game view's frame queue 93,
+  shown, its name and speech children saying the plan's words, its
+  portrait a doll ("GmDoll") of 70 x 70; no notice seen beside it; the chat
+  panel's log with a row more than in the run's captures from before the
+  line's server time (the "agent time" of the state lines).
+- Later: no speech window, and the notice ("GmNotifyText") shown in queue
+  96 saying the plan's notice.
+
 Each check prints "ok   ..." or "FAIL ..." on standard error; exit 1 when
 one failed, 2 on bad arguments."""
 import json
@@ -71,6 +82,19 @@ SLOT_PROC = "GmSkBarSlot"
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
 CLICK_SHARES = (0.5, 0.6, 0.7, 0.8, 0.9)
+
+# The HUD's notices: the NPC speech window in frame queue 93 with its
+# name, speech and portrait children, the notice in queue 96, the chat
+# log's rows.
+SPEECH_QUEUE = 93
+SPEECH_PROC = "GmAgentDialogue"
+SPEECH_NAME_CHILD, SPEECH_TEXT_CHILD, SPEECH_PORTRAIT_CHILD = 0, 1, 2
+DOLL_PROC = "GmDoll"
+PORTRAIT = 70
+NOTICE_QUEUE = 96
+NOTICE_PROC = "GmNotifyText"
+CHAT_PANEL, CHAT_LOG = 12, 4
+CHAT_ROW_PROC = "GmChatRow"
 
 failures = 0
 
@@ -249,16 +273,103 @@ def check_run(plan, wanted, log_path, pictures, first):
             check(got == wanted, "%s: the clicked agent %d is the target (%s)" % (name, wanted, got))
 
 
+def queue_entries(tree, queue, proc):
+    """The frames of procedure proc in the game view's frame queue (child
+    queue), with their children."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    queues = {f["id"] for f in frames if f.get("parent") in views and f.get("childId") == queue}
+    return [(f, [k for k in frames if k.get("parent") == f["id"]]) for f in frames
+            if f.get("parent") in queues and proc in f.get("procs", [])]
+
+
+def procs_anywhere(tree, proc):
+    return [f for f in tree["frames"] if proc in f.get("procs", [])]
+
+
+def chat_rows(tree):
+    """The rows of the chat panel's log (the game view's child 12, its
+    child 4)."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    panels = {f["id"] for f in frames if f.get("parent") in views and f.get("childId") == CHAT_PANEL}
+    logs = {f["id"] for f in frames if f.get("parent") in panels and f.get("childId") == CHAT_LOG}
+    return [f for f in frames if f.get("parent") in logs and CHAT_ROW_PROC in f.get("procs", [])]
+
+
+def agent_time(text):
+    found = re.findall(r"Game: state frame \d+ .* agent time (\d+)", text)
+    return int(found[-1]) if found else None
+
+
+def tree_of(png):
+    path = png[:-4] + ".json"
+    return json.load(open(path, encoding="utf-8")) if os.path.exists(path) else None
+
+
+def notice_checks(plan, log_path, pictures, speech_png, notice_png):
+    """The Boar's line in the speech window of queue 93 with the speaker's
+    portrait doll, the chat log's row it adds, and the mission notice in
+    queue 96 once the speech window has gone."""
+    log = open(log_path, errors="replace").read()
+    shots = captures(log)
+    line, notice = plan["lines"][0], plan["notices"][0]
+    trees = {}
+    for png in (speech_png, notice_png):
+        tree_path = png[:-4] + ".json"
+        if check(png in shots and os.path.exists(tree_path), "%s: captured with its frame tree" % os.path.basename(png)):
+            trees[png] = json.load(open(tree_path, encoding="utf-8"))
+    speech = trees.get(speech_png)
+    if speech:
+        name = os.path.basename(speech_png)
+        windows = queue_entries(speech, SPEECH_QUEUE, SPEECH_PROC)
+        if check(len(windows) == 1 and windows[0][0].get("shown"),
+                 "%s: one speech window shown in queue %d (%d)" % (name, SPEECH_QUEUE, len(windows))):
+            window, kids = windows[0]
+            texts = {k.get("childId"): k.get("text", "") for k in kids}
+            check(texts.get(SPEECH_TEXT_CHILD) == line["speech"] and texts.get(SPEECH_NAME_CHILD) == line["name"],
+                  "%s: it says %r by %r (%s)" % (name, line["speech"], line["name"], texts))
+            dolls = [k for k in kids if k.get("childId") == SPEECH_PORTRAIT_CHILD and DOLL_PROC in k.get("procs", [])]
+            check(len(dolls) == 1 and dolls[0]["rect"][2:4] == [PORTRAIT, PORTRAIT],
+                  "%s: its portrait doll, %d x %d (%s)" % (name, PORTRAIT, PORTRAIT, [d["rect"] for d in dolls]))
+        check(not procs_anywhere(speech, NOTICE_PROC) or
+              not any(f.get("alpha", 0) > 0 for f in procs_anywhere(speech, NOTICE_PROC)),
+              "%s: the notice waits, unseen, while the speech window shows" % name)
+        # The window said its line into the chat log: a row more than in
+        # the run's captures from before the line (by the server's time).
+        earlier = [len(chat_rows(tree_of(png))) for png in pictures
+                   if png in shots and tree_of(png) and (agent_time(shots[png][1]) or 1 << 31) < line["time"]]
+        rows = len(chat_rows(speech))
+        check(earlier and rows > max(earlier),
+              "%s: the chat log has a row more than before the line (%d, before %s)" % (name, rows, earlier))
+    shown = trees.get(notice_png)
+    if shown:
+        name = os.path.basename(notice_png)
+        check(not procs_anywhere(shown, SPEECH_PROC), "%s: the speech window has finished" % name)
+        entries = queue_entries(shown, NOTICE_QUEUE, NOTICE_PROC)
+        check(len(entries) == 1 and entries[0][0].get("shown") and entries[0][0].get("alpha", 0) > 0,
+              "%s: the notice shows in queue %d (%s)" % (name, NOTICE_QUEUE,
+                                                          [(f.get("shown"), f.get("alpha")) for f, _ in entries]))
+        said = [k.get("text") for _, kids in entries for k in kids]
+        check(notice["text"] in said, "%s: it says %r (%s)" % (name, notice["text"], said))
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "--click-point":
         return click_point(argv[1], int(argv[2]))
-    if len(argv) < 6 or (len(argv) - 2) % 4:
+    notices = None
+    if "--notices" in argv:
+        at = argv.index("--notices")
+        argv, notices = argv[:at], argv[at + 1:]
+    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2):
         print(__doc__, file=sys.stderr)
         return 2
     plan = json.load(open(argv[0], encoding="utf-8"))
     wanted = int(argv[1])
     for at in range(2, len(argv), 4):
         check_run(plan, wanted, argv[at], argv[at + 1:at + 4], at == 2)
+    if notices:
+        notice_checks(plan, argv[2], argv[3:6], notices[0], notices[1])
     return 1 if failures else 0
 
 
