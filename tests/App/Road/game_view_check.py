@@ -24,8 +24,13 @@ its "Ui: captured frame" line):
   ("GmView"), the HUD's panels shown and no plain stand-ins ("GmHudPlain"):
   the skill bar (child 101) with its eight slots (children 0..7,
   "GmSkBarSlot"), the energy panel (108) with its energy bar (child 4), the
-  health panel (109) with its health bar (child 3) and the chat panel (12)
-  with its log (child 4).
+  health panel (109) with its health bar (child 3), the chat panel (12)
+  with its log (child 4), the level bar (79) with its progress (child 1);
+  the weapon bar (113) with the slots of the four sets (children
+  0x10000000 + set) shown, placed and sized by the bar's
+  grid (the columns whose shape c x c / 4 lies nearest its width / height,
+  the size min(w / (c - (c - 1) / 4), h / (r - (r - 1) / 4)), a quarter's
+  overlap) within a pixel.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -74,10 +79,14 @@ FOLLOW_PITCH = 0.224
 HEAD_SHARE = 0.92
 # The HUD's panels by child id, each with a child that shows it is the
 # panel and not the plain stand-in: the skill bar's first slot, the energy
-# and health panels' bars, the chat panel's log.
+# and health panels' bars, the chat panel's log, the level bar's progress.
 PANELS = ((101, "the skill bar", (0,)), (108, "the energy panel", (4,)), (109, "the health panel", (3,)),
-          (12, "the chat panel", (4,)))
+          (12, "the chat panel", (4,)), (79, "the level bar", (1,)))
 SLOTS = 8
+# The weapon bar (child 113) and its slots' child ids (0x10000000 + set).
+WEAPON_BAR = 113
+WEAPON_SLOT_BASE = 0x10000000
+WEAPON_PIXELS = 1.0
 SLOT_PROC = "GmSkBarSlot"
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
@@ -203,11 +212,42 @@ def tree_checks(name, tree):
               f.get("procs") != ["GmHudPlain"] and any(k.get("childId") in inner for k in kids),
               "%s: the game view's child %d, %s, shown with its child %s (%s)" %
               (name, child, what, " or ".join(str(i) for i in inner), f and (f.get("procs"), f["rect"])))
+    weapons = children.get(WEAPON_BAR)
+    if check(weapons is not None and weapons.get("shown"), "%s: the weapon bar (child %d) shown" % (name, WEAPON_BAR)):
+        weapon_checks(name, frames, weapons)
     bar = children.get(101)
     if bar:
         slots = [f for f in frames if f.get("parent") == bar["id"] and SLOT_PROC in f.get("procs", [])]
         check(sorted(f.get("childId") for f in slots) == list(range(SLOTS)) and all(f.get("shown") for f in slots),
               "%s: the skill bar's eight slots shown (%s)" % (name, sorted(f.get("childId") for f in slots)))
+
+
+def weapon_grid(width, height):
+    """The weapon bar's grid from its arranged size: the columns (1, 2 or
+    4) whose shape c x c / 4 lies nearest the bar's width / height, four
+    sets in columns x rows, each slot overlapping the next by a quarter."""
+    shape = width / height
+    columns = min((1, 2, 4), key=lambda c: (abs(shape - c * c / 4.0), c))
+    rows = 4 // columns
+    size = min(width / (columns - (columns - 1) / 4.0), height / (rows - (rows - 1) / 4.0))
+    return columns, rows, size
+
+
+def weapon_checks(name, frames, bar):
+    """The weapon bar's slots of the shown sets (all four by the default
+    preferences), each placed and sized by the grid of the bar's size."""
+    slots = {f.get("childId") - WEAPON_SLOT_BASE: f for f in frames
+             if f.get("parent") == bar["id"] and WEAPON_SLOT_BASE <= f.get("childId", -1) < WEAPON_SLOT_BASE + 4}
+    x, y, w, h = bar["rect"]
+    if not check(sorted(slots) == [0, 1, 2, 3] and all(f.get("shown") for f in slots.values()) and w > 0 and h > 0,
+                 "%s: the weapon bar's four slots shown (%s)" % (name, sorted(slots))):
+        return
+    columns, _, size = weapon_grid(float(w), float(h))
+    step = 0.75 * size
+    off = max(max(abs(f["rect"][0] - (x + (s % columns) * step)), abs(f["rect"][1] - (y + (s // columns) * step)),
+                  abs(f["rect"][2] - size), abs(f["rect"][3] - size)) for s, f in slots.items())
+    check(off <= WEAPON_PIXELS, "%s: the weapon slots on the grid of %d columns, size %.2f, of the bar's %d x %d "
+          "within %g pixels (%.2f)" % (name, columns, size, w, h, WEAPON_PIXELS, off))
 
 
 def camera_checks(name, text, own):
