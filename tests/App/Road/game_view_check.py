@@ -31,6 +31,10 @@ its "Ui: captured frame" line):
   grid (the columns whose shape c x c / 4 lies nearest its width / height,
   the size min(w / (c - (c - 1) / 4), h / (r - (r - 1) / 4)), a quarter's
   overlap) within a pixel.
+- The effect display (child 75): one icon (child 4 + skill), shown, for
+  each of the plan's effects on the own character whose time the
+  capture's server time (the state line's "agent time") has reached and
+  whose duration has not ended; none other.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -87,6 +91,10 @@ SLOTS = 8
 WEAPON_BAR = 113
 WEAPON_SLOT_BASE = 0x10000000
 WEAPON_PIXELS = 1.0
+# The effect display (child 75) and its icons' child ids (4 + skill).
+EFFECT_PANEL = 75
+EFFECT_ICON_BASE = 4
+EFFECT_SETTLE_MS = 100
 SLOT_PROC = "GmSkBarSlot"
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
@@ -250,6 +258,31 @@ def weapon_checks(name, frames, bar):
           "within %g pixels (%.2f)" % (name, columns, size, w, h, WEAPON_PIXELS, off))
 
 
+def effect_checks(name, frames, text, plan):
+    """The effect display (child 75) holds one icon (child 4 + skill) for
+    each of the plan's effects on the own character that the server's time
+    of the capture has reached, and none before."""
+    own = next(a["id"] for a in plan["agents"] if a["key"] == 0x30000000 + plan["ownPlayer"])
+    now = agent_time(text)
+    if not check(now is not None, "%s: the server's time of the capture is logged" % name):
+        return
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    panel = next((f for f in frames if f.get("parent") in views and f.get("childId") == EFFECT_PANEL), None)
+    if not check(panel is not None and panel.get("shown"), "%s: the effect display (child %d) shown" %
+                 (name, EFFECT_PANEL)):
+        return
+    icons = sorted(f["childId"] for f in frames if f.get("parent") == panel["id"] and f.get("shown") and
+                   f["rect"][2] > 0 and f["rect"][3] > 0)
+    # The server's clock reaches an effect's time one step before the effect
+    # comes: within EFFECT_SETTLE_MS of it the icon may be there or not.
+    mine = [e for e in plan.get("effects", []) if e["agent"] == own]
+    want = sorted(EFFECT_ICON_BASE + e["skill"] for e in mine
+                  if e["time"] + EFFECT_SETTLE_MS < now < e["time"] + 1000 * e["seconds"])
+    maybe = {EFFECT_ICON_BASE + e["skill"] for e in mine if e["time"] <= now <= e["time"] + EFFECT_SETTLE_MS}
+    check([i for i in icons if i not in maybe] == want,
+          "%s: the effect display's icons at server time %d are %s (%s)" % (name, now, want, icons))
+
+
 def camera_checks(name, text, own):
     cam = camera(text)
     hero = last_avatars(text).get(own)
@@ -299,6 +332,8 @@ def check_run(plan, wanted, log_path, pictures, first):
             tree_checks(name, tree)
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
+        if tree is not None:
+            effect_checks(name, tree["frames"], text, plan)
         got = target(text)
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:
@@ -357,7 +392,8 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
     trees = {}
     for png in (speech_png, notice_png):
         tree_path = png[:-4] + ".json"
-        if check(png in shots and os.path.exists(tree_path), "%s: captured with its frame tree" % os.path.basename(png)):
+        if check(png in shots and os.path.exists(tree_path),
+                 "%s: captured with its frame tree" % os.path.basename(png)):
             trees[png] = json.load(open(tree_path, encoding="utf-8"))
     speech = trees.get(speech_png)
     if speech:

@@ -106,6 +106,9 @@ WorldGamePlan BuildPlan() {
     // once the speech window has finished.
     p.lines = {{10000, 14, u"Boar", u"Well met, traveller."}};
     p.notices = {{10500, u"The Boar has spoken."}};
+    // The Hero takes a minute's effect of skill 1 early on: its icon shows
+    // in the HUD's effect display in every later frame.
+    p.effects = {{1500, kHeroAgent, 1, 1, 60.0f}};
     return p;
 }
 
@@ -192,6 +195,13 @@ std::string WorldGamePlanJson() {
     for (size_t i = 0; i < p.notices.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
                  Narrow(p.notices[i].text).c_str());
+        out += line;
+    }
+    out += "],\n \"effects\": [";
+    for (size_t i = 0; i < p.effects.size(); ++i) {
+        const WorldGameEffect &e = p.effects[i];
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"skill\": %u, \"buff\": %u, \"seconds\": %.9g}",
+                 i ? ", " : "", e.time, e.agentId, e.skill, e.buff, double(e.seconds));
         out += line;
     }
     return out + "]}\n";
@@ -296,6 +306,10 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
         for (const WorldGameDeath &d : p.deaths)
             if (d.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0xf1).Int(d.agentId).Int(kAgentFlagDead)));
+        for (const WorldGameEffect &e : p.effects)
+            if (e.time == now)
+                s.push_back(MsgPeerSend(
+                    AuthRecord(0x42).Int(e.agentId).Int(e.skill).Int(0).Int(e.buff).Int(FloatBits(e.seconds))));
         // The NPC dialogue's kind (byte 0) puts the line in the HUD's speech
         // window.
         for (const WorldGameLine &l : p.lines)

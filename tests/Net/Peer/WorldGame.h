@@ -6,7 +6,8 @@
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines; Mirel takes a weapon, the creatures take blows and one dies; the
-// Boar says a line and a mission notice follows. WorldGamePlan is the same script as data, for whoever checks what
+// Hero takes an effect; the Boar says a line and a mission notice follows.
+// WorldGamePlan is the same script as data, for whoever checks what
 // a client made of it.
 #pragma once
 
@@ -80,6 +81,15 @@ struct WorldGameLine {
     const char16_t *name;
     const char16_t *speech;
 };
+// A timed effect the server puts on an agent (0x42): its skill, buff id and
+// duration.
+struct WorldGameEffect {
+    uint32_t time;
+    uint32_t agentId;
+    uint32_t skill;
+    uint32_t buff;
+    float seconds;
+};
 // A mission notice: its text in one piece (0x1b1), then its end (0x180).
 struct WorldGameNotice {
     uint32_t time;
@@ -95,6 +105,7 @@ struct WorldGamePlan {
     std::vector<WorldGameDeath> deaths;
     std::vector<WorldGameLine> lines;
     std::vector<WorldGameNotice> notices;
+    std::vector<WorldGameEffect> effects;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
