@@ -42,7 +42,7 @@ constexpr uint32_t kTextBeyondFiles = 99 * 1024;
 constexpr uint32_t kTextValueRange = 0x7F00, kTextValueBase = 0x100, kTextValueMore = 0x8000;
 constexpr char16_t kTextLiteralRun = 3, kTextRunEnd = 1;
 
-std::string Narrow(const char16_t *text) {
+std::string PlanAscii(const char16_t *text) {
     std::string out;
     for (; *text; ++text)
         out += char(*text < 0x80 ? *text : '?');
@@ -188,13 +188,13 @@ std::string WorldGamePlanJson() {
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const WorldGameLine &l = p.lines[i];
         snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"name\": \"%s\", \"speech\": \"%s\"}",
-                 i ? ", " : "", l.time, l.agentId, Narrow(l.name).c_str(), Narrow(l.speech).c_str());
+                 i ? ", " : "", l.time, l.agentId, PlanAscii(l.name).c_str(), PlanAscii(l.speech).c_str());
         out += line;
     }
     out += "],\n \"notices\": [";
     for (size_t i = 0; i < p.notices.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
-                 Narrow(p.notices[i].text).c_str());
+                 PlanAscii(p.notices[i].text).c_str());
         out += line;
     }
     out += "],\n \"effects\": [";
