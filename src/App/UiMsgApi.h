@@ -489,7 +489,9 @@ struct UiNoData {};
     X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
     X(UI_MSG_HERO_COMMANDER_MOVED, 0x10000183, uint32_t)               /* the hero's agent word */ \
     X(UI_MSG_AGENT_TEXT_HOVER, 0x10000184, uint32_t)                 /* the agent under an agent text, 0 none */ \
+    X(UI_MSG_MISSION_STATUS_QUERY_LOCK, 0x10000185, uint32_t *)       /* out: non-zero while the tournament button is locked */ \
     X(UI_MSG_BATTLE_GUIDE_TOURNAMENT, 0x10000186, uint32_t)          /* the tournament to show */ \
+    X(UI_MSG_MISSION_STATUS_LOCK, 0x10000187, uint32_t)               /* 0: the tournament button enabled */ \
     X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
     X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
     X(UI_MSG_SKILLBAR_QUERY_DECK_AGENT, 0x1000018b, uint32_t *)         /* out: the agent the skills window edits */ \
@@ -510,12 +512,14 @@ struct UiNoData {};
     X(UI_MSG_ITEM_MOVE_ENDED, 0x1000019e, UiNoData) \
     X(UI_MSG_CORE_ACTION_PLAYER, 0x1000019f, uint32_t)                  /* the player's agent to trade with */ \
     X(UI_MSG_ITEM_UPGRADE_START, 0x100001a0, const uint32_t *)       /* {0, value, item, value} */ \
+    X(UI_MSG_MISSION_STATUS_CONFIRM, 0x100001a1, const uint32_t *)   /* {the entry's context} */ \
     X(UI_MSG_PARTY_BATTLE_SHOW, 0x100001a2, const uint32_t *)        /* {show} */ \
     X(UI_MSG_PARTY_SEARCH_TOGGLE, 0x100001a7, UiNoData) \
     X(UI_MSG_PET_WINDOWS_CLOSE, 0x100001a9, uint32_t)               /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_QUERY, 0x100001ab, uint32_t)             /* the pet's agent; out: uint32_t, non-zero when one shows it */ \
     X(UI_MSG_PET_WINDOW_OPEN, 0x100001ac, uint32_t)                 /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
+    X(UI_MSG_MISSION_STATUS_REFRESH, 0x100001b0, UiNoData)              /* the mission status hears it and changes nothing */ \
     X(UI_MSG_SKILL_LIST_GROUP_STATE, 0x100001b2, const uint32_t *)     /* {agent, list kind, sort method, group key, expanded} */ \
     X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \
     X(UI_MSG_TEMPLATE_IS_OPEN, 0x100001b4, uint32_t)                    /* kind 2..6; out: uint32_t, non-zero when open */ \

@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
 #include "Game/Chat/GmChatApi.h"
@@ -22,13 +23,14 @@
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
+#include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmMissionStatusApi.h"
+#include "Game/Hud/GmPerfApi.h"
+#include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmEffectApi.h"
-#include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmNoticeApi.h"
-#include "Game/Hud/GmPerfApi.h"
-#include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
@@ -56,6 +58,18 @@ void SetHoverAgent(uint32_t agent) {
 
 // A name clicked in the chat log with the press flag makes its agent the
 // target, as a click on it in the world does.
+// The own party's first player as the mission status names it.
+const char16_t *MissionFirstPlayerName() {
+    const PartyPlayer *player = PyCliPartyGetPlayer(0, 0);
+    return player ? ChCliPlayerGetDisplayName(player->playerNumber) : nullptr;
+}
+
+uint32_t MissionClockMs() {
+    uint32_t ms = 0;
+    MsCliGetCountdown(&ms);
+    return ms;
+}
+
 void ChatSelectAgent(uint32_t agent) {
     GmViewSelectAgent(agent, 0);
 }
@@ -291,6 +305,14 @@ void MainRegisterGameViewHooks() {
     };
     GmProgressSetServices(&kProgress);
     GmViewSetPanelProc(kGmHudPerf, GmPerfProc);
+    GmViewSetPanelProc(kGmHudMissionStatus, GmMissionStatusProc);
+    static constexpr GmMissionStatusServices kMission = {
+        .firstPlayerName = MissionFirstPlayerName,
+        .partyFlagB = nullptr,
+        .partyRequest = nullptr,
+        .missionClockMs = MissionClockMs,
+    };
+    GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -8,6 +8,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Game/View/GmViewApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -31,16 +32,21 @@ public:
         Button(kActOfferConcise, kTextConcise);
         Button(kActOfferFull, kTextFull);
         Text(kActOfferQuestion, TextEncodeId(kTextQuestion));
-        // The examples name the skill; its two descriptions join them as
-        // argument 11 once the skill texts are built.
-        const SkillDef *skill = ConstGetSkill(kActOfferSkill);
-        const char16_t *name = skill ? TextEncodeId(skill->nameId) : nullptr;
-        Text(kActOfferConciseExample,
-             name ? TextEncodeIdParams(kTextConciseExample, {{kParamSkillName, name}}) : TextEncodeId(kTextConciseExample));
-        name = skill ? TextEncodeId(skill->nameId) : nullptr;
-        Text(kActOfferFullExample,
-             name ? TextEncodeIdParams(kTextFullExample, {{kParamSkillName, name}}) : TextEncodeId(kTextFullExample));
+        // The examples name the skill and show it in each wording
+        // (argument 11, where the program gave the view the skill texts).
+        Text(kActOfferConciseExample, Example(kTextConciseExample, 1));
+        Text(kActOfferFullExample, Example(kTextFullExample, 0));
         FrPushProc(frame, UiCtlDlgProc, 0);
+    }
+
+    static const char16_t *Example(uint32_t id, uint32_t concise) {
+        const SkillDef *skill = ConstGetSkill(kActOfferSkill);
+        if (!skill)
+            return TextEncodeId(id);
+        const char16_t *name = TextEncodeId(skill->nameId);
+        if (const char16_t *description = GmApiSkillDescription(kActOfferSkill, concise))
+            return TextEncodeIdParams(id, {{kParamSkillName, name}, {kParamSkillName + 1, description}});
+        return TextEncodeIdParams(id, {{kParamSkillName, name}});
     }
 
     void OnNotifyChild(FrNotifyRecord &n) override {

@@ -48,6 +48,25 @@ SKINS = {
     134761: (50, 90, 30, 255),
     205455: (100, 100, 20, 255),
     205424: (0, 160, 160, 255),
+    # The compass: the face's three layers (clear: the minimap shows
+    # through), the flag ring, the minimap's background (a power of two),
+    # the flag buttons' 256 x 512 and the disc's 128 x 64 flag icons, the
+    # agent dots and the highlight, the pings' dot and ring, the player's
+    # arrow, the quest marker and its burst.
+    143016: (0, 0, 0, 0),
+    143015: (0, 0, 0, 0),
+    143017: (255, 255, 255, 255),
+    256680: (0, 0, 0, 0),
+    9153: (40, 90, 60, 255),
+    256681: (60, 140, 200, 160, 256, 512),
+    256682: (60, 140, 200, 255, 128, 64),
+    50465: (255, 255, 255, 255),
+    50466: (255, 255, 255, 255),
+    50468: (255, 255, 255, 255),
+    49225: (255, 255, 255, 128),
+    23867: (255, 255, 255, 255),
+    111829: (40, 200, 255, 255),
+    111831: (255, 255, 255, 255),
     # The root's rating notice (256 x 128). The id is the project's own: no
     # file of the product is known for this art.
     399999: (24, 24, 24, 255, 256, 128),

@@ -191,7 +191,45 @@ void SortAll(HFrame list, CtlFrameListCompareProc compare) {
         Relayout(list);
 }
 
-// Puts one row where the order wants it, the rest taken as sorted.
+// The last of the rows from `from` on (walked with `step`) for which
+// `follows` holds, given that it holds for `from` and, the rest being in
+// order, for a run from there: the run's end is found by doubling strides
+// and halving between them, so the comparisons (a caller's, often of
+// decoded texts) grow with the logarithm of the distance while the walk
+// goes no further than the stride past the end.
+template <class Step, class Follows>
+HFrame LastOfRun(HFrame from, Step step, Follows follows) {
+    CArray<HFrame> run;
+    ArrayPush(&run, from);
+    uint32_t yes = 0;  // run[yes] follows
+    uint32_t no = 0;   // 0: no row found past the run yet
+    for (uint32_t stride = 1;; stride *= 2) {
+        const uint32_t target = yes + stride;
+        while (run.count <= target) {
+            const HFrame next = step(run.data[run.count - 1]);
+            if (!next)
+                break;
+            ArrayPush(&run, next);
+        }
+        const uint32_t at = std::min(target, run.count - 1);
+        if (at == yes)
+            return run.data[yes];  // the rows ran out
+        if (!follows(run.data[at])) {
+            no = at;
+            break;
+        }
+        yes = at;
+    }
+    while (no - yes > 1) {
+        const uint32_t mid = yes + (no - yes) / 2;
+        (follows(run.data[mid]) ? yes : no) = mid;
+    }
+    return run.data[yes];
+}
+
+// Puts one row where the order wants it, the rest taken as sorted: ahead
+// of the rows it follows when it moves forward, behind those that follow it
+// when it moves back, so that among equal rows it stays nearest its place.
 void PlaceSorted(HFrame list, HFrame p, CtlFrameListCompareProc compare) {
     const HFrame first = First(list), last = Last(list);
     if (first && first != p && !compare(p, first)) {
@@ -199,16 +237,15 @@ void PlaceSorted(HFrame list, HFrame p, CtlFrameListCompareProc compare) {
     } else if (last && last != p && !compare(last, p)) {
         FrSetSiblingPos(p, 0, last);
     } else if (HFrame f = Next(list, p); f && compare(p, f)) {
-        HFrame past = f;
-        for (HFrame n = Next(list, f); n && compare(p, n); n = Next(list, n))
-            past = n;
+        const HFrame past = LastOfRun(
+            f, [&](HFrame r) { return Next(list, r); }, [&](HFrame r) { return compare(p, r); });
         FrSetSiblingPos(p, 0, past);
     } else {
-        HFrame before = 0;
-        for (HFrame b = Previous(list, p); b && compare(b, p); b = Previous(list, b))
-            before = b;
-        if (!before)
+        const HFrame b = Previous(list, p);
+        if (!b || !compare(b, p))
             return;
+        const HFrame before = LastOfRun(
+            b, [&](HFrame r) { return Previous(list, r); }, [&](HFrame r) { return compare(r, p); });
         FrSetSiblingPos(p, 1, before);
     }
     Relayout(list);

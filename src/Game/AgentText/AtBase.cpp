@@ -225,6 +225,11 @@ void AtAvoidUpdate(float) {
     m.current ^= 1;
     CList<AtAvoidEntry> *list = &m.sorted[m.current];
     ASSERTMSG(ListIsEmpty(list), "AtAvoidUpdate: the new list is not empty");
+    // Lowest box first; equal centres keep the registry's order: each
+    // shown entry goes before the first higher centre, then the list is
+    // linked in that order.
+    CArray<AtAvoidEntry *> &shown = m.scratch;
+    ArrayTruncate(&shown, 0);
     for (AtAvoidEntry *e = ListLast(&m.registry.all); e; e = ListPrev(&m.registry.all, e)) {
         AtAvoid *a = Owner(e);
         a->UpdatePosition();
@@ -233,36 +238,48 @@ void AtAvoidUpdate(float) {
             ListLinkInitOffset(&e->sorted, offsetof(AtAvoidEntry, sorted));
             continue;
         }
-        // Lowest box first; equal centres keep the registry's order.
-        const float c = CentreY(a);
-        AtAvoidEntry *before = ListFirst(list);
-        while (before && CentreY(Owner(before)) <= c)
-            before = ListNext(list, before);
-        ListInsert(list, e, kListBefore, before);
+        // Before the first higher centre (a binary search), the array
+        // kept between passes so that a pass allocates nothing.
+        e->centre = CentreY(a);
+        AtAvoidEntry **at = std::upper_bound(shown.data, shown.data + shown.count, e->centre,
+                                             [](float c, const AtAvoidEntry *x) { return c < x->centre; });
+        const uint32_t index = uint32_t(at - shown.data);
+        ArrayPush(&shown, e);
+        std::move_backward(shown.data + index, shown.data + shown.count - 1, shown.data + shown.count);
+        shown.data[index] = e;
     }
+    for (uint32_t i = 0; i < shown.count; ++i)
+        ListPushBack(list, shown.data[i]);
     AtAvoidEntry *first = ListFirst(list);
     if (!first)
         return;
     AtBaseSetPos(Owner(first));
     first->reach = Owner(first)->box.top;
+    CArray<AtAvoidEntry *> &near = m.scratch;
     for (AtAvoidEntry *e = ListNext(list, first); e; e = ListNext(list, e)) {
         AtAvoid *s = Owner(e);
-        AtAvoidEntry *scan = ListPrev(list, e);
-        while (scan) {
-            // Nothing at or before scan reaches above s's bottom: no overlap
-            // is left to find there (the full scan would find the same).
-            if (scan->reach <= s->box.bottom)
-                break;
-            const AtAvoid *other = Owner(scan);
+        // The entries before s that can ever overlap it, nearest first: its
+        // columns (x never changes in the pass) among those reaching above
+        // its bottom (which only rises). The restarted scan over them finds
+        // exactly what a scan over the whole list would.
+        ArrayTruncate(&near, 0);
+        for (AtAvoidEntry *scan = ListPrev(list, e); scan && scan->reach > s->box.bottom;
+             scan = ListPrev(list, scan)) {
+            const FrRectF &b = Owner(scan)->box;
+            if (std::max(b.left, s->box.left) < std::min(b.right, s->box.right))
+                ArrayPush(&near, scan);
+        }
+        for (uint32_t i = 0; i < near.count;) {
+            const AtAvoid *other = Owner(near.data[i]);
             if (Overlap(other->box, s->box)) {
                 const float d = other->box.top - s->box.bottom;
                 s->box.bottom += d;
                 s->box.top += d;
                 s->pos.y += d;
-                scan = ListPrev(list, e);
+                i = 0;
                 continue;
             }
-            scan = ListPrev(list, scan);
+            ++i;
         }
         AtBaseSetPos(s);
         e->reach = std::max(ListPrev(list, e)->reach, s->box.top);
@@ -392,4 +409,5 @@ void AtShutdown() {
     AtModelNumberRelease();
     HandleCloseClear(&m.partyIcons);
     HandleCloseClear(&m.bubble);
+    ArrayDestroy(&m.scratch);
 }

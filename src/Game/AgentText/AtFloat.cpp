@@ -131,7 +131,10 @@ void AtFloat::Init(const uintptr_t *r) {
     scale = 1.0f;
     if (const HFrame text = FrCreate(frame, kTextStyle, kChildText, CtlTextProc, 0, nullptr)) {
         FrSendMsg(text, kTextColour, reinterpret_cast<uintptr_t>(&colour), nullptr);
-        CtlTextSetText(text, reinterpret_cast<const char16_t *>(r[2]));
+        // The avatars' texts come from the server's records: a malformed
+        // one is not decoded, the text floats empty.
+        if (const auto *t = reinterpret_cast<const char16_t *>(r[2]); TextIsEncoded(t))
+            CtlTextSetText(text, t);
         FrSendMsg(text, kTextFormat, kTextFormatValue, nullptr);
         FrSetFont(text, uint32_t(r[4]));
     }
@@ -313,7 +316,7 @@ void AtModelNumber::Init(const uintptr_t *r) {
     curveSet = value > 0 ? 0 : 1;
     Build();
     const auto *name = reinterpret_cast<const char16_t *>(r[2]);
-    if (icon && iconMode == 2 && name) {
+    if (icon && iconMode == 2 && name && TextIsEncoded(name)) {
         const uint32_t textColour = OwnMode(refAgent) ? kNameOwn : kNameOther;
         if (const HFrame text = FrCreate(frame, kNameStyle, kChildText, CtlTextProc, 0, nullptr)) {
             FrSendMsg(text, kTextColour, reinterpret_cast<uintptr_t>(&textColour), nullptr);

@@ -44,7 +44,8 @@ struct AtAvoidEntry {
     CHashLink link;  // {hash, registry list, bucket}
     CListLink sorted;
     AtAvoid *owner;
-    float reach;  // the highest top of this entry and those before it, once placed
+    float reach;   // the highest top of this entry and those before it, once placed
+    float centre;  // the box's centre y when the pass sorted it
 };
 
 // A frame of the overlap pass: registered while it lives.
@@ -73,6 +74,7 @@ struct AtModule {
     HFrameImageList partyIcons = nullptr;
     HGrMaterial bubble = nullptr;  // made at the first bubble's draw
     CList<AtFloatLink> floats;     // insertion order
+    CArray<AtAvoidEntry *> scratch;  // the overlap pass's candidates, kept between passes
     uint32_t sideToggle = 0;
     HGrMaterial sheets[5] = {};    // the number glyph sheets
 };

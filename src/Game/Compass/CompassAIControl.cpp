@@ -2,12 +2,15 @@
 // 3) and a clear button on a band around the lower half of the disc. They
 // ask the compass itself for its mode and its placed flags, pick their
 // pictures by that state and name what a click would do in their tip.
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Party/PyCliApi.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Game/Compass/CompassInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -18,7 +21,8 @@ constexpr float kBandInner = 0.129150390625f, kBandOuter = 0.234619140625f;
 constexpr float kBounds[5] = {-0.520667f, -0.251113f, 0.052823f, 0.337979f, 0.619561f};
 constexpr float kClearUpper = 0.887481f;
 constexpr uint32_t kButtons = 4, kNoButton = 8;
-constexpr uint32_t kLayerButtons = 5, kLayerClear = 2;
+constexpr uint32_t kLayerButtons = 5, kLayerClear = 2, kLayerRing = 4;
+constexpr uint32_t kFlagRingTexture = 256680;
 constexpr uint32_t kTipNone = 7, kTipClear = 0, kTipPlaced = 1, kTipParty = 2, kTipPartyOwn = 3, kTipHero = 4;
 constexpr uint32_t kTextClear = 24, kTextPlaced = 51741, kTextParty = 50495, kTextPartyOwn = 51766, kTextHero = 50496;
 constexpr uint32_t kParamName = 10;
@@ -70,6 +74,19 @@ CompassFlagState CompassFlagStateOf(HFrame frame) {
 CCompassAIControl *CompassAIControlCreate(FrSize size, HFrameImageList icons) {
     auto *c = new (MEM_ALLOC(sizeof(CCompassAIControl), 0)) CCompassAIControl{};
     c->icons = icons;
+    if (const HGrMaterial m = CompassMaterial(kFlagRingTexture, 16, 7, 2432, 15)) {
+        c->ring = GrBuildQuadModel(RectF{0, 1, 1, 0}, 1, GrBuildQuadArgs{0, m});
+        HandleClose(HandleOf(m));
+        if (c->ring) {
+            GrModelSetRenderClass(c->ring, kCompassRenderClass);
+            // The quad's corners -1..1 over the whole texture, v flipped.
+            const float row0[4] = {1, 0, 0, 0.5f}, row1[4] = {0, -1, 0, 0.5f}, row2[4] = {0, 0, 1, 0};
+            GrTransLoadIdentity(GR_TRANS_TEXTURE);
+            GrTransMultiply(GR_TRANS_TEXTURE, row0, row1, row2);
+            GrTransScaleUniform(GR_TRANS_TEXTURE, 0.5f);
+            GrModelSetTextureTransform(c->ring, 0);
+        }
+    }
     CompassAIControlSetSize(c, size);
     return c;
 }
@@ -77,6 +94,7 @@ CCompassAIControl *CompassAIControlCreate(FrSize size, HFrameImageList icons) {
 void CompassAIControlDestroy(CCompassAIControl *c) {
     if (!c)
         return;
+    HandleCloseClear(&c->ring);
     c->~CCompassAIControl();
     MemFree(c);
 }
@@ -84,6 +102,7 @@ void CompassAIControlDestroy(CCompassAIControl *c) {
 void CompassAIControlSetSize(CCompassAIControl *c, FrSize size) {
     c->w = size.w;
     c->h = size.h;
+    CompassPlace(c->ring, 0, 0, std::min(size.w, size.h));
 }
 
 CompassHit CompassAIControlHit(const CCompassAIControl *c, HFrame frame, Vec2 point) {
@@ -176,6 +195,8 @@ TextString TipText(uint32_t kind) {
 }  // namespace
 
 void CompassAIControlDraw(CCompassAIControl *c, HFrame frame) {
+    if (c->ring)
+        FrAddModels(frame, 1, &c->ring, kLayerRing);
     const CompassFlagState s = CompassFlagStateOf(frame);
     const float w = c->w, h = c->h, sc = w / 256.0f;
     if (c->icons) {

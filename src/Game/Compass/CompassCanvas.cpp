@@ -29,6 +29,7 @@ constexpr float kRibbonHalfWidth = 1.92f;
 constexpr uint32_t kMaxCellsPerMessage = 16;
 constexpr size_t kMaxRibbonVertices = 65536;
 constexpr uint32_t kFlagSound = 50466;
+constexpr uint32_t kPingSound = 63533;
 constexpr float kFlagScale = 32.0f / 256.0f;
 constexpr uint32_t kStrokeTexture = 50465, kDotTexture = 50468, kRingTexture = 49225;
 constexpr uint32_t kLayerStrokes = 4, kLayerPings = 8;
@@ -114,6 +115,10 @@ void AddPing(CCompassCanvas *c, uint32_t agent, Vec2 world, uint32_t colour, uin
     p.y = world.y;
     p.follow = follow;
     PingModels(c, &p);
+    // The ping's sound goes through the interface's sounds, which play to
+    // the end; the ping keeps no handle on it.
+    if (c->frame && FrIsShown(c->frame))
+        UiPlaySound(FileIdName(kPingSound).name, 0);
     c->pings.push_back(p);
     FrInvalidate(c->frame);
 }

@@ -86,6 +86,7 @@ struct CCompassAIControl {
     uint32_t clearHovered = 0;
     uint32_t tipKind = 7;
     HFrameImageList icons = nullptr;
+    HGrModel ring = nullptr;
 };
 CompassFlagState CompassFlagStateOf(HFrame frame);
 CCompassAIControl *CompassAIControlCreate(FrSize size, HFrameImageList icons);

@@ -28,10 +28,10 @@ constexpr float kTexel = 96.0f;
 constexpr uint32_t kLayerMap = 4, kLayerFace = 5;
 constexpr uint32_t kFaceTextures[3] = {143016, 143015, 143017};
 
-int64_t FloorDiv(int64_t a, int64_t b) {
+inline int64_t FloorDiv(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-int64_t Mod(int64_t a, int64_t b) {
+inline int64_t Mod(int64_t a, int64_t b) {
     const int64_t r = a % b;
     return r < 0 ? r + b : r;
 }
@@ -148,17 +148,58 @@ const uint8_t *MapBlock(CCompassMap *m, int64_t bx, int64_t by) {
     return Background(m, bx, by);
 }
 
+// The run of blocks from (bx, by) that one tile gives in a row: up to the
+// tile's edge, the map's edge, the window's wrap and the rectangle's end;
+// null (and a run of 1) where the block comes from elsewhere.
+const uint8_t *TileRun(CCompassMap *m, int64_t bx, int64_t by, int64_t end, int64_t *run) {
+    *run = 1;
+    const int64_t tx = 4 * bx, ty = 4 * by;
+    const uint32_t *r = m->setup.rect;
+    if (m->setup.ownPicture || r[0] == r[2] || tx < 0 || ty < 0 || tx >= int64_t(m->mapW) || ty >= int64_t(m->mapH))
+        return nullptr;
+    const int64_t wx = int64_t(r[0]) + tx, wy = int64_t(r[1]) + ty;
+    const CompassDxt *tile = Tile(m, FloorDiv(wx, kCompassMapTile), FloorDiv(wy, kCompassMapTile));
+    if (!tile)
+        return nullptr;
+    const int64_t toTileEdge = (kCompassMapTile - Mod(wx, kCompassMapTile)) / 4;
+    const int64_t toMapEdge = (int64_t(m->mapW) - tx + 3) / 4;
+    const int64_t toWrap = kBlocksARow - Mod(bx, kBlocksARow);
+    *run = std::max<int64_t>(1, std::min({toTileEdge, toMapEdge, toWrap, end - bx}));
+    return tile->Block(uint32_t(Mod(wx, kCompassMapTile) / 4), uint32_t(Mod(wy, kCompassMapTile) / 4));
+}
+
 void Fill(CCompassMap *m, const CompassTexelRect &r) {
     if (r.x0 >= r.x1 || r.y0 >= r.y1)
         return;
     ASSERT(r.x0 % 4 == 0 && r.y0 % 4 == 0 && r.x1 % 4 == 0 && r.y1 % 4 == 0);
     m->filled.push_back(r);
-    for (int64_t by = r.y0 / 4; by < r.y1 / 4; ++by) {
-        for (int64_t bx = r.x0 / 4; bx < r.x1 / 4; ++bx) {
-            const uint8_t *block = MapBlock(m, bx, by);
-            uint8_t *to = m->data.data() + 8 * (Mod(by, kBlocksARow) * kBlocksARow + Mod(bx, kBlocksARow));
-            std::memcpy(to, block, 8);
+    const int64_t end = r.x1 / 4, bottom = r.y1 / 4;
+    for (int64_t by = r.y0 / 4; by < bottom;) {
+        // A band of rows that lies in one row of tiles, on one side of the
+        // map's edges and in one turn of the window.
+        int64_t rows = std::min(bottom - by, int64_t(kBlocksARow) - Mod(by, kBlocksARow));
+        const int64_t wy = int64_t(m->setup.rect[1]) + 4 * by;
+        rows = std::min(rows, (int64_t(kCompassMapTile) - Mod(wy, kCompassMapTile)) / 4);
+        if (by < 0)
+            rows = std::min(rows, -by);
+        else if (4 * by < int64_t(m->mapH))
+            rows = std::min(rows, (int64_t(m->mapH) - 4 * by + 3) / 4);
+        rows = std::max<int64_t>(rows, 1);
+        uint8_t *band = m->data.data() + 8 * Mod(by, kBlocksARow) * kBlocksARow;
+        for (int64_t bx = r.x0 / 4; bx < end;) {
+            int64_t run = 1;
+            uint8_t *to = band + 8 * Mod(bx, kBlocksARow);
+            if (const uint8_t *from = TileRun(m, bx, by, end, &run)) {
+                // A tile's run copied down the band.
+                for (int64_t i = 0; i < rows; ++i, to += 8 * kBlocksARow, from += 8 * (kCompassMapTile / 4))
+                    std::memcpy(to, from, size_t(8 * run));
+            } else {
+                for (int64_t i = 0; i < rows; ++i, to += 8 * kBlocksARow)
+                    std::memcpy(to, MapBlock(m, bx, by + i), 8);
+            }
+            bx += run;
         }
+        by += rows;
     }
 }
 
@@ -304,8 +345,10 @@ CCompassModel *CompassModelCreate(const CompassRect &rect) {
     }
     if (all) {
         const uint32_t ops[3] = {7, 7, 14}, stages[3] = {2432, 2432, 0x100980};
-        const int32_t sets[3] = {1, 0, 1};
-        const HGrMaterial material = GrMaterialCreate(3, textures, ops, stages, sets, nullptr, 992, 15);
+        // The layers' texture transforms: the outer two keep slot 1, the
+        // middle one turns with slot 0; the quad has one coordinate set.
+        const int32_t transforms[3] = {1, 0, 1};
+        const HGrMaterial material = GrMaterialCreate(3, textures, ops, stages, nullptr, transforms, 992, 15);
         if (material) {
             m->face = GrBuildQuadModel(RectF{0, 1, 1, 0}, 1, GrBuildQuadArgs{0, material});
             HandleClose(HandleOf(material));

@@ -218,7 +218,7 @@ public:
     uint32_t colour = 0;
 
     void OnCreate(uintptr_t value) {
-        if (const uintptr_t *word = reinterpret_cast<const uintptr_t *>(value); word && *word)
+        if (const uintptr_t *word = UiArg<kFrMsgAttached>(value); word && *word)
             size = float(*word);
     }
     void OnInitialize() {

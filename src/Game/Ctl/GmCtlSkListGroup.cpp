@@ -25,6 +25,14 @@ constexpr uint32_t kChildHeader = 0, kChildRows = 1;
 constexpr uint32_t kCompact = 0x1000;
 constexpr uint32_t kMaxCopies = 0xFFFF;  // copy indices 0..65534 keep row ids below 65536 << 16
 constexpr float kIndent = 10;
+// The header's height where it measures nothing (no form of its own).
+constexpr float kHeaderHeight = 20;
+
+float HeaderHeight(HFrame header) {
+    FrSize s{};
+    FrMeasureUnbounded(&s, header);
+    return s.h > 0 ? s.h : kHeaderHeight;
+}
 
 uint32_t RowId(uint32_t skill, uint32_t copy) {
     ASSERTMSG(skill < 0x10000 && copy < 0x10000, "GmCtlSkListGroup: a row id past its halves");
@@ -581,12 +589,11 @@ public:
         float top = a.clientHeight;
         const HFrame h = Header();
         if (h) {
-            FrSize s{};
-            FrMeasureUnbounded(&s, h);
-            const FrPoint at{0, top - s.h};
-            const FrSize size{a.clientWidth, s.h};
+            const float hh = HeaderHeight(h);
+            const FrPoint at{0, top - hh};
+            const FrSize size{a.clientWidth, hh};
             FrSetRect(h, &at, &size);
-            top -= s.h;
+            top -= hh;
         }
         const HFrame rows = Rows();
         if (rows && FrIsShown(rows)) {
@@ -604,11 +611,8 @@ public:
             return;
         float height = 0;
         const HFrame h = Header();
-        if (h) {
-            FrSize s{};
-            FrMeasureUnbounded(&s, h);
-            height += s.h;
-        }
+        if (h)
+            height += HeaderHeight(h);
         const HFrame rows = Rows();
         if (rows && FrIsShown(rows)) {
             const FrSize avail{m.width - (h ? kIndent : 0), 0};

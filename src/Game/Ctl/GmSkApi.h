@@ -30,8 +30,8 @@ TextString GmSkBuildDescription(uint32_t skill, uint32_t ra, uint32_t rb, uint32
 float GmSkGetSeconds(uint32_t skill);
 // Whole seconds and a quarter sign. REQUIRES: seconds >= 0.
 TextString GmSkFormatSeconds(float seconds);
-// 0..15. REQUIRES: skill and agent not 0; for a title track's skill, the
-// agent is the controlled character or an activated hero.
+// 0..15; a title track's skill has rank 0 for any agent but the controlled
+// character. REQUIRES: skill and agent not 0.
 uint32_t GmSkGetRank(uint32_t skill, uint32_t agent);
 uint32_t GmSkIsAvailableHere(uint32_t skill);
 // Uses the controlled character's slot on the target the skill's target

@@ -187,9 +187,11 @@ void Progression(TextWords *array, const uint32_t values[2], uint32_t ra, uint32
 }
 
 uint32_t TitleRank(const SkillDef &d, uint32_t agent) {
-    if (ChCliHeroGetByAgent(agent))
+    // A hero's title tracks scale nothing; another player's agent (a tip
+    // over it) is not known to the client: rank 0 rather than a failed
+    // assertion on state the server moves.
+    if (ChCliHeroGetByAgent(agent) || agent != ChCliGetControlledAgentId())
         return 0;
-    ASSERTMSG(agent == ChCliGetControlledAgentId(), "a title track's rank is the controlled character's");
     uint32_t cursor = 0;
     for (uint32_t index = ChCliTitleEnum(&cursor); index != 0xFFFFFFFFu; index = ChCliTitleEnum(&cursor)) {
         if (index != d.title)

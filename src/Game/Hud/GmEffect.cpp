@@ -18,6 +18,8 @@
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliEquip.h"
+#include "Client/Char/ChCliMapKnow.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQueryAttr.h"
 #include "Const/ConstApi.h"
@@ -29,7 +31,10 @@
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmEffectFloaterApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlProgressApi.h"
+#include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiIconApi.h"
 #include "Ui/Controls/UiTipApi.h"
 
@@ -51,9 +56,15 @@ constexpr uint32_t kTextCounterOwn = 50499, kTextCounterOther = 50498;
 constexpr uint32_t kTextMoraleUpOwn = 50501, kTextMoraleDownOwn = 50503;
 constexpr uint32_t kTextMoraleUpOther = 50500, kTextMoraleDownOther = 50502;
 constexpr uint32_t kFontSmall = 0, kFontLarge = 8;
+constexpr uint32_t kMapFile = 293028, kMapCells = 2;
+constexpr FrCellSize kMapCell{56, 56}, kMapImage{128, 64};
+constexpr uint32_t kMapPartStyle = 0x100, kMsgTextFlags = 75, kMapTextFlags = 8;
+constexpr uint32_t kMsgBarValue = 70, kMsgBarPulse = 80, kMsgBarColour = 81;
+constexpr float kMapBarWidth = 0.85f, kMapBarLift = 0.04f, kMapNumberRight = 0.89f, kMapNumberLift = 0.125f;
+constexpr uint32_t kAnnounceMap = 4;
 
 const GmEffectServices *g_services = nullptr;
-HFrameImageList g_counterList = nullptr, g_moraleList = nullptr;
+HFrameImageList g_counterList = nullptr, g_moraleList = nullptr, g_mapList = nullptr;
 
 template <typename R, typename... A>
 R Ask(R (*GmEffectServices::*member)(A...), A... args) {
@@ -87,6 +98,11 @@ bool IsTipPref(const FrameMsg *msg, uintptr_t value) {
 
 const SkillDef *Skill(uint32_t skill) {
     return skill < kConstSkillCount ? ConstGetSkill(skill) : nullptr;
+}
+
+// Bit n of a location set; a bit beyond the array counts as clear.
+bool HasBit(const CBitArray *set, uint32_t n) {
+    return set && n / 32 < set->count && (set->data[n / 32] >> (n % 32) & 1u);
 }
 
 // The server stamps a timed effect's duration as the bits of a float.
@@ -127,6 +143,26 @@ protected:
     // Clicks and the tip's hover reach the icon, not its parts.
     void TakeMouse() { FrSetMouseFlags(frame, kFrMouseLeft | kFrMouseHover, 0); }
 
+    // The icons made with the agent alone as their parameter, their picture
+    // child 1 and their floater child 0.
+    void TakeAgent(uintptr_t param, int32_t order, const char *what) {
+        pictureId = 1;
+        floaterId = 0;
+        floaterOrder = order;
+        const auto *word = reinterpret_cast<const uintptr_t *>(param);
+        agent = word ? uint32_t(*word) : 0;
+        ASSERTMSG(agent, what);
+    }
+    // Their picture: cell 0 of a shared image list, beneath the rest.
+    void MakePicture(uint32_t style, HFrameImageList list) {
+        if (const HFrame picture = FrCreate(frame, style, 1, CtlImageListProc, 0, nullptr)) {
+            FrSetOrder(picture, 0);
+            FrSetMouseFlags(picture, 0, ~0u);
+            if (list)
+                CtlImageListSetImage(picture, list, 0);
+        }
+    }
+
     void Notify(uint32_t code) { FrNotifyParent(frame, code, 0, nullptr); }
 
     // The picture's model and the rectangle it fills; null without one.
@@ -147,6 +183,15 @@ protected:
             FrSetOrder(floater, floaterOrder);
         else
             ShowParts(1);
+    }
+
+    // A skill image picture's own model and the rectangle it fills.
+    HGrModel SkillImageModel(float rect[4]) const {
+        GmSkImageModelOut out{};
+        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
+        for (uint32_t i = 0; i < 4; ++i)
+            rect[i] = out.rect[i];
+        return out.model;
     }
 
     // The image-list picture's cell as a unit quad.
@@ -311,13 +356,7 @@ public:
     }
 
 private:
-    HGrModel FloaterModel(float rect[4]) override {
-        GmSkImageModelOut out{};
-        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
-        for (uint32_t i = 0; i < 4; ++i)
-            rect[i] = out.rect[i];
-        return out.model;
-    }
+    HGrModel FloaterModel(float rect[4]) override { return SkillImageModel(rect); }
 
     void Add(const EffectEntry &e) {
         uint32_t at = 0;
@@ -462,13 +501,7 @@ public:
     };
 
 private:
-    HGrModel FloaterModel(float rect[4]) override {
-        GmSkImageModelOut out{};
-        FrSendMsg(Picture(), kGmSkImageCloneModel, 0, &out);
-        for (uint32_t i = 0; i < 4; ++i)
-            rect[i] = out.rect[i];
-        return out.model;
-    }
+    HGrModel FloaterModel(float rect[4]) override { return SkillImageModel(rect); }
 };
 
 // ---------------------------------------------------------------------------
@@ -479,23 +512,11 @@ class CGmEffectValueIcon : public CGmEffectIcon {
 public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-    void OnCreate(uintptr_t param) {
-        pictureId = 1;
-        floaterId = 0;
-        floaterOrder = 2;
-        const auto *word = reinterpret_cast<const uintptr_t *>(param);
-        agent = word ? uint32_t(*word) : 0;
-        ASSERTMSG(agent, "GmEffect value icon: no agent");
-    }
+    void OnCreate(uintptr_t param) { TakeAgent(param, 2, "GmEffect value icon: no agent"); }
 
     void OnInitialize() {
         TakeMouse();
-        if (const HFrame picture = FrCreate(frame, kPictureStyle, 1, CtlImageListProc, 0, nullptr)) {
-            FrSetOrder(picture, 0);
-            FrSetMouseFlags(picture, 0, ~0u);
-            if (HFrameImageList list = List())
-                CtlImageListSetImage(picture, list, 0);
-        }
+        MakePicture(kPictureStyle, List());
         if (const HFrame text = FrCreate(frame, kTextStyle, 2, CtlTextProc, 0, nullptr)) {
             FrSetOrder(text, 1);
             FrSetMouseFlags(text, 0, ~0u);
@@ -620,6 +641,158 @@ private:
         return TextEncodeIdParams(up ? kTextMoraleUpOther : kTextMoraleDownOther,
                                   {{kTextParamFirstNested, AgentName(agent)}});
     }
+};
+
+// ---------------------------------------------------------------------------
+// The map's progress (the effect of skill 1912): a two-state picture, the
+// number of counter A and a bar of A out of A + B, from the character
+// client's two map counters and the current map's record.
+// ---------------------------------------------------------------------------
+class CGmEffectMapIcon : public CGmEffectIcon {
+public:
+    static constexpr const char *kProcName = "GmEffectMapIcon";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t param) { TakeAgent(param, 3, "GmEffectMapIcon: no agent"); }
+
+    void OnInitialize() {
+        TakeMouse();
+        MakePicture(kMapPartStyle, g_mapList);
+        if (const HFrame bar = FrCreate(frame, kMapPartStyle, 2, UiCtlProgressEffectProc, 0, nullptr)) {
+            FrSetOrder(bar, 2);
+            FrSetMouseFlags(bar, 0, ~0u);
+        }
+        if (const HFrame text = FrCreate(frame, kMapPartStyle, 3, CtlTextProc, 0, nullptr)) {
+            FrSetOrder(text, 1);
+            FrSetMouseFlags(text, 0, ~0u);
+            FrSetFont(text, kFontSmall);
+            UiSkinSetTextColour(text, 0xFFFFFFFFu);
+            FrSendMsg(text, kMsgTextFlags, kMapTextFlags, nullptr);
+        }
+        Refresh();
+        for (uint32_t code : {uint32_t(UI_MSG_VALUE_PAIR), uint32_t(UI_MSG_PREF_FLAG), uint32_t(UI_MSG_SERVER_BIT_SET)})
+            FrRegisterMsg(frame, code);
+    }
+
+    void OnArranged(const FrArrangedMsg &a) {
+        const float w = a.right - a.left, h = a.top - a.bottom;
+        const FrPoint at{a.left, a.bottom};
+        const FrSize whole{w, h};
+        for (int32_t id : {0, 1})
+            if (const HFrame c = FrGetChild(frame, id))
+                FrSetRect(c, &at, &whole);
+        if (const HFrame bar = FrGetChild(frame, 2)) {
+            FrSize measured{};
+            FrMeasureUnbounded(&measured, bar);
+            const float p = FrGetPixelSize();
+            const FrPoint barAt{a.left + (w - kMapBarWidth * w) / 2,
+                                a.bottom + (p > 0 ? p * std::floor(h * kMapBarLift / p) : 0)};
+            const FrSize barSize{kMapBarWidth * w, measured.h};
+            FrSetRect(bar, &barAt, &barSize);
+        }
+        if (const HFrame text = FrGetChild(frame, 3)) {
+            FrSize measured{};
+            FrMeasureUnbounded(&measured, text);
+            const FrPoint textAt{a.left + kMapNumberRight * w - measured.w, a.bottom + kMapNumberLift * h};
+            FrSetRect(text, &textAt, &measured);
+        }
+    }
+
+    void OnMouseDown(const FrMouseMsg &m) {
+        if (m.button == 0 && AnnounceKeyHeld())
+            ChCliSendCmd40(kAnnounceMap, agent);
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (IconMessage(msg, value))
+            return true;
+        switch (msg->id) {
+        case UI_MSG_VALUE_PAIR:
+            Refresh();
+            if (ChCliGetPairFirst() && !ChCliGetPairSecond())
+                GmEffectStartFloater();
+            return false;
+        case UI_MSG_SERVER_BIT_SET:
+            Refresh();
+            return false;
+        default:
+            if (IsTipPref(msg, value))
+                Tip();
+            return false;
+        }
+    }
+
+private:
+    HGrModel FloaterModel(float rect[4]) override {
+        rect[0] = 0, rect[1] = 0, rect[2] = 1, rect[3] = 1;
+        return CellModel();
+    }
+    // The number and the bar come back only where the counters show them.
+    void ShowParts(uint32_t shown) override {
+        FrShow(Picture(), shown);
+        FrShow(FrGetChild(frame, 2), shown && look.bar);
+        FrShow(FrGetChild(frame, 3), shown && look.number);
+    }
+
+    GmEffectMapState State() const {
+        GmEffectMapState m{ChCliGetPairFirst(), ChCliGetPairSecond(), 0, 0, 0, 0};
+        // The map id is the server's: one past the table has no record.
+        const uint32_t map = MsCliGetMapId();
+        if (map >= kConstMissionCount)
+            return m;
+        const MissionDef *def = ConstGetMission(map);
+        m.flags = def->flags;
+        m.type = def->type;
+        m.subKind = def->world;
+        if (m.type == 5 || m.type == 6) {
+            if (m.subKind == 0) {
+                const CBitArray *set3 = ChCliGetLocationSet3(), *set4 = ChCliGetLocationSet4();
+                m.done = HasBit(set3, map) && HasBit(set4, map);
+            } else {
+                if (m.subKind != 2 && m.subKind != 4 && m.subKind != 5 && m.subKind != 6)
+                    LogPrintf(2, "GmEffectMapIcon: map %u of sub-kind %u read as done by its bits", map, m.subKind);
+                m.done = ChCliGetLocationBitsB(map) == 3;
+            }
+        }
+        return m;
+    }
+
+    void Refresh() {
+        const GmEffectMapState m = State();
+        look = GmEffectMapRule(m);
+        const uint32_t shown = FrGetChild(frame, int32_t(floaterId)) ? 0 : 1;
+        if (const HFrame picture = Picture(); picture && g_mapList)
+            CtlImageListSetImage(picture, g_mapList, int32_t(look.lit));
+        if (const HFrame text = FrGetChild(frame, 3)) {
+            FrShow(text, shown && look.number);
+            CtlTextSetText(text, TextEncodeIdParams(kTextNumber, {{1, m.a}}));
+        }
+        if (const HFrame bar = FrGetChild(frame, 2)) {
+            FrShow(bar, shown && look.bar);
+            uint32_t old = 0;
+            FrSendMsg(bar, kMsgBarValue, 0, &old);
+            CtlMsg74Set(bar, m.a + m.b);
+            CtlMsg72Set(bar, m.a);
+            if (old < m.a)
+                FrSendMsg(bar, kMsgBarPulse, 0, nullptr);
+            FrSendMsg(bar, kMsgBarColour, reinterpret_cast<uintptr_t>(&look.colour), nullptr);
+        }
+        tip = look.tip;
+        tipA = m.a;
+        Tip();
+    }
+
+    void Tip() {
+        if (TipsOff()) {
+            FrClearTip(frame);
+            return;
+        }
+        const TextString text = TextEncodeIdParams(tip, {{1, tipA}});
+        FrSetTip(frame, 0x1000, UiTipProcText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+    }
+
+    uint32_t tip = 0, tipA = 0;
+    GmEffectMapLook look{};
 };
 
 // ---------------------------------------------------------------------------
@@ -787,13 +960,17 @@ private:
     }
 
     void GmEffectAddEffect(const EffectEntry &e) {
-        // Skill ids come from the server: one that names no icon is dropped.
-        if (!e.skill || e.skill > kGmEffectMaxId) {
+        // Skill ids come from the server: one that names no icon, or no
+        // skill the tables know (the skill image takes none), is dropped.
+        if (!e.skill || e.skill > kGmEffectMaxId || e.skill >= kConstSkillCount) {
             LogPrintf(2, "GmEffect: effect of skill %u (buff %u) not shown", e.skill, e.buff);
             return;
         }
         const SkillDef *def = Skill(e.skill);
-        if (e.skill != kGmEffectMapSkill && !FrGetChild(frame, int32_t(kGmEffectChildSkill + e.skill))) {
+        if (e.skill == kGmEffectMapSkill) {
+            if (!FrGetChild(frame, kGmEffectChildMap))
+                GmEffectAddIcon(kGmEffectChildMap, GmEffectMapIconProc, agent);
+        } else if (!FrGetChild(frame, int32_t(kGmEffectChildSkill + e.skill))) {
             const uint32_t param[2] = {agent, e.skill};
             if (const HFrame icon = GmEffectAddIcon(kGmEffectChildSkill + e.skill, GmEffectSkillIconProc,
                                             reinterpret_cast<uintptr_t>(param)))
@@ -807,7 +984,7 @@ private:
     void AddUpkeep(const BuffSourceEntry &e) {
         // Buff ids are the server's: one past the icons' range is dropped,
         // and a buff reported twice keeps the icon it has.
-        if (!e.buffId || e.buffId > kGmEffectMaxId) {
+        if (!e.buffId || e.buffId > kGmEffectMaxId || e.skillId >= kConstSkillCount) {
             LogPrintf(2, "GmEffect: upkeep of buff %u (skill %u) not shown", e.buffId, e.skillId);
             return;
         }
@@ -934,4 +1111,18 @@ uintptr_t GmEffectMoraleIconProc(const FrameMsg *msg, uintptr_t value, void *out
         FreeList(&g_moraleList);
     }
     return CtlInstance<CGmEffectMoraleIcon>::Proc(msg, value, out);
+}
+
+uintptr_t GmEffectMapIconProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace gm_effect;
+    if (msg->id == kFrMsgClassInit) {
+        ASSERTMSG(!g_mapList, "GmEffectMapIcon: the image list made twice");
+        g_mapList = FrImgListCreateGrid(kImgFmtArgb4444, 7, 0, &kMapCell, &kMapImage, FileIdName(kMapFile).name,
+                                        kMapCells);
+    } else if (msg->id == kFrMsgClassShutdown) {
+        if (g_mapList)
+            HandleClose(HandleOf(g_mapList));
+        g_mapList = nullptr;
+    }
+    return CtlInstance<CGmEffectMapIcon>::Proc(msg, value, out);
 }

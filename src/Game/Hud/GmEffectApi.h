@@ -21,6 +21,7 @@ uintptr_t GmEffectSkillIconProc(const FrameMsg *msg, uintptr_t value, void *out)
 uintptr_t GmEffectUpkeepIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmEffectCounterIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmEffectMoraleIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmEffectMapIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The display's style bits.
 enum GmEffectStyle : uint32_t {
@@ -52,6 +53,7 @@ inline constexpr uint32_t kGmEffectNotifySort = 6;
 inline constexpr uint32_t kGmEffectNotifyRemove = 7;
 
 // The icons by child id.
+inline constexpr uint32_t kGmEffectChildMap = 1;
 inline constexpr uint32_t kGmEffectChildCounter = 2;
 inline constexpr uint32_t kGmEffectChildMorale = 3;
 inline constexpr uint32_t kGmEffectChildSkill = 4;          // + skill id
@@ -118,6 +120,24 @@ uint32_t GmEffectPlacementOf(float cx, float cy, float sw, float sh, float w, fl
 // next step once it blinks.
 float GmEffectBlinkStart(float duration);
 float GmEffectBlinkStep(float duration, float blinkAt);
+
+// The map icon's look from the two map counters A and B and the current
+// map's record: its special flag (0x10000000), its type (5 and 6 tracked)
+// and sub-kind (0, 2, 4, 5, 6), and whether the map is done (its bit in
+// location sets 3 and 4).
+struct GmEffectMapState {
+    uint32_t a, b;
+    uint32_t flags, type, subKind;
+    uint32_t done;
+};
+struct GmEffectMapLook {
+    uint32_t lit;     // the picture's cell 1, else 0
+    uint32_t number;  // the number A shown (B != 0)
+    uint32_t bar;     // the bar shown (A + B != 0), maximum A + B, value A
+    uint32_t colour;  // the bar's fill
+    uint32_t tip;     // text id of the tip
+};
+GmEffectMapLook GmEffectMapRule(const GmEffectMapState &state);
 
 // The level an icon shows for its highest instance's level.
 int32_t GmEffectShownLevel(int32_t level);

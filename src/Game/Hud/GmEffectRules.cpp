@@ -122,6 +122,23 @@ float GmEffectBlinkStep(float duration, float blinkAt) {
     return std::clamp((duration - blinkAt) * 0.125f, 0.0625f, 0.333f);
 }
 
+GmEffectMapLook GmEffectMapRule(const GmEffectMapState &m) {
+    constexpr uint32_t kSpecial = 0x10000000;
+    const bool special = m.flags & kSpecial, tracked = m.type == 5 || m.type == 6;
+    const bool lit = !(special && m.b != 0) && (!tracked || m.done);
+    GmEffectMapLook look{lit ? 1u : 0u, m.b != 0 ? 1u : 0u, m.a + m.b != 0 ? 1u : 0u,
+                         lit ? 0xFFCCAA00u : 0xFFCC0000u, 0};
+    if (special)
+        look.tip = m.b == 0 ? 64879 : 64880;
+    else if (!tracked)
+        look.tip = 64878;
+    else if (m.done)
+        look.tip = 64875;
+    else
+        look.tip = m.subKind == 0 ? 64877 : 64876;
+    return look;
+}
+
 int32_t GmEffectShownLevel(int32_t level) {
     return level >= 100 ? level - 100 : level;
 }

@@ -56,7 +56,23 @@ struct Use {
     float seconds;
 };
 bool ReadUse(uint32_t id, uintptr_t value, Use *use) {
-    const auto *words = reinterpret_cast<const uint32_t *>(value);
+    const uint32_t *words = nullptr;
+    switch (id) {
+    case UI_MSG_SKILL_ACTIVATION_BEGIN:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_BEGIN>(value);
+        break;
+    case UI_MSG_AGENT_STAT_48:
+        words = UiArg<UI_MSG_AGENT_STAT_48>(value);
+        break;
+    case UI_MSG_SKILL_ACTIVATION_STOP:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_STOP>(value);
+        break;
+    case UI_MSG_SKILL_ACTIVATION_END:
+        words = UiArg<UI_MSG_SKILL_ACTIVATION_END>(value);
+        break;
+    default:
+        break;
+    }
     if (!words)
         return false;
     *use = {words[0], words[1], id == UI_MSG_SKILL_ACTIVATION_BEGIN ? Seconds(words[2]) : 0.0f};
@@ -99,7 +115,7 @@ public:
             return true;
         }
         case kGmSkEntrySeconds:
-            if (const auto *seconds = reinterpret_cast<const float *>(value); seconds && bar) {
+            if (const float *seconds = UiArg<kGmSkEntrySeconds>(value); seconds && bar) {
                 const float s = std::isfinite(*seconds) ? std::clamp(*seconds, 0.0f, 1e6f) : 0.0f;
                 FrSendMsg(bar, 74, std::max<uintptr_t>(1, uintptr_t(std::lround(s * kGmSkEntryUnits))), nullptr);
                 FrSendMsg(bar, 72, 0, nullptr);
@@ -150,12 +166,10 @@ public:
             agent = uint32_t(*word);
     }
 
-    void OnInitialize() {
-        FrSetMouseFlags(frame, 0, ~0u);
-        for (uint32_t id : {UI_MSG_SKILL_ACTIVATION_STOP, UI_MSG_AGENT_STAT_48, UI_MSG_SKILL_ACTIVATION_END,
-                            UI_MSG_SKILL_ACTIVATION_BEGIN})
-            FrRegisterMsg(frame, id);
-    }
+    // The panel hands it its agent's skill use messages: a crowd of
+    // sub-monitors each hearing every agent's would cost the square of
+    // the crowd.
+    void OnInitialize() { FrSetMouseFlags(frame, 0, ~0u); }
 
     void OnArranged(const FrArrangedMsg &a) {
         const float w = a.right - a.left, h = a.top - a.bottom, d = std::min(w, h);
@@ -228,7 +242,7 @@ private:
         if (seconds == 0.0f)
             FrSendMsg(entry, kGmSkEntryInstant, 0, nullptr);
         else
-            FrSendMsg(entry, kGmSkEntrySeconds, reinterpret_cast<uintptr_t>(&seconds), nullptr);
+            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&seconds), nullptr);
         FrFadeAlpha(entry, kFadeFromStart, 0, 1, kEntryFadeIn);
         FrSetTimer(frame, id, seconds + kGmSkEntryLinger);
         FrSetOrder(entry, order++);
@@ -258,7 +272,7 @@ public:
         watched = target <= kGmSkAgentMax ? target : 0;
         FrSetMouseFlags(frame, 0, ~0u);
         for (uint32_t id : {UI_MSG_CHAR_AVATAR_REMOVED, UI_MSG_SELECTION_CHANGED, UI_MSG_AGENT_STAT_48,
-                            UI_MSG_SKILL_ACTIVATION_BEGIN})
+                            UI_MSG_SKILL_ACTIVATION_BEGIN, UI_MSG_SKILL_ACTIVATION_STOP, UI_MSG_SKILL_ACTIVATION_END})
             FrRegisterMsg(frame, id);
     }
 
@@ -291,8 +305,10 @@ public:
                 LogPrintf(2, "GmSkMonitor: skill use of agent %u, outside 1..%u; ignored", use.agent, kGmSkAgentMax);
                 return false;
             }
-            if (Sub(use.agent))
-                return false;  // it heard the message itself
+            if (const HFrame sub = Sub(use.agent)) {
+                FrSendMsg(sub, msg->id, value, out);
+                return false;
+            }
             const HFrame sub = FrCreate(frame, kSubStyle, int32_t(use.agent + kGmSkAgentBase), GmSkAgentMonitorProc,
                                         use.agent, nullptr);
             if (!sub)
@@ -303,6 +319,14 @@ public:
                 FrSetAlpha(sub, 0);
             FrSendMsg(sub, msg->id, value, out);
             FrInvalidateLayout(frame);
+            return false;
+        }
+        case UI_MSG_SKILL_ACTIVATION_STOP:
+        case UI_MSG_SKILL_ACTIVATION_END: {
+            Use use{};
+            if (ReadUse(msg->id, value, &use) && AgentFits(use.agent))
+                if (const HFrame sub = Sub(use.agent))
+                    FrSendMsg(sub, msg->id, value, out);
             return false;
         }
         default:
@@ -380,7 +404,7 @@ public:
             if (!entry)
                 return false;
             FrSendMsg(entry, kGmSkEntrySkill, use.skill, nullptr);
-            FrSendMsg(entry, kGmSkEntrySeconds, reinterpret_cast<uintptr_t>(&use.seconds), nullptr);
+            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&use.seconds), nullptr);
             FrSetOrder(entry, order++);
             FrFadeAlpha(entry, kFadeFromStart, 0, 1, kWarmupFadeIn);
             FrInvalidateLayout(frame);

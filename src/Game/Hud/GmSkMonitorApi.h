@@ -26,6 +26,7 @@ enum GmSkMonitorEntryMsg : uint32_t {
     kGmSkEntrySkill = 74,      // the skill id
     kGmSkEntrySeconds = 75,    // const float *: the activation time
 };
+VD_UI_PAYLOAD(kGmSkEntrySeconds, const float *)
 inline constexpr uint32_t kGmSkEntryBar = 0;
 // The bar's units a second: its maximum is the activation time in these.
 inline constexpr float kGmSkEntryUnits = 1000.0f;

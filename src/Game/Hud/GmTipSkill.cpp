@@ -12,6 +12,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Game/Ctl/GmSkApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -145,10 +146,15 @@ public:
         HFrame child = FrGetChild(frame, kChildDescription);
         if (!child)
             return;
-        const SkillDef &d = *ConstGetSkill(record.skill);
-        // The description until the skill texts come: the same words for
-        // every mode and level.
-        const char16_t *text = TextEncodeId(d.descriptionId);
+        // Mode 0 at the agent's rank, 1 at the skill's usual rank, 2 at the
+        // record's level.
+        const char16_t *text = nullptr;
+        if (record.mode == 0 && record.agent)
+            text = GmSkGetDescriptionAtRank(record.skill, GmSkGetRank(record.skill, record.agent));
+        else if (record.mode == 2)
+            text = GmSkGetDescriptionAtRank(record.skill, uint32_t(std::clamp(record.level, 0, 15)));
+        else
+            text = GmSkGetDescription(record.skill);
         if ((record.hintFlags & 1) && (record.hintFlags & 2))
             LogPrintf(1, "GmTipSkill: both hint flags on skill %u, the first taken", record.skill);
         const uint32_t hint = (record.hintFlags & 1) ? kHintOne : (record.hintFlags & 2) ? kHintTwo : 0;

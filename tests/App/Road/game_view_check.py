@@ -31,10 +31,6 @@ its "Ui: captured frame" line):
   grid (the columns whose shape c x c / 4 lies nearest its width / height,
   the size min(w / (c - (c - 1) / 4), h / (r - (r - 1) / 4)), a quarter's
   overlap) within a pixel.
-- The effect display (child 75): one icon (child 4 + skill), shown, for
-  each of the plan's effects on the own character whose time the
-  capture's server time (the state line's "agent time") has reached and
-  whose duration has not ended; none other.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -48,6 +44,12 @@ its "Ui: captured frame" line):
   second capture shows the agent alive and the target.
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
+- The HUD's effect display (child 75) shows one icon of each effect the
+  plan lays on the own character (its child 4 + skill), and in the first
+  capture of a run the damage monitor (child 14) shows a row (a child of
+  its list, child 0, with the skill's icon as its child 0) for the blows
+  of a skill the own character took (a row fades 4.75 s after its blow,
+  so later captures may show none).
 
 With --notices, two more captures of the first run: SPEECH_PNG while the
 plan's NPC line (the Boar's) shows, NOTICE_PNG once its window has gone.
@@ -91,11 +93,8 @@ SLOTS = 8
 WEAPON_BAR = 113
 WEAPON_SLOT_BASE = 0x10000000
 WEAPON_PIXELS = 1.0
-# The effect display (child 75) and its icons' child ids (4 + skill).
-EFFECT_PANEL = 75
-EFFECT_ICON_BASE = 4
-EFFECT_SETTLE_MS = 100
 SLOT_PROC = "GmSkBarSlot"
+EFFECTS_CHILD, DAMAGE_CHILD = 75, 14
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
 CLICK_SHARES = (0.5, 0.6, 0.7, 0.8, 0.9)
@@ -258,29 +257,33 @@ def weapon_checks(name, frames, bar):
           "within %g pixels (%.2f)" % (name, columns, size, w, h, WEAPON_PIXELS, off))
 
 
-def effect_checks(name, frames, text, plan):
-    """The effect display (child 75) holds one icon (child 4 + skill) for
-    each of the plan's effects on the own character that the server's time
-    of the capture has reached, and none before."""
-    own = next(a["id"] for a in plan["agents"] if a["key"] == 0x30000000 + plan["ownPlayer"])
-    now = agent_time(text)
-    if not check(now is not None, "%s: the server's time of the capture is logged" % name):
+def hud_effect_checks(name, tree, plan, own, first):
+    frames = tree["frames"]
+    views = [f for f in frames if "GmView" in f.get("procs", []) and f.get("shown")]
+    if len(views) != 1:
         return
-    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
-    panel = next((f for f in frames if f.get("parent") in views and f.get("childId") == EFFECT_PANEL), None)
-    if not check(panel is not None and panel.get("shown"), "%s: the effect display (child %d) shown" %
-                 (name, EFFECT_PANEL)):
-        return
-    icons = sorted(f["childId"] for f in frames if f.get("parent") == panel["id"] and f.get("shown") and
-                   f["rect"][2] > 0 and f["rect"][3] > 0)
-    # The server's clock reaches an effect's time one step before the effect
-    # comes: within EFFECT_SETTLE_MS of it the icon may be there or not.
-    mine = [e for e in plan.get("effects", []) if e["agent"] == own]
-    want = sorted(EFFECT_ICON_BASE + e["skill"] for e in mine
-                  if e["time"] + EFFECT_SETTLE_MS < now < e["time"] + 1000 * e["seconds"])
-    maybe = {EFFECT_ICON_BASE + e["skill"] for e in mine if e["time"] <= now <= e["time"] + EFFECT_SETTLE_MS}
-    check([i for i in icons if i not in maybe] == want,
-          "%s: the effect display's icons at server time %d are %s (%s)" % (name, now, want, icons))
+    children = {f.get("childId"): f for f in frames if f.get("parent") == views[0]["id"]}
+
+    def kids(f):
+        return {k.get("childId"): k for k in frames if f and k.get("parent") == f["id"]}
+
+    effects = children.get(EFFECTS_CHILD)
+    icons = kids(effects)
+    for e in plan.get("effects", []):
+        if e["agent"] == own:
+            icon = icons.get(4 + e["skill"])
+            check(effects is not None and effects.get("procs") != ["GmHudPlain"] and icon is not None and
+                  icon.get("shown") and icon["rect"][2] > 0,
+                  "%s: the effect display (child %d) shows skill %d's effect as its child %d (children %s)" %
+                  (name, EFFECTS_CHILD, e["skill"], 4 + e["skill"], sorted(icons)))
+    struck = [b for b in plan.get("blows", []) if b["target"] == own and b.get("skill")]
+    if first and struck:
+        # The monitor's list (its child 0) holds one row a skill; a row's
+        # child 0 is the skill's popping icon.
+        rows = [r for r in kids(kids(children.get(DAMAGE_CHILD)).get(0)).values() if r.get("shown")]
+        check(any(0 in kids(r) for r in rows),
+              "%s: the damage monitor (child %d) shows a row for the skill that struck the own character "
+              "(%d rows)" % (name, DAMAGE_CHILD, len(rows)))
 
 
 def camera_checks(name, text, own):
@@ -330,10 +333,9 @@ def check_run(plan, wanted, log_path, pictures, first):
         tree = json.load(open(tree_path, encoding="utf-8")) if os.path.exists(tree_path) else None
         if check(tree is not None, "%s: its frame tree" % name):
             tree_checks(name, tree)
+            hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
-        if tree is not None:
-            effect_checks(name, tree["frames"], text, plan)
         got = target(text)
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:

@@ -241,15 +241,35 @@ TEST_F(CtlFrameList, RowsAddedOrMovedInASortedListLandInOrder) {
             keys.push_back(FrGetUserData(FrGetChild(list, int32_t(r))));
         ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end())) << "after adding row " << id;
     }
-    // One row's key changes; message 81 puts that row back in its place.
-    for (int i = 0; i < 40; ++i) {
+    // One row's key changes; message 81 puts that row back in its place:
+    // the other rows keep their order; a key at or before the first row's
+    // (or at or after the last's) goes to that end; otherwise, among the
+    // places its key may take, the row takes the one nearest where it stood.
+    const auto key = [&](uint32_t id) { return FrGetUserData(FrGetChild(list, int32_t(id))); };
+    for (int i = 0; i < 200; ++i) {
         const uint32_t id = 1 + rng() % 60;
-        FrSetUserData(FrGetChild(list, int32_t(id)), rng() % 25);
+        Ids others = Order(list);
+        const size_t from = size_t(std::find(others.begin(), others.end(), id) - others.begin());
+        others.erase(others.begin() + std::ptrdiff_t(from));
+        const uint32_t k = rng() % 25;
+        FrSetUserData(FrGetChild(list, int32_t(id)), k);
+        const Ids before = Order(list);
+        size_t want = others.size() + 1;
+        if (before.front() != id && k <= key(before.front()))
+            want = 0;
+        else if (before.back() != id && key(before.back()) <= k)
+            want = others.size();
+        const bool atAnEnd = want <= others.size();
+        for (size_t j = 0; !atAnEnd && j <= others.size(); ++j) {
+            const bool fits = (j == 0 || key(others[j - 1]) <= k) && (j == others.size() || k <= key(others[j]));
+            const auto distance = [&](size_t x) { return x > from ? x - from : from - x; };
+            if (fits && (want > others.size() || distance(j) < distance(want)))
+                want = j;
+        }
+        Ids expected = others;
+        expected.insert(expected.begin() + std::ptrdiff_t(want), id);
         FrSendMsg(list, 81, id, nullptr);
-        keys.clear();
-        for (uint32_t r : Order(list))
-            keys.push_back(FrGetUserData(FrGetChild(list, int32_t(r))));
-        ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end())) << "after moving row " << id;
+        ASSERT_EQ(Order(list), expected) << "after moving row " << id << " to key " << k;
     }
     // Selectable text rows in their numeric order.
     const HFrame texts = List(0);

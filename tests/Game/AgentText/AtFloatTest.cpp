@@ -180,6 +180,18 @@ TEST_F(AtFloatTest, ANumberLivesItsCurveSet) {
     EXPECT_FALSE(FrIsValid(f));
 }
 
+TEST_F(AtFloatTest, AMalformedTextFromTheServerFloatsEmpty) {
+    const std::u16string bad = u"\x0003\x0003";
+    ASSERT_FALSE(TextIsEncoded(bad.c_str()));
+    const uintptr_t r[6] = {12, 0, reinterpret_cast<uintptr_t>(bad.c_str()), 0xFFFFFFFFu, 0, 1};
+    const HFrame f = FrCreate(view, 0, 0x1000000 + 12, AtFloatProc, reinterpret_cast<uintptr_t>(r), nullptr);
+    ASSERT_TRUE(FrIsValid(f));
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    Update(1.3f);
+    EXPECT_FALSE(FrIsValid(f));
+}
+
 TEST_F(AtFloatTest, AModelTextFloatsItsDecodedTextAndAnEmptyOneGoes) {
     const uintptr_t r[10] = {12, 0, reinterpret_cast<uintptr_t>(text.c_str()), 0xFFFF0000u, 0, 0, 0, 0, 0, 0};
     const HFrame f = FrCreate(view, 0, 0x1000000 + 12, AtModelTextProc, reinterpret_cast<uintptr_t>(r), nullptr);

@@ -586,6 +586,8 @@ TEST_F(CompassTest, TheCompassTakesOnlyPointsOnItsDiscAndRing) {
     EXPECT_EQ(Hit(100, 120), 1u) << "the centre";
     EXPECT_EQ(Hit(5, 215), 0u) << "a corner outside the disc reaches the world";
     EXPECT_EQ(Hit(100, 10), 1u) << "the ring of flag buttons";
+    EXPECT_EQ(Models(compass, 2).size(), 1u) << "the clear button";
+    EXPECT_EQ(Models(compass, 5).size(), 5u) << "the four buttons and the face";
     // The frame keeps 1.1 : 1.
     FrSize desired{};
     const FrMeasureRecord m{200, 400, &desired};

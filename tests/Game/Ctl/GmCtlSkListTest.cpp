@@ -336,6 +336,42 @@ TEST_F(GmCtlSkListFrames, CollapsingReachesEveryListOfTheSameKindMethodAndAgent)
     GmCtlSkListCtxClear();
 }
 
+TEST_F(GmCtlSkListFrames, PressingAHeaderCollapsesItInEveryOpenList) {
+    const uint32_t values[7] = {10};
+    HeroDataAdd(3, values, 0, nullptr, nullptr, nullptr);
+    HeroActivate(3, kAgent, 61, 0);
+    PrefSetEnumForTest(17, kGmSkSortCampaign);
+    HFrame lists[2] = {List(), List()};
+    for (const HFrame l : lists) {
+        FrSendMsg(l, kGmSkListMsgAgent, kAgent, nullptr);
+        FrSendMsg(l, kGmSkListMsgKind, kGmSkListKindTome, nullptr);
+        Add(l, 2);
+    }
+    const FrPoint at{450, 0};
+    const FrSize size{400, 500};
+    FrSetRect(lists[1], &at, &size);
+    Frame();
+    Frame();
+    const auto groupOf = [](HFrame list) {
+        return FrGetChild(CtlViewGetContent(FrGetChild(list, 0)), 0);
+    };
+    const HFrame header = FrGetChild(groupOf(lists[0]), 0);
+    ASSERT_TRUE(header);
+    // The header's expand button.
+    const HFrame button = FrGetChild(header, 0);
+    ASSERT_TRUE(button);
+    const float *r = FrLookup(button)->rect.frame;
+    ASSERT_GT(r[2], r[0]) << "the header is laid out";
+    const float x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+    MoveTo(x, y);
+    Press(x, y);
+    Release(x, y);
+    EXPECT_FALSE(FrIsShown(FrGetChild(groupOf(lists[0]), 1)));
+    EXPECT_FALSE(FrIsShown(FrGetChild(groupOf(lists[1]), 1))) << "the other open list follows";
+    EXPECT_EQ(GmCtlSkListCtxGetExpanded(kAgent, kGmSkListKindTome, kGmSkSortCampaign, 0), 0u);
+    GmCtlSkListCtxClear();
+}
+
 TEST_F(GmCtlSkListFrames, DragNeedsTheOwnersYes) {
     PrefSetEnumForTest(18, kGmSkViewSmall);
     const HFrame list = List();

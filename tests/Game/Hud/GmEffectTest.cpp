@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliSkill.h"
+#include "Client/Mission/MsnApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
@@ -79,6 +80,7 @@ class GmEffect : public UiSkinFixture {
 protected:
     void SetUp() override {
         ChCliModuleRegister();
+        MsCliModuleRegister();  // the map icon reads the current map
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -437,6 +439,7 @@ TEST_F(GmEffect, ARebuildTakesOnlyTheFirstEntryOfASkill) {
     Display();
     EXPECT_EQ(TipLevel(SkillIcon(1)), 3) << "the second entry is no instance";
     EXPECT_FALSE(SkillIcon(kGmEffectMapSkill)) << "the map skill never gets a skill icon";
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{kGmEffectChildMap, kGmEffectChildSkill + 1})) << "but the map icon, first";
     EXPECT_EQ(g_noted, (std::vector<uint32_t>{kGmEffectMapSkill})) << "type 8 skills are not noted";
     BuffTargetRemove(kAgent, 1);
     EXPECT_FALSE(SkillIcon(1)) << "its one instance gone, the icon asks to go";
@@ -474,6 +477,51 @@ TEST_F(GmEffect, MoraleAndCounterShowTheirValuesAndGoWhenNeutral) {
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{kGmEffectChildMorale, kGmEffectChildCounter}));
     ChCliOnMsg94(kAgent, 0);
     EXPECT_FALSE(Icon(kGmEffectChildCounter));
+}
+
+TEST_F(GmEffect, TheMapIconFollowsTheMapCountersAndTheMapsRecord) {
+    struct Case {
+        GmEffectMapState state;
+        GmEffectMapLook look;
+    };
+    constexpr uint32_t kSpecial = 0x10000000, kRed = 0xFFCC0000, kGold = 0xFFCCAA00;
+    const Case cases[] = {
+        {{0, 0, 0, 1, 0, 0}, {1, 0, 0, kGold, 64878}},         // an untracked map
+        {{3, 0, kSpecial, 1, 0, 0}, {1, 0, 1, kGold, 64879}},  // special, B 0
+        {{3, 2, kSpecial, 1, 0, 0}, {0, 1, 1, kRed, 64880}},   // special, B set: dark
+        {{1, 1, 0, 5, 0, 1}, {1, 1, 1, kGold, 64875}},         // tracked and done
+        {{1, 0, 0, 6, 0, 0}, {0, 0, 1, kRed, 64877}},          // tracked, sub-kind 0, not done
+        {{0, 4, 0, 5, 4, 0}, {0, 1, 1, kRed, 64876}},          // tracked, sub-kind 4, not done
+        {{2, 0, kSpecial, 5, 2, 0}, {0, 0, 1, kRed, 64879}},   // special and tracked, not done
+    };
+    for (const Case &c : cases) {
+        const GmEffectMapLook got = GmEffectMapRule(c.state);
+        const GmEffectMapState &s = c.state;
+        EXPECT_EQ(got.lit, c.look.lit) << s.a << " " << s.b << " " << s.flags << " " << s.type;
+        EXPECT_EQ(got.number, c.look.number) << s.a << " " << s.b << " " << s.type;
+        EXPECT_EQ(got.bar, c.look.bar) << s.a << " " << s.b << " " << s.type;
+        EXPECT_EQ(got.colour, c.look.colour) << s.a << " " << s.b << " " << s.type;
+        EXPECT_EQ(got.tip, c.look.tip) << s.a << " " << s.b << " " << s.type;
+    }
+
+    Display();
+    BuffTargetAdd(kAgent, kCaster, kGmEffectMapSkill, 1, 1);
+    const HFrame icon = Icon(kGmEffectChildMap);
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(icon, 2))) << "no bar while both counters are 0";
+    Settle();
+    ChCliOnMsgfd(3, 0);
+    EXPECT_TRUE(Floating(icon, 0)) << "A set and B 0: the icon springs up again";
+    EXPECT_FALSE(FrIsVisible(FrGetChild(icon, 2))) << "the bar hides while the floater plays";
+    Settle();
+    EXPECT_TRUE(FrIsVisible(FrGetChild(icon, 2))) << "the bar shows A of A + B";
+    EXPECT_FALSE(FrIsVisible(FrGetChild(icon, 3))) << "the number only with B";
+    ChCliOnMsgfd(3, 2);
+    EXPECT_TRUE(FrIsVisible(FrGetChild(icon, 3)));
+    EXPECT_FALSE(PlainText(FrGetChild(icon, 3)).empty()) << "the number's text";
+    EXPECT_FALSE(Floating(icon, 0));
+    BuffTargetAdd(kAgent, kCaster, kGmEffectMapSkill, 1, 2);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{kGmEffectChildMap})) << "one map icon";
 }
 
 TEST_F(GmEffect, TheTipPreferenceClearsAndRestoresEveryTip) {
@@ -530,10 +578,14 @@ TEST_F(GmEffect, ServerIdsThatNameNoIconAreDroppedAndARepeatedUpkeepKeepsItsIcon
     PostEffect(kAgent, {0x2000000, 1, 5, kCaster, 0, 0});
     PostEffect(kAgent, {0x1000000, 1, 6, kCaster, 0, 0});
     EXPECT_TRUE(Ids().empty()) << "skill ids past 0xFFFFFF get no icon";
+    PostEffect(kAgent, {kConstSkillCount, 1, 7, kCaster, 0, 0});
+    EXPECT_TRUE(Ids().empty()) << "nor a skill the tables do not know";
     FrDestroy(display);
     Display(kGmEffectUpkeep);
     PostUpkeep(kAgent, {1, 0, 0x1000000, kOther});
     EXPECT_TRUE(Ids().empty()) << "buff ids past 0xFFFFFF get no icon";
+    PostUpkeep(kAgent, {kConstSkillCount, 0, 8, kOther});
+    EXPECT_TRUE(Ids().empty()) << "nor an upkeep of a skill the tables do not know";
     PostUpkeep(kAgent, {1, 0, 9, kOther});
     PostUpkeep(kAgent, {1, 0, 9, kOther});
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{kGmEffectChildUpkeep + 9})) << "one icon for a buff reported twice";

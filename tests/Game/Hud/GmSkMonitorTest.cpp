@@ -137,7 +137,7 @@ TEST_F(GmSkMonitor, ATargetsEarlierSkillsShowAtOnceWhenItIsTargeted) {
     ASSERT_TRUE(Sub(5));
     EXPECT_EQ(FrGetAlpha(Sub(5)), 0.0f) << "an agent other than the target is hidden";
     EXPECT_EQ(Entries(Sub(5)), (std::vector<uint32_t>{kGmSkTimedFirst, kGmSkInstantFirst}))
-        << "each message made one entry, though the new sub-monitor hears them too";
+        << "each message made one entry";
     Begin(7, 3, 1.0f);
     EXPECT_FLOAT_EQ(FrGetAlpha(Sub(7)), 1.0f) << "the watched agent's sub-monitor shows";
 

@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kWorldGamePi = 3.14159265f;
 constexpr uint32_t kHeroAgent = 11;
+constexpr uint32_t kHeroEffectSkill = 57, kHeroEffectBuff = 1, kHeroBlowSkill = 58;
+constexpr uint32_t kStatSkill = 10;
 constexpr float kWalkSpeed = 20.0f;
 constexpr float kCollisionRadius = 20.0f;
 // The creatures' model: the synthetic world's opaque picture cube
@@ -101,14 +103,17 @@ WorldGamePlan BuildPlan() {
     p.blows = {{500, 14, 12, -0.3f}, {1000, 14, 12, -0.2f}, {2000, 13, 12, -0.25f}, {3000, 13, 12, -0.25f},
                {4000, 13, 12, -0.25f}, {9000, 13, 12, -0.25f}};
     p.deaths = {{9200, 13}};
+    // The Hero: one effect from Mirel, then one blow of a skill from no
+    // agent (a source would turn to face it, off its scripted walk), both
+    // before the first captured frame (the HUD's effect display and damage
+    // monitor show them there; the row fades 4.75 s after the blow).
+    p.effects = {{400, kHeroAgent, 12, kHeroEffectSkill, kHeroEffectBuff}};
+    p.blows.push_back({600, kHeroAgent, 0, -0.1f, kHeroBlowSkill});
     // After the Wolf's death the Boar says a line, and a mission notice
     // follows half a second later: the HUD shows one at a time, the notice
     // once the speech window has finished.
     p.lines = {{10000, 14, u"Boar", u"Well met, traveller."}};
     p.notices = {{10500, u"The Boar has spoken."}};
-    // The Hero takes a minute's effect of skill 1 early on: its icon shows
-    // in the HUD's effect display in every later frame.
-    p.effects = {{1500, kHeroAgent, 1, 1, 60.0f}};
     return p;
 }
 
@@ -174,8 +179,17 @@ std::string WorldGamePlanJson() {
     out += "],\n \"blows\": [";
     for (size_t i = 0; i < p.blows.size(); ++i) {
         const WorldGameBlow &b = p.blows[i];
-        snprintf(line, sizeof line, "%s{\"time\": %u, \"target\": %u, \"source\": %u, \"change\": %.9g}",
-                 i ? ", " : "", b.time, b.target, b.source, double(b.change));
+        snprintf(line, sizeof line,
+                 "%s{\"time\": %u, \"target\": %u, \"source\": %u, \"change\": %.9g, \"skill\": %u}",
+                 i ? ", " : "", b.time, b.target, b.source, double(b.change), b.skill);
+        out += line;
+    }
+    out += "],\n \"effects\": [";
+    for (size_t i = 0; i < p.effects.size(); ++i) {
+        const WorldGameEffect &e = p.effects[i];
+        snprintf(line, sizeof line,
+                 "%s{\"time\": %u, \"agent\": %u, \"source\": %u, \"skill\": %u, \"buff\": %u}",
+                 i ? ", " : "", e.time, e.agentId, e.source, e.skill, e.buff);
         out += line;
     }
     out += "],\n \"deaths\": [";
@@ -195,13 +209,6 @@ std::string WorldGamePlanJson() {
     for (size_t i = 0; i < p.notices.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
                  PlanAscii(p.notices[i].text).c_str());
-        out += line;
-    }
-    out += "],\n \"effects\": [";
-    for (size_t i = 0; i < p.effects.size(); ++i) {
-        const WorldGameEffect &e = p.effects[i];
-        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"skill\": %u, \"buff\": %u, \"seconds\": %.9g}",
-                 i ? ", " : "", e.time, e.agentId, e.skill, e.buff, double(e.seconds));
         out += line;
     }
     return out + "]}\n";
@@ -299,17 +306,19 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
         for (const WorldGameGear &g : p.gear)
             if (g.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0x6d).Int(g.agentId).Int(g.item).Int(0)));
+        for (const WorldGameEffect &e : p.effects)
+            if (e.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0x41).Int(e.agentId).Int(e.source).Int(e.skill).Int(1).Int(e.buff)));
         for (const WorldGameBlow &b : p.blows)
-            if (b.time == now)
+            if (b.time == now) {
+                if (b.skill)
+                    s.push_back(MsgPeerSend(AuthRecord(0xa0).Int(kStatSkill).Int(b.target).Int(b.skill)));
                 s.push_back(MsgPeerSend(
                     AuthRecord(0xa4).Int(kStatHealthChange).Int(b.target).Int(b.source).Int(FloatBits(b.change))));
+            }
         for (const WorldGameDeath &d : p.deaths)
             if (d.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0xf1).Int(d.agentId).Int(kAgentFlagDead)));
-        for (const WorldGameEffect &e : p.effects)
-            if (e.time == now)
-                s.push_back(MsgPeerSend(
-                    AuthRecord(0x42).Int(e.agentId).Int(e.skill).Int(0).Int(e.buff).Int(FloatBits(e.seconds))));
         // The NPC dialogue's kind (byte 0) puts the line in the HUD's speech
         // window.
         for (const WorldGameLine &l : p.lines)

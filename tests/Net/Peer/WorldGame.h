@@ -6,8 +6,9 @@
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines; Mirel takes a weapon, the creatures take blows and one dies; the
-// Hero takes an effect; the Boar says a line and a mission notice follows.
-// WorldGamePlan is the same script as data, for whoever checks what
+// Hero carries one effect and takes one blow of a skill; the Boar says a
+// line and a mission notice follows. WorldGamePlan is the same script as
+// data, for whoever checks what
 // a client made of it.
 #pragma once
 
@@ -67,6 +68,16 @@ struct WorldGameBlow {
     uint32_t target;
     uint32_t source;
     float change;
+    uint32_t skill = 0;  // when not 0, the skill that dealt it (stat 10 just before)
+};
+// An effect the server lays on an agent: a skill's buff from a source,
+// untimed (0x41).
+struct WorldGameEffect {
+    uint32_t time;
+    uint32_t agentId;
+    uint32_t source;
+    uint32_t skill;
+    uint32_t buff;
 };
 struct WorldGameDeath {
     uint32_t time;
@@ -81,15 +92,6 @@ struct WorldGameLine {
     const char16_t *name;
     const char16_t *speech;
 };
-// A timed effect the server puts on an agent (0x42): its skill, buff id and
-// duration.
-struct WorldGameEffect {
-    uint32_t time;
-    uint32_t agentId;
-    uint32_t skill;
-    uint32_t buff;
-    float seconds;
-};
 // A mission notice: its text in one piece (0x1b1), then its end (0x180).
 struct WorldGameNotice {
     uint32_t time;
@@ -103,9 +105,9 @@ struct WorldGamePlan {
     std::vector<WorldGameGear> gear;
     std::vector<WorldGameBlow> blows;
     std::vector<WorldGameDeath> deaths;
+    std::vector<WorldGameEffect> effects;
     std::vector<WorldGameLine> lines;
     std::vector<WorldGameNotice> notices;
-    std::vector<WorldGameEffect> effects;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
