@@ -625,9 +625,13 @@ void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextSt
     FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(message);
 }
 
-void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+void AvAgentFloatLabel(AvAgent *avatar, uint32_t number, uint32_t skill, uint32_t source, uint32_t colour) {
     if (!AvFloatAllowed(avatar))
         return;
-    const uintptr_t message[10] = {avatar->agentId, d, a, b, c, 0, 0, 0, 0, 0};
-    FrPostUi<UI_MSG_AGENT_FLOAT_LABEL>(message);
+    // The game view reads a floating model text's third word as its text's
+    // address: a health number there would be read as one. The number goes
+    // out as a floating number's record instead ({agent, kind 0, no text,
+    // colour, font 0, -, icon, icon mode, the source, the number}).
+    const uintptr_t message[10] = {avatar->agentId, 0, 0, colour, 0, 0, skill, 1, source, number};
+    FrPostUi<UI_MSG_AGENT_FLOAT_NUMBER>(message);
 }

@@ -244,10 +244,7 @@ void CharHealthDisplay(AvChar *c, AgentId sourceId, float display, float applied
 #if VD_TEST_BUILD
             ArrayPush(&VitalFloats(), CharFloatForTest{c->agentId, d, value, sourceId, color});
 #endif
-            if (value == 0)
-                AvAgentFloatLabel(c, static_cast<uint32_t>(d), 0, sourceId, color);
-            else
-                AvAgentFloatLabel(c, value, static_cast<uint32_t>(d), sourceId, color);
+            AvAgentFloatLabel(c, static_cast<uint32_t>(d), value, sourceId, color);
         } else if (!observer && color == kVitalDamageColor) {
             VitalPost(UI_MSG_SCREEN_FLASH, {kVitalDamageColor, 1});
         }

@@ -356,7 +356,9 @@ void AvAgentSetBaseAlpha(AvAgent *avatar, uint8_t alpha);
 void AvAgentFloatText(AvAgent *avatar, uint32_t a, const void *record, const uint32_t *word, uint32_t d, uint32_t e);
 void AvAgentFloatNumber(AvAgent *avatar, uint32_t a, TextString text, uint32_t b);
 void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextString text, uint32_t d);
-void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+// A health change's floating number: the number, the skill that made it (0
+// for none), the source agent and the colour.
+void AvAgentFloatLabel(AvAgent *avatar, uint32_t number, uint32_t skill, uint32_t source, uint32_t colour);
 void AvSetFloatTextStyle(uint32_t on);
 // The name plate notifier (old flag word, new flag word, forced).
 void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlags, uint32_t forced);
