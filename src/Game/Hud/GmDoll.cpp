@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/It/ItCliApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLight.h"
@@ -608,6 +609,10 @@ private:
 }  // namespace
 
 uintptr_t GmDollProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The dolls of the speech windows, blurbs and cards are found by name in
+    // the captures' frame trees and triggers.
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(GmDollProc, CGmDoll::kProcName);
     return CtlInstance<CGmDoll>::Proc(msg, value, out);
 }
 

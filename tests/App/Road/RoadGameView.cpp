@@ -17,8 +17,11 @@
 // status panels, the chat panel, the effect display with the Hero's effect
 // and the damage monitor with the row of the skill that struck it), the camera following the Hero as the
 // steady Follow camera does, the target before and after the click, and
-// the pictures. Two of the headless pictures are the docs' screens
-// (docs/screens/game-view-*.png).
+// the pictures. The headless run also captures the HUD's notices: the
+// Boar's line in the NPC speech window with its portrait doll, then the
+// mission notice that waited for it (triggered by the speech window's
+// name, so the host's speed does not matter). Two of the headless
+// pictures are the docs' screens (docs/screens/game-view-*.png).
 //
 // Release road only, as the other picture stages; the stage prints its
 // time (both starts and the checker).
@@ -47,10 +50,16 @@ constexpr int kGameViewRunSeconds = 300;
 constexpr uint32_t kHeadlessFrames[3] = {40, 45, 120};
 constexpr uint32_t kDisplayFrames[3] = {40, 80, 120};
 constexpr uint32_t kClickFrame = 42;
+// The headless run also captures the HUD's notices by their windows: a few
+// frames after the Boar's speech window first shows, and a few after it has
+// gone (its fade ended), when the mission notice that waited for it shows.
+constexpr const char *kSpeechWhen = "GmAgentDialogue+12";
+constexpr const char *kNoticeWhen = "GmAgentDialogue-8";
 constexpr uint32_t kWolf = 13;
 
 struct Run {
     std::vector<std::string> pictures;
+    std::vector<std::string> notices;  // the speech window's and the notice's captures
     std::string log;
     bool ok = false;
 };
@@ -78,6 +87,8 @@ bool Ended(RoadContext &road, const RoadRun &run, long long report, const Run &r
     RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
     RoadCheck(road, ReportSize(road) == report, "no crash report");
     for (const std::string &p : r.pictures)
+        RoadCheck(road, fs::exists(p), "picture written: " + p);
+    for (const std::string &p : r.notices)
         RoadCheck(road, fs::exists(p), "picture written: " + p);
     if (road.failures != failures)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
@@ -155,6 +166,11 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     r.log = road.root + "/game-view-headless.log";
     for (const std::string &p : r.pictures)
         fs::remove(p);
+    r.notices = {road.root + "/game-view-speech.png", road.root + "/game-view-notice.png"};
+    for (const std::string &p : r.notices)
+        fs::remove(p);
+    const std::string captures = CaptureList(r.pictures, kHeadlessFrames) + "," + kSpeechWhen + ":" + r.notices[0] +
+                                 "," + kNoticeWhen + ":" + r.notices[1];
     const std::string input = road.root + "/game-view.input";
     std::ofstream(input, std::ios::binary) << "# Enter at character select, then a click on the Wolf\n"
                                               "UiCharSelect+5 key Return\n"
@@ -163,8 +179,7 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     fflush(stdout);
     const long long report = ReportSize(road);
     const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs(),
-                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + CaptureList(r.pictures, kHeadlessFrames)},
-                                  kGameViewRunSeconds);
+                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + captures}, kGameViewRunSeconds);
     r.ok = Ended(road, run, report, r);
     return r;
 }
@@ -198,6 +213,8 @@ void GameView(RoadContext &road) {
     args.insert(args.end(), headless.pictures.begin(), headless.pictures.end());
     args.push_back(display.log);
     args.insert(args.end(), display.pictures.begin(), display.pictures.end());
+    args.push_back("--notices");
+    args.insert(args.end(), headless.notices.begin(), headless.notices.end());
     const auto checking = std::chrono::steady_clock::now();
     RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 120), "game view: ", "game-view checker");
     printf("   -- seconds: the start on the virtual X server %.1f, the headless start %.1f, the checker %.1f\n",

@@ -6,6 +6,7 @@ lines and frame trees, once on a virtual X server and once headless; a
 click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
+      [--notices SPEECH_PNG NOTICE_PNG]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -23,8 +24,13 @@ its "Ui: captured frame" line):
   ("GmView"), the HUD's panels shown and no plain stand-ins ("GmHudPlain"):
   the skill bar (child 101) with its eight slots (children 0..7,
   "GmSkBarSlot"), the energy panel (108) with its energy bar (child 4), the
-  health panel (109) with its health bar (child 3) and the chat panel (12)
-  with its log (child 4).
+  health panel (109) with its health bar (child 3), the chat panel (12)
+  with its log (child 4), the level bar (79) with its progress (child 1);
+  the weapon bar (113) with the slots of the four sets (children
+  0x10000000 + set) shown, placed and sized by the bar's
+  grid (the columns whose shape c x c / 4 lies nearest its width / height,
+  the size min(w / (c - (c - 1) / 4), h / (r - (r - 1) / 4)), a quarter's
+  overlap) within a pixel.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -44,6 +50,16 @@ its "Ui: captured frame" line):
   its list, child 0, with the skill's icon as its child 0) for the blows
   of a skill the own character took (a row fades 4.75 s after its blow,
   so later captures may show none).
+
+With --notices, two more captures of the first run: SPEECH_PNG while the
+plan's NPC line (the Boar's) shows, NOTICE_PNG once its window has gone.
+- The speech window ("GmAgentDialogue") in the game view's frame queue 93,
+  shown, its name and speech children saying the plan's words, its
+  portrait a doll ("GmDoll") of 70 x 70; no notice seen beside it; the chat
+  panel's log with a row more than in the run's captures from before the
+  line's server time (the "agent time" of the state lines).
+- Later: no speech window, and the notice ("GmNotifyText") shown in queue
+  96 saying the plan's notice.
 
 Each check prints "ok   ..." or "FAIL ..." on standard error; exit 1 when
 one failed, 2 on bad arguments."""
@@ -69,15 +85,32 @@ FOLLOW_PITCH = 0.224
 HEAD_SHARE = 0.92
 # The HUD's panels by child id, each with a child that shows it is the
 # panel and not the plain stand-in: the skill bar's first slot, the energy
-# and health panels' bars, the chat panel's log.
+# and health panels' bars, the chat panel's log, the level bar's progress.
 PANELS = ((101, "the skill bar", (0,)), (108, "the energy panel", (4,)), (109, "the health panel", (3,)),
-          (12, "the chat panel", (4,)))
+          (12, "the chat panel", (4,)), (79, "the level bar", (1,)))
 SLOTS = 8
+# The weapon bar (child 113) and its slots' child ids (0x10000000 + set).
+WEAPON_BAR = 113
+WEAPON_SLOT_BASE = 0x10000000
+WEAPON_PIXELS = 1.0
 SLOT_PROC = "GmSkBarSlot"
 EFFECTS_CHILD, DAMAGE_CHILD = 75, 14
 MIN_COLOURS = 200
 CLICK_PIXELS = 2.0
 CLICK_SHARES = (0.5, 0.6, 0.7, 0.8, 0.9)
+
+# The HUD's notices: the NPC speech window in frame queue 93 with its
+# name, speech and portrait children, the notice in queue 96, the chat
+# log's rows.
+SPEECH_QUEUE = 93
+SPEECH_PROC = "GmAgentDialogue"
+SPEECH_NAME_CHILD, SPEECH_TEXT_CHILD, SPEECH_PORTRAIT_CHILD = 0, 1, 2
+DOLL_PROC = "GmDoll"
+PORTRAIT = 70
+NOTICE_QUEUE = 96
+NOTICE_PROC = "GmNotifyText"
+CHAT_PANEL, CHAT_LOG = 12, 4
+CHAT_ROW_PROC = "GmChatRow"
 
 failures = 0
 
@@ -186,11 +219,42 @@ def tree_checks(name, tree):
               f.get("procs") != ["GmHudPlain"] and any(k.get("childId") in inner for k in kids),
               "%s: the game view's child %d, %s, shown with its child %s (%s)" %
               (name, child, what, " or ".join(str(i) for i in inner), f and (f.get("procs"), f["rect"])))
+    weapons = children.get(WEAPON_BAR)
+    if check(weapons is not None and weapons.get("shown"), "%s: the weapon bar (child %d) shown" % (name, WEAPON_BAR)):
+        weapon_checks(name, frames, weapons)
     bar = children.get(101)
     if bar:
         slots = [f for f in frames if f.get("parent") == bar["id"] and SLOT_PROC in f.get("procs", [])]
         check(sorted(f.get("childId") for f in slots) == list(range(SLOTS)) and all(f.get("shown") for f in slots),
               "%s: the skill bar's eight slots shown (%s)" % (name, sorted(f.get("childId") for f in slots)))
+
+
+def weapon_grid(width, height):
+    """The weapon bar's grid from its arranged size: the columns (1, 2 or
+    4) whose shape c x c / 4 lies nearest the bar's width / height, four
+    sets in columns x rows, each slot overlapping the next by a quarter."""
+    shape = width / height
+    columns = min((1, 2, 4), key=lambda c: (abs(shape - c * c / 4.0), c))
+    rows = 4 // columns
+    size = min(width / (columns - (columns - 1) / 4.0), height / (rows - (rows - 1) / 4.0))
+    return columns, rows, size
+
+
+def weapon_checks(name, frames, bar):
+    """The weapon bar's slots of the shown sets (all four by the default
+    preferences), each placed and sized by the grid of the bar's size."""
+    slots = {f.get("childId") - WEAPON_SLOT_BASE: f for f in frames
+             if f.get("parent") == bar["id"] and WEAPON_SLOT_BASE <= f.get("childId", -1) < WEAPON_SLOT_BASE + 4}
+    x, y, w, h = bar["rect"]
+    if not check(sorted(slots) == [0, 1, 2, 3] and all(f.get("shown") for f in slots.values()) and w > 0 and h > 0,
+                 "%s: the weapon bar's four slots shown (%s)" % (name, sorted(slots))):
+        return
+    columns, _, size = weapon_grid(float(w), float(h))
+    step = 0.75 * size
+    off = max(max(abs(f["rect"][0] - (x + (s % columns) * step)), abs(f["rect"][1] - (y + (s // columns) * step)),
+                  abs(f["rect"][2] - size), abs(f["rect"][3] - size)) for s, f in slots.items())
+    check(off <= WEAPON_PIXELS, "%s: the weapon slots on the grid of %d columns, size %.2f, of the bar's %d x %d "
+          "within %g pixels (%.2f)" % (name, columns, size, w, h, WEAPON_PIXELS, off))
 
 
 def hud_effect_checks(name, tree, plan, own, first):
@@ -286,16 +350,104 @@ def check_run(plan, wanted, log_path, pictures, first):
             check(got == wanted, "%s: the clicked agent %d is the target (%s)" % (name, wanted, got))
 
 
+def queue_entries(tree, queue, proc):
+    """The frames of procedure proc in the game view's frame queue (child
+    queue), with their children."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    queues = {f["id"] for f in frames if f.get("parent") in views and f.get("childId") == queue}
+    return [(f, [k for k in frames if k.get("parent") == f["id"]]) for f in frames
+            if f.get("parent") in queues and proc in f.get("procs", [])]
+
+
+def procs_anywhere(tree, proc):
+    return [f for f in tree["frames"] if proc in f.get("procs", [])]
+
+
+def chat_rows(tree):
+    """The rows of the chat panel's log (the game view's child 12, its
+    child 4)."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    panels = {f["id"] for f in frames if f.get("parent") in views and f.get("childId") == CHAT_PANEL}
+    logs = {f["id"] for f in frames if f.get("parent") in panels and f.get("childId") == CHAT_LOG}
+    return [f for f in frames if f.get("parent") in logs and CHAT_ROW_PROC in f.get("procs", [])]
+
+
+def agent_time(text):
+    found = re.findall(r"Game: state frame \d+ .* agent time (\d+)", text)
+    return int(found[-1]) if found else None
+
+
+def tree_of(png):
+    path = png[:-4] + ".json"
+    return json.load(open(path, encoding="utf-8")) if os.path.exists(path) else None
+
+
+def notice_checks(plan, log_path, pictures, speech_png, notice_png):
+    """The Boar's line in the speech window of queue 93 with the speaker's
+    portrait doll, the chat log's row it adds, and the mission notice in
+    queue 96 once the speech window has gone."""
+    log = open(log_path, errors="replace").read()
+    shots = captures(log)
+    line, notice = plan["lines"][0], plan["notices"][0]
+    trees = {}
+    for png in (speech_png, notice_png):
+        tree_path = png[:-4] + ".json"
+        if check(png in shots and os.path.exists(tree_path),
+                 "%s: captured with its frame tree" % os.path.basename(png)):
+            trees[png] = json.load(open(tree_path, encoding="utf-8"))
+    speech = trees.get(speech_png)
+    if speech:
+        name = os.path.basename(speech_png)
+        windows = queue_entries(speech, SPEECH_QUEUE, SPEECH_PROC)
+        if check(len(windows) == 1 and windows[0][0].get("shown"),
+                 "%s: one speech window shown in queue %d (%d)" % (name, SPEECH_QUEUE, len(windows))):
+            window, kids = windows[0]
+            texts = {k.get("childId"): k.get("text", "") for k in kids}
+            check(texts.get(SPEECH_TEXT_CHILD) == line["speech"] and texts.get(SPEECH_NAME_CHILD) == line["name"],
+                  "%s: it says %r by %r (%s)" % (name, line["speech"], line["name"], texts))
+            dolls = [k for k in kids if k.get("childId") == SPEECH_PORTRAIT_CHILD and DOLL_PROC in k.get("procs", [])]
+            check(len(dolls) == 1 and dolls[0]["rect"][2:4] == [PORTRAIT, PORTRAIT],
+                  "%s: its portrait doll, %d x %d (%s)" % (name, PORTRAIT, PORTRAIT, [d["rect"] for d in dolls]))
+        check(not procs_anywhere(speech, NOTICE_PROC) or
+              not any(f.get("alpha", 0) > 0 for f in procs_anywhere(speech, NOTICE_PROC)),
+              "%s: the notice waits, unseen, while the speech window shows" % name)
+        # The window said its line into the chat log: a row more than in
+        # the run's captures from before the line (by the server's time).
+        earlier = [len(chat_rows(tree_of(png))) for png in pictures
+                   if png in shots and tree_of(png) and (agent_time(shots[png][1]) or 1 << 31) < line["time"]]
+        rows = len(chat_rows(speech))
+        check(earlier and rows > max(earlier),
+              "%s: the chat log has a row more than before the line (%d, before %s)" % (name, rows, earlier))
+    shown = trees.get(notice_png)
+    if shown:
+        name = os.path.basename(notice_png)
+        check(not procs_anywhere(shown, SPEECH_PROC), "%s: the speech window has finished" % name)
+        entries = queue_entries(shown, NOTICE_QUEUE, NOTICE_PROC)
+        check(len(entries) == 1 and entries[0][0].get("shown") and entries[0][0].get("alpha", 0) > 0,
+              "%s: the notice shows in queue %d (%s)" % (name, NOTICE_QUEUE,
+                                                          [(f.get("shown"), f.get("alpha")) for f, _ in entries]))
+        said = [k.get("text") for _, kids in entries for k in kids]
+        check(notice["text"] in said, "%s: it says %r (%s)" % (name, notice["text"], said))
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "--click-point":
         return click_point(argv[1], int(argv[2]))
-    if len(argv) < 6 or (len(argv) - 2) % 4:
+    notices = None
+    if "--notices" in argv:
+        at = argv.index("--notices")
+        argv, notices = argv[:at], argv[at + 1:]
+    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2):
         print(__doc__, file=sys.stderr)
         return 2
     plan = json.load(open(argv[0], encoding="utf-8"))
     wanted = int(argv[1])
     for at in range(2, len(argv), 4):
         check_run(plan, wanted, argv[at], argv[at + 1:at + 4], at == 2)
+    if notices:
+        notice_checks(plan, argv[2], argv[3:6], notices[0], notices[1])
     return 1 if failures else 0
 
 

@@ -14,6 +14,7 @@
 
 #include "Base/files/File.h"
 #include "Client/Char/CharData.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/CpsInt.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -226,6 +227,7 @@ TEST_F(GmDollFrame, AViewWaitsForItsModel) {
     const HFrame parent = MakeParent();
     const HFrame doll = FrCreate(parent, kGmDollNormalise, 1, GmDollProc, 0, u"Doll");
     ASSERT_TRUE(doll);
+    EXPECT_TRUE(FrHasProcNamed(doll, "GmDoll")) << "the frame tree names the doll";
     Place(doll, {10, 10}, {200, 300});
     const GmDollCamera *camera = GmDollGetCamera(doll);
     ASSERT_TRUE(camera);

@@ -39,6 +39,18 @@ constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
     return profession << 20;
 }
 
+// A text id past every language row's files (99 files of 1,024 ids).
+constexpr uint32_t kTextBeyondFiles = 99 * 1024;
+constexpr uint32_t kTextValueRange = 0x7F00, kTextValueBase = 0x100, kTextValueMore = 0x8000;
+constexpr char16_t kTextLiteralRun = 3, kTextRunEnd = 1;
+
+std::string PlanAscii(const char16_t *text) {
+    std::string out;
+    for (; *text; ++text)
+        out += char(*text < 0x80 ? *text : '?');
+    return out;
+}
+
 uint32_t FloatBits(float f) {
     uint32_t v;
     memcpy(&v, &f, 4);
@@ -97,10 +109,23 @@ WorldGamePlan BuildPlan() {
     // monitor show them there; the row fades 4.75 s after the blow).
     p.effects = {{400, kHeroAgent, 12, kHeroEffectSkill, kHeroEffectBuff}};
     p.blows.push_back({600, kHeroAgent, 0, -0.1f, kHeroBlowSkill});
+    // After the Wolf's death the Boar says a line, and a mission notice
+    // follows half a second later: the HUD shows one at a time, the notice
+    // once the speech window has finished.
+    p.lines = {{10000, 14, u"Boar", u"Well met, traveller."}};
+    p.notices = {{10500, u"The Boar has spoken."}};
     return p;
 }
 
 }  // namespace
+
+std::u16string WorldGameText(const char16_t *words) {
+    std::u16string out = {char16_t(kTextValueMore | (kTextValueBase + kTextBeyondFiles / kTextValueRange)),
+                          char16_t(kTextValueBase + kTextBeyondFiles % kTextValueRange), kTextLiteralRun};
+    out += words;
+    out += kTextRunEnd;
+    return out;
+}
 
 MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a) {
     AuthRecord r(33);
@@ -171,6 +196,19 @@ std::string WorldGamePlanJson() {
     for (size_t i = 0; i < p.deaths.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u}", i ? ", " : "", p.deaths[i].time,
                  p.deaths[i].agentId);
+        out += line;
+    }
+    out += "],\n \"lines\": [";
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const WorldGameLine &l = p.lines[i];
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"name\": \"%s\", \"speech\": \"%s\"}",
+                 i ? ", " : "", l.time, l.agentId, PlanAscii(l.name).c_str(), PlanAscii(l.speech).c_str());
+        out += line;
+    }
+    out += "],\n \"notices\": [";
+    for (size_t i = 0; i < p.notices.size(); ++i) {
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
+                 PlanAscii(p.notices[i].text).c_str());
         out += line;
     }
     return out + "]}\n";
@@ -281,6 +319,17 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
         for (const WorldGameDeath &d : p.deaths)
             if (d.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0xf1).Int(d.agentId).Int(kAgentFlagDead)));
+        // The NPC dialogue's kind (byte 0) puts the line in the HUD's speech
+        // window.
+        for (const WorldGameLine &l : p.lines)
+            if (l.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0x9f).Int(l.agentId).Str(WorldGameText(l.name), 32).Int(0)
+                                            .Str(WorldGameText(l.speech), 122)));
+        for (const WorldGameNotice &n : p.notices)
+            if (n.time == now) {
+                s.push_back(MsgPeerSend(AuthRecord(0x1b1).Str(WorldGameText(n.text), 122)));
+                s.push_back(MsgPeerSend(AuthRecord(0x180)));
+            }
         if (extra)
             extra(now, &s);
         s.push_back(MsgPeerPace(kWorldGameStepMs));

@@ -5,8 +5,10 @@
 // professions 1 and 2, whose composites the world's composite data makes)
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
-// lines; Mirel takes a weapon, the creatures take blows and one dies, and
-// the Hero carries one effect and takes one blow of a skill. WorldGamePlan is the same script as data, for whoever checks what
+// lines; Mirel takes a weapon, the creatures take blows and one dies; the
+// Hero carries one effect and takes one blow of a skill; the Boar says a
+// line and a mission notice follows. WorldGamePlan is the same script as
+// data, for whoever checks what
 // a client made of it.
 #pragma once
 
@@ -81,6 +83,20 @@ struct WorldGameDeath {
     uint32_t time;
     uint32_t agentId;
 };
+// A line an agent says (0x9f): the speaker's name and the speech as
+// encoded texts of their own words (WorldGameText), in the NPC dialogue's
+// kind (byte 0).
+struct WorldGameLine {
+    uint32_t time;
+    uint32_t agentId;
+    const char16_t *name;
+    const char16_t *speech;
+};
+// A mission notice: its text in one piece (0x1b1), then its end (0x180).
+struct WorldGameNotice {
+    uint32_t time;
+    const char16_t *text;
+};
 struct WorldGamePlan {
     uint32_t map, mapFile, instanceType, district, ownPlayer;
     float startX, startY, startHeading;
@@ -90,10 +106,17 @@ struct WorldGamePlan {
     std::vector<WorldGameBlow> blows;
     std::vector<WorldGameDeath> deaths;
     std::vector<WorldGameEffect> effects;
+    std::vector<WorldGameLine> lines;
+    std::vector<WorldGameNotice> notices;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
 std::string WorldGamePlanJson();
+
+// An encoded text that says words as they stand: a text id beyond the
+// client's text files (which decodes to nothing without a fetch, as the
+// world carries no text files) followed by a literal run of the words.
+std::u16string WorldGameText(const char16_t *words);
 
 // The spawn of an agent (33) where it stands, facing, walking at its speed.
 MsgPeerBytes WorldGameSpawn(const WorldGameAgent &a);
