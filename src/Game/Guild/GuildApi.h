@@ -1,0 +1,78 @@
+// The guild windows' shared records: the guild context (the window's UI
+// state that outlives it) and the guild requests (every guild action of
+// every guild window, numbered, with its result reported to the player).
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// The guild context: one from the UI context's creation until the game
+// context is destroyed; a game context reset zeroes it, so the guild page
+// opens on the roster again with every category expanded.
+// ---------------------------------------------------------------------------
+struct GuildContext {
+    uint32_t selectedPage;                 // tab 0..3 last chosen on the guild page
+    uint32_t collapsedAllianceCategories;  // bit n: alliance category n is collapsed
+    uint32_t collapsedMemberCategories;    // bit n: member category n is collapsed
+};
+// REQUIRES: no context.
+void GuildContextCreate();
+// Nothing without one.
+void GuildContextDestroy();
+// REQUIRES: a context.
+void GuildContextReset();
+// REQUIRES: a context.
+GuildContext *GuildContextGet();
+
+// ---------------------------------------------------------------------------
+// Guild requests. Each has a type that fixes the guild client's sender, its
+// argument, the text naming the type and the text posted on success.
+// ---------------------------------------------------------------------------
+enum GuildTxType : uint32_t {
+    kGuildTxMember186 = 1,             // 186, member name
+    kGuildTxMember187 = 2,             // 187, member name
+    kGuildTxLeaderLeave = 3,           // 194 from the leader's own row
+    kGuildTxAcceptAlliance = 4,        // 189, invitation index
+    kGuildTxAcceptMembership = 5,      // 189, invitation index
+    kGuildTxInviteGuild = 6,           // 188 kind 0, guild name
+    kGuildTxDeclineAlliance = 7,       // 190, invitation index
+    kGuildTxDeclineMembership = 8,     // 190, invitation index
+    kGuildTxInviteGuest = 9,           // 188 kind 1, name
+    kGuildTxInviteMember = 10,         // 188 kind 2, name
+    kGuildTxGuest191 = 11,             // 191, member name
+    kGuildTxRemoveGuild = 12,          // 192, guild index
+    kGuildTxMember193 = 13,            // 193, member name
+    kGuildTxLeaveAlliance = 14,        // 195
+    kGuildTxLeave = 15,                // 194 from a non-leader's own row
+    kGuildTxMember196 = 16,            // 196, member name
+    kGuildTxCancelGuildInvite = 17,    // 198 kind 0, guild name
+    kGuildTxCancelMemberInvite = 18,   // 198 kind 2, member name
+    kGuildTxTypeCount = 19,
+};
+// The argument the type's sender takes: a name for the name types, an
+// invitation or guild index for the index types, nothing for 3, 14, 15.
+struct GuildTxArgument {
+    const char16_t *text = nullptr;
+    uint32_t index = 0;
+};
+struct GuildTxResult {
+    uint32_t id;
+    uint32_t code;  // 0 success
+};
+
+// REQUIRES: no record. Made by the guild window when it is created.
+void GuildTransactionCreate();
+// Drops the pending requests; nothing without a record.
+void GuildTransactionDestroy();
+// REQUIRES: a record, 1 <= type <= 18. Numbers the request from 1, keeps
+// {type, id, name (at most 31 characters, empty for null)} and sends it.
+// Answers the id, or 0 when the result arrived before the send returned
+// (the guild client's own check failed): its report has then been shown.
+uint32_t GuildTransactionRequest(uint32_t type, GuildTxArgument argument, const char16_t *name);
+// Completes the pending request of that id (none: nothing): the success
+// text to chat or the error dialog.
+void GuildTransactionOnResult(const GuildTxResult &result);
+// REQUIRES: type <= 18. Type 0 names no text.
+uint32_t GuildTransactionGetTypeNameId(uint32_t type);
+// The number of pending requests (0 without a record).
+uint32_t GuildTransactionPendingCount();
