@@ -76,3 +76,33 @@ void GuildTransactionOnResult(const GuildTxResult &result);
 uint32_t GuildTransactionGetTypeNameId(uint32_t type);
 // The number of pending requests (0 without a record).
 uint32_t GuildTransactionPendingCount();
+
+// ---------------------------------------------------------------------------
+// The rules the guild lists and rows follow.
+// ---------------------------------------------------------------------------
+struct GuildMemberView;
+struct GuildInviteRecord;
+
+// A guest invitation lasts 480 minutes from its sending: the time left in
+// whole hours (rounded up) while an hour or more remains, else in minutes;
+// {0, 0} once it has run out.
+struct GuildRemaining {
+    uint32_t hours;
+    uint32_t minutes;
+    bool operator==(const GuildRemaining &) const = default;
+};
+GuildRemaining GuildInviteRemaining(const GuildInviteRecord &invite, uint32_t nowMs);
+// 519 {1: hours} while hours remain, else 520 {1: minutes}.
+uint32_t GuildInviteRemainingTextId(const GuildRemaining &left);
+
+// The online status's text: 0 offline, 1..3 the online states.
+uint32_t GuildMemberStatusTextId(uint32_t status);
+// 0 without offline information, else the seconds since the member went
+// offline (unsigned tick arithmetic).
+uint32_t GuildMemberOfflineSeconds(uint32_t nowMs, const GuildMemberView &member);
+// True when a goes after b in its category: online ones first by character
+// name; then offline ones by their offline time at the shown granularity
+// (unit, then count), ties by name; members without offline information last,
+// by name. The first form reads the clock.
+bool GuildMemberCompare(const GuildMemberView &a, const GuildMemberView &b);
+bool GuildMemberCompareAt(const GuildMemberView &a, const GuildMemberView &b, uint32_t nowMs);
