@@ -145,6 +145,7 @@ void MainRegisterGameViewHooks() {
     GmViewHooks hooks{};
     hooks.guildReset = GuildContextReset;
     hooks.guildDestroy = GuildContextDestroy;
+    GuildSetGoldProc(GmGoldProc);
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
     hooks.goldSplitOpen = OpenGoldSplit;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/FrApi.h"
+
 // ---------------------------------------------------------------------------
 // The guild context: one from the UI context's creation until the game
 // context is destroyed; a game context reset zeroes it, so the guild page
@@ -106,3 +108,21 @@ uint32_t GuildMemberOfflineSeconds(uint32_t nowMs, const GuildMemberView &member
 // by name. The first form reads the clock.
 bool GuildMemberCompare(const GuildMemberView &a, const GuildMemberView &b);
 bool GuildMemberCompareAt(const GuildMemberView &a, const GuildMemberView &b, uint32_t nowMs);
+
+// ---------------------------------------------------------------------------
+// The invite box: a name typed, "+" (or Enter) checks the carried gold
+// against the kind's cost, asks for confirmation and sends the request.
+// Creation value: the kind, 0 a guild into the alliance (1000 gold), 1 a
+// guest (100), 2 a member (100).
+// ---------------------------------------------------------------------------
+enum GuildInviteEditChild : uint32_t {
+    kGuildInviteBtn = 0,
+    kGuildInviteEdit = 1,
+    kGuildInviteGold = 2,
+    kGuildInviteNoGold = 3,   // the not-enough-gold message
+    kGuildInviteConfirm = 4,  // the confirmation
+};
+uintptr_t GuildInviteEditProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The gold display the box shows its cost with (the HUD's), registered by
+// the program; without one the box shows no cost.
+void GuildSetGoldProc(FrProc proc);

@@ -17,49 +17,12 @@
 #include "Client/Guild/GuCliMsg.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Guild/GuildInt.h"
+#include "Game/Guild/GuildTestWorld.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerGuildTable.h"
 #include "Text/TextApi.h"
 
 namespace {
-
-struct TxWorld {
-    std::vector<std::vector<uint8_t>> sent;
-    std::vector<std::pair<uint32_t, std::u16string>> chat;
-    std::vector<std::u16string> dialogs;
-    std::vector<std::u16string> sounds;
-};
-TxWorld *g_tx = nullptr;
-
-// The guild window hears 0x100000dc and completes the request: the test's
-// world does the same, at the moment the guild client posts it.
-const GuCliWorld &TxGuildWorld() {
-    static const GuCliWorld world = {
-        .postUi =
-            [](uint32_t code, const uintptr_t *words, uint32_t count) {
-                if (code == UI_MSG_GUILD_REQUEST_RESULT && count >= 2)
-                    GuildTransactionOnResult({uint32_t(words[0]), uint32_t(words[1])});
-            },
-        .send =
-            [](uint32_t size, const MsgRecord *record) {
-                const auto *bytes = reinterpret_cast<const uint8_t *>(record);
-                g_tx->sent.emplace_back(bytes, bytes + size);
-            },
-        .postText = [](uint32_t, const char16_t *) {},
-        .playerName = [] { return static_cast<const char16_t *>(u"Vendral"); },
-        .nowMs = [] { return 1000u; },
-    };
-    return world;
-}
-
-const GuildTxServices kRecording = {
-    [](uint32_t channel, const char16_t *text) { g_tx->chat.emplace_back(channel, text); },
-    [](const char16_t *name, uint32_t) { g_tx->sounds.emplace_back(name); },
-    [](HFrame, uint32_t, const char16_t *text, uint32_t, uint32_t) -> HFrame {
-        g_tx->dialogs.emplace_back(text);
-        return 0;
-    },
-};
 
 class GuildTxTest : public ::testing::Test {
 protected:
@@ -115,18 +78,10 @@ TEST_F(GuildTxTest, AMemberInvitationSendsKindTwoWithTheNameAndStaysPendingUntil
     const std::vector<uint8_t> &record = world.sent[0];
     std::string why;
     EXPECT_FALSE(GamePeerGuildLayout(true, 188)->Encode(record, &why).empty()) << why;
-    uint32_t code = 0, request = 0;
-    std::memcpy(&code, record.data(), 4);
-    std::memcpy(&request, record.data() + 4, 4);
-    EXPECT_EQ(code, 188u);
-    EXPECT_EQ(request, id);
-    uint32_t kind = 0;
-    std::memcpy(&kind, record.data() + record.size() - 4, 4);
-    EXPECT_EQ(kind, 2u) << "kind 2: a member";
-    const std::u16string name = u"Tolvaric";
-    std::vector<uint8_t> nameBytes(name.size() * 2);
-    std::memcpy(nameBytes.data(), name.data(), nameBytes.size());
-    EXPECT_NE(std::search(record.begin(), record.end(), nameBytes.begin(), nameBytes.end()), record.end());
+    EXPECT_EQ(SentWord(record, 0), 188u);
+    EXPECT_EQ(SentWord(record, 4), id);
+    EXPECT_EQ(SentWord(record, -4), 2u) << "kind 2: a member";
+    EXPECT_TRUE(SentHasName(record, u"Tolvaric"));
     EXPECT_EQ(GuildTransactionPendingCount(), 1u);
 
     GuildTransactionOnResult({id, 0});
