@@ -126,3 +126,49 @@ uintptr_t GuildInviteEditProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The gold display the box shows its cost with (the HUD's), registered by
 // the program; without one the box shows no cost.
 void GuildSetGoldProc(FrProc proc);
+
+// What an invite category says above its invite box, and whether it has
+// the box. Observing: no text (100298), no box.
+struct GuildInviteRule {
+    uint32_t text;
+    bool allowed;
+    bool operator==(const GuildInviteRule &) const = default;
+};
+// The roster's categories 1 (invited: members, officers invite from rank 4)
+// and 2 (guests: officers, once the guild's status value reaches 40).
+GuildInviteRule GuildMemberInviteRule(uint32_t category, bool observing, uint32_t ownRank, uint32_t ownStatus);
+// The alliance's category 1: its leader invites, once the own guild's
+// status value reaches 20 and it has a faction (4: none).
+GuildInviteRule GuildAllianceInviteRule(bool observing, bool allianceLeader, uint32_t ownStatus, uint32_t ownFaction);
+// Alliance rows by guild name (at most 32 code units): true when a goes
+// after b; never when either has no name.
+bool GuildAllianceGuildCompare(const char16_t *a, const char16_t *b);
+
+// The alliance page's buttons for the selected guild.
+struct GuildAllianceState {
+    bool allianceLeader;   // the own guild leads the alliance
+    uint32_t selected;     // guild index, 0 none
+    bool selectedIsOwn;
+    uint32_t standing;     // of the selected guild: 1 invited, 2 member, 3 leading
+    uint32_t status;       // the selected guild's status value
+    uint32_t ownRank;
+    bool pending;          // a request of the page is out
+    bool leaveHallOffered; // the leave-hall button exists
+};
+struct GuildAllianceButton {
+    bool shown;
+    bool enabled;
+    bool operator==(const GuildAllianceButton &) const = default;
+};
+enum GuildAllianceButtonIndex : uint32_t {
+    kGuildAllyRemove,       // child 3, caption 507: request 12
+    kGuildAllyLeave,        // child 4, caption 565: request 14
+    kGuildAllyLeaveHall,    // child 5, caption 512 (when it exists)
+    kGuildAllyCancelInvite, // child 6, caption 509: request 17
+    kGuildAllyTravel,       // child 7, caption 508 (when it exists)
+    kGuildAllyButtonCount,
+};
+struct GuildAllianceButtons {
+    GuildAllianceButton button[kGuildAllyButtonCount];
+};
+GuildAllianceButtons GuildAllianceButtonRules(const GuildAllianceState &s);

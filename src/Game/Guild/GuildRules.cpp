@@ -73,3 +73,58 @@ bool GuildMemberCompareAt(const GuildMemberView &a, const GuildMemberView &b, ui
 bool GuildMemberCompare(const GuildMemberView &a, const GuildMemberView &b) {
     return GuildMemberCompareAt(a, b, TimeGetMs());
 }
+
+namespace guild_rules {
+
+constexpr uint32_t kRankOfficer = 4;
+constexpr uint32_t kGuestStatusLeast = 40, kAllianceStatusLeast = 20, kTravelStatusLeast = 40;
+constexpr uint32_t kFactionNone = 4;
+constexpr uint32_t kStandingInvited = 1, kStandingLeading = 3;
+constexpr uint32_t kRankLeader = 5;
+
+}  // namespace guild_rules
+
+GuildInviteRule GuildMemberInviteRule(uint32_t category, bool observing, uint32_t ownRank, uint32_t ownStatus) {
+    using namespace guild_rules;
+    if (observing || (category != 1 && category != 2))
+        return {kTextNone, false};
+    if (category == 1)
+        return ownRank < kRankOfficer ? GuildInviteRule{36693, false} : GuildInviteRule{516, true};
+    if (ownRank < kRankOfficer)
+        return {36694, false};
+    return ownStatus < kGuestStatusLeast ? GuildInviteRule{36695, false} : GuildInviteRule{515, true};
+}
+
+GuildInviteRule GuildAllianceInviteRule(bool observing, bool allianceLeader, uint32_t ownStatus, uint32_t ownFaction) {
+    using namespace guild_rules;
+    if (observing)
+        return {kTextNone, false};
+    if (!allianceLeader)
+        return {33164, false};
+    if (ownStatus < kAllianceStatusLeast)
+        return {33165, false};
+    if (ownFaction == kFactionNone)
+        return {33162, false};
+    return {514, true};
+}
+
+bool GuildAllianceGuildCompare(const char16_t *a, const char16_t *b) {
+    return a && b && StrCompareW(a, b, kGuildNameChars) > 0;
+}
+
+GuildAllianceButtons GuildAllianceButtonRules(const GuildAllianceState &s) {
+    using namespace guild_rules;
+    const bool own = s.selected && s.selectedIsOwn;
+    const bool free = !s.pending && s.selected;
+    const bool invited = s.standing == kStandingInvited;
+    const bool leader = s.allianceLeader;
+    const bool travel = !(own && s.leaveHallOffered);
+    GuildAllianceButtons b{};
+    b.button[kGuildAllyRemove] = {leader && !own && !invited, free && leader && !own && !invited};
+    b.button[kGuildAllyLeave] = {own && s.ownRank == kRankLeader,
+                                 free && own && s.ownRank == kRankLeader && s.standing != kStandingLeading};
+    b.button[kGuildAllyLeaveHall] = {own, free && own};
+    b.button[kGuildAllyCancelInvite] = {leader && invited, free && leader && invited};
+    b.button[kGuildAllyTravel] = {travel, free && travel && s.status >= kTravelStatusLeast && !invited};
+    return b;
+}

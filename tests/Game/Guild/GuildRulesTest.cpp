@@ -116,6 +116,73 @@ TEST(GuildRules, AGuestInvitationsTimeLeftOverItsEightHours) {
     EXPECT_EQ(GuildInviteRemaining(wrapped, 60000 * 100), (GuildRemaining{0, 0}));
 }
 
+TEST(GuildRules, InviteCategoriesSayWhoMayInvite) {
+    struct Row {
+        uint32_t category;
+        bool observing;
+        uint32_t rank, status;
+        GuildInviteRule rule;
+    };
+    const Row rows[] = {
+        {1, false, 3, 100, {36693, false}}, {1, false, 4, 0, {516, true}},     {1, false, 5, 0, {516, true}},
+        {2, false, 3, 100, {36694, false}}, {2, false, 4, 39, {36695, false}}, {2, false, 4, 40, {515, true}},
+        {2, false, 5, 40, {515, true}},     {1, true, 5, 100, {100298, false}}, {2, true, 5, 100, {100298, false}},
+        {3, false, 5, 100, {100298, false}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(GuildMemberInviteRule(r.category, r.observing, r.rank, r.status), r.rule)
+            << r.category << " " << r.observing << " " << r.rank << " " << r.status;
+    struct AllyRow {
+        bool observing, leader;
+        uint32_t status, faction;
+        GuildInviteRule rule;
+    };
+    const AllyRow ally[] = {
+        {true, true, 100, 1, {100298, false}}, {false, false, 100, 1, {33164, false}},
+        {false, true, 19, 1, {33165, false}},  {false, true, 20, 4, {33162, false}},
+        {false, true, 20, 0, {514, true}},
+    };
+    for (const AllyRow &r : ally)
+        EXPECT_EQ(GuildAllianceInviteRule(r.observing, r.leader, r.status, r.faction), r.rule)
+            << r.observing << " " << r.leader << " " << r.status << " " << r.faction;
+    EXPECT_TRUE(GuildAllianceGuildCompare(u"Vendral", u"Tolvaric"));
+    EXPECT_FALSE(GuildAllianceGuildCompare(u"Tolvaric", u"Vendral"));
+    EXPECT_FALSE(GuildAllianceGuildCompare(u"Vendral", nullptr)) << "a row without its guild's record yet";
+    EXPECT_FALSE(GuildAllianceGuildCompare(nullptr, u"Tolvaric"));
+}
+
+TEST(GuildRules, AllianceButtonsByLeadershipSelectionStandingAndPending) {
+    // Shown/enabled of remove (3), leave (4), leave hall (5), cancel (6), travel (7).
+    struct Row {
+        const char *what;
+        GuildAllianceState s;
+        std::string want;  // "se" per button: S shown, E enabled, - neither
+    };
+    const Row rows[] = {
+        {"no alliance lead, another guild", {false, 7, false, 2, 50, 5, false, false}, "-- -- -- -- SE"},
+        {"no lead, own guild, leader", {false, 7, true, 2, 50, 5, false, false}, "-- SE SE -- SE"},
+        {"own guild leading: no leaving", {true, 7, true, 3, 50, 5, false, false}, "-- S- SE -- SE"},
+        {"own guild in the hall", {true, 7, true, 3, 50, 5, false, true}, "-- S- SE -- --"},
+        {"leader selects a member", {true, 8, false, 2, 50, 5, false, false}, "SE -- -- -- SE"},
+        {"leader selects an invited guild", {true, 8, false, 1, 50, 5, false, false}, "-- -- -- SE S-"},
+        {"a pending request", {true, 8, false, 1, 50, 5, true, false}, "-- -- -- S- S-"},
+        {"a guild without a hall yet", {true, 8, false, 2, 39, 5, false, false}, "SE -- -- -- S-"},
+        {"no selection", {true, 0, false, 0, 0, 5, false, false}, "S- -- -- -- S-"},
+        {"an officer on its own guild", {false, 7, true, 2, 50, 4, false, false}, "-- -- SE -- SE"},
+    };
+    for (const Row &r : rows) {
+        const GuildAllianceButtons b = GuildAllianceButtonRules(r.s);
+        std::string got;
+        for (uint32_t i = 0; i < kGuildAllyButtonCount; ++i) {
+            if (i)
+                got += ' ';
+            const GuildAllianceButton &x = b.button[i];
+            got += x.shown ? (x.enabled ? "SE" : "S-") : (x.enabled ? "-E" : "--");
+        }
+        EXPECT_EQ(got, r.want) << r.what;
+    }
+}
+
 TEST(GuildRules, StatusTexts) {
     const uint32_t expected[] = {493, 494, 492, 491, 100298, 100298};
     for (uint32_t s = 0; s < 6; ++s)
