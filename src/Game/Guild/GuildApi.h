@@ -172,3 +172,16 @@ struct GuildAllianceButtons {
     GuildAllianceButton button[kGuildAllyButtonCount];
 };
 GuildAllianceButtons GuildAllianceButtonRules(const GuildAllianceState &s);
+
+// ---------------------------------------------------------------------------
+// The guild's event history (the status tab): one row per event, text 31279
+// {date, event}, the newest on top. Children: 0 the title (577), 1 the view
+// of the rows.
+// ---------------------------------------------------------------------------
+enum GuildHistoryChild : uint32_t {
+    kGuildHistoryTitle = 0,
+    kGuildHistoryList = 1,
+};
+uintptr_t GuildHistoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A row: a plain text with margins of 4 above and below.
+uintptr_t GuildEventRowProc(const FrameMsg *msg, uintptr_t value, void *out);
