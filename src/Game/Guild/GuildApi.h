@@ -185,3 +185,20 @@ enum GuildHistoryChild : uint32_t {
 uintptr_t GuildHistoryProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A row: a plain text with margins of 4 above and below.
 uintptr_t GuildEventRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The message of the day (the status tab): officers and the leader edit it
+// (Enter submits, Escape restores); everyone sees it with its author.
+// ---------------------------------------------------------------------------
+enum GuildMotdChild : uint32_t {
+    kGuildMotdTitle = 0,
+    kGuildMotdAuthor = 1,
+    kGuildMotdEdit = 2,
+    kGuildMotdBtnEdit = 3,
+    kGuildMotdBtnCancel = 4,
+    kGuildMotdBtnSubmit = 5,
+};
+uintptr_t GuildMotdProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The status tab: child 0 the message of the day, child 1 the history,
+// each in the product's panel border (UiCtlPanelProc).
+uintptr_t GuildStatusProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Guild/GuildApi.h"
+#include "Game/Guild/GuildInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -18,7 +19,7 @@
 namespace guild_history {
 
 constexpr uint32_t kTextTitle = 577, kTextRow = 31279;
-constexpr uint32_t kTitleStyle = 0x80000, kTitleFont = 8, kViewStyle = 0x20000;
+constexpr uint32_t kViewStyle = 0x20000;
 constexpr uint32_t kParamDate = 10, kParamEvent = 11;
 constexpr uint32_t kDateForm = 1;
 
@@ -35,10 +36,7 @@ public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
-        if (const HFrame title = FrCreate(frame, kTitleStyle, kGuildHistoryTitle, CtlTextProc, 0, u"TxtTitle")) {
-            CtlTextSetText(title, TextEncodeId(kTextTitle));
-            FrSetFont(title, kTitleFont);
-        }
+        GuildTitleCreate(frame, kGuildHistoryTitle, kTextTitle);
         const CtlViewChildDesc content{0, CtlFrameListProc, 0};
         FrCreate(frame, kViewStyle, kGuildHistoryList, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content),
                  u"ListEvents");
@@ -90,6 +88,16 @@ private:
 };
 
 }  // namespace guild_history
+
+HFrame GuildTitleCreate(HFrame parent, uint32_t childId, uint32_t textId) {
+    constexpr uint32_t kTitleStyle = 0x80000, kTitleFont = 8;
+    const HFrame title = FrCreate(parent, kTitleStyle, childId, CtlTextProc, 0, u"TxtTitle");
+    if (title) {
+        CtlTextSetText(title, TextEncodeId(textId));
+        FrSetFont(title, kTitleFont);
+    }
+    return title;
+}
 
 uintptr_t GuildHistoryProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<guild_history::CGuildHistory>::Proc(msg, value, out);
