@@ -21,6 +21,7 @@
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
+#include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
@@ -184,7 +185,13 @@ uint32_t OwnCharacterDead() {
 
 void MainRegisterGameViewHooks() {
     UiContextRegister(kUiContextGameView, UiContextHooks{GmContextCreate, GmContextResetAll, GmContextDestroy});
+    // The guild context is made with the UI context; the game view resets
+    // and destroys it with its own.
+    UiContextRegister(kUiContextGuild, UiContextHooks{GuildContextCreate, nullptr, nullptr});
     GmViewHooks hooks{};
+    hooks.guildReset = GuildContextReset;
+    hooks.guildDestroy = GuildContextDestroy;
+    GuildSetGoldProc(GmGoldProc);
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
     hooks.goldSplitOpen = OpenGoldSplit;
