@@ -4,13 +4,15 @@
 //
 // With VD_CAPTURE set, a captured frame also logs the scene's numbers as the
 // game view drew them (in the map view's form), the game camera, the
-// mission state (with the longest step since the avatars came) and one line
+// mission state (with the longest step since the avatars came), the level
+// bar's fill beside the experience, and one line
 // an avatar ("Game: state ..." and "Game: avatar ...").
 #include <cstring>
 
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
@@ -23,6 +25,11 @@ namespace {
 
 // The avatars' filter of characters.
 constexpr uint32_t kGameCharacterFilter = 219;
+// The level panel's bar, the progress control's value and maximum reads,
+// and the experience's point kind.
+constexpr uint32_t kLevelBarChild = 1;
+constexpr uint32_t kCtlProgressMsgValue = 70, kCtlProgressMsgMaximum = 71;
+constexpr uint32_t kPointsXp = 0;
 
 struct Game {
     bool mapOpen = false;
@@ -127,6 +134,24 @@ void GvNoteItemRemoved(uint32_t item, uint32_t bag) {
     LogPrintf(1, "Game: item %u left bag %u", item, bag);
 }
 
+namespace {
+
+// The level bar's fill as the HUD's level panel holds it (its bar is the
+// panel's child 1), beside the experience it shows: a checker compares the
+// two through its own model of the levels.
+void NoteLevelBar(HFrame view) {
+    const HFrame panel = FrGetChild(view, kGmHudLevelProgress);
+    const HFrame bar = panel ? FrGetChild(panel, kLevelBarChild) : HFrame{};
+    if (!bar)
+        return;
+    uint32_t value = 0, maximum = 0;
+    FrSendMsg(bar, kCtlProgressMsgValue, 0, &value);
+    FrSendMsg(bar, kCtlProgressMsgMaximum, 0, &maximum);
+    LogPrintf(1, "Game: experience %u level bar %u of %u", ChCliGetPoints(kPointsXp), value, maximum);
+}
+
+}  // namespace
+
 // The state lines of a captured frame: the scene and the camera, the
 // mission, the target, then each character avatar (its place and facing as
 // the avatar shows them, its model's bounding radius and height as drawn,
@@ -148,6 +173,7 @@ void GvGameNote(uint32_t frame) {
     LogPrintf(1, "Game: shadows level %u quality %u", AvGetShadowLevel(nullptr),
               PrefGetValue(kPrefValueShadowQuality));
     LogPrintf(1, "Game: target %u", AvGetTarget());
+    NoteLevelBar(view.view);
     CArray<uint32_t> agents{};
     AvFindAgents(kGameCharacterFilter, &agents);
     for (uint32_t id : agents) {

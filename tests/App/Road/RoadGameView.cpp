@@ -15,7 +15,9 @@
 // game_view_check.py then checks both runs: the HUD's panels in the frame
 // trees under the game view (the skill bar with its eight slots, the two
 // status panels, the chat panel, the effect display with the Hero's effect
-// and the damage monitor with the row of the skill that struck it), the camera following the Hero as the
+// and the damage monitor with the row of the skill that struck it, the
+// level bar filled at the share of the experience the world gave it within
+// its level), the camera following the Hero as the
 // steady Follow camera does, the target before and after the click, and
 // the pictures. The headless run also captures the HUD's notices: the
 // Boar's line in the NPC speech window with its portrait doll, then the

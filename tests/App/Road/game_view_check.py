@@ -31,6 +31,10 @@ its "Ui: captured frame" line):
   grid (the columns whose shape c x c / 4 lies nearest its width / height,
   the size min(w / (c - (c - 1) / 4), h / (r - (r - 1) / 4)), a quarter's
   overlap) within a pixel.
+- The level bar's fill (logged with the experience) is the share of the
+  logged experience's level bracket (the model of the levels: level L
+  starts at (300 L + 1700) L below level 22, 15000 L - 147400 from there)
+  within 2 %, and the experience is the plan's gains.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -111,6 +115,11 @@ NOTICE_QUEUE = 96
 NOTICE_PROC = "GmNotifyText"
 CHAT_PANEL, CHAT_LOG = 12, 4
 CHAT_ROW_PROC = "GmChatRow"
+
+# The level bar's fill against the character's levels: level L starts at
+# (300 L + 1700) L experience below level 22 and at 15000 L - 147400 from
+# there on.
+LEVEL_FILL_SHARE = 0.02
 
 failures = 0
 
@@ -286,6 +295,35 @@ def hud_effect_checks(name, tree, plan, own, first):
               "(%d rows)" % (name, DAMAGE_CHILD, len(rows)))
 
 
+def level_start(level):
+    return (300 * level + 1700) * level if level < 22 else 15000 * level - 147400
+
+
+def level_fraction(xp):
+    """The share of its level's bracket that experience xp has filled."""
+    level = 0
+    while level_start(level + 1) <= xp:
+        level += 1
+    start, end = level_start(level), level_start(level + 1)
+    return (xp - start) / (end - start)
+
+
+def level_checks(name, text, plan):
+    """The level bar's logged fill at the fraction of the logged experience
+    within its level, and that experience the plan's gains (all sent before
+    the first capture)."""
+    found = re.findall(r"Game: experience (\d+) level bar (\d+) of (\d+)", text)
+    if not check(bool(found), "%s: the level bar's fill logged" % name):
+        return
+    xp, value, maximum = (int(v) for v in found[-1])
+    gained = sum(g["delta"] for g in plan.get("gains", []) if g["kind"] == 0)
+    check(xp == gained, "%s: the experience the world gave, %d (%d)" % (name, gained, xp))
+    want = level_fraction(xp)
+    fill = value / maximum if maximum else -1.0
+    check(abs(fill - want) <= LEVEL_FILL_SHARE, "%s: the level bar filled %.4f of %d experience's bracket within %g "
+          "(%d of %d, %.4f)" % (name, want, xp, LEVEL_FILL_SHARE, value, maximum, fill))
+
+
 def camera_checks(name, text, own):
     cam = camera(text)
     hero = last_avatars(text).get(own)
@@ -336,6 +374,7 @@ def check_run(plan, wanted, log_path, pictures, first):
             hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
+        level_checks(name, text, plan)
         got = target(text)
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:

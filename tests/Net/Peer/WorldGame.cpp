@@ -13,6 +13,7 @@ constexpr float kWorldGamePi = 3.14159265f;
 constexpr uint32_t kHeroAgent = 11;
 constexpr uint32_t kHeroEffectSkill = 57, kHeroEffectBuff = 1, kHeroBlowSkill = 58;
 constexpr uint32_t kStatSkill = 10;
+constexpr uint32_t kPointsExperience = 0;
 constexpr float kWalkSpeed = 20.0f;
 constexpr float kCollisionRadius = 20.0f;
 // The creatures' model: the synthetic world's opaque picture cube
@@ -114,6 +115,9 @@ WorldGamePlan BuildPlan() {
     // once the speech window has finished.
     p.lines = {{10000, 14, u"Boar", u"Well met, traveller."}};
     p.notices = {{10500, u"The Boar has spoken."}};
+    // Experience before the first captured frame, past level 1's threshold
+    // and short of level 2's: the level bar shows a part-filled bracket.
+    p.gains = {{700, kPointsExperience, 3000}};
     return p;
 }
 
@@ -209,6 +213,12 @@ std::string WorldGamePlanJson() {
     for (size_t i = 0; i < p.notices.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
                  PlanAscii(p.notices[i].text).c_str());
+        out += line;
+    }
+    out += "],\n \"gains\": [";
+    for (size_t i = 0; i < p.gains.size(); ++i) {
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"kind\": %u, \"delta\": %u}", i ? ", " : "", p.gains[i].time,
+                 p.gains[i].kind, p.gains[i].delta);
         out += line;
     }
     return out + "]}\n";
@@ -330,6 +340,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
                 s.push_back(MsgPeerSend(AuthRecord(0x1b1).Str(WorldGameText(n.text), 122)));
                 s.push_back(MsgPeerSend(AuthRecord(0x180)));
             }
+        for (const WorldGameGain &g : p.gains)
+            if (g.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0xef).Int(g.kind).Int(g.delta)));
         if (extra)
             extra(now, &s);
         s.push_back(MsgPeerPace(kWorldGameStepMs));

@@ -97,6 +97,11 @@ struct WorldGameNotice {
     uint32_t time;
     const char16_t *text;
 };
+// A gain of the own character's points of a kind (0xef; kind 0 is the
+// experience the HUD's level bar shows).
+struct WorldGameGain {
+    uint32_t time, kind, delta;
+};
 struct WorldGamePlan {
     uint32_t map, mapFile, instanceType, district, ownPlayer;
     float startX, startY, startHeading;
@@ -108,6 +113,7 @@ struct WorldGamePlan {
     std::vector<WorldGameEffect> effects;
     std::vector<WorldGameLine> lines;
     std::vector<WorldGameNotice> notices;
+    std::vector<WorldGameGain> gains;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
