@@ -15,6 +15,8 @@
 #include "App/InApi.h"
 #include "Main/MainApi.h"
 #include "Main/MainServices.h"
+#include "Main/MainTestRows.h"
+#include "Platform/PlatApi.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
@@ -204,6 +206,9 @@ void MainEntry(EvtInfo *info, const void *payload) {
     S().evtRegister(kEvtTick, MainTickHandler, 0);
     S().evtSetFrameRate(kMainFrameRate);
     MainSeedRandom();
+#if VD_TEST_BUILD
+    MainSupplyTestRows(PlatGetEnv("VD_TEST_SKILL"));
+#endif
     S().textSetSecuredIds(kTextIdCount, S().constTextGetSecuredIds());
     S().modelSetKeepCaches(1);
     MainCheckTerritory();

@@ -17,7 +17,9 @@
 // status panels, the chat panel, the effect display with the Hero's effect
 // and the damage monitor with the row of the skill that struck it, the
 // level bar filled at the share of the experience the world gave it within
-// its level), the camera following the Hero as the
+// its level, the warm-up's entry while the Hero's long activation runs: the
+// starts name that skill's row, which the build's data lacks, in
+// VD_TEST_SKILL), the camera following the Hero as the
 // steady Follow camera does, the target before and after the click, and
 // the pictures. The headless run also captures the HUD's notices: the
 // Boar's line in the NPC speech window with its portrait doll, then the
@@ -128,7 +130,7 @@ Run DisplayRun(RoadContext &road, std::string *click) {
     const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
                                     {"DISPLAY=" + x.display, RoadEnterAtSelect(road),
-                                     "VD_CAPTURE=" + CaptureList(r.pictures, kDisplayFrames)});
+                                     "VD_CAPTURE=" + CaptureList(r.pictures, kDisplayFrames), WorldGameSkillEnv()});
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid <= 0) {
         StopXvfb(x);
@@ -181,7 +183,7 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     fflush(stdout);
     const long long report = ReportSize(road);
     const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs(),
-                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + captures}, kGameViewRunSeconds);
+                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + captures, WorldGameSkillEnv()}, kGameViewRunSeconds);
     r.ok = Ended(road, run, report, r);
     return r;
 }

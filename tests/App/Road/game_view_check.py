@@ -35,6 +35,9 @@ its "Ui: captured frame" line):
   logged experience's level bracket (the model of the levels: level L
   starts at (300 L + 1700) L below level 22, 15000 L - 147400 from there)
   within 2 %, and the experience is the plan's gains.
+- While an activation of the own character's of 1.5 s or more runs (by the
+  server time of the capture), the warm-up (child 104) shows an entry for
+  it; at least one capture of a run falls within it.
 - The camera, against a model of the steady Follow camera: it follows the
   own character (the plan's own player's agent), its look-at is the
   character's head pivot (the logged place with z - 0.92 x the logged
@@ -120,6 +123,11 @@ CHAT_ROW_PROC = "GmChatRow"
 # (300 L + 1700) L experience below level 22 and at 15000 L - 147400 from
 # there on.
 LEVEL_FILL_SHARE = 0.02
+# The warm-up (the game view's child 104): an entry (ids 0x1000000 ..
+# 0x1FFFFFE) for each long activation of the own character's.
+WARMUP_CHILD = 104
+WARMUP_FIRST, WARMUP_LAST = 0x1000000, 0x1FFFFFE
+WARMUP_LEAST = 1.5
 
 failures = 0
 
@@ -324,6 +332,27 @@ def level_checks(name, text, plan):
           "(%d of %d, %.4f)" % (name, want, xp, LEVEL_FILL_SHARE, value, maximum, fill))
 
 
+def warmup_checks(name, tree, text, plan, own):
+    """While an activation of the own character's of 1.5 s or more runs (by
+    the server time of the capture's state lines), the warm-up shows an
+    entry. Answers whether the capture fell within one."""
+    now = agent_time(text)
+    running = [a for a in plan.get("activations", []) if a["agent"] == own and a["seconds"] >= WARMUP_LEAST and
+               now is not None and a["time"] <= now < a["time"] + 1000 * a["seconds"]]
+    if not running:
+        return False
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    panels = [f for f in frames if f.get("parent") in views and f.get("childId") == WARMUP_CHILD]
+    entries = [f for f in frames if panels and f.get("parent") == panels[0]["id"] and
+               WARMUP_FIRST <= f.get("childId", -1) <= WARMUP_LAST and f.get("shown")]
+    check(bool(panels) and panels[0].get("shown") and panels[0].get("procs") != ["GmHudPlain"] and
+          len(entries) == len(running),
+          "%s: the warm-up (child %d) shows %d entry for skill %d's activation at %d ms, now %d ms (%d entries)" %
+          (name, WARMUP_CHILD, len(running), running[0]["skill"], running[0]["time"], now, len(entries)))
+    return True
+
+
 def camera_checks(name, text, own):
     cam = camera(text)
     hero = last_avatars(text).get(own)
@@ -362,6 +391,7 @@ def check_run(plan, wanted, log_path, pictures, first):
     check("Game: map %d open" % plan["map"] in log, "%s: the game's map %d opened" % (run, plan["map"]))
     own = next(a["id"] for a in plan["agents"] if a["key"] == 0x30000000 + plan["ownPlayer"])
     shots = captures(log)
+    warmed = 0
     for png in pictures:
         name = os.path.basename(png)
         if not check(png in shots, "%s: captured with its state lines" % name):
@@ -371,6 +401,7 @@ def check_run(plan, wanted, log_path, pictures, first):
         tree = json.load(open(tree_path, encoding="utf-8")) if os.path.exists(tree_path) else None
         if check(tree is not None, "%s: its frame tree" % name):
             tree_checks(name, tree)
+            warmed += warmup_checks(name, tree, text, plan, own)
             hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
         camera_checks(name, text, own)
@@ -387,6 +418,8 @@ def check_run(plan, wanted, log_path, pictures, first):
                   (name, wanted, got))
         else:
             check(got == wanted, "%s: the clicked agent %d is the target (%s)" % (name, wanted, got))
+    if plan.get("activations"):
+        check(warmed > 0, "%s: a capture while the own character's activation ran (%d)" % (run, warmed))
 
 
 def queue_entries(tree, queue, proc):

@@ -14,6 +14,7 @@ constexpr uint32_t kHeroAgent = 11;
 constexpr uint32_t kHeroEffectSkill = 57, kHeroEffectBuff = 1, kHeroBlowSkill = 58;
 constexpr uint32_t kStatSkill = 10;
 constexpr uint32_t kPointsExperience = 0;
+constexpr uint32_t kHeroWarmupSkill = 59, kStatActivation = 50;
 constexpr float kWalkSpeed = 20.0f;
 constexpr float kCollisionRadius = 20.0f;
 // The creatures' model: the synthetic world's opaque picture cube
@@ -118,6 +119,9 @@ WorldGamePlan BuildPlan() {
     // Experience before the first captured frame, past level 1's threshold
     // and short of level 2's: the level bar shows a part-filled bracket.
     p.gains = {{700, kPointsExperience, 3000}};
+    // The Hero starts a long activation before the first captured frame,
+    // lasting past the last: the HUD's warm-up shows it in every capture.
+    p.activations = {{800, kHeroAgent, kHeroWarmupSkill, 30.0f}};
     return p;
 }
 
@@ -221,7 +225,23 @@ std::string WorldGamePlanJson() {
                  p.gains[i].kind, p.gains[i].delta);
         out += line;
     }
+    out += "],\n \"activations\": [";
+    for (size_t i = 0; i < p.activations.size(); ++i) {
+        const WorldGameActivation &a = p.activations[i];
+        snprintf(line, sizeof line, "%s{\"time\": %u, \"agent\": %u, \"skill\": %u, \"seconds\": %.9g}",
+                 i ? ", " : "", a.time, a.agentId, a.skill, double(a.seconds));
+        out += line;
+    }
     return out + "]}\n";
+}
+
+std::string WorldGameSkillEnv() {
+    const WorldGamePlan &p = WorldGamePlanGet();
+    if (p.activations.empty())
+        return "";
+    char env[64];
+    snprintf(env, sizeof env, "VD_TEST_SKILL=%u %.9g", p.activations[0].skill, double(p.activations[0].seconds));
+    return env;
 }
 
 MsgPeerBytes WorldGameOpening(uint32_t map, const uint8_t characterKey[16]) {
@@ -340,6 +360,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
                 s.push_back(MsgPeerSend(AuthRecord(0x1b1).Str(WorldGameText(n.text), 122)));
                 s.push_back(MsgPeerSend(AuthRecord(0x180)));
             }
+        for (const WorldGameActivation &a : p.activations)
+            if (a.time == now)
+                s.push_back(MsgPeerSend(AuthRecord(0xa1).Int(kStatActivation).Int(a.agentId).Int(0).Int(a.skill)));
         for (const WorldGameGain &g : p.gains)
             if (g.time == now)
                 s.push_back(MsgPeerSend(AuthRecord(0xef).Int(g.kind).Int(g.delta)));

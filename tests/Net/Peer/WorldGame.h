@@ -102,6 +102,12 @@ struct WorldGameNotice {
 struct WorldGameGain {
     uint32_t time, kind, delta;
 };
+// A skill activation of an agent's (statistic 50 of 0xa1, no target) of a
+// skill the test build supplies with its activation time (VD_TEST_SKILL).
+struct WorldGameActivation {
+    uint32_t time, agentId, skill;
+    float seconds;
+};
 struct WorldGamePlan {
     uint32_t map, mapFile, instanceType, district, ownPlayer;
     float startX, startY, startHeading;
@@ -114,10 +120,13 @@ struct WorldGamePlan {
     std::vector<WorldGameLine> lines;
     std::vector<WorldGameNotice> notices;
     std::vector<WorldGameGain> gains;
+    std::vector<WorldGameActivation> activations;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
 std::string WorldGamePlanJson();
+// "VD_TEST_SKILL=S T" for the plan's activated skill, "" when none.
+std::string WorldGameSkillEnv();
 
 // An encoded text that says words as they stand: a text id beyond the
 // client's text files (which decodes to nothing without a fetch, as the

@@ -1,0 +1,17 @@
+// The rows of the constant tables a test build of the program takes from
+// its environment, so that a test world can play what the build's data
+// lacks (its skill table has no rows).
+//
+// Thread rules: the game context's thread, at the start, before the
+// threads that read the tables.
+#pragma once
+
+#include <cstdint>
+
+#if VD_TEST_BUILD
+// VD_TEST_SKILL="S T": skill S (1..the table's last) stands in the skill
+// table with an activation of T seconds (0..60) and no effects, animations
+// or costs. Anything else logs one line and supplies nothing. Answers 1
+// when it supplied a row.
+uint32_t MainSupplyTestRows(const char *skill);
+#endif

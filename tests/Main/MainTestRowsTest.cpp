@@ -1,0 +1,40 @@
+// The skill row a test build takes from VD_TEST_SKILL: a well-formed value
+// stands in the table with its activation time; anything else supplies
+// nothing and leaves the table's row as it was.
+#include <gtest/gtest.h>
+
+#include "Const/ConstApi.h"
+#include "Const/ConstTestRows.h"
+#include "Main/MainTestRows.h"
+
+namespace {
+
+struct TestRowsScope {
+    TestRowsScope() { ConstClearTestRowsForTest(); }
+    ~TestRowsScope() { ConstClearTestRowsForTest(); }
+};
+
+TEST(MainTestRows, AWellFormedSkillStandsInTheTable) {
+    TestRowsScope scope;
+    ASSERT_EQ(MainSupplyTestRows("59 2.5"), 1u);
+    const SkillDef *row = ConstGetSkill(59);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(ConstIsTestRowForTest(row), 1u);
+    EXPECT_EQ(row->id, 59u);
+    EXPECT_FLOAT_EQ(row->activation, 2.5f);
+    EXPECT_EQ(row->attribute, 51u);
+    EXPECT_EQ(row->effects[0], 2077u);
+    EXPECT_EQ(row->effects[5], 2077u);
+}
+
+TEST(MainTestRows, MalformedValuesSupplyNothing) {
+    const char *const kBad[] = {nullptr, "", "59", "59 ", "59  2", " 59 2", "59 2x", "0 2", "3422 2", "59 -1",
+                                "59 61", "59 nan", "59 inf", "x 2", "99999999999 2"};
+    for (const char *value : kBad) {
+        TestRowsScope scope;
+        EXPECT_EQ(MainSupplyTestRows(value), 0u) << (value ? value : "(null)");
+        EXPECT_EQ(ConstIsTestRowForTest(ConstGetSkill(59)), 0u) << (value ? value : "(null)");
+    }
+}
+
+}  // namespace
