@@ -564,7 +564,9 @@ private:
         GrDeviceSetFog(nullptr, &black, 0.0f, 0.0f);
         GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
         const uint32_t style = FrTestStyle(frame, ~0u);
-        const bool withPedestal = (style & kGmDollPedestal) && pedestal && pedestal->model;
+        // The pedestal waits while the device still has creations to send.
+        const bool withPedestal =
+            (style & kGmDollPedestal) && pedestal && pedestal->model && !GrDeviceHasPendingList(nullptr);
         if (style & kGmDollDepthFirst) {
             GrDeviceClear(nullptr, kClearDepth, &kBlack);
             if (withPedestal) {
