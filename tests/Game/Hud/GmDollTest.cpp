@@ -328,6 +328,9 @@ TEST_F(GmDollFrame, DrawsThePedestalAloneFirstOrInOneListAndRestoresTheFog) {
     };
     HFrame parent = 0;
     shown(kGmDollDepthFirst, &parent);
+    // The fixture's device builds no programs for the staged form: the
+    // pedestal falls back to the plain material and still draws.
+    EXPECT_EQ(GmDollPedestalStaged(FrGetChild(parent, 1)), 0u) << "the plain glow where the staged one fails";
     const GmDollDrawn split = drawOnce();
     uint32_t got[3] = {};
     GrDeviceGetFog(nullptr, &got[0], reinterpret_cast<float *>(&got[1]), reinterpret_cast<float *>(&got[2]));
