@@ -163,6 +163,10 @@ void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture 
 // Asks the back end to build a valid material's programs now (the send's
 // result; 0 for an invalid material). REQUIRES: no open scene.
 uint32_t GrDevicePrepareMaterial(HGrDevice device, HGrMaterial material);
+// Non-zero while the device holds creation records the back end has not been
+// sent yet (textures and programs still to build): drawing that needs them
+// waits for the next send.
+uint32_t GrDeviceHasPendingList(HGrDevice device);
 // Reads the back buffer into pixels of a format that is not block
 // compressed (callers ask for ARGB 8888).
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);

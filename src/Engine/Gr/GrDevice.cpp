@@ -177,6 +177,10 @@ DdiCommand *GrDeviceAppendCurrentSlow(CGrDevice *device, uint32_t code, uint32_t
     return record;
 }
 
+uint32_t GrDeviceHasPendingList(HGrDevice device) {
+    return GrDeviceResolve(device)->buffers[1].count != 0 ? 1u : 0u;
+}
+
 uint32_t GrDeviceApplyNow(CGrDevice *device, uint32_t changeBit) {
     if (device->frameBegun)
         return 1;

@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/CpsApi.h"
@@ -46,6 +47,7 @@ constexpr uint32_t kClearDepth = 2, kBlack = 0xFF000000u;
 constexpr uint32_t kLinkFitted = 2;
 constexpr float kPedestalRadius = 131.26253f;
 constexpr uint32_t kPedestalSides = 32;
+constexpr uint32_t kPedestalMaterialFlags = 992, kPedestalPassEndBlend = 7;
 constexpr Vec3 kPedestalEye{0.0f, 220.22021f, 0.0f};
 constexpr float kPedestalFov = 0.907571f, kPedestalFar = 48000.0f;
 constexpr Vec3 kUp{0.0f, 0.0f, -1.0f};
@@ -57,12 +59,28 @@ void ColourBytes(uint32_t c, uint8_t out[4]) {
         out[i] = uint8_t(c >> (8 * i));
 }
 
+// The glow in three stages of one blended pass: the base ring, then the
+// second texture twice under the two scrolling transforms, the last stage
+// tinted by the pedestal's colour.
+HGrMaterial PedestalStagedMaterial(const HGrTexture textures[2]) {
+    const uint32_t passEnd = kPedestalPassEndBlend, stages = 3;
+    const uint32_t args[3] = {kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgTexAlpha,
+                              kGrArgTexColour | kGrArgTexAlpha};
+    const HGrTexture layers[3] = {textures[0], textures[1], textures[1]};
+    const uint32_t colourOps[3] = {0, 4, 4}, alphaOps[3] = {0, kGrOpDisabled, kGrOpDisabled};
+    const uint32_t tint = kGrStageCombineMul | kGrStageDrawColour | kGrStageDrawAlpha;
+    const uint32_t flags[3] = {tint, kGrStageTransform, kGrStageTransform | tint};
+    const int32_t sets[3] = {0, 0, 0}, transforms[3] = {-1, 0, 1};
+    return GrMaterialCreateFromStages(1, &passEnd, &stages, 3, args, layers, colourOps, alphaOps, flags, sets,
+                                      transforms, kPedestalMaterialFlags, 0);
+}
+
 HGrMaterial PedestalMaterial(const HGrTexture textures[2]) {
     const HGrTexture layers[3] = {textures[0], textures[1], textures[1]};
     const uint32_t ops[3] = {0, 4, 4};
     const uint32_t stageFlags[3] = {1536, 3610, 3610};
     const int32_t sets[3] = {0, 0, 0}, transforms[3] = {-1, 0, 1};
-    return GrMaterialCreate(3, layers, ops, stageFlags, sets, transforms, 992, 1);
+    return GrMaterialCreate(3, layers, ops, stageFlags, sets, transforms, kPedestalMaterialFlags, 1);
 }
 
 struct Pedestal {
@@ -70,12 +88,22 @@ struct Pedestal {
     float alpha = 1.0f;
     float phase = 0.0f;
     HGrModel model = nullptr;
+    bool staged = false;
 
-    Pedestal() {
+    explicit Pedestal(bool twoTextures) {
         for (GmDollSpring &s : colour)
             s = {0.0f, 0.0f, 0.0f, 1.0f};
         HGrTexture textures[2] = {CpsLoadUiTexture(kPedestalTextures[0]), CpsLoadUiTexture(kPedestalTextures[1])};
-        HGrMaterial material = PedestalMaterial(textures);
+        HGrMaterial material = nullptr;
+        // A device that cannot run the staged form gets the plain one.
+        if (twoTextures && GrDeviceExists()) {
+            material = PedestalStagedMaterial(textures);
+            if (material && !GrDevicePrepareMaterial(nullptr, material))
+                HandleCloseClear(&material);
+            staged = material != nullptr;
+        }
+        if (!material)
+            material = PedestalMaterial(textures);
         for (HGrTexture &t : textures)
             HandleCloseClear(&t);
         GrTransPush(GR_TRANS_MODEL);
@@ -152,7 +180,7 @@ public:
         for (HGrLight &l : lights)
             l = GrLightCreateInZone(zone, 0, black, 0.0f);
         if (style & kGmDollPedestal)
-            pedestal = new (MEM_ALLOC(sizeof(Pedestal), 0)) Pedestal();
+            pedestal = new (MEM_ALLOC(sizeof(Pedestal), 0)) Pedestal((style & kGmDollDepthFirst) != 0);
         SetMouseFlags();
     }
 
@@ -264,6 +292,7 @@ public:
     }
 
     GmDollCamera camera;
+    bool PedestalStaged() const { return pedestal && pedestal->staged; }
 
 private:
     bool External() const { return shown && !own; }
@@ -564,7 +593,9 @@ private:
         GrDeviceSetFog(nullptr, &black, 0.0f, 0.0f);
         GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
         const uint32_t style = FrTestStyle(frame, ~0u);
-        const bool withPedestal = (style & kGmDollPedestal) && pedestal && pedestal->model;
+        // The pedestal waits while the device still has creations to send.
+        const bool withPedestal =
+            (style & kGmDollPedestal) && pedestal && pedestal->model && !GrDeviceHasPendingList(nullptr);
         if (style & kGmDollDepthFirst) {
             GrDeviceClear(nullptr, kClearDepth, &kBlack);
             if (withPedestal) {
@@ -619,4 +650,9 @@ uintptr_t GmDollProc(const FrameMsg *msg, uintptr_t value, void *out) {
 const GmDollCamera *GmDollGetCamera(HFrame doll) {
     const CGmDoll *d = doll ? CtlInstanceOf<CGmDoll>(doll) : nullptr;
     return d ? &d->camera : nullptr;
+}
+
+uint32_t GmDollPedestalStaged(HFrame doll) {
+    const CGmDoll *d = doll ? CtlInstanceOf<CGmDoll>(doll) : nullptr;
+    return d && d->PedestalStaged() ? 1u : 0u;
 }

@@ -184,3 +184,6 @@ uintptr_t GmDollProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The doll's camera (null for a frame that is no doll): what the windows
 // that embed it and the tests read.
 const GmDollCamera *GmDollGetCamera(HFrame doll);
+// 1 when the doll's pedestal glows through its staged two-texture material
+// (frame style 0x8000 on a device that runs it), 0 for the plain one or none.
+uint32_t GmDollPedestalStaged(HFrame doll);

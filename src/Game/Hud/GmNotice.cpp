@@ -30,6 +30,7 @@ constexpr uint32_t kTextDecoded = 6, kMlDecoded = 9;
 constexpr float kUnbounded = 10000.0f;
 constexpr uint32_t kGrowPlace = 20;
 constexpr uint32_t kEndTimer = 1;
+constexpr uint32_t kGmHintBaseAsked = 0x20;  // the base entry's flags: no close box, asked before closing
 
 uint32_t DecodedCount(const CArray<char16_t> &text) {
     return text.count ? text.count - 1 : 0;
@@ -144,6 +145,10 @@ private:
 class CGmHint : public CUiCtl {
 public:
     static constexpr const char *kProcName = "GmHint";
+    // The front end's hint panel under it, its entry marked asked like the
+    // other HUD panels that close through their own hide.
+    static constexpr FrProc kBaseProc = UiCtlHintProc;
+    static void OnQueryBase(FrProcQuery &query) { query.baseFlags |= kGmHintBaseAsked; }
 
     float duration = 0.0f;
     uint32_t hintKind = 18;

@@ -6,8 +6,11 @@
 // before any model stays pending, the zoom view is kept; a player doll of
 // the generated world's composites on its pedestal draws and takes its
 // pending portrait view once loaded and posed, and lives on with every part
-// hidden.
+// hidden; through the device, a depth-first doll draws its pedestal in a
+// call of its own before the character, another draws both in one list,
+// each with one depth clear and the fog restored after.
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/CpsInt.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Platform/D3d/PlatD3d8.h"
 #include "Game/Hud/GmDollApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -280,6 +285,70 @@ TEST_F(GmDollFrame, APlayerDollDrawsAndTakesItsPendingViewOnceLoaded) {
     EXPECT_TRUE(FrIsValid(doll));
     FrDestroy(parent);
     Frame();
+}
+
+// What a frame draws through the device: the render calls and the models
+// they carry, the depth-only clears, and the fog the frame ends with.
+struct GmDollDrawn {
+    uint32_t calls, models, depthClears;
+};
+
+TEST_F(GmDollFrame, DrawsThePedestalAloneFirstOrInOneListAndRestoresTheFog) {
+    PutCompositeWorld();
+    PutArt({122669, 16, 16, 0xFF808080});
+    PutArt({122670, 16, 16, 0xFF404040});
+    const uint32_t fog = 0xFF102030;
+    GrDeviceSetFog(nullptr, &fog, 10.0f, 200.0f);
+    auto drawOnce = [&] {
+        const uint32_t calls = GrPerfGetCounter(0, kGrPerfTotal), models = GrPerfGetCounter(8, kGrPerfTotal);
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        Frame();
+        PlatD3dRecordStop();
+        uint32_t clears = 0;
+        for (const PlatD3dCall &c : PlatD3dRecords())
+            clears += !strcmp(c.name, "Clear") && c.args[2] == 2;
+        PlatD3dRecordClear();
+        return GmDollDrawn{GrPerfGetCounter(0, kGrPerfTotal) - calls, GrPerfGetCounter(8, kGrPerfTotal) - models,
+                           clears};
+    };
+    auto shown = [&](uint32_t style, HFrame *parent) {
+        *parent = MakeParent();
+        const HFrame doll = FrCreate(*parent, style | kGmDollPedestal | kGmDollNormalise, 1, GmDollProc, 0, u"Doll");
+        Place(doll, {10, 10}, {200, 300});
+        FrSendMsg(doll, kGmDollMsgAppearance, CharAppearanceEncodeField(3, 2), nullptr);
+        const GmDollViewRecord portrait{kGmDollPortraitView, 1};
+        FrSendMsg(doll, kGmDollMsgView, reinterpret_cast<uintptr_t>(&portrait), nullptr);
+        const GmDollCamera *camera = GmDollGetCamera(doll);
+        EXPECT_TRUE(FramesUntil([&] {
+            CpsUpdate(0);
+            return camera->applied == kGmDollPortraitView;
+        }));
+        Frame();
+    };
+    HFrame parent = 0;
+    shown(kGmDollDepthFirst, &parent);
+    // The fixture's device builds no programs for the staged form: the
+    // pedestal falls back to the plain material and still draws.
+    EXPECT_EQ(GmDollPedestalStaged(FrGetChild(parent, 1)), 0u) << "the plain glow where the staged one fails";
+    const GmDollDrawn split = drawOnce();
+    uint32_t got[3] = {};
+    GrDeviceGetFog(nullptr, &got[0], reinterpret_cast<float *>(&got[1]), reinterpret_cast<float *>(&got[2]));
+    EXPECT_EQ(got[0], fog) << "the doll's fog is popped";
+    EXPECT_EQ(split.depthClears, 1u) << "one depth clear";
+    FrDestroy(parent);
+    Frame();
+
+    shown(0, &parent);
+    const GmDollDrawn whole = drawOnce();
+    EXPECT_EQ(whole.depthClears, 1u);
+    FrDestroy(parent);
+    Frame();
+
+    EXPECT_EQ(split.models, whole.models) << "the same objects either way";
+    EXPECT_EQ(split.calls, whole.calls + 1) << "the pedestal alone first, then the character; else one list";
+    EXPECT_EQ(split.models, 2u) << "the pedestal and the character";
+    EXPECT_EQ(GrDeviceHasPendingList(nullptr), 0u) << "between frames every creation is sent";
 }
 
 }  // namespace gm_doll_test

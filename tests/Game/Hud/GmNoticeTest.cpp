@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Game/Hud/GmNoticeApi.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlQueueApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -202,6 +203,9 @@ TEST_F(GmNotice, AHintShowsItsTimeAndKnowsItsSide) {
     ASSERT_TRUE(Current(h));
     ASSERT_EQ(heard.hints.size(), 1u);
     EXPECT_EQ(heard.hints[0], 17u) << "the hint's kind goes out as it starts";
+    EXPECT_TRUE(FrHasProc(h, UiCtlHintProc)) << "the hint sits on the front end's hint panel";
+    const FrInsets in = FrGetInsets(h);
+    EXPECT_GT(in.left + in.top + in.right + in.bottom, 0.0f) << "its text inside the panel's border";
     GmHintState s{};
     ASSERT_TRUE(GmHintGetState(h, &s));
     EXPECT_EQ(s.side, 0u) << "right of the middle";

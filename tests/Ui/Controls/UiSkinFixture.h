@@ -299,20 +299,6 @@ protected:
     TempDir dir;
     HArchive archive = nullptr;
 
-private:
-    static UiSkinFixture *&Current() {
-        static UiSkinFixture *current = nullptr;
-        return current;
-    }
-    // Reads every drawn frame back before it is presented.
-    static uintptr_t ReadBackProc(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id == kFrMsgRenderDone && Current()) {
-            const DdiReadBackSize size{kW, kH};
-            GrDeviceReadBack(nullptr, kImgFmtArgb8888, &size, Current()->pixels.data());
-        }
-        return FrDefProc(msg, value, out);
-    }
-
     // A fixture texture as a DDS file in the archive under its id.
     void PutArt(const UiSkinArt &art) {
         std::vector<uint32_t> texels(size_t(art.width) * art.height, art.color);
@@ -327,6 +313,21 @@ private:
         EXPECT_TRUE(FileWrite(file, bytes.data, bytes.count));
         HandleClose(HandleOf(file));
     }
+
+private:
+    static UiSkinFixture *&Current() {
+        static UiSkinFixture *current = nullptr;
+        return current;
+    }
+    // Reads every drawn frame back before it is presented.
+    static uintptr_t ReadBackProc(const FrameMsg *msg, uintptr_t value, void *out) {
+        if (msg->id == kFrMsgRenderDone && Current()) {
+            const DdiReadBackSize size{kW, kH};
+            GrDeviceReadBack(nullptr, kImgFmtArgb8888, &size, Current()->pixels.data());
+        }
+        return FrDefProc(msg, value, out);
+    }
+
 
     // The art id whose texture data the material's first texture shares.
     uint32_t ArtOf(const CGrMaterial *material) {
