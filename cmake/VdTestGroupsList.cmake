@@ -48,6 +48,11 @@ if(NOT EXISTS "${VD_GROUP_LIST}" OR "${VD_GROUP_EXE}" IS_NEWER_THAN "${VD_GROUP_
     endif()
     string(APPEND content ")\n")
   endforeach()
-  file(WRITE "${VD_GROUP_LIST}" "${content}")
+  # Written aside and renamed into place: the display suites' ctest runs
+  # beside the headless one, and both may list a fresh program at once; a
+  # reader must never include a half-written list.
+  string(RANDOM LENGTH 12 aside)
+  file(WRITE "${VD_GROUP_LIST}.${aside}" "${content}")
+  file(RENAME "${VD_GROUP_LIST}.${aside}" "${VD_GROUP_LIST}")
 endif()
 include("${VD_GROUP_LIST}")
