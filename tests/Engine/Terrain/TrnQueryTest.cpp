@@ -1,6 +1,6 @@
 // The terrain queries over the full-resolution surface: altitude under a
 // disc and segment hits against a float64 brute force over every triangle
-// (terrain_query_model.py, on issue 87's generated heights), and the cases
+// (terrain_query_model.py, on the generated world's heights), and the cases
 // at their edges: radius 0, outside, the floor, capped rays, back faces,
 // sample conversions and normals.
 #include <gtest/gtest.h>

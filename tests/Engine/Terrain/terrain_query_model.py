@@ -4,7 +4,7 @@ geometry, never from the C++ code.
 
 usage: terrain_query_model.py OUT SEED FLOOR
    or: terrain_query_model.py OUT drawn TRIANGLES DISCS X0 Y0 X1 Y1
-The terrain is 64 x 64 samples (2 x 2 chunks, issue 87's generated heights)
+The terrain is 64 x 64 samples (2 x 2 chunks, the generated world's heights)
 plus the extra column and row, which repeat the last ones; its rectangle
 runs from x -3000 and up to y 2000. Every cell is cut from its north-east to
 its south-west corner; z grows downward, so the highest ground is the
