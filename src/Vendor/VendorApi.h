@@ -791,8 +791,9 @@ inline constexpr uint32_t kVnHeroGrey = 0xFFA0A0A0, kVnHeroLight = 0xFFF0F0F0;
 uintptr_t VnUnlockHeroList(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnUnlockHeroEntry(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnUnlockHeroDetail(const FrameMsg *msg, uintptr_t value, void *out);
-// The composite the doll holds (it stands in for the game windows' agent
-// doll until that exists: it keeps the model but does not draw it).
+// The composite the doll holds (in the place of the game windows' agent
+// doll, which the vendor pages are not given yet: it keeps the model but
+// does not draw it).
 uintptr_t VnHeroDoll(const FrameMsg *msg, uintptr_t value, void *out);
 enum VnHeroDollMsg : uint32_t { kVnHeroDollMsgComposite = 74 };
 

@@ -41,8 +41,9 @@ void VnTradeItemShowPrice(HFrame entry, bool detail, uint32_t price);
 
 // The skill list of the trainer and unlock pages: the skills with their
 // state bits (bit 0: cannot be bought), one selected, and a caption above.
-// It stands in for the game windows' shared skill list, whose messages it
-// answers, until that list is built: a row is the skill's name.
+// It stands in the place of the game windows' shared skill list, whose
+// messages it answers; the pages are not moved onto that list yet: a row is
+// the skill's name.
 struct VnSkillEntry {
     uint32_t skill, state;
 };

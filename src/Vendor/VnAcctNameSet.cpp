@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -93,7 +94,7 @@ public:
         CtlMsg75Set(text, kRowTextFlags);
         FrSetMouseFlags(text, 0, ~0u);
         SetColor(text, kNameColor);
-        const HFrame selection = FrCreate(frame, 0, kVnAcctNameRowSelection, CtlDefProc, 0, nullptr);
+        const HFrame selection = FrCreate(frame, 0, kVnAcctNameRowSelection, GmCtlSelectionProc, 0, nullptr);
         FrSetMouseFlags(selection, 0, ~0u);
         FrSetOrder(selection, -1);
         if (current) {

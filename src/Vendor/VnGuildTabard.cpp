@@ -206,8 +206,8 @@ private:
         const HFrame help = FrCreate(frame, kHelpStyle, kVnTabardHelp, CtlTextProc,
                                      reinterpret_cast<uintptr_t>(TextEncodeId(kFullHelpText)), u"TxtHelp");
         FrSetFont(help, kHelpFont);
-        // The agent doll of the game windows stands here once it exists;
-        // until then the preview's messages reach a plain frame.
+        // The game windows' agent doll belongs here; the vendor pages are
+        // not given it yet, so the preview's messages reach a plain frame.
         const HFrame doll = FrCreate(frame, 0, kVnTabardDoll, CtlDefProc, 0, u"Doll");
         FrSetOrder(doll, -1);
         FrSendMsg(doll, kDollMsgAgent, ChCliGetControlledAgentId(), nullptr);

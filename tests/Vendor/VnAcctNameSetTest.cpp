@@ -146,6 +146,10 @@ TEST_F(VnAcctNameSetTest, TheAccountsNamesOnceEachSortedWithTheOneInUseMarked) {
     EXPECT_FALSE(CanSet());
     ClickRow(List(), 2);
     EXPECT_TRUE(CanSet());
+    // The selected row shows the game windows' selection look; the others none.
+    Frame();
+    EXPECT_FALSE(Models(FrGetChild(Row(2), kVnAcctNameRowSelection), 0).empty());
+    EXPECT_TRUE(Models(FrGetChild(Row(3), kVnAcctNameRowSelection), 0).empty());
 }
 
 TEST_F(VnAcctNameSetTest, TheNameTypedAgainUnitForUnitIsSentAndTheAnswerEndsIt) {

@@ -3,7 +3,6 @@
 // toggle action; rewritten while shown when the agent's attribute, the
 // skill's title track or the description preference changes.
 #include <algorithm>
-#include <cmath>
 
 #include "App/PrefApi.h"
 #include "Base/rtl/ExeBase.h"
@@ -12,6 +11,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Text/TextApi.h"
@@ -28,32 +28,10 @@ constexpr uint32_t kDescriptionColour = 0xFFF0F0F0, kNameColour = 0xFFFFEAB8;
 constexpr uint32_t kPrefDescriptions = 50;
 constexpr uint32_t kActionHeroToggle = 208;
 constexpr uint32_t kTextSeparator = 7, kHintOne = 54515, kHintTwo = 56680;
-constexpr uint32_t kNumberText = 4;
 constexpr uint32_t kRechargeNone = 0x7FFFFFFF;
 constexpr uint32_t kTypeFigure7 = 0x20000;
 constexpr float kFigureWidth = 35, kDescriptionWidth = 200;
 constexpr uint32_t kPlaceTitle = 148, kPlaceFigure = 152, kPlaceDescription = 20;
-
-// The number a figure shows; the skill statistic control of the skill
-// windows draws its icon once it comes.
-int32_t FigureNumber(const SkillDef &d, int32_t child) {
-    switch (child) {
-    case 1:
-        return d.adrenaline;
-    case 3:
-        return d.energyCode < 19 ? *ConstSkillStatValue(d.energyCode) : 0;
-    case 4:
-        return d.sacrifice;
-    case 9:
-        return d.upkeepValue;
-    case 6:
-        return int32_t(d.recharge);
-    case 5:
-        return int32_t(std::lround(d.activation));
-    default:
-        return 0;
-    }
-}
 
 bool HasFigure(const SkillDef &d, int32_t child) {
     switch (child) {
@@ -120,10 +98,12 @@ public:
         for (int32_t id : kFigureOrder) {
             if (!HasFigure(d, id))
                 continue;
-            if (HFrame f = FrCreate(frame, kTextStyle, uint32_t(id), CtlTextMlProc, 0, nullptr)) {
+            // Each figure is the skill windows' statistic control: its icon
+            // and value, the child id the statistic's kind.
+            const GmSkStatDesc stat{record.skill, uint32_t(id)};
+            if (HFrame f = FrCreate(frame, kTextStyle, uint32_t(id), GmCtlSkStatProc,
+                                    reinterpret_cast<uintptr_t>(&stat), nullptr))
                 FrSetMouseFlags(f, 0, 0xFFFFFFFFu);
-                CtlTextMlSetText(f, TextEncodeIdParams(kNumberText, {{1, FigureNumber(d, id)}}));
-            }
         }
         if (HFrame name = FrCreate(frame, kTextStyle, kChildName, CtlTextMlProc, 0, nullptr)) {
             FrSetMouseFlags(name, 0, 0xFFFFFFFFu);
