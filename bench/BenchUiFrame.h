@@ -108,4 +108,20 @@ public:
     HGrDevice device = nullptr;
 };
 
+// A frame drawing one quad of g_plainMaterial over its whole rectangle on
+// content layer 5: the reference the HUD's image benchmarks set their
+// controls beside.
+inline HGrMaterial g_plainMaterial = nullptr;
+inline uintptr_t PlainQuadProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgDraw) {
+        const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
+        if (p->layers & 0x20) {
+            const FrQuadRect r{0, 0, p->width, p->height};
+            const FrTexCoord size{1, 1}, origin{0, 0};
+            FrAddImage(msg->frame, &r, g_plainMaterial, &size, &origin, 5, nullptr);
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
 }  // namespace bench_ui

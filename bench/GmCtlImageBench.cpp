@@ -26,20 +26,6 @@ namespace {
 
 constexpr uint32_t kImages = 300;
 
-HGrMaterial g_plain = nullptr;
-
-uintptr_t PlainQuadProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgDraw) {
-        const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
-        if (p->layers & 0x20) {
-            const FrQuadRect r{0, 0, p->width, p->height};
-            const FrTexCoord size{1, 1}, origin{0, 0};
-            FrAddImage(msg->frame, &r, g_plain, &size, &origin, 5, nullptr);
-        }
-    }
-    return FrDefProc(msg, value, out);
-}
-
 std::vector<HFrame> Grid(FrProc proc) {
     std::vector<HFrame> frames;
     for (uint32_t i = 0; i < kImages; ++i) {
@@ -55,8 +41,8 @@ std::vector<HFrame> Grid(FrProc proc) {
 void SkillImageFrames(benchmark::State &state) {
     const bool overlays = state.range(0) != 0;
     bench_ui::Screen screen(1024, 768);
-    g_plain = GrBuildColorMaterial(0xFFFFFFFFu, 992, 0);
-    const std::vector<HFrame> images = Grid(GmCtlSkImageProc), plain = Grid(PlainQuadProc);
+    bench_ui::g_plainMaterial = GrBuildColorMaterial(0xFFFFFFFFu, 992, 0);
+    const std::vector<HFrame> images = Grid(GmCtlSkImageProc), plain = Grid(bench_ui::PlainQuadProc);
     const float recharge[2] = {1e6f, 2e6f};
     for (uint32_t i = 0; i < kImages && overlays; ++i) {
         FrSendMsg(images[i], kGmSkImageRecharge, reinterpret_cast<uintptr_t>(recharge), nullptr);
@@ -82,7 +68,7 @@ void SkillImageFrames(benchmark::State &state) {
         FrDestroy(f);
     for (HFrame f : plain)
         FrDestroy(f);
-    HandleCloseClear(&g_plain);
+    HandleCloseClear(&bench_ui::g_plainMaterial);
 }
 // Argument 1: with the four overlays; 0: the bare image (one model a frame,
 // as the reference).

@@ -27,20 +27,6 @@ namespace {
 constexpr uint32_t kEffects = 60, kAgent = 7, kSettleFrames = 32;
 const PrefSaveHooks kSaveHooks = {[] { return 0u; }, [](uint32_t, float) {}, [](uint32_t) {}};
 
-HGrMaterial g_plain = nullptr;
-
-uintptr_t PlainQuadProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgDraw) {
-        const FrDrawParams *p = UiArg<kFrMsgDraw>(value);
-        if (p->layers & 0x20) {
-            const FrQuadRect r{0, 0, p->width, p->height};
-            const FrTexCoord size{1, 1}, origin{0, 0};
-            FrAddImage(msg->frame, &r, g_plain, &size, &origin, 5, nullptr);
-        }
-    }
-    return FrDefProc(msg, value, out);
-}
-
 // Skills 1..60 given random types that have a group (1..29).
 std::vector<uint32_t> RandomSkills() {
     std::mt19937 rng(136);
@@ -63,7 +49,7 @@ void EffectsArrive(benchmark::State &state) {
     const std::vector<uint32_t> skills = RandomSkills();
     ChCliModuleRegister();  // the display reads the agent's counter and morale
     bench_ui::Screen screen(1024, 768);
-    g_plain = GrBuildColorMaterial(0xFFFFFFFFu, 992, 0);
+    bench_ui::g_plainMaterial = GrBuildColorMaterial(0xFFFFFFFFu, 992, 0);
     const FrPoint at{312, 100};
     const FrSize size{400, 160};
     uint32_t icons = 0;
@@ -88,7 +74,7 @@ void EffectsArrive(benchmark::State &state) {
         const HFrame d = FrCreate(0, 0, 75, CtlDefGroupProc, 0, nullptr);
         FrSetRect(d, &at, &size);
         for (uint32_t i = 0; i < kEffects; ++i) {
-            const HFrame f = FrCreate(d, 0x300, 4 + skills[i], PlainQuadProc, 0, nullptr);
+            const HFrame f = FrCreate(d, 0x300, 4 + skills[i], bench_ui::PlainQuadProc, 0, nullptr);
             const FrPoint p{float(i % 7) * 52, float(i / 7 % 3) * 52};
             const FrSize s{52, 52};
             FrSetRect(f, &p, &s);
@@ -103,7 +89,7 @@ void EffectsArrive(benchmark::State &state) {
         ratio = bench_ratio::Interleaved(display, plain, 5, 1);
     state.counters["ratio"] = ratio;
     state.counters["icons"] = icons;
-    HandleCloseClear(&g_plain);
+    HandleCloseClear(&bench_ui::g_plainMaterial);
     ConstClearTestRowsForTest();
     PrefResetForTest();
 }
