@@ -28,6 +28,7 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Platform/PlatWindowPriv.h"
 
+#include "BenchArchive.h"
 #include "BenchCompositeWorld.h"
 
 namespace {
@@ -47,10 +48,7 @@ struct Scene {
 
     Scene() {
         // The default archive is set before any context is current.
-        remove(path.c_str());
-        const std::u16string name(path.begin(), path.end());
-        uint32_t error = 0;
-        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        archive = bench_archive::OpenScratch(path);
         if (archive)
             FileSetDefaultArchive(archive);
         PropSetContext(context);

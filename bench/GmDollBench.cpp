@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchArchive.h"
 #include "BenchCompositeWorld.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
@@ -42,10 +43,7 @@ struct Scene {
     bool ok = false;
 
     Scene() {
-        remove(path.c_str());
-        const std::u16string name(path.begin(), path.end());
-        uint32_t error = 0;
-        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        archive = bench_archive::OpenScratch(path);
         if (!archive)
             return;
         FileSetDefaultArchive(archive);

@@ -33,12 +33,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include "Base/files/File.h"
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchArchive.h"
+#include "Base/files/File.h"
 #include "Base/files/Riff.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrApi.h"
@@ -379,10 +380,7 @@ std::vector<uint8_t> CompactGridModel() {
 void BM_MdlBloatOfA20000TriangleModelWithBothLevels(benchmark::State &state) {
     const std::vector<uint8_t> model = CompactGridModel();
     const std::string path = "/tmp/vd_bench_mdl_bloat.dat";
-    remove(path.c_str());
-    const std::u16string name(path.begin(), path.end());
-    uint32_t error = 0;
-    HArchive archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+    HArchive archive = bench_archive::OpenScratch(path);
     if (!archive) {
         state.SkipWithError("no archive");
         return;

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArchive.h"
 #include "BenchCompositeWorld.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
@@ -70,10 +71,7 @@ struct Scene {
     bool ok = false;
 
     Scene() {
-        remove(path.c_str());
-        const std::u16string name(path.begin(), path.end());
-        uint32_t error = 0;
-        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        archive = bench_archive::OpenScratch(path);
         if (!archive)
             return;
         FileSetDefaultArchive(archive);
