@@ -55,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArchive.h"
 #include "BenchCompositeWorld.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
@@ -114,16 +115,12 @@ struct Scene {
     HArchive archive = nullptr;
     HGrDevice device = nullptr;
     HFrame pregame = 0;
-    uint32_t first = 0;
     DnSeams seams = DnDefaultSeams();
     std::vector<UiChModel *> models;
     bool ok = false;
 
     Scene() {
-        remove(path.c_str());
-        const std::u16string name(path.begin(), path.end());
-        uint32_t error = 0;
-        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        archive = bench_archive::OpenScratch(path);
         if (!archive)
             return;
         FileSetDefaultArchive(archive);
@@ -144,7 +141,9 @@ struct Scene {
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, PlainPage);
         UiPregameSetPageForTest(kUiPregameChildIndicator, PlainPage);
         UiFramesBegin(device);
-        pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, uintptr_t(&first), nullptr);
+        // No account name given: the player stays logged in, on character
+        // select (a name, even an empty one, opens the log-in).
+        pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, 0, nullptr);
         const HFrame select = FrGetChild(pregame, kUiPregameChildSelect);
         ok = ok && pregame && select;
         for (uint32_t i = 0; ok && i < kCharacters; ++i) {
@@ -158,6 +157,8 @@ struct Scene {
             add.name[0] = char16_t(u'A' + i);
             FrNotifyParent(select, kUiPregameSelectAdd, uintptr_t(&add), nullptr);
         }
+        if (!ok)
+            return;
         FrShow(select, 0);
         const char16_t shown[] = u"A";
         FrNotifyParent(select, kUiPregameSelectShow, uintptr_t(shown), nullptr);
