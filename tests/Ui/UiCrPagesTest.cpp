@@ -495,6 +495,7 @@ TEST_F(CrDoll, WeaponsAndHeadArmourShowOnlyInTheBodyStepTheHeadOnlyWithItsBox) {
         CrSetFlags(cr, kCrFlagShowHead, c.showHead);
         Step(c.step);
         Run(0.1f);
+        RunUntil([&] { return Shown(4) == c.head && Shown(2) == c.torso && Shown(1) == c.shield; });
         EXPECT_EQ(Shown(4), c.head);
         EXPECT_EQ(Shown(2), c.torso);
         EXPECT_EQ(Shown(0), c.sword) << "the sword's file is still missing";
@@ -524,8 +525,7 @@ TEST_F(CrDoll, AMissingFileShowsTheSlotEmptyWithAnIconUntilItArrives) {
     FrGetRects(icon, &at, nullptr, nullptr, nullptr);
     EXPECT_NEAR(at.x, text.w + 4.0f, 0.5f) << "slid behind the text";
     Put(kLateFile, {1, 2, 3, 4});
-    Run(0.1f);
-    EXPECT_EQ(Shown(2), kChest) << "shown once the file can be read";
+    EXPECT_TRUE(RunUntil([this] { return Shown(2) == kChest; })) << "shown once the file can be read";
     Run(0.6f);
     EXPECT_NEAR(FrGetAlpha(icon), 0.0f, 1e-3f) << "the icon faded out";
     EXPECT_NEAR(FrGetAlpha(FrGetChild(indicator, 0)), 0.0f, 1e-3f) << "and the text with the last icon";
@@ -534,8 +534,8 @@ TEST_F(CrDoll, AMissingFileShowsTheSlotEmptyWithAnIconUntilItArrives) {
 TEST_F(CrDoll, AFaceChangeResendsTheWordAndAProfessionChangeUndressesFirst) {
     Step(3);
     Make(CrAppearanceDollProc, kCrChildDoll, 0);
-    Run(0.1f);
     // The first refresh dresses from nothing.
+    ASSERT_TRUE(RunUntil([this] { return Shown(2) == kChest; })) << "dressed once the chest's file reads";
     CrSetField(cr, kCrFieldFace, 1);
     g_scene.clear();
     CrSetField(cr, kCrFieldFace, 2);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -184,6 +186,16 @@ protected:
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds; t += 0.016f)
             Frame(16);
+    }
+    // Files become readable on the file system's own thread: run frames
+    // until the state arrives, with a generous bound for a loaded machine.
+    template <class Done> bool RunUntil(Done done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            Frame(16);
+            if (!done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
     }
     uint32_t At(Vec2 p) const {
         const uint32_t x = uint32_t(p.x), y = uint32_t(p.y);
