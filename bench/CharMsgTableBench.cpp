@@ -24,6 +24,7 @@
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsgUnit.h"
+#include "BenchClientScope.h"
 #include "GamePeerCharTable.h"
 #include "Net/Msg/MsgPriv.h"
 
@@ -850,6 +851,7 @@ class BenchCharScope {
 public:
     BenchCharScope() {
         ChCliModuleRegister();
+        BenchPrefsAtDefaults();
         m_previous = PropGetContext();
         m_context = PropContextCreate(0);
         PropSetContext(m_context);

@@ -15,6 +15,8 @@
 
 #include "Client/Mission/MsnManifestApi.h"
 
+#include "BenchClientScope.h"
+
 namespace {
 
 constexpr uint32_t kBenchIds = 50000;
@@ -77,6 +79,7 @@ MsnManifestWorld BenchWorld() {
 }
 
 void BM_MsnManifestDecodeQueue(benchmark::State &state) {
+    BenchClientScope client;
     static const MsnManifestWorld world = BenchWorld();
     MsnManifestSetWorld(&world);
     const std::vector<uint8_t> &bytes = Data().bytes;

@@ -9,11 +9,13 @@
 
 #include <chrono>
 
+#include "Client/Mission/MsCliInt.h"
 #include "Engine/Frame/FrApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiGameApi.h"
 
-#include "BenchFrames.h"
+#include "BenchClientScope.h"
+#include "BenchUiFrame.h"
 
 namespace {
 
@@ -52,7 +54,11 @@ double Lookups(HFrame game, uint32_t batches) {
 }
 
 void BM_ScreenStateQuery(benchmark::State &state) {
-    BenchFrames frames;
+    // The game frame makes its textures on a device and reads the mission
+    // client's instance and the preferences.
+    MsCliModuleRegister();
+    BenchPrefsAtDefaults();
+    bench_ui::Screen screen(800, 600);
     const HFrame game = MakeGame();
     for (auto _ : state) {
         for (uint32_t i = 0; i < kBatch; ++i)
