@@ -13,6 +13,9 @@ void VnBindTemplate(HFrame frame, const char16_t *name, FrSizeInt design, uint32
 // (VnSetGoldProc), else a static text in the item client's money format.
 HFrame VnCreateGold(HFrame parent, uint32_t style, uint32_t id, const char16_t *name);
 void VnShowGold(HFrame gold, uint32_t amount);
+// The dolls the program gave (VnSetDollProcs), else a plain frame's.
+FrProc VnAgentDollProc();
+FrProc VnCharacterDollProc();
 
 // Every item of the player's inventory (carried bags, then equipment), in
 // a list sized by their number.
