@@ -1,7 +1,8 @@
 // The speech window and the HUD's notices in real frame queues that share
 // one shown frame, headless on injected time: a speech's reading time and
 // its shortening while another line waits, the chat line it writes, a click
-// closing it; a notice waiting for a speech window, the notices' showing
+// closing it, its portrait worn from the speaker's appearance record; a
+// notice waiting for a speech window, the notices' showing
 // times, an empty mission text giving no notice; a hint's showing, its
 // shown message and the side of the screen it lays out for; an item blurb's
 // fixed time and chat line, unlock records past their tables; the
@@ -12,7 +13,12 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharData.h"
 #include "Client/Char/ChCliPoints.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Text/TextApi.h"
@@ -176,6 +182,62 @@ TEST_F(GmNotice, AClickClosesASpeechWindowAtOnce) {
     Release(onRoot.x, onRoot.y);
     EXPECT_FALSE(FrIsValid(w));
     EXPECT_EQ(UiFrameQueueShown(), HFrame(0));
+}
+
+// The speech windows with the character client and the avatars: agents 40
+// and 41 have an avatar model (no composite), 42 none.
+class GmSpeechPortrait : public GmNotice {
+protected:
+    void SetUp() override {
+        ChCliModuleRegister();
+        GmNotice::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_chFake = &chFake;
+        chWorld = ChFakeTable();
+        ChCliGetContext()->world = &chWorld;
+        GmNoticeSetServices(&kServices);
+    }
+    void TearDown() override {
+        GmNoticeSetServices(nullptr);
+        GmNotice::TearDown();
+        g_chFake = nullptr;
+    }
+    static void Preview(uint32_t agent, HModel *model, HComposite *composite) {
+        *composite = nullptr;
+        *model = agent == 42 ? nullptr : ModelCreate(FileIdName(990001).name, Vec3{}, 0, nullptr);
+    }
+    static uint32_t IsPlayer(uint32_t) { return 1; }
+    static constexpr GmNoticeServices kServices{Preview, IsPlayer};
+    ChFakeWorld chFake;
+    ChCliWorld chWorld{};
+};
+
+TEST_F(GmSpeechPortrait, ThePortraitWearsTheSpeakersAppearanceRecord) {
+    const uint32_t look = CharAppearanceEncodeField(3, 4) | CharAppearanceEncodeField(0, 9);
+    for (const uint32_t agent : {40u, 42u}) {
+        ChCliOnMsga0(0, agent, 0, look);
+        ChCliOnMsga0(14, agent, 0, 120);
+    }
+    const struct {
+        uint32_t agent;
+        bool portrait;
+        const char *what;
+    } cases[] = {{40, true, "a record and a model"},
+                 {41, false, "a model without a record or composite"},
+                 {42, false, "a record without a model in view"}};
+    for (const auto &c : cases) {
+        const HFrame w = Speech(u"Well met", 0, c.agent);
+        ASSERT_TRUE(FrIsValid(w)) << c.what;
+        const HFrame doll = FrGetChild(w, kGmSpeechPortraitChild);
+        EXPECT_EQ(doll != 0, c.portrait) << c.what;
+        if (doll) {
+            EXPECT_EQ(GmDollGetAppearance(doll), look) << c.what;
+            EXPECT_EQ(FrTestStyle(doll, ~0u) & 0x28000u, 0x28000u) << "a player's portrait keeps its slots";
+        }
+        FrDestroy(w);
+        Frame();
+    }
 }
 
 TEST_F(GmNotice, NoticesShowTheirReadingTimeAtLeastFourSeconds) {
