@@ -17,6 +17,7 @@
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/ChCliPoints.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -340,6 +341,39 @@ TEST_F(GmNotice, TheAnimationMonitorKeepsARowAnAgentAndHidesWithoutRows) {
     EXPECT_EQ(GmAnimRowCount(monitor), 0u);
     EXPECT_FALSE(FrIsVisible(monitor)) << "the last row gone hides it";
     FrDestroy(monitor);
+}
+
+TEST_F(GmNotice, TheAnimationMonitorOpensOnceAndScrollsItsRows) {
+    const HFrame monitor = GmAnimCreate(parent);
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(FrGetChild(parent, kGmAnimMonitorChild), monitor);
+    EXPECT_TRUE(FrHasProc(monitor, GmAnim));
+    EXPECT_FALSE(FrIsVisible(monitor)) << "made hidden";
+    EXPECT_EQ(GmAnimCreate(parent), HFrame(0)) << "child 0 is taken";
+    Place(monitor, {0, 60}, {300, 200});
+
+    const std::u16string name = Literal(u"Boar"), walk = Literal(u"walk");
+    for (uint32_t agent = 1; agent <= 30; ++agent) {
+        const uintptr_t r[4] = {agent, reinterpret_cast<uintptr_t>(name.c_str()),
+                                reinterpret_cast<uintptr_t>(walk.c_str()), reinterpret_cast<uintptr_t>(walk.c_str())};
+        FrSendMsg(monitor, UI_MSG_AGENT_ANIMATION, UiWord<UI_MSG_AGENT_ANIMATION>(r), nullptr);
+    }
+    Frame();
+    Frame();
+    EXPECT_TRUE(FrIsVisible(monitor));
+    ASSERT_EQ(GmAnimRowCount(monitor), 30u);
+    const HFrame rows = GmAnimRows(monitor);
+    const HFrame view = FrGetParent(FrGetParent(rows));
+    CtlScrollInfo bar{};
+    CtlViewGetScrollInfo(view, &bar);
+    EXPECT_GT(bar.page, 0u);
+    EXPECT_LT(int32_t(bar.page), bar.maximum - bar.minimum) << "thirty rows do not fit: the view scrolls";
+    FrPoint at{};
+    FrSize rowSize{}, listSize{};
+    FrGetRects(FrGetChild(rows, 30), &at, &rowSize, nullptr, nullptr);
+    FrGetRects(rows, nullptr, &listSize, nullptr, nullptr);
+    EXPECT_GT(rowSize.h, 0.0f) << "each row as tall as its text";
+    EXPECT_GE(listSize.h, 30.0f * rowSize.h - 0.5f) << "the list holds every row";
 }
 
 TEST_F(GmNotice, TheOverlayCoversItsParentOnLayerEightAndAColourOfZeroDrawsNothing) {
