@@ -228,7 +228,10 @@ private:
             FrPushProc(doll, UiCtlPanelProc, 1);
             const GmDollMouseRecord still{0, 0, kGmDollNoView};
             FrSendMsg(doll, kGmDollMsgMouse, reinterpret_cast<uintptr_t>(&still), nullptr);
-            if (!GmDollShowAgentRecord(doll, agent))
+            if (GmDollShowAgentRecord(doll, agent))
+                LogPrintf(1, "Hud: agent %u speaks, its portrait in its appearance record 0x%x", agent,
+                          GmDollGetAppearance(doll));
+            else
                 FrSendMsg(doll, kGmDollMsgShow, reinterpret_cast<uintptr_t>(&composite), nullptr);
             const GmDollViewRecord portrait{kGmDollPortraitView, 1};
             FrSendMsg(doll, kGmDollMsgView, reinterpret_cast<uintptr_t>(&portrait), nullptr);
