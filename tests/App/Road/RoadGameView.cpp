@@ -22,7 +22,7 @@
 // VD_TEST_SKILL), the camera following the Hero as the
 // steady Follow camera does, the target before and after the click, and
 // the pictures. The headless run also captures the HUD's notices: the
-// Boar's line in the NPC speech window with its portrait doll, then the
+// line Mirel says in the NPC speech window with its portrait doll, then the
 // mission notice that waited for it (triggered by the speech window's
 // name, so the host's speed does not matter). Two of the headless
 // pictures are the docs' screens (docs/screens/game-view-*.png).
@@ -55,7 +55,7 @@ constexpr uint32_t kHeadlessFrames[3] = {40, 45, 120};
 constexpr uint32_t kDisplayFrames[3] = {40, 80, 120};
 constexpr uint32_t kClickFrame = 42;
 // The headless run also captures the HUD's notices by their windows: a few
-// frames after the Boar's speech window first shows, and a few after it has
+// frames after Mirel's speech window first shows, and a few after it has
 // gone (its fade ended), when the mission notice that waited for it shows.
 constexpr const char *kSpeechWhen = "GmAgentDialogue+12";
 constexpr const char *kNoticeWhen = "GmAgentDialogue-8";

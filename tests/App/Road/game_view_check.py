@@ -59,10 +59,13 @@ its "Ui: captured frame" line):
   so later captures may show none).
 
 With --notices, two more captures of the first run: SPEECH_PNG while the
-plan's NPC line (the Boar's) shows, NOTICE_PNG once its window has gone.
+plan's line (Mirel's) shows, NOTICE_PNG once its window has gone.
 - The speech window ("GmAgentDialogue") in the game view's frame queue 93,
   shown, its name and speech children saying the plan's words, its
-  portrait a doll ("GmDoll") of 70 x 70; no notice seen beside it; the chat
+  portrait a doll ("GmDoll") of 70 x 70; a speaker with an appearance
+  record in the plan's looks has the log's line "Hud: agent N speaks, its
+  portrait in its appearance record 0x..." with that record's appearance;
+  no notice seen beside it; the chat
   panel's log with a row more than in the run's captures from before the
   line's server time (the "agent time" of the state lines).
 - Later: no speech window, and the notice ("GmNotifyText") shown in queue
@@ -457,8 +460,9 @@ def tree_of(png):
 
 
 def notice_checks(plan, log_path, pictures, speech_png, notice_png):
-    """The Boar's line in the speech window of queue 93 with the speaker's
-    portrait doll, the chat log's row it adds, and the mission notice in
+    """The plan's line in the speech window of queue 93 with the speaker's
+    portrait doll (from its appearance record when the plan gives one), the
+    chat log's row it adds, and the mission notice in
     queue 96 once the speech window has gone."""
     log = open(log_path, errors="replace").read()
     shots = captures(log)
@@ -482,6 +486,13 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
             dolls = [k for k in kids if k.get("childId") == SPEECH_PORTRAIT_CHILD and DOLL_PROC in k.get("procs", [])]
             check(len(dolls) == 1 and dolls[0]["rect"][2:4] == [PORTRAIT, PORTRAIT],
                   "%s: its portrait doll, %d x %d (%s)" % (name, PORTRAIT, PORTRAIT, [d["rect"] for d in dolls]))
+            for look in plan.get("looks", []):
+                if look["agent"] == line["agent"]:
+                    worn = [int(w, 16) for w in re.findall(
+                        r"Hud: agent %d speaks, its portrait in its appearance record 0x([0-9a-f]+)" % line["agent"], log)]
+                    check(worn and all(w == look["appearance"] for w in worn),
+                          "%s: the portrait wears the speaker's appearance record %#x (%s)" %
+                          (name, look["appearance"], [hex(w) for w in worn]))
         check(not procs_anywhere(speech, NOTICE_PROC) or
               not any(f.get("alpha", 0) > 0 for f in procs_anywhere(speech, NOTICE_PROC)),
               "%s: the notice waits, unseen, while the speech window shows" % name)

@@ -6,8 +6,9 @@
 // and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines; Mirel takes a weapon, the creatures take blows and one dies; the
-// Hero carries one effect and takes one blow of a skill; the Boar says a
-// line and a mission notice follows. WorldGamePlan is the same script as
+// Hero carries one effect and takes one blow of a skill; Mirel, whose
+// appearance record the server keeps, says a line and a mission notice
+// follows. WorldGamePlan is the same script as
 // data, for whoever checks what
 // a client made of it.
 #pragma once
@@ -92,6 +93,11 @@ struct WorldGameLine {
     const char16_t *name;
     const char16_t *speech;
 };
+// An appearance record the server keeps for a character (statistic 0 of
+// 0xa0), sent before the spawns so that no avatar rebuilds its look.
+struct WorldGameLook {
+    uint32_t agentId, appearance;
+};
 // A mission notice: its text in one piece (0x1b1), then its end (0x180).
 struct WorldGameNotice {
     uint32_t time;
@@ -118,6 +124,7 @@ struct WorldGamePlan {
     std::vector<WorldGameDeath> deaths;
     std::vector<WorldGameEffect> effects;
     std::vector<WorldGameLine> lines;
+    std::vector<WorldGameLook> looks;
     std::vector<WorldGameNotice> notices;
     std::vector<WorldGameGain> gains;
     std::vector<WorldGameActivation> activations;

@@ -86,6 +86,7 @@ WorldGamePlan ShopPlan() {
     p.gear.clear();
     p.blows.clear();
     p.deaths.clear();
+    p.looks.clear();
     const float north = 3.14159265f / 2;
     // The merchant stands ahead of the start and to its right, facing it,
     // where the player's own avatar does not cover it.
