@@ -29,6 +29,8 @@ namespace {
 constexpr uint32_t kNone = kCompassModeNone;
 constexpr uint32_t kDropClearBit = 0x1;
 constexpr uint32_t kCursorParty = 265536, kCursorHero1 = 265538, kCursorHero2 = 265540, kCursorHero3 = 265542;
+// The drag's refusing cursor: over no accepting target the flag's own shows.
+constexpr uint32_t kCursorNoDrop = 89820;
 constexpr uint32_t kFlagIcons64 = 256681, kFlagIcons32 = 256682;
 constexpr uint32_t kTipAnchorOrigin = 2 | 1;  // the frame's lower-left
 
@@ -199,7 +201,11 @@ public:
             CompassCanvasEndStroke(canvas, Vec2{m.x, m.y});
     }
 
-    void OnDragMove(const FrDragMsg &) { FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr); }
+    void OnDragMove(const FrDragMsg &d) {
+        FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr);
+        if (!d.accept)
+            FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
+    }
 
     void OnDragOver(const FrDragMsg &d) {
         if (d.accept) {
