@@ -12,6 +12,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Mission/MsnApi.h"
@@ -20,6 +21,7 @@
 #include "Game/Compass/CompassApi.h"
 #include "Game/Compass/CompassInt.h"
 #include "Game/View/GmCamApi.h"
+#include "Game/View/GmViewApi.h"
 #include "Base/rtl/Str.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -571,6 +573,18 @@ private:
 };
 
 }  // namespace
+
+void CompassCaptureNote(HFrame view) {
+    const HFrame compass = view ? FrGetChild(view, kGmHudCompass) : HFrame{};
+    const CCompass *c = compass ? CtlInstanceOf<CCompass>(compass) : nullptr;
+    if (!c || !c->target)
+        return;
+    const Vec2 dir = PrefGetFlag(kCompassPrefNorthUp) ? Vec2{0, 1} : c->viewDir;
+    LogPrintf(1, "Compass: centre %.9g %.9g direction %.9g %.9g dots %zu", double(c->center.x), double(c->center.y),
+              double(dir.x), double(dir.y), c->target->dots.size());
+    for (const CompassDot &d : c->target->dots)
+        LogPrintf(1, "Compass: dot agent %u group %u marker colour %08x", d.agent, d.group, AvGetMarkerColor(d.agent));
+}
 
 const CCompassTarget *CompassTargetOf(HFrame compass) {
     const CCompass *c = CtlInstanceOf<CCompass>(compass);
