@@ -327,9 +327,17 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     return s;
 }
 
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra,
+                                         std::shared_ptr<MsgPeerRecordLog> kept) {
     const WorldGamePlan &p = WorldGamePlanGet();
     std::vector<MsgPeerStep> s = WorldGameEntry(p);
+    const auto keep = [kept](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+        const uint32_t code = r.size() >= 4 ? (r[0] | uint32_t(r[1]) << 8) & 0x7FFF : ~0u;
+        for (uint32_t k : kWorldGameKeptCodes)
+            if (code == k)
+                kept->Add(r);
+        return {};
+    };
     // The server clock's steps, each order sent when the clock reaches its
     // time. The steps keep a real-time schedule: pauses that each overran a
     // little would let the server's clock fall behind the client's real
@@ -378,7 +386,7 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
                 s.push_back(MsgPeerSend(AuthRecord(0xef).Int(g.kind).Int(g.delta)));
         if (extra)
             extra(now, &s);
-        s.push_back(MsgPeerPace(kWorldGameStepMs));
+        s.push_back(kept ? MsgPeerPaceListening(kWorldGameStepMs, keep) : MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;
     }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,9 +156,14 @@ MsgPeerBytes WorldGameOpening(uint32_t map = kWorldGameMap,
                               const uint8_t characterKey[16] = kLoginRoadPlayInstance);
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
-// the spawns) after the plan's own.
+// the spawns) after the plan's own. With kept, the client's records of the
+// codes in kWorldGameKeptCodes that arrive while the clock steps are kept
+// there (a client's close then ends the script).
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {});
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {},
+                                         std::shared_ptr<MsgPeerRecordLog> kept = nullptr);
+// The client's messages the world's game keeps: the compass's drawing (49).
+inline constexpr uint32_t kWorldGameKeptCodes[] = {49};
 // The auth server's answer (9) to the travel request of serial serial to
 // map, at the game server game.
 MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map = kWorldGameMap);
