@@ -216,6 +216,7 @@ struct UiNoData {};
     X(UI_MSG_CINEMATIC_START, 0x10000075, uint32_t)                    /* the start value itself */ \
     X(UI_MSG_CINEMATIC_SUBTITLE, 0x10000076, const CiCliMsgSubtitle *) \
     X(UI_MSG_CINEMATIC_TITLE, 0x10000077, const CiCliMsgTitle *) \
+    X(UI_MSG_CINEMATIC_LETTERBOX, 0x10000078, const uint32_t *)       /* {on} */ \
     X(UI_MSG_CINEMATIC_END, 0x10000079, UiNoData) \
     X(UI_MSG_CINEMATIC_QUICK_START, 0x1000007a, UiNoData) \
     X(UI_MSG_CINEMATIC_OVERLAY_CLEAR, 0x1000007b, const float *)            /* the seconds */ \

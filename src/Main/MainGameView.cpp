@@ -216,6 +216,7 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    hooks.cinematicLayerProc = GmCinematicEffectsProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {

@@ -126,6 +126,24 @@ uint32_t GmAgentIsPartyMember(uint32_t agentId);
 uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmViewChildId = 6;
 
+// The cinematic effects layer (the view's child 1; style 0x1080 when the
+// view starts inside a cinematic, which starts the layer black, else 0x80):
+// the letterbox bars, the fade image, the skip button with its vote
+// caption, subtitles and title cards, all driven by the cinematic client's
+// UI messages; key 66 (registered only while instance flag B is set)
+// toggles the bars.
+uintptr_t GmCinematicEffectsProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmCinematicStyleBlack = 0x1000;
+enum GmCinematicChild : uint32_t {
+    kGmCinematicSkip = 0,
+    kGmCinematicBarBottom = 1,
+    kGmCinematicBarTop = 2,
+    kGmCinematicFade = 3,
+    kGmCinematicTitle = 4,
+    kGmCinematicVotes = 5,
+    kGmCinematicSubtitle = 6,
+};
+
 // GmViewFlags
 enum GmViewFlag : uint32_t {
     kGmViewHoverChanged = 0x1,

@@ -197,3 +197,9 @@ void GmViewSetPickForTest(GmViewPickForTest pick);
 #endif
 // Appends name to the test's call list (nothing outside tests).
 void GmViewLogCall(const char *name);
+
+#if VD_TEST_BUILD
+// The cinematic layer's skip request (the cinematic client's by default;
+// null puts it back).
+void GmCinematicSetSkipForTest(void (*send)());
+#endif
