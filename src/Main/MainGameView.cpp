@@ -23,6 +23,7 @@
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
+#include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
@@ -282,6 +283,18 @@ void MainRegisterGameViewHooks() {
         .statusValue = nullptr,
     };
     GmStatusDotSetServices(&kDots);
+    GmViewSetPanelProc(kGmHudTarget, GmAgentSelectionProc);
+    static constexpr GmAgentSelectionServices kSelection = {
+        .selectedAgent = AvGetSelectedAgent,
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .charMode = AvGetCharMode,
+        .markerColour = AvGetMarkerColor,
+        .kindTag = nullptr,
+    };
+    GmAgentSelectionSetServices(&kSelection);
     static constexpr GmNameLabelServices kLabels = {
         .agentType = AvGetAgentType,
         .professions = AvGetCharProfessions,
