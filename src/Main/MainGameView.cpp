@@ -29,6 +29,7 @@
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmEffectApi.h"
@@ -218,6 +219,7 @@ void MainRegisterGameViewHooks() {
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
     hooks.cinematicLayerProc = GmCinematicEffectsProc;
+    hooks.questCompleteProc = GmQuestCompleteProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
