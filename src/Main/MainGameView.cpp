@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -222,6 +223,27 @@ void MainRegisterGameViewHooks() {
     hooks.questCompleteProc = GmQuestCompleteProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
+    // The developer keys' neighbours that have landed; the map's, model's,
+    // graphics core's and agent client's debug operations, the walk to a
+    // map point and the developer dialogs come with their owners.
+    static constexpr GmViewDevHooks kDev = {
+        .mapToggleDebugA = nullptr,
+        .mapToggleDebugB = nullptr,
+        .mapDebugOperation = nullptr,
+        .mapDevOperation = nullptr,
+        .mapSetDebugColour = nullptr,
+        .mapPointCount = nullptr,
+        .modelToggleDebug = nullptr,
+        .dynamicGeometry = nullptr,
+        .agentTrackDump = nullptr,
+        .walkToMapPoint = nullptr,
+        .walkToHover = GmWalkSendCursorPoint,
+        .soundDialogProc = nullptr,
+        .textProc = nullptr,
+        .animMonitorProc = GmAnim,
+        .chatCommand = CommCliSendText,
+    };
+    GmViewSetDevHooks(&kDev);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
         .agentIsPlayer = AvIsPlayerChar,
