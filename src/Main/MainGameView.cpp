@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -23,11 +24,13 @@
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
+#include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
@@ -218,8 +221,31 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    hooks.cinematicLayerProc = GmCinematicEffectsProc;
+    hooks.questCompleteProc = GmQuestCompleteProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
+    // The developer keys' neighbours that have landed; the map's, model's,
+    // graphics core's and agent client's debug operations, the walk to a
+    // map point and the developer dialogs come with their owners.
+    static constexpr GmViewDevHooks kDev = {
+        .mapToggleDebugA = nullptr,
+        .mapToggleDebugB = nullptr,
+        .mapDebugOperation = nullptr,
+        .mapDevOperation = nullptr,
+        .mapSetDebugColour = nullptr,
+        .mapPointCount = nullptr,
+        .modelToggleDebug = nullptr,
+        .dynamicGeometry = nullptr,
+        .agentTrackDump = nullptr,
+        .walkToMapPoint = nullptr,
+        .walkToHover = GmWalkSendCursorPoint,
+        .soundDialogProc = nullptr,
+        .textProc = nullptr,
+        .animMonitorProc = GmAnim,
+        .chatCommand = CommCliSendText,
+    };
+    GmViewSetDevHooks(&kDev);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
         .agentIsPlayer = AvIsPlayerChar,
@@ -283,6 +309,18 @@ void MainRegisterGameViewHooks() {
         .statusValue = nullptr,
     };
     GmStatusDotSetServices(&kDots);
+    GmViewSetPanelProc(kGmHudTarget, GmAgentSelectionProc);
+    static constexpr GmAgentSelectionServices kSelection = {
+        .selectedAgent = AvGetSelectedAgent,
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .charMode = AvGetCharMode,
+        .markerColour = AvGetMarkerColor,
+        .kindTag = nullptr,
+    };
+    GmAgentSelectionSetServices(&kSelection);
     static constexpr GmNameLabelServices kLabels = {
         .agentType = AvGetAgentType,
         .professions = AvGetCharProfessions,

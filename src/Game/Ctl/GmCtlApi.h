@@ -626,3 +626,9 @@ struct GmPartyLabelRecord {
     uint32_t group;
     uint32_t colour;
 };
+
+// The letterbox of a cinematic on a w x h screen: the height a 1.85 : 1
+// picture leaves over, at most half and at least an eighth of the screen,
+// split into two bars. {0, bottom bar, 0, top bar}; the panels that must
+// keep clear of the bars lay out by it.
+FrRectF GmCinematicBarHeights(float width, float height);

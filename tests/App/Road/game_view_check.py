@@ -51,6 +51,10 @@ its "Ui: captured frame" line):
   died: the script kills the Wolf at 9.2 s of server time); in the first
   run (headless, whose second capture follows its click closely) the
   second capture shows the agent alive and the target.
+- The agent selection panel (child 111, its clear button
+  "GmAgentSelectionClear" as child 2): its status
+  panel, backing box and clear button hidden while there is no target, all
+  three shown once there is one, the status panel with its health bar.
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
 - The HUD's effect display (child 75) shows one icon of each effect the
@@ -157,6 +161,11 @@ LEVEL_FILL_SHARE = 0.02
 WARMUP_CHILD = 104
 WARMUP_FIRST, WARMUP_LAST = 0x1000000, 0x1FFFFFE
 WARMUP_LEAST = 1.5
+# The agent selection panel (the HUD's child 111 "Target"): its status
+# panel (child 0), backing box (1) and clear button (2), shown exactly while
+# a target is set, the status panel with its health bar (child 3).
+SELECTION_CHILD = 111
+SELECTION_CLEAR_PROC = "GmAgentSelectionClear"
 
 # The compass (the game view's child 13): its disc the square of side
 # min(w, h / 1.1) at the frame's top, the rim at 0.40625 of the side for
@@ -604,6 +613,27 @@ def drawing_checks(plan, log_path, pictures, click, records):
             cells.add((int(round(w[0] / COMPASS_CELL)), int(round(w[1] / COMPASS_CELL))))
     check((cx, cy) in cells, "drawing: its cell (%d, %d) lies under the clicked pixel (%d, %d) by the model (%s)" %
           (cx, cy, x, y, sorted(cells)))
+def selection_checks(name, tree, target_agent):
+    """The selection panel shown with the target's health bar while one is
+    set, its three children hidden without one."""
+    frames = tree["frames"]
+    views = [f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")]
+    panels = [f for f in frames if views and f.get("parent") == views[0] and f.get("childId") == SELECTION_CHILD]
+    kids = {k.get("childId"): k for k in frames if panels and k.get("parent") == panels[0]["id"]}
+    if not check(len(panels) == 1 and SELECTION_CLEAR_PROC in kids.get(2, {}).get("procs", []),
+                 "%s: the game view's child %d is the agent selection panel, its clear button child 2 (%s)" %
+                 (name, SELECTION_CHILD, [k.get("procs") for k in kids.values()])):
+        return
+    shown = [c for c in (0, 1, 2) if kids.get(c) and kids[c].get("shown")]
+    if not target_agent:
+        check(shown == [], "%s: no target, the selection panel's children hidden (%s)" % (name, shown))
+        return
+    check(panels[0].get("shown") and shown == [0, 1, 2],
+          "%s: the target set, the selection panel shows its three children (%s)" % (name, shown))
+    bars = [k for k in frames if 0 in kids and k.get("parent") == kids[0]["id"] and k.get("childId") == 3]
+    check(len(bars) == 1 and bars[0].get("shown") and bars[0]["rect"][2] > 0,
+          "%s: the selection panel's status panel shows the target's health bar (%s)" %
+          (name, [b["rect"] for b in bars]))
 
 
 def check_run(plan, wanted, log_path, pictures, first):
@@ -630,6 +660,8 @@ def check_run(plan, wanted, log_path, pictures, first):
         camera_checks(name, text, own)
         level_checks(name, text, plan)
         got = target(text)
+        if tree is not None:
+            selection_checks(name, tree, got)
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:
             check(got == 0, "%s: no target before the click (%s)" % (name, got))
