@@ -11,7 +11,11 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
+
+VD_DECLARE_HANDLE(HGrModel);
+VD_DECLARE_HANDLE(HGrTexture);
 
 // An area rectangle in world map pixels; empty when x0 >= x1 or y0 >= y1.
 struct GmMapArea {
@@ -105,3 +109,58 @@ void GmMapBuildExploredMesh(const GmMapExploredGrid &grid, uint32_t column, uint
 // gives full alpha; cells outside the grid none.
 void GmMapExploredAlphaBlocks(const GmMapExploredGrid &grid, uint32_t cellX, uint32_t cellY, uint32_t blocksWide,
                               uint32_t blocksHigh, uint8_t *blocks);
+
+// ---------------------------------------------------------------------------
+// The detail tile cache of one world row: tiles of 512 x 512 world map
+// pixels loaded from their archive files when the view asks for them (at
+// most one a tick, once its file has arrived), faded in over 0.25 s and
+// dropped 10 s after their last request. Each loaded tile is drawn as its
+// explored mesh over the tile's picture and the common fade texture. When
+// the device cannot prepare the first tile material, detail tiles stay off
+// for the cache's life; the view still draws its coarse levels.
+// ---------------------------------------------------------------------------
+struct CMapTileCache;
+inline constexpr float kGmMapTileFade = 0.25f;
+inline constexpr float kGmMapTileKeep = 10.0f;
+// The loading state: 1 not tried on the device yet, 2 working, 0 disabled.
+enum : uint32_t {
+    kGmMapTilesDisabled = 0,
+    kGmMapTilesUntested = 1,
+    kGmMapTilesWorking = 2,
+};
+CMapTileCache *GmMapTileCacheCreate(uint32_t worldRow);
+void GmMapTileCacheDestroy(CMapTileCache *cache);
+// Creates the tile when new (and loading is on) and records the time of
+// use; immediate loads a new tile's file now, without fade-in.
+void GmMapTileCacheRequest(CMapTileCache *cache, uint32_t column, uint32_t row, float time, bool immediate);
+// Loads at most one queued tile whose file is readable; advances the fades.
+void GmMapTileCacheLoadStep(CMapTileCache *cache, float dt);
+// Drops the tiles not requested for 10 s.
+void GmMapTileCacheEvict(CMapTileCache *cache, float time);
+// Appends a loaded tile's model, its alpha the view's times the fade-in's.
+void GmMapTileCacheCollect(CMapTileCache *cache, uint32_t column, uint32_t row, CArray<HGrModel> *drawList,
+                           float alpha);
+// Rebuilds the explored meshes of the loaded tiles in the tile rectangle
+// {c0, r0, c1, r1} (c1 and r1 exclusive; negative starts taken as 0).
+void GmMapTileCacheRefreshExplored(CMapTileCache *cache, const int32_t rect[4]);
+// What the cache holds, for the view's diagnostics and the tests.
+struct GmMapTileCacheStatus {
+    uint32_t tiles, queued, fading, loaded;
+    uint32_t loading;  // kGmMapTiles*
+    uint32_t buckets;
+};
+GmMapTileCacheStatus GmMapTileCacheGetStatus(const CMapTileCache *cache);
+
+// The view's coarse textures: rows x columns DXT3 textures of side x side
+// texels, row by row; a texel is 8 world map pixels, so an explored cell is
+// one 4 x 4 block.
+struct GmMapCoarseTextures {
+    const HGrTexture *textures;
+    uint32_t columns, rows, side;
+};
+// Rewrites the explored alpha of the coarse texels in {x0, y0, x1, y1} (x1
+// and y1 exclusive): per texture met, a power-of-two image of the changed
+// part copied into the alpha alone. A grid whose width does not match the
+// textures' is read only inside the grid (one line logged per cache); a
+// grid of width 0 writes full alpha.
+void GmMapTileCacheCoarseAlpha(CMapTileCache *cache, const GmMapCoarseTextures &coarse, const uint32_t rect[4]);
