@@ -24,8 +24,8 @@
 
 struct MapTile {
     uint32_t column, row;
-    float fade;  // seconds of fade-in left
-    HFile file;  // null when none or after a failed decode
+    float fade;      // seconds of fade-in left
+    HFile file;      // null when none or after a failed decode
     CHashLink link;  // {hash, all-tiles link, bucket link}
     float lastUse;
     CListLink queueLink;  // the load queue or the fade list
@@ -69,12 +69,9 @@ FileName RealName(uint32_t worldRow, uint32_t column, uint32_t row) {
 }
 
 const GmMapTileFiles kRealFiles = {
-    RealName,
-    [](FileName name) { return FileOpen(name, kFileRead, nullptr); },
-    FileIsReadable,
-    FileReadAll,
-    FileFreeData,
-    [](HFile file) { HandleClose(HandleOf(file)); },
+    RealName,       [](FileName name) { return FileOpen(name, kFileRead, nullptr); },
+    FileIsReadable, FileReadAll,
+    FileFreeData,   [](HFile file) { HandleClose(HandleOf(file)); },
 };
 const GmMapTileFiles *g_files = &kRealFiles;
 
@@ -112,8 +109,8 @@ HGrMaterial TileMaterial(const CMapTileCache *cache, HGrTexture tile) {
     const uint32_t colourOps[2] = {kOpSelectCurrent, kOpReplace}, alphaOps[2] = {kOpReplace, kOpModulate};
     const uint32_t stageFlags[2] = {kGrStageClampU | kGrStageClampV, 0};
     const int32_t sets[2] = {1, 0}, transforms[2] = {-1, -1};
-    return GrMaterialCreateFromStages(1, &kPassEnd, &stagesPerPass, 2, args, textures, colourOps, alphaOps,
-                                      stageFlags, sets, transforms, kTileMaterialFlags, 0);
+    return GrMaterialCreateFromStages(1, &kPassEnd, &stagesPerPass, 2, args, textures, colourOps, alphaOps, stageFlags,
+                                      sets, transforms, kTileMaterialFlags, 0);
 }
 
 // The tile's model over its decoded picture; null when the device refused
@@ -159,8 +156,8 @@ uint32_t Load(CMapTileCache *cache, MapTile *tile, bool forced) {
     ImgFormat format = kImgFmtNone;
     ImgSize dimensions{};
     uint32_t levels = 0;
-    const bool decoded = data && size &&
-                         GrImageReadMemory(size, data, &image, nullptr, &format, &dimensions, &levels) && image;
+    const bool decoded =
+        data && size && GrImageReadMemory(size, data, &image, nullptr, &format, &dimensions, &levels) && image;
     if (decoded) {
         HGrTexture texture = GrTextureCreate(image, format, dimensions, levels ? levels : 1, kTileTextureFlags);
         if (texture) {
@@ -211,8 +208,8 @@ uint32_t PowerOfTwoAtLeast(uint32_t v) {
 }
 
 // One coarse texture's changed part {sx, sy} .. {ex, ey} in coarse texels.
-void CoarsePart(const GmMapExploredGrid &grid, HGrTexture texture, uint32_t originX, uint32_t originY,
-                uint32_t side, const uint32_t part[4]) {
+void CoarsePart(const GmMapExploredGrid &grid, HGrTexture texture, uint32_t originX, uint32_t originY, uint32_t side,
+                const uint32_t part[4]) {
     ASSERT(part[0] % 4 == 0 && part[1] % 4 == 0);
     uint32_t sx = part[0], sy = part[1];
     const uint32_t w = std::min(PowerOfTwoAtLeast(part[2] - sx), side);
@@ -330,8 +327,8 @@ void GmMapTileCacheRefreshExplored(CMapTileCache *cache, const int32_t rect[4]) 
     // Only tiles that exist can change: walking the table bounds the work
     // whatever rectangle the view passes.
     for (MapTile *tile = ListFirst(&cache->table.all); tile; tile = ListNext(&cache->table.all, tile)) {
-        if (!tile->model || int64_t(tile->column) < c0 || int64_t(tile->column) >= rect[2] ||
-            int64_t(tile->row) < r0 || int64_t(tile->row) >= rect[3])
+        if (!tile->model || int64_t(tile->column) < c0 || int64_t(tile->column) >= rect[2] || int64_t(tile->row) < r0 ||
+            int64_t(tile->row) >= rect[3])
             continue;
         HGrGeoset geoset = ExploredGeoset(tile->column, tile->row);
         GrModelSetGeoset(tile->model, 0, HandleOf(geoset));
@@ -364,15 +361,16 @@ void GmMapTileCacheCoarseAlpha(CMapTileCache *cache, const GmMapCoarseTextures &
                   c * coarse.columns);
     }
     const uint32_t areaW = c * coarse.columns, areaH = c * coarse.rows;
-    const uint32_t x0 = rect[0] & ~3u, y0 = rect[1] & ~3u;
     const uint32_t x1 = std::min(rect[2], areaW), y1 = std::min(rect[3], areaH);
-    if (x0 >= x1 || y0 >= y1)
+    // Empty before the starts go down to whole blocks: an empty rectangle
+    // changed nothing.
+    if (rect[0] >= x1 || rect[1] >= y1)
         return;
+    const uint32_t x0 = rect[0] & ~3u, y0 = rect[1] & ~3u;
     for (uint32_t i = y0 / c; i <= (y1 - 1) / c; ++i)
         for (uint32_t j = x0 / c; j <= (x1 - 1) / c; ++j) {
             const uint32_t ox = j * c, oy = i * c;
-            const uint32_t part[4] = {std::max(x0, ox), std::max(y0, oy), std::min(x1, ox + c),
-                                      std::min(y1, oy + c)};
+            const uint32_t part[4] = {std::max(x0, ox), std::max(y0, oy), std::min(x1, ox + c), std::min(y1, oy + c)};
             if (HGrTexture t = coarse.textures[i * coarse.columns + j])
                 CoarsePart(grid, t, ox, oy, c, part);
         }

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrRecorder.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "TestSupport/TestPaths.h"
@@ -28,9 +29,9 @@ struct FakeFile {
 };
 
 struct Fake {
-    std::map<std::u16string, FakeFile> files;  // by name
+    std::map<std::u16string, FakeFile> files;                       // by name
     std::map<std::pair<uint32_t, uint32_t>, std::u16string> names;  // (column, row) of row 3
-    std::vector<std::u16string> open;  // index + 1 is the handle
+    std::vector<std::u16string> open;                               // index + 1 is the handle
     CBitArray explored{};
     uint32_t width = 0, height = 0;
 };
@@ -68,7 +69,9 @@ const GmMapWorld kFakeWorld = {
     [] { return 0u; },
     [] { return 3u; },
     [] { return 0u; },
-    [](MapRect *out) { *out = MapRect{0, 0, 0, 0}; },
+    [](MapRect *out) {
+        *out = MapRect{0, 0, 0, 0};
+    },
     [](uint32_t *w, uint32_t *h) -> const CBitArray * {
         *w = g_fake->width;
         *h = g_fake->height;
@@ -97,9 +100,9 @@ protected:
         fake.height = 32;
         ArraySetCount(&fake.explored, 64, 1);
         std::memset(fake.explored.data, 0, 64 * sizeof(uint32_t));
-        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                          VdSourcePath("/tests/Game/Map/gm_map_tile_dds.py") + " " + dir.Path() +
-                                          " t0 t1 t2 t3");
+        const CommandRun run =
+            RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/Map/gm_map_tile_dds.py") + " " +
+                       dir.Path() + " t0 t1 t2 t3");
         ASSERT_EQ(run.status, 0) << run.output;
         for (uint32_t c = 0; c < 4; ++c)
             AddTile(c, 0, ReadFileBytes(dir.Path() + "/t" + std::to_string(c) + ".dds"));
@@ -310,6 +313,112 @@ TEST_F(GmMapTiles, TheTableGrowsWhileBucketsAreLongAndStopsAt1024) {
     GmMapTileCacheRequest(cache, 99, 99, 9.0f, false);
     GmMapTileCacheEvict(cache, 10.0f);
     EXPECT_EQ(GmMapTileCacheGetStatus(cache).tiles, 1u) << "the lookup finds the one tile used at 9 s";
+}
+
+// The coarse textures: 2 x 2 DXT3 textures of 16 x 16 texels (an explored
+// grid 8 cells wide matches them), every alpha nibble 8 before an update.
+class GmMapCoarse : public GmMapTiles {
+protected:
+    void MakeCoarse() {
+        for (HGrTexture &t : coarse) {
+            if (t)
+                HandleClose(HandleOf(t));
+            ImgImage image = GrImageCreate(kImgFmtDxt3, ImgSize{kSide, kSide}, 1, nullptr);
+            for (uint32_t b = 0; b < kSide * kSide / 16; ++b) {
+                std::memset(image[0] + 16 * b, 0x88, 8);
+                std::memset(image[0] + 16 * b + 8, 0x3C, 8);
+            }
+            t = GrTextureCreate(image, kImgFmtDxt3, ImgSize{kSide, kSide}, 1,
+                                GR_TEX_TAKE_IMAGE | GR_TEX_KEEP_COPY | GR_TEX_NO_MIPS | GR_TEX_EDITABLE);
+            ASSERT_TRUE(t);
+        }
+    }
+    void TearDown() override {
+        for (HGrTexture t : coarse)
+            if (t)
+                HandleClose(HandleOf(t));
+        GmMapTiles::TearDown();
+    }
+    // The 4-bit alpha of coarse texel (x, y) of the 32 x 32 area, read from
+    // the texture's own copy; colour bytes other than the fixture's count as
+    // a failure (the copy writes the alpha alone).
+    uint32_t Alpha(uint32_t x, uint32_t y) {
+        ImgFormat format = kImgFmtNone;
+        ImgSize size{};
+        const uint8_t *level =
+            GrTexture2dResolve(coarse[(y / kSide) * 2 + x / kSide], nullptr)->GetLevel(0, &format, &size);
+        EXPECT_EQ(format, kImgFmtDxt3);
+        const uint32_t lx = x % kSide, ly = y % kSide;
+        const uint8_t *block = level + 16 * ((ly / 4) * (kSide / 4) + lx / 4);
+        for (uint32_t b = 8; b < 16; ++b)
+            EXPECT_EQ(block[b], 0x3C) << "colour half of the block at (" << x << ", " << y << ")";
+        const uint32_t t = (ly % 4) * 4 + lx % 4;
+        return (block[t / 2] >> ((t & 1) * 4)) & 15;
+    }
+    void Update(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        const uint32_t rect[4] = {x0, y0, x1, y1};
+        GmMapTileCacheCoarseAlpha(cache, GmMapCoarseTextures{coarse, 2, 2, kSide}, rect);
+        GrTextureFrameUpdate();
+    }
+
+    static constexpr uint32_t kSide = 16;
+    HGrTexture coarse[4] = {};
+};
+
+TEST_F(GmMapCoarse, ChangedPartsArePowerOfTwoImagesCopiedWhereTheyBelong) {
+    // Before the grid arrives (width 0) every written texel is fully
+    // explored, which shows exactly which texels each update wrote.
+    fake.width = fake.height = 0;
+    cache = GmMapTileCacheCreate(3);
+    struct Case {
+        const char *what;
+        uint32_t rect[4];
+        uint32_t written[2][4];  // {x0, y0, x1, y1} of the area, up to two parts
+    } cases[] = {
+        {"one cell: its 4 x 4 block", {5, 6, 6, 7}, {{4, 4, 8, 8}, {}}},
+        {"starts lowered to whole blocks, 7 x 7 raised to 8 x 8", {5, 2, 11, 7}, {{4, 0, 12, 8}, {}}},
+        {"12 texels raised to 16 start back at the texture's edge", {4, 0, 16, 3}, {{0, 0, 16, 4}, {}}},
+        {"across two textures: a part in each", {12, 8, 20, 12}, {{12, 8, 16, 12}, {16, 8, 20, 12}}},
+        {"past the area: cut at its edge, moved back inside", {20, 28, 40, 40}, {{16, 28, 32, 32}, {}}},
+        {"an empty rectangle writes nothing", {9, 9, 9, 20}, {{}, {}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        MakeCoarse();
+        Update(k.rect[0], k.rect[1], k.rect[2], k.rect[3]);
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < 2 * kSide; ++y)
+            for (uint32_t x = 0; x < 2 * kSide; ++x) {
+                bool in = false;
+                for (const auto &w : k.written)
+                    in |= x >= w[0] && x < w[2] && y >= w[1] && y < w[3];
+                const uint32_t want = in ? 15 : 8;
+                if (Alpha(x, y) != want && wrong++ < 4)
+                    ADD_FAILURE() << "texel (" << x << ", " << y << ") alpha " << Alpha(x, y) << ", want " << want;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST_F(GmMapCoarse, AGridOfAnotherWidthIsReadInsideItAndLoggedOnce) {
+    // Fully explored, 4 cells wide where the textures want 8: cells 4 and
+    // up count as unexplored instead of reaching an assertion.
+    fake.width = 4;
+    fake.height = 8;
+    std::memset(fake.explored.data, 0xFF, 64 * sizeof(uint32_t));
+    cache = GmMapTileCacheCreate(3);
+    MakeCoarse();
+    LogCapture log;
+    Update(0, 0, 32, 32);
+    Update(0, 0, 32, 32);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("explored grid 4 cells wide"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("explored grid"), lines.rfind("explored grid")) << "one line per cache:\n" << lines;
+    EXPECT_EQ(Alpha(6, 6), 15u) << "cell (1, 1): inside, explored all round";
+    EXPECT_EQ(Alpha(20, 6), 0u) << "cell (5, 1): outside the grid";
+    EXPECT_EQ(Alpha(30, 30), 0u);
+    EXPECT_GT(Alpha(14, 6), 0u) << "cell (3, 1) borders unexplored cells: partly";
+    EXPECT_LT(Alpha(14, 6), 15u);
 }
 
 }  // namespace gm_map_tiles_test
