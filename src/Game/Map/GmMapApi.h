@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
@@ -56,9 +57,10 @@ void GmMapFrameToMap(Vec2 *out, const Vec2 &frame, const float camera[4], float 
 // width of 0, none outside the grid.
 uint32_t GmMapIsExplored(const Vec2 &point);
 
-// The location flags of a map.
-inline constexpr uint32_t kGmMapLocationShown = 1;
-inline constexpr uint32_t kGmMapLocationReachable = 2;
+// The location flags of a map: travel to it (its tag gets the travel
+// cursor; it needs a world map position), its icon shown, its name shown.
+inline constexpr uint32_t kGmMapLocationReachable = 1;
+inline constexpr uint32_t kGmMapLocationIcon = 2;
 inline constexpr uint32_t kGmMapLocationNamed = 4;
 uint32_t GmMapGetLocationFlags(uint32_t map);
 // The side of a two-sided location: 0 or 1, 4 for none.
@@ -164,3 +166,51 @@ struct GmMapCoarseTextures {
 // textures' is read only inside the grid (one line logged per cache); a
 // grid of width 0 writes full alpha.
 void GmMapTileCacheCoarseAlpha(CMapTileCache *cache, const GmMapCoarseTextures &coarse, const uint32_t rect[4]);
+
+// ---------------------------------------------------------------------------
+// Location tags: one per location the world map shows, its icon (a stack of
+// image layers) above its name. The creation value of both procedures is
+// the map id (below 877). The tag answers 70 (the map id into a uint32_t
+// out word) and 71 (state 0 normal, 1 compact: the name hides and the icon
+// takes its small form) and tells its parent 6 when the icon is clicked
+// and 7 on the second click of a double click, the map id as data.
+// ---------------------------------------------------------------------------
+struct FrameMsg;
+uintptr_t GmMapCtlLocationTagProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmMapCtlLocationTagIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmMapTagMsgGetMapId = 70;
+inline constexpr uint32_t kGmMapTagMsgSetState = 71;
+inline constexpr uint32_t kGmMapTagNotifyPick = 6;
+inline constexpr uint32_t kGmMapTagNotifyTravel = 7;
+inline constexpr uint32_t kGmMapTagSheets = 58;
+
+// One layer of an icon: a team-coloured ring, the holding guild's emblem, a
+// solid colour box (the look of a location no rule covers) or a cell of an
+// icon sheet; cell is the parameter of the first three (the hover state).
+enum : uint32_t {
+    kGmMapTagTeamRing = 0,
+    kGmMapTagGuildEmblem = 1,
+    kGmMapTagColourBox = 2,
+    kGmMapTagSheetCell = 3,
+};
+struct GmMapTagLayer {
+    uint32_t kind, sheet, cell, pulse;
+};
+// What the layer rules read of a location.
+struct GmMapTagInputs {
+    uint32_t map, world, type, flags;
+    uint32_t a, b;  // the map's bits of location sets 1 and 2 (3 and 4 in alternate mode)
+    uint32_t alternate, compact, hover;
+    uint32_t side;   // GmMapGetLocationSide
+    uint32_t fbBit;  // the map's bit of the character's second map set
+};
+void GmMapTagChooseLayers(const GmMapTagInputs &in, CArray<GmMapTagLayer> *out);
+
+// What the program registers for the tags from the floors above: the
+// location type the game view shows (null: the record's type) and the
+// guild emblem pictures by picture index (null: no emblem picture).
+struct GmMapTagServices {
+    uint32_t (*displayType)(uint32_t map);
+    FileName (*emblemFile)(uint32_t picture);
+};
+void GmMapSetTagServices(const GmMapTagServices *services);

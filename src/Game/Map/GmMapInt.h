@@ -47,3 +47,20 @@ struct GmMapTileFiles {
 // Null restores the real one.
 void GmMapSetTileFilesForTest(const GmMapTileFiles *files);
 #endif
+
+// What the location tags read of the client state: the party's alternate
+// mode, the character's location sets 1..4, its second map set, the quests
+// done, the current map and the guild holding a map. The program's table
+// reads the real modules; tests install their own.
+struct GuildMapHolder;
+struct GmMapTagWorld {
+    uint32_t (*alternate)();
+    const CBitArray *(*locationSet)(uint32_t n);
+    const CBitArray *(*mapBitsFb)();
+    const CBitArray *(*questBits)();
+    uint32_t (*currentMap)();
+    const GuildMapHolder *(*holder)(uint32_t map);
+};
+#if VD_TEST_BUILD
+void GmMapSetTagWorldForTest(const GmMapTagWorld *world);
+#endif
