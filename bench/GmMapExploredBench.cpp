@@ -9,14 +9,22 @@
 // 18.3 ms (19.6 ms wall). The numpy build of the same values: the mesh
 // 0.19 ms, the coarse alpha 27.6 ms. The coarse alpha of a whole row is
 // the cost of the first fill; the view rewrites only the changed
-// rectangle around the player afterwards.
+// rectangle around the player afterwards. Written into the view's eight
+// coarse textures on the software device (each part's DXT3 image, its
+// texture and the alpha-only copy): the row 19.6 ms, the player's
+// surroundings (96 x 96 texels across a texture edge) 133 us; the numpy
+// build of the row measured 20.8 ms in the same session.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
+#include "BenchGrDevice.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Map/GmMapInt.h"
+#include "Platform/PlatWindowPriv.h"
 
 namespace {
 
@@ -60,6 +68,83 @@ void BM_CoarseAlphaRow(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CoarseAlphaRow)->Unit(benchmark::kMillisecond);
+
+// The same row written into the view's eight coarse textures through the
+// tile cache: the blocks of each texture's part, its DXT3 image and
+// texture, and the copy into the alpha alone; then the player's
+// surroundings as the view rewrites them (96 x 96 texels across a texture
+// edge). The reference is BM_CoarseAlphaRow, the blocks alone.
+const Grid *g_grid = nullptr;
+const GmMapWorld kBenchWorld = {
+    [] { return 0u; },
+    [] { return 0u; },
+    [] { return 0u; },
+    [](MapRect *out) {
+        *out = MapRect{0, 0, 0, 0};
+    },
+    [](uint32_t *w, uint32_t *h) -> const CBitArray * {
+        *w = kWidth;
+        *h = kHeight;
+        return &g_grid->bits;
+    },
+    [](uint32_t *bytes) -> const uint8_t * {
+        *bytes = 0;
+        return nullptr;
+    },
+    [] { return 877u; },
+    [] { return 0u; },
+    [] { return 0u; },
+    [] { return 0u; },
+};
+
+struct CoarseScene {
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    HGrDevice device = nullptr;
+    Grid grid;
+    HGrTexture textures[8] = {};
+    CMapTileCache *cache = nullptr;
+    CoarseScene() {
+        PropSetContext(context);
+        device = BenchGrDeviceOpen(256, 256);
+        // Every copy runs in the iteration that made it, not within a
+        // frame's budget.
+        GrTextureSetUpdateBudget(0);
+        g_grid = &grid;
+        GmMapSetWorldForTest(&kBenchWorld);
+        for (HGrTexture &t : textures) {
+            ImgImage image = GrImageCreate(kImgFmtDxt3, ImgSize{512, 512}, 1, nullptr);
+            t = GrTextureCreate(image, kImgFmtDxt3, ImgSize{512, 512}, 1,
+                                GR_TEX_TAKE_IMAGE | GR_TEX_KEEP_COPY | GR_TEX_NO_MIPS | GR_TEX_EDITABLE);
+        }
+        cache = GmMapTileCacheCreate(0);
+    }
+    ~CoarseScene() {
+        GmMapTileCacheDestroy(cache);
+        GrTextureSetUpdateBudget(1);
+        for (HGrTexture t : textures)
+            HandleClose(HandleOf(t));
+        GmMapSetWorldForTest(nullptr);
+        g_grid = nullptr;
+        HandleClose(HandleOf(device));
+        PlatWindowResetForTest();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    void Update(const uint32_t rect[4]) {
+        GmMapTileCacheCoarseAlpha(cache, GmMapCoarseTextures{textures, 4, 2, 512}, rect);
+        GrTextureFrameUpdate();
+    }
+};
+
+// Argument 0: the whole row; 1: the player's surroundings.
+void BM_CoarseAlphaCopied(benchmark::State &state) {
+    CoarseScene scene;
+    static constexpr uint32_t kRects[2][4] = {{0, 0, 2048, 1024}, {464, 300, 560, 396}};
+    const uint32_t *rect = kRects[state.range(0)];
+    for (auto _ : state)
+        scene.Update(rect);
+}
+BENCHMARK(BM_CoarseAlphaCopied)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
