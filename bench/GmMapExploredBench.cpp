@@ -146,6 +146,76 @@ void BM_CoarseAlphaCopied(benchmark::State &state) {
 }
 BENCHMARK(BM_CoarseAlphaCopied)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A detail tile loaded as the cache loads one a tick: its 512 x 512 DXT1
+// file decoded, its texture made, its explored mesh built and its model
+// made (the device prepares the first material only). The reference is the
+// decode and the texture alone.
+std::vector<uint8_t> g_tileFile;
+const GmMapTileFiles kBenchFiles = {
+    [](uint32_t, uint32_t, uint32_t) -> FileName { return u"tile"; },
+    [](FileName) { return reinterpret_cast<HFile>(uintptr_t(1)); },
+    [](HFile) { return 1u; },
+    [](HFile, uint32_t *size) -> void * {
+        *size = uint32_t(g_tileFile.size());
+        return g_tileFile.data();
+    },
+    [](HFile, void *) {},
+    [](HFile) {},
+};
+
+void MakeTileFile() {
+    if (!g_tileFile.empty())
+        return;
+    std::mt19937 rng(7);
+    std::vector<uint8_t> blocks(size_t(512) * 512 / 2);
+    for (uint8_t &b : blocks)
+        b = uint8_t(rng());
+    const uint8_t *level = blocks.data();
+    CArray<uint8_t> bytes{};
+    ImgFileWriteMemory(u"tile.dds", &level, nullptr, kImgFmtDxt1, ImgSize{512, 512}, 1, &bytes);
+    g_tileFile.assign(bytes.data, bytes.data + bytes.count);
+    ArrayDestroy(&bytes);
+}
+
+void BM_TileLoad(benchmark::State &state) {
+    // The fake files stay installed until the cache (in the scene) closed
+    // them.
+    struct Files {
+        Files() { GmMapSetTileFilesForTest(&kBenchFiles); }
+        ~Files() { GmMapSetTileFilesForTest(nullptr); }
+    } files;
+    CoarseScene scene;
+    MakeTileFile();
+    uint32_t n = 0;
+    float now = 0;
+    for (auto _ : state) {
+        GmMapTileCacheRequest(scene.cache, n % 64, n / 64, now, true);
+        if (++n == 64 * 64) {
+            state.PauseTiming();
+            now += 20.0f;
+            GmMapTileCacheEvict(scene.cache, now);
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_TileLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_TileDecodeOnly(benchmark::State &state) {
+    CoarseScene scene;
+    MakeTileFile();
+    for (auto _ : state) {
+        ImgImage image = nullptr;
+        ImgFormat format = kImgFmtNone;
+        ImgSize size{};
+        uint32_t levels = 0;
+        GrImageReadMemory(uint32_t(g_tileFile.size()), g_tileFile.data(), &image, nullptr, &format, &size, &levels);
+        HGrTexture t = GrTextureCreate(image, format, size, levels ? levels : 1, GR_TEX_TAKE_IMAGE | GR_TEX_NO_MIPS);
+        HandleClose(HandleOf(t));
+    }
+}
+BENCHMARK(BM_TileDecodeOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -55,7 +55,7 @@ constexpr uint32_t kBucketLimit = 1024;
 // textures before it draws.
 constexpr uint32_t kPassEnd = 7;
 constexpr uint32_t kTileMaterialFlags = kGrMatWaitReady;
-constexpr uint32_t kOpReplace = 0, kOpModulate = 13, kOpSelectCurrent = 16;
+constexpr uint32_t kOpSelectFirst = 0, kOpModulate = 13, kOpSelectSecond = 16;
 
 FileName RealName(uint32_t worldRow, uint32_t column, uint32_t row) {
     if (worldRow >= 7)
@@ -101,14 +101,15 @@ HGrGeoset ExploredGeoset(uint32_t column, uint32_t row) {
 
 HGrMaterial TileMaterial(const CMapTileCache *cache, HGrTexture tile) {
     const uint32_t stagesPerPass = 2;
-    // Stage 0 looks the fade up in the common texture by the explored value
-    // (the second coordinate pair); stage 1 lays the picture's colour over
-    // it and multiplies in the model's alpha, which carries the fade-in.
-    const HGrTexture textures[2] = {cache->common, tile};
-    const uint32_t args[2] = {kGrArgTexAlpha, kGrArgTexColour | kGrArgDrawAlpha};
-    const uint32_t colourOps[2] = {kOpSelectCurrent, kOpReplace}, alphaOps[2] = {kOpReplace, kOpModulate};
-    const uint32_t stageFlags[2] = {kGrStageClampU | kGrStageClampV, 0};
-    const int32_t sets[2] = {1, 0}, transforms[2] = {-1, -1};
+    // Stage 0 takes the picture's colour and its alpha times the model's,
+    // which carries the fade-in; stage 1 keeps that colour and multiplies
+    // the alpha by the common texture's, looked up by the explored value
+    // (the second coordinate pair).
+    const HGrTexture textures[2] = {tile, cache->common};
+    const uint32_t args[2] = {kGrArgTexColour | kGrArgTexAlpha | kGrArg2DrawAlpha, kGrArgTexAlpha};
+    const uint32_t colourOps[2] = {kOpSelectFirst, kOpSelectSecond}, alphaOps[2] = {kOpModulate, kOpModulate};
+    const uint32_t stageFlags[2] = {0, kGrStageClampU | kGrStageClampV};
+    const int32_t sets[2] = {0, 1}, transforms[2] = {-1, -1};
     return GrMaterialCreateFromStages(1, &kPassEnd, &stagesPerPass, 2, args, textures, colourOps, alphaOps, stageFlags,
                                       sets, transforms, kTileMaterialFlags, 0);
 }
