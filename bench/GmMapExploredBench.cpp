@@ -13,7 +13,10 @@
 // coarse textures on the software device (each part's DXT3 image, its
 // texture and the alpha-only copy): the row 19.6 ms, the player's
 // surroundings (96 x 96 texels across a texture edge) 133 us; the numpy
-// build of the row measured 20.8 ms in the same session.
+// build of the row measured 20.8 ms in the same session. A detail tile's
+// load as the cache does it once a tick (decode, texture, explored mesh and
+// model) 40.0 us, beside 3.1 us for the decode and texture alone: the mesh
+// and its geoset are most of it, well inside a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
