@@ -96,7 +96,10 @@ TEST_F(GmMapTilesPixel, TheTileShowsWhereExploredAndTheBackgroundElsewhere) {
     ASSERT_EQ(list.Count(), 1u);
     std::vector<uint32_t> pixels(kTarget * kTarget, 0xDEADBEEF);
     auto at = [&](uint32_t col, uint32_t row) { return pixels[row * kTarget + col] & 0xFFFFFF; };
-    for (int frame = 0; frame < 30 && at(4, 16) != (kPicture & 0xFFFFFF); ++frame) {
+    // The common texture arrives from the archive's reader: each frame
+    // waits for the file work first, until the picture shows.
+    for (int frame = 0; frame < 60 && at(4, 16) != (kPicture & 0xFFFFFF); ++frame) {
+        WaitForFileWork();
         GrDeviceClear(d, 3, &kClear);
         GrTransLoadIdentity(GR_TRANS_PROJECTION);
         // World map pixels 0..512 across, y negated: -512..0 up the target.
