@@ -138,6 +138,10 @@ HGrModel TileModel(CMapTileCache *cache, const MapTile *tile, HGrTexture texture
     return model;
 }
 
+bool PowerOfTwoSide(uint32_t v) {
+    return v >= 4 && (v & (v - 1)) == 0;
+}
+
 void ForgetFile(MapTile *tile) {
     if (tile->file)
         g_files->close(tile->file);
@@ -157,8 +161,12 @@ uint32_t Load(CMapTileCache *cache, MapTile *tile, bool forced) {
     ImgFormat format = kImgFmtNone;
     ImgSize dimensions{};
     uint32_t levels = 0;
-    const bool decoded =
-        data && size && GrImageReadMemory(size, data, &image, nullptr, &format, &dimensions, &levels) && image;
+    // A picture the texture cannot take (sides not powers of two, or below
+    // 4) counts as one that does not decode: it is archive data, not a
+    // precondition.
+    const bool decoded = data && size &&
+                         GrImageReadMemory(size, data, &image, nullptr, &format, &dimensions, &levels) && image &&
+                         PowerOfTwoSide(dimensions.width) && PowerOfTwoSide(dimensions.height);
     if (decoded) {
         HGrTexture texture = GrTextureCreate(image, format, dimensions, levels ? levels : 1, kTileTextureFlags);
         if (texture) {

@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrTexInt.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
+#include "Img/ImgApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -171,13 +172,23 @@ protected:
 
 TEST_F(GmMapTiles, LoadOneATickFadeInAndGoTenSecondsAfterTheLastRequest) {
     // (0, 0) and (1, 0) readable at once, (2, 0) from 2 s on, (3, 0) does
-    // not decode, (0, 1) has no file. Ticks of 1/8 s, exact in binary.
+    // not decode, (0, 1) has no file, (1, 1) is a picture of 12 x 12 that no
+    // texture takes. Ticks of 1/8 s, exact in binary.
     AddTile(3, 0, std::vector<uint8_t>(200, 0x5A));
+    {
+        const std::vector<uint32_t> texels(12 * 12, 0xFF808080u);
+        const uint8_t *level = reinterpret_cast<const uint8_t *>(texels.data());
+        CArray<uint8_t> odd{};
+        ASSERT_EQ(ImgFileWriteMemory(u"odd.dds", &level, nullptr, kImgFmtArgb8888, ImgSize{12, 12}, 1, &odd), 1);
+        AddTile(1, 1, std::vector<uint8_t>(odd.data, odd.data + odd.count));
+        ArrayDestroy(&odd);
+        File(1, 1).readable = true;
+    }
     for (uint32_t c : {0u, 1u, 3u})
         File(c, 0).readable = true;
     cache = GmMapTileCacheCreate(3);
     const float dt = 0.125f;
-    const std::pair<uint32_t, uint32_t> span[5] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}};
+    const std::pair<uint32_t, uint32_t> span[6] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}};
     uint32_t loaded = 0;
     int loadTick[4] = {-1, -1, -1, -1};
     for (int tick = 0; tick <= 96; ++tick) {
@@ -195,7 +206,7 @@ TEST_F(GmMapTiles, LoadOneATickFadeInAndGoTenSecondsAfterTheLastRequest) {
         for (uint32_t c = 0; c < 3; ++c)
             if (loadTick[c] < 0 && Collected(c, 0, 0.8f) >= 0)
                 loadTick[c] = tick;
-        EXPECT_EQ(s.tiles, t < 11.0f ? 5u : 1u) << "t " << t;
+        EXPECT_EQ(s.tiles, t < 11.0f ? 6u : 1u) << "t " << t;
         EXPECT_EQ(s.loading, kGmMapTilesWorking);
     }
     EXPECT_EQ(loadTick[0], 0);
@@ -203,6 +214,8 @@ TEST_F(GmMapTiles, LoadOneATickFadeInAndGoTenSecondsAfterTheLastRequest) {
     EXPECT_EQ(loadTick[2], 16) << "queued until its file arrived at 2 s";
     EXPECT_EQ(File(3, 0).reads, 1u) << "a tile that does not decode is not read again";
     EXPECT_EQ(File(3, 0).closes, 1u) << "and its file is closed at once";
+    EXPECT_EQ(File(1, 1).reads, 1u) << "a picture of sides no texture takes is one that does not decode";
+    EXPECT_EQ(File(1, 1).closes, 1u);
     EXPECT_EQ(Collected(0, 0, 0.8f), 204) << "faded in: floor(0.8 x 255)";
     EXPECT_EQ(Collected(1, 0, 0.8f), -1) << "evicted 10 s after its last request";
     EXPECT_EQ(Prepares(), 1u) << "the material is prepared once";
