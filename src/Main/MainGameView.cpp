@@ -40,6 +40,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Map/GmMapApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -271,6 +272,11 @@ void MainRegisterGameViewHooks() {
         .mapOwner = nullptr,
     };
     GmChatSetServices(&kChat);
+    // The location tags show the type the game view shows; the guild
+    // emblem pictures' table has not landed, so the emblem layer stays
+    // empty.
+    static constexpr GmMapTagServices kTags = {.displayType = GmMapGetDisplayType, .emblemFile = nullptr};
+    GmMapSetTagServices(&kTags);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,
