@@ -80,6 +80,68 @@ uint32_t GuildTransactionGetTypeNameId(uint32_t type);
 uint32_t GuildTransactionPendingCount();
 
 // ---------------------------------------------------------------------------
+// The guild window (the game window registry's "Guild"): empty until the
+// guild client has its data, then the guild page for a member of a guild,
+// else the invitations page. It owns the guild requests while it exists.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGuildWindowContent = 0;
+inline constexpr uint32_t kGuildOwn = 0;  // a guild client query's own guild
+uintptr_t GuildWindowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The invitations page: the guest invitations; without a guild also the
+// founding text and the membership invitations.
+enum GuildIncomingChild : uint32_t {
+    kGuildIncomingTitle = 0,
+    kGuildIncomingText = 1,
+    kGuildIncomingMembers = 2,
+    kGuildIncomingGuests = 3,
+};
+uintptr_t GuildInviteIncomingProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The guild page: title, travel button, status line and the tabs.
+enum GuildNavChild : uint32_t {
+    kGuildNavTitle = 0,
+    kGuildNavStatus = 1,
+    kGuildNavTravel = 2,
+    kGuildNavPages = 3,
+};
+enum GuildPageId : uint32_t {
+    kGuildPageRoster = 0,
+    kGuildPageStatus = 1,
+    kGuildPageInvites = 2,
+    kGuildPageAlliance = 3,
+};
+uintptr_t GuildNavProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Whether the player may travel to a guild hall from here (an observer:
+// from the map last entered for real), and whether the player stands in a
+// guild hall it may leave.
+uint32_t GuildTravelAllowedHere();
+uint32_t GuildHallLeaveOffered();
+
+// An invitation list of one kind (creation value): 0 alliance, 1 guest,
+// 2 membership. Rows are GuildInvitationProc with the invitation record;
+// a row's user data is the id of its pending accept or decline.
+enum GuildInviteKind : uint32_t {
+    kGuildInviteKindAlliance = 0,
+    kGuildInviteKindGuest = 1,
+    kGuildInviteKindMember = 2,
+};
+enum GuildInvitesChild : uint32_t {
+    kGuildInvitesHeader = 0,
+    kGuildInvitesList = 1,  // a view; its content the selecting list
+    kGuildInvitesAccept = 2,
+    kGuildInvitesDecline = 3,
+};
+uintptr_t GuildInvitationListProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildInvitationChild : uint32_t {
+    kGuildInvitationGuild = 0,
+    kGuildInvitationInviter = 1,
+    kGuildInvitationTime = 2,  // guest invitations only
+    kGuildInvitationSelect = 3,
+};
+uintptr_t GuildInvitationProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // The rules the guild lists and rows follow.
 // ---------------------------------------------------------------------------
 struct GuildMemberView;
