@@ -142,6 +142,85 @@ enum GuildInvitationChild : uint32_t {
 uintptr_t GuildInvitationProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // ---------------------------------------------------------------------------
+// The roster (tab 0): the tabard and the member list, one category per rank
+// (leader, officers, members, invited, guests), each member a row with its
+// status, an action menu and a tool tip.
+// ---------------------------------------------------------------------------
+enum GuildRosterChild : uint32_t {
+    kGuildRosterMembers = 0,
+    kGuildRosterTabard = 1,
+};
+uintptr_t GuildRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The member list's messages (the value a GuildMemberView * unless said).
+enum GuildMembersMsg : uint32_t {
+    kGuildMembersAdd = 70,          // and update its category's title
+    kGuildMembersAddBulk = 71,      // without the title
+    kGuildMembersTitles = 72,       // every category's title
+    kGuildMembersRemove = 73,       // value: the member's slot
+    kGuildMembersUpdate = 74,       // moved when its rank changed
+    kGuildMembersReset = 75,        // every category gone, no selection
+    kGuildMembersInviteFlag = 76,   // value 0 or 1: categories 1 and 2 stay while empty
+    kGuildMembersSelectFirst = 77,  // out: uint32_t, the selected slot
+    kGuildMembersRefresh = 78,      // value: the tick; every row's offline text
+};
+uintptr_t GuildMemberListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the rank. Row id of each member row: the member's slot.
+// Its title counts the members (and, but for the invited, those online):
+// message 80 answers both.
+inline constexpr uint32_t kGuildCategoryMsgCounts = 80;
+struct GuildCategoryCounts {
+    uint32_t count, online;
+    bool operator==(const GuildCategoryCounts &) const = default;
+};
+uintptr_t GuildMemberCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildMemberChild : uint32_t {
+    kGuildMemberMenu = 0,
+    kGuildMemberName = 1,
+    kGuildMemberStatus = 2,  // all ranks but the invited
+    kGuildMemberConfirm = 3,
+};
+// Creation value: the member's GuildMemberView.
+uintptr_t GuildMemberProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The row's tool tip; creation value: a pointer to the member's slot.
+enum GuildTipChild : uint32_t {
+    kGuildTipName = 0,
+    kGuildTipAccount = 1,
+    kGuildTipJoined = 2,
+    kGuildTipRelated = 3,
+    kGuildTipComment = 4,
+    kGuildTipStatus = 5,
+};
+uintptr_t GuildMemberTipProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// A member row's menu: what the player may do to that member (or to the
+// own row: leave the guild).
+inline constexpr uint32_t kGuildMenuChat = 19;  // a private chat, no request
+inline constexpr uint32_t kGuildMenuItemsMost = 7;
+enum GuildMenuNamed : uint32_t {
+    kGuildMenuNamedNone = 0,
+    kGuildMenuNamedMember = 1,  // parameter 7: the member's character name
+    kGuildMenuNamedGuild = 2,   // parameter 7: the own guild's name
+};
+struct GuildMenuState {
+    uint32_t ownRank;
+    uint32_t memberRank;
+    bool online;
+    bool ownRow;              // the member's character name is the player's
+    bool allianceWithOthers;  // the player leads an alliance with other guilds
+    uint32_t memberCount;     // ranks 3 to 5
+};
+struct GuildMenuItem {
+    uint32_t group;   // a separator between groups
+    uint32_t action;  // kGuildMenuChat or a request type
+    uint32_t caption;
+    uint32_t named;
+    bool enabled;
+    bool operator==(const GuildMenuItem &) const = default;
+};
+// The items in menu order; answers their count (at most 7).
+uint32_t GuildMemberMenuItems(const GuildMenuState &s, GuildMenuItem *out);
+
+// ---------------------------------------------------------------------------
 // The rules the guild lists and rows follow.
 // ---------------------------------------------------------------------------
 struct GuildMemberView;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrApi.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
 
 // The chat channel, the interface sound, the message dialog; the program's
 // are the chat client's and the front end's.
@@ -14,6 +16,54 @@ struct GuildTxServices {
 };
 // A page's heading "TxtTitle": one line of the given text in font 8.
 HFrame GuildTitleCreate(HFrame parent, uint32_t childId, uint32_t textId);
+
+// The categorised list the member list and the alliance list share: child
+// 0 a scrolling view whose content is a selecting list of category frames
+// (row id the category id, user data the order key, ascending), and the
+// selected entry. Its owner hears kGuildListNotifySelected with the entry
+// (0 none) and kGuildListNotifyDouble on a double click.
+inline constexpr uint32_t kGuildListView = 0;
+inline constexpr uint32_t kGuildListNotifySelected = 7, kGuildListNotifyDouble = 6;
+// A category tells the list 7 (select me), then 9 with the chosen entry;
+// 8 on a double click on an entry.
+inline constexpr uint32_t kGuildCategoryNotifyChosen = 9, kGuildCategoryNotifyDouble = 8;
+// A category's children.
+enum GuildCategoryChild : uint32_t {
+    kGuildCategoryHeader = 0,
+    kGuildCategoryInvite = 1,
+    kGuildCategoryRows = 2,
+    kGuildCategoryInfo = 3,
+};
+class CGuildCategoryList : public CUiCtl {
+public:
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnArranged(const FrArrangedMsg &a) override;
+    void OnMeasure(const FrMeasureRecord &m) override;
+
+protected:
+    void CreateView();
+    HFrame Categories() const;
+    HFrame Category(uint32_t id) const;
+    // The category of that id, made (creation value: the id) when absent.
+    HFrame AddCategory(uint32_t id, FrProc proc, uint32_t orderKey);
+    void RemoveCategory(uint32_t id);
+    void SetSelection(uint32_t category, uint32_t entry, bool notify);
+    // The first shown category's first entry (its answer to the message).
+    uint32_t SelectFirst(uint32_t categoryMsgSelectFirst);
+    void Reset();
+    // A category's notification through the view; true when it was one.
+    bool CategoryNotified(const FrNotifyRecord &n);
+    uint32_t Selected() const { return m_selected; }
+
+    uint32_t flags = 0;  // bit 0: the invite categories stay while empty
+
+private:
+    uint32_t m_selected = 0;
+};
+// Places (grown null) or measures a category's shown children in a column
+// inside rect: header, info text, invite box, rows.
+void GuildCategoryStack(HFrame frame, FrRectF rect, FrSize *grown);
 
 #if VD_TEST_BUILD
 // null puts the program's back.

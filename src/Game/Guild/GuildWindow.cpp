@@ -119,6 +119,7 @@ struct PageRow {
     FrProc proc;
 };
 const PageRow kPages[] = {
+    {kGuildPageRoster, 535, GuildRosterProc},
     {kGuildPageStatus, 536, GuildStatusProc},
     {kGuildPageInvites, 534, GuildInviteIncomingProc},
 };

@@ -24,9 +24,11 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Guild/GuildTestWorld.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlSharedInt.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 struct GuildAsked {
@@ -114,6 +116,9 @@ protected:
         if (listener)
             FrDestroy(listener);
         Frame();
+        // The tabards drawn keep their pictures in the shared registry.
+        UiTabardResetForTest();
+        CpsReleaseAll();
         GuildContextDestroy();
         ConstClearTestRowsForTest();
         GuildTxSetServicesForTest(nullptr);
@@ -175,7 +180,7 @@ protected:
     }
     // A button's look: "-" hidden, "s" shown and disabled, "E" enabled.
     static char Look(HFrame b) { return !b || !FrIsVisible(b) ? '-' : FrIsEnabled(b) ? 'E' : 's'; }
-    static void Press(HFrame b) { FrSendMsg(b, 70, 0, nullptr); }
+    static void PressButton(HFrame b) { FrSendMsg(b, 70, 0, nullptr); }
     // The sent records' message codes.
     std::vector<uint32_t> SentCodes() const {
         std::vector<uint32_t> codes;

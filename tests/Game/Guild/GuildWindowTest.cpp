@@ -72,7 +72,7 @@ TEST_F(GuildWindowTest, TheTravelButtonFollowsTheMapAndTheStatusAndTravelsOnce) 
     OnMap(open);
     Member(4, 40);
     Open(GuildWindowProc);
-    Press(Nav(kGuildNavTravel));
+    PressButton(Nav(kGuildNavTravel));
     ASSERT_EQ(asked.trips.size(), 1u);
     EXPECT_EQ(std::memcmp(asked.trips[0].data(), GuCliGetOwnGuildInfo()->words, 16), 0) << "the own guild's hall";
     EXPECT_EQ(Look(Nav(kGuildNavTravel)), 's') << "one trip per page";
@@ -83,7 +83,7 @@ TEST_F(GuildWindowTest, TheTravelButtonFollowsTheMapAndTheStatusAndTravelsOnce) 
     FrDestroy(window);
     OnMap(hall);
     Open(GuildWindowProc);
-    Press(Nav(kGuildNavTravel));
+    PressButton(Nav(kGuildNavTravel));
     EXPECT_EQ(asked.returns, 1u) << "in the hall the button leaves it";
     EXPECT_EQ(asked.trips.size(), 1u);
 }
@@ -93,7 +93,8 @@ TEST_F(GuildWindowTest, TheChosenTabIsKeptForTheNextPageUntilTheContextResets) {
     Ready();
     Open(GuildWindowProc);
     ASSERT_TRUE(Pages());
-    Press(FrGetChild(Pages(), ~int32_t(kGuildPageInvites)));
+    EXPECT_EQ(CurrentPage(), int32_t(kGuildPageRoster));
+    PressButton(FrGetChild(Pages(), ~int32_t(kGuildPageInvites)));
     Frame();
     EXPECT_EQ(GuildContextGet()->selectedPage, uint32_t(kGuildPageInvites));
 
@@ -104,7 +105,7 @@ TEST_F(GuildWindowTest, TheChosenTabIsKeptForTheNextPageUntilTheContextResets) {
     GuildContextReset();
     GuCliOnMsg11c();
     Member(4);
-    EXPECT_NE(CurrentPage(), int32_t(kGuildPageInvites));
+    EXPECT_EQ(CurrentPage(), int32_t(kGuildPageRoster)) << "a reset opens on the roster";
 }
 
 // ---------------------------------------------------------------------------
@@ -162,7 +163,7 @@ TEST_F(GuildInvitationListTest, PendingRequestsHoldTheButtonsAndAFailureGivesThe
 
     Select(1);
     EXPECT_EQ(Buttons(), "EE");
-    Press(FrGetChild(window, kGuildInvitesAccept));
+    PressButton(FrGetChild(window, kGuildInvitesAccept));
     ASSERT_EQ(SentCodes(), std::vector<uint32_t>{189});
     const GuKeyBytes first = GuildKeyOf(0x40);
     EXPECT_EQ(std::memcmp(tx.sent[0].data() + 8, first.bytes, 16), 0) << "the invitation's guild";
@@ -171,7 +172,7 @@ TEST_F(GuildInvitationListTest, PendingRequestsHoldTheButtonsAndAFailureGivesThe
     EXPECT_EQ(Buttons(), "ss") << "the row's request is out";
     Select(2);
     EXPECT_EQ(Buttons(), "sE") << "one accept at a time; declining another is free";
-    Press(FrGetChild(window, kGuildInvitesDecline));
+    PressButton(FrGetChild(window, kGuildInvitesDecline));
     EXPECT_EQ(SentCodes(), (std::vector<uint32_t>{189, 190}));
     EXPECT_EQ(Buttons(), "ss");
 
@@ -200,7 +201,7 @@ TEST_F(GuildInvitationListTest, AcceptingAGuestInvitationTravelsAndLeavesTheList
     EXPECT_EQ(Raw(Child(Row(1), {kGuildInvitationTime})), std::u16string(TextEncodeIdParams(519, {{1, 1u}})));
     EXPECT_EQ(Look(FrGetChild(window, kGuildInvitesDecline)), '-') << "a guest invitation is never declined";
     Select(1);
-    Press(FrGetChild(window, kGuildInvitesAccept));
+    PressButton(FrGetChild(window, kGuildInvitesAccept));
     ASSERT_EQ(asked.trips.size(), 1u);
     const GuKeyBytes key = GuildKeyOf(0x60);
     EXPECT_EQ(std::memcmp(asked.trips[0].data(), key.bytes, 16), 0) << "the inviting guild's hall";
@@ -218,7 +219,7 @@ TEST_F(GuildInvitationListTest, AGuestInvitationWhoseRecordWentAwayGoesNowhere) 
     const GuKeyBytes key = GuildKeyOf(0x60);
     GuCliOnMsg127(&key, kGuildInviteKindGuest);
     ASSERT_TRUE(Row(1));
-    Press(FrGetChild(window, kGuildInvitesAccept));
+    PressButton(FrGetChild(window, kGuildInvitesAccept));
     EXPECT_TRUE(asked.trips.empty());
     EXPECT_TRUE(tx.sent.empty());
 }
@@ -231,7 +232,7 @@ TEST_F(GuildInvitationListTest, AllianceInvitationsAreTheLeadersToAnswer) {
     EXPECT_EQ(Buttons(), "--") << "an officer";
     GuCliOnMsg120(5);
     EXPECT_EQ(Buttons(), "EE") << "the leader, once the rank arrives";
-    Press(FrGetChild(window, kGuildInvitesDecline));
+    PressButton(FrGetChild(window, kGuildInvitesDecline));
     EXPECT_EQ(SentCodes(), std::vector<uint32_t>{190});
     EXPECT_EQ(Buttons(), "ss") << "the row's decline is out";
 }
