@@ -221,6 +221,47 @@ struct GuildMenuItem {
 uint32_t GuildMemberMenuItems(const GuildMenuState &s, GuildMenuItem *out);
 
 // ---------------------------------------------------------------------------
+// The alliance page (tab 3): the alliance's guilds by standing, the leading
+// guild's tabard, the buttons for the selected guild, and the alliance
+// invitations while some wait.
+// ---------------------------------------------------------------------------
+enum GuildAllianceChild : uint32_t {
+    kGuildAllyList = 0,
+    kGuildAllyTabard = 1,
+    kGuildAllyIncoming = 2,  // while alliance invitations wait
+    kGuildAllyBtnRemove = 3,
+    kGuildAllyBtnLeave = 4,
+    kGuildAllyBtnLeaveHall = 5,  // only where the hall may be left
+    kGuildAllyBtnCancelInvite = 6,
+    kGuildAllyBtnTravel = 7,  // only where travel is allowed
+    kGuildAllyConfirm = 8,
+};
+uintptr_t GuildAllianceProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The alliance list's messages (the value a GuildAllianceEntry * unless said).
+enum GuildAllyListMsg : uint32_t {
+    kGuildAllyListAdd = 70,
+    kGuildAllyListRemove = 71,       // value: the guild index
+    kGuildAllyListUpdate = 72,       // moved when its standing changed
+    kGuildAllyListReset = 73,
+    kGuildAllyListInviteFlag = 74,   // value 0 or 1: category 1 stays while empty
+    kGuildAllyListSelectFirst = 75,  // out: uint32_t, the selected guild index
+};
+uintptr_t GuildAllianceListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the standing (1 invited, 2 member, 3 leading). Row id of
+// each guild row: the guild index. Message 80 answers {count, 0}.
+uintptr_t GuildAllianceCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildAllyRowChild : uint32_t {
+    kGuildAllyRowSelect = 0,
+    kGuildAllyRowTabard = 1,
+    kGuildAllyRowFaction = 2,
+    kGuildAllyRowTitle = 3,
+    kGuildAllyRowJoined = 4,
+};
+inline constexpr uint32_t kGuildAllyRowSet = 72;  // value: the entry
+// Creation value: the alliance entry (or null).
+uintptr_t GuildAllianceMemberProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // The rules the guild lists and rows follow.
 // ---------------------------------------------------------------------------
 struct GuildMemberView;

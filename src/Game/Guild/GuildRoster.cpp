@@ -488,6 +488,16 @@ public:
         FrRegisterMsg(frame, UI_MSG_GUILD_OWN_RANK);
     }
     void OnInsets(FrInsets &insets) override { insets = {0, 1, 0, 1}; }
+    // One line: the name's (or the menu button's) height.
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (!m.desired)
+            return;
+        FrSize grown{0, 16};
+        FrRectF r{0, 0, m.width, m.height};
+        if (const HFrame name = FrGetChild(frame, kGuildMemberName))
+            FrRectPlaceGrow(name, kFrPlaceTop | kFrPlaceFillWidth, &r, &grown, nullptr);
+        *m.desired = {m.width, grown.h};
+    }
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF r{0, 0, a.clientWidth, a.clientHeight};
         if (const HFrame menu = FrGetChild(frame, kGuildMemberMenu)) {
@@ -833,8 +843,11 @@ public:
 
     void OnInitialize() {
         FrCreate(frame, 0, kGuildRosterMembers, GuildMemberListProc, 0, u"Members");
-        if (const HFrame tabard = FrCreate(frame, kTabardStyle, kGuildRosterTabard, UiCtlTabardProc, 0, u"Tabard"))
+        if (const HFrame tabard = FrCreate(frame, kTabardStyle, kGuildRosterTabard, UiCtlTabardProc, 0, u"Tabard")) {
+            // Behind the list, and no catcher of its clicks.
             FrSetOrder(tabard, -1);
+            FrSetMouseFlags(tabard, 0, ~0u);
+        }
         FrSetForm(frame, u"GuildRoster");
         Fill();
         InviteFlag();

@@ -122,6 +122,7 @@ const PageRow kPages[] = {
     {kGuildPageRoster, 535, GuildRosterProc},
     {kGuildPageStatus, 536, GuildStatusProc},
     {kGuildPageInvites, 534, GuildInviteIncomingProc},
+    {kGuildPageAlliance, 533, GuildAllianceProc},
 };
 
 uint32_t FactionNameText(uint32_t faction) {
