@@ -146,9 +146,8 @@ private:
 // ---------------------------------------------------------------------------
 // A standing's category
 // ---------------------------------------------------------------------------
-constexpr uint32_t kHeaderStyle = 768, kRowsStyle = 512, kInfoStyle = 768, kInviteStyle = 768;
+constexpr uint32_t kInfoStyle = 768, kInviteStyle = 768;
 constexpr uint32_t kInfoFormat = 79, kInfoFormatValue = 16;
-constexpr uint32_t kMsgSetCompare = 84;
 
 uint32_t GuildRowAfter(HFrame a, HFrame b) {
     return GuildAllianceGuildCompare(GuCliGuildGetName(uint32_t(FrGetChildId(a))),
@@ -157,75 +156,29 @@ uint32_t GuildRowAfter(HFrame a, HFrame b) {
                : 0;
 }
 
-class CGuildAllianceCategory : public CUiCtl {
+class CGuildAllianceCategory : public CGuildCategory {
 public:
     static constexpr const char *kProcName = "GuildAllianceCategory";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
-        m_id = word ? uint32_t(*word) : 4;
+        id = word ? uint32_t(*word) : 4;
     }
     void OnInitialize() {
-        if (const HFrame header = FrCreate(frame, kHeaderStyle, kGuildCategoryHeader, UiCtlGroupHeaderProc, 0, nullptr))
-            FrSendMsg(header, kUiGroupHeaderMsgSetOpen, 1, nullptr);
-        if (const HFrame rows = FrCreate(frame, kRowsStyle, kGuildCategoryRows, CtlFrameListSelProc, 0, nullptr)) {
-            FrSetMouseFlags(rows, 0, ~0u);
-            FrSendMsg(rows, kMsgSetCompare, reinterpret_cast<uintptr_t>(&GuildRowAfter), nullptr);
-        }
+        CreateParts(GuildRowAfter, &GuildContext::collapsedAllianceCategories);
         Title();
         InviteParts();
-        FrSetMouseFlags(frame, 0, ~0u);
-        if (m_id == kStandingInvited) {
+        if (id == kStandingInvited) {
             for (uint32_t code : {UI_MSG_GUILD_ALLIANCE_ADD, UI_MSG_GUILD_OWN_RANK, UI_MSG_GUILD_ALLEGIANCE,
                                   UI_MSG_GUILD_STATUS})
                 FrRegisterMsg(frame, code);
         }
-        const GuildContext *context = GuildContextGet();
-        if (context && m_id < 32 && (context->collapsedAllianceCategories >> m_id & 1)) {
-            FrSendMsg(FrGetChild(frame, kGuildCategoryHeader), kUiGroupHeaderMsgSetOpen, 0, nullptr);
-            Expanded(false);
-        }
-    }
-    void OnArranged(const FrArrangedMsg &a) override {
-        GuildCategoryStack(frame, FrRectF{0, 0, a.clientWidth, a.clientHeight}, nullptr);
-    }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (!m.desired)
-            return;
-        FrSize grown{0, 0};
-        GuildCategoryStack(frame, FrRectF{0, 0, m.width, m.height}, &grown);
-        *m.desired = grown;
-    }
-    void OnNotifyChild(FrNotifyRecord &n) override {
-        if (n.childId == kGuildCategoryHeader && n.code == kCtlNotifyClicked) {
-            const bool open = n.data != 0;
-            if (GuildContext *context = GuildContextGet(); context && m_id < 32) {
-                if (open)
-                    context->collapsedAllianceCategories &= ~(1u << m_id);
-                else
-                    context->collapsedAllianceCategories |= 1u << m_id;
-            }
-            Expanded(open);
-        } else if (n.childId == kGuildCategoryRows) {
-            if (n.code == kCtlListNotifySelected) {
-                const HFrame self = frame;
-                FrNotifyParent(self, kCtlSelNotifyWanted, 0, nullptr);
-                if (FrIsValid(self))
-                    FrNotifyParent(self, kGuildCategoryNotifyChosen, n.data, nullptr);
-            } else if (n.code == kFrNotifyFirstControl) {
-                const auto *row = reinterpret_cast<const CtlFrameListNotify *>(n.data);
-                if (row && row->code == kUiRowNotifyDoublePressed)
-                    FrNotifyParent(frame, kGuildCategoryNotifyDouble, row->childId, nullptr);
-            }
-        }
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-        const HFrame rows = FrGetChild(frame, kGuildCategoryRows);
+        const HFrame rows = Rows();
         switch (msg->id) {
         case kCatClearSelection:
-            if (rows)
-                FrSendMsg(rows, 86, 0, nullptr);
+            ClearRowSelection();
             return true;
         case kCatAdd:
             if (const GuildAllianceEntry *e = EntryOf(value))
@@ -233,7 +186,7 @@ public:
             return true;
         case kCatIsEmpty:
             if (out)
-                *static_cast<uint32_t *>(out) = m_count == 0;
+                *static_cast<uint32_t *>(out) = count == 0;
             return true;
         case kCatRemove: {
             const bool had = Remove(uint32_t(value));
@@ -242,13 +195,9 @@ public:
             return true;
         }
         case kCatSelectFirst: {
-            uint32_t id = 0;
-            if (rows)
-                CtlFrameListGetShownRowRelative(rows, kCtlRowFirst, 0, nullptr, &id);
-            if (id)
-                FrSendMsg(rows, 88, id, nullptr);
+            const uint32_t first = SelectFirstRow();
             if (out)
-                *static_cast<uint32_t *>(out) = id;
+                *static_cast<uint32_t *>(out) = first;
             return true;
         }
         case kCatUpdate: {
@@ -262,7 +211,7 @@ public:
         }
         case kGuildCategoryMsgCounts:
             if (out)
-                *static_cast<GuildCategoryCounts *>(out) = {m_count, 0};
+                *static_cast<GuildCategoryCounts *>(out) = {count, 0};
             return true;
         case UI_MSG_GUILD_ALLIANCE_ADD:
             if (const uintptr_t *words = UiArg<UI_MSG_GUILD_ALLIANCE_ADD>(value);
@@ -280,16 +229,9 @@ public:
     }
 
 private:
-    void Expanded(bool open) {
-        for (uint32_t id : {kGuildCategoryInvite, kGuildCategoryRows, kGuildCategoryInfo})
-            if (const HFrame child = FrGetChild(frame, int32_t(id)))
-                FrShow(child, open);
-        FrInvalidateLayout(frame);
-        FrInvalidateSize(frame);
-    }
     void Title() {
         uint32_t text = kTextNone;
-        switch (m_id) {
+        switch (id) {
         case kStandingInvited:
             text = 506;
             break;
@@ -302,13 +244,10 @@ private:
         default:
             break;
         }
-        const char16_t *title =
-            m_count > 1 ? TextEncodeIdParams(33692, {{10, TextEncodeId(text)}, {1, m_count}}) : TextEncodeId(text);
-        if (const HFrame header = FrGetChild(frame, kGuildCategoryHeader))
-            FrSendMsg(header, kUiGroupHeaderMsgSetName, reinterpret_cast<uintptr_t>(title), nullptr);
+        SetTitle(count > 1 ? TextEncodeIdParams(33692, {{10, TextEncodeId(text)}, {1, count}}) : TextEncodeId(text));
     }
     void InviteParts() {
-        if (m_id != kStandingInvited)
+        if (id != kStandingInvited)
             return;
         uint32_t faction = 4, points = 0;
         GuCliGuildGetAllegiance(kGuildOwn, &faction, &points);
@@ -337,7 +276,7 @@ private:
             return;
         if (!CtlFrameListAddRow(rows, 0, e.guildIndex, GuildAllianceMemberProc, reinterpret_cast<uintptr_t>(&e)))
             return;
-        ++m_count;
+        ++count;
         Title();
     }
     bool Remove(uint32_t guild) {
@@ -345,14 +284,12 @@ private:
         if (!rows || !guild || !FrGetChild(rows, int32_t(guild)))
             return false;
         FrSendMsg(rows, 72, guild, nullptr);
-        ASSERTMSG(m_count > 0, "GuildAllianceCategory: count below 0");
-        m_count -= m_count > 0;
+        ASSERTMSG(count > 0, "GuildAllianceCategory: count below 0");
+        count -= count > 0;
         Title();
         return true;
     }
 
-    uint32_t m_id = 4;
-    uint32_t m_count = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Guild/GuildInt.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
 namespace guild_category {
@@ -129,7 +130,9 @@ void CGuildCategoryList::OnMeasure(const FrMeasureRecord &m) {
 // A category's children in a column: the header, the info text, the invite
 // box and the rows, each shown one only.
 // ---------------------------------------------------------------------------
-void GuildCategoryStack(HFrame frame, FrRectF rect, FrSize *grown) {
+namespace guild_category {
+
+void Stack(HFrame frame, FrRectF rect, FrSize *grown) {
     using namespace guild_category;
     const float line = FrGetFontHeight(frame);
     const HFrame invite = FrGetChild(frame, kGuildCategoryInvite);
@@ -163,4 +166,88 @@ void GuildCategoryStack(HFrame frame, FrRectF rect, FrSize *grown) {
     }
     if (grown)
         grown->h = top - rect.top;
+}
+
+}  // namespace guild_category
+
+void CGuildCategory::CreateParts(CtlFrameListCompareProc compare, uint32_t GuildContext::*collapsed) {
+    constexpr uint32_t kHeaderStyle = 768, kRowsStyle = 512;
+    m_collapsed = collapsed;
+    if (const HFrame header = FrCreate(frame, kHeaderStyle, kGuildCategoryHeader, UiCtlGroupHeaderProc, 0, nullptr))
+        FrSendMsg(header, kUiGroupHeaderMsgSetOpen, 1, nullptr);
+    if (const HFrame rows = FrCreate(frame, kRowsStyle, kGuildCategoryRows, CtlFrameListSelProc, 0, nullptr)) {
+        FrSetMouseFlags(rows, 0, ~0u);
+        FrSendMsg(rows, guild_category::kMsgSetCompare, reinterpret_cast<uintptr_t>(compare), nullptr);
+    }
+    FrSetMouseFlags(frame, 0, ~0u);
+    const GuildContext *context = GuildContextGet();
+    if (context && id < 32 && (context->*m_collapsed >> id & 1)) {
+        FrSendMsg(FrGetChild(frame, kGuildCategoryHeader), kUiGroupHeaderMsgSetOpen, 0, nullptr);
+        Expanded(false);
+    }
+}
+
+void CGuildCategory::Expanded(bool open) {
+    for (uint32_t child : {kGuildCategoryInvite, kGuildCategoryRows, kGuildCategoryInfo})
+        if (const HFrame f = FrGetChild(frame, int32_t(child)))
+            FrShow(f, open);
+    FrInvalidateLayout(frame);
+    FrInvalidateSize(frame);
+}
+
+void CGuildCategory::ClearRowSelection() {
+    if (const HFrame rows = Rows())
+        FrSendMsg(rows, guild_category::kMsgClearSelection, 0, nullptr);
+}
+
+uint32_t CGuildCategory::SelectFirstRow() {
+    uint32_t first = 0;
+    if (const HFrame rows = Rows()) {
+        CtlFrameListGetShownRowRelative(rows, kCtlRowFirst, 0, nullptr, &first);
+        if (first)
+            FrSendMsg(rows, guild_category::kMsgSelect, first, nullptr);
+    }
+    return first;
+}
+
+void CGuildCategory::SetTitle(const char16_t *encoded) {
+    if (const HFrame header = FrGetChild(frame, kGuildCategoryHeader))
+        FrSendMsg(header, kUiGroupHeaderMsgSetName, reinterpret_cast<uintptr_t>(encoded), nullptr);
+}
+
+void CGuildCategory::OnArranged(const FrArrangedMsg &a) {
+    guild_category::Stack(frame, FrRectF{0, 0, a.clientWidth, a.clientHeight}, nullptr);
+}
+
+void CGuildCategory::OnMeasure(const FrMeasureRecord &m) {
+    if (!m.desired)
+        return;
+    FrSize grown{0, 0};
+    guild_category::Stack(frame, FrRectF{0, 0, m.width, m.height}, &grown);
+    *m.desired = grown;
+}
+
+void CGuildCategory::OnNotifyChild(FrNotifyRecord &n) {
+    if (n.childId == kGuildCategoryHeader && n.code == kCtlNotifyClicked) {
+        const bool open = n.data != 0;
+        if (GuildContext *context = GuildContextGet(); context && m_collapsed && id < 32) {
+            if (open)
+                context->*m_collapsed &= ~(1u << id);
+            else
+                context->*m_collapsed |= 1u << id;
+        }
+        Expanded(open);
+    } else if (n.childId == kGuildCategoryRows) {
+        if (n.code == kCtlListNotifySelected) {
+            // The list selects this category first, then hears the row.
+            const HFrame self = frame;
+            FrNotifyParent(self, kCtlSelNotifyWanted, 0, nullptr);
+            if (FrIsValid(self))
+                FrNotifyParent(self, kGuildCategoryNotifyChosen, n.data, nullptr);
+        } else if (n.code == kFrNotifyFirstControl) {
+            const auto *row = reinterpret_cast<const CtlFrameListNotify *>(n.data);
+            if (row && row->code == kUiRowNotifyDoublePressed)
+                FrNotifyParent(frame, kGuildCategoryNotifyDouble, row->childId, nullptr);
+        }
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Game/Guild/GuildApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
 // The chat channel, the interface sound, the message dialog; the program's
@@ -61,9 +63,36 @@ protected:
 private:
     uint32_t m_selected = 0;
 };
-// Places (grown null) or measures a category's shown children in a column
-// inside rect: header, info text, invite box, rows.
-void GuildCategoryStack(HFrame frame, FrRectF rect, FrSize *grown);
+// A category of either list: the group header, the rows' selecting list,
+// the column they stand in, the collapsed bit kept in the guild context,
+// and the notifications the list hears (7 and 9 with the chosen row, 8 on a
+// double click).
+class CGuildCategory : public CUiCtl {
+public:
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnArranged(const FrArrangedMsg &a) override;
+    void OnMeasure(const FrMeasureRecord &m) override;
+    void OnNotifyChild(FrNotifyRecord &n) override;
+
+protected:
+    // The header and the rows sorted by compare; collapsed when the id's bit
+    // of that guild context field is set.
+    void CreateParts(CtlFrameListCompareProc compare, uint32_t GuildContext::*collapsed);
+    HFrame Rows() const { return FrGetChild(frame, kGuildCategoryRows); }
+    void ClearRowSelection();
+    // Selects the first shown row; its id (0 when none).
+    uint32_t SelectFirstRow();
+    void SetTitle(const char16_t *encoded);
+
+    uint32_t id = 0;
+    uint32_t count = 0;
+
+private:
+    void Expanded(bool open);
+
+    uint32_t GuildContext::*m_collapsed = nullptr;
+};
 
 #if VD_TEST_BUILD
 // null puts the program's back.

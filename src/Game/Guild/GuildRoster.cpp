@@ -200,9 +200,9 @@ private:
 // ---------------------------------------------------------------------------
 // A rank's category
 // ---------------------------------------------------------------------------
-constexpr uint32_t kHeaderStyle = 768, kRowsStyle = 512, kInfoStyle = 768, kInviteStyle = 768;
+constexpr uint32_t kInfoStyle = 768, kInviteStyle = 768;
 constexpr uint32_t kInfoFormat = 79, kInfoFormatValue = 16;
-constexpr uint32_t kMsgSetCompare = 84, kMsgPlaceSorted = 81;
+constexpr uint32_t kMsgPlaceSorted = 81;
 
 // Rows in the member order; a row whose member went sorts last.
 uint32_t MemberRowAfter(HFrame a, HFrame b) {
@@ -213,78 +213,31 @@ uint32_t MemberRowAfter(HFrame a, HFrame b) {
     return GuildMemberCompare(*ma, *mb) ? 1 : 0;
 }
 
-class CGuildMemberCategory : public CUiCtl {
+class CGuildMemberCategory : public CGuildCategory {
 public:
     static constexpr const char *kProcName = "GuildMemberCategory";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
-        m_rank = word ? uint32_t(*word) : 6;
+        id = word ? uint32_t(*word) : 6;
     }
     void OnInitialize() {
-        if (const HFrame header = FrCreate(frame, kHeaderStyle, kGuildCategoryHeader, UiCtlGroupHeaderProc, 0, nullptr))
-            FrSendMsg(header, kUiGroupHeaderMsgSetOpen, 1, nullptr);
-        if (const HFrame rows = FrCreate(frame, kRowsStyle, kGuildCategoryRows, CtlFrameListSelProc, 0, nullptr)) {
-            FrSetMouseFlags(rows, 0, ~0u);
-            FrSendMsg(rows, kMsgSetCompare, reinterpret_cast<uintptr_t>(&MemberRowAfter), nullptr);
-        }
+        CreateParts(MemberRowAfter, &GuildContext::collapsedMemberCategories);
         Title();
         InviteParts();
-        FrSetMouseFlags(frame, 0, ~0u);
-        if (m_rank == kRankInvited || m_rank == kRankGuest) {
+        if (id == kRankInvited || id == kRankGuest) {
             FrRegisterMsg(frame, UI_MSG_GUILD_OWN_RANK);
             FrRegisterMsg(frame, UI_MSG_GUILD_STATUS);
         }
-        const GuildContext *context = GuildContextGet();
-        if (context && m_rank < 32 && (context->collapsedMemberCategories >> m_rank & 1)) {
-            FrSendMsg(FrGetChild(frame, kGuildCategoryHeader), kUiGroupHeaderMsgSetOpen, 0, nullptr);
-            Expanded(false);
-        }
-    }
-    void OnArranged(const FrArrangedMsg &a) override {
-        GuildCategoryStack(frame, FrRectF{0, 0, a.clientWidth, a.clientHeight}, nullptr);
-    }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (!m.desired)
-            return;
-        FrSize grown{0, 0};
-        GuildCategoryStack(frame, FrRectF{0, 0, m.width, m.height}, &grown);
-        *m.desired = grown;
-    }
-    void OnNotifyChild(FrNotifyRecord &n) override {
-        if (n.childId == kGuildCategoryHeader && n.code == kCtlNotifyClicked) {
-            const bool open = n.data != 0;
-            if (GuildContext *context = GuildContextGet(); context && m_rank < 32) {
-                if (open)
-                    context->collapsedMemberCategories &= ~(1u << m_rank);
-                else
-                    context->collapsedMemberCategories |= 1u << m_rank;
-            }
-            Expanded(open);
-        } else if (n.childId == kGuildCategoryRows) {
-            if (n.code == kCtlListNotifySelected) {
-                const HFrame self = frame;
-                FrNotifyParent(self, kCtlSelNotifyWanted, 0, nullptr);
-                if (FrIsValid(self))
-                    FrNotifyParent(self, kGuildCategoryNotifyChosen, n.data, nullptr);
-            } else if (n.code == kFrNotifyFirstControl) {
-                const auto *row = reinterpret_cast<const CtlFrameListNotify *>(n.data);
-                if (row && row->code == kUiRowNotifyDoublePressed)
-                    FrNotifyParent(frame, kGuildCategoryNotifyDouble, row->childId, nullptr);
-            }
-        }
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-        const HFrame rows = FrGetChild(frame, kGuildCategoryRows);
         switch (msg->id) {
         case kCatClearSelection:
-            if (rows)
-                FrSendMsg(rows, 86, 0, nullptr);
+            ClearRowSelection();
             return true;
         case kCatIsEmpty:
             if (out)
-                *static_cast<uint32_t *>(out) = m_count == 0;
+                *static_cast<uint32_t *>(out) = count == 0;
             return true;
         case kCatAdd:
         case kCatAddBulk:
@@ -308,13 +261,9 @@ public:
             return true;
         }
         case kCatSelectFirst: {
-            uint32_t id = 0;
-            if (rows)
-                CtlFrameListGetShownRowRelative(rows, kCtlRowFirst, 0, nullptr, &id);
-            if (id)
-                FrSendMsg(rows, 88, id, nullptr);
+            const uint32_t first = SelectFirstRow();
             if (out)
-                *static_cast<uint32_t *>(out) = id;
+                *static_cast<uint32_t *>(out) = first;
             return true;
         }
         case kCatRefresh:
@@ -322,7 +271,7 @@ public:
             return true;
         case kGuildCategoryMsgCounts:
             if (out)
-                *static_cast<GuildCategoryCounts *>(out) = {m_count, m_online};
+                *static_cast<GuildCategoryCounts *>(out) = {count, m_online};
             return true;
         case UI_MSG_GUILD_OWN_RANK:
         case UI_MSG_GUILD_STATUS:
@@ -334,27 +283,19 @@ public:
     }
 
 private:
-    void Expanded(bool open) {
-        for (uint32_t id : {kGuildCategoryInvite, kGuildCategoryRows, kGuildCategoryInfo})
-            if (const HFrame child = FrGetChild(frame, int32_t(id)))
-                FrShow(child, open);
-        FrInvalidateLayout(frame);
-        FrInvalidateSize(frame);
-    }
     void Title() {
-        const RankRow row = RankOf(m_rank);
+        const RankRow row = RankOf(id);
         const char16_t *title = TextEncodeId(row.title);
-        if (m_count && row.countForm == 33692)
-            title = TextEncodeIdParams(row.countForm, {{10, title}, {1, m_count}});
-        else if (m_count && row.countForm)
-            title = TextEncodeIdParams(row.countForm, {{10, title}, {1, m_online}, {2, m_count}});
-        if (const HFrame header = FrGetChild(frame, kGuildCategoryHeader))
-            FrSendMsg(header, kUiGroupHeaderMsgSetName, reinterpret_cast<uintptr_t>(title), nullptr);
+        if (count && row.countForm == 33692)
+            title = TextEncodeIdParams(row.countForm, {{10, title}, {1, count}});
+        else if (count && row.countForm)
+            title = TextEncodeIdParams(row.countForm, {{10, title}, {1, m_online}, {2, count}});
+        SetTitle(title);
     }
     void InviteParts() {
-        if (m_rank != kRankInvited && m_rank != kRankGuest)
+        if (id != kRankInvited && id != kRankGuest)
             return;
-        const GuildInviteRule rule = GuildMemberInviteRule(m_rank, MsCliIsObserving() != 0, GuCliGetOwnRank(),
+        const GuildInviteRule rule = GuildMemberInviteRule(id, MsCliIsObserving() != 0, GuCliGetOwnRank(),
                                                            GuCliGuildGetStatus(kGuildOwn));
         HFrame info = FrGetChild(frame, kGuildCategoryInfo);
         if (rule.text == kTextNone) {
@@ -368,7 +309,7 @@ private:
         }
         HFrame invite = FrGetChild(frame, kGuildCategoryInvite);
         if (rule.allowed && !invite) {
-            const uint32_t kind = m_rank == kRankInvited ? kGuildInviteKindMember : kGuildInviteKindGuest;
+            const uint32_t kind = id == kRankInvited ? kGuildInviteKindMember : kGuildInviteKindGuest;
             FrCreate(frame, kInviteStyle, kGuildCategoryInvite, GuildInviteEditProc, kind, nullptr);
         } else if (!rule.allowed && invite) {
             FrDestroy(invite);
@@ -381,7 +322,7 @@ private:
             return;
         if (!CtlFrameListAddRow(rows, 0, m.slot, GuildMemberProc, reinterpret_cast<uintptr_t>(&m)))
             return;
-        ++m_count;
+        ++count;
         if (m.status)
             ++m_online;
         if (title)
@@ -399,8 +340,8 @@ private:
             ASSERTMSG(m_online > 0, "GuildMemberCategory: online count below 0");
             m_online -= m_online > 0;
         }
-        ASSERTMSG(m_count > 0, "GuildMemberCategory: count below 0");
-        m_count -= m_count > 0;
+        ASSERTMSG(count > 0, "GuildMemberCategory: count below 0");
+        count -= count > 0;
         Title();
         return true;
     }
@@ -417,7 +358,7 @@ private:
             m_online -= m_online > 0;
         else if (!wasOnline && m.status)
             ++m_online;
-        ASSERTMSG(m_count >= m_online, "GuildMemberCategory: more online than members");
+        ASSERTMSG(count >= m_online, "GuildMemberCategory: more online than members");
         Title();
         return true;
     }
@@ -430,8 +371,6 @@ private:
             FrSendMsg(row, message, value, nullptr);
     }
 
-    uint32_t m_rank = 6;
-    uint32_t m_count = 0;
     uint32_t m_online = 0;
 };
 

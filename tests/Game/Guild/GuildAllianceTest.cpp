@@ -8,6 +8,9 @@
 namespace {
 
 class GuildAllianceTest : public GuildWindowFixture {
+public:
+    GuildAllianceTest() : GuildWindowFixture(true) {}
+
 protected:
     static constexpr uint32_t kMemberGuild = 4, kInvitedGuild = 5;
 
@@ -15,17 +18,8 @@ protected:
         GuildWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        GuildTransactionCreate();
-        asked.forwardResults = true;
         SupplyMap(10, 0, 0);
         OnMap(10);
-    }
-    void TearDown() override {
-        if (window)
-            FrDestroy(window);
-        window = 0;
-        GuildTransactionDestroy();
-        GuildWindowFixture::TearDown();
     }
     static void Ally(uint32_t index, uint32_t standing, uint32_t joined = 0) {
         const GuKeyBytes key = GuildKeyOf(uint8_t(index * 16));
@@ -45,16 +39,7 @@ protected:
     HFrame Row(uint32_t standing, uint32_t guild) const {
         return Child(Category(standing), {kGuildCategoryRows, guild});
     }
-    std::vector<uint32_t> Standings() const {
-        std::vector<uint32_t> ids;
-        uint32_t id = 0;
-        CtlFrameListGetRowRelative(Categories(), kCtlRowFirst, 0, nullptr, &id);
-        while (id) {
-            ids.push_back(id);
-            CtlFrameListGetRowRelative(Categories(), kCtlRowNext, id, nullptr, &id);
-        }
-        return ids;
-    }
+    std::vector<uint32_t> Standings() const { return ListIds(Categories()); }
     void Select(uint32_t standing, uint32_t guild) {
         FrSendMsg(Child(Category(standing), {kGuildCategoryRows}), 88, guild, nullptr);
         Frame();

@@ -8,21 +8,10 @@
 namespace {
 
 class GuildRosterTest : public GuildWindowFixture {
+public:
+    GuildRosterTest() : GuildWindowFixture(true) {}
+
 protected:
-    void SetUp() override {
-        GuildWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        GuildTransactionCreate();
-        asked.forwardResults = true;
-    }
-    void TearDown() override {
-        if (window)
-            FrDestroy(window);
-        window = 0;
-        GuildTransactionDestroy();
-        GuildWindowFixture::TearDown();
-    }
     // A member as the server's roster record brings it; offline minutes 0
     // is no offline information.
     static void Add(const char16_t *name, uint32_t rank, uint32_t status, uint32_t offlineMinutes = 0) {
@@ -53,16 +42,7 @@ protected:
         return 0;
     }
     // The categories in list order.
-    std::vector<uint32_t> Ranks() const {
-        std::vector<uint32_t> ids;
-        uint32_t id = 0;
-        CtlFrameListGetRowRelative(Categories(), kCtlRowFirst, 0, nullptr, &id);
-        while (id) {
-            ids.push_back(id);
-            CtlFrameListGetRowRelative(Categories(), kCtlRowNext, id, nullptr, &id);
-        }
-        return ids;
-    }
+    std::vector<uint32_t> Ranks() const { return ListIds(Categories()); }
     // A category's rows by member name, in list order.
     std::vector<std::u16string> Names(uint32_t rank) const {
         std::vector<std::u16string> names;
@@ -144,6 +124,22 @@ TEST_F(GuildRosterTest, CategoriesFollowRemovalsAndRankChangesWithTheirCounts) {
     GuCliOnMsg12d(u"Aldo");
     EXPECT_EQ(Counts(4), (GuildCategoryCounts{2, 1}));
     EXPECT_EQ(Names(4), (std::vector<std::u16string>{u"Vendral", u"Aldo"})) << "online ones first";
+}
+
+TEST_F(GuildRosterTest, ACollapsedCategoryStaysCollapsedUntilTheContextResets) {
+    Member(3);
+    Add(u"Aldo", 3, 1);
+    Open(GuildRosterProc);
+    FrNotifyParent(Child(Category(3), {kGuildCategoryHeader}), kCtlNotifyClicked, 0, nullptr);
+    EXPECT_EQ(GuildContextGet()->collapsedMemberCategories, 1u << 3);
+    EXPECT_FALSE(FrIsVisible(Child(Category(3), {kGuildCategoryRows})));
+
+    FrDestroy(window);
+    Open(GuildRosterProc);
+    EXPECT_FALSE(FrIsVisible(Child(Category(3), {kGuildCategoryRows}))) << "opened again, still collapsed";
+    FrNotifyParent(Child(Category(3), {kGuildCategoryHeader}), kCtlNotifyClicked, 1, nullptr);
+    EXPECT_EQ(GuildContextGet()->collapsedMemberCategories, 0u);
+    EXPECT_TRUE(FrIsVisible(Child(Category(3), {kGuildCategoryRows})));
 }
 
 TEST_F(GuildRosterTest, RowsAreOnlineByNameThenOfflineByTimeThenWithoutInformation) {

@@ -86,6 +86,11 @@ inline GuKeyBytes GuildKeyOf(uint8_t seed) {
 }
 
 class GuildWindowFixture : public UiSkinFixture {
+public:
+    // A page or list alone, without the guild window that keeps the
+    // requests: the fixture keeps them and completes them as it would.
+    explicit GuildWindowFixture(bool keepsRequests = false) : m_keepsRequests(keepsRequests) {}
+
 protected:
     static constexpr uint32_t kOwnIndex = 3;
     static constexpr FrPoint kAt{0, 0};
@@ -109,10 +114,17 @@ protected:
         listener = FrCreate(0, 0, 90, GuildAskedProc, 0, nullptr);
         for (uint32_t code : {UI_MSG_TRAVEL_BY_KEY, UI_MSG_TRAVEL_RETURN, UI_MSG_CHAT_PUT_NAME, UI_MSG_GUILD_REQUEST_RESULT})
             FrRegisterMsg(listener, code);
+        if (m_keepsRequests) {
+            GuildTransactionCreate();
+            asked.forwardResults = true;
+        }
     }
     void TearDown() override {
         if (window)
             FrDestroy(window);
+        window = 0;
+        if (m_keepsRequests)
+            GuildTransactionDestroy();
         if (listener)
             FrDestroy(listener);
         Frame();
@@ -181,6 +193,17 @@ protected:
     // A button's look: "-" hidden, "s" shown and disabled, "E" enabled.
     static char Look(HFrame b) { return !b || !FrIsVisible(b) ? '-' : FrIsEnabled(b) ? 'E' : 's'; }
     static void PressButton(HFrame b) { FrSendMsg(b, 70, 0, nullptr); }
+    // The row ids of a list of child frames, in list order.
+    static std::vector<uint32_t> ListIds(HFrame list) {
+        std::vector<uint32_t> ids;
+        uint32_t id = 0;
+        CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, nullptr, &id);
+        while (id) {
+            ids.push_back(id);
+            CtlFrameListGetRowRelative(list, kCtlRowNext, id, nullptr, &id);
+        }
+        return ids;
+    }
     // The sent records' message codes.
     std::vector<uint32_t> SentCodes() const {
         std::vector<uint32_t> codes;
@@ -195,4 +218,7 @@ protected:
     CPropContext *context = nullptr;
     HFrame window = 0;
     HFrame listener = 0;
+
+private:
+    bool m_keepsRequests;
 };

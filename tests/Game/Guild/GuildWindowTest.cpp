@@ -112,23 +112,10 @@ TEST_F(GuildWindowTest, TheChosenTabIsKeptForTheNextPageUntilTheContextResets) {
 // The invitation lists
 // ---------------------------------------------------------------------------
 class GuildInvitationListTest : public GuildWindowFixture {
+public:
+    GuildInvitationListTest() : GuildWindowFixture(true) {}
+
 protected:
-    // The list stands alone here: the requests and their results are the
-    // guild window's, so the test keeps them.
-    void SetUp() override {
-        GuildWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        GuildTransactionCreate();
-        asked.forwardResults = true;
-    }
-    void TearDown() override {
-        if (window)
-            FrDestroy(window);
-        window = 0;
-        GuildTransactionDestroy();
-        GuildWindowFixture::TearDown();
-    }
     HFrame Rows() const { return CtlViewGetContent(FrGetChild(window, kGuildInvitesList)); }
     HFrame Row(uint32_t slot) const { return FrGetChild(Rows(), int32_t(slot)); }
     void Select(uint32_t slot) {
@@ -138,16 +125,7 @@ protected:
     std::string Buttons() const {
         return {Look(FrGetChild(window, kGuildInvitesAccept)), Look(FrGetChild(window, kGuildInvitesDecline))};
     }
-    std::vector<uint32_t> RowIds() const {
-        std::vector<uint32_t> ids;
-        uint32_t id = 0;
-        CtlFrameListGetRowRelative(Rows(), kCtlRowFirst, 0, nullptr, &id);
-        while (id) {
-            ids.push_back(id);
-            CtlFrameListGetRowRelative(Rows(), kCtlRowNext, id, nullptr, &id);
-        }
-        return ids;
-    }
+    std::vector<uint32_t> RowIds() const { return ListIds(Rows()); }
 };
 
 TEST_F(GuildInvitationListTest, PendingRequestsHoldTheButtonsAndAFailureGivesThemBack) {
