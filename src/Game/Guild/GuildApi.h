@@ -179,6 +179,9 @@ enum GuildMemberChild : uint32_t {
     kGuildMemberStatus = 2,  // all ranks but the invited
     kGuildMemberConfirm = 3,
 };
+// The member row's menu button: the toggle button drawn with the three
+// cells of its art (enabled, pressed, disabled), 32 x 16.
+uintptr_t GuildMemberMenuFaceProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Creation value: the member's GuildMemberView.
 uintptr_t GuildMemberProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The row's tool tip; creation value: a pointer to the member's slot.

@@ -2,6 +2,7 @@
 // per rank, each member a row with its status, an action menu and a tool
 // tip. Officers also see the invited and the guests with their invite boxes
 // while those categories are empty.
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
@@ -15,6 +16,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Guild/GuildInt.h"
+#include "Img/ImgApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -420,7 +422,7 @@ public:
             if (const HFrame status = FrCreate(frame, kNameStyle, kGuildMemberStatus, CtlTextProc, 0, nullptr))
                 SetTextColour(status, &m_statusColour);
         }
-        static const UiDropMenuCreate kMenu{UiCtlToggleBtnProc, 0};
+        static const UiDropMenuCreate kMenu{GuildMemberMenuFaceProc, 0};
         FrCreate(frame, kMenuStyle, kGuildMemberMenu, UiCtlDropMenuProc, reinterpret_cast<uintptr_t>(&kMenu), nullptr);
         FrSetTip(frame, 0, GuildMemberTipProc, &m_slot, sizeof m_slot);
         Set(*m);
@@ -897,6 +899,57 @@ uint32_t GuildMemberMenuItems(const GuildMenuState &s, GuildMenuItem *out) {
     else if (a == kRankLeader)
         add(3, kGuildTxLeaderLeave, 567, kGuildMenuNamedNone, true);
     return n;
+}
+
+namespace guild_roster {
+
+// The menu button's face: three cells of 32 x 16 (enabled, pressed,
+// disabled) over the 64 x 32 art, shared by every row.
+constexpr uint32_t kFaceFile = 151338;
+constexpr FrCellSize kFaceCell{32, 16}, kFaceImage{64, 32};
+constexpr uint32_t kFaceCells = 3, kFaceEnabled = 0, kFaceDisabled = 2;
+HFrameImageList g_face = nullptr;
+
+}  // namespace guild_roster
+
+uintptr_t GuildMemberMenuFaceProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace guild_roster;
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        UiArg<kFrMsgQueryBase>(value)->baseProc = UiCtlToggleBtnProc;
+        break;
+    case kFrMsgClassInit:
+        if (!g_face)
+            g_face = FrImgListCreateGrid(kImgFmtDxt5, 7, 18, &kFaceCell, &kFaceImage, FileIdName(kFaceFile).name,
+                                         kFaceCells);
+        break;
+    case kFrMsgClassShutdown:
+        if (g_face)
+            HandleClose(HandleOf(g_face));
+        g_face = nullptr;
+        break;
+    case kFrMsgDrawElement: {
+        const FrElementParams *e = UiArg<kFrMsgDrawElement>(value);
+        if (e && (e->kind == kUiTogglePartChecked || e->kind == kUiTogglePartUnchecked)) {
+            if (g_face) {
+                const FrQuadRect q{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+                FrAddImgListImage(msg->frame, &q, g_face, FrIsEnabled(msg->frame) ? kFaceEnabled : kFaceDisabled,
+                                  e->layer, static_cast<HGrModel *>(e->out));
+            }
+            return 0;
+        }
+        break;
+    }
+    case kFrMsgMeasure:
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired) {
+            *m->desired = {float(kFaceCell.width), float(kFaceCell.height)};
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
 }
 
 uintptr_t GuildRosterProc(const FrameMsg *msg, uintptr_t value, void *out) {

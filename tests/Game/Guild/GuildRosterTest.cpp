@@ -157,6 +157,13 @@ TEST_F(GuildRosterTest, RowsAreOnlineByNameThenOfflineByTimeThenWithoutInformati
     TimeDuration hours{kTimeUnitHours, 3};
     EXPECT_EQ(Raw(Child(Row(u"Hours"), {kGuildMemberStatus})), std::u16string(ConstTimeFormatUnitCount(&hours)));
     EXPECT_EQ(Raw(Child(Row(u"Blank"), {kGuildMemberStatus})), std::u16string(TextEncodeId(493)));
+    // A member's menu: open on online rows, closed on offline ones of an
+    // equal rank; its button is the menu face.
+    EXPECT_TRUE(FrIsEnabled(Child(Row(u"Amy"), {kGuildMemberMenu})));
+    EXPECT_FALSE(FrIsEnabled(Child(Row(u"Old"), {kGuildMemberMenu})));
+    EXPECT_TRUE(FrHasProc(Child(Row(u"Amy"), {kGuildMemberMenu, 0}), GuildMemberMenuFaceProc));
+    GuCliOnMsg120(4);  // now an officer: the members' menus open
+    EXPECT_TRUE(FrIsEnabled(Child(Row(u"Old"), {kGuildMemberMenu})));
 }
 
 TEST_F(GuildRosterTest, MenuItemsByRowAndRank) {
