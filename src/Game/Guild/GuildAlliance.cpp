@@ -96,32 +96,12 @@ private:
             FrSendMsg(category, kCatAdd, reinterpret_cast<uintptr_t>(&e), nullptr);
     }
     void Remove(uint32_t guild) {
-        const HFrame list = Categories();
-        HFrame category = 0;
-        if (list)
-            CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &category, nullptr);
-        for (; category; CtlFrameListGetRowRelative(list, kCtlRowNext, uint32_t(FrGetChildId(category)), &category,
-                                                    nullptr)) {
-            uint32_t had = 0;
-            FrSendMsg(category, kCatRemove, guild, &had);
-            if (had)
-                break;
-        }
-        if (!category)
-            return;
-        const uint32_t standing = uint32_t(FrGetChildId(category));
-        if (guild == Selected())
-            SetSelection(0, 0, true);
-        DropIfEmpty(standing);
+        if (const uint32_t standing = RemoveEntry(kCatRemove, guild))
+            DropUnlessKept(standing);
     }
-    void DropIfEmpty(uint32_t standing) {
-        const HFrame category = Category(standing);
-        if (!category || (standing == kStandingInvited && (flags & 1)))
-            return;
-        uint32_t empty = 0;
-        FrSendMsg(category, kCatIsEmpty, 0, &empty);
-        if (empty)
-            RemoveCategory(standing);
+    void DropUnlessKept(uint32_t standing) {
+        if (standing != kStandingInvited || !(flags & 1))
+            DropIfEmpty(standing, kCatIsEmpty);
     }
     void Update(const GuildAllianceEntry &e) {
         uint32_t had = 0;
@@ -138,7 +118,7 @@ private:
             Make(kStandingInvited);
         } else {
             flags &= ~1u;
-            DropIfEmpty(kStandingInvited);
+            DropUnlessKept(kStandingInvited);
         }
     }
 };
@@ -297,8 +277,7 @@ private:
 // ---------------------------------------------------------------------------
 constexpr uint32_t kTextStyle = 0x80000;
 constexpr uint32_t kSmallFont = 2, kTitleFont = 7;
-constexpr uint32_t kColourPlain = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
-constexpr uint32_t kSelectionHover = 70, kSelectionMark = 71;
+constexpr uint32_t kColourPlain = 0xFFF0F0F0;
 
 class CGuildAllianceMember : public CUiCtl {
 public:
@@ -344,10 +323,7 @@ public:
         *m.desired = grown;
     }
     void OnMouseDown(const FrMouseMsg &m) override { UiRowPressNotify(frame, m); }
-    void OnHover(uintptr_t entered) override {
-        if (const HFrame select = FrGetChild(frame, kGuildAllyRowSelect))
-            FrSendMsg(select, kSelectionHover, entered ? 1 : 0, nullptr);
-    }
+    void OnHover(uintptr_t entered) override { GuildRowHover(FrGetChild(frame, kGuildAllyRowSelect), entered != 0); }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case 70:
@@ -450,11 +426,7 @@ private:
             CtlTextSetPlainText(title, u"");
     }
     void Look(bool selected) {
-        m_colour = selected ? kColourSelected : kColourPlain;
-        if (const HFrame title = FrGetChild(frame, kGuildAllyRowTitle))
-            FrSendMsg(title, kTextMsgColour, reinterpret_cast<uintptr_t>(&m_colour), nullptr);
-        if (const HFrame select = FrGetChild(frame, kGuildAllyRowSelect))
-            FrSendMsg(select, kSelectionMark, selected ? 1 : 0, nullptr);
+        GuildRowLook(FrGetChild(frame, kGuildAllyRowTitle), FrGetChild(frame, kGuildAllyRowSelect), &m_colour, selected);
     }
 
     const GuildAllianceEntry *m_entry = nullptr;

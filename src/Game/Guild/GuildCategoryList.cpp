@@ -95,6 +95,47 @@ void CGuildCategoryList::Reset() {
         FrSendMsg(list, 70, 0, nullptr);
 }
 
+void CGuildCategoryList::ForEachCategory(uint32_t message, uintptr_t value) {
+    const HFrame list = Categories();
+    HFrame category = 0;
+    if (list)
+        CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &category, nullptr);
+    while (category) {
+        const uint32_t id = uint32_t(FrGetChildId(category));
+        FrSendMsg(category, message, value, nullptr);
+        CtlFrameListGetRowRelative(list, kCtlRowNext, id, &category, nullptr);
+    }
+}
+
+uint32_t CGuildCategoryList::RemoveEntry(uint32_t removeMessage, uint32_t entry) {
+    const HFrame list = Categories();
+    HFrame category = 0;
+    if (list)
+        CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &category, nullptr);
+    while (category) {
+        const uint32_t id = uint32_t(FrGetChildId(category));
+        uint32_t had = 0;
+        FrSendMsg(category, removeMessage, entry, &had);
+        if (had) {
+            if (entry == m_selected)
+                SetSelection(0, 0, true);
+            return id;
+        }
+        CtlFrameListGetRowRelative(list, kCtlRowNext, id, &category, nullptr);
+    }
+    return 0;
+}
+
+void CGuildCategoryList::DropIfEmpty(uint32_t id, uint32_t emptyMessage) {
+    const HFrame category = Category(id);
+    if (!category)
+        return;
+    uint32_t empty = 0;
+    FrSendMsg(category, emptyMessage, 0, &empty);
+    if (empty)
+        RemoveCategory(id);
+}
+
 bool CGuildCategoryList::CategoryNotified(const FrNotifyRecord &n) {
     if (n.childId != kGuildListView || n.code != kFrNotifyFirstControl)
         return false;
@@ -250,4 +291,20 @@ void CGuildCategory::OnNotifyChild(FrNotifyRecord &n) {
                 FrNotifyParent(frame, kGuildCategoryNotifyDouble, row->childId, nullptr);
         }
     }
+}
+
+void GuildRowLook(HFrame text, HFrame selection, uint32_t *colour, bool selected) {
+    constexpr uint32_t kColourPlain = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
+    constexpr uint32_t kTextMsgColour = 74, kSelectionMark = 71;
+    *colour = selected ? kColourSelected : kColourPlain;
+    if (text)
+        FrSendMsg(text, kTextMsgColour, reinterpret_cast<uintptr_t>(colour), nullptr);
+    if (selection)
+        FrSendMsg(selection, kSelectionMark, selected ? 1 : 0, nullptr);
+}
+
+void GuildRowHover(HFrame selection, bool over) {
+    constexpr uint32_t kSelectionHover = 70;
+    if (selection)
+        FrSendMsg(selection, kSelectionHover, over ? 1 : 0, nullptr);
 }

@@ -54,6 +54,14 @@ protected:
     // The first shown category's first entry (its answer to the message).
     uint32_t SelectFirst(uint32_t categoryMsgSelectFirst);
     void Reset();
+    // Sends the message to every category in list order.
+    void ForEachCategory(uint32_t message, uintptr_t value);
+    // Takes the entry out of the first category whose removeMessage answers
+    // that it had it; clears the selection (told) when it was selected;
+    // answers that category's id, 0 when none had it.
+    uint32_t RemoveEntry(uint32_t removeMessage, uint32_t entry);
+    // Removes the category when its emptyMessage answers it is empty.
+    void DropIfEmpty(uint32_t id, uint32_t emptyMessage);
     // A category's notification through the view; true when it was one.
     bool CategoryNotified(const FrNotifyRecord &n);
     uint32_t Selected() const { return m_selected; }
@@ -93,6 +101,12 @@ private:
 
     uint32_t GuildContext::*m_collapsed = nullptr;
 };
+
+// A selectable row's look (its controls' messages 70 and 71): the text's
+// colour (the row keeps the word; the text reads it through its address)
+// and the selection frame's mark; and the frame's hover mark.
+void GuildRowLook(HFrame text, HFrame selection, uint32_t *colour, bool selected);
+void GuildRowHover(HFrame selection, bool over);
 
 #if VD_TEST_BUILD
 // null puts the program's back.

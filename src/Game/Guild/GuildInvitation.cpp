@@ -260,9 +260,8 @@ constexpr uint32_t kSmallFont = 2;
 constexpr uint32_t kDateForm = 1;
 constexpr float kTimeRefreshSeconds = 30.0f;
 constexpr uint32_t kTimerTime = 0;
-constexpr uint32_t kColourPlain = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
+constexpr uint32_t kColourPlain = 0xFFF0F0F0;
 constexpr uint32_t kTextMsgColour = 74;
-constexpr uint32_t kSelectionHover = 70, kSelectionMark = 71;
 
 class CGuildInvitation : public CUiCtl {
 public:
@@ -302,10 +301,7 @@ public:
         Look(false);
     }
     void OnMouseDown(const FrMouseMsg &m) override { UiRowPressNotify(frame, m); }
-    void OnHover(uintptr_t entered) override {
-        if (const HFrame select = FrGetChild(frame, kGuildInvitationSelect))
-            FrSendMsg(select, kSelectionHover, entered ? 1 : 0, nullptr);
-    }
+    void OnHover(uintptr_t entered) override { GuildRowHover(FrGetChild(frame, kGuildInvitationSelect), entered != 0); }
     void OnTimer(const FrTimerMsg &t) override {
         if (t.id != kTimerTime)
             return;
@@ -322,11 +318,7 @@ public:
 
 private:
     void Look(bool selected) {
-        m_colour = selected ? kColourSelected : kColourPlain;
-        if (const HFrame guild = FrGetChild(frame, kGuildInvitationGuild))
-            FrSendMsg(guild, kTextMsgColour, reinterpret_cast<uintptr_t>(&m_colour), nullptr);
-        if (const HFrame select = FrGetChild(frame, kGuildInvitationSelect))
-            FrSendMsg(select, kSelectionMark, selected ? 1 : 0, nullptr);
+        GuildRowLook(FrGetChild(frame, kGuildInvitationGuild), FrGetChild(frame, kGuildInvitationSelect), &m_colour, selected);
     }
     void RemainingTime(bool force) {
         const GuildInviteRecord *invite = GuCliGetInvite(m_slot);

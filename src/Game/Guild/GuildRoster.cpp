@@ -139,32 +139,12 @@ private:
             FrSendMsg(category, title ? kCatAdd : kCatAddBulk, reinterpret_cast<uintptr_t>(&m), nullptr);
     }
     void Remove(uint32_t slot) {
-        const HFrame list = Categories();
-        HFrame category = 0;
-        if (list)
-            CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &category, nullptr);
-        for (; category; CtlFrameListGetRowRelative(list, kCtlRowNext, uint32_t(FrGetChildId(category)), &category,
-                                                    nullptr)) {
-            uint32_t had = 0;
-            FrSendMsg(category, kCatRemove, slot, &had);
-            if (had)
-                break;
-        }
-        if (!category)
-            return;
-        const uint32_t rank = uint32_t(FrGetChildId(category));
-        if (slot == Selected())
-            SetSelection(0, 0, true);
-        DropIfEmpty(rank);
+        if (const uint32_t rank = RemoveEntry(kCatRemove, slot))
+            DropUnlessKept(rank);
     }
-    void DropIfEmpty(uint32_t rank) {
-        const HFrame category = Category(rank);
-        if (!category || Protected(rank))
-            return;
-        uint32_t empty = 0;
-        FrSendMsg(category, kCatIsEmpty, 0, &empty);
-        if (empty)
-            RemoveCategory(rank);
+    void DropUnlessKept(uint32_t rank) {
+        if (!Protected(rank))
+            DropIfEmpty(rank, kCatIsEmpty);
     }
     void Update(const GuildMemberView &m) {
         uint32_t had = 0;
@@ -184,18 +164,9 @@ private:
                     FrSendMsg(category, kCatTitle, 0, nullptr);
         } else {
             flags &= ~1u;
-            DropIfEmpty(kRankInvited);
-            DropIfEmpty(kRankGuest);
+            DropUnlessKept(kRankInvited);
+            DropUnlessKept(kRankGuest);
         }
-    }
-    void ForEachCategory(uint32_t message, uintptr_t value) {
-        const HFrame list = Categories();
-        HFrame category = 0;
-        if (list)
-            CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &category, nullptr);
-        for (; category; CtlFrameListGetRowRelative(list, kCtlRowNext, uint32_t(FrGetChildId(category)), &category,
-                                                    nullptr))
-            FrSendMsg(category, message, value, nullptr);
     }
 };
 
