@@ -56,6 +56,7 @@ namespace {
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
+constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -402,4 +403,5 @@ void MainRegisterGameViewHooks() {
     GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
 }

@@ -428,7 +428,8 @@ inline constexpr uint32_t kGmWindowLastId = 74;
 inline constexpr uint32_t kGmWindowNoKey = 298;    // no hotkey action
 inline constexpr uint32_t kGmWindowNoEntry = 17;   // no start-menu entry
 inline constexpr uint32_t kGmWindowNoSlot = 102;   // no placement slot
-inline constexpr uint32_t kGmWindowNpcInteract = 25;  // registry indices
+inline constexpr uint32_t kGmWindowGuild = 14;  // registry indices
+inline constexpr uint32_t kGmWindowNpcInteract = 25;
 inline constexpr uint32_t kGmWindowVendor = 54;
 inline constexpr uint32_t kGmWindowVendorNpc = 55;
 struct GmWindowDef {
