@@ -7,6 +7,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Game/AgentText/AtInt.h"
@@ -390,6 +391,14 @@ void AtBaseRelease() {
 void AtInit(HFrame) {
     using namespace at_base;
     AtModule &m = AtM();
+    // Named for whoever reads the frame tree from outside (the captures'
+    // trees and triggers find the plates and floating numbers so).
+    FrNameProc(AtNameProc, "AtName");
+    FrNameProc(AtMonologProc, "AtMonolog");
+    FrNameProc(AtFloatProc, "AtFloat");
+    FrNameProc(AtModelNumberProc, "AtModelNumber");
+    FrNameProc(AtModelTextProc, "AtModelText");
+    FrNameProc(AtPartyProc, "AtParty");
     AtBaseInit();
     AtAvoidInit();
     AtFloatListSetup();
