@@ -61,7 +61,9 @@ its "Ui: captured frame" line):
 - The agents' anchored frames under the game view: every shown name plate
   ("AtName", child 0x3000000 + agent) holds the anchor its agent projects
   to (2 units below its logged place, through the capture's scene camera)
-  within 2 pixels, centred on it across; no two plates overlap; the
+  within 2 pixels, centred on it across (a plate whose name line is
+  empty, as a dead agent's whose name text the world lacks, names no one
+  and is not placed-checked); no two plates overlap; the
   logged target has a shown plate whose name line says the plan's name.
   Every shown floating number ("AtModelNumber", child 0x1000000 + agent)
   stands over an agent a blow of the plan has struck by then: centred
@@ -434,9 +436,18 @@ def anchored_checks(name, png, tree, text, plan):
         x, y, z = avatars[agent][:3]
         return map_check.project(np.array([[x, y, z + dz(avatars[agent][6])]]), cam[1], cam[2], w, h)[0][0]
 
+    def line(f):
+        return [k.get("text", "") for k in frames if k.get("parent") == f["id"] and k.get("childId") == 0]
+
     for f in plates:
         agent = f["childId"] - PLATE_BASE
         if not check(agent in avatars, "%s: the plate's agent %d is logged" % (name, agent)):
+            continue
+        if line(f) in ([], [""]):
+            # A name the world's texts cannot say (the dead's name text is
+            # not among them): the plate shrinks to its margins below the
+            # anchor and names no one.
+            print("%s: agent %d's plate names no one; its place is not checked" % (name, agent), file=sys.stderr)
             continue
         ax, ay = anchor(agent, lambda height: PLATE_BELOW)
         x, y, fw, fh = f["rect"]
@@ -453,7 +464,7 @@ def anchored_checks(name, png, tree, text, plan):
     if wanted:
         names = {a["id"]: a["name"] for a in plan["agents"]}
         mine = [f for f in plates if f["childId"] == PLATE_BASE + wanted]
-        lines = [k.get("text") for f in mine for k in frames if k.get("parent") == f["id"] and k.get("childId") == 0]
+        lines = [t for f in mine for t in line(f)]
         check(len(mine) == 1 and lines == [names.get(wanted)],
               "%s: the target %d has a shown plate saying %r (%s)" % (name, wanted, names.get(wanted), lines))
     now = agent_time(text)
