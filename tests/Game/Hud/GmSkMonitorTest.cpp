@@ -203,6 +203,9 @@ TEST_F(GmSkMonitor, AClickWithTheAnnounceKeyAnnouncesTheSkill) {
     Release(inside.x, inside.y);
     EXPECT_TRUE(g_announced.empty()) << "no announce without the key";
     g_keyHeld = 1;
+    Mouse(kWmRButtonDown, 2, inside.x, inside.y);
+    Mouse(kWmRButtonUp, 0, inside.x, inside.y);
+    EXPECT_TRUE(g_announced.empty()) << "the right button does not announce";
     Press(inside.x, inside.y);
     Release(inside.x, inside.y);
     EXPECT_EQ(g_announced, (std::vector<std::pair<uint32_t, uint32_t>>{{9, 4}}));
