@@ -30,6 +30,7 @@
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
@@ -209,6 +210,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
+    hooks.captureNote = CompassCaptureNote;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;
@@ -301,6 +303,7 @@ void MainRegisterGameViewHooks() {
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
+    VnSetDollProcs(GmAgentDollProc, GmDollProc);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {

@@ -488,6 +488,19 @@ VD_UI_PAYLOAD(kGmSkListMsgAgent, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgFilter, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgKind, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgCaption, const char16_t *)
+// The list's caption child (control message 80 sets its text).
+inline constexpr uint32_t kGmSkListChildCaption = 5;
+// The selected item ({0, 0} for none) and how many rows a skill has.
+inline SkillListItem GmCtlSkListSelected(HFrame list) {
+    SkillListItem item{};
+    FrSendMsg(list, kGmSkListMsgSelected, 0, &item);
+    return item;
+}
+inline uint32_t GmCtlSkListCount(HFrame list, uint32_t skill) {
+    uint32_t n = 0;
+    FrSendMsg(list, kGmSkListMsgCount, UiWord<kGmSkListMsgCount>(skill), &n);
+    return n;
+}
 enum GmSkListNotify : uint32_t {
     kGmSkListNotifyDragSize = 6,   // out float[2], 56 x 56 unless changed
     kGmSkListNotifyMayDrag = 7,    // out uint32_t, 0 forbids

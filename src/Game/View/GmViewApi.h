@@ -389,6 +389,9 @@ struct GmViewHooks {
     FrProc unlockBlurbProc;
     FrProc messageBoxProc;
     FrProc agentDialogueProc;  // an NPC dialogue line's entry in its panel's queue
+    // The HUD panels' own state lines beside a captured frame's (the game
+    // view's frame given).
+    void (*captureNote)(HFrame view);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
