@@ -254,6 +254,9 @@ const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count
 // ---------------------------------------------------------------------------
 uintptr_t GmCtlSkProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmSkProgressNoIcon = 0x1000;
+// Its children: the icon and the bar (a styled progress bar, the value in
+// milliseconds of the activation).
+inline constexpr uint32_t kGmSkProgressIconChild = 0, kGmSkProgressBarChild = 4;
 enum GmSkProgressMsg : uint32_t {
     kGmSkProgressDone = 70,      // -: glow A, the bar's finished look
     kGmSkProgressDoneFull = 71,  // -: as 70, the bar full

@@ -32,8 +32,12 @@
 // HUD's notices: the line Mirel says in the NPC speech window with its
 // portrait doll, then the
 // mission notice that waited for it (triggered by the speech window's
-// name, so the host's speed does not matter). Two of the headless
-// pictures are the docs' screens (docs/screens/game-view-*.png).
+// name, so the host's speed does not matter), and, triggered by their
+// frames' names, the Wolf's name plate after the click and the floating
+// number of the blow that struck the Hero: the checker projects each
+// plate's and number's agent through the capture's camera and finds the
+// frame on it. Two of the headless pictures are the docs' screens
+// (docs/screens/game-view-*.png).
 //
 // Release road only, as the other picture stages; the stage prints its
 // time (both starts and the checker).
@@ -68,11 +72,17 @@ constexpr uint32_t kClickFrame = 42;
 // gone (its fade ended), when the mission notice that waited for it shows.
 constexpr const char *kSpeechWhen = "GmAgentDialogue+12";
 constexpr const char *kNoticeWhen = "GmAgentDialogue-8";
+// And the agents' anchored frames by their names: the Wolf's name plate a
+// few frames after the click has selected it, the floating number of the
+// blow that struck the Hero while it rises (it lasts 1.25 s).
+constexpr const char *kPlateWhen = "AtName+3";
+constexpr const char *kNumberWhen = "AtModelNumber+2";
 constexpr uint32_t kWolf = 13;
 
 struct Run {
     std::vector<std::string> pictures;
     std::vector<std::string> notices;  // the speech window's and the notice's captures
+    std::vector<std::string> anchored; // the plate's and the floating number's captures
     std::string log;
     bool ok = false;
     // The run on the virtual X server: the pixel "x y" of its click on the
@@ -107,6 +117,8 @@ bool Ended(RoadContext &road, const RoadRun &run, long long report, const Run &r
     for (const std::string &p : r.pictures)
         RoadCheck(road, fs::exists(p), "picture written: " + p);
     for (const std::string &p : r.notices)
+        RoadCheck(road, fs::exists(p), "picture written: " + p);
+    for (const std::string &p : r.anchored)
         RoadCheck(road, fs::exists(p), "picture written: " + p);
     if (road.failures != failures)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
@@ -204,8 +216,12 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     r.notices = {road.root + "/game-view-speech.png", road.root + "/game-view-notice.png"};
     for (const std::string &p : r.notices)
         fs::remove(p);
+    r.anchored = {road.root + "/game-view-plate.png", road.root + "/game-view-number.png"};
+    for (const std::string &p : r.anchored)
+        fs::remove(p);
     const std::string captures = CaptureList(r.pictures, kHeadlessFrames) + "," + kSpeechWhen + ":" + r.notices[0] +
-                                 "," + kNoticeWhen + ":" + r.notices[1];
+                                 "," + kNoticeWhen + ":" + r.notices[1] + "," + kPlateWhen + ":" + r.anchored[0] +
+                                 "," + kNumberWhen + ":" + r.anchored[1];
     const std::string input = road.root + "/game-view.input";
     std::ofstream(input, std::ios::binary) << "# Enter at character select, then a click on the Wolf\n"
                                               "UiCharSelect+5 key Return\n"
@@ -250,6 +266,8 @@ void GameView(RoadContext &road) {
     args.insert(args.end(), display.pictures.begin(), display.pictures.end());
     args.push_back("--notices");
     args.insert(args.end(), headless.notices.begin(), headless.notices.end());
+    args.push_back("--anchored");
+    args.insert(args.end(), headless.anchored.begin(), headless.anchored.end());
     std::istringstream compass(display.compassClick);
     std::string cx, cy;
     compass >> cx >> cy;

@@ -6,7 +6,8 @@ lines and frame trees, once on a virtual X server and once headless; a
 click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
-      [--notices SPEECH_PNG NOTICE_PNG] [--drawing X Y RECORDS]
+      [--notices SPEECH_PNG NOTICE_PNG] [--anchored PLATE_PNG NUMBER_PNG]
+      [--drawing X Y RECORDS]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -77,6 +78,18 @@ its "Ui: captured frame" line):
   translucent), and every pixel 2 or more outside all squares is the
   disc's colour.
 
+- The agents' anchored frames under the game view: every shown name plate
+  ("AtName", child 0x3000000 + agent) holds the anchor its agent projects
+  to (2 units below its logged place, through the capture's scene camera)
+  within 2 pixels, centred on it across (a plate whose name line is
+  empty, as a dead agent's whose name text the world lacks, names no one
+  and is not placed-checked); no two plates overlap; the
+  logged target has a shown plate whose name line says the plan's name.
+  Every shown floating number ("AtModelNumber", child 0x1000000 + agent)
+  stands over an agent a blow of the plan has struck by then: centred
+  across on its projected head (12 units above its height) within 2
+  pixels, its top above that point.
+
 With --drawing, the second run's click on the compass at pixel X Y (one
 press and release, between its first and second capture): RECORDS are the
 client's drawings (message 49, "49:id,count,cell,...;...") the world's
@@ -87,6 +100,11 @@ point's offsets from the disc's centre in its side (e up, f right), give
 the world point ((e c + f d), (e d - f c)) x 4500 / 0.40625 about the own
 character's logged place with the compass's logged direction (c, d),
 divided by 96 and rounded (any point of the pixel's square).
+
+With --anchored, two more captures of the first run, triggered by the
+frames' names: PLATE_PNG a few frames after the first plate showed (the
+target's, after the click), NUMBER_PNG while the first floating number
+(the blow that struck the own character) rises; each must show one.
 
 With --notices, two more captures of the first run: SPEECH_PNG while the
 plan's line (Mirel's) shows, NOTICE_PNG once its window has gone.
@@ -166,6 +184,13 @@ WARMUP_LEAST = 1.5
 # a target is set, the status panel with its health bar (child 3).
 SELECTION_CHILD = 111
 SELECTION_CLEAR_PROC = "GmAgentSelectionClear"
+
+# The anchored frames: name plates and floating numbers by child id and
+# procedure, their anchors (2 units below the agent for a plate, 12 above
+# its height for a number; z grows downwards) and the pixels they may be off.
+PLATE_BASE, PLATE_PROC, PLATE_BELOW = 0x3000000, "AtName", 2.0
+NUMBER_BASE, NUMBER_PROC, NUMBER_ABOVE = 0x1000000, "AtModelNumber", 12.0
+ANCHOR_PIXELS = 2.0
 
 # The compass (the game view's child 13): its disc the square of side
 # min(w, h / 1.1) at the frame's top, the rim at 0.40625 of the side for
@@ -502,6 +527,91 @@ def picture_checks(name, png, tree):
     check(colours >= MIN_COLOURS, "%s: the world drew (%d distinct colours)" % (name, colours))
 
 
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def anchored_checks(name, png, tree, text, plan):
+    """The name plates and floating numbers of one capture against the
+    projection of their agents (see the module's text). Answers the
+    counts of shown plates and numbers."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    children = [f for f in frames if f.get("parent") in views and f.get("shown")]
+    plates = [f for f in children if PLATE_PROC in f.get("procs", []) and
+              PLATE_BASE < f.get("childId", 0) < PLATE_BASE + 0x1000000]
+    numbers = [f for f in children if NUMBER_PROC in f.get("procs", []) and
+               NUMBER_BASE < f.get("childId", 0) < NUMBER_BASE + 0x1000000]
+    if not plates and not numbers and not target(text):
+        return 0, 0
+    cam = map_check.scene(text)
+    avatars = last_avatars(text)
+    if not check(cam is not None, "%s: the scene's camera logged for the anchored frames" % name):
+        return len(plates), len(numbers)
+    w, h = Image.open(png).size
+
+    def anchor(agent, dz):
+        x, y, z = avatars[agent][:3]
+        return map_check.project(np.array([[x, y, z + dz(avatars[agent][6])]]), cam[1], cam[2], w, h)[0][0]
+
+    def line(f):
+        return [k.get("text", "") for k in frames if k.get("parent") == f["id"] and k.get("childId") == 0]
+
+    for f in plates:
+        agent = f["childId"] - PLATE_BASE
+        if not check(agent in avatars, "%s: the plate's agent %d is logged" % (name, agent)):
+            continue
+        if line(f) in ([], [""]):
+            # A name the world's texts cannot say (the dead's name text is
+            # not among them): the plate shrinks to its margins below the
+            # anchor and names no one.
+            print("%s: agent %d's plate names no one; its place is not checked" % (name, agent), file=sys.stderr)
+            continue
+        ax, ay = anchor(agent, lambda height: PLATE_BELOW)
+        x, y, fw, fh = f["rect"]
+        off = max(x - ax, ax - (x + fw), y - ay, ay - (y + fh), 0.0)
+        across = abs(x + fw / 2.0 - ax)
+        check(off <= ANCHOR_PIXELS and across <= ANCHOR_PIXELS,
+              "%s: agent %d's plate %s holds its anchor (%.1f, %.1f) within %g pixels (%.1f), centred across "
+              "(%.1f)" % (name, agent, f["rect"], ax, ay, ANCHOR_PIXELS, off, across))
+    for i, a in enumerate(plates):
+        for b in plates[i + 1:]:
+            check(not overlap(a["rect"], b["rect"]), "%s: the plates of agents %d and %d do not overlap (%s, %s)" %
+                  (name, a["childId"] - PLATE_BASE, b["childId"] - PLATE_BASE, a["rect"], b["rect"]))
+    wanted = target(text)
+    if wanted:
+        names = {a["id"]: a["name"] for a in plan["agents"]}
+        mine = [f for f in plates if f["childId"] == PLATE_BASE + wanted]
+        lines = [t for f in mine for t in line(f)]
+        check(len(mine) == 1 and lines == [names.get(wanted)],
+              "%s: the target %d has a shown plate saying %r (%s)" % (name, wanted, names.get(wanted), lines))
+    now = agent_time(text)
+    struck = {b["target"] for b in plan.get("blows", []) if now is not None and b["time"] <= now}
+    for f in numbers:
+        agent = f["childId"] - NUMBER_BASE
+        if not check(agent in struck and agent in avatars,
+                     "%s: the floating number over agent %d, struck by then (%s)" % (name, agent, sorted(struck))):
+            continue
+        hx, hy = anchor(agent, lambda height: -(height + NUMBER_ABOVE))
+        x, y, fw, fh = f["rect"]
+        across = abs(x + fw / 2.0 - hx)
+        check(across <= ANCHOR_PIXELS and y <= hy,
+              "%s: agent %d's floating number %s stands over its head (%.1f, %.1f): centred within %g pixels "
+              "(%.1f), its top above" % (name, agent, f["rect"], hx, hy, ANCHOR_PIXELS, across))
+    return len(plates), len(numbers)
+
+
+def anchored_run_checks(plan, log_path, plate_png, number_png):
+    """The captures triggered by the first plate and the first floating
+    number: each shows one."""
+    shots = captures(open(log_path, errors="replace").read())
+    for png, what, index in ((plate_png, "name plate", 0), (number_png, "floating number", 1)):
+        name = os.path.basename(png)
+        tree = tree_of(png)
+        if not check(png in shots and tree is not None, "%s: captured with its frame tree" % name):
+            continue
+        counts = anchored_checks(name, png, tree, shots[png][1], plan)
+        check(counts[index] >= 1, "%s: a %s shown (%d)" % (name, what, counts[index]))
 def dot_colour(marker, group):
     """The dot's RGB: the marker colour's, halved in groups 1 to 3."""
     rgb = np.array([(marker >> 16) & 255, (marker >> 8) & 255, marker & 255], dtype=float)
@@ -655,6 +765,7 @@ def check_run(plan, wanted, log_path, pictures, first):
             warmed += warmup_checks(name, tree, text, plan, own)
             hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
+            anchored_checks(name, png, tree, text, plan)
             if png == pictures[0]:
                 compass_checks(name, png, tree, text, plan, own)
         camera_checks(name, text, own)
@@ -770,14 +881,18 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
 def main(argv):
     if len(argv) == 3 and argv[0] == "--click-point":
         return click_point(argv[1], int(argv[2]))
-    notices = drawing = None
+    notices = drawing = anchored = None
     if "--drawing" in argv:
         at = argv.index("--drawing")
         argv, drawing = argv[:at] + argv[at + 4:], argv[at + 1:at + 4]
+    if "--anchored" in argv:
+        at = argv.index("--anchored")
+        argv, anchored = argv[:at], argv[at + 1:]
     if "--notices" in argv:
         at = argv.index("--notices")
         argv, notices = argv[:at], argv[at + 1:]
-    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2):
+    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2) or \
+            (anchored is not None and len(anchored) != 2):
         print(__doc__, file=sys.stderr)
         return 2
     plan = json.load(open(argv[0], encoding="utf-8"))
@@ -786,6 +901,8 @@ def main(argv):
         check_run(plan, wanted, argv[at], argv[at + 1:at + 4], at == 2)
     if notices:
         notice_checks(plan, argv[2], argv[3:6], notices[0], notices[1])
+    if anchored:
+        anchored_run_checks(plan, argv[2], anchored[0], anchored[1])
     if drawing:
         if len(drawing) != 3 or len(argv) < 10:
             print(__doc__, file=sys.stderr)

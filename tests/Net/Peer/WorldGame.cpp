@@ -318,6 +318,14 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(WorldGameSpawn(a)));
+    // The creatures' names as encoded texts of their own words (0x9c, the
+    // agent's name): the definitions' name fields are too short for one,
+    // and a name plate shows only an encoded name.
+    for (const WorldGameAgent &a : p.agents)
+        if (a.key >> 28 == 2) {
+            const std::u16string name(a.name, a.name + strlen(a.name));
+            s.push_back(MsgPeerSend(AuthRecord(0x9c).Int(a.agentId).Str(WorldGameText(name.c_str()), 32)));
+        }
     // The Hero is the client's own character (agent value 35, bit 1): the
     // game view's camera follows it and the HUD's panels show it.
     s.push_back(MsgPeerSend(AuthRecord(35).Int(kHeroAgent).Int(kAgentValueOwn)));

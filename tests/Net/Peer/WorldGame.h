@@ -3,7 +3,8 @@
 // enters map kWorldGameMap (file 900001, the synthetic world) at a start
 // point, names two players ("Hero", the client's own, and "Mirel", of
 // professions 1 and 2, whose composites the world's composite data makes)
-// and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
+// and two creatures (the world's cube model, their names encoded texts),
+// spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines; Mirel takes a weapon, the creatures take blows and one dies; the
 // Hero carries one effect and takes one blow of a skill; Mirel, whose
