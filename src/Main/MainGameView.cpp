@@ -36,6 +36,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Skills/GmSkillsApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -51,6 +52,8 @@ namespace {
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
+// The skill windows: capture, placement and the tome.
+constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -355,4 +358,7 @@ void MainRegisterGameViewHooks() {
     GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
+    GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
+    GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
 }
