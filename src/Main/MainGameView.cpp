@@ -17,6 +17,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
+#include "Game/Char/GmCharApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
@@ -54,6 +55,8 @@ constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
+// The feat board.
+constexpr uint32_t kWindowFeatBoard = 30;
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -361,4 +364,5 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
+    GmViewSetWindowProc(kWindowFeatBoard, FeatBoardProc);
 }
