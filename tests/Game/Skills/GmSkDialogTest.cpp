@@ -31,6 +31,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmCtlOwnCharacter.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
@@ -109,20 +110,9 @@ protected:
         return current;
     }
 
-    void Own() {
-        ChCliContext *context = ChCliGetContext();
-        context->ownPlayerNumber = kOwnPlayer;
+    static void Own() {
         MsCliGetContext()->ownPlayerNumber = kOwnPlayer;
-        uint32_t data = 0;
-        const AgEventHandler handler = ChCliCharacterCreate(kOwnAgent, kCharKeyPlayer + kOwnPlayer, &data);
-        AgEventFields e{};
-        e.kind = kAgEventCreated;
-        e.agentId = kOwnAgent;
-        e.agentType = 1;
-        e.agentData = data;
-        handler(&e);
-        context->controlled = ChCliCharacterFromAgent(kOwnAgent);
-        ASSERT_NE(context->controlled, nullptr);
+        ASSERT_NE(GmCtlTestOwnCharacter(kOwnAgent, kOwnPlayer), nullptr);
     }
     static void Skill(uint32_t id, uint32_t campaign, uint32_t flags, uint8_t profession) {
         SkillDef d{};
