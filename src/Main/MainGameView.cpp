@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -24,19 +25,23 @@
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
+#include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Map/GmMapApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
@@ -215,6 +220,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
+    hooks.captureNote = CompassCaptureNote;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;
@@ -222,8 +228,31 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    hooks.cinematicLayerProc = GmCinematicEffectsProc;
+    hooks.questCompleteProc = GmQuestCompleteProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
+    // The developer keys' neighbours that have landed; the map's, model's,
+    // graphics core's and agent client's debug operations, the walk to a
+    // map point and the developer dialogs come with their owners.
+    static constexpr GmViewDevHooks kDev = {
+        .mapToggleDebugA = nullptr,
+        .mapToggleDebugB = nullptr,
+        .mapDebugOperation = nullptr,
+        .mapDevOperation = nullptr,
+        .mapSetDebugColour = nullptr,
+        .mapPointCount = nullptr,
+        .modelToggleDebug = nullptr,
+        .dynamicGeometry = nullptr,
+        .agentTrackDump = nullptr,
+        .walkToMapPoint = nullptr,
+        .walkToHover = GmWalkSendCursorPoint,
+        .soundDialogProc = nullptr,
+        .textProc = nullptr,
+        .animMonitorProc = GmAnim,
+        .chatCommand = CommCliSendText,
+    };
+    GmViewSetDevHooks(&kDev);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
         .agentIsPlayer = AvIsPlayerChar,
@@ -249,6 +278,11 @@ void MainRegisterGameViewHooks() {
         .mapOwner = nullptr,
     };
     GmChatSetServices(&kChat);
+    // The location tags show the type the game view shows; the guild
+    // emblem pictures' table has not landed, so the emblem layer stays
+    // empty.
+    static constexpr GmMapTagServices kTags = {.displayType = GmMapGetDisplayType, .emblemFile = nullptr};
+    GmMapSetTagServices(&kTags);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,
@@ -287,6 +321,18 @@ void MainRegisterGameViewHooks() {
         .statusValue = nullptr,
     };
     GmStatusDotSetServices(&kDots);
+    GmViewSetPanelProc(kGmHudTarget, GmAgentSelectionProc);
+    static constexpr GmAgentSelectionServices kSelection = {
+        .selectedAgent = AvGetSelectedAgent,
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .charMode = AvGetCharMode,
+        .markerColour = AvGetMarkerColor,
+        .kindTag = nullptr,
+    };
+    GmAgentSelectionSetServices(&kSelection);
     static constexpr GmNameLabelServices kLabels = {
         .agentType = AvGetAgentType,
         .professions = AvGetCharProfessions,
@@ -307,6 +353,7 @@ void MainRegisterGameViewHooks() {
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
+    VnSetDollProcs(GmAgentDollProc, GmDollProc);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {
