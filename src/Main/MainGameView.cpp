@@ -18,6 +18,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
+#include "Game/Char/GmCharApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
@@ -26,21 +27,22 @@
 #include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
-#include "Game/Hud/GmGoldApi.h"
-#include "Game/Hud/GmMissionStatusApi.h"
-#include "Game/Hud/GmPerfApi.h"
-#include "Game/Hud/GmProgressApi.h"
-#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
+#include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
+#include "Game/Hud/GmPerfApi.h"
+#include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Skills/GmSkillsApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -57,6 +59,10 @@ namespace {
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
+// The skill windows: capture, placement and the tome.
+constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
+// The feat board.
+constexpr uint32_t kWindowFeatBoard = 30;
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -404,4 +410,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
+    GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
+    GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
+    GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
+    GmViewSetWindowProc(kWindowFeatBoard, FeatBoardProc);
 }

@@ -70,6 +70,10 @@ SKINS = {
     # The root's rating notice (256 x 128). The id is the project's own: no
     # file of the product is known for this art.
     399999: (24, 24, 24, 255, 256, 128),
+    # The feat board's medal sheets: the entries' (128 x 32) and the detail
+    # tip's (256 x 128). The ids are the project's own as well.
+    399997: (40, 170, 210, 255, 128, 32),
+    399998: (40, 170, 210, 255, 256, 128),
 }
 
 

@@ -164,7 +164,14 @@ const char16_t *ChCliAgentGetName(uint32_t agentId) {
         return hero;
     if (!context->world->agentExists(agentId))
         return TextEncodeId(kQueryTextUnknownAgent);
-    const uint32_t key = QueryCharacter(agentId, "name of a non-character")->characterKey;
+    // The windows name agents the server lists (a capture offer's, a feat
+    // board's): one that is no character is named as an unknown one.
+    const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
+    if (!c) {
+        LogRateLimited(1, __FILE__, __LINE__, "ChCliAgentGetName: agent %u is no character", agentId);
+        return TextEncodeId(kQueryTextUnknownAgent);
+    }
+    const uint32_t key = c->characterKey;
     if (CharacterKeyIsNpc(key))
         return QueryNpc(context, key)->name;
     ASSERTMSG(CharacterKeyIsPlayer(key), "name of a character without a key");

@@ -36,8 +36,8 @@ uint32_t ChCliNpcEnumModels(uint32_t agentId, uint32_t *cursor, uint32_t *entry)
 
 // The agent's name: the own override for the controlled character, the
 // agent record's name, the NPC's or player's name; text 3 for an agent the
-// agent module does not know. An encoded text, valid until the record
-// changes.
+// agent module does not know or that is no character. An encoded text,
+// valid until the record changes.
 const char16_t *ChCliAgentGetName(uint32_t agentId);
 // The own player's character, 0 without one.
 uint32_t ChCliGetControlledAgentId();

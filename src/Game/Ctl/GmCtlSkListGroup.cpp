@@ -186,10 +186,12 @@ public:
             const SkillDef &d = Def();
             if (const HFrame n = FrCreate(frame, 0x80100, kRowName, CtlTextProc, 0, nullptr)) {
                 FrSetFont(n, 0);
+                // The text's colour message takes a pointer to the colour.
+                static constexpr uint32_t kRestrictedColour = 0xFFB932E6u, kEliteColour = 0xFFE6B932u;
                 if (d.flags & kConstSkillFlagRestricted2)
-                    CtlMsg71Set(n, 0xFFB932E6u);
+                    FrSendMsg(n, 74, reinterpret_cast<uintptr_t>(&kRestrictedColour), nullptr);
                 else if (d.flags & kConstSkillFlagElite)
-                    CtlMsg71Set(n, 0xFFE6B932u);
+                    FrSendMsg(n, 74, reinterpret_cast<uintptr_t>(&kEliteColour), nullptr);
                 NameText();
             }
             if (Tag() && (item.flags & kGmSkItemDimmed)) {

@@ -74,9 +74,9 @@ const GmWindowDef kDefs[kGmWindowCount] = {
     {"SalvageProc", u"Salvage", 0x41, 0x30, 0, 38526, K, M, 80},
     {"ScoreChartProc", u"ScoreChart", 0x59, 0x20, 1, 1151, 189, 16, 81},
     {"SelectMissionProc", u"SelectMission", 0x59, 0x20, 0, 836, K, M, 83},
-    {"SkillCaptureProc", u"DlgSkillCapture", 0x59, 0x20, 0, 860, K, M, P},
-    {"SkillPlaceProc", u"DlgSkillPlace", 0x01, 0x20, 0, T, K, M, P},
-    {"SkillTomeProc", u"SkillTome", 0x59, 0x20, 0, T, K, M, 84},
+    {"GmSkCaptureProc", u"DlgSkillCapture", 0x59, 0x20, 0, 860, K, M, P},
+    {"GmSkPlaceProc", u"DlgSkillPlace", 0x01, 0x20, 0, T, K, M, P},
+    {"GmSkTomeProc", u"SkillTome", 0x59, 0x20, 0, T, K, M, 84},
     {"TemplateCodeProc", u"TempltCodeEquip", 0x41, 0x20, 0, 50525, 209, M, P},
     {"TemplateCodeProc", u"TempltCodeSkill", 0x41, 0x20, 0, 50526, 210, M, P},
     // The two template loads share one slot (86 is nobody's).

@@ -13,24 +13,8 @@
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Game/Ctl/GmCtlOwnCharacter.h"
 #include "Ui/Controls/UiSkinFixture.h"
-
-// The character client's own character: player number player, agent agent,
-// created as the agent's report creates it and assigned as controlled.
-inline ChCliCharacter *GmCtlTestOwnCharacter(uint32_t agent, uint32_t player) {
-    ChCliContext *ch = ChCliGetContext();
-    ch->ownPlayerNumber = player;
-    uint32_t data = 0;
-    const AgEventHandler handler = ChCliCharacterCreate(agent, kCharKeyPlayer + player, &data);
-    AgEventFields e{};
-    e.kind = kAgEventCreated;
-    e.agentId = agent;
-    e.agentType = 1;
-    e.agentData = data;
-    handler(&e);
-    ch->controlled = ChCliCharacterFromAgent(agent);
-    return ch->controlled;
-}
 
 class GmCtlClientFixture : public UiSkinFixture {
 protected:

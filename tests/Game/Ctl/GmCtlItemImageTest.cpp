@@ -10,6 +10,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/It/ItCliInt.h"
+#include "Const/ConstApi.h"
 #include "TestSupport/PlainContext.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmCtlArt.h"

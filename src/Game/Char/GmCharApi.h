@@ -1,0 +1,54 @@
+// The character windows. This header is the folder's public face.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/FrApi.h"
+
+// ---------------------------------------------------------------------------
+// The feat board ("FeatBoard", window 30): the ranked board of one of the
+// thirteen feat boards in three category tabs, fed by the mission client's
+// pages (a page younger than a minute from its cache, else from the server)
+// and asked for again every 30 seconds while open. The game view opens it
+// and hands it UI_MSG_AGENT_EVENT_2 {agent, board}.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kFeatBoardCount = 13;  // boards 0..12; 13 none yet
+inline constexpr uint32_t kFeatCategories = 3;
+enum FeatBoardChild : uint32_t {
+    kFeatBoardDescription = 0,
+    kFeatBoardTabs = 1,
+};
+// The category page (the content of each tab's view).
+enum FeatPageChild : uint32_t {
+    kFeatPageHeading = 0,
+    kFeatPageList = 1,  // FeatEntry rows, row id = the entry's position
+};
+// A row: the medal for positions 0..2, else the rank text.
+enum FeatEntryChild : uint32_t {
+    kFeatEntryRank = 0,
+    kFeatEntryScore = 1,
+    kFeatEntryName = 2,
+    kFeatEntryMedal = 3,
+};
+// The detail tip: medal, summary, map name, then the member names (child
+// 3 + i for member i, at most eight) with a bullet before each but the
+// first (child 11 + i before name i + 1).
+enum FeatDetailChild : uint32_t {
+    kFeatDetailMedal = 0,
+    kFeatDetailSummary = 1,
+    kFeatDetailMap = 2,
+    kFeatDetailFirstName = 3,
+    kFeatDetailFirstBullet = 11,
+};
+inline constexpr uint32_t kFeatDetailMaxNames = 8;
+// The detail tip's record: the entry it shows.
+struct FeatDetailRecord {
+    uint32_t board, category, position;
+};
+
+uintptr_t FeatBoardProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t FeatPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t FeatEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t FeatDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
