@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
+#include "App/InApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
@@ -26,6 +27,7 @@
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMatchApi.h"
+#include "Game/Hud/GmPromotionApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
@@ -176,6 +178,13 @@ void RegisterWalk(GmViewHooks &hooks) {
     hooks.walkStop = GmWalkSuspend;
 }
 
+// The retailers' pages are the installation's; the panel asks at a click.
+const char *RetailerPage(uint32_t retailer) {
+    static char page[512];
+    InGetRetailerPage(retailer, sizeof page, page);
+    return page;
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -218,6 +227,7 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    hooks.promotionProc = GmPromotionProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     static constexpr GmNoticeServices kNotices = {
@@ -225,6 +235,9 @@ void MainRegisterGameViewHooks() {
         .agentIsPlayer = AvIsPlayerChar,
     };
     GmNoticeSetServices(&kNotices);
+    static constexpr GmPromotionServices kPromotion = {
+        .featureCount = nullptr, .accountRegion = nullptr, .retailerPage = RetailerPage, .openPage = nullptr};
+    GmPromotionSetServices(&kPromotion);
     static constexpr AtServices kAnchored = {
         .agentValid = AvIsAgentValid,
         .position = AnchoredAgentPosition,

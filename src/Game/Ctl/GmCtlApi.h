@@ -613,3 +613,13 @@ struct GmPartyLabelRecord {
     uint32_t group;
     uint32_t colour;
 };
+
+// The record the promotion panel is created with (the game view makes it
+// from a promotion message, the HUD's panel reads it): the mode (0 offer,
+// 1 offer with expiry, 2 countdown) and the message's words (mode 0:
+// region; 1: region, seconds left, unused, expiry in seconds since 2001; 2:
+// region, seconds left, region from the account).
+struct GmPromotionParam {
+    uint32_t mode;
+    const uint32_t *data;
+};

@@ -389,6 +389,8 @@ struct GmViewHooks {
     FrProc unlockBlurbProc;
     FrProc messageBoxProc;
     FrProc agentDialogueProc;  // an NPC dialogue line's entry in its panel's queue
+    // The promotion panel (270), made with a GmPromotionParam.
+    FrProc promotionProc;
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
