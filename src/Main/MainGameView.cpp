@@ -32,6 +32,7 @@
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
+#include "Game/Hud/GmBundleApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -328,6 +329,7 @@ void MainRegisterGameViewHooks() {
     };
     GmSkMonitorSetServices(&kSkillUse);
     GmViewSetPanelProc(kGmHudWeaponBar, GmWeaponBarProc);
+    GmViewSetPanelProc(kGmHudBundle, GmBundleProc);
     static constexpr GmWeaponBarServices kWeapons = {
         .controlledAgent = ChCliGetControlledAgentId,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
