@@ -53,6 +53,8 @@ public:
         delay = *reinterpret_cast<const float *>(*word);
     }
 
+    // GmMatchTeamCreate: the card's texts and doll, invisible until its
+    // delay.
     void OnInitialize() {
         const uint32_t key = uint32_t(FrGetChildId(frame));
         ASSERTMSG(MsCliIsTeamKey(key), "GmMatchTeam: a card whose key has no team entry");
@@ -81,6 +83,7 @@ public:
             *m.desired = {kGmMatchCardWidth, kGmMatchCardHeight};
     }
 
+    // GmMatchTeamArrange: the lines hang from the card's top at x = 100.
     void OnArranged(const FrArrangedMsg &a) override {
         const float w = a.right - a.left;
         const FrSize avail{std::max(w - kGmMatchTextColumn, 0.0f), 100000.0f};
@@ -101,6 +104,7 @@ public:
         }
     }
 
+    // GmMatchTeamTimer: in, stay, out.
     void OnTimer(const FrTimerMsg &t) override {
         if (t.id == kTimerShow) {
             FrFadeAlpha(frame, 0, 0, 1, kGmMatchFadeIn);

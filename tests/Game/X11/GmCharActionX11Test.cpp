@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Engine/Frame/X11/FrWindowTestSupport.h"
+#include "GmX11Pointer.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlSelect.h"
@@ -30,7 +30,7 @@ uintptr_t FriendsWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class GmCharActionX11 : public FrWindowTest {
+class GmCharActionX11 : public GmX11PointerTest {
 protected:
     void SetUp() override {
         context = PropContextCreate(kPropInteractive);
@@ -68,22 +68,6 @@ protected:
         RenderPass();
         return button;
     }
-    std::string At(FrPoint p) const {
-        PlatPoint origin{0, 0};
-        PlatClientToScreen(Dx(device)->window, &origin);
-        const int px = int(std::lround(p.x / sw * 320)), py = int(std::lround(240 - p.y / sh * 240));
-        return "mousemove " + std::to_string(origin.x + px) + " " + std::to_string(origin.y + py);
-    }
-    bool Do(const std::string &actions, const std::function<bool()> &done) {
-        EXPECT_TRUE(FrWindowShell("xdotool " + actions)) << actions;
-        for (int i = 0; i < 60 && !done(); ++i) {
-            Pump(30);
-            RenderPass();
-        }
-        Pump(50);
-        RenderPass();
-        return done();
-    }
     HFrame Popup() const {
         const HFrame p = FrGetChild(button, kGmCharActionPopup);
         return p && !FrIsDestroying(p) ? p : 0;
@@ -93,7 +77,6 @@ protected:
 
     CPropContext *context = nullptr;
     HFrame parent = 0, button = 0;
-    float sw = 0, sh = 0;
 };
 
 TEST_F(GmCharActionX11, ADragOntoTheThirdRowChoosesItAndAClickOnARowClosesThePopup) {
