@@ -53,7 +53,10 @@ public:
     void OnCreate(uintptr_t) override {
         if (g_shared.rosters++ == 0) {
             g_shared.selected = ChCliGetControlledAgentId();
-            ASSERTMSG(g_shared.selected, "GmPosseRoster: a roster without a controlled character");
+            // A window may open while no character is controlled (between
+            // maps): its roster shows empty cells rather than stop the game.
+            if (!g_shared.selected)
+                LogPrintf(1, "GmPosseRoster: a roster made without a controlled character");
         }
     }
 
@@ -231,7 +234,8 @@ private:
         }
         const uint32_t own = MsCliGetOwnPlayerNumber();
         const uint32_t player = ChCliPlayerGetAgentId(own);
-        Add(player);
+        if (player)
+            Add(player);
         const uint32_t party = PyCliGetOwnPartyId();
         const uint32_t count = PyCliPartyGetHenchmanCount(party);
         for (uint32_t i = 0; i < count; ++i) {

@@ -238,4 +238,14 @@ TEST_F(GmPosseRoster, AHeroWhoseAgentIdDoesNotFitGetsNoPortrait) {
     EXPECT_EQ(Cells(roster).size(), 8u) << "its leaving changes nothing";
 }
 
+TEST_F(GmPosseRoster, ARosterWithoutAControlledCharacterShowsEmptyCells) {
+    ChCliGetContext()->ownPlayerNumber = 0;
+    MsCliGetContext()->ownPlayerNumber = 0;
+    LogCapture log;
+    const HFrame roster = Make();
+    EXPECT_EQ(Cells(roster), (std::vector<uint32_t>{P, P, P, P, P, P, P, P}));
+    EXPECT_EQ(Selected(roster), 0u);
+    EXPECT_NE(log.Take().find("without a controlled character"), std::string::npos);
+}
+
 }  // namespace gm_posse_test
