@@ -3,7 +3,7 @@
 // entries with their bars, fade-ins, timers and the fade-outs that end
 // them), beside creating and destroying as many plain frames on the same
 // clock (each living as long as an entry, 5 s past its activation time).
-// The frame tree alone, no device. Counter "ratio": the monitor's time over
+// The frame tree on the software device, ticked and never drawn. Counter "ratio": the monitor's time over
 // the plain frames'. Goal: within 2x.
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,8 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Text/TextApi.h"
 
-#include "BenchFrames.h"
 #include "BenchRatio.h"
+#include "BenchUiFrame.h"
 
 namespace {
 
@@ -71,15 +71,12 @@ void PlainFrames() {
 }
 
 void BM_GmSkMonitorCrowd(benchmark::State &state) {
-    BenchFrames frames;
-    CPropContext *context = PropContextCreate(0);
-    PropSetContext(context);
+    // The entries' icons make their textures on a device; nothing is drawn.
+    bench_ui::Screen screen(1024, 768);
     double ratio = 0;
     for (auto _ : state)
         ratio = bench_ratio::Interleaved(Monitor, PlainFrames, 3, 1);
     state.counters["ratio"] = ratio;
-    PropSetContext(nullptr);
-    PropContextDestroy(context);
 }
 BENCHMARK(BM_GmSkMonitorCrowd)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -128,6 +128,7 @@ struct UiNoData {};
     X(UI_MSG_SELECTION_CHANGED, 0x10000020, const uint32_t *)          /* six words */ \
     X(UI_MSG_OWN_CHARACTER_ASSIGNED, 0x10000021, uint32_t)             /* the own player number itself */ \
     X(UI_MSG_PLAYER_AGENT_SET, 0x10000022, uint32_t)                   /* the agent id itself */ \
+    X(UI_MSG_SKILL_ACTIVATION_CANCEL, 0x10000023, const uint32_t *)    /* {agent, skill} */ \
     X(UI_MSG_SKILL_ACTIVATION_STOP, 0x10000024, const uint32_t *)      /* {agent, skill} */ \
     /* Stat kind 48 of an agent, {agentId, value}; other kinds post nothing */ \
     X(UI_MSG_AGENT_STAT_48, 0x10000025, const uint32_t *) \
@@ -216,6 +217,7 @@ struct UiNoData {};
     X(UI_MSG_CINEMATIC_START, 0x10000075, uint32_t)                    /* the start value itself */ \
     X(UI_MSG_CINEMATIC_SUBTITLE, 0x10000076, const CiCliMsgSubtitle *) \
     X(UI_MSG_CINEMATIC_TITLE, 0x10000077, const CiCliMsgTitle *) \
+    X(UI_MSG_CINEMATIC_LETTERBOX, 0x10000078, const uint32_t *)       /* {on} */ \
     X(UI_MSG_CINEMATIC_END, 0x10000079, UiNoData) \
     X(UI_MSG_CINEMATIC_QUICK_START, 0x1000007a, UiNoData) \
     X(UI_MSG_CINEMATIC_OVERLAY_CLEAR, 0x1000007b, const float *)            /* the seconds */ \

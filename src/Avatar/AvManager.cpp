@@ -378,7 +378,7 @@ AvAgent *AvManagerPickRay(uint32_t filter, const Vec3 &nearPoint, const Vec3 &fa
         uint32_t weight = 0;
         if (hidden || AvIsCulled(m, avatar) || !avatar->Filter(filter, &weight) ||
             !AvAgentCoarseRayTest(avatar, nearPoint, direction, maxDistance, 0.125f))
-            avatar->flags &= ~kAvFlagHover;
+            AvAgentSetFlags(avatar, kAvFlagHover, 0);
     }
     m->hover.count = 0;
     AvAgent *best = nullptr;
@@ -396,7 +396,10 @@ AvAgent *AvManagerPickRay(uint32_t filter, const Vec3 &nearPoint, const Vec3 &fa
                 ArrayPush(&m->hover, avatar);
             } else if (AvAgentCoarseRayTest(avatar, nearPoint, direction, maxDistance, 0.025f)) {
                 ArrayPush(&m->hover, avatar);
-                avatar->flags |= kAvFlagHover;
+                // The flag shows the agent's name plate: the plate hears
+                // of it, or a later change would only update a plate
+                // that was never made.
+                AvAgentSetFlags(avatar, kAvFlagHover, 1);
             }
         }
         float distance = maxDistance;

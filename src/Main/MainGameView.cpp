@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
+#include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -24,6 +25,7 @@
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
+#include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmMatchApi.h"
@@ -31,15 +33,18 @@
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmBundleApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Map/GmMapApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -55,6 +60,7 @@ namespace {
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
+constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -221,6 +227,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
+    hooks.captureNote = CompassCaptureNote;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;
@@ -228,9 +235,32 @@ void MainRegisterGameViewHooks() {
     hooks.floatLabelProc = AtModelTextProc;
     hooks.partyLabelProc = AtPartyProc;
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
+    hooks.cinematicLayerProc = GmCinematicEffectsProc;
+    hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
+    // The developer keys' neighbours that have landed; the map's, model's,
+    // graphics core's and agent client's debug operations, the walk to a
+    // map point and the developer dialogs come with their owners.
+    static constexpr GmViewDevHooks kDev = {
+        .mapToggleDebugA = nullptr,
+        .mapToggleDebugB = nullptr,
+        .mapDebugOperation = nullptr,
+        .mapDevOperation = nullptr,
+        .mapSetDebugColour = nullptr,
+        .mapPointCount = nullptr,
+        .modelToggleDebug = nullptr,
+        .dynamicGeometry = nullptr,
+        .agentTrackDump = nullptr,
+        .walkToMapPoint = nullptr,
+        .walkToHover = GmWalkSendCursorPoint,
+        .soundDialogProc = nullptr,
+        .textProc = nullptr,
+        .animMonitorProc = GmAnim,
+        .chatCommand = CommCliSendText,
+    };
+    GmViewSetDevHooks(&kDev);
     static constexpr GmNoticeServices kNotices = {
         .agentPreview = AvCharBuildPreview,
         .agentIsPlayer = AvIsPlayerChar,
@@ -259,6 +289,11 @@ void MainRegisterGameViewHooks() {
         .mapOwner = nullptr,
     };
     GmChatSetServices(&kChat);
+    // The location tags show the type the game view shows; the guild
+    // emblem pictures' table has not landed, so the emblem layer stays
+    // empty.
+    static constexpr GmMapTagServices kTags = {.displayType = GmMapGetDisplayType, .emblemFile = nullptr};
+    GmMapSetTagServices(&kTags);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,
@@ -297,6 +332,18 @@ void MainRegisterGameViewHooks() {
         .statusValue = nullptr,
     };
     GmStatusDotSetServices(&kDots);
+    GmViewSetPanelProc(kGmHudTarget, GmAgentSelectionProc);
+    static constexpr GmAgentSelectionServices kSelection = {
+        .selectedAgent = AvGetSelectedAgent,
+        .target = AvGetTarget,
+        .setTarget = AvSetTarget,
+        .agentValid = AvIsAgentValid,
+        .agentType = AvGetAgentType,
+        .charMode = AvGetCharMode,
+        .markerColour = AvGetMarkerColor,
+        .kindTag = nullptr,
+    };
+    GmAgentSelectionSetServices(&kSelection);
     static constexpr GmNameLabelServices kLabels = {
         .agentType = AvGetAgentType,
         .professions = AvGetCharProfessions,
@@ -317,6 +364,7 @@ void MainRegisterGameViewHooks() {
     GmDmgMonitorSetServices(&kDamage);
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
+    VnSetDollProcs(GmAgentDollProc, GmDollProc);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {
@@ -372,4 +420,5 @@ void MainRegisterGameViewHooks() {
     GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
 }

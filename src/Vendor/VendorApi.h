@@ -791,11 +791,6 @@ inline constexpr uint32_t kVnHeroGrey = 0xFFA0A0A0, kVnHeroLight = 0xFFF0F0F0;
 uintptr_t VnUnlockHeroList(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnUnlockHeroEntry(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t VnUnlockHeroDetail(const FrameMsg *msg, uintptr_t value, void *out);
-// The composite the doll holds (in the place of the game windows' agent
-// doll, which the vendor pages are not given yet: it keeps the model but
-// does not draw it).
-uintptr_t VnHeroDoll(const FrameMsg *msg, uintptr_t value, void *out);
-enum VnHeroDollMsg : uint32_t { kVnHeroDollMsgComposite = 74 };
 
 // ---------------------------------------------------------------------------
 // The hero unlock page (kind 14): heroes unlocked for reward points.
@@ -816,3 +811,10 @@ uintptr_t VnUnlockHeroProc(const FrameMsg *msg, uintptr_t value, void *out);
 // amount. Given at start-up; with none the pages show money texts.
 inline constexpr uint32_t kVnGoldSetAmount = 70;
 void VnSetGoldProc(FrProc proc);
+// The game windows' dolls, which this floor cannot name either, given at
+// start-up: the agent doll (the tabard page's preview: 84 the agent, 89 the
+// design as an emblem record, 90 the view record {view, 0}) and the
+// character doll (the hero detail: 77 its mouse record {1, 1, 4}, 74 the
+// composite shown). With none the pages make plain frames that take the
+// messages and draw nothing.
+void VnSetDollProcs(FrProc agentDoll, FrProc characterDoll);

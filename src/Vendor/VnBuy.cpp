@@ -368,10 +368,24 @@ uint32_t VnBuyUnitPrice(uint32_t value, float factor, uint32_t *valid) {
 
 namespace {
 FrProc g_goldProc;
+FrProc g_agentDollProc, g_characterDollProc;
 }  // namespace
 
 void VnSetGoldProc(FrProc proc) {
     g_goldProc = proc;
+}
+
+void VnSetDollProcs(FrProc agentDoll, FrProc characterDoll) {
+    g_agentDollProc = agentDoll;
+    g_characterDollProc = characterDoll;
+}
+
+FrProc VnAgentDollProc() {
+    return g_agentDollProc ? g_agentDollProc : CtlDefProc;
+}
+
+FrProc VnCharacterDollProc() {
+    return g_characterDollProc ? g_characterDollProc : CtlDefProc;
 }
 
 HFrame VnCreateGold(HFrame parent, uint32_t style, uint32_t id, const char16_t *name) {

@@ -9,6 +9,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -206,9 +207,7 @@ private:
         const HFrame help = FrCreate(frame, kHelpStyle, kVnTabardHelp, CtlTextProc,
                                      reinterpret_cast<uintptr_t>(TextEncodeId(kFullHelpText)), u"TxtHelp");
         FrSetFont(help, kHelpFont);
-        // The game windows' agent doll belongs here; the vendor pages are
-        // not given it yet, so the preview's messages reach a plain frame.
-        const HFrame doll = FrCreate(frame, 0, kVnTabardDoll, CtlDefProc, 0, u"Doll");
+        const HFrame doll = FrCreate(frame, 0, kVnTabardDoll, VnAgentDollProc(), 0, u"Doll");
         FrSetOrder(doll, -1);
         FrSendMsg(doll, kDollMsgAgent, ChCliGetControlledAgentId(), nullptr);
         const uint32_t view[2] = {kViewWhole, 0};
@@ -229,8 +228,12 @@ private:
         VnBindTemplate(frame, u"VnGuildTabard-Full", {640, 460}, 10, kFullForm);
     }
 
+    // The doll wears the design as the composite's emblem record, whose
+    // words follow the guild client's emblem record.
     void Preview() {
-        FrSendMsg(FrGetChild(frame, kVnTabardDoll), kDollMsgShow, reinterpret_cast<uintptr_t>(&design), nullptr);
+        const GuildEmblem e = VnTabardToEmblem(design);
+        const CpsEmblem emblem{e.backgroundColor, e.patternColor, e.emblemColor, e.shape, e.pattern, e.picture, e.trim};
+        FrSendMsg(FrGetChild(frame, kVnTabardDoll), kDollMsgShow, reinterpret_cast<uintptr_t>(&emblem), nullptr);
     }
 
     void Randomize() {

@@ -16,6 +16,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -62,10 +63,10 @@ public:
         const uint32_t variant = VnSkillVariantMap();
         Button(kVnLearnBtnAccept, kAcceptText, u"BtnAccept");
         Button(kVnLearnBtnCancel, kCancelText, u"BtnCancel");
-        const HFrame list = FrCreate(frame, 0, kVnLearnStock, VnSkillStock, 0, u"ListStock");
-        FrSendMsg(list, kVnSkillStockMsgModeA, UiWord<kVnSkillStockMsgModeA>(-3), nullptr);
-        FrSendMsg(list, kVnSkillStockMsgAgent, UiWord<kVnSkillStockMsgAgent>(ChCliGetControlledAgentId()), nullptr);
-        FrSendMsg(list, kVnSkillStockMsgModeB, UiWord<kVnSkillStockMsgModeB>(3u), nullptr);
+        const HFrame list = FrCreate(frame, 0, kVnLearnStock, GmCtlSkListProc, 0, u"ListStock");
+        FrSendMsg(list, kGmSkListMsgFilter, UiWord<kGmSkListMsgFilter>(uint32_t(-3)), nullptr);
+        FrSendMsg(list, kGmSkListMsgAgent, UiWord<kGmSkListMsgAgent>(ChCliGetControlledAgentId()), nullptr);
+        FrSendMsg(list, kGmSkListMsgKind, UiWord<kGmSkListMsgKind>(kGmSkListKindLearn), nullptr);
         const HFrame cost = FrCreate(frame, 0, kVnLearnCost, CtlTextMlProc, 0, u"TxtCost");
         FrSendMsg(cost, 77, reinterpret_cast<uintptr_t>(&kCostColour), nullptr);
         VnBindTemplate(frame, u"VnLearnSkill", {400, 460}, uint32_t(sizeof kPageForm / sizeof kPageForm[0]), kPageForm);
@@ -80,8 +81,8 @@ public:
             uint32_t state = entry.flag ? kMarkedState : 0;
             if (!(ConstGetSkill(skill)->flags & kRelearnFlag) && ChCliSkillIsKnown(skill))
                 state |= kKnownState;
-            const VnSkillEntry e{skill, state};
-            FrSendMsg(list, kVnSkillStockMsgAdd, UiWord<kVnSkillStockMsgAdd>(&e), nullptr);
+            const SkillListItem e{skill, state};
+            FrSendMsg(list, kGmSkListMsgAdd, UiWord<kGmSkListMsgAdd>(&e), nullptr);
         }
         stock.clear();
         UpdateCost();
@@ -104,7 +105,7 @@ public:
                 FrNotifyParent(frame, kVnNotifyClose, 0, nullptr);
             break;
         case kVnLearnStock:
-            if (n.code == kVnSkillStockNotifySelected)
+            if (n.code == kGmSkListNotifySelection)
                 UpdateCost();
             break;
         default:
@@ -153,9 +154,9 @@ private:
     HFrame List() const { return FrGetChild(frame, kVnLearnStock); }
 
     void UpdateCost() {
-        const VnSkillEntry selected = VnSkillStockSelected(List());
+        const SkillListItem selected = GmCtlSkListSelected(List());
         const uint32_t cost = VnLearnSkillCost();
-        const bool enable = selected.skill && !hasPending && !(selected.state & 1) && ItCliGetGoldCharacter() >= cost &&
+        const bool enable = selected.skill && !hasPending && !(selected.flags & 1) && ItCliGetGoldCharacter() >= cost &&
                             ChCliGetPoints(kPointsLeft) != 0;
         FrEnable(FrGetChild(frame, kVnLearnBtnAccept), enable ? 1 : 0);
         TextWords costText, text;
@@ -174,11 +175,11 @@ private:
                 {{10, TextEncodeId(VnProfessionNameText(p))}, {11, TextEncodeId(VnProfessionNameText(s))}});
         else
             TextArrayEncodeIdParams(&caption, kCaptionOne, {{10, TextEncodeId(VnProfessionNameText(p))}});
-        FrSendMsg(List(), kVnSkillStockMsgCaption, UiWord<kVnSkillStockMsgCaption>(caption.data), nullptr);
+        FrSendMsg(List(), kGmSkListMsgCaption, UiWord<kGmSkListMsgCaption>(caption.data), nullptr);
     }
 
     void Learn() {
-        const VnSkillEntry selected = VnSkillStockSelected(List());
+        const SkillListItem selected = GmCtlSkListSelected(List());
         ASSERTMSG(!hasPending && selected.skill, "VnLearnSkill: a purchase out of turn");
         if (hasPending || !selected.skill)
             return;
@@ -196,10 +197,10 @@ private:
         }
         if (skill != kUnlistedSkill) {
             const uint32_t shown = VnSkillShown(skill, VnSkillVariantMap());
-            if (VnSkillStockHas(List(), shown)) {
-                FrSendMsg(List(), kVnSkillStockMsgRemove, UiWord<kVnSkillStockMsgRemove>(shown), nullptr);
-                const VnSkillEntry e{shown, kKnownState};
-                FrSendMsg(List(), kVnSkillStockMsgAdd, UiWord<kVnSkillStockMsgAdd>(&e), nullptr);
+            if (GmCtlSkListCount(List(), shown)) {
+                FrSendMsg(List(), kGmSkListMsgRemove, UiWord<kGmSkListMsgRemove>(shown), nullptr);
+                const SkillListItem e{shown, kKnownState};
+                FrSendMsg(List(), kGmSkListMsgAdd, UiWord<kGmSkListMsgAdd>(&e), nullptr);
             }
         }
         if (hasPending && skill == pending) {

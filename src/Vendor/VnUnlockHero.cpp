@@ -152,7 +152,9 @@ private:
 
 constexpr uint32_t kDollStyle = 0x4000, kHeadStyle = 0x24100, kHeadFont = 8, kProfStyle = 0x24100, kProfFont = 7;
 constexpr uint32_t kDescViewStyle = 0x20000;
+// The character doll's mouse record and its message showing a composite.
 constexpr uint32_t kDollMode[3] = {1, 1, 4};
+constexpr uint32_t kDollMsgShow = 74;
 
 class VnHeroDetailCtl : public CUiCtl {
 public:
@@ -160,7 +162,7 @@ public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
-        const HFrame doll = FrCreate(frame, kDollStyle, kVnHeroDetailDoll, VnHeroDoll, 0, nullptr);
+        const HFrame doll = FrCreate(frame, kDollStyle, kVnHeroDetailDoll, VnCharacterDollProc(), 0, nullptr);
         FrSendMsg(doll, 77, reinterpret_cast<uintptr_t>(kDollMode), nullptr);
         const HFrame name = FrCreate(frame, kHeadStyle, kVnHeroDetailName, UiCtlHeaderTextProc, 0, nullptr);
         FrSetFont(name, kHeadFont);
@@ -223,8 +225,7 @@ private:
             LogRateLimited(1, __FILE__, __LINE__, "Vendor: hero %u has no model files (%u, %u)", s.hero, s.appearance,
                            s.model);
         }
-        FrSendMsg(FrGetChild(frame, kVnHeroDetailDoll), kVnHeroDollMsgComposite, reinterpret_cast<uintptr_t>(composite),
-                  nullptr);
+        FrSendMsg(FrGetChild(frame, kVnHeroDetailDoll), kDollMsgShow, reinterpret_cast<uintptr_t>(&composite), nullptr);
         if (composite)
             HandleClose(HandleOf(composite));
         const HeroDef *hero = ConstGetHero(s.hero);
@@ -536,22 +537,3 @@ uintptr_t VnUnlockHeroDetail(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<vn_unlock_hero::VnHeroDetailCtl>::Proc(msg, value, out);
 }
 
-uintptr_t VnHeroDoll(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgDetached:
-        if (*msg->procData)
-            HandleClose(reinterpret_cast<HHandle>(*msg->procData));
-        *msg->procData = 0;
-        break;
-    case kVnHeroDollMsgComposite: {
-        if (*msg->procData)
-            HandleClose(reinterpret_cast<HHandle>(*msg->procData));
-        const auto composite = reinterpret_cast<HComposite>(value);
-        *msg->procData = composite ? reinterpret_cast<uintptr_t>(HandleDuplicate(HandleOf(composite))) : 0;
-        return 0;
-    }
-    default:
-        break;
-    }
-    return FrDefProc(msg, value, out);
-}

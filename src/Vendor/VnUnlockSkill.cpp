@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiMsgDlgApi.h"
@@ -54,9 +55,9 @@ public:
         FrPushProc(summary, UiCtlPanelProc, kSummaryBorder);
         Button(kVnUnlockSkillBtnUnlock, kUnlockText);
         Button(kVnUnlockSkillBtnExit, kExitText);
-        const HFrame list = FrCreate(frame, kListStyle, kVnUnlockSkillList, VnSkillStock, 0, nullptr);
-        FrSendMsg(list, kVnSkillStockMsgAgent, UiWord<kVnSkillStockMsgAgent>(ChCliGetControlledAgentId()), nullptr);
-        FrSendMsg(list, kVnSkillStockMsgModeB, UiWord<kVnSkillStockMsgModeB>(4u), nullptr);
+        const HFrame list = FrCreate(frame, kListStyle, kVnUnlockSkillList, GmCtlSkListProc, 0, nullptr);
+        FrSendMsg(list, kGmSkListMsgAgent, UiWord<kGmSkListMsgAgent>(ChCliGetControlledAgentId()), nullptr);
+        FrSendMsg(list, kGmSkListMsgKind, UiWord<kGmSkListMsgKind>(kGmSkListKindUnlock), nullptr);
         FrCreate(frame, kBalanceStyle, kVnUnlockSkillBalance, VnRewardPoints, 0, nullptr);
         FrShow(FrCreate(frame, kCostStyle, kVnUnlockSkillCost, VnRewardPoints, 0, nullptr), 0);
         FrCreate(frame, kHelpStyle, kVnUnlockSkillHelp, CtlTextMlProc,
@@ -134,8 +135,8 @@ public:
         }
         switch (n.childId) {
         case kVnUnlockSkillList:
-            if (n.code == kVnSkillStockNotifySelected)
-                ShowCost(n.data ? *reinterpret_cast<const VnSkillEntry *>(n.data) : VnSkillEntry{});
+            if (n.code == kGmSkListNotifySelection)
+                ShowCost(n.data ? *reinterpret_cast<const SkillListItem *>(n.data) : SkillListItem{});
             break;
         case kVnUnlockSkillBtnUnlock:
             if (n.code == kCtlNotifyClicked)
@@ -213,11 +214,11 @@ private:
         // table does not name is captioned as none.
         TextWords caption;
         TextArrayEncodeIdParams(&caption, kCaptionText, {{10, TextEncodeId(VnProfessionNameText(profession))}});
-        FrSendMsg(List(), kVnSkillStockMsgCaption, UiWord<kVnSkillStockMsgCaption>(caption.data), nullptr);
+        FrSendMsg(List(), kGmSkListMsgCaption, UiWord<kGmSkListMsgCaption>(caption.data), nullptr);
     }
 
     void ChooseProfession(uint32_t p) {
-        FrSendMsg(List(), kVnSkillStockMsgClear, 0, nullptr);
+        FrSendMsg(List(), kGmSkListMsgClear, 0, nullptr);
         ShowCost({});
         ChCliSendNpcDialog(((p & 0xff) | kShowAnswer) << 16);
         ShowCaption(p);
@@ -228,23 +229,23 @@ private:
             LogRateLimited(1, __FILE__, __LINE__, "Vendor: unlock skill %u is no skill, not listed", skill);
             return;
         }
-        const VnSkillEntry e{VnSkillShown(skill, 1), state};
-        FrSendMsg(List(), kVnSkillStockMsgAdd, UiWord<kVnSkillStockMsgAdd>(&e), nullptr);
+        const SkillListItem e{VnSkillShown(skill, 1), state};
+        FrSendMsg(List(), kGmSkListMsgAdd, UiWord<kGmSkListMsgAdd>(&e), nullptr);
     }
 
     void ShowLists(const ChCliOfferPairsMsg &lists) {
-        FrSendMsg(List(), kVnSkillStockMsgClear, 0, nullptr);
+        FrSendMsg(List(), kGmSkListMsgClear, 0, nullptr);
         for (uint32_t i = 0; lists.entriesA && i < lists.countA; ++i)
             Add(lists.entriesA[i], kHeldState);
         for (uint32_t i = 0; lists.entriesB && i < lists.countB; ++i)
             Add(lists.entriesB[i], 0);
-        ShowCost(VnSkillStockSelected(List()));
+        ShowCost(GmCtlSkListSelected(List()));
     }
 
-    void ShowCost(const VnSkillEntry &selected) {
+    void ShowCost(const SkillListItem &selected) {
         const HFrame summary = FrGetChild(frame, kVnUnlockSkillSummary);
         const HFrame cost = FrGetChild(frame, kVnUnlockSkillCost);
-        if (!selected.skill || (selected.state & 1)) {
+        if (!selected.skill || (selected.flags & 1)) {
             FrSendMsg(summary, kVnSummaryMsgKind, UiWord<kVnSummaryMsgKind>(kVnRewardKindNone), nullptr);
             FrSendMsg(cost, kVnRewardMsgKind, UiWord<kVnRewardMsgKind>(kVnRewardKindNone), nullptr);
             FrShow(cost, 0);
@@ -260,15 +261,15 @@ private:
     }
 
     void UpdateUnlockButton() {
-        const VnSkillEntry selected = VnSkillStockSelected(List());
+        const SkillListItem selected = GmCtlSkListSelected(List());
         uint32_t affordable = 0;
-        if (!pending && selected.skill && !(selected.state & 1))
+        if (!pending && selected.skill && !(selected.flags & 1))
             FrSendMsg(FrGetChild(frame, kVnUnlockSkillCost), kVnRewardMsgAffordable, 0, &affordable);
         FrEnable(FrGetChild(frame, kVnUnlockSkillBtnUnlock), affordable ? 1 : 0);
     }
 
     void Unlock() {
-        const VnSkillEntry selected = VnSkillStockSelected(List());
+        const SkillListItem selected = GmCtlSkListSelected(List());
         ASSERTMSG(!pending && selected.skill, "VnUnlockSkill: an unlock out of turn");
         if (pending || !selected.skill)
             return;
@@ -283,11 +284,11 @@ private:
             return;
         }
         const uint32_t shown = VnSkillShown(skill, 1);
-        if (!VnSkillStockHas(List(), shown))
+        if (!GmCtlSkListCount(List(), shown))
             return;
-        FrSendMsg(List(), kVnSkillStockMsgRemove, UiWord<kVnSkillStockMsgRemove>(shown), nullptr);
-        const VnSkillEntry e{shown, kHeldState};
-        FrSendMsg(List(), kVnSkillStockMsgAdd, UiWord<kVnSkillStockMsgAdd>(&e), nullptr);
+        FrSendMsg(List(), kGmSkListMsgRemove, UiWord<kGmSkListMsgRemove>(shown), nullptr);
+        const SkillListItem e{shown, kHeldState};
+        FrSendMsg(List(), kGmSkListMsgAdd, UiWord<kGmSkListMsgAdd>(&e), nullptr);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Avatar/AvFixture.h"
 #include "TestSupport/TestPaths.h"
@@ -145,6 +146,52 @@ TEST_F(AvGeometry, VerticalRayUsesTheHorizontalDistance) {
     // misses a ray without ground direction) and keeps the avatar hovered.
     EXPECT_EQ(AvManagerPickRay(kAvCategoryChar, Vec3{110.0f, 0.0f, -500.0f}, Vec3{110.0f, 0.0f, 500.0f}), nullptr);
     EXPECT_TRUE(avatar->flags & kAvFlagHover);
+}
+
+class HoverPlateAvatar : public TestAvatar {
+public:
+    using TestAvatar::TestAvatar;
+    void NamePlate(IAgentView::NamePlateRecord *name, IAgentView::NamePlateRecord *title) override {
+        *name = {u"plate", 0, 0xff112233u, 0xff445566u, 0};
+        *title = {};
+    }
+};
+
+// The pointer over an agent shows its plate: a marker set while it is
+// hovered updates that plate, and the pointer leaving hides it only once
+// nothing else shows it.
+TEST_F(AvGeometry, TheHoverFlagShowsAndHidesTheNamePlate) {
+    avtest::TheWorld().agents[1] = {100.0f, 0.0f};
+    auto *avatar = new HoverPlateAvatar(1, kAvCategoryChar);
+    ASSERT_EQ(AvManagerAdd(avatar), 1u);
+    StampVisibility();
+    CArray<AvPlateNoticeForTest> *notices = AvPlateNoticesForTest();
+    notices->count = 0;
+    const auto pick = [](float x) {
+        AvManagerPickRay(kAvCategoryChar, Vec3{x, 0.0f, -500.0f}, Vec3{x, 0.0f, 500.0f});
+    };
+    const auto codes = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t i = 0; i < notices->count; ++i)
+            out.push_back((*notices)[i].code);
+        return out;
+    };
+    pick(110.0f);
+    pick(110.0f);
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{UI_MSG_NAME_PLATE_SHOW})) << "once, while it stays hovered";
+    AvAgentSetFlags(avatar, kAvFlagPrimaryMarker, 1);
+    pick(400.0f);
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{UI_MSG_NAME_PLATE_SHOW, UI_MSG_NAME_PLATE_UPDATE}))
+        << "the marker updates the plate the hover made and keeps it when the pointer leaves";
+    AvAgentSetFlags(avatar, kAvFlagPrimaryMarker, 0);
+    EXPECT_EQ(codes().back(), uint32_t(UI_MSG_NAME_PLATE_HIDE));
+    pick(110.0f);
+    pick(400.0f);
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{UI_MSG_NAME_PLATE_SHOW, UI_MSG_NAME_PLATE_UPDATE,
+                                               UI_MSG_NAME_PLATE_HIDE, UI_MSG_NAME_PLATE_SHOW,
+                                               UI_MSG_NAME_PLATE_HIDE}));
+    AvManagerRemove(avatar);
+    notices->count = 0;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "Net/gc/GcApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Platform/D3d/PlatD3d8.h"
+#include "Ui/Controls/UiCtlInt.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 #include "Ui/Controls/UiTextRead.h"
@@ -115,6 +116,8 @@ protected:
             PostProcShutdown();
         ParamParseForTest(u"");
         InResetForTest();
+        // The languages the dialog chose would be the next test's.
+        UiLanguageResetForTest();
         UiGameSetScreenProcForTest(kUiGamePregame, nullptr);
         UiSkinTextFixture::TearDown();
     }

@@ -2,10 +2,15 @@
 // 0xc4 {kind 9, price}: the help text and the designer following the
 // membership, the design from the guild's emblem or at random, the accept
 // rules, the purchase as the server decodes message 62 and its answers.
+#include <utility>
 #include <vector>
 
 #include "Base/rtl/Random.h"
+#include "Client/Mission/MsCliInt.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Game/Hud/GmAgentDollApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "VnGuildSupport.h"
 
 namespace {
@@ -13,11 +18,38 @@ namespace {
 constexpr uint32_t kPrice = 1000;
 const GuildEmblem kEmblem{0x3c, 0x5a, 0x9f, 4, 17, 100, 0};
 
+// What the preview doll was told: its agent, the emblems it wore and the
+// views it took, in order.
+struct DollLog {
+    std::vector<uint32_t> agents;
+    std::vector<CpsEmblem> emblems;
+    std::vector<std::pair<uint32_t, uint32_t>> views;
+};
+DollLog g_doll;
+
+uintptr_t RecordingDollProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 84)
+        g_doll.agents.push_back(uint32_t(value));
+    else if (msg->id == 89 && value)
+        g_doll.emblems.push_back(*reinterpret_cast<const CpsEmblem *>(value));
+    else if (msg->id == 90 && value)
+        g_doll.views.emplace_back(reinterpret_cast<const uint32_t *>(value)[0],
+                                  reinterpret_cast<const uint32_t *>(value)[1]);
+    return FrDefProc(msg, value, out);
+}
+
 class VnGuildTabardTest : public VnGuildFixture {
 protected:
     void SetUp() override {
         RandomRegister();
+        MsCliModuleRegister();  // the real doll reads the mission client
+        g_doll = {};
+        VnSetDollProcs(RecordingDollProc, nullptr);
         VnGuildFixture::SetUp();
+    }
+    void TearDown() override {
+        VnGuildFixture::TearDown();
+        VnSetDollProcs(nullptr, nullptr);
     }
     void Open() { OpenPage(GamePeerRecord(0xc4).U32(kVnPageGuildTabard).U32(kPrice)); }
     HFrame Accept() const { return Child(kVnTabardBtnAccept); }
@@ -144,6 +176,49 @@ TEST_F(VnGuildTabardTest, EmblemWordsBeyondThePickersReadAsTheDefaults) {
     want.emblemColor = 8;
     want.shape = 0;
     EXPECT_EQ(Purchases(), (std::vector<std::vector<uint32_t>>{Words(kPrice, want)}));
+}
+
+// The preview is the game windows' agent doll: the own character, the whole
+// view, the design worn as an emblem record and followed as it changes, and
+// the zoom button switching between the near and the whole view.
+TEST_F(VnGuildTabardTest, ThePreviewDollWearsTheDesignAndTheZoomChangesItsView) {
+    SetGold(kPrice);
+    Join(u"Vendral Keep", 5, &kEmblem);
+    Open();
+    EXPECT_EQ(g_doll.agents, std::vector<uint32_t>{10});
+    ASSERT_FALSE(g_doll.emblems.empty());
+    const CpsEmblem &worn = g_doll.emblems.back();
+    const std::vector<uint32_t> words = Words(0, kEmblem);
+    EXPECT_EQ((std::vector<uint32_t>{worn.backgroundColor, worn.symbolColor, worn.symbol2Color, worn.background,
+                                     worn.symbol, worn.symbol2, worn.border}),
+              std::vector<uint32_t>(words.begin() + 1, words.end()));
+    CtlMsg70(FrGetChild(Child(kVnTabardPattern), kVnPatternRightLarge));
+    EXPECT_EQ(g_doll.emblems.back().background, kEmblem.shape + 1) << "the next shape worn";
+    const size_t before = g_doll.views.size();
+    CtlMsg70(Child(kVnTabardBtnZoom));
+    CtlMsg70(Child(kVnTabardBtnZoom));
+    using View = std::pair<uint32_t, uint32_t>;
+    ASSERT_EQ(g_doll.views.size(), before + 2);
+    EXPECT_EQ(g_doll.views.front(), View(1, 0));
+    EXPECT_EQ(g_doll.views[before], View(6, 0));
+    EXPECT_EQ(g_doll.views[before + 1], View(1, 0));
+}
+
+// The program hands the page the real agent doll: it takes the page's
+// records and draws the own character through frames of its own.
+TEST_F(VnGuildTabardTest, TheRealAgentDollTakesThePagesRecords) {
+    VnSetDollProcs(GmAgentDollProc, GmDollProc);
+    SetGold(kPrice);
+    Join(u"Vendral Keep", 5, &kEmblem);
+    Open();
+    const HFrame doll = Child(kVnTabardDoll);
+    ASSERT_TRUE(doll);
+    EXPECT_TRUE(FrHasProc(doll, GmAgentDollProc));
+    CtlMsg70(FrGetChild(Child(kVnTabardPattern), kVnPatternRightLarge));
+    CtlMsg70(Child(kVnTabardBtnZoom));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(FrGetChild(doll, kGmAgentDollView)) << "the doll's own view";
 }
 
 }  // namespace

@@ -75,16 +75,8 @@ protected:
     }
     HFrame Page() const { return FrGetChild(FrGetChild(opener.window, 0), 0); }
     HFrame Child(uint32_t id) const { return FrGetChild(Page(), id); }
-    HFrame List() const { return CtlViewGetContent(FrGetChild(Child(kVnLearnStock), kVnSkillStockView)); }
-    uint32_t State(uint32_t skill) const { return VnSkillStockState(Child(kVnLearnStock), skill); }
-    void Select(uint32_t skill) {
-        float r[4] = {};
-        CtlFrameListGetRowRect(List(), skill + 1, r);
-        ASSERT_GT(r[2], r[0]) << "row of skill " << skill << " laid out";
-        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-        Frame();
-        ASSERT_EQ(VnSkillStockSelected(Child(kVnLearnStock)).skill, skill);
-    }
+    uint32_t State(uint32_t skill) const { return SkillFlags(Child(kVnLearnStock), skill); }
+    void Select(uint32_t skill) { SelectSkill(Child(kVnLearnStock), skill); }
     bool AcceptOn() const { return FrIsEnabled(Child(kVnLearnBtnAccept)) != 0; }
     std::vector<uint32_t> Answers() {
         std::vector<uint32_t> out;
@@ -134,9 +126,11 @@ TEST_F(VnLearnSkillTest, StockStatesThePurchaseAndItsAnswers) {
         EXPECT_EQ(State(s.skill), s.state) << s.skill;
     const std::u16string caption(TextEncodeIdParams(
         58900, {{10, TextEncodeId(ConstProfessionGetNameId(4))}, {11, TextEncodeId(ConstProfessionGetNameId(2))}}));
-    EXPECT_EQ(Raw(FrGetChild(Child(kVnLearnStock), kVnSkillStockCaption)), caption);
+    EXPECT_EQ(Raw(FrGetChild(Child(kVnLearnStock), kGmSkListChildCaption)), caption);
 
-    // The accept button wants a selection, the gold and a skill point.
+    // The accept button wants a skill that can be bought, the gold and a
+    // skill point: the first row arrives selected, with no gold carried.
+    EXPECT_EQ(GmCtlSkListSelected(Child(kVnLearnStock)).skill, kPlain);
     EXPECT_FALSE(AcceptOn());
     Select(kKnown);
     SetGold(500);
@@ -162,8 +156,12 @@ TEST_F(VnLearnSkillTest, StockStatesThePurchaseAndItsAnswers) {
     Serve(GamePeerRecord(0xdd).U32(kPlain).U32(1));
     Frame();
     EXPECT_EQ(State(kPlain), 3u);
-    EXPECT_EQ(VnSkillStockSelected(Child(kVnLearnStock)).skill, 0u) << "the learned row went with its selection";
-    EXPECT_FALSE(AcceptOn());
+    // The learned row was taken out and put back: the list's selection moved
+    // on to its neighbour, which the accept button now follows.
+    const SkillListItem after = GmCtlSkListSelected(Child(kVnLearnStock));
+    EXPECT_NE(after.skill, kPlain);
+    EXPECT_EQ(after.skill, kReplaced);
+    EXPECT_TRUE(AcceptOn()) << "the neighbour can be bought";
     // A kept skill with a replacement buys the replacement.
     Select(kKept);
     ASSERT_TRUE(AcceptOn());
@@ -208,7 +206,7 @@ TEST_F(VnLearnSkillTest, VariantMapsShowReplacementsAndBuyWhatTheyReplace) {
     EXPECT_EQ(State(kReplacement), 0u) << "shown as its replacement";
     EXPECT_EQ(State(kKept), 4u) << "kept as it is";
     const std::u16string caption(TextEncodeIdParams(58901, {{10, TextEncodeId(ConstProfessionGetNameId(4))}}));
-    EXPECT_EQ(Raw(FrGetChild(Child(kVnLearnStock), kVnSkillStockCaption)), caption);
+    EXPECT_EQ(Raw(FrGetChild(Child(kVnLearnStock), kGmSkListChildCaption)), caption);
     Select(kKept);
     Click(Child(kVnLearnBtnAccept));
     EXPECT_EQ(Answers(), (std::vector<uint32_t>{0x0A000000u | kKeptBuys}));

@@ -24,6 +24,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
 #include "Platform/PlatWindow.h"
@@ -194,6 +195,37 @@ protected:
     void Click(HFrame f) {
         const FrPoint c = Centre(f);
         ClickAt(c.x, c.y);
+    }
+    // A skill list's row of a skill (its first copy), and the item flags the
+    // list holds for it (~0 when it does not list the skill).
+    static HFrame SkillRow(HFrame list, uint32_t skill) {
+        const HFrame groups = CtlViewGetContent(FrGetChild(list, 0));
+        for (HFrame g = FrGetRelative(groups, kFrRelSiblingFirst, 0); g; g = FrGetRelative(groups, kFrRelSiblingNext, g))
+            if (const HFrame row = FrGetChild(FrGetChild(g, 1), int32_t(skill)))
+                return row;
+        return 0;
+    }
+    static uint32_t SkillFlags(HFrame list, uint32_t skill) {
+        const HFrame groups = CtlViewGetContent(FrGetChild(list, 0));
+        for (HFrame g = FrGetRelative(groups, kFrRelSiblingFirst, 0); g; g = FrGetRelative(groups, kFrRelSiblingNext, g)) {
+            CArray<SkillListItem> items;
+            FrSendMsg(g, kGmSkGroupMsgCollect, 0, &items);
+            for (const SkillListItem &item : items)
+                if (item.skill == skill)
+                    return item.flags;
+        }
+        return ~0u;
+    }
+    void SelectSkill(HFrame list, uint32_t skill) {
+        const HFrame row = SkillRow(list, skill);
+        ASSERT_TRUE(row) << "row of skill " << skill;
+        // The groups lay out their rows a frame after they change.
+        for (int i = 0; i < 10 && !FrIsShown(row); ++i)
+            Frame();
+        ASSERT_TRUE(FrIsShown(row)) << "row of skill " << skill << " in sight";
+        Click(row);
+        Frame();
+        ASSERT_EQ(GmCtlSkListSelected(list).skill, skill);
     }
 
     // An item of the client's table with its details: its value in gold and

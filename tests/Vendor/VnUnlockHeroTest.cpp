@@ -9,6 +9,8 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "TestSupport/TestSupport.h"
 #include "VnTestSupport.h"
 
@@ -17,9 +19,29 @@ namespace {
 // Where the opener puts the window.
 constexpr FrPoint kHeroWindowAt{100, 80};
 
+// What the detail's doll was told: its mouse records and the composites
+// shown (null: none).
+struct DollLog {
+    std::vector<std::vector<uint32_t>> mouse;
+    std::vector<HComposite> shown;
+};
+DollLog g_doll;
+
+uintptr_t RecordingDollProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 77 && value) {
+        const auto *w = reinterpret_cast<const uint32_t *>(value);
+        g_doll.mouse.push_back({w[0], w[1], w[2]});
+    } else if (msg->id == 74) {
+        g_doll.shown.push_back(value ? *reinterpret_cast<const HComposite *>(value) : nullptr);
+    }
+    return FrDefProc(msg, value, out);
+}
+
 class VnUnlockHeroTest : public VnFixture {
 protected:
     void SetUp() override {
+        g_doll = {};
+        VnSetDollProcs(nullptr, RecordingDollProc);
         VnFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -32,6 +54,7 @@ protected:
     void TearDown() override {
         VnOpener::current = nullptr;
         VnFixture::TearDown();
+        VnSetDollProcs(nullptr, nullptr);
     }
     static void RewardPoints(uint32_t points) {
         GamePeerRecord r(0xea);
@@ -179,6 +202,34 @@ TEST_F(VnUnlockHeroTest, AShortListHidesTheDetail) {
     Frame();
     Frame();
     EXPECT_FALSE(FrIsVisible(Detail()));
+}
+
+// The detail shows the hero on the game windows' character doll, turned by
+// the mouse as the detail asks; a hero whose offer names no model files
+// shows none.
+TEST_F(VnUnlockHeroTest, TheDetailShowsTheHeroOnTheCharacterDoll) {
+    OpenPage();
+    Offer({{1, 3, 0}, {4, 2, 0}});
+    ASSERT_FALSE(g_doll.mouse.empty());
+    EXPECT_EQ(g_doll.mouse.back(), (std::vector<uint32_t>{1, 1, 4}));
+    g_doll.shown.clear();
+    Select(4);
+    ASSERT_EQ(g_doll.shown.size(), 1u);
+    EXPECT_EQ(g_doll.shown[0], nullptr) << "no model files in the offer";
+    EXPECT_TRUE(FrIsVisible(FrGetChild(Detail(), kVnHeroDetailDoll)));
+}
+
+TEST_F(VnUnlockHeroTest, TheRealCharacterDollTakesTheDetailsRecords) {
+    VnSetDollProcs(nullptr, GmDollProc);
+    OpenPage();
+    Offer({{1, 3, 0}, {4, 2, 0}});
+    Select(4);
+    const HFrame doll = FrGetChild(Detail(), kVnHeroDetailDoll);
+    ASSERT_TRUE(doll);
+    EXPECT_TRUE(FrHasProc(doll, GmDollProc));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(FrIsVisible(doll));
 }
 
 }  // namespace

@@ -106,16 +106,8 @@ protected:
     HFrame Page() const { return FrGetChild(FrGetChild(opener.window, 0), 0); }
     HFrame Child(uint32_t id) const { return FrGetChild(Page(), id); }
     HFrame Stock() const { return Child(kVnUnlockSkillList); }
-    HFrame List() const { return CtlViewGetContent(FrGetChild(Stock(), kVnSkillStockView)); }
-    uint32_t State(uint32_t skill) const { return VnSkillStockState(Stock(), skill); }
-    void Select(uint32_t skill) {
-        float r[4] = {};
-        CtlFrameListGetRowRect(List(), skill + 1, r);
-        ASSERT_GT(r[2], r[0]) << "row of skill " << skill << " laid out";
-        ClickAt((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-        Frame();
-        ASSERT_EQ(VnSkillStockSelected(Stock()).skill, skill);
-    }
+    uint32_t State(uint32_t skill) const { return SkillFlags(Stock(), skill); }
+    void Select(uint32_t skill) { SelectSkill(Stock(), skill); }
     bool UnlockOn() const { return FrIsEnabled(Child(kVnUnlockSkillBtnUnlock)) != 0; }
     std::vector<uint32_t> Answers() {
         std::vector<uint32_t> out;
@@ -159,7 +151,7 @@ TEST_F(VnUnlockSkillTest, ProfessionsListsPricesAndUnlocks) {
     EXPECT_TRUE(FrTestStyle(Child(17), kCtlBtnGroupStart));
     for (uint32_t id = 8; id <= 17; ++id)
         EXPECT_EQ(CtlMsg72Get(Child(id)), id == 13 ? 1u : 0u) << id;
-    EXPECT_EQ(Raw(FrGetChild(Stock(), kVnSkillStockCaption)), Caption(ConstProfessionGetNameId(6)));
+    EXPECT_EQ(Raw(FrGetChild(Stock(), kGmSkListChildCaption)), Caption(ConstProfessionGetNameId(6)));
 
     LogCapture log;
     Lists({kCheap}, {kDear, kReplaced, kKept, 5000});
@@ -219,14 +211,14 @@ TEST_F(VnUnlockSkillTest, ProfessionsListsPricesAndUnlocks) {
     EXPECT_EQ(Answers(), (std::vector<uint32_t>{(1u | 0x1000u) << 16}));
     EXPECT_EQ(State(kCheap), ~0u);
     EXPECT_FALSE(FrIsVisible(cost));
-    EXPECT_EQ(Raw(FrGetChild(Stock(), kVnSkillStockCaption)), Caption(ConstProfessionGetNameId(1)));
+    EXPECT_EQ(Raw(FrGetChild(Stock(), kGmSkListChildCaption)), Caption(ConstProfessionGetNameId(1)));
 }
 
 TEST_F(VnUnlockSkillTest, TheSummaryYieldsItsRoomToTheListAndAProfessionOutsideTheTable) {
     OwnProfession(12);
     freeUpgrades = 1;
     OpenPage();
-    EXPECT_EQ(Raw(FrGetChild(Stock(), kVnSkillStockCaption)), Caption(3)) << "no such profession";
+    EXPECT_EQ(Raw(FrGetChild(Stock(), kGmSkListChildCaption)), Caption(3)) << "no such profession";
     for (uint32_t id = 8; id <= 17; ++id)
         EXPECT_EQ(CtlMsg72Get(Child(id)), 0u) << id;
     const HFrame summary = Child(kVnUnlockSkillSummary);

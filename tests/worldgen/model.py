@@ -863,6 +863,11 @@ def main(argv):
         for kind, result, cut in cuts:
             f.write("%s %d %s\n" % (kind, result, cut))
 
+    # A celebration banner: one sequence of id 0x35E6AE29, 1.5 s long.
+    m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton({}, extents=[(0, 4.0, 8.0, 0.0)], sequences=[(0, 0x35E6AE29, 0, 150000, 0, 0, 0, 0)])
+    write_model(out, "banner.mdl", m, s, [])
+
     # Combined skeleton files (chunk 4008), by paths relative to the model:
     # one with sequences, one without (its skeleton chunk is a bare header),
     # one that would leave the model's folder, and files naming themselves,

@@ -1,5 +1,6 @@
 // The controls' procedures named after themselves, for whoever describes
-// the frame tree outside the program (FrNameProc).
+// the frame tree outside the program: shared names (FrNameSharedProc), which
+// give way to a window's own.
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -7,7 +8,7 @@
 #include "Engine/Controls/CtlSelect.h"
 
 void CtlNameProcs() {
-#define VD_CTL_NAME(proc) FrNameProc(proc, #proc)
+#define VD_CTL_NAME(proc) FrNameSharedProc(proc, #proc)
     VD_CTL_NAME(CtlDefProc);
     VD_CTL_NAME(CtlDefGroupProc);
     VD_CTL_NAME(CtlBtnProc);

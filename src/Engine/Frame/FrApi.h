@@ -406,6 +406,9 @@ void FrSetCursorTexture(HFrame frame, HGrTexture texture);
 void FrSetCursorIndex(uint32_t index, HFrame frame);
 // Back to standard cursor 0.
 void FrClearCursor(HFrame frame);
+// Back to standard cursor 0 when the frame's own cursor shows the named image
+// (set by name); a cursor of another image stays.
+void FrRemoveCursor(HFrame frame, const char16_t *name);
 // REQUIRES: button <= 4.
 uint32_t FrIsMouseButtonDown(uint32_t button);
 // REQUIRES: key <= 116.

@@ -171,9 +171,11 @@ FrCursorRecord *EnsureCursor(CFrame *frame, bool *created) {
     return OwnCursor(frame);
 }
 
-// The image of a cursor becomes a copy of the texture (its own storage).
-void CopyImage(FrCursorRecord *c, HGrTexture texture) {
+// The image of a cursor becomes a copy of the texture (its own storage);
+// named: the texture is the name cache's image.
+void CopyImage(FrCursorRecord *c, HGrTexture texture, bool named = false) {
     ASSERTMSG(texture, "FrCursor: a cursor without a texture");
+    c->named = named ? texture : nullptr;
     if (!c->texture) {
         c->texture = GrTextureDuplicate(texture);
     } else {
@@ -317,7 +319,7 @@ void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotS
     CFrame *f = FrLookup(frame);
     bool created = false;
     FrCursorRecord *c = EnsureCursor(f, &created);
-    CopyImage(c, FrCursorLoadNamed(name));
+    CopyImage(c, FrCursorLoadNamed(name), true);
     // No hot spot: the image's top left, as the game view's world cursors
     // (act, attack) ask when the pointer rests on an agent.
     c->hotX = hotSpot ? hotSpot->x : 0;
@@ -327,7 +329,10 @@ void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotS
 
 void FrSetCursorImage(HFrame frame, const char16_t *name) {
     ASSERT(name);
-    FrSetCursorTexture(frame, FrCursorLoadNamed(name));
+    CFrame *f = FrLookup(frame);
+    bool created = false;
+    CopyImage(EnsureCursor(f, &created), FrCursorLoadNamed(name), true);
+    SelectIfNew(f, created);
 }
 
 void FrSetCursorTexture(HFrame frame, HGrTexture texture) {
@@ -365,6 +370,14 @@ void FrClearCursor(HFrame frame) {
         Select(nullptr, nullptr);
     ReleaseRecord(own);
     MemFree(own);
+}
+
+void FrRemoveCursor(HFrame frame, const char16_t *name) {
+    ASSERT(name);
+    const FrCursorRecord *own = OwnCursor(FrLookup(frame));
+    const NamedImage *e = own ? HashFindNoCaseW(&g_cursor.named, &NamedImage::name, name) : nullptr;
+    if (e && own->named == e->texture)
+        FrClearCursor(frame);
 }
 
 HFrame FrCursorFrameCreate(uint32_t style, FrProc proc, uintptr_t value, const FrSize *size, const FrPoint *offset) {

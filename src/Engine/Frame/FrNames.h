@@ -16,8 +16,12 @@ HFrame FrGetRootFrame();
 // (the captures' frame trees, the triggers of captures and input scripts):
 // the code that owns a procedure names it once (a later name replaces an
 // earlier one); names are kept for the run, never copied. A frame's name is
-// the name of its topmost named procedure.
+// the name of its topmost named procedure; the shared controls' procedures,
+// which windows are built on or push for a behaviour, are named with
+// FrNameSharedProc and name a frame only when none of its procedures has a
+// name of its own, so that a frame's name does not change once they are.
 void FrNameProc(FrProc proc, const char *name);
+void FrNameSharedProc(FrProc proc, const char *name);
 // Null for a procedure never named.
 const char *FrGetProcName(FrProc proc);
 // The frame's procedures, top first: up to capacity of them into procs; the

@@ -473,6 +473,9 @@ struct FrCursorRecord {
     HGrMaterial material = nullptr;  // made on first use
     HGrTexture texture = nullptr;
     uint32_t dirty = 0;  // the hardware cursor must be set again
+    // The named image the texture was copied from (the name cache's, not
+    // owned), null for any other image: a frame's cursor is removed by name.
+    HGrTexture named = nullptr;
 };
 // Named cursor images are loaded once (flags 68) and kept until the last
 // frame goes.

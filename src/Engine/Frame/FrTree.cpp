@@ -14,11 +14,34 @@ namespace {
 struct ProcName {
     FrProc proc;
     const char *name;
+    bool shared;
 };
 
 // The names outlive the frame system's start and end: procedures are code,
 // and a name given once holds for the run.
 CArray<ProcName> g_procNames{32};
+
+void NameProc(FrProc proc, const char *name, bool shared) {
+    ASSERT(proc && name && *name);
+    if (!proc || !name || !*name)
+        return;
+    for (ProcName &n : g_procNames) {
+        if (n.proc == proc) {
+            n.name = name;
+            n.shared = shared;
+            return;
+        }
+    }
+    ArrayPush(&g_procNames, ProcName{proc, name, shared});
+}
+
+const ProcName *Find(FrProc proc) {
+    for (const ProcName &n : g_procNames) {
+        if (n.proc == proc)
+            return &n;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -27,24 +50,16 @@ HFrame FrGetRootFrame() {
 }
 
 void FrNameProc(FrProc proc, const char *name) {
-    ASSERT(proc && name && *name);
-    if (!proc || !name || !*name)
-        return;
-    for (ProcName &n : g_procNames) {
-        if (n.proc == proc) {
-            n.name = name;
-            return;
-        }
-    }
-    ArrayPush(&g_procNames, ProcName{proc, name});
+    NameProc(proc, name, false);
+}
+
+void FrNameSharedProc(FrProc proc, const char *name) {
+    NameProc(proc, name, true);
 }
 
 const char *FrGetProcName(FrProc proc) {
-    for (const ProcName &n : g_procNames) {
-        if (n.proc == proc)
-            return n.name;
-    }
-    return nullptr;
+    const ProcName *n = Find(proc);
+    return n ? n->name : nullptr;
 }
 
 uint32_t FrGetProcs(HFrame frame, FrProc *procs, uint32_t capacity) {
@@ -65,11 +80,16 @@ uint32_t FrGetProcs(HFrame frame, FrProc *procs, uint32_t capacity) {
 const char *FrGetFrameName(HFrame frame) {
     FrProc procs[32];
     const uint32_t count = FrGetProcs(frame, procs, 32);
+    const char *shared = nullptr;
     for (uint32_t i = 0; i < count && i < 32; ++i) {
-        if (const char *name = FrGetProcName(procs[i]))
-            return name;
+        if (const ProcName *n = Find(procs[i])) {
+            if (!n->shared)
+                return n->name;
+            if (!shared)
+                shared = n->name;
+        }
     }
-    return nullptr;
+    return shared;
 }
 
 uint32_t FrHasProcNamed(HFrame frame, const char *name) {

@@ -7,6 +7,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Game/AgentText/AtInt.h"
@@ -206,7 +207,7 @@ void AtAvoidDestroyAll() {
 
 namespace at_base {
 
-bool Overlap(const FrRectF &e, const FrRectF &s) {
+inline bool Overlap(const FrRectF &e, const FrRectF &s) {
     return std::max(e.left, s.left) < std::min(e.right, s.right) &&
            std::max(e.bottom, s.bottom) < std::min(e.top, s.top);
 }
@@ -248,41 +249,58 @@ void AtAvoidUpdate(float) {
         std::move_backward(shown.data + index, shown.data + shown.count - 1, shown.data + shown.count);
         shown.data[index] = e;
     }
-    for (uint32_t i = 0; i < shown.count; ++i)
-        ListPushBack(list, shown.data[i]);
-    AtAvoidEntry *first = ListFirst(list);
-    if (!first)
+    const uint32_t n = shown.count;
+    if (!n)
         return;
-    AtBaseSetPos(Owner(first));
-    first->reach = Owner(first)->box.top;
-    CArray<AtAvoidEntry *> &near = m.scratch;
-    for (AtAvoidEntry *e = ListNext(list, first); e; e = ListNext(list, e)) {
-        AtAvoid *s = Owner(e);
+    for (uint32_t i = 0; i < n; ++i)
+        ListPushBack(list, shown.data[i]);
+    // The scans run over copies of the boxes in sorted order; each entry's
+    // box goes back once it is placed.
+    CArray<FrRectF> &boxes = m.passBoxes;
+    CArray<float> &reach = m.passReach;
+    CArray<uint32_t> &near = m.passNear;
+    ArrayGrow(&boxes, n, n);
+    ArrayGrow(&reach, n, n);
+    for (uint32_t i = 0; i < n; ++i)
+        boxes.data[i] = Owner(shown.data[i])->box;
+    AtBaseSetPos(Owner(shown.data[0]));
+    reach.data[0] = shown.data[0]->reach = boxes.data[0].top;
+    for (uint32_t i = 1; i < n; ++i) {
+        FrRectF s = boxes.data[i];
         // The entries before s that can ever overlap it, nearest first: its
         // columns (x never changes in the pass) among those reaching above
         // its bottom (which only rises). The restarted scan over them finds
         // exactly what a scan over the whole list would.
         ArrayTruncate(&near, 0);
-        for (AtAvoidEntry *scan = ListPrev(list, e); scan && scan->reach > s->box.bottom;
-             scan = ListPrev(list, scan)) {
-            const FrRectF &b = Owner(scan)->box;
-            if (std::max(b.left, s->box.left) < std::min(b.right, s->box.right))
-                ArrayPush(&near, scan);
+        for (uint32_t j = i; j-- > 0 && reach.data[j] > s.bottom;) {
+            const FrRectF &b = boxes.data[j];
+            if (std::max(b.left, s.left) < std::min(b.right, s.right))
+                ArrayPush(&near, j);
         }
-        for (uint32_t i = 0; i < near.count;) {
-            const AtAvoid *other = Owner(near.data[i]);
-            if (Overlap(other->box, s->box)) {
-                const float d = other->box.top - s->box.bottom;
-                s->box.bottom += d;
-                s->box.top += d;
-                s->pos.y += d;
-                i = 0;
+        AtAvoid *a = Owner(shown.data[i]);
+        for (uint32_t k = 0; k < near.count;) {
+            const FrRectF &other = boxes.data[near.data[k]];
+            if (Overlap(other, s)) {
+                const float d = other.top - s.bottom;
+                s.bottom += d;
+                s.top += d;
+                a->pos.y += d;
+                // Those now wholly below s stay below it (s only rises):
+                // the restarted scan skips them.
+                uint32_t kept = 0;
+                for (uint32_t q = 0; q < near.count; ++q)
+                    if (boxes.data[near.data[q]].top > s.bottom)
+                        near.data[kept++] = near.data[q];
+                near.count = kept;
+                k = 0;
                 continue;
             }
-            ++i;
+            ++k;
         }
-        AtBaseSetPos(s);
-        e->reach = std::max(ListPrev(list, e)->reach, s->box.top);
+        boxes.data[i] = s;
+        a->box = s;
+        AtBaseSetPos(a);
+        reach.data[i] = shown.data[i]->reach = std::max(reach.data[i - 1], s.top);
     }
 }
 
@@ -390,6 +408,14 @@ void AtBaseRelease() {
 void AtInit(HFrame) {
     using namespace at_base;
     AtModule &m = AtM();
+    // Named for whoever reads the frame tree from outside (the captures'
+    // trees and triggers find the plates and floating numbers so).
+    FrNameProc(AtNameProc, "AtName");
+    FrNameProc(AtMonologProc, "AtMonolog");
+    FrNameProc(AtFloatProc, "AtFloat");
+    FrNameProc(AtModelNumberProc, "AtModelNumber");
+    FrNameProc(AtModelTextProc, "AtModelText");
+    FrNameProc(AtPartyProc, "AtParty");
     AtBaseInit();
     AtAvoidInit();
     AtFloatListSetup();
@@ -410,4 +436,7 @@ void AtShutdown() {
     HandleCloseClear(&m.partyIcons);
     HandleCloseClear(&m.bubble);
     ArrayDestroy(&m.scratch);
+    ArrayDestroy(&m.passBoxes);
+    ArrayDestroy(&m.passReach);
+    ArrayDestroy(&m.passNear);
 }

@@ -74,7 +74,12 @@ struct AtModule {
     HFrameImageList partyIcons = nullptr;
     HGrMaterial bubble = nullptr;  // made at the first bubble's draw
     CList<AtFloatLink> floats;     // insertion order
-    CArray<AtAvoidEntry *> scratch;  // the overlap pass's candidates, kept between passes
+    CArray<AtAvoidEntry *> scratch;  // the overlap pass's sorted entries, kept between passes
+    // The pass's boxes and reaches by sorted place, and the candidates of
+    // one entry's scan, side by side so that the scans read memory in order.
+    CArray<FrRectF> passBoxes;
+    CArray<float> passReach;
+    CArray<uint32_t> passNear;
     uint32_t sideToggle = 0;
     HGrMaterial sheets[5] = {};    // the number glyph sheets
 };

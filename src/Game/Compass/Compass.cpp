@@ -12,6 +12,7 @@
 #include "Avatar/AvatarApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Mission/MsnApi.h"
@@ -20,6 +21,7 @@
 #include "Game/Compass/CompassApi.h"
 #include "Game/Compass/CompassInt.h"
 #include "Game/View/GmCamApi.h"
+#include "Game/View/GmViewApi.h"
 #include "Base/rtl/Str.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr uint32_t kNone = kCompassModeNone;
 constexpr uint32_t kDropClearBit = 0x1;
 constexpr uint32_t kCursorParty = 265536, kCursorHero1 = 265538, kCursorHero2 = 265540, kCursorHero3 = 265542;
+// The drag's refusing cursor: over no accepting target the flag's own shows.
+constexpr uint32_t kCursorNoDrop = 89820;
 constexpr uint32_t kFlagIcons64 = 256681, kFlagIcons32 = 256682;
 constexpr uint32_t kTipAnchorOrigin = 2 | 1;  // the frame's lower-left
 
@@ -199,7 +203,11 @@ public:
             CompassCanvasEndStroke(canvas, Vec2{m.x, m.y});
     }
 
-    void OnDragMove(const FrDragMsg &) { FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr); }
+    void OnDragMove(const FrDragMsg &d) {
+        FrSetCursor(frame, FileIdName(CursorOf(mode)).name, nullptr);
+        if (!d.accept)
+            FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
+    }
 
     void OnDragOver(const FrDragMsg &d) {
         if (d.accept) {
@@ -565,6 +573,18 @@ private:
 };
 
 }  // namespace
+
+void CompassCaptureNote(HFrame view) {
+    const HFrame compass = view ? FrGetChild(view, kGmHudCompass) : HFrame{};
+    const CCompass *c = compass ? CtlInstanceOf<CCompass>(compass) : nullptr;
+    if (!c || !c->target)
+        return;
+    const Vec2 dir = PrefGetFlag(kCompassPrefNorthUp) ? Vec2{0, 1} : c->viewDir;
+    LogPrintf(1, "Compass: centre %.9g %.9g direction %.9g %.9g dots %zu", double(c->center.x), double(c->center.y),
+              double(dir.x), double(dir.y), c->target->dots.size());
+    for (const CompassDot &d : c->target->dots)
+        LogPrintf(1, "Compass: dot agent %u group %u marker colour %08x", d.agent, d.group, AvGetMarkerColor(d.agent));
+}
 
 const CCompassTarget *CompassTargetOf(HFrame compass) {
     const CCompass *c = CtlInstanceOf<CCompass>(compass);

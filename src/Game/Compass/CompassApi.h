@@ -23,6 +23,11 @@ enum CompassMode : uint32_t {
 
 // The compass panel's procedure.
 uintptr_t CompassProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The compass's state lines beside a captured frame (view: the game view,
+// whose HUD child 13 the compass is): the centre and the direction it
+// draws with, then each agent dot in drawing order with its filter group
+// and its avatar's marker colour. Nothing before the first draw.
+void CompassCaptureNote(HFrame view);
 // The burst that marks a newly set quest marker: the compass's child 0, 65 x
 // 65, one second long; its creation value is its size.
 uintptr_t CompassQuestEffectProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -254,6 +254,9 @@ const GmCtlPrefPair *GmCtlSkListPrefValues(uint32_t enumeration, uint32_t *count
 // ---------------------------------------------------------------------------
 uintptr_t GmCtlSkProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmSkProgressNoIcon = 0x1000;
+// Its children: the icon and the bar (a styled progress bar, the value in
+// milliseconds of the activation).
+inline constexpr uint32_t kGmSkProgressIconChild = 0, kGmSkProgressBarChild = 4;
 enum GmSkProgressMsg : uint32_t {
     kGmSkProgressDone = 70,      // -: glow A, the bar's finished look
     kGmSkProgressDoneFull = 71,  // -: as 70, the bar full
@@ -485,6 +488,19 @@ VD_UI_PAYLOAD(kGmSkListMsgAgent, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgFilter, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgKind, uint32_t)
 VD_UI_PAYLOAD(kGmSkListMsgCaption, const char16_t *)
+// The list's caption child (control message 80 sets its text).
+inline constexpr uint32_t kGmSkListChildCaption = 5;
+// The selected item ({0, 0} for none) and how many rows a skill has.
+inline SkillListItem GmCtlSkListSelected(HFrame list) {
+    SkillListItem item{};
+    FrSendMsg(list, kGmSkListMsgSelected, 0, &item);
+    return item;
+}
+inline uint32_t GmCtlSkListCount(HFrame list, uint32_t skill) {
+    uint32_t n = 0;
+    FrSendMsg(list, kGmSkListMsgCount, UiWord<kGmSkListMsgCount>(skill), &n);
+    return n;
+}
 enum GmSkListNotify : uint32_t {
     kGmSkListNotifyDragSize = 6,   // out float[2], 56 x 56 unless changed
     kGmSkListNotifyMayDrag = 7,    // out uint32_t, 0 forbids
@@ -613,6 +629,12 @@ struct GmPartyLabelRecord {
     uint32_t group;
     uint32_t colour;
 };
+
+// The letterbox of a cinematic on a w x h screen: the height a 1.85 : 1
+// picture leaves over, at most half and at least an eighth of the screen,
+// split into two bars. {0, bottom bar, 0, top bar}; the panels that must
+// keep clear of the bars lay out by it.
+FrRectF GmCinematicBarHeights(float width, float height);
 
 // The record the promotion panel is created with (the game view makes it
 // from a promotion message, the HUD's panel reads it): the mode (0 offer,

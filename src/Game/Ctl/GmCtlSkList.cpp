@@ -472,7 +472,7 @@ enum : uint32_t {
     kListSortMenu = 2,
     kListViewMenu = 3,
     kListCard = 4,
-    kListCaption = 5,
+    kListCaption = kGmSkListChildCaption,
 };
 constexpr uint32_t kPrefSort = 17, kPrefView = 18;
 constexpr float kCardHeight = 145, kCardGap = 3, kMinList = 60, kStripGap = 2, kCaptionTop = 4;

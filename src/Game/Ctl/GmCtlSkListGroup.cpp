@@ -595,8 +595,10 @@ public:
             FrSetRect(h, &at, &size);
             top -= hh;
         }
+        // The rows' own flag, not whether they show: a list in a window
+        // that is hidden (a page not yet shown) lays out all the same.
         const HFrame rows = Rows();
-        if (rows && FrIsShown(rows)) {
+        if (rows && FrIsVisible(rows)) {
             const float indent = h ? kIndent : 0;
             const FrSize avail{a.clientWidth - indent, 0};
             FrSize s{};
@@ -614,7 +616,7 @@ public:
         if (h)
             height += HeaderHeight(h);
         const HFrame rows = Rows();
-        if (rows && FrIsShown(rows)) {
+        if (rows && FrIsVisible(rows)) {
             const FrSize avail{m.width - (h ? kIndent : 0), 0};
             FrSize s{};
             FrMeasure(&s, rows, &avail);

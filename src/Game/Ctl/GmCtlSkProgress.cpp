@@ -21,7 +21,7 @@
 namespace {
 namespace gmctl_skprogress {
 
-constexpr uint32_t kChildIcon = 0, kChildBar = 4;
+constexpr uint32_t kChildIcon = kGmSkProgressIconChild, kChildBar = kGmSkProgressBarChild;
 constexpr uint32_t kBarStyleRunning = 3, kBarStyleDone = 2, kBarStyleIdle = 0;
 constexpr float kWideRatio = 1.2f;
 constexpr uint32_t kStatImage = 9131;

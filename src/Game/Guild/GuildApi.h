@@ -80,6 +80,191 @@ uint32_t GuildTransactionGetTypeNameId(uint32_t type);
 uint32_t GuildTransactionPendingCount();
 
 // ---------------------------------------------------------------------------
+// The guild window (the game window registry's "Guild"): empty until the
+// guild client has its data, then the guild page for a member of a guild,
+// else the invitations page. It owns the guild requests while it exists.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGuildWindowContent = 0;
+inline constexpr uint32_t kGuildOwn = 0;  // a guild client query's own guild
+uintptr_t GuildWindowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The invitations page: the guest invitations; without a guild also the
+// founding text and the membership invitations.
+enum GuildIncomingChild : uint32_t {
+    kGuildIncomingTitle = 0,
+    kGuildIncomingText = 1,
+    kGuildIncomingMembers = 2,
+    kGuildIncomingGuests = 3,
+};
+uintptr_t GuildInviteIncomingProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The guild page: title, travel button, status line and the tabs.
+enum GuildNavChild : uint32_t {
+    kGuildNavTitle = 0,
+    kGuildNavStatus = 1,
+    kGuildNavTravel = 2,
+    kGuildNavPages = 3,
+};
+enum GuildPageId : uint32_t {
+    kGuildPageRoster = 0,
+    kGuildPageStatus = 1,
+    kGuildPageInvites = 2,
+    kGuildPageAlliance = 3,
+};
+uintptr_t GuildNavProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Whether the player may travel to a guild hall from here (an observer:
+// from the map last entered for real), and whether the player stands in a
+// guild hall it may leave.
+uint32_t GuildTravelAllowedHere();
+uint32_t GuildHallLeaveOffered();
+
+// An invitation list of one kind (creation value): 0 alliance, 1 guest,
+// 2 membership. Rows are GuildInvitationProc with the invitation record;
+// a row's user data is the id of its pending accept or decline.
+enum GuildInviteKind : uint32_t {
+    kGuildInviteKindAlliance = 0,
+    kGuildInviteKindGuest = 1,
+    kGuildInviteKindMember = 2,
+};
+enum GuildInvitesChild : uint32_t {
+    kGuildInvitesHeader = 0,
+    kGuildInvitesList = 1,  // a view; its content the selecting list
+    kGuildInvitesAccept = 2,
+    kGuildInvitesDecline = 3,
+};
+uintptr_t GuildInvitationListProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildInvitationChild : uint32_t {
+    kGuildInvitationGuild = 0,
+    kGuildInvitationInviter = 1,
+    kGuildInvitationTime = 2,  // guest invitations only
+    kGuildInvitationSelect = 3,
+};
+uintptr_t GuildInvitationProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The roster (tab 0): the tabard and the member list, one category per rank
+// (leader, officers, members, invited, guests), each member a row with its
+// status, an action menu and a tool tip.
+// ---------------------------------------------------------------------------
+enum GuildRosterChild : uint32_t {
+    kGuildRosterMembers = 0,
+    kGuildRosterTabard = 1,
+};
+uintptr_t GuildRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The member list's messages (the value a GuildMemberView * unless said).
+enum GuildMembersMsg : uint32_t {
+    kGuildMembersAdd = 70,          // and update its category's title
+    kGuildMembersAddBulk = 71,      // without the title
+    kGuildMembersTitles = 72,       // every category's title
+    kGuildMembersRemove = 73,       // value: the member's slot
+    kGuildMembersUpdate = 74,       // moved when its rank changed
+    kGuildMembersReset = 75,        // every category gone, no selection
+    kGuildMembersInviteFlag = 76,   // value 0 or 1: categories 1 and 2 stay while empty
+    kGuildMembersSelectFirst = 77,  // out: uint32_t, the selected slot
+    kGuildMembersRefresh = 78,      // value: the tick; every row's offline text
+};
+uintptr_t GuildMemberListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the rank. Row id of each member row: the member's slot.
+// Its title counts the members (and, but for the invited, those online):
+// message 80 answers both.
+inline constexpr uint32_t kGuildCategoryMsgCounts = 80;
+struct GuildCategoryCounts {
+    uint32_t count, online;
+    bool operator==(const GuildCategoryCounts &) const = default;
+};
+uintptr_t GuildMemberCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildMemberChild : uint32_t {
+    kGuildMemberMenu = 0,
+    kGuildMemberName = 1,
+    kGuildMemberStatus = 2,  // all ranks but the invited
+    kGuildMemberConfirm = 3,
+};
+// The member row's menu button: the toggle button drawn with the three
+// cells of its art (enabled, pressed, disabled), 32 x 16.
+uintptr_t GuildMemberMenuFaceProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the member's GuildMemberView.
+uintptr_t GuildMemberProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The row's tool tip; creation value: a pointer to the member's slot.
+enum GuildTipChild : uint32_t {
+    kGuildTipName = 0,
+    kGuildTipAccount = 1,
+    kGuildTipJoined = 2,
+    kGuildTipRelated = 3,
+    kGuildTipComment = 4,
+    kGuildTipStatus = 5,
+};
+uintptr_t GuildMemberTipProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// A member row's menu: what the player may do to that member (or to the
+// own row: leave the guild).
+inline constexpr uint32_t kGuildMenuChat = 19;  // a private chat, no request
+inline constexpr uint32_t kGuildMenuItemsMost = 7;
+enum GuildMenuNamed : uint32_t {
+    kGuildMenuNamedNone = 0,
+    kGuildMenuNamedMember = 1,  // parameter 7: the member's character name
+    kGuildMenuNamedGuild = 2,   // parameter 7: the own guild's name
+};
+struct GuildMenuState {
+    uint32_t ownRank;
+    uint32_t memberRank;
+    bool online;
+    bool ownRow;              // the member's character name is the player's
+    bool allianceWithOthers;  // the player leads an alliance with other guilds
+    uint32_t memberCount;     // ranks 3 to 5
+};
+struct GuildMenuItem {
+    uint32_t group;   // a separator between groups
+    uint32_t action;  // kGuildMenuChat or a request type
+    uint32_t caption;
+    uint32_t named;
+    bool enabled;
+    bool operator==(const GuildMenuItem &) const = default;
+};
+// The items in menu order; answers their count (at most 7).
+uint32_t GuildMemberMenuItems(const GuildMenuState &s, GuildMenuItem *out);
+
+// ---------------------------------------------------------------------------
+// The alliance page (tab 3): the alliance's guilds by standing, the leading
+// guild's tabard, the buttons for the selected guild, and the alliance
+// invitations while some wait.
+// ---------------------------------------------------------------------------
+enum GuildAllianceChild : uint32_t {
+    kGuildAllyList = 0,
+    kGuildAllyTabard = 1,
+    kGuildAllyIncoming = 2,  // while alliance invitations wait
+    kGuildAllyBtnRemove = 3,
+    kGuildAllyBtnLeave = 4,
+    kGuildAllyBtnLeaveHall = 5,  // only where the hall may be left
+    kGuildAllyBtnCancelInvite = 6,
+    kGuildAllyBtnTravel = 7,  // only where travel is allowed
+    kGuildAllyConfirm = 8,
+};
+uintptr_t GuildAllianceProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The alliance list's messages (the value a GuildAllianceEntry * unless said).
+enum GuildAllyListMsg : uint32_t {
+    kGuildAllyListAdd = 70,
+    kGuildAllyListRemove = 71,       // value: the guild index
+    kGuildAllyListUpdate = 72,       // moved when its standing changed
+    kGuildAllyListReset = 73,
+    kGuildAllyListInviteFlag = 74,   // value 0 or 1: category 1 stays while empty
+    kGuildAllyListSelectFirst = 75,  // out: uint32_t, the selected guild index
+};
+uintptr_t GuildAllianceListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the standing (1 invited, 2 member, 3 leading). Row id of
+// each guild row: the guild index. Message 80 answers {count, 0}.
+uintptr_t GuildAllianceCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum GuildAllyRowChild : uint32_t {
+    kGuildAllyRowSelect = 0,
+    kGuildAllyRowTabard = 1,
+    kGuildAllyRowFaction = 2,
+    kGuildAllyRowTitle = 3,
+    kGuildAllyRowJoined = 4,
+};
+inline constexpr uint32_t kGuildAllyRowSet = 72;  // value: the entry
+// Creation value: the alliance entry (or null).
+uintptr_t GuildAllianceMemberProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
 // The rules the guild lists and rows follow.
 // ---------------------------------------------------------------------------
 struct GuildMemberView;

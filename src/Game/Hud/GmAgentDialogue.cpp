@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -201,7 +202,9 @@ private:
         shownAt = TimeGetMs();
     }
 
-    // The speaker's doll, once; a speaker without a model has none.
+    // The speaker's doll, once; a speaker without a model has none. A
+    // character the character client keeps an appearance record for wears
+    // that record; anyone else is shown as the avatar shows them.
     void CreatePortrait() {
         if (portraitTried)
             return;
@@ -210,7 +213,11 @@ private:
         HComposite composite = nullptr;
         if (g_services && g_services->agentPreview)
             g_services->agentPreview(agent, &model, &composite);
-        if (!composite) {
+        if (!model && !composite)
+            return;
+        // With a record the avatar's model only tells that the speaker is
+        // in view; without one its composite is what the doll shows.
+        if (!composite && !ChCliAgentGetRecordValue(agent)) {
             HandleCloseClear(&model);
             return;
         }
@@ -221,7 +228,11 @@ private:
             FrPushProc(doll, UiCtlPanelProc, 1);
             const GmDollMouseRecord still{0, 0, kGmDollNoView};
             FrSendMsg(doll, kGmDollMsgMouse, reinterpret_cast<uintptr_t>(&still), nullptr);
-            FrSendMsg(doll, kGmDollMsgShow, reinterpret_cast<uintptr_t>(&composite), nullptr);
+            if (GmDollShowAgentRecord(doll, agent))
+                LogPrintf(1, "Hud: agent %u speaks, its portrait in its appearance record 0x%x", agent,
+                          GmDollGetAppearance(doll));
+            else
+                FrSendMsg(doll, kGmDollMsgShow, reinterpret_cast<uintptr_t>(&composite), nullptr);
             const GmDollViewRecord portrait{kGmDollPortraitView, 1};
             FrSendMsg(doll, kGmDollMsgView, reinterpret_cast<uintptr_t>(&portrait), nullptr);
             const float alpha = FrGetAlpha(frame);

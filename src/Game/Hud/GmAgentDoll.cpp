@@ -237,7 +237,10 @@ private:
         GmAgentDollRefreshEmblem();
         GmAgentDollRefreshDisplayFlags();
         const uint32_t inventory = GmItemGetAgentInventory(a);
-        for (uint32_t s = 0; s < kCpsSlotCount; ++s) {
+        // A character shown from its appearance record wears the record's
+        // armour; only its weapons come from an inventory.
+        const uint32_t slots = !Controlled() && ChCliAgentGetRecordValue(a) ? 2 : kCpsSlotCount;
+        for (uint32_t s = 0; s < slots; ++s) {
             uint32_t shown = 0;
             const uint32_t item = inventory ? ItCliAgentGetEquippedItem(inventory, s, &shown) : 0;
             Slot(shown ? item : 0, s);
@@ -261,6 +264,8 @@ private:
             View(kGmDollMsgAppearance, record[0]);
             return;
         }
+        if (const HFrame view = ViewFrame(); view && GmDollShowAgentRecord(view, agent))
+            return;
         HModel model = nullptr;
         HComposite composite = nullptr;
         if (g_services && g_services->agentPreview)

@@ -31,7 +31,8 @@ inline constexpr uint32_t kGmAgentDollNotifyPress = 8, kGmAgentDollNotifyHover =
 inline constexpr uint32_t kGmAgentDollView = 1, kGmAgentDollHighlight = 2;
 
 // What the window needs from floors above the HUD; the program registers
-// it. Without it only the controlled character gets a model.
+// it. Without it only the controlled character and characters shown from
+// their appearance records get a model.
 struct GmAgentDollServices {
     // The agent's model and composite as its avatar shows it (either null).
     void (*agentPreview)(uint32_t agentId, HModel *model, HComposite *composite);

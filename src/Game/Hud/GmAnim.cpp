@@ -1,17 +1,19 @@
 // The animation monitor: a developer window with one row per agent whose
 // animation state is reported, in the columns "Agent", "Name", "Sequence"
-// and "Animation". Its close box only hides it; it shows again with the
-// next new agent and hides when its last row goes.
+// and "Animation", in a scrolling view. Its close box only hides it; it
+// shows again with the next new agent and hides when its last row goes.
 #include <cmath>
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
 namespace gm_anim {
@@ -124,9 +126,13 @@ public:
                 FrSendMsg(h, kTextMsgFlags, kTextFlags, nullptr);
             }
         }
-        FrCreate(frame, kCellStyle, kGroupLine, UiCtlPanelProc, 0, nullptr);
-        if (const HFrame list = FrCreate(frame, kListStyle, kList, CtlFrameListProc, 0, nullptr))
-            FrSetMouseFlags(list, 0, ~0u);
+        FrCreate(frame, kCellStyle, kGroupLine, UiCtlSeparatorProc, 0, nullptr);
+        // The rows take no clicks; the view keeps the wheel and its bar.
+        const CtlViewChildDesc rows{0, CtlFrameListProc, 0};
+        if (const HFrame view =
+                FrCreate(frame, kListStyle, kList, UiCtlViewProc, reinterpret_cast<uintptr_t>(&rows), nullptr))
+            if (const HFrame list = CtlViewGetContent(view))
+                FrSetMouseFlags(list, 0, ~0u);
         FrPushProc(frame, UiCtlDlgProc, kDialogData);
         FrRegisterMsg(frame, UI_MSG_AGENT_ANIMATION);
         FrRegisterMsg(frame, UI_MSG_AGENT_ANIMATION_GONE);
@@ -157,7 +163,7 @@ public:
     }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
-        const HFrame list = FrGetChild(frame, kList);
+        const HFrame list = GmAnimRows(frame);
         if (msg->id == UI_MSG_AGENT_ANIMATION) {
             const uintptr_t *r = UiArg<UI_MSG_AGENT_ANIMATION>(value);
             if (!r || !list || !r[0])
@@ -189,8 +195,19 @@ uintptr_t GmAnim(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<gm_anim::CGmAnim, GmAnim>(msg, value, out);
 }
 
+HFrame GmAnimRows(HFrame monitor) {
+    const HFrame view = monitor ? FrGetChild(monitor, gm_anim::kList) : 0;
+    return view ? CtlViewGetContent(view) : 0;
+}
+
+HFrame GmAnimCreate(HFrame parent) {
+    if (!parent || FrGetChild(parent, kGmAnimMonitorChild))
+        return 0;
+    return FrCreate(parent, 0, kGmAnimMonitorChild, GmAnim, 0, u"AnimMonitor");
+}
+
 uint32_t GmAnimRowCount(HFrame monitor) {
-    const HFrame list = monitor ? FrGetChild(monitor, gm_anim::kList) : 0;
+    const HFrame list = GmAnimRows(monitor);
     uint32_t count = 0;
     for (HFrame c = list ? FrGetRelative(list, kFrRelSiblingFirst, 0) : 0; c; c = FrGetRelative(list, kFrRelSiblingNext, c))
         if (!FrIsDestroying(c))

@@ -293,6 +293,7 @@ public:
 
     GmDollCamera camera;
     bool PedestalStaged() const { return pedestal && pedestal->staged; }
+    uint32_t OwnAppearance() const { return External() ? 0 : appearance; }
 
 private:
     bool External() const { return shown && !own; }
@@ -655,4 +656,27 @@ const GmDollCamera *GmDollGetCamera(HFrame doll) {
 uint32_t GmDollPedestalStaged(HFrame doll) {
     const CGmDoll *d = doll ? CtlInstanceOf<CGmDoll>(doll) : nullptr;
     return d && d->PedestalStaged() ? 1u : 0u;
+}
+
+uint32_t GmDollGetAppearance(HFrame doll) {
+    const CGmDoll *d = doll ? CtlInstanceOf<CGmDoll>(doll) : nullptr;
+    return d ? d->OwnAppearance() : 0;
+}
+
+uint32_t GmDollShowAgentRecord(HFrame doll, uint32_t agentId) {
+    // The record's first word is the appearance; words 1..5 the visible
+    // items (model in the low half, colouring in the high half), 6..10
+    // each item's second value.
+    const uint32_t appearance = ChCliAgentGetRecordValue(agentId);
+    if (!appearance)
+        return 0;
+    FrSendMsg(doll, kGmDollMsgShow, 0, nullptr);
+    FrSendMsg(doll, kGmDollMsgAppearance, appearance, nullptr);
+    for (uint32_t i = 0; i < kGmDollVisibleItems; ++i) {
+        const uint32_t entry = ChCliAgentGetStatB(agentId, i);
+        if (const GmDollItemModelRecord item{entry & 0xFFFFu, entry >> 16, ChCliAgentGetStatA(agentId, i)};
+            item.itemModel)
+            FrSendMsg(doll, kGmDollMsgItemModel, reinterpret_cast<uintptr_t>(&item), nullptr);
+    }
+    return 1;
 }

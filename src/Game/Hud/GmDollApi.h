@@ -184,6 +184,19 @@ uintptr_t GmDollProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The doll's camera (null for a frame that is no doll): what the windows
 // that embed it and the tests read.
 const GmDollCamera *GmDollGetCamera(HFrame doll);
+// The appearance word the doll's own composite is made from; 0 while it
+// shows an outside composite, and for a frame that is no doll.
+uint32_t GmDollGetAppearance(HFrame doll);
+
+// A character the character client keeps an appearance record for (its
+// appearance word, its five visible item models with their colourings and
+// second values) is shown from that record: the doll drops an outside
+// composite (74 with null), takes the appearance (71) and each item whose
+// model is not 0 (83 {model, colouring, second value}); 1. Without a
+// record nothing is sent; 0.
+inline constexpr uint32_t kGmDollVisibleItems = 5;
+uint32_t GmDollShowAgentRecord(HFrame doll, uint32_t agentId);
+
 // 1 when the doll's pedestal glows through its staged two-texture material
 // (frame style 0x8000 on a device that runs it), 0 for the plain one or none.
 uint32_t GmDollPedestalStaged(HFrame doll);

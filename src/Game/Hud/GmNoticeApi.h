@@ -85,10 +85,20 @@ uintptr_t GmUnlockBlurbProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // ---------------------------------------------------------------------------
 // The animation monitor (the game view's child 0 "AnimMonitor"): created
-// hidden; UI_MSG_AGENT_ANIMATION adds or updates the agent's row and shows
-// it, UI_MSG_AGENT_ANIMATION_GONE removes the row and hides it without rows.
+// hidden; UI_MSG_AGENT_ANIMATION (record {agent, name, sequence,
+// animation}, encoded texts) adds or updates the agent's row and shows it,
+// UI_MSG_AGENT_ANIMATION_GONE removes the row and hides it without rows.
+// The rows lie in a scrolling view.
 // ---------------------------------------------------------------------------
 uintptr_t GmAnim(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmAnimMonitorChild = 0;
+// The game view's opener: makes child 0 "AnimMonitor" of parent (style 0,
+// hidden) and returns it; 0 when parent already has a child 0 (the monitor,
+// or in some maps the match panel). The caller then sends the new monitor
+// the report that opened it.
+HFrame GmAnimCreate(HFrame parent);
+// The frame list of the monitor's rows (row id = agent id), 0 for none.
+HFrame GmAnimRows(HFrame monitor);
 uint32_t GmAnimRowCount(HFrame monitor);
 
 // ---------------------------------------------------------------------------

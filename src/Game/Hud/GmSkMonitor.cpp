@@ -9,19 +9,20 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
-#include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
-#include "Text/TextApi.h"
 
 namespace gm_skmon {
 
-constexpr uint32_t kEntryStyle = 256, kSubStyle = 128, kWarmupStyle = 0x1080;
-constexpr uint32_t kMsgProgressLabel = 76;
+constexpr uint32_t kEntryStyle = kFrStyleArrangeParent, kSubStyle = kFrStyleFillParent;
+constexpr uint32_t kWarmupStyle = kGmSkProgressNoIcon | kFrStyleFillParent;
 constexpr float kEntryFadeIn = 0.1f, kTargetFade = 0.1f, kWarmupFadeIn = 1.0f;
 constexpr float kWarmupEndFade = 1.0f, kWarmupStopFade = 2.0f;
-constexpr uint32_t kNotifyEnded = 6;
+// The entry's codes: its bar ran full (6), a press on it (7, the mouse
+// record; its first word the button).
+constexpr uint32_t kNotifyEnded = 6, kNotifyPressed = 7;
 constexpr uint32_t kFadeDestroy = 1, kFadeFromStart = 4;
 
 const GmSkMonitorServices *g_services = nullptr;
@@ -79,77 +80,6 @@ bool ReadUse(uint32_t id, uintptr_t value, Use *use) {
     return true;
 }
 
-// The least skill progress control: a bar filling over the activation time
-// with the skill's name as its label.
-class CGmSkEntry : public CCtl {
-public:
-    static constexpr const char *kProcName = "GmSkEntry";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
-
-    uint32_t skill = 0;
-
-    void OnInitialize() { FrCreate(frame, 0, kGmSkEntryBar, CtlProgressProc, 0, nullptr); }
-
-    void OnArranged(const FrArrangedMsg &a) {
-        if (const HFrame bar = Bar()) {
-            const FrPoint at{0, 0};
-            const FrSize size{a.right - a.left, a.top - a.bottom};
-            FrSetRect(bar, &at, &size);
-        }
-    }
-
-    void OnMouseDown(const FrMouseMsg &m) {
-        if (m.button == 0)
-            FrNotifyParent(frame, kGmSkEntryClicked, 0, nullptr);
-    }
-
-    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-        const HFrame bar = Bar();
-        switch (msg->id) {
-        case kGmSkEntrySkill: {
-            skill = uint32_t(value);
-            const SkillDef *def = skill < kConstSkillCount ? ConstGetSkill(skill) : nullptr;
-            if (bar)
-                FrSendMsg(bar, kMsgProgressLabel, reinterpret_cast<uintptr_t>(TextEncodeId(def ? def->nameId : 0)),
-                          nullptr);
-            return true;
-        }
-        case kGmSkEntrySeconds:
-            if (const float *seconds = UiArg<kGmSkEntrySeconds>(value); seconds && bar) {
-                const float s = std::isfinite(*seconds) ? std::clamp(*seconds, 0.0f, 1e6f) : 0.0f;
-                FrSendMsg(bar, 74, std::max<uintptr_t>(1, uintptr_t(std::lround(s * kGmSkEntryUnits))), nullptr);
-                FrSendMsg(bar, 72, 0, nullptr);
-                CtlProgressSetRate(bar, kGmSkEntryUnits);
-            }
-            return true;
-        case kGmSkEntryInstant:
-        case kGmSkEntryCompleted:
-            if (bar) {
-                CtlProgressSetRate(bar, 0);
-                uint32_t maximum = 0;
-                FrSendMsg(bar, 71, 0, &maximum);
-                if (!maximum)
-                    FrSendMsg(bar, 74, maximum = 1, nullptr);
-                FrSendMsg(bar, 72, maximum, nullptr);
-            }
-            return true;
-        case kGmSkEntryStopped:
-            if (bar)
-                CtlProgressSetRate(bar, 0);
-            return true;
-        case kGmSkEntryQuerySkill:
-            if (out)
-                *static_cast<uint32_t *>(out) = skill;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    HFrame Bar() const { return FrGetChild(frame, kGmSkEntryBar); }
-};
-
 // One agent's entries: the activation in progress and the instant uses,
 // each ending 5 s after its activation time.
 class CGmSkAgentMonitor : public CCtl {
@@ -194,10 +124,11 @@ public:
     void OnNotifyChild(FrNotifyRecord &n) {
         const bool entry = InRange(n.childId, kGmSkTimedFirst, kGmSkTimedLast) ||
                            InRange(n.childId, kGmSkInstantFirst, kGmSkInstantLast);
-        if (!entry || n.code != kGmSkEntryClicked || n.data != 0 || !Ask(S().announceKeyHeld))
+        const auto *button = reinterpret_cast<const uint32_t *>(n.data);
+        if (!entry || n.code != kNotifyPressed || !button || *button != 0 || !Ask(S().announceKeyHeld))
             return;
         uint32_t skill = 0;
-        FrSendMsg(n.sender, kGmSkEntryQuerySkill, 0, &skill);
+        FrSendMsg(n.sender, kGmSkProgressGetSkill, 0, &skill);
         if (S().announceSkill)
             S().announceSkill(agent, skill);
     }
@@ -226,7 +157,7 @@ public:
             Add(instantId, use.skill, 0);
             instantId = Step(instantId, kGmSkInstantFirst, kGmSkInstantLast);
         } else {
-            Advance(msg->id == UI_MSG_SKILL_ACTIVATION_STOP ? kGmSkEntryCompleted : kGmSkEntryStopped);
+            Advance(msg->id == UI_MSG_SKILL_ACTIVATION_STOP ? kGmSkProgressDone : kGmSkProgressCancel);
         }
         if (S().noteSkill && agent == Ask(S().selectedAgent))
             S().noteSkill(use.skill);
@@ -235,14 +166,14 @@ public:
 
 private:
     void Add(uint32_t id, uint32_t skill, float seconds) {
-        const HFrame entry = FrCreate(frame, kEntryStyle, int32_t(id), GmSkEntryProc, 0, nullptr);
+        const HFrame entry = FrCreate(frame, kEntryStyle, int32_t(id), GmCtlSkProgressProc, 0, nullptr);
         if (!entry)
             return;
-        FrSendMsg(entry, kGmSkEntrySkill, skill, nullptr);
+        FrSendMsg(entry, kGmSkProgressSkill, skill, nullptr);
         if (seconds == 0.0f)
-            FrSendMsg(entry, kGmSkEntryInstant, 0, nullptr);
+            FrSendMsg(entry, kGmSkProgressDoneFull, 0, nullptr);
         else
-            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&seconds), nullptr);
+            FrSendMsg(entry, kGmSkProgressTime, UiWord<kGmSkProgressTime>(&seconds), nullptr);
         FrFadeAlpha(entry, kFadeFromStart, 0, 1, kEntryFadeIn);
         FrSetTimer(frame, id, seconds + kGmSkEntryLinger);
         FrSetOrder(entry, order++);
@@ -400,11 +331,11 @@ public:
                 return false;
             }
             currentId = Step(currentId, kGmSkInstantFirst, kGmSkInstantLast);
-            const HFrame entry = FrCreate(frame, kWarmupStyle, int32_t(currentId), GmSkEntryProc, 0, nullptr);
+            const HFrame entry = FrCreate(frame, kWarmupStyle, int32_t(currentId), GmCtlSkProgressProc, 0, nullptr);
             if (!entry)
                 return false;
-            FrSendMsg(entry, kGmSkEntrySkill, use.skill, nullptr);
-            FrSendMsg(entry, kGmSkEntrySeconds, UiWord<kGmSkEntrySeconds>(&use.seconds), nullptr);
+            FrSendMsg(entry, kGmSkProgressSkill, use.skill, nullptr);
+            FrSendMsg(entry, kGmSkProgressTime, UiWord<kGmSkProgressTime>(&use.seconds), nullptr);
             FrSetOrder(entry, order++);
             FrFadeAlpha(entry, kFadeFromStart, 0, 1, kWarmupFadeIn);
             FrInvalidateLayout(frame);
@@ -414,7 +345,7 @@ public:
         if (!entry)
             return false;
         const bool completed = msg->id == UI_MSG_SKILL_ACTIVATION_STOP;
-        FrSendMsg(entry, completed ? kGmSkEntryCompleted : kGmSkEntryStopped, 0, nullptr);
+        FrSendMsg(entry, completed ? kGmSkProgressDone : kGmSkProgressCancel, 0, nullptr);
         FrFadeAlpha(entry, kFadeDestroy | kFadeFromStart, 1, 0, completed ? kWarmupEndFade : kWarmupStopFade);
         currentId = Step(currentId, kGmSkInstantFirst, kGmSkInstantLast);
         return false;
@@ -441,8 +372,4 @@ uintptr_t GmSkAgentMonitorProc(const FrameMsg *msg, uintptr_t value, void *out) 
 
 uintptr_t GmSkWarmupProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return CtlInstance<gm_skmon::CGmSkWarmup>::Proc(msg, value, out);
-}
-
-uintptr_t GmSkEntryProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return CtlInstance<gm_skmon::CGmSkEntry>::Proc(msg, value, out);
 }

@@ -15,23 +15,9 @@ uintptr_t GmSkMonitorProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmSkAgentMonitorProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmSkWarmupProc(const FrameMsg *msg, uintptr_t value, void *out);
 
-// One entry: a skill's icon-less progress line, the skill's name as its
-// label and a bar that fills over the activation time (child 0).
-uintptr_t GmSkEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
-enum GmSkMonitorEntryMsg : uint32_t {
-    kGmSkEntryCompleted = 70,  // the activation completed: the bar full
-    kGmSkEntryInstant = 71,    // used without activation time: full at once
-    kGmSkEntryStopped = 72,    // stopped before completing: the bar halts
-    kGmSkEntryQuerySkill = 73, // out uint32_t: the entry's skill
-    kGmSkEntrySkill = 74,      // the skill id
-    kGmSkEntrySeconds = 75,    // const float *: the activation time
-};
-VD_UI_PAYLOAD(kGmSkEntrySeconds, const float *)
-inline constexpr uint32_t kGmSkEntryBar = 0;
-// The bar's units a second: its maximum is the activation time in these.
-inline constexpr float kGmSkEntryUnits = 1000.0f;
-// The code an entry tells its parent when clicked (data 0: the left button).
-inline constexpr uint32_t kGmSkEntryClicked = 7;
+// The entries are skill progress controls (GmCtlSkProgressProc,
+// Game/Ctl/GmCtlApi.h): the monitor's with the skill's icon, the
+// warm-up's without.
 
 // The child ids: a sub-monitor is its agent + kGmSkAgentBase; a
 // sub-monitor's timed entries cycle through the timed range, its instant

@@ -10,8 +10,13 @@
 
 #include <cstdint>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
+
+VD_DECLARE_HANDLE(HGrModel);
+VD_DECLARE_HANDLE(HGrTexture);
 
 // An area rectangle in world map pixels; empty when x0 >= x1 or y0 >= y1.
 struct GmMapArea {
@@ -52,9 +57,10 @@ void GmMapFrameToMap(Vec2 *out, const Vec2 &frame, const float camera[4], float 
 // width of 0, none outside the grid.
 uint32_t GmMapIsExplored(const Vec2 &point);
 
-// The location flags of a map.
-inline constexpr uint32_t kGmMapLocationShown = 1;
-inline constexpr uint32_t kGmMapLocationReachable = 2;
+// The location flags of a map: travel to it (its tag gets the travel
+// cursor; it needs a world map position), its icon shown, its name shown.
+inline constexpr uint32_t kGmMapLocationReachable = 1;
+inline constexpr uint32_t kGmMapLocationIcon = 2;
 inline constexpr uint32_t kGmMapLocationNamed = 4;
 uint32_t GmMapGetLocationFlags(uint32_t map);
 // The side of a two-sided location: 0 or 1, 4 for none.
@@ -105,3 +111,106 @@ void GmMapBuildExploredMesh(const GmMapExploredGrid &grid, uint32_t column, uint
 // gives full alpha; cells outside the grid none.
 void GmMapExploredAlphaBlocks(const GmMapExploredGrid &grid, uint32_t cellX, uint32_t cellY, uint32_t blocksWide,
                               uint32_t blocksHigh, uint8_t *blocks);
+
+// ---------------------------------------------------------------------------
+// The detail tile cache of one world row: tiles of 512 x 512 world map
+// pixels loaded from their archive files when the view asks for them (at
+// most one a tick, once its file has arrived), faded in over 0.25 s and
+// dropped 10 s after their last request. Each loaded tile is drawn as its
+// explored mesh over the tile's picture and the common fade texture. When
+// the device cannot prepare the first tile material, detail tiles stay off
+// for the cache's life; the view still draws its coarse levels.
+// ---------------------------------------------------------------------------
+struct CMapTileCache;
+inline constexpr float kGmMapTileFade = 0.25f;
+inline constexpr float kGmMapTileKeep = 10.0f;
+// The loading state: 1 not tried on the device yet, 2 working, 0 disabled.
+enum : uint32_t {
+    kGmMapTilesDisabled = 0,
+    kGmMapTilesUntested = 1,
+    kGmMapTilesWorking = 2,
+};
+CMapTileCache *GmMapTileCacheCreate(uint32_t worldRow);
+void GmMapTileCacheDestroy(CMapTileCache *cache);
+// Creates the tile when new (and loading is on) and records the time of
+// use; immediate loads a new tile's file now, without fade-in.
+void GmMapTileCacheRequest(CMapTileCache *cache, uint32_t column, uint32_t row, float time, bool immediate);
+// Loads at most one queued tile whose file is readable; advances the fades.
+void GmMapTileCacheLoadStep(CMapTileCache *cache, float dt);
+// Drops the tiles not requested for 10 s.
+void GmMapTileCacheEvict(CMapTileCache *cache, float time);
+// Appends a loaded tile's model, its alpha the view's times the fade-in's.
+void GmMapTileCacheCollect(CMapTileCache *cache, uint32_t column, uint32_t row, CArray<HGrModel> *drawList,
+                           float alpha);
+// Rebuilds the explored meshes of the loaded tiles in the tile rectangle
+// {c0, r0, c1, r1} (c1 and r1 exclusive; negative starts taken as 0).
+void GmMapTileCacheRefreshExplored(CMapTileCache *cache, const int32_t rect[4]);
+// What the cache holds, for the view's diagnostics and the tests.
+struct GmMapTileCacheStatus {
+    uint32_t tiles, queued, fading, loaded;
+    uint32_t loading;  // kGmMapTiles*
+    uint32_t buckets;
+};
+GmMapTileCacheStatus GmMapTileCacheGetStatus(const CMapTileCache *cache);
+
+// The view's coarse textures: rows x columns DXT3 textures of side x side
+// texels, row by row; a texel is 8 world map pixels, so an explored cell is
+// one 4 x 4 block.
+struct GmMapCoarseTextures {
+    const HGrTexture *textures;
+    uint32_t columns, rows, side;
+};
+// Rewrites the explored alpha of the coarse texels in {x0, y0, x1, y1} (x1
+// and y1 exclusive): per texture met, a power-of-two image of the changed
+// part copied into the alpha alone. A grid whose width does not match the
+// textures' is read only inside the grid (one line logged per cache); a
+// grid of width 0 writes full alpha.
+void GmMapTileCacheCoarseAlpha(CMapTileCache *cache, const GmMapCoarseTextures &coarse, const uint32_t rect[4]);
+
+// ---------------------------------------------------------------------------
+// Location tags: one per location the world map shows, its icon (a stack of
+// image layers) above its name. The creation value of both procedures is
+// the map id (below 877). The tag answers 70 (the map id into a uint32_t
+// out word) and 71 (state 0 normal, 1 compact: the name hides and the icon
+// takes its small form) and tells its parent 6 when the icon is clicked
+// and 7 on the second click of a double click, the map id as data.
+// ---------------------------------------------------------------------------
+struct FrameMsg;
+uintptr_t GmMapCtlLocationTagProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmMapCtlLocationTagIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmMapTagMsgGetMapId = 70;
+inline constexpr uint32_t kGmMapTagMsgSetState = 71;
+inline constexpr uint32_t kGmMapTagNotifyPick = 6;
+inline constexpr uint32_t kGmMapTagNotifyTravel = 7;
+inline constexpr uint32_t kGmMapTagSheets = 58;
+
+// One layer of an icon: a team-coloured ring, the holding guild's emblem, a
+// solid colour box (the look of a location no rule covers) or a cell of an
+// icon sheet; cell is the parameter of the first three (the hover state).
+enum : uint32_t {
+    kGmMapTagTeamRing = 0,
+    kGmMapTagGuildEmblem = 1,
+    kGmMapTagColourBox = 2,
+    kGmMapTagSheetCell = 3,
+};
+struct GmMapTagLayer {
+    uint32_t kind, sheet, cell, pulse;
+};
+// What the layer rules read of a location.
+struct GmMapTagInputs {
+    uint32_t map, world, type, flags;
+    uint32_t a, b;  // the map's bits of location sets 1 and 2 (3 and 4 in alternate mode)
+    uint32_t alternate, compact, hover;
+    uint32_t side;   // GmMapGetLocationSide
+    uint32_t fbBit;  // the map's bit of the character's second map set
+};
+void GmMapTagChooseLayers(const GmMapTagInputs &in, CArray<GmMapTagLayer> *out);
+
+// What the program registers for the tags from the floors above: the
+// location type the game view shows (null: the record's type) and the
+// guild emblem pictures by picture index (null: no emblem picture).
+struct GmMapTagServices {
+    uint32_t (*displayType)(uint32_t map);
+    FileName (*emblemFile)(uint32_t picture);
+};
+void GmMapSetTagServices(const GmMapTagServices *services);

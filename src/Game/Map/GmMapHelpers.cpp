@@ -47,9 +47,9 @@ uint32_t GmMapGetLocationFlags(uint32_t map) {
         return 0;
     case kTypeReachableA:
     case kTypeReachableB:
-        return hiddenAt ? 0 : kGmMapLocationReachable;
+        return hiddenAt ? 0 : kGmMapLocationIcon;
     default:
-        return (hiddenAt ? 0 : kGmMapLocationShown) | (hidden ? 0 : kGmMapLocationReachable) |
+        return (hiddenAt ? 0 : kGmMapLocationReachable) | (hidden ? 0 : kGmMapLocationIcon) |
                ((!hidden || quest) ? kGmMapLocationNamed : 0);
     }
 }

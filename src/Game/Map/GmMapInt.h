@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Engine/Services/MsParams.h"
 
@@ -30,3 +31,36 @@ void GmMapSetWorldForTest(const GmMapWorld *world);
 const GmMapWorld &GmMapW();
 // 1 when the map's bit is set in the character's known maps.
 uint32_t GmMapIsKnown(uint32_t map);
+
+// What the tile cache reads of the archive: the row's detail tile file
+// (null where it has none) and the file layer's calls. The program's table
+// reads the constant tables and the file layer; tests install their own.
+struct GmMapTileFiles {
+    FileName (*name)(uint32_t worldRow, uint32_t column, uint32_t row);
+    HFile (*open)(FileName name);
+    uint32_t (*readable)(HFile file);
+    void *(*readAll)(HFile file, uint32_t *size);
+    void (*freeData)(HFile file, void *data);
+    void (*close)(HFile file);
+};
+#if VD_TEST_BUILD
+// Null restores the real one.
+void GmMapSetTileFilesForTest(const GmMapTileFiles *files);
+#endif
+
+// What the location tags read of the client state: the party's alternate
+// mode, the character's location sets 1..4, its second map set, the quests
+// done, the current map and the guild holding a map. The program's table
+// reads the real modules; tests install their own.
+struct GuildMapHolder;
+struct GmMapTagWorld {
+    uint32_t (*alternate)();
+    const CBitArray *(*locationSet)(uint32_t n);
+    const CBitArray *(*mapBitsFb)();
+    const CBitArray *(*questBits)();
+    uint32_t (*currentMap)();
+    const GuildMapHolder *(*holder)(uint32_t map);
+};
+#if VD_TEST_BUILD
+void GmMapSetTagWorldForTest(const GmMapTagWorld *world);
+#endif

@@ -803,6 +803,27 @@ uintptr_t OnUiMessage(HFrame view, uint32_t id, uintptr_t value, void *out) {
         break;
     case UI_MSG_SELECTION_CHANGED:
         GmViewOnSelectionChanged(view, UiArg<UI_MSG_SELECTION_CHANGED>(value));
+        // {.., target, target changed}: a new target in examine mode.
+        if (const uint32_t *w = UiArg<UI_MSG_SELECTION_CHANGED>(value);
+            w && w[5] && w[4] && (S().flags & kGmViewExamine))
+            GmViewExamineSelected(view);
+        break;
+    case UI_MSG_CHAT_EXAMINE_TARGET:
+        GmViewExamineSelected(view);
+        break;
+    case UI_MSG_CHAT_TOGGLE_EXAMINE:
+        GmViewToggleExamine(view);
+        break;
+    case UI_MSG_AGENT_ANIMATION:
+        GmViewShowAnimMonitor(view, value);
+        break;
+    case UI_MSG_SKILL_ACTIVATION_CANCEL:
+    case UI_MSG_SKILL_ACTIVATION_STOP:
+    case UI_MSG_AGENT_STAT_48:
+    case UI_MSG_SKILL_ACTIVATION_END:
+    case UI_MSG_SKILL_ACTIVATION_BEGIN:
+        if (S().flags & kGmViewSkillMonitor)
+            GmViewPostSkillEvent(id, value);
         break;
     case UI_MSG_AGENT_EVENT_5:
         // The account's prompt: the root screen asks with its confirmation.

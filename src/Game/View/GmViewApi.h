@@ -126,6 +126,24 @@ uint32_t GmAgentIsPartyMember(uint32_t agentId);
 uintptr_t GmViewFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kGmViewChildId = 6;
 
+// The cinematic effects layer (the view's child 1; style 0x1080 when the
+// view starts inside a cinematic, which starts the layer black, else 0x80):
+// the letterbox bars, the fade image, the skip button with its vote
+// caption, subtitles and title cards, all driven by the cinematic client's
+// UI messages; key 66 (registered only while instance flag B is set)
+// toggles the bars.
+uintptr_t GmCinematicEffectsProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kGmCinematicStyleBlack = 0x1000;
+enum GmCinematicChild : uint32_t {
+    kGmCinematicSkip = 0,
+    kGmCinematicBarBottom = 1,
+    kGmCinematicBarTop = 2,
+    kGmCinematicFade = 3,
+    kGmCinematicTitle = 4,
+    kGmCinematicVotes = 5,
+    kGmCinematicSubtitle = 6,
+};
+
 // GmViewFlags
 enum GmViewFlag : uint32_t {
     kGmViewHoverChanged = 0x1,
@@ -391,6 +409,9 @@ struct GmViewHooks {
     FrProc agentDialogueProc;  // an NPC dialogue line's entry in its panel's queue
     // The promotion panel (270), made with a GmPromotionParam.
     FrProc promotionProc;
+    // The HUD panels' own state lines beside a captured frame's (the game
+    // view's frame given).
+    void (*captureNote)(HFrame view);
 };
 // Replaces the table; null members stay neutral. Start-up, before a view.
 void GmViewSetHooks(const GmViewHooks &hooks);
@@ -409,7 +430,8 @@ inline constexpr uint32_t kGmWindowLastId = 74;
 inline constexpr uint32_t kGmWindowNoKey = 298;    // no hotkey action
 inline constexpr uint32_t kGmWindowNoEntry = 17;   // no start-menu entry
 inline constexpr uint32_t kGmWindowNoSlot = 102;   // no placement slot
-inline constexpr uint32_t kGmWindowNpcInteract = 25;  // registry indices
+inline constexpr uint32_t kGmWindowGuild = 14;  // registry indices
+inline constexpr uint32_t kGmWindowNpcInteract = 25;
 inline constexpr uint32_t kGmWindowVendor = 54;
 inline constexpr uint32_t kGmWindowVendorNpc = 55;
 struct GmWindowDef {
@@ -607,6 +629,59 @@ void GmViewOnSelectMsg(uint32_t id, const uint32_t *words);
 void GmViewRegisterKeys(HFrame view);
 void GmViewOnKeyDown(HFrame view, const FrKeyMsg &record);
 void GmViewOnKeyUp(HFrame view, const FrKeyMsg &record);
+// The developer keys and diagnostics: only while the instance's developer
+// flag (MsCliGetInstanceFlagC) is set. The keys are physical key ids
+// registered with flags 41 and act only with the modifier word exactly 6;
+// the view offers every key to them first (1 when taken).
+void GmViewRegisterDevKeys(HFrame view);
+uint32_t GmViewOnDevKey(HFrame view, uint32_t key, uint32_t modifiers);
+uint32_t GmViewOnDevKeyUp(HFrame view, uint32_t key);
+// The prop under a hover position, said at level 0 ("Intersection with
+// prop file 0x%x found", "... \"%s\" found", "No prop intersection found").
+void GmViewPickProp(float x, float y);
+// UI_MSG_CHAT_TOGGLE_EXAMINE: examine mode flips (flag 0x08), said on chat
+// channel 10. UI_MSG_CHAT_EXAMINE_TARGET and a new target in examine mode:
+// the command "/.examine <agent>" for the selected agent, the whole id.
+void GmViewToggleExamine(HFrame view);
+void GmViewExamineSelected(HFrame view);
+// UI_MSG_AGENT_ANIMATION: the animation monitor (child 0 "AnimMonitor")
+// made and handed the report, unless child 0 is in use.
+void GmViewShowAnimMonitor(HFrame view, uintptr_t value);
+// The skill events 0x10000023..0x10000027 {agent, skill} while the monitor
+// (flag 0x04) is on: a line on chat channel 5.
+void GmViewPostSkillEvent(uint32_t code, uintptr_t value);
+// What the developer keys call in floors that cannot be included or that
+// have no such operation yet; the program registers them. A null member
+// says so in the log when its key is pressed.
+struct GmViewDevHooks {
+    void (*mapToggleDebugA)();
+    void (*mapToggleDebugB)();
+    void (*mapDebugOperation)();
+    void (*mapDevOperation)();
+    void (*mapSetDebugColour)(const uint8_t colour[4]);
+    uint32_t (*mapPointCount)(uint32_t kind);
+    void (*modelToggleDebug)();
+    void (*dynamicGeometry)(uint32_t on);
+    void (*agentTrackDump)();
+    void (*walkToMapPoint)(uint32_t index);
+    void (*walkToHover)(float x, float y);
+    FrProc soundDialogProc;  // child 16
+    FrProc textProc;         // child 17 "DevText"
+    FrProc animMonitorProc;  // child 0 "AnimMonitor"
+    // The communication client's chat command sender (a line, the agent it
+    // concerns or 0).
+    void (*chatCommand)(const char16_t *line, uint32_t agent);
+};
+// REQUIRES: hooks null or living as long as the program.
+void GmViewSetDevHooks(const GmViewDevHooks *hooks);
+// The developer toggles, kept for the program's run.
+struct GmViewDevState {
+    int32_t walkPoint;
+    uint32_t modelDetail;
+    uint32_t graphicsToggle;  // starts 1
+    int32_t preset;           // -1: post-processing off
+};
+GmViewDevState GmViewDevGetState();
 // Party cycling (keys 202 and 203) over the own party's members in list
 // order: from the start's place (count: none) one step in the direction
 // (wrapping), then on past members whose agent is not valid unless the own

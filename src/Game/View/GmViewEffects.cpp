@@ -54,14 +54,13 @@ uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *
     return 1;
 }
 
-void GmViewOnScreenEffect(const uint32_t *words) {
+void GmViewApplyScreenEffect(uint32_t preset, float strength) {
     using namespace gm_view_effects;
-    if (!words || !PostProcIsReady())
+    if (!PostProcIsReady())
         return;
-    // {preset, strength as float bits, ...}
     GmScreenEffect e;
-    if (!GmViewScreenEffectFor(words[0], std::bit_cast<float>(words[1]), &e)) {
-        LogPrintf(0, "GmView: a screen effect of preset %u is past the table; ignored", words[0]);
+    if (!GmViewScreenEffectFor(preset, strength, &e)) {
+        LogPrintf(0, "GmView: a screen effect of preset %u is past the table; ignored", preset);
         return;
     }
     if (e.fadeOut) {
@@ -72,4 +71,10 @@ void GmViewOnScreenEffect(const uint32_t *words) {
     PostProcSetTint(e.colour, e.tintAmount, 1.0f);
     PostProcSetDistortion(e.triple[0], e.triple[1], e.triple[2]);
     PostProcFadeIn(kFadeSeconds);
+}
+
+void GmViewOnScreenEffect(const uint32_t *words) {
+    // {preset, strength as float bits, ...}
+    if (words)
+        GmViewApplyScreenEffect(words[0], std::bit_cast<float>(words[1]));
 }

@@ -135,6 +135,7 @@ const GmViewHooks kNeutral = {
     // The frames of later work: none until their owners register.
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    [](HFrame) { Note(70, "CompassCaptureNote"); },
 };
 
 GmViewHooks g_hooks = kNeutral;
@@ -240,6 +241,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
     Keep(k.personFriendOffline, h.personFriendOffline, n.personFriendOffline);
     Keep(k.personMemberOnline, h.personMemberOnline, n.personMemberOnline);
     Keep(k.personMemberOffline, h.personMemberOffline, n.personMemberOffline);
+    Keep(k.captureNote, h.captureNote, n.captureNote);
     for (FrProc GmViewHooks::*proc :
          {&GmViewHooks::floatTextProc, &GmViewHooks::floatNumberProc, &GmViewHooks::floatLabelProc,
           &GmViewHooks::speechBubbleProc, &GmViewHooks::namePlateProc, &GmViewHooks::overlayProc,

@@ -88,6 +88,11 @@ struct GmScreenEffect {
     float triple[3];  // the distortion's amplitude, frequency and speed
 };
 uint32_t GmViewScreenEffectFor(uint32_t preset, float strength, GmScreenEffect *out);
+// The examine command for an agent: "/.examine <agent>" with that agent.
+void GmViewSendExamine(uint32_t agent);
+// The preset at the strength handed to the screen post-processing (or its
+// fade out); nothing where post-processing does not run.
+void GmViewApplyScreenEffect(uint32_t preset, float strength);
 // UI_MSG_SERVER_SCALED's words; only where post-processing runs.
 void GmViewOnScreenEffect(const uint32_t *words);
 // The texts' rows: the error channel's popup (child 4, faded by the view's
@@ -197,3 +202,9 @@ void GmViewSetPickForTest(GmViewPickForTest pick);
 #endif
 // Appends name to the test's call list (nothing outside tests).
 void GmViewLogCall(const char *name);
+
+#if VD_TEST_BUILD
+// The cinematic layer's skip request (the cinematic client's by default;
+// null puts it back).
+void GmCinematicSetSkipForTest(void (*send)());
+#endif

@@ -401,11 +401,14 @@ void GmViewRegisterKeys(HFrame view) {
         FrAddHotkey(view, a, kHotkeyFlags);
     if (GmCamGetModeRequest(kGmCamRequestFly))
         GmCamRegisterKeys(view);
+    GmViewRegisterDevKeys(view);
 }
 
 void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
     using namespace gm_keys;
     const uint32_t a = k.key;
+    if (MsCliGetInstanceFlagC() && GmViewOnDevKey(view, a, k.modifiers))
+        return;
     if (GmCamGetModeRequest(kGmCamRequestFly)) {
         uint32_t handled = 0;
         GmCamKeyDown(a, &handled);
@@ -633,9 +636,13 @@ void GmViewOnKeyDown(HFrame view, const FrKeyMsg &k) {
     }
 }
 
-void GmViewOnKeyUp(HFrame, const FrKeyMsg &k) {
+void GmViewOnKeyUp(HFrame view, const FrKeyMsg &k) {
     using namespace gm_keys;
     const uint32_t a = k.key;
+    // The quick toggle's release puts the preference back even when the
+    // developer flag went while the key was held.
+    if (GmViewOnDevKeyUp(view, a))
+        return;
     switch (a) {
     case 137:
         SetFlag(kGmViewFilterA, PrefGetFlag(kPrefFilterA));

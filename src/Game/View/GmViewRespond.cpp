@@ -1138,13 +1138,16 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
     case UI_MSG_LOCATION_LIST:
     case UI_MSG_LOCATION_VALUES:
     case UI_MSG_SERVER_BIT_SET: {
-        HFrame panel = Child(view, kQuestCompleteChild);
-        if (!panel) {
-            const FrProc proc = Landed(h.questCompleteProc, "GmQuestCompleteProc");
-            if (!proc || !(panel = FrCreate(view, kQuestCompleteStyle, kQuestCompleteChild, proc, 0, nullptr)))
-                return 1;
-            FrSetOrder(panel, kQuestCompleteOrder);
-        }
+        // The panel hears these codes by its own registration; only the one
+        // that made it, already under way, is handed on (twice would print
+        // every line into the chat twice).
+        if (Child(view, kQuestCompleteChild))
+            return 1;
+        const FrProc proc = Landed(h.questCompleteProc, "GmQuestCompleteProc");
+        const HFrame panel = proc ? FrCreate(view, kQuestCompleteStyle, kQuestCompleteChild, proc, 0, nullptr) : 0;
+        if (!panel)
+            return 1;
+        FrSetOrder(panel, kQuestCompleteOrder);
         FrSendMsg(panel, id, value, nullptr);
         return 1;
     }

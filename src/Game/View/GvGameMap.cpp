@@ -157,7 +157,8 @@ void NoteLevelBar(HFrame view) {
 // the avatar shows them, its model's bounding radius and height as drawn,
 // and its current action; its shown health, death and status bar colour;
 // the main-hand item's link place; where the middle of its height shows on
-// the screen), then the player's gold and carried items.
+// the screen), then the player's gold and carried items, then the HUD
+// panels' own lines.
 void GvGameNote(uint32_t frame) {
     const GmViewState &view = GmViewS();
     if (!view.view)
@@ -199,6 +200,7 @@ void GvGameNote(uint32_t frame) {
     }
     ArrayDestroy(&agents);
     NoteInventory();
+    GmViewHook().captureNote(view.view);
 }
 
 void GvGameRegister() {

@@ -232,8 +232,9 @@ uintptr_t UiCtlDropMenuProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     }
     case kFrMsgEnableChanged:
-        if (!value)
-            FrDestroy(MenuList(frame));
+        // A closed menu has no list to close.
+        if (const HFrame list = MenuList(frame); !value && list)
+            FrDestroy(list);
         FrEnable(FrGetChild(frame, kMenuButton), uint32_t(value));
         return 0;
     case kFrMsgNotifyChild: {
@@ -241,8 +242,8 @@ uintptr_t UiCtlDropMenuProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (n->childId == kMenuButton && n->sender == FrGetChild(frame, kMenuButton)) {
             if (n->code == kCtlNotifyChecked)
                 Open(frame);
-            else if (n->code == kCtlNotifyClicked)
-                FrDestroy(MenuList(frame));
+            else if (const HFrame list = MenuList(frame); n->code == kCtlNotifyClicked && list)
+                FrDestroy(list);
         } else if (n->childId == kMenuList) {
             if (n->code == kFrNotifyDestroyed)
                 Closed(frame);

@@ -2,15 +2,21 @@
 // game through the front end (the automatic log-in of the road's account,
 // Enter at character select) and shows the game view with its HUD, twice:
 // once on a virtual X server, where a real click (xdotool) on the Wolf
-// selects it as the target, once headless, where the input script clicks
-// the same pixel. Each start captures three frames of the game view with
-// their state lines and frame trees (the house's capture list).
+// selects it as the target and a second one on the compass's disc pings
+// there, once headless, where the input script clicks the Wolf's pixel.
+// Each start captures three frames of the game view with their state lines
+// and frame trees (the house's capture list).
 //
 // The click's pixel comes from the game: the first capture of the run on
 // the virtual X server logs the scene's camera and the Wolf's place, and
 // game_view_check.py projects the middle of the Wolf's standing cylinder
 // through that camera. The Hero stands where it entered in both runs, so
 // the headless run sees the Wolf at that pixel too.
+//
+// The ping reaches the world's game as a drawing of one cell (message 49),
+// which the world keeps; the stage asks it for the drawings it read during
+// the run on the virtual X server ("gamelog") and hands them to the checker
+// with the compass's pixel.
 //
 // game_view_check.py then checks both runs: the HUD's panels in the frame
 // trees under the game view (the skill bar with its eight slots, the two
@@ -20,15 +26,22 @@
 // its level, the warm-up's entry while the Hero's long activation runs: the
 // starts name that skill's row, which the build's data lacks, in
 // VD_TEST_SKILL), the camera following the Hero as the
-// steady Follow camera does, the target before and after the click, and
-// the pictures. The headless run also captures the HUD's notices: the
-// Boar's line in the NPC speech window with its portrait doll, then the
+// steady Follow camera does, the target before and after the click, the
+// compass's dots where a model of its disc puts the agents and the drawing
+// its click sent, and the pictures. The headless run also captures the
+// HUD's notices: the line Mirel says in the NPC speech window with its
+// portrait doll, then the
 // mission notice that waited for it (triggered by the speech window's
-// name, so the host's speed does not matter). Two of the headless
-// pictures are the docs' screens (docs/screens/game-view-*.png).
+// name, so the host's speed does not matter), and, triggered by their
+// frames' names, the Wolf's name plate after the click and the floating
+// number of the blow that struck the Hero: the checker projects each
+// plate's and number's agent through the capture's camera and finds the
+// frame on it. Two of the headless pictures are the docs' screens
+// (docs/screens/game-view-*.png).
 //
 // Release road only, as the other picture stages; the stage prints its
 // time (both starts and the checker).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,17 +68,28 @@ constexpr uint32_t kHeadlessFrames[3] = {40, 45, 120};
 constexpr uint32_t kDisplayFrames[3] = {40, 80, 120};
 constexpr uint32_t kClickFrame = 42;
 // The headless run also captures the HUD's notices by their windows: a few
-// frames after the Boar's speech window first shows, and a few after it has
+// frames after Mirel's speech window first shows, and a few after it has
 // gone (its fade ended), when the mission notice that waited for it shows.
 constexpr const char *kSpeechWhen = "GmAgentDialogue+12";
 constexpr const char *kNoticeWhen = "GmAgentDialogue-8";
+// And the agents' anchored frames by their names: the Wolf's name plate a
+// few frames after the click has selected it, the floating number of the
+// blow that struck the Hero while it rises (it lasts 1.25 s).
+constexpr const char *kPlateWhen = "AtName+3";
+constexpr const char *kNumberWhen = "AtModelNumber+2";
 constexpr uint32_t kWolf = 13;
 
 struct Run {
     std::vector<std::string> pictures;
     std::vector<std::string> notices;  // the speech window's and the notice's captures
+    std::vector<std::string> anchored; // the plate's and the floating number's captures
     std::string log;
     bool ok = false;
+    // The run on the virtual X server: the pixel "x y" of its click on the
+    // compass's disc and the drawings (message 49) the world's game read
+    // from the client meanwhile.
+    std::string compassClick;
+    std::string drawings;
 };
 
 std::vector<std::string> Pictures(const std::string &base, const uint32_t (&frames)[3]) {
@@ -94,24 +118,37 @@ bool Ended(RoadContext &road, const RoadRun &run, long long report, const Run &r
         RoadCheck(road, fs::exists(p), "picture written: " + p);
     for (const std::string &p : r.notices)
         RoadCheck(road, fs::exists(p), "picture written: " + p);
+    for (const std::string &p : r.anchored)
+        RoadCheck(road, fs::exists(p), "picture written: " + p);
     if (road.failures != failures)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     return road.failures == failures;
 }
 
-// The pixel "x y" of the Wolf in the first capture's scene, "" when the
-// helper could not say.
-std::string ClickPoint(RoadContext &road, const std::string &log) {
+// The pixel "x y" of the Wolf in the first capture's scene and one on the
+// compass's disc, "" when the helper could not say.
+std::string ClickPoint(RoadContext &road, const std::string &log, std::string *compass) {
     const RoadRun point =
         RoadStart(road, VD_ROAD_PYTHON, {VD_ROAD_DIR "/game_view_check.py", "--click-point", log, std::to_string(kWolf)},
                   {}, 60);
     std::istringstream in(point.output);
-    for (std::string line; std::getline(in, line);)
+    std::string wolf;
+    for (std::string line; std::getline(in, line);) {
         if (line.rfind("click ", 0) == 0)
-            return line.substr(6);
-    printf("   -- no click point: %s\n", point.output.c_str());
-    return "";
+            wolf = line.substr(6);
+        if (line.rfind("compass ", 0) == 0)
+            *compass = line.substr(8);
+    }
+    if (wolf.empty() || compass->empty())
+        printf("   -- no click point: %s\n", point.output.c_str());
+    return wolf;
+}
+
+// Every kept drawing of the world's game so far ("49:w,w,...;...").
+std::string Drawings(RoadContext &road) {
+    const std::string line = RoadPeerSay(road, "gamelog", "gamelog");
+    return line.size() > 8 ? line.substr(8) : "";
 }
 
 Run DisplayRun(RoadContext &road, std::string *click) {
@@ -124,9 +161,10 @@ Run DisplayRun(RoadContext &road, std::string *click) {
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
         return r;
-    printf("   -- on %s, a real click on the Wolf after the game view's frame %u\n", x.display.c_str(),
-           kDisplayFrames[0]);
+    printf("   -- on %s, a real click on the Wolf and one on the compass after the game view's frame %u\n",
+           x.display.c_str(), kDisplayFrames[0]);
     fflush(stdout);
+    const std::string drawnBefore = Drawings(road);
     const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
                                     {"DISPLAY=" + x.display, RoadEnterAtSelect(road),
@@ -143,24 +181,29 @@ Run DisplayRun(RoadContext &road, std::string *click) {
         RoadWaitForOutput(process, "Game: target", 10);
         const std::string soFar = road.root + "/game-view-xvfb-first.log";
         std::ofstream(soFar, std::ios::binary) << RoadOutputSoFar(process);
-        *click = ClickPoint(road, soFar);
+        *click = ClickPoint(road, soFar, &r.compassClick);
         RoadCheck(road, !click->empty(), "the Wolf's pixel in the first capture: " + *click);
-        if (!click->empty()) {
-            std::istringstream xy(*click);
-            std::string px, py;
-            xy >> px >> py;
+        RoadCheck(road, !r.compassClick.empty(), "a pixel of the compass's disc: " + r.compassClick);
+        if (!click->empty() && !r.compassClick.empty()) {
+            // The Wolf first, then the disc: the click there is a ping the
+            // compass sends as a drawing of one cell a quarter second later.
             const RoadRun moved = RoadStart(
                 road, "/bin/sh",
                 {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
-                           " | tail -n 1) && xdotool mousemove --window \"$w\" " + px + " " + py +
-                           " && sleep 0.3 && xdotool click 1"},
+                           " | tail -n 1) && xdotool mousemove --window \"$w\" " + *click +
+                           " && sleep 0.3 && xdotool click 1 && xdotool mousemove --window \"$w\" " +
+                           r.compassClick + " && sleep 0.3 && xdotool click 1"},
                 {"DISPLAY=" + x.display}, 60);
-            RoadCheck(road, moved.exitCode == 0, "xdotool clicked the Wolf at " + *click);
+            RoadCheck(road, moved.exitCode == 0, "xdotool clicked the Wolf at " + *click + " and the compass at " +
+                                                     r.compassClick);
         }
     }
     const RoadRun run = RoadFinish(process, kGameViewRunSeconds);
     StopXvfb(x);
     r.ok = Ended(road, run, report, r);
+    // The run's own drawings: those the world kept after the ones before it.
+    const std::string drawn = Drawings(road);
+    r.drawings = drawn.substr(std::min(drawn.size(), drawnBefore.size() + (drawnBefore.empty() ? 0 : 1)));
     return r;
 }
 
@@ -173,8 +216,12 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     r.notices = {road.root + "/game-view-speech.png", road.root + "/game-view-notice.png"};
     for (const std::string &p : r.notices)
         fs::remove(p);
+    r.anchored = {road.root + "/game-view-plate.png", road.root + "/game-view-number.png"};
+    for (const std::string &p : r.anchored)
+        fs::remove(p);
     const std::string captures = CaptureList(r.pictures, kHeadlessFrames) + "," + kSpeechWhen + ":" + r.notices[0] +
-                                 "," + kNoticeWhen + ":" + r.notices[1];
+                                 "," + kNoticeWhen + ":" + r.notices[1] + "," + kPlateWhen + ":" + r.anchored[0] +
+                                 "," + kNumberWhen + ":" + r.anchored[1];
     const std::string input = road.root + "/game-view.input";
     std::ofstream(input, std::ios::binary) << "# Enter at character select, then a click on the Wolf\n"
                                               "UiCharSelect+5 key Return\n"
@@ -219,6 +266,12 @@ void GameView(RoadContext &road) {
     args.insert(args.end(), display.pictures.begin(), display.pictures.end());
     args.push_back("--notices");
     args.insert(args.end(), headless.notices.begin(), headless.notices.end());
+    args.push_back("--anchored");
+    args.insert(args.end(), headless.anchored.begin(), headless.anchored.end());
+    std::istringstream compass(display.compassClick);
+    std::string cx, cy;
+    compass >> cx >> cy;
+    args.insert(args.end(), {"--drawing", cx, cy, display.drawings.empty() ? "-" : display.drawings});
     const auto checking = std::chrono::steady_clock::now();
     RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 120), "game view: ", "game-view checker");
     printf("   -- seconds: the start on the virtual X server %.1f, the headless start %.1f, the checker %.1f\n",

@@ -6,7 +6,8 @@ lines and frame trees, once on a virtual X server and once headless; a
 click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
-      [--notices SPEECH_PNG NOTICE_PNG]
+      [--notices SPEECH_PNG NOTICE_PNG] [--anchored PLATE_PNG NUMBER_PNG]
+      [--drawing X Y RECORDS]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -16,7 +17,9 @@ the first point up its axis from the middle of its height (at 0.5, 0.6 ..
 frame's scene camera in the capture's picture's size) outside the game
 view's shown panels (the frame tree beside the picture); the middle must
 lie within 2 pixels of where the game logged it ("Game: agent N on screen
-at X Y").
+at X Y"). It also prints "compass X Y": a pixel of the compass's disc
+(the game view's child 13, its disc the square of side min(w, h / 1.1) at
+its top), 0.2 of the side above its centre and 0.1 right of it.
 
 For each run and each capture (its state lines are those logged before
 its "Ui: captured frame" line):
@@ -49,6 +52,10 @@ its "Ui: captured frame" line):
   died: the script kills the Wolf at 9.2 s of server time); in the first
   run (headless, whose second capture follows its click closely) the
   second capture shows the agent alive and the target.
+- The agent selection panel (child 111, its clear button
+  "GmAgentSelectionClear" as child 2): its status
+  panel, backing box and clear button hidden while there is no target, all
+  three shown once there is one, the status panel with its health bar.
 - The picture is the window's (the tree's root size) and the world drew in
   it: at least 200 distinct colours.
 - The HUD's effect display (child 75) shows one icon of each effect the
@@ -57,12 +64,56 @@ its "Ui: captured frame" line):
   its list, child 0, with the skill's icon as its child 0) for the blows
   of a skill the own character took (a row fades 4.75 s after its blow,
   so later captures may show none).
+- The compass (child 13), in the first capture of a run (before any click:
+  no highlight, no ping): its logged centre ("Compass: centre") is the own
+  character's logged place and its direction the camera's look in the
+  ground plane (within 1 degree); it logged a dot for every agent of the
+  plan, each with its filter group and marker colour; and the picture
+  shows them where a numpy model puts them from the agents' logged places
+  (the offset x 0.40625 / 4500 turned by the direction, the dot's half
+  side 0.0234375 of the disc): every pixel 2 or more inside a dot's square
+  differs from the disc around the dots, towards the marker colours
+  (halved in groups 1 to 3) of the dots over it (in each channel where
+  they all lie well to one side of the disc's colour: the dots are
+  translucent), and every pixel 2 or more outside all squares is the
+  disc's colour.
+
+- The agents' anchored frames under the game view: every shown name plate
+  ("AtName", child 0x3000000 + agent) holds the anchor its agent projects
+  to (2 units below its logged place, through the capture's scene camera)
+  within 2 pixels, centred on it across (a plate whose name line is
+  empty, as a dead agent's whose name text the world lacks, names no one
+  and is not placed-checked); no two plates overlap; the
+  logged target has a shown plate whose name line says the plan's name.
+  Every shown floating number ("AtModelNumber", child 0x1000000 + agent)
+  stands over an agent a blow of the plan has struck by then: centred
+  across on its projected head (12 units above its height) within 2
+  pixels, its top above that point.
+
+With --drawing, the second run's click on the compass at pixel X Y (one
+press and release, between its first and second capture): RECORDS are the
+client's drawings (message 49, "49:id,count,cell,...;...") the world's
+game read meanwhile, "-" for none. There is one, of stroke id 7 (the
+first free id) and one cell, packed as (cy << 16) | (cx & 0xFFFF), that a
+model of the disc-to-world mapping puts under the pixel: e and f, the
+point's offsets from the disc's centre in its side (e up, f right), give
+the world point ((e c + f d), (e d - f c)) x 4500 / 0.40625 about the own
+character's logged place with the compass's logged direction (c, d),
+divided by 96 and rounded (any point of the pixel's square).
+
+With --anchored, two more captures of the first run, triggered by the
+frames' names: PLATE_PNG a few frames after the first plate showed (the
+target's, after the click), NUMBER_PNG while the first floating number
+(the blow that struck the own character) rises; each must show one.
 
 With --notices, two more captures of the first run: SPEECH_PNG while the
-plan's NPC line (the Boar's) shows, NOTICE_PNG once its window has gone.
+plan's line (Mirel's) shows, NOTICE_PNG once its window has gone.
 - The speech window ("GmAgentDialogue") in the game view's frame queue 93,
   shown, its name and speech children saying the plan's words, its
-  portrait a doll ("GmDoll") of 70 x 70; no notice seen beside it; the chat
+  portrait a doll ("GmDoll") of 70 x 70; a speaker with an appearance
+  record in the plan's looks has the log's line "Hud: agent N speaks, its
+  portrait in its appearance record 0x..." with that record's appearance;
+  no notice seen beside it; the chat
   panel's log with a row more than in the run's captures from before the
   line's server time (the "agent time" of the state lines).
 - Later: no speech window, and the notice ("GmNotifyText") shown in queue
@@ -128,6 +179,39 @@ LEVEL_FILL_SHARE = 0.02
 WARMUP_CHILD = 104
 WARMUP_FIRST, WARMUP_LAST = 0x1000000, 0x1FFFFFE
 WARMUP_LEAST = 1.5
+# The agent selection panel (the HUD's child 111 "Target"): its status
+# panel (child 0), backing box (1) and clear button (2), shown exactly while
+# a target is set, the status panel with its health bar (child 3).
+SELECTION_CHILD = 111
+SELECTION_CLEAR_PROC = "GmAgentSelectionClear"
+
+# The anchored frames: name plates and floating numbers by child id and
+# procedure, their anchors (2 units below the agent for a plate, 12 above
+# its height for a number; z grows downwards) and the pixels they may be off.
+PLATE_BASE, PLATE_PROC, PLATE_BELOW = 0x3000000, "AtName", 2.0
+NUMBER_BASE, NUMBER_PROC, NUMBER_ABOVE = 0x1000000, "AtModelNumber", 12.0
+ANCHOR_PIXELS = 2.0
+
+# The compass (the game view's child 13): its disc the square of side
+# min(w, h / 1.1) at the frame's top, the rim at 0.40625 of the side for
+# 4,500 world units, a dot's half side 0.0234375 of the side; groups 1 to 3
+# draw their marker colour halved. Pixels within 2 of a dot's edge are not
+# judged; a dot pixel differs from the disc by more than 12 (the sum of the
+# channels' differences), a disc pixel by at most 8 in each channel, and a
+# dot pixel moved by 3 or more in each channel in which the colours of the
+# dots over it all lie more than 40 to one side of the disc's.
+COMPASS_CHILD = 13
+COMPASS_RIM, COMPASS_WORLD, COMPASS_DOT = 0.40625, 4500.0, 0.0234375
+COMPASS_HALVED = (1, 2, 3)
+COMPASS_EDGE = 2.0
+COMPASS_DOT_CHANGE, COMPASS_DISC_CHANGE, COMPASS_TOWARDS, COMPASS_MOVED = 12, 8, 40, 3
+COMPASS_DEGREES = 1.0
+COMPASS_PLACE = 1.0
+# The click on the disc (its offsets from the centre in the side, up and
+# right), the drawing's first stroke id and cell size.
+COMPASS_CLICK = (0.2, 0.1)
+COMPASS_FIRST_STROKE = 7
+COMPASS_CELL = 96.0
 
 failures = 0
 
@@ -189,6 +273,61 @@ def inside(rect, point):
     return x <= point[0] < x + w and y <= point[1] < y + h
 
 
+def compass_rect(tree):
+    """The compass's rectangle [x, y, w, h] on the screen, None without one."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    found = [f for f in frames if f.get("parent") in views and f.get("childId") == COMPASS_CHILD and f.get("shown")]
+    return found[0]["rect"] if found else None
+
+
+def disc_of(rect):
+    """The disc's left and top on the screen and its side."""
+    x, y, w, h = rect
+    return float(x), float(y), min(float(w), h / 1.1)
+
+
+def compass_state(text):
+    """The last compass lines of the state lines: (centre, direction, dots
+    [(agent, group, marker colour)]), None without them."""
+    found = list(re.finditer(r"Compass: centre (\S+) (\S+) direction (\S+) (\S+) dots (\d+)", text))
+    if not found:
+        return None
+    m = found[-1]
+    dots = [(int(a), int(g), int(c, 16)) for a, g, c in
+            re.findall(r"Compass: dot agent (\d+) group (\d+) marker colour ([0-9a-f]{8})", text[m.end():])]
+    return (np.array([float(m.group(1)), float(m.group(2))]), np.array([float(m.group(3)), float(m.group(4))]),
+            dots, int(m.group(5)))
+
+
+def on_disc(rect, centre, direction, place):
+    """The screen point (x right, y down) where a world place shows on the
+    disc."""
+    left, top, side = disc_of(rect)
+    d = (np.asarray(place, dtype=float) - centre) * COMPASS_RIM / COMPASS_WORLD
+    vx, vy = direction
+    return left + (d[0] * vy - d[1] * vx + 0.5) * side, top + (0.5 - (d[0] * vx + d[1] * vy)) * side
+
+
+def disc_to_world(rect, point, base, direction):
+    """The world point under a screen point of the disc."""
+    left, top, side = disc_of(rect)
+    e = 0.5 - (point[1] - top) / side
+    f = (point[0] - left) / side - 0.5
+    c, d = direction
+    k = COMPASS_WORLD / COMPASS_RIM
+    return np.array([(e * c + f * d) * k + base[0], (e * d - f * c) * k + base[1]])
+
+
+def compass_point(tree):
+    rect = compass_rect(tree)
+    if rect is None:
+        return None
+    left, top, side = disc_of(rect)
+    e, f = COMPASS_CLICK
+    return int(round(left + (0.5 + f) * side)), int(round(top + (0.5 - e) * side))
+
+
 def click_point(log_path, agent):
     log = open(log_path, errors="replace").read()
     shots = captures(log)
@@ -202,6 +341,9 @@ def click_point(log_path, agent):
     if cam is None or row is None or not os.path.exists(png) or not os.path.exists(tree_path):
         print("no scene, no agent %d, no picture or no tree in the capture %s" % (agent, png), file=sys.stderr)
         return 1
+    on_compass = compass_point(json.load(open(tree_path, encoding="utf-8")))
+    if on_compass:
+        print("compass %d %d" % on_compass, file=sys.stderr)
     w, h = Image.open(png).size
     x, y, z, height = row[0], row[1], row[2], row[6]
     shown = re.findall(r"Game: agent %d on screen at (\S+) (\S+)" % agent, text)
@@ -385,6 +527,225 @@ def picture_checks(name, png, tree):
     check(colours >= MIN_COLOURS, "%s: the world drew (%d distinct colours)" % (name, colours))
 
 
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def anchored_checks(name, png, tree, text, plan):
+    """The name plates and floating numbers of one capture against the
+    projection of their agents (see the module's text). Answers the
+    counts of shown plates and numbers."""
+    frames = tree["frames"]
+    views = {f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")}
+    children = [f for f in frames if f.get("parent") in views and f.get("shown")]
+    plates = [f for f in children if PLATE_PROC in f.get("procs", []) and
+              PLATE_BASE < f.get("childId", 0) < PLATE_BASE + 0x1000000]
+    numbers = [f for f in children if NUMBER_PROC in f.get("procs", []) and
+               NUMBER_BASE < f.get("childId", 0) < NUMBER_BASE + 0x1000000]
+    if not plates and not numbers and not target(text):
+        return 0, 0
+    cam = map_check.scene(text)
+    avatars = last_avatars(text)
+    if not check(cam is not None, "%s: the scene's camera logged for the anchored frames" % name):
+        return len(plates), len(numbers)
+    w, h = Image.open(png).size
+
+    def anchor(agent, dz):
+        x, y, z = avatars[agent][:3]
+        return map_check.project(np.array([[x, y, z + dz(avatars[agent][6])]]), cam[1], cam[2], w, h)[0][0]
+
+    def line(f):
+        return [k.get("text", "") for k in frames if k.get("parent") == f["id"] and k.get("childId") == 0]
+
+    for f in plates:
+        agent = f["childId"] - PLATE_BASE
+        if not check(agent in avatars, "%s: the plate's agent %d is logged" % (name, agent)):
+            continue
+        if line(f) in ([], [""]):
+            # A name the world's texts cannot say (the dead's name text is
+            # not among them): the plate shrinks to its margins below the
+            # anchor and names no one.
+            print("%s: agent %d's plate names no one; its place is not checked" % (name, agent), file=sys.stderr)
+            continue
+        ax, ay = anchor(agent, lambda height: PLATE_BELOW)
+        x, y, fw, fh = f["rect"]
+        off = max(x - ax, ax - (x + fw), y - ay, ay - (y + fh), 0.0)
+        across = abs(x + fw / 2.0 - ax)
+        check(off <= ANCHOR_PIXELS and across <= ANCHOR_PIXELS,
+              "%s: agent %d's plate %s holds its anchor (%.1f, %.1f) within %g pixels (%.1f), centred across "
+              "(%.1f)" % (name, agent, f["rect"], ax, ay, ANCHOR_PIXELS, off, across))
+    for i, a in enumerate(plates):
+        for b in plates[i + 1:]:
+            check(not overlap(a["rect"], b["rect"]), "%s: the plates of agents %d and %d do not overlap (%s, %s)" %
+                  (name, a["childId"] - PLATE_BASE, b["childId"] - PLATE_BASE, a["rect"], b["rect"]))
+    wanted = target(text)
+    if wanted:
+        names = {a["id"]: a["name"] for a in plan["agents"]}
+        mine = [f for f in plates if f["childId"] == PLATE_BASE + wanted]
+        lines = [t for f in mine for t in line(f)]
+        check(len(mine) == 1 and lines == [names.get(wanted)],
+              "%s: the target %d has a shown plate saying %r (%s)" % (name, wanted, names.get(wanted), lines))
+    now = agent_time(text)
+    struck = {b["target"] for b in plan.get("blows", []) if now is not None and b["time"] <= now}
+    for f in numbers:
+        agent = f["childId"] - NUMBER_BASE
+        if not check(agent in struck and agent in avatars,
+                     "%s: the floating number over agent %d, struck by then (%s)" % (name, agent, sorted(struck))):
+            continue
+        hx, hy = anchor(agent, lambda height: -(height + NUMBER_ABOVE))
+        x, y, fw, fh = f["rect"]
+        across = abs(x + fw / 2.0 - hx)
+        check(across <= ANCHOR_PIXELS and y <= hy,
+              "%s: agent %d's floating number %s stands over its head (%.1f, %.1f): centred within %g pixels "
+              "(%.1f), its top above" % (name, agent, f["rect"], hx, hy, ANCHOR_PIXELS, across))
+    return len(plates), len(numbers)
+
+
+def anchored_run_checks(plan, log_path, plate_png, number_png):
+    """The captures triggered by the first plate and the first floating
+    number: each shows one."""
+    shots = captures(open(log_path, errors="replace").read())
+    for png, what, index in ((plate_png, "name plate", 0), (number_png, "floating number", 1)):
+        name = os.path.basename(png)
+        tree = tree_of(png)
+        if not check(png in shots and tree is not None, "%s: captured with its frame tree" % name):
+            continue
+        counts = anchored_checks(name, png, tree, shots[png][1], plan)
+        check(counts[index] >= 1, "%s: a %s shown (%d)" % (name, what, counts[index]))
+def dot_colour(marker, group):
+    """The dot's RGB: the marker colour's, halved in groups 1 to 3."""
+    rgb = np.array([(marker >> 16) & 255, (marker >> 8) & 255, marker & 255], dtype=float)
+    return np.floor(rgb / 2) if group in COMPASS_HALVED else rgb
+
+
+def compass_checks(name, png, tree, text, plan, own):
+    """The compass's centre and direction, its dots' agents and their
+    pixels in the picture against the model."""
+    state = compass_state(text)
+    rect = compass_rect(tree)
+    if not check(state is not None and rect is not None, "%s: the compass shown and its lines logged" % name):
+        return
+    centre, direction, dots, count = state
+    avatars = last_avatars(text)
+    hero, cam = avatars.get(own), camera(text)
+    if not check(hero is not None and cam is not None, "%s: the own character and the camera logged" % name):
+        return
+    place = np.array(hero[:2])
+    check(np.linalg.norm(centre - place) <= COMPASS_PLACE,
+          "%s: the compass centres on the own character's place within %g (%s, %s)" % (name, COMPASS_PLACE, centre,
+                                                                                      place))
+    look = (cam["look"] - cam["eye"])[:2]
+    cosine = float(look @ direction) / max(np.linalg.norm(look) * np.linalg.norm(direction), 1e-9)
+    angle = math.degrees(math.acos(max(-1.0, min(1.0, cosine))))
+    check(angle <= COMPASS_DEGREES, "%s: the compass's direction %s is the camera's look in the ground plane within %g "
+          "deg (%.3f deg)" % (name, direction, COMPASS_DEGREES, angle))
+    agents = sorted(a["id"] for a in plan["agents"])
+    check(count == len(dots) and sorted({d[0] for d in dots}) == agents,
+          "%s: a dot logged for each of the agents %s (%s)" % (name, agents, [d[:2] for d in dots]))
+    squares = []
+    for agent, group, marker in dots:
+        if agent in avatars:
+            x, y = on_disc(rect, place, direction, avatars[agent][:2])
+            squares.append((x, y, dot_colour(marker, group)))
+    if not squares:
+        return
+    img = np.asarray(Image.open(png).convert("RGB")).astype(float)
+    half = disc_of(rect)[2] * COMPASS_DOT
+    xs, ys = [s[0] for s in squares], [s[1] for s in squares]
+    x0, x1 = int(min(xs) - half - 8), int(max(xs) + half + 9)
+    y0, y1 = int(min(ys) - half - 8), int(max(ys) + half + 9)
+    gx, gy = np.meshgrid(np.arange(x0, x1) + 0.5, np.arange(y0, y1) + 0.5)
+    # Each pixel's distance outside each square (negative inside).
+    sd = np.stack([np.maximum(abs(gx - x), abs(gy - y)) - half for x, y, _ in squares])
+    patch = img[y0:y1, x0:x1]
+    outside = (sd >= COMPASS_EDGE).all(axis=0)
+    inside = (sd <= -COMPASS_EDGE).any(axis=0) & ~(abs(sd) < COMPASS_EDGE).any(axis=0)
+    if not check(outside.sum() > 0 and inside.sum() > 0, "%s: the dots' squares lie in the picture" % name):
+        return
+    disc = np.median(patch[outside], axis=0)
+    off = abs(patch[outside] - disc).max(axis=1)
+    check((off <= COMPASS_DISC_CHANGE).all(), "%s: no dot outside the model's squares: %d of %d disc pixels there "
+          "differ from the disc %s by more than %d" % (name, int((off > COMPASS_DISC_CHANGE).sum()), int(outside.sum()),
+                                                      disc, COMPASS_DISC_CHANGE))
+    change = patch - disc
+    shows = abs(change).sum(axis=2) > COMPASS_DOT_CHANGE
+    check(shows[inside].all(), "%s: the dots show inside the model's squares: %d of %d pixels there are the disc's" %
+          (name, int((~shows[inside]).sum()), int(inside.sum())))
+    # The dots are translucent and blend over each other: a channel in which
+    # every colour of the dots that may cover a pixel lies well above (or
+    # below) the disc's moved up (or down) there.
+    wrong = judged = 0
+    for iy, ix in zip(*np.nonzero(inside)):
+        over = np.array([squares[i][2] - disc for i in range(len(squares)) if sd[i, iy, ix] < COMPASS_EDGE])
+        for ch in range(3):
+            far = over[abs(over[:, ch]) > COMPASS_TOWARDS, ch]
+            if len(far) and (np.sign(far) == np.sign(far[0])).all():
+                judged += 1
+                wrong += not (np.sign(change[iy, ix, ch]) == np.sign(far[0]) and
+                              abs(change[iy, ix, ch]) >= COMPASS_MOVED)
+    check(judged > 0 and wrong == 0, "%s: the dots' pixels move from the disc towards their marker colours: %d of %d "
+          "channels do not (colours %s)" % (name, wrong, judged, [tuple(int(v) for v in s[2]) for s in squares]))
+
+
+def drawing_checks(plan, log_path, pictures, click, records):
+    """The click on the compass at the screen pixel click became the
+    drawing of one cell under it."""
+    log = open(log_path, errors="replace").read()
+    shots = captures(log)
+    own = next(a["id"] for a in plan["agents"] if a["key"] == 0x30000000 + plan["ownPlayer"])
+    texts = [shots[png][1] for png in pictures[:2] if png in shots]
+    states = [compass_state(t) for t in texts]
+    tree = tree_of(pictures[0])
+    rect = compass_rect(tree) if tree else None
+    hero = last_avatars(texts[0]).get(own) if texts else None
+    if not check(len(states) == 2 and None not in states and rect is not None and hero is not None,
+                 "drawing: the compass's lines in the captures before and after the click"):
+        return
+    (_, before, _, _), (_, after, _, _) = states
+    check(np.abs(before - after).max() <= 1e-3, "drawing: the compass's direction held across the click (%s, %s)" %
+          (before, after))
+    got = [[int(w) for w in r.split(":", 1)[1].split(",")] for r in records.split(";")
+           if records != "-" and r.startswith("49:")]
+    if not check(len(got) == 1 and len(got[0]) >= 3 and got[0][1] == 1,
+                 "drawing: the world's game read one drawing of one cell (%s)" % [g[:3] for g in got]):
+        return
+    stroke, _, word = got[0][:3]
+    check(stroke == COMPASS_FIRST_STROKE, "drawing: its stroke id %d, the first free (%d)" % (COMPASS_FIRST_STROKE,
+                                                                                            stroke))
+    word &= 0xFFFFFFFF
+    cx = (word & 0xFFFF) - (0x10000 if word & 0x8000 else 0)
+    cy = (word >> 16) - (0x10000 if word & 0x80000000 else 0)
+    x, y = click
+    cells = set()
+    for dx in (0.0, 0.5, 1.0):
+        for dy in (0.0, 0.5, 1.0):
+            w = disc_to_world(rect, (x + dx, y + dy), hero[:2], before)
+            cells.add((int(round(w[0] / COMPASS_CELL)), int(round(w[1] / COMPASS_CELL))))
+    check((cx, cy) in cells, "drawing: its cell (%d, %d) lies under the clicked pixel (%d, %d) by the model (%s)" %
+          (cx, cy, x, y, sorted(cells)))
+def selection_checks(name, tree, target_agent):
+    """The selection panel shown with the target's health bar while one is
+    set, its three children hidden without one."""
+    frames = tree["frames"]
+    views = [f["id"] for f in frames if "GmView" in f.get("procs", []) and f.get("shown")]
+    panels = [f for f in frames if views and f.get("parent") == views[0] and f.get("childId") == SELECTION_CHILD]
+    kids = {k.get("childId"): k for k in frames if panels and k.get("parent") == panels[0]["id"]}
+    if not check(len(panels) == 1 and SELECTION_CLEAR_PROC in kids.get(2, {}).get("procs", []),
+                 "%s: the game view's child %d is the agent selection panel, its clear button child 2 (%s)" %
+                 (name, SELECTION_CHILD, [k.get("procs") for k in kids.values()])):
+        return
+    shown = [c for c in (0, 1, 2) if kids.get(c) and kids[c].get("shown")]
+    if not target_agent:
+        check(shown == [], "%s: no target, the selection panel's children hidden (%s)" % (name, shown))
+        return
+    check(panels[0].get("shown") and shown == [0, 1, 2],
+          "%s: the target set, the selection panel shows its three children (%s)" % (name, shown))
+    bars = [k for k in frames if 0 in kids and k.get("parent") == kids[0]["id"] and k.get("childId") == 3]
+    check(len(bars) == 1 and bars[0].get("shown") and bars[0]["rect"][2] > 0,
+          "%s: the selection panel's status panel shows the target's health bar (%s)" %
+          (name, [b["rect"] for b in bars]))
+
+
 def check_run(plan, wanted, log_path, pictures, first):
     log = open(log_path, errors="replace").read()
     run = os.path.basename(log_path)
@@ -404,9 +765,14 @@ def check_run(plan, wanted, log_path, pictures, first):
             warmed += warmup_checks(name, tree, text, plan, own)
             hud_effect_checks(name, tree, plan, own, png == pictures[0])
             picture_checks(name, png, tree)
+            anchored_checks(name, png, tree, text, plan)
+            if png == pictures[0]:
+                compass_checks(name, png, tree, text, plan, own)
         camera_checks(name, text, own)
         level_checks(name, text, plan)
         got = target(text)
+        if tree is not None:
+            selection_checks(name, tree, got)
         dead = re.findall(r"Game: vitals %d health \S+ dead (\d+)" % wanted, text)
         if png == pictures[0]:
             check(got == 0, "%s: no target before the click (%s)" % (name, got))
@@ -457,8 +823,9 @@ def tree_of(png):
 
 
 def notice_checks(plan, log_path, pictures, speech_png, notice_png):
-    """The Boar's line in the speech window of queue 93 with the speaker's
-    portrait doll, the chat log's row it adds, and the mission notice in
+    """The plan's line in the speech window of queue 93 with the speaker's
+    portrait doll (from its appearance record when the plan gives one), the
+    chat log's row it adds, and the mission notice in
     queue 96 once the speech window has gone."""
     log = open(log_path, errors="replace").read()
     shots = captures(log)
@@ -482,6 +849,13 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
             dolls = [k for k in kids if k.get("childId") == SPEECH_PORTRAIT_CHILD and DOLL_PROC in k.get("procs", [])]
             check(len(dolls) == 1 and dolls[0]["rect"][2:4] == [PORTRAIT, PORTRAIT],
                   "%s: its portrait doll, %d x %d (%s)" % (name, PORTRAIT, PORTRAIT, [d["rect"] for d in dolls]))
+            for look in plan.get("looks", []):
+                if look["agent"] == line["agent"]:
+                    worn = [int(w, 16) for w in re.findall(
+                        r"Hud: agent %d speaks, its portrait in its appearance record 0x([0-9a-f]+)" % line["agent"], log)]
+                    check(worn and all(w == look["appearance"] for w in worn),
+                          "%s: the portrait wears the speaker's appearance record %#x (%s)" %
+                          (name, look["appearance"], [hex(w) for w in worn]))
         check(not procs_anywhere(speech, NOTICE_PROC) or
               not any(f.get("alpha", 0) > 0 for f in procs_anywhere(speech, NOTICE_PROC)),
               "%s: the notice waits, unseen, while the speech window shows" % name)
@@ -507,11 +881,18 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
 def main(argv):
     if len(argv) == 3 and argv[0] == "--click-point":
         return click_point(argv[1], int(argv[2]))
-    notices = None
+    notices = drawing = anchored = None
+    if "--drawing" in argv:
+        at = argv.index("--drawing")
+        argv, drawing = argv[:at] + argv[at + 4:], argv[at + 1:at + 4]
+    if "--anchored" in argv:
+        at = argv.index("--anchored")
+        argv, anchored = argv[:at], argv[at + 1:]
     if "--notices" in argv:
         at = argv.index("--notices")
         argv, notices = argv[:at], argv[at + 1:]
-    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2):
+    if len(argv) < 6 or (len(argv) - 2) % 4 or (notices is not None and len(notices) != 2) or \
+            (anchored is not None and len(anchored) != 2):
         print(__doc__, file=sys.stderr)
         return 2
     plan = json.load(open(argv[0], encoding="utf-8"))
@@ -520,6 +901,13 @@ def main(argv):
         check_run(plan, wanted, argv[at], argv[at + 1:at + 4], at == 2)
     if notices:
         notice_checks(plan, argv[2], argv[3:6], notices[0], notices[1])
+    if anchored:
+        anchored_run_checks(plan, argv[2], anchored[0], anchored[1])
+    if drawing:
+        if len(drawing) != 3 or len(argv) < 10:
+            print(__doc__, file=sys.stderr)
+            return 2
+        drawing_checks(plan, argv[6], argv[7:10], tuple(int(v) for v in drawing[:2]), drawing[2])
     return 1 if failures else 0
 
 

@@ -106,6 +106,31 @@ TEST_F(FrCursor, SettingAnIndexOnTheSelectedFramesCursorChangesItInPlace) {
     EXPECT_EQ(FrCursorSelectedForTest(), own);
 }
 
+TEST_F(FrCursor, RemovingByNameClearsOnlyACursorOfThatImage) {
+    Start(0x40);
+    const HFrame f = Create(FrRoot()->msg.handle, kA);
+    FrRemoveCursor(f, u"cursor-a.tga");
+    EXPECT_FALSE(Record(f)->cursors) << "a frame without a cursor of its own stays so";
+
+    FrSetCursor(f, u"cursor-a.tga", nullptr);
+    FrCursorLoadNamed(u"cursor-b.tga");
+    FrRemoveCursor(f, u"cursor-b.tga");
+    EXPECT_NE(FrCursorSelectedForTest(), FrCursorStandardForTest(0)) << "another image's name leaves the cursor";
+    FrRemoveCursor(f, u"CURSOR-A.TGA");
+    EXPECT_FALSE(Record(f)->cursors) << "its own image's name, whatever the letter case, removes it";
+    EXPECT_EQ(FrCursorSelectedForTest(), FrCursorStandardForTest(0));
+
+    // Set by name, then given another image: the name no longer fits.
+    FrSetCursorImage(f, u"cursor-a.tga");
+    ASSERT_TRUE(Record(f)->cursors);
+    FrSetCursorIndex(1, f);
+    FrRemoveCursor(f, u"cursor-a.tga");
+    EXPECT_TRUE(Record(f)->cursors) << "a cursor of a standard image is not the named one";
+    FrSetCursorImage(f, u"cursor-a.tga");
+    FrRemoveCursor(f, u"cursor-a.tga");
+    EXPECT_FALSE(Record(f)->cursors);
+}
+
 TEST_F(FrCursor, NamedImagesLoadOncePerNameWhateverTheLetterCase) {
     Start(0x40);
     EXPECT_EQ(FrCursorLoadNamed(u"Arrow.tga"), FrCursorLoadNamed(u"ARROW.TGA"));

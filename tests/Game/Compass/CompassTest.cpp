@@ -333,6 +333,11 @@ protected:
         return w;
     }
     const CCompassCanvas *Canvas() const { return CompassCanvasOf(compass); }
+    // Whether the compass's own cursor shows the named image of the file.
+    bool CursorShows(uint32_t file) const {
+        const auto *own = static_cast<const FrCursorRecord *>(FrLookup(compass)->cursors);
+        return own && own->named == FrCursorLoadNamed(FileIdName(file).name);
+    }
     // The points of the presses, moves and releases the compass heard, as
     // the pointer's pixels delivered them.
     static uintptr_t PointRecorder(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -404,9 +409,15 @@ TEST_F(CompassTest, AFlagDroppedInsideTheDiscIsSentAtItsWorldPointAndOutsideNoth
     // Dropped on the disc above its centre: e 0.15, f 0; without a player
     // agent the world point is (0.15 x 11076.923, 0).
     Pointer(kWmMouseMove, 0, {100, 150});
+    EXPECT_TRUE(CursorShows(265540)) << "hero 2's flag follows the pointer";
+    // Moved off every accepting target the flag's cursor stays.
+    Pointer(kWmMouseMove, 0, {-300, 150});
+    EXPECT_TRUE(CursorShows(265540));
+    Pointer(kWmMouseMove, 0, {100, 150});
     Pointer(kWmLButtonDown, 1, {100, 150});
     Pointer(kWmLButtonUp, 0, {100, 150});
     EXPECT_EQ(Mode(), 8u);
+    EXPECT_FALSE(FrLookup(compass)->cursors) << "the drag's end clears the compass's cursor";
     const std::vector<std::vector<uint32_t>> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].size(), 5u);

@@ -395,6 +395,31 @@ TEST_F(GmCtlSkListFrames, DragNeedsTheOwnersYes) {
     Release(x, y);
 }
 
+// A list filled while its window is hidden (a vendor page before its tab
+// shows) has its rows laid out inside their groups once it shows.
+TEST_F(GmCtlSkListFrames, AListFilledWhileHiddenLaysOutItsRowsInsideTheirGroups) {
+    FrShow(parent, 0);
+    const HFrame list = List();
+    for (uint32_t skill : {1u, 2u, 3u, 4u})
+        Add(list, skill);
+    Frame();
+    FrShow(parent, 1);
+    Frame();
+    const HFrame groups = CtlViewGetContent(FrGetChild(list, 0));
+    uint32_t rows = 0;
+    for (HFrame g = FrGetRelative(groups, kFrRelSiblingFirst, 0); g; g = FrGetRelative(groups, kFrRelSiblingNext, g)) {
+        const float *gr = FrLookup(g)->rect.frame;
+        const HFrame in = FrGetChild(g, 1);
+        for (HFrame r = FrGetRelative(in, kFrRelSiblingFirst, 0); r; r = FrGetRelative(in, kFrRelSiblingNext, r)) {
+            ++rows;
+            const float *rr = FrLookup(r)->rect.frame;
+            EXPECT_TRUE(rr[0] >= gr[0] && rr[2] <= gr[2] && rr[1] >= gr[1] && rr[3] <= gr[3])
+                << "row " << FrGetChildId(r) << " inside its group";
+        }
+    }
+    EXPECT_EQ(rows, 4u);
+}
+
 TEST_F(GmCtlSkListFrames, ServerCopyCountNeverSizesTheRows) {
     const GmSkListGroupDesc desc{0, nullptr, nullptr};
     const HFrame group = FrCreate(parent, 0, next++, GmCtlSkListGroupProc, reinterpret_cast<uintptr_t>(&desc), nullptr);

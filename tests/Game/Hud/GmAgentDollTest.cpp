@@ -2,12 +2,16 @@
 // instance types, the map-flag rule, the emblem override), the drops it
 // takes, and the window itself headless: binding 0 hides the view and
 // clears its tip, binding the same agent twice does nothing the second
-// time, the view's clicks reach the parent as code 8.
+// time, the view's clicks reach the parent as code 8; a character the
+// character client keeps an appearance record for is shown from it.
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharData.h"
 #include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -119,6 +123,62 @@ TEST_F(GmAgentDollFrame, BindingZeroHidesTheViewAndTheSameAgentTwiceDoesNothing)
     FrNotifyParent(view, kGmDollNotifyHover, 1, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(g_codes.end() - 2, g_codes.end()),
               (std::vector<uint32_t>{kGmAgentDollNotifyPress, kGmAgentDollNotifyHover}));
+    FrDestroy(parent);
+}
+
+// The doll messages a frame hears, with their records' words.
+struct HeardMsg {
+    uint32_t id;
+    std::vector<uintptr_t> words;
+    bool operator==(const HeardMsg &) const = default;
+};
+std::vector<HeardMsg> g_heard;
+uintptr_t SpyProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kGmDollMsgShow)
+        g_heard.push_back({msg->id, {value}});
+    if (msg->id == kGmDollMsgAppearance)
+        g_heard.push_back({msg->id, {value}});
+    if (msg->id == kGmDollMsgItemModel) {
+        const auto *r = reinterpret_cast<const GmDollItemModelRecord *>(value);
+        g_heard.push_back({msg->id, {r->itemModel, r->flag, r->dye}});
+    }
+    return FrDefProc(msg, value, out);
+}
+
+// The server's statistics 0 (the appearance), 14 (a visible item: model in
+// the low half, colouring in the high half) and 15 (its second value).
+void GiveRecord(uint32_t agent, uint32_t appearance, const std::vector<std::array<uint32_t, 3>> &items) {
+    ChCliOnMsga0(0, agent, 0, appearance);
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        ChCliOnMsga0(14, agent, i, items[i][0] | items[i][1] << 16);
+        ChCliOnMsga0(15, agent, i, items[i][2]);
+    }
+}
+
+TEST_F(GmAgentDollFrame, ACharacterWithAnAppearanceRecordIsShownFromIt) {
+    const HFrame parent = MakeParent();
+    const HFrame spy = FrCreate(parent, 0, 9, SpyProc, 0, nullptr);
+    g_heard.clear();
+    EXPECT_EQ(GmDollShowAgentRecord(spy, 40), 0u) << "no record";
+    EXPECT_TRUE(g_heard.empty());
+
+    // Items 0 and 3 worn; 1 has only a second value, 2 only a colouring;
+    // neither has a model, so neither is sent.
+    const uint32_t look = CharAppearanceEncodeField(3, 4) | CharAppearanceEncodeField(0, 9);
+    GiveRecord(40, look, {{120, 3, 77}, {0, 0, 5}, {0, 9, 0}, {3802, 0xFFFF, 1}});
+    ASSERT_EQ(GmDollShowAgentRecord(spy, 40), 1u);
+    EXPECT_EQ(g_heard, (std::vector<HeardMsg>{{kGmDollMsgShow, {0}},
+                                              {kGmDollMsgAppearance, {look}},
+                                              {kGmDollMsgItemModel, {120, 3, 77}},
+                                              {kGmDollMsgItemModel, {3802, 0xFFFF, 1}}}));
+
+    // The agent doll shows the record in its view.
+    const HFrame doll = FrCreate(parent, 0, 3, GmAgentDollProc, 0, u"Doll");
+    Place(doll, {10, 10}, {100, 150});
+    FrSendMsg(doll, kGmAgentDollMsgAgent, 41, nullptr);
+    EXPECT_EQ(GmDollGetAppearance(FrGetChild(doll, kGmAgentDollView)), 0u) << "no record, no model of its own";
+    FrSendMsg(doll, kGmAgentDollMsgAgent, 40, nullptr);
+    EXPECT_EQ(GmDollGetAppearance(FrGetChild(doll, kGmAgentDollView)), look);
     FrDestroy(parent);
 }
 

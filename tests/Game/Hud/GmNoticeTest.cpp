@@ -1,7 +1,8 @@
 // The speech window and the HUD's notices in real frame queues that share
 // one shown frame, headless on injected time: a speech's reading time and
 // its shortening while another line waits, the chat line it writes, a click
-// closing it; a notice waiting for a speech window, the notices' showing
+// closing it, its portrait worn from the speaker's appearance record; a
+// notice waiting for a speech window, the notices' showing
 // times, an empty mission text giving no notice; a hint's showing, its
 // shown message and the side of the screen it lays out for; an item blurb's
 // fixed time and chat line, unlock records past their tables; the
@@ -12,7 +13,13 @@
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharData.h"
 #include "Client/Char/ChCliPoints.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Text/TextApi.h"
@@ -178,6 +185,62 @@ TEST_F(GmNotice, AClickClosesASpeechWindowAtOnce) {
     EXPECT_EQ(UiFrameQueueShown(), HFrame(0));
 }
 
+// The speech windows with the character client and the avatars: agents 40
+// and 41 have an avatar model (no composite), 42 none.
+class GmSpeechPortrait : public GmNotice {
+protected:
+    void SetUp() override {
+        ChCliModuleRegister();
+        GmNotice::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_chFake = &chFake;
+        chWorld = ChFakeTable();
+        ChCliGetContext()->world = &chWorld;
+        GmNoticeSetServices(&kServices);
+    }
+    void TearDown() override {
+        GmNoticeSetServices(nullptr);
+        GmNotice::TearDown();
+        g_chFake = nullptr;
+    }
+    static void Preview(uint32_t agent, HModel *model, HComposite *composite) {
+        *composite = nullptr;
+        *model = agent == 42 ? nullptr : ModelCreate(FileIdName(990001).name, Vec3{}, 0, nullptr);
+    }
+    static uint32_t IsPlayer(uint32_t) { return 1; }
+    static constexpr GmNoticeServices kServices{Preview, IsPlayer};
+    ChFakeWorld chFake;
+    ChCliWorld chWorld{};
+};
+
+TEST_F(GmSpeechPortrait, ThePortraitWearsTheSpeakersAppearanceRecord) {
+    const uint32_t look = CharAppearanceEncodeField(3, 4) | CharAppearanceEncodeField(0, 9);
+    for (const uint32_t agent : {40u, 42u}) {
+        ChCliOnMsga0(0, agent, 0, look);
+        ChCliOnMsga0(14, agent, 0, 120);
+    }
+    const struct {
+        uint32_t agent;
+        bool portrait;
+        const char *what;
+    } cases[] = {{40, true, "a record and a model"},
+                 {41, false, "a model without a record or composite"},
+                 {42, false, "a record without a model in view"}};
+    for (const auto &c : cases) {
+        const HFrame w = Speech(u"Well met", 0, c.agent);
+        ASSERT_TRUE(FrIsValid(w)) << c.what;
+        const HFrame doll = FrGetChild(w, kGmSpeechPortraitChild);
+        EXPECT_EQ(doll != 0, c.portrait) << c.what;
+        if (doll) {
+            EXPECT_EQ(GmDollGetAppearance(doll), look) << c.what;
+            EXPECT_EQ(FrTestStyle(doll, ~0u) & 0x28000u, 0x28000u) << "a player's portrait keeps its slots";
+        }
+        FrDestroy(w);
+        Frame();
+    }
+}
+
 TEST_F(GmNotice, NoticesShowTheirReadingTimeAtLeastFourSeconds) {
     const struct {
         size_t characters;
@@ -278,6 +341,39 @@ TEST_F(GmNotice, TheAnimationMonitorKeepsARowAnAgentAndHidesWithoutRows) {
     EXPECT_EQ(GmAnimRowCount(monitor), 0u);
     EXPECT_FALSE(FrIsVisible(monitor)) << "the last row gone hides it";
     FrDestroy(monitor);
+}
+
+TEST_F(GmNotice, TheAnimationMonitorOpensOnceAndScrollsItsRows) {
+    const HFrame monitor = GmAnimCreate(parent);
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(FrGetChild(parent, kGmAnimMonitorChild), monitor);
+    EXPECT_TRUE(FrHasProc(monitor, GmAnim));
+    EXPECT_FALSE(FrIsVisible(monitor)) << "made hidden";
+    EXPECT_EQ(GmAnimCreate(parent), HFrame(0)) << "child 0 is taken";
+    Place(monitor, {0, 60}, {300, 200});
+
+    const std::u16string name = Literal(u"Boar"), walk = Literal(u"walk");
+    for (uint32_t agent = 1; agent <= 30; ++agent) {
+        const uintptr_t r[4] = {agent, reinterpret_cast<uintptr_t>(name.c_str()),
+                                reinterpret_cast<uintptr_t>(walk.c_str()), reinterpret_cast<uintptr_t>(walk.c_str())};
+        FrSendMsg(monitor, UI_MSG_AGENT_ANIMATION, UiWord<UI_MSG_AGENT_ANIMATION>(r), nullptr);
+    }
+    Frame();
+    Frame();
+    EXPECT_TRUE(FrIsVisible(monitor));
+    ASSERT_EQ(GmAnimRowCount(monitor), 30u);
+    const HFrame rows = GmAnimRows(monitor);
+    const HFrame view = FrGetParent(FrGetParent(rows));
+    CtlScrollInfo bar{};
+    CtlViewGetScrollInfo(view, &bar);
+    EXPECT_GT(bar.page, 0u);
+    EXPECT_LT(int32_t(bar.page), bar.maximum - bar.minimum) << "thirty rows do not fit: the view scrolls";
+    FrPoint at{};
+    FrSize rowSize{}, listSize{};
+    FrGetRects(FrGetChild(rows, 30), &at, &rowSize, nullptr, nullptr);
+    FrGetRects(rows, nullptr, &listSize, nullptr, nullptr);
+    EXPECT_GT(rowSize.h, 0.0f) << "each row as tall as its text";
+    EXPECT_GE(listSize.h, 30.0f * rowSize.h - 0.5f) << "the list holds every row";
 }
 
 TEST_F(GmNotice, TheOverlayCoversItsParentOnLayerEightAndAColourOfZeroDrawsNothing) {

@@ -10,6 +10,7 @@
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -113,13 +114,13 @@ protected:
     }
     static uint32_t Skill(HFrame entry) {
         uint32_t s = 0;
-        FrSendMsg(entry, kGmSkEntryQuerySkill, 0, &s);
+        FrSendMsg(entry, kGmSkProgressGetSkill, 0, &s);
         return s;
     }
     // The entry's bar: value and maximum.
     static std::pair<uint32_t, uint32_t> Bar(HFrame entry) {
         uint32_t v = 0, m = 0;
-        const HFrame bar = FrGetChild(entry, kGmSkEntryBar);
+        const HFrame bar = FrGetChild(entry, kGmSkProgressBarChild);
         FrSendMsg(bar, 70, 0, &v);
         FrSendMsg(bar, 71, 0, &m);
         return {v, m};
@@ -202,6 +203,9 @@ TEST_F(GmSkMonitor, AClickWithTheAnnounceKeyAnnouncesTheSkill) {
     Release(inside.x, inside.y);
     EXPECT_TRUE(g_announced.empty()) << "no announce without the key";
     g_keyHeld = 1;
+    Mouse(kWmRButtonDown, 2, inside.x, inside.y);
+    Mouse(kWmRButtonUp, 0, inside.x, inside.y);
+    EXPECT_TRUE(g_announced.empty()) << "the right button does not announce";
     Press(inside.x, inside.y);
     Release(inside.x, inside.y);
     EXPECT_EQ(g_announced, (std::vector<std::pair<uint32_t, uint32_t>>{{9, 4}}));
@@ -241,22 +245,38 @@ TEST_F(GmSkMonitor, TheWarmupShowsTheOwnCharactersActivationsOfOneAndAHalfSecond
     EXPECT_LT(FrGetAlpha(entry), 0.5f) << "fading in over a second";
     Run(1.25f);
     EXPECT_FLOAT_EQ(FrGetAlpha(entry), 1.0f);
-    Complete(3, 2);
-    EXPECT_EQ(Bar(entry).first, 1500u) << "completed: full";
-    Run(0.75f);
+    Run(0.5f);
+    EXPECT_EQ(Bar(entry).first, 1500u);
+    EXPECT_LT(FrGetAlpha(entry), 1.0f) << "1.77 s: a bar run full fades its entry out over 1 s";
+    Run(0.5f);
     EXPECT_TRUE(FrGetChild(panel, kGmSkInstantFirst + 1));
     Run(0.5f);
-    EXPECT_FALSE(FrGetChild(panel, kGmSkInstantFirst + 1)) << "gone after its 1 s fade";
+    EXPECT_FALSE(FrGetChild(panel, kGmSkInstantFirst + 1)) << "2.77 s: gone";
 
-    // The current id stepped past the completed entry and steps again
-    // before the next one.
-    Begin(3, 3, 2.0f);
-    ASSERT_EQ(Entries(panel), (std::vector<uint32_t>{kGmSkInstantFirst + 3}));
-    Stop(3, 3);
+    // The bar's end left the current id; a completion steps it, and fades
+    // its entry over 1 s while the bar still runs.
+    Begin(3, 3, 4.0f);
+    ASSERT_EQ(Entries(panel), (std::vector<uint32_t>{kGmSkInstantFirst + 2}));
+    Run(1.25f);
+    Complete(3, 3);
+    Run(0.75f);
+    EXPECT_TRUE(FrGetChild(panel, kGmSkInstantFirst + 2));
+    Run(0.5f);
+    EXPECT_TRUE(Entries(panel).empty()) << "gone 1 s after its completion";
+
+    Begin(3, 1, 4.0f);
+    ASSERT_EQ(Entries(panel), (std::vector<uint32_t>{kGmSkInstantFirst + 4}));
+    Stop(3, 1);
+    const uint32_t stopped = Bar(FrGetChild(panel, kGmSkInstantFirst + 4)).first;
     Run(1.5f);
-    EXPECT_TRUE(FrGetChild(panel, kGmSkInstantFirst + 3)) << "a stopped one fades over 2 s";
+    EXPECT_EQ(Bar(FrGetChild(panel, kGmSkInstantFirst + 4)).first, stopped) << "a stopped bar halts";
+    EXPECT_TRUE(FrGetChild(panel, kGmSkInstantFirst + 4)) << "a stopped one fades over 2 s";
     Run(0.75f);
     EXPECT_TRUE(Entries(panel).empty());
+    Complete(3, 1);
+    Begin(3, 2, 2.0f);
+    EXPECT_EQ(Entries(panel), (std::vector<uint32_t>{kGmSkInstantFirst + 6}))
+        << "an end with no entry leaves the current id";
 }
 
 TEST(GmSkWarmupMeasure, AnswersTheWidthAndAnEighthOfItWithinTheHeightAndAtLeastTwenty) {

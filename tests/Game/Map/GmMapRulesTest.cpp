@@ -180,26 +180,26 @@ TEST(GmMapCoords, FramePointsAndTheExploredGrid) {
 
 TEST(GmMapHelpers, LocationFlagsByTypeFlagsKnowledgeAndTheQuest) {
     Session s;
-    constexpr uint32_t S = kGmMapLocationShown, R = kGmMapLocationReachable, N = kGmMapLocationNamed;
+    constexpr uint32_t T = kGmMapLocationReachable, I = kGmMapLocationIcon, N = kGmMapLocationNamed;
     struct Case {
         uint32_t type, flags;
         int32_t x, y;
         bool known, quest;
         uint32_t want;
     } cases[] = {
-        {5, 0, 10, 10, true, false, S | R | N},
-        {5, 0, 0, 0, true, false, R | N},           // no position: not shown
+        {5, 0, 10, 10, true, false, T | I | N},
+        {5, 0, 0, 0, true, false, I | N},           // no position: no travel
         {5, 0, 10, 10, false, false, 0},            // unknown
-        {5, 0x10000, 10, 10, false, false, S | R | N},
+        {5, 0x10000, 10, 10, false, false, T | I | N},
         {5, 0x20, 10, 10, true, false, 0},          // hidden
         {5, 0x20, 10, 10, true, true, N},           // hidden, the quest's
         {2, 0, 10, 10, true, false, N},
         {2, 0x20, 10, 10, true, false, 0},
         {2, 0x20, 10, 10, false, true, N},
         {14, 0x10000, 10, 10, true, true, 0},
-        {17, 0, 10, 10, true, false, R},
+        {17, 0, 10, 10, true, false, I},
         {18, 0, 0, 0, true, true, 0},
-        {18, 0x10000, 1, 0, false, false, R},
+        {18, 0x10000, 1, 0, false, false, I},
     };
     uint32_t map = 20;
     for (const Case &c : cases) {
@@ -216,7 +216,7 @@ TEST(GmMapHelpers, LocationFlagsByTypeFlagsKnowledgeAndTheQuest) {
     r.parentMap = 20;
     ConstSupplyMissionForTest(60, r);
     s.fake.quest = 877;
-    EXPECT_EQ(GmMapGetLocationFlags(60), S | R | N);
+    EXPECT_EQ(GmMapGetLocationFlags(60), T | I | N);
     EXPECT_EQ(GmMapGetQuestMapId(), 877u);
 }
 

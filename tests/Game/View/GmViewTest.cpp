@@ -28,6 +28,7 @@
 #include "Game/Hud/GmPromotionApi.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Cinematic/CiCliApi.h"
@@ -2536,6 +2537,34 @@ TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNon
     Frame();
     EXPECT_EQ(Count(270), 0u) << "a region row past the tables shows no promotion";
     GmPromotionSetServices(nullptr);
+}
+
+// A completion panel as the HUD's: it registers for the completion codes
+// itself once made.
+uint32_t g_completions = 0;
+uintptr_t CompletionPanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgAttached)
+        FrRegisterMsg(msg->frame, UI_MSG_GAIN_VALUES);
+    if (msg->id == UI_MSG_GAIN_VALUES)
+        ++g_completions;
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmRespondTest, TheCompletionPanelIsMadeOnceAndHearsEachCompletionOnce) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GmViewHooks h{};
+    h.questCompleteProc = CompletionPanelProc;
+    GmViewSetHooks(h);
+    g_completions = 0;
+    const ChCliPointsEntry entry{1, {1, 2, 3}};
+    const ChCliPointsEntryList list{0, 1, &entry};
+    FrPostUi<UI_MSG_GAIN_VALUES>(&list);
+    EXPECT_EQ(Count(8), 1u);
+    EXPECT_EQ(g_completions, 1u) << "the first, handed on by the view";
+    FrPostUi<UI_MSG_GAIN_VALUES>(&list);
+    EXPECT_EQ(Count(8), 1u);
+    EXPECT_EQ(g_completions, 2u) << "the second by the panel's own registration only";
 }
 
 TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheirAgent) {

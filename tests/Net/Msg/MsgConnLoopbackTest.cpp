@@ -1,5 +1,6 @@
 // Message connections over real TCP: the program's MsgConn on an executive
 // socket against the loopback test peer.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -191,6 +192,41 @@ TEST_F(MsgLoopback, PaceStepsKeepTheirScheduleAfterASlowStep) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GE(ms, 2000);
     EXPECT_LT(ms, 2700);
+}
+
+TEST_F(MsgLoopback, ListeningPaceStepsAnswerTheClientWhileTheyWaitAndEndAtItsClose) {
+    MsgPeer peer(kMsgConnLoopbackProto);
+    const Bytes named = MsgBytes().u32(3).u32(7).str(u"heard", 8).b;
+    std::atomic<uint32_t> heard{0};
+    const auto respond = [&](const Bytes &) -> std::vector<Bytes> {
+        ++heard;
+        return {named};
+    };
+    // The last send is never reached: the client leaves during the long wait.
+    peer.Run({MsgPeerPaceListening(200, respond), MsgPeerPaceListening(8000, respond), MsgPeerSend(named)});
+    MsgPeerClient client(kMsgConnLoopbackProto);
+    ASSERT_TRUE(client.Connect(peer.Address()));
+    ASSERT_TRUE(Keyed(client));
+    client.With([](MsgConn *conn) {
+        const Bytes one = MsgBytes().u32(1).u32(0x42).b;
+        MsgConnSend(conn, uint32_t(one.size()), one.data());
+        MsgConnFlushPending(conn);
+    });
+    ASSERT_TRUE(client.WaitFor([&] { return client.records.size() == 1; })) << "answered while the peer paces";
+    client.With([&](MsgConn *) { EXPECT_EQ(client.records[0], named); });
+    const auto closed = std::chrono::steady_clock::now();
+    client.DestroyConn();
+    client.Close();
+    ASSERT_TRUE(peer.Wait(10000));
+    EXPECT_TRUE(peer.Ok()) << peer.Error();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count(),
+              4000)
+        << "the close ended the long pace";
+    EXPECT_EQ(heard.load(), 1u);
+    ASSERT_EQ(peer.Records().size(), 1u);
+    const Bytes kept = MsgBytes().u32(0x8001).u32(0x42).b;
+    ASSERT_GE(peer.Records()[0].size(), kept.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), peer.Records()[0].begin())) << "the client's record was kept";
 }
 
 TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {

@@ -301,6 +301,10 @@ MsgPeerStep MsgPeerSendBytes(MsgPeerBytes plain) { return {MsgPeerStep::kSendByt
 MsgPeerStep MsgPeerExpectEnd() { return {MsgPeerStep::kExpectEnd, 0, {}, 0}; }
 MsgPeerStep MsgPeerPause(uint32_t ms) { return {MsgPeerStep::kPause, 0, {}, ms}; }
 MsgPeerStep MsgPeerPace(uint32_t ms) { return {MsgPeerStep::kPace, 0, {}, ms}; }
+MsgPeerStep MsgPeerPaceListening(uint32_t ms,
+                                 std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond) {
+    return {MsgPeerStep::kPace, 0, {}, ms, 0, std::move(respond)};
+}
 MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
@@ -310,6 +314,27 @@ MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeer
 }
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
     return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
+}
+
+std::string MsgPeerRecordLog::Text() {
+    std::lock_guard<std::mutex> l(lock);
+    std::string out;
+    for (const std::vector<uint32_t> &r : records) {
+        if (!out.empty())
+            out += ";";
+        for (size_t i = 0; i < r.size(); ++i)
+            out += (i == 0 ? "" : i == 1 ? ":" : ",") + std::to_string(r[i]);
+    }
+    return out;
+}
+
+void MsgPeerRecordLog::Add(const MsgPeerBytes &record) {
+    std::vector<uint32_t> words(record.size() / 4);
+    memcpy(words.data(), record.data(), words.size() * 4);
+    if (!words.empty())
+        words[0] &= 0x7FFF;
+    std::lock_guard<std::mutex> l(lock);
+    records.push_back(std::move(words));
 }
 
 // ---------------------------------------------------------------------------
@@ -535,29 +560,48 @@ bool MsgPeer::ReadMore(uint32_t waitMs, bool *eof) {
     return true;
 }
 
-bool MsgPeer::DecodeNext(MsgPeerBytes *record, bool *eof) {
-    *eof = false;
-    if (!m_channel)
-        return Fail("a message step without a protocol");
+int MsgPeer::DecodeReady(MsgPeerBytes *record) {
+    if (!m_channel) {
+        Fail("a message step without a protocol");
+        return -1;
+    }
     const auto lookup = [this](uint32_t code) -> const MsgLayout * {
         // The client's send layouts are the peer's receive layouts.
         uint32_t count = 0;
         const MsgLayout *layouts = MsgChannelLayouts(m_channel, 1, &count);
         return code < count && layouts[code].count ? &layouts[code] : nullptr;
     };
+    size_t used = 0;
+    std::string why;
+    const int r = MsgPeerDecode(lookup, m_in.data(), m_in.size(), &used, record, &why);
+    if (r < 0) {
+        Fail("bad client message: " + why);
+        return -1;
+    }
+    if (r > 0)
+        m_in.erase(m_in.begin(), m_in.begin() + ptrdiff_t(used));
+    return r > 0 ? 1 : 0;
+}
+
+bool MsgPeer::DecodeNext(MsgPeerBytes *record, bool *eof) {
+    *eof = false;
     for (;;) {
-        size_t used = 0;
-        std::string why;
-        const int r = MsgPeerDecode(lookup, m_in.data(), m_in.size(), &used, record, &why);
-        if (r < 0)
-            return Fail("bad client message: " + why);
-        if (r > 0) {
-            m_in.erase(m_in.begin(), m_in.begin() + ptrdiff_t(used));
-            return true;
-        }
+        const int r = DecodeReady(record);
+        if (r != 0)
+            return r > 0;
         if (!ReadMore(stepTimeoutMs, eof))
             return false;
     }
+}
+
+// Keeps a client's record and sends the step's answers to it.
+bool MsgPeer::Answer(const MsgPeerStep &step, MsgPeerBytes record) {
+    const std::vector<MsgPeerBytes> replies = step.respond(record);
+    m_records.push_back(std::move(record));
+    for (const MsgPeerBytes &reply : replies)
+        if (!Step(MsgPeerSend(reply)))
+            return false;
+    return true;
 }
 
 // Whether a record of the step's code starts with the step's bytes; keeps it.
@@ -643,11 +687,8 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
                                              : (eof ? "the client closed in the middle of a message"
                                                     : "timed out waiting for the client"));
             }
-            const std::vector<MsgPeerBytes> replies = step.respond(record);
-            m_records.push_back(std::move(record));
-            for (const MsgPeerBytes &reply : replies)
-                if (!Step(MsgPeerSend(reply)))
-                    return false;
+            if (!Answer(step, std::move(record)))
+                return false;
         }
     }
     case MsgPeerStep::kAwait: {
@@ -686,9 +727,31 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
         const auto now = std::chrono::steady_clock::now();
         m_paceDue = (m_paced ? m_paceDue : now) + std::chrono::milliseconds(step.ms);
         m_paced = true;
-        if (m_paceDue > now)
-            std::this_thread::sleep_until(m_paceDue);
-        return true;
+        if (!step.respond) {
+            if (m_paceDue > now)
+                std::this_thread::sleep_until(m_paceDue);
+            return true;
+        }
+        for (;;) {
+            MsgPeerBytes record;
+            const int r = DecodeReady(&record);
+            if (r < 0)
+                return false;
+            if (r > 0) {
+                if (!Answer(step, std::move(record)))
+                    return false;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_paceDue -
+                                                                                   std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return true;
+            bool eof = false;
+            if (!ReadMore(uint32_t(left.count()), &eof) && eof) {
+                m_ended = true;
+                return true;
+            }
+        }
     }
     case MsgPeerStep::kEcho: {
         bool eof = false;

@@ -82,7 +82,9 @@ struct MsgPeerStep {
         kAwait,      // keeps client messages until one has this code (bytes as kExpect); a client that closes first ends the
                      // script there without a failure (a server that serves idle and busy clients alike)
         kPace,       // ms: waits until ms after the last pace step's due time (the first: after now), so a run of
-                     // them keeps a real-time schedule however long the steps between them took
+                     // them keeps a real-time schedule however long the steps between them took; with respond
+                     // (MsgPeerPaceListening), every client message that arrives meanwhile is kept and answered as
+                     // kRespond does, and the client's close ends the script there without a failure
         kRespond,    // until the client closes: every client message is kept and answered with the records respond
                      // gives for it (none: no answer), a server that answers whatever a user does next
     };
@@ -104,7 +106,20 @@ MsgPeerStep MsgPeerDrain();
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
 MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record = {});
 MsgPeerStep MsgPeerPace(uint32_t ms);
+MsgPeerStep MsgPeerPaceListening(uint32_t ms,
+                                 std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond);
 MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond);
+
+// Client records a server kept for whoever checks what the client sent, in
+// order: the code, then the record's words after its code word.
+struct MsgPeerRecordLog {
+    std::mutex lock;
+    std::vector<std::vector<uint32_t>> records;
+    // Keeps a record (its code word without the high bit).
+    void Add(const MsgPeerBytes &record);
+    // "code:w,w,...;code:..." (decimal).
+    std::string Text();
+};
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
@@ -151,6 +166,9 @@ private:
     bool ReadPreamble();
     bool KeyExchange();
     bool DecodeNext(MsgPeerBytes *record, bool *eof);
+    // 1: a whole record was in the bytes read so far; 0: none; -1: a bad one.
+    int DecodeReady(MsgPeerBytes *record);
+    bool Answer(const MsgPeerStep &step, MsgPeerBytes record);
     bool Step(const MsgPeerStep &step);
     bool Matches(const MsgPeerStep &step, MsgPeerBytes record);
     bool ReadMore(uint32_t waitMs, bool *eof);

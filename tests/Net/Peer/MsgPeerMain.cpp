@@ -20,7 +20,9 @@
 // later clients ("hostile ready", or "hostile refused" for a bad PLAN), to
 // "shopper on" and "shopper off" by listing the character Shopper to the
 // later logins or not (echoed), to "shoplog" with "shoplog " and the
-// merchant's records read so far (WorldShopLog::Text), to "storelog" with
+// merchant's records read so far (MsgPeerRecordLog::Text), to "gamelog"
+// with "gamelog " and the world's game's kept client records (the
+// compass's drawings, kWorldGameKeptCodes), to "storelog" with
 // "storelog " and the store's orders and logins decoded so far, to "store
 // unlinked" and "store linked" by answering the store's later opens with
 // 176 (no store account, until a store login) or 0 (echoed), and
@@ -129,6 +131,10 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         }
         if (line == "shoplog") {
             printf("shoplog %s\n", world.ShopLog().c_str());
+            fflush(stdout);
+        }
+        if (line == "gamelog") {
+            printf("gamelog %s\n", world.GameLog().c_str());
             fflush(stdout);
         }
         if (line == "storelog") {

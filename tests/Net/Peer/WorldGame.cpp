@@ -12,7 +12,7 @@ namespace {
 constexpr float kWorldGamePi = 3.14159265f;
 constexpr uint32_t kHeroAgent = 11;
 constexpr uint32_t kHeroEffectSkill = 57, kHeroEffectBuff = 1, kHeroBlowSkill = 58;
-constexpr uint32_t kStatSkill = 10;
+constexpr uint32_t kStatSkill = 10, kStatAppearance = 0;
 constexpr uint32_t kPointsExperience = 0;
 constexpr uint32_t kHeroWarmupSkill = 59, kStatActivation = 50;
 constexpr float kWalkSpeed = 20.0f;
@@ -111,11 +111,13 @@ WorldGamePlan BuildPlan() {
     // monitor show them there; the row fades 4.75 s after the blow).
     p.effects = {{400, kHeroAgent, 12, kHeroEffectSkill, kHeroEffectBuff}};
     p.blows.push_back({600, kHeroAgent, 0, -0.1f, kHeroBlowSkill});
-    // After the Wolf's death the Boar says a line, and a mission notice
+    // After the Wolf's death Mirel says a line, and a mission notice
     // follows half a second later: the HUD shows one at a time, the notice
-    // once the speech window has finished.
-    p.lines = {{10000, 14, u"Boar", u"Well met, traveller."}};
-    p.notices = {{10500, u"The Boar has spoken."}};
+    // once the speech window has finished. Mirel's appearance record makes
+    // the speech window's portrait.
+    p.lines = {{10000, 12, u"Mirel", u"Well met, traveller."}};
+    p.looks = {{12, AppearanceOfProfession(2)}};
+    p.notices = {{10500, u"Mirel has spoken."}};
     // Experience before the first captured frame, past level 1's threshold
     // and short of level 2's: the level bar shows a part-filled bracket.
     p.gains = {{700, kPointsExperience, 3000}};
@@ -213,6 +215,12 @@ std::string WorldGamePlanJson() {
                  i ? ", " : "", l.time, l.agentId, PlanAscii(l.name).c_str(), PlanAscii(l.speech).c_str());
         out += line;
     }
+    out += "],\n \"looks\": [";
+    for (size_t i = 0; i < p.looks.size(); ++i) {
+        snprintf(line, sizeof line, "%s{\"agent\": %u, \"appearance\": %u}", i ? ", " : "", p.looks[i].agentId,
+                 p.looks[i].appearance);
+        out += line;
+    }
     out += "],\n \"notices\": [";
     for (size_t i = 0; i < p.notices.size(); ++i) {
         snprintf(line, sizeof line, "%s{\"time\": %u, \"text\": \"%s\"}", i ? ", " : "", p.notices[i].time,
@@ -304,10 +312,20 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     for (const WorldGameGear &g : p.gear)
         s.push_back(MsgPeerSend(AuthRecord(0x163).Int(g.item).Int(g.file).Int(g.itemType).Int(0).Int(0).Int(0).Int(0)
                                     .Int(0).Int(0)));
+    for (const WorldGameLook &l : p.looks)
+        s.push_back(MsgPeerSend(AuthRecord(0xa0).Int(kStatAppearance).Int(l.agentId).Int(l.appearance)));
     // Both agent clocks from the plan's spawn time, then the spawns.
     s.push_back(MsgPeerSend(AuthRecord(32).Int(p.spawnTime)));
     for (const WorldGameAgent &a : p.agents)
         s.push_back(MsgPeerSend(WorldGameSpawn(a)));
+    // The creatures' names as encoded texts of their own words (0x9c, the
+    // agent's name): the definitions' name fields are too short for one,
+    // and a name plate shows only an encoded name.
+    for (const WorldGameAgent &a : p.agents)
+        if (a.key >> 28 == 2) {
+            const std::u16string name(a.name, a.name + strlen(a.name));
+            s.push_back(MsgPeerSend(AuthRecord(0x9c).Int(a.agentId).Str(WorldGameText(name.c_str()), 32)));
+        }
     // The Hero is the client's own character (agent value 35, bit 1): the
     // game view's camera follows it and the HUD's panels show it.
     s.push_back(MsgPeerSend(AuthRecord(35).Int(kHeroAgent).Int(kAgentValueOwn)));
@@ -317,9 +335,17 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
     return s;
 }
 
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra) {
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra,
+                                         std::shared_ptr<MsgPeerRecordLog> kept) {
     const WorldGamePlan &p = WorldGamePlanGet();
     std::vector<MsgPeerStep> s = WorldGameEntry(p);
+    const auto keep = [kept](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+        const uint32_t code = r.size() >= 4 ? (r[0] | uint32_t(r[1]) << 8) & 0x7FFF : ~0u;
+        for (uint32_t k : kWorldGameKeptCodes)
+            if (code == k)
+                kept->Add(r);
+        return {};
+    };
     // The server clock's steps, each order sent when the clock reaches its
     // time. The steps keep a real-time schedule: pauses that each overran a
     // little would let the server's clock fall behind the client's real
@@ -368,7 +394,7 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
                 s.push_back(MsgPeerSend(AuthRecord(0xef).Int(g.kind).Int(g.delta)));
         if (extra)
             extra(now, &s);
-        s.push_back(MsgPeerPace(kWorldGameStepMs));
+        s.push_back(kept ? MsgPeerPaceListening(kWorldGameStepMs, keep) : MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;
     }

@@ -3,17 +3,20 @@
 // enters map kWorldGameMap (file 900001, the synthetic world) at a start
 // point, names two players ("Hero", the client's own, and "Mirel", of
 // professions 1 and 2, whose composites the world's composite data makes)
-// and two creatures (the world's cube model), spawns the four agents, then steps the server clock every
+// and two creatures (the world's cube model, their names encoded texts),
+// spawns the four agents, then steps the server clock every
 // kWorldGameStepMs and walks Mirel and one creature to and fro along known
 // lines; Mirel takes a weapon, the creatures take blows and one dies; the
-// Hero carries one effect and takes one blow of a skill; the Boar says a
-// line and a mission notice follows. WorldGamePlan is the same script as
+// Hero carries one effect and takes one blow of a skill; Mirel, whose
+// appearance record the server keeps, says a line and a mission notice
+// follows. WorldGamePlan is the same script as
 // data, for whoever checks what
 // a client made of it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,11 @@ struct WorldGameLine {
     const char16_t *name;
     const char16_t *speech;
 };
+// An appearance record the server keeps for a character (statistic 0 of
+// 0xa0), sent before the spawns so that no avatar rebuilds its look.
+struct WorldGameLook {
+    uint32_t agentId, appearance;
+};
 // A mission notice: its text in one piece (0x1b1), then its end (0x180).
 struct WorldGameNotice {
     uint32_t time;
@@ -118,6 +126,7 @@ struct WorldGamePlan {
     std::vector<WorldGameDeath> deaths;
     std::vector<WorldGameEffect> effects;
     std::vector<WorldGameLine> lines;
+    std::vector<WorldGameLook> looks;
     std::vector<WorldGameNotice> notices;
     std::vector<WorldGameGain> gains;
     std::vector<WorldGameActivation> activations;
@@ -148,9 +157,14 @@ MsgPeerBytes WorldGameOpening(uint32_t map = kWorldGameMap,
                               const uint8_t characterKey[16] = kLoginRoadPlayInstance);
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
-// the spawns) after the plan's own.
+// the spawns) after the plan's own. With kept, the client's records of the
+// codes in kWorldGameKeptCodes that arrive while the clock steps are kept
+// there (a client's close then ends the script).
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
-std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {});
+std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {},
+                                         std::shared_ptr<MsgPeerRecordLog> kept = nullptr);
+// The client's messages the world's game keeps: the compass's drawing (49).
+inline constexpr uint32_t kWorldGameKeptCodes[] = {49};
 // The auth server's answer (9) to the travel request of serial serial to
 // map, at the game server game.
 MsgPeerBytes WorldGameTravelReply(uint32_t serial, const ExeNetAddr &game, uint32_t map = kWorldGameMap);

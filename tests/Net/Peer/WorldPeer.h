@@ -80,8 +80,11 @@ public:
     // server (127.N.0.7, WorldShop.h), to the logins from now on, or no
     // longer.
     void ListShopper(bool listed);
-    // The merchant's server's records read so far (WorldShopLog::Text).
+    // The merchant's server's records read so far (MsgPeerRecordLog::Text).
     std::string ShopLog() { return m_shopLog->Text(); }
+    // The world's game's kept client records read so far (the compass's
+    // drawings, kWorldGameKeptCodes), of every client it served.
+    std::string GameLog() { return m_gameLog->Text(); }
     // The store's orders and logins decoded so far (WorldStoreCounts::Text).
     std::string StoreLog() { return m_store->Text(); }
     // Whether the store's later opens find no store account (answered 176).
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<AuthPeer> m_mission;
     std::unique_ptr<AuthPeer> m_create;  // the creation server (WorldCreate.h)
     std::unique_ptr<AuthPeer> m_shop;    // the merchant's server (WorldShop.h)
-    std::shared_ptr<WorldShopLog> m_shopLog = std::make_shared<WorldShopLog>();
+    std::shared_ptr<MsgPeerRecordLog> m_shopLog = std::make_shared<MsgPeerRecordLog>();
+    std::shared_ptr<MsgPeerRecordLog> m_gameLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };

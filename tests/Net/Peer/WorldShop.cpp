@@ -86,6 +86,7 @@ WorldGamePlan ShopPlan() {
     p.gear.clear();
     p.blows.clear();
     p.deaths.clear();
+    p.looks.clear();
     const float north = 3.14159265f / 2;
     // The merchant stands ahead of the start and to its right, facing it,
     // where the player's own avatar does not cover it.
@@ -140,18 +141,6 @@ std::vector<MsgPeerBytes> Sell(ShopState *state, const MsgPeerBytes &r) {
 
 }  // namespace
 
-std::string WorldShopLog::Text() {
-    std::lock_guard<std::mutex> l(lock);
-    std::string out;
-    for (const std::vector<uint32_t> &r : records) {
-        if (!out.empty())
-            out += ";";
-        for (size_t i = 0; i < r.size(); ++i)
-            out += (i == 0 ? "" : i == 1 ? ":" : ",") + std::to_string(r[i]);
-    }
-    return out;
-}
-
 MsgPeerBytes WorldShopOpening() {
     return WorldGameOpening(kWorldShopMap);
 }
@@ -160,7 +149,7 @@ MsgPeerBytes WorldShopTravelReply(uint32_t serial, const ExeNetAddr &shop) {
     return WorldGameTravelReply(serial, shop, kWorldShopMap);
 }
 
-std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<WorldShopLog> log) {
+std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<MsgPeerRecordLog> log) {
     std::vector<MsgPeerStep> s = WorldGameEntry(ShopPlan());
     // Shopper's agent reported as the client's own character (value bit 0):
     // the avatars take it as the player's, whose distance the world's picks
@@ -191,13 +180,7 @@ std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<WorldShopLog> log) {
         const uint32_t code = Word(r, 0) & kCodeMask;
         if (code != 63 && code != 83 && code != 80)
             return {};
-        std::vector<uint32_t> words(r.size() / 4);
-        memcpy(words.data(), r.data(), words.size() * 4);
-        words[0] = code;
-        {
-            std::lock_guard<std::mutex> l(log->lock);
-            log->records.push_back(words);
-        }
+        log->Add(r);
         fprintf(stderr, "world shop: message %u\n", code);
         if (code == 83)
             return Buy(state.get(), r);

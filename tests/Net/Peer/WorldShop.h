@@ -15,7 +15,7 @@
 //   80 {11, 0, 1, [item], gold, 0} for a carried item at its value (value
 //     x quantity): the item taken out and destroyed, the gold raised, and
 //     done {11}; any other sale the refusal {11, 8}.
-// Every record it read of these codes is kept (WorldShopLog) for whoever
+// Every record it read of these codes is kept (MsgPeerRecordLog) for whoever
 // checks what the client sent.
 #pragma once
 
@@ -49,17 +49,8 @@ inline constexpr uint32_t kWorldShopWeaponValue = 40;
 inline constexpr uint32_t kWorldShopCarried[2] = {101, 102};
 inline constexpr uint32_t kWorldShopFirstBought = 501;
 
-// The client's records of 63, 83 and 80 as the server read them, in order:
-// the code, then the record's words after its code word.
-struct WorldShopLog {
-    std::mutex lock;
-    std::vector<std::vector<uint32_t>> records;
-    // "code:w,w,...;code:..." (decimal), for the world peer's answer.
-    std::string Text();
-};
-
 MsgPeerBytes WorldShopOpening();
 // The auth server's answer (9) to Shopper's travel request of serial.
 MsgPeerBytes WorldShopTravelReply(uint32_t serial, const ExeNetAddr &shop);
 // The server's script for one client.
-std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<WorldShopLog> log);
+std::vector<MsgPeerStep> WorldShopScript(std::shared_ptr<MsgPeerRecordLog> log);

@@ -135,6 +135,11 @@ TEST_F(UiDropMenu, TheButtonPressedAgainClosesWithoutOpeningAnewAndDisabledRowsC
 TEST_F(UiDropMenu, DisablingClosesAndRefillOnAClosedMenuDoesNothing) {
     FrSendMsg(menu, kUiDropMenuMsgRefill, 0, nullptr);
     EXPECT_TRUE(owner.heard.empty());
+    // Disabled and enabled again while closed: nothing to close.
+    FrEnable(menu, 0);
+    EXPECT_FALSE(FrIsEnabled(Button()));
+    FrEnable(menu, 1);
+    EXPECT_TRUE(FrIsEnabled(Button()));
     ClickButton();
     ASSERT_TRUE(List());
     FrSendMsg(menu, kUiDropMenuMsgRefill, 0, nullptr);
