@@ -401,6 +401,10 @@ public:
     void OnInitialize() {
         SendPicture();
         FrSetMouseFlags(frame, 8, 0);
+        // The image below answers the measure last: it measures at the
+        // slot's size.
+        const float size[2] = {kGmTradeCartSlotWidth, kGmTradeCartSlotHeight};
+        FrSendMsg(frame, kGmItemImageSize, UiWord<kGmItemImageSize>(size), nullptr);
     }
 
     // GmTradeCartSlotPress.
@@ -460,11 +464,6 @@ public:
     void OnDragOver(const FrDragMsg &d) {
         if (d.accept && Accepts(d))
             *reinterpret_cast<uintptr_t *>(d.accept) = kGmTradeCartDropAccept;
-    }
-
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            *m.desired = {kGmTradeCartSlotWidth, kGmTradeCartSlotHeight};
     }
 
 private:

@@ -255,6 +255,11 @@ TEST_F(GmTradeCart, ALockedCartShowsItsOverlayAndRefusesThePlayerButNotTheTradeW
         return false;
     };
     EXPECT_TRUE(overlay()) << "white at half alpha over the slots";
+    FrSize slot{};
+    const FrSize any{400, 400};
+    FrMeasure(&slot, Slot(3), &any);
+    EXPECT_FLOAT_EQ(slot.w, kGmTradeCartSlotWidth);
+    EXPECT_FLOAT_EQ(slot.h, kGmTradeCartSlotHeight);
     EXPECT_EQ(DragOver(0, 630), 0u);
     DropOn(0, 630);
     EXPECT_EQ(RowItem(0), 0u);
