@@ -46,6 +46,10 @@ void InSetChapter(uint32_t chapter);
 void InGetInstallPath(uint32_t size, char16_t *out);
 // The folder of the install disc set ("CD"); empty when missing.
 void InGetCdPath(uint32_t size, char16_t *out);
+// The web page of retailer 0 or 1 the installation names ("RetailerPage1",
+// "RetailerPage2"), as UTF-8; empty when missing (the default). REQUIRES:
+// InInit; size > 0.
+void InGetRetailerPage(uint32_t retailer, uint32_t size, char *out);
 // The user's folder of the product: the documents folder joined with the
 // display name (screenshots, chat logs, templates, reports). Empty when the
 // documents folder is unknown or the result does not fit.

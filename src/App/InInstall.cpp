@@ -159,6 +159,15 @@ void InGetCdPath(uint32_t size, char16_t *out) {
     ReadProductString(u"CD", size, out);
 }
 
+void InGetRetailerPage(uint32_t retailer, uint32_t size, char *out) {
+    ASSERT(out && size > 0);
+    out[0] = 0;
+    char16_t page[512];
+    if (retailer > 1 || ReadProductString(retailer ? u"RetailerPage2" : u"RetailerPage1", 512, page) == kInFoundNowhere)
+        return;
+    StrToUtf8(out, page, size);
+}
+
 uint32_t InInstall(const void *data, uint32_t size, const char16_t *targetPath) {
     ASSERT(data && size > 0 && targetPath);
     // Over the running program the image goes beside it, and the hand-off

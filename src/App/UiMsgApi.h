@@ -521,6 +521,7 @@ struct UiNoData {};
     X(UI_MSG_PET_COMMANDER_QUERY, 0x100001ab, uint32_t)             /* the pet's agent; out: uint32_t, non-zero when one shows it */ \
     X(UI_MSG_PET_WINDOW_OPEN, 0x100001ac, uint32_t)                 /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_TOGGLE, 0x100001ae, uint32_t)                /* the pet's agent */ \
+    X(UI_MSG_POSSE_SELECTION_CHANGED, 0x100001af, UiNoData)             /* the rosters' shared member changed */ \
     X(UI_MSG_MISSION_STATUS_REFRESH, 0x100001b0, UiNoData)              /* the mission status hears it and changes nothing */ \
     X(UI_MSG_SKILL_LIST_GROUP_STATE, 0x100001b2, const uint32_t *)     /* {agent, list kind, sort method, group key, expanded} */ \
     X(UI_MSG_TEMPLATE_CLOSE, 0x100001b3, uint32_t)                      /* the template window's kind 2..6 */ \

@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
+#include "App/InApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
@@ -28,14 +29,17 @@
 #include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
+#include "Game/Hud/GmBundleApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmMatchApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmPerfApi.h"
 #include "Game/Hud/GmProgressApi.h"
+#include "Game/Hud/GmPromotionApi.h"
 #include "Game/Hud/GmQuestCompleteApi.h"
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
@@ -187,6 +191,13 @@ void RegisterWalk(GmViewHooks &hooks) {
     hooks.walkStop = GmWalkSuspend;
 }
 
+// The retailers' pages are the installation's; the panel asks at a click.
+const char *RetailerPage(uint32_t retailer) {
+    static char page[512];
+    InGetRetailerPage(retailer, sizeof page, page);
+    return page;
+}
+
 uint32_t OwnCharacterDead() {
     constexpr uint32_t kCharDead = 0x10;
     const uint32_t agent = ChCliGetControlledAgentId();
@@ -206,6 +217,7 @@ void MainRegisterGameViewHooks() {
     GuildSetGoldProc(GmGoldProc);
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
+    hooks.matchPanelOpen = GmMatchShow;
     hooks.goldSplitOpen = OpenGoldSplit;
     hooks.itemSplitOpen = OpenItemSplit;
     hooks.itemMoveSplitOpen = OpenItemMoveSplit;
@@ -231,6 +243,7 @@ void MainRegisterGameViewHooks() {
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
     hooks.cinematicLayerProc = GmCinematicEffectsProc;
     hooks.questCompleteProc = GmQuestCompleteProc;
+    hooks.promotionProc = GmPromotionProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -259,6 +272,9 @@ void MainRegisterGameViewHooks() {
         .agentIsPlayer = AvIsPlayerChar,
     };
     GmNoticeSetServices(&kNotices);
+    static constexpr GmPromotionServices kPromotion = {
+        .featureCount = nullptr, .accountRegion = nullptr, .retailerPage = RetailerPage, .openPage = nullptr};
+    GmPromotionSetServices(&kPromotion);
     static constexpr AtServices kAnchored = {
         .agentValid = AvIsAgentValid,
         .position = AnchoredAgentPosition,
@@ -367,6 +383,7 @@ void MainRegisterGameViewHooks() {
     };
     GmSkMonitorSetServices(&kSkillUse);
     GmViewSetPanelProc(kGmHudWeaponBar, GmWeaponBarProc);
+    GmViewSetPanelProc(kGmHudBundle, GmBundleProc);
     static constexpr GmWeaponBarServices kWeapons = {
         .controlledAgent = ChCliGetControlledAgentId,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "App/InApi.h"
@@ -80,4 +81,25 @@ TEST_F(InTerritory, UserFolderIsTheDocumentsFolderJoinedWithTheDisplayName) {
     char16_t expected[kOsMaxPath];
     ASSERT_TRUE(OsPathFromNative((dir.Path() + "/docs/Vendral").c_str(), expected, kOsMaxPath, nullptr));
     EXPECT_EQ(std::u16string(folder), std::u16string(expected));
+}
+
+TEST_F(InTerritory, TheRetailersPagesAreTheInstallationsAndEmptyByDefault) {
+    char page[64] = "stale";
+    InGetRetailerPage(0, sizeof page, page);
+    EXPECT_STREQ(page, "") << "no page configured";
+    OsRegKey *key = OsRegCreateKey(kOsRegLocalMachine, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
+    OsRegWriteString(key, u"RetailerPage2", u"https://second.example/vendral");
+    OsRegCloseKey(key);
+    key = OsRegCreateKey(kOsRegCurrentUser, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
+    OsRegWriteString(key, u"RetailerPage1", u"https://first.example/vendral");
+    OsRegCloseKey(key);
+    InGetRetailerPage(0, sizeof page, page);
+    EXPECT_STREQ(page, "https://first.example/vendral");
+    InGetRetailerPage(1, sizeof page, page);
+    EXPECT_STREQ(page, "https://second.example/vendral");
+    InGetRetailerPage(2, sizeof page, page);
+    EXPECT_STREQ(page, "") << "two retailers only";
+    char small[8];
+    InGetRetailerPage(0, sizeof small, small);
+    EXPECT_LT(strlen(small), sizeof small) << "cut to the buffer, terminated";
 }

@@ -635,3 +635,13 @@ struct GmPartyLabelRecord {
 // split into two bars. {0, bottom bar, 0, top bar}; the panels that must
 // keep clear of the bars lay out by it.
 FrRectF GmCinematicBarHeights(float width, float height);
+
+// The record the promotion panel is created with (the game view makes it
+// from a promotion message, the HUD's panel reads it): the mode (0 offer,
+// 1 offer with expiry, 2 countdown) and the message's words (mode 0:
+// region; 1: region, seconds left, unused, expiry in seconds since 2001; 2:
+// region, seconds left, region from the account).
+struct GmPromotionParam {
+    uint32_t mode;
+    const uint32_t *data;
+};

@@ -34,6 +34,9 @@ constexpr uint32_t kTakeGold = 5, kTakeItem = 6;
 constexpr uint32_t kPortraitMask = 0xFFFFFF70u;
 constexpr uint32_t kFixedFovHero = 16;
 constexpr uint32_t kSelectedArt = 257163, kHoverArt = 265544;
+// The art's stage flags 26 less the 0x12 the frame system's texture
+// material adds itself: added twice they break the material's rules.
+constexpr uint32_t kHighlightStageFlags = 26 - 0x12;
 
 // The highlight frame over the doll: selected on layer 0, hover on layer 5.
 class CGmAgentDollHighlight : public CCtl {
@@ -48,9 +51,9 @@ public:
         const FrQuadRect rect{-kGrow, -kGrow, d.width + kGrow, d.height + kGrow};
         const FrTexSize size{32, 32};
         if ((d.layers & 0x1) && (flags & 0x2))
-            FrAddNineGridThirds(frame, &rect, FileIdName(kSelectedArt).name, &size, 7, 26, 0, nullptr);
+            FrAddNineGridThirds(frame, &rect, FileIdName(kSelectedArt).name, &size, 7, kHighlightStageFlags, 0, nullptr);
         if ((d.layers & 0x20) && (flags & 0x1))
-            FrAddNineGridThirds(frame, &rect, FileIdName(kHoverArt).name, &size, 14, 26, 5, nullptr);
+            FrAddNineGridThirds(frame, &rect, FileIdName(kHoverArt).name, &size, 14, kHighlightStageFlags, 5, nullptr);
     }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {

@@ -407,6 +407,8 @@ struct GmViewHooks {
     FrProc unlockBlurbProc;
     FrProc messageBoxProc;
     FrProc agentDialogueProc;  // an NPC dialogue line's entry in its panel's queue
+    // The promotion panel (270), made with a GmPromotionParam.
+    FrProc promotionProc;
     // The HUD panels' own state lines beside a captured frame's (the game
     // view's frame given).
     void (*captureNote)(HFrame view);

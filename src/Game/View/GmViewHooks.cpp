@@ -134,7 +134,7 @@ const GmViewHooks kNeutral = {
     [](const char16_t *, const char16_t *) { Note(69, "GmPersonMemberOffline"); },
     // The frames of later work: none until their owners register.
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     [](HFrame) { Note(70, "CompassCaptureNote"); },
 };
 
@@ -248,7 +248,7 @@ void GmViewSetHooks(const GmViewHooks &h) {
           &GmViewHooks::creditsProc, &GmViewHooks::bookProc, &GmViewHooks::scoreSummaryProc,
           &GmViewHooks::questCompleteProc, &GmViewHooks::redirectProc, &GmViewHooks::notifyTextProc,
           &GmViewHooks::hintProc, &GmViewHooks::unlockBlurbProc, &GmViewHooks::messageBoxProc,
-          &GmViewHooks::agentDialogueProc})
+          &GmViewHooks::agentDialogueProc, &GmViewHooks::promotionProc})
         k.*proc = h.*proc;
     k.worldMapProc = h.worldMapProc;
     k.partyProc = h.partyProc;

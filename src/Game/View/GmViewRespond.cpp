@@ -31,6 +31,7 @@
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Game/Chat/GmChatApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmItemApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
@@ -68,6 +69,11 @@ constexpr uint32_t kLayoutReason = 3;
 constexpr uint32_t kChatPutName = 75;
 constexpr uint32_t kNoticeStyle = 4096;
 constexpr uint32_t kMapFlagNoDeck = 0x40000, kMapNoDeck = 212, kMapFlagPartyHidden = 0x80000;
+constexpr uint32_t kPromotionChild = 270, kPromotionOfferStyle = 816, kPromotionTimedStyle = 800;
+constexpr uint32_t kPromotionOfferHint = 4, kPromotionTimedHint = 5, kPromotionMouseFlags = 17;
+constexpr uint32_t kPromotionFadeFlags = 4;
+constexpr float kPromotionFadeSeconds = 0.5f, kPromotionOfferWidth = 350, kPromotionOfferHeight = 128;
+constexpr float kPromotionTimedLeft = 25, kPromotionTimedBelowTop = 128 + 70;
 constexpr uint32_t kPointsDeck = 9, kDeckReady = 2;
 constexpr uint32_t kChatNotes = 10, kChatErrors = 7;
 constexpr uint32_t kFriendsRecentParty = 3;
@@ -564,6 +570,38 @@ void OnRedirect(HFrame view, uintptr_t value) {
     FrSetForm(view, u"GmView-Popup");
 }
 
+// A promotion (mode 0 offer, 1 offer with expiry, 2 countdown) replaces the
+// one shown; only a first one fades in.
+void OnPromotion(HFrame view, uint32_t mode, const uint32_t *data) {
+    if (!data)
+        return;
+    const bool replaced = FrGetChild(view, kPromotionChild) != 0;
+    DestroyAll(view, kPromotionChild);
+    const FrProc proc = Landed(GmViewHook().promotionProc, "GmPromotionProc");
+    if (!proc)
+        return;
+    const GmPromotionParam param{mode, data};
+    const HFrame frame = FrCreate(view, mode == 0 ? kPromotionOfferStyle : kPromotionTimedStyle, kPromotionChild,
+                                  proc, reinterpret_cast<uintptr_t>(&param), nullptr);
+    // The panel refuses a promotion it cannot show and is gone already.
+    if (!frame || !FrIsValid(frame) || FrIsDestroying(frame))
+        return;
+    FrPushProc(frame, UiCtlHintProc, mode == 0 ? kPromotionOfferHint : kPromotionTimedHint);
+    FrSetMouseFlags(frame, kPromotionMouseFlags, 0);
+    if (!replaced)
+        FrFadeAlpha(frame, kPromotionFadeFlags, 0, 1, kPromotionFadeSeconds);
+    float width = 0, height = 0;
+    FrGetScreenSize(&width, &height);
+    const FrPoint at = mode == 0 ? FrPoint{(width - kPromotionOfferWidth) * 0.5f, (height - kPromotionOfferHeight) * 0.5f}
+                                 : FrPoint{kPromotionTimedLeft, height - kPromotionTimedBelowTop};
+    if (mode == 0) {
+        const FrSize box{kPromotionOfferWidth, kPromotionOfferHeight};
+        FrSetRect(frame, &at, &box);
+    } else {
+        FrSetPos(frame, &at);
+    }
+}
+
 // The party battle window opens only for the player's own party.
 void ShowPartyBattle(HFrame view, uint32_t show) {
     if (!show)
@@ -934,6 +972,15 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         return 1;
     case UI_MSG_DIALOG_TEXT:
         OnNotice(view, value);
+        return 1;
+    case UI_MSG_PROMOTION_ENDED:
+        OnPromotion(view, 0, UiArg<UI_MSG_PROMOTION_ENDED>(value));
+        return 1;
+    case UI_MSG_PROMOTION:
+        OnPromotion(view, 1, UiArg<UI_MSG_PROMOTION>(value));
+        return 1;
+    case UI_MSG_CHAT_NOTICE:
+        OnPromotion(view, 2, UiArg<UI_MSG_CHAT_NOTICE>(value));
         return 1;
     case UI_MSG_QUEST_ADD:
         OnQuest(UiArg<UI_MSG_QUEST_ADD>(value));

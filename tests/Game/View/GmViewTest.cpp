@@ -25,6 +25,7 @@
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmCamInt.h"
 #include "Base/rtl/Prop.h"
+#include "Game/Hud/GmPromotionApi.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliPoints.h"
@@ -2488,6 +2489,55 @@ protected:
     std::vector<std::pair<std::string, uint32_t>> made;
     std::vector<std::pair<uint32_t, uint32_t>> heard;
 };
+
+TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNone) {
+    static const GmPromotionServices kNoFeatures = {
+        .featureCount = [](uint16_t) { return 0u; }, .accountRegion = nullptr, .retailerPage = nullptr,
+        .openPage = nullptr};
+    GmPromotionSetServices(&kNoFeatures);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    GmViewHooks h{};
+    h.promotionProc = GmPromotionProc;
+    GmViewSetHooks(h);
+    float sw = 0, sh = 0;
+    FrGetScreenSize(&sw, &sh);
+    const auto at = [&](HFrame f) {
+        FrPoint p{};
+        FrSize size{};
+        FrGetRects(f, &p, &size, nullptr, nullptr);
+        return p;
+    };
+
+    const uint32_t timed[4] = {0, 100, 0, 800000000};
+    FrPostUi<UI_MSG_PROMOTION>(timed);
+    Frame();
+    const HFrame first = FrGetChild(view, 270);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FrTestStyle(first, ~0u) & 0xFFFF, 800u);
+    EXPECT_LT(FrGetAlpha(first), 0.5f) << "the first promotion fades in";
+    EXPECT_FLOAT_EQ(at(first).x, 25.0f);
+    EXPECT_FLOAT_EQ(at(first).y, sh - 198.0f);
+
+
+    const uint32_t offer[1] = {1};
+    FrPostUi<UI_MSG_PROMOTION_ENDED>(offer);
+    Frame();
+    EXPECT_EQ(Count(270), 1u) << "the newer promotion replaces the older";
+    const HFrame second = FrGetChild(view, 270);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(FrTestStyle(second, ~0u) & 0xFFFF, 816u);
+    EXPECT_FLOAT_EQ(FrGetAlpha(second), 1.0f) << "a replacement shows at once";
+    EXPECT_FLOAT_EQ(at(second).x, (sw - 350.0f) * 0.5f) << "an offer is centred for a 350 x 128 box";
+    EXPECT_FLOAT_EQ(at(second).y, (sh - 128.0f) * 0.5f);
+
+    const uint32_t stray[3] = {12, 5, 0};
+    FrPostUi<UI_MSG_CHAT_NOTICE>(stray);
+    Frame();
+    EXPECT_EQ(Count(270), 0u) << "a region row past the tables shows no promotion";
+    GmPromotionSetServices(nullptr);
+}
 
 // A completion panel as the HUD's: it registers for the completion codes
 // itself once made.

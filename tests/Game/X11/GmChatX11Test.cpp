@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Engine/Frame/X11/FrWindowTestSupport.h"
+#include "GmX11Pointer.h"
 #include "App/PrefApi.h"
 #include "App/PrefPriv.h"
 #include "Base/rtl/Prop.h"
@@ -69,7 +69,7 @@ std::vector<std::u16string> *g_sent = nullptr;
 
 constexpr uint32_t kPrefMode = 1;
 
-class GmChatX11 : public FrWindowTest {
+class GmChatX11 : public GmX11PointerTest {
 protected:
     void SetUp() override {
         context = PropContextCreate(kPropInteractive);
@@ -145,24 +145,6 @@ protected:
         PropSetContext(nullptr);
         PropContextDestroy(context);
     }
-    // A point in frame units as xdotool's screen pixel.
-    std::string At(FrPoint p) const {
-        PlatPoint origin{0, 0};
-        PlatClientToScreen(Dx(device)->window, &origin);
-        const int px = int(std::lround(p.x / sw * 320)), py = int(std::lround(240 - p.y / sh * 240));
-        return "mousemove " + std::to_string(origin.x + px) + " " + std::to_string(origin.y + py);
-    }
-    // Runs xdotool and pumps until the condition holds.
-    bool Do(const std::string &actions, const std::function<bool()> &done) {
-        EXPECT_TRUE(FrWindowShell("xdotool " + actions)) << actions;
-        for (int i = 0; i < 100 && !done(); ++i) {
-            Pump(30);
-            RenderPass();
-        }
-        Pump(50);
-        RenderPass();
-        return done();
-    }
     HFrame Child(int32_t id) const { return FrGetChild(panel, id); }
     HFrame Message() const { return Child(kGmChatChildMessage); }
     uint32_t Mode() const { return GmChatGetMode(panel); }
@@ -175,7 +157,6 @@ protected:
 
     CPropContext *context = nullptr, *game = nullptr;
     HFrame parent = 0, panel = 0;
-    float sw = 0, sh = 0;
     std::vector<std::u16string> sent;
 };
 
