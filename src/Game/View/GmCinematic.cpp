@@ -334,6 +334,10 @@ private:
 }  // namespace gm_cinematic
 
 uintptr_t GmCinematicEffectsProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree names the layer by this procedure, the one its frame
+    // holds.
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(GmCinematicEffectsProc, gm_cinematic::CGmCinematicEffects::kProcName);
     return CtlInstance<gm_cinematic::CGmCinematicEffects>::Proc(msg, value, out);
 }
 

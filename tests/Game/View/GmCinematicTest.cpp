@@ -201,6 +201,8 @@ TEST_F(GmCinematic, TheSkipButtonSendsOneRequestAndTheVotesShowInTheTopBar) {
     // under it: the clicks below still reach it.
     ASSERT_TRUE(FrGetFrameName(skip));
     EXPECT_STREQ(FrGetFrameName(skip), kGmCinematicSkipName);
+    ASSERT_TRUE(FrGetFrameName(layer));
+    EXPECT_STREQ(FrGetFrameName(layer), "GmCinematicEffects");
     const std::vector<float> r = Rect(skip);
     const float x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
     for (int i = 0; i < 3; ++i) {
