@@ -7,7 +7,7 @@ click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
       [--notices SPEECH_PNG NOTICE_PNG] [--anchored PLATE_PNG NUMBER_PNG]
-      [--cinematic CINEMATIC_PNG] [--drawing X Y RECORDS]
+      [--cinematic CINEMATIC_PNG CINEMATIC_PNG] [--drawing X Y RECORDS]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -119,8 +119,9 @@ plan's line (Mirel's) shows, NOTICE_PNG once its window has gone.
 - Later: no speech window, and the notice ("GmNotifyText") shown in queue
   96 saying the plan's notice.
 
-With --cinematic, the first run's last capture, a few frames after the
-skip button of the plan's cinematic showed ("GmCinematicSkip"):
+With --cinematic, the last capture of the first run and of the second, a
+few frames after the skip button of the plan's cinematic showed
+("GmCinematicSkip"):
 - The cinematic effects layer ("GmCinematicEffects") covers the picture;
   its letterbox bars (children 1 at the bottom and 2 at the top) are where
   numpy puts them for the picture's size: c = h - w / 1.85, at most h / 2,
@@ -989,7 +990,7 @@ def main(argv):
         argv, drawing = argv[:at] + argv[at + 4:], argv[at + 1:at + 4]
     if "--cinematic" in argv:
         at = argv.index("--cinematic")
-        argv, cinematic = argv[:at] + argv[at + 2:], argv[at + 1]
+        argv, cinematic = argv[:at] + argv[at + 3:], argv[at + 1:at + 3]
     if "--anchored" in argv:
         at = argv.index("--anchored")
         argv, anchored = argv[:at], argv[at + 1:]
@@ -1009,7 +1010,11 @@ def main(argv):
     if anchored:
         anchored_run_checks(plan, argv[2], anchored[0], anchored[1])
     if cinematic:
-        cinematic_checks(plan, argv[2], cinematic)
+        if len(cinematic) != 2 or len(argv) < 10:
+            print(__doc__, file=sys.stderr)
+            return 2
+        cinematic_checks(plan, argv[2], cinematic[0])
+        cinematic_checks(plan, argv[6], cinematic[1])
     if drawing:
         if len(drawing) != 3 or len(argv) < 10:
             print(__doc__, file=sys.stderr)
