@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Game/Chat/GmChatApi.h"
@@ -49,6 +50,15 @@ float Seconds(float s) {
 
 bool Readable(const char16_t *t) {
     return t && TextIsEncoded(t);
+}
+
+// The skip button's own name over the shared button's: readers of the frame
+// tree (the captures and their triggers) find the running cinematic by it,
+// as every other frame of the layer is shown between cinematics too.
+uintptr_t SkipNameProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(SkipNameProc, kGmCinematicSkipName);
+    return FrDefProc(msg, value, out);
 }
 
 class CGmCinematicEffects : public CCtl {
@@ -189,6 +199,7 @@ private:
         Remove(kGmCinematicSkip);
         Remove(kGmCinematicVotes);
         if (const HFrame skip = FrCreate(frame, kSkipStyle, kGmCinematicSkip, UiCtlBtnProc, 0, nullptr)) {
+            FrPushProc(skip, SkipNameProc, 0);
             CtlBtnSetText(skip, TextEncodeId(kTextSkip));
             FrSetOrder(skip, kOrderSkip);
         }
@@ -323,6 +334,10 @@ private:
 }  // namespace gm_cinematic
 
 uintptr_t GmCinematicEffectsProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The frame tree names the layer by this procedure, the one its frame
+    // holds.
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(GmCinematicEffectsProc, gm_cinematic::CGmCinematicEffects::kProcName);
     return CtlInstance<gm_cinematic::CGmCinematicEffects>::Proc(msg, value, out);
 }
 

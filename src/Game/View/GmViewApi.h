@@ -143,6 +143,9 @@ enum GmCinematicChild : uint32_t {
     kGmCinematicVotes = 5,
     kGmCinematicSubtitle = 6,
 };
+// The skip button's name in the frame tree: shown only while a cinematic
+// runs.
+inline constexpr const char *kGmCinematicSkipName = "GmCinematicSkip";
 
 // GmViewFlags
 enum GmViewFlag : uint32_t {

@@ -37,7 +37,11 @@
 // number of the blow that struck the Hero: the checker projects each
 // plate's and number's agent through the capture's camera and finds the
 // frame on it. Two of the headless pictures are the docs' screens
-// (docs/screens/game-view-*.png).
+// (docs/screens/game-view-*.png). Last, once every other picture of a
+// run is taken, the stage asks the world's game for its short
+// cinematic and captures it by its skip button's name: the checker finds
+// the letterbox bars black where numpy puts them for the picture's size,
+// the skip button in the bottom bar and the cinematic's subtitle there.
 //
 // Release road only, as the other picture stages; the stage prints its
 // time (both starts and the checker).
@@ -78,11 +82,19 @@ constexpr const char *kNoticeWhen = "GmAgentDialogue-8";
 constexpr const char *kPlateWhen = "AtName+3";
 constexpr const char *kNumberWhen = "AtModelNumber+2";
 constexpr uint32_t kWolf = 13;
+// Last in each run, once the log says every other picture of it was
+// taken, the stage asks the world's game for its cinematic and captures a
+// few frames after the skip button shows (its own name: the cinematic
+// runs). It hides the avatars and lays bars over the HUD, so nothing may be
+// captured after it; the program quits with this picture.
+constexpr const char *kCinematicWhen = "GmCinematicSkip+4";
+constexpr int kCaptureSeconds = 120;
 
 struct Run {
     std::vector<std::string> pictures;
     std::vector<std::string> notices;  // the speech window's and the notice's captures
     std::vector<std::string> anchored; // the plate's and the floating number's captures
+    std::string cinematic;             // the capture during the cinematic
     std::string log;
     bool ok = false;
     // The run on the virtual X server: the pixel "x y" of its click on the
@@ -120,10 +132,36 @@ bool Ended(RoadContext &road, const RoadRun &run, long long report, const Run &r
         RoadCheck(road, fs::exists(p), "picture written: " + p);
     for (const std::string &p : r.anchored)
         RoadCheck(road, fs::exists(p), "picture written: " + p);
+    if (!r.cinematic.empty())
+        RoadCheck(road, fs::exists(r.cinematic), "picture written: " + r.cinematic);
     if (road.failures != failures)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     return road.failures == failures;
+}
+
+double Since(std::chrono::steady_clock::time_point began) {
+    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                      .count()) /
+           1000.0;
+}
+
+// Once the log names every earlier picture (taken or skipped: the checker
+// says which), the world's game is asked for its cinematic; false (with a
+// failed check) when a picture's line never came.
+bool AskCinematicAfter(RoadContext &road, const RoadProcess &process, const std::vector<std::string> &earlier) {
+    const auto began = std::chrono::steady_clock::now();
+    bool taken = true;
+    for (const std::string &p : earlier)
+        taken = taken && RoadWaitForOutput(process, " into " + p, kGameViewRunSeconds);
+    RoadCheck(road, taken, "the log says the pictures before the cinematic were captured");
+    if (!taken)
+        return false;
+    printf("   -- the pictures before it taken %.1f s later: the world's game plays its cinematic\n", Since(began));
+    fflush(stdout);
+    const bool asked = RoadPeerSay(road, "cinematic", "cinematic") == "cinematic";
+    RoadCheck(road, asked, "the world's game asked for its cinematic");
+    return asked;
 }
 
 // The pixel "x y" of the Wolf in the first capture's scene and one on the
@@ -157,6 +195,8 @@ Run DisplayRun(RoadContext &road, std::string *click) {
     r.log = road.root + "/game-view-xvfb.log";
     for (const std::string &p : r.pictures)
         fs::remove(p);
+    r.cinematic = road.root + "/game-view-xvfb-cinematic.png";
+    fs::remove(r.cinematic);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
     if (x.pid <= 0)
@@ -168,7 +208,9 @@ Run DisplayRun(RoadContext &road, std::string *click) {
     const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
                                     {"DISPLAY=" + x.display, RoadEnterAtSelect(road),
-                                     "VD_CAPTURE=" + CaptureList(r.pictures, kDisplayFrames), WorldGameSkillEnv()});
+                                     "VD_CAPTURE=" + CaptureList(r.pictures, kDisplayFrames) + "," + kCinematicWhen +
+                                         ":" + r.cinematic,
+                                     WorldGameSkillEnv()});
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid <= 0) {
         StopXvfb(x);
@@ -198,7 +240,8 @@ Run DisplayRun(RoadContext &road, std::string *click) {
                                                      r.compassClick);
         }
     }
-    const RoadRun run = RoadFinish(process, kGameViewRunSeconds);
+    const bool cinematic = first && AskCinematicAfter(road, process, {r.pictures[1], r.pictures[2]});
+    const RoadRun run = RoadFinish(process, cinematic ? kCaptureSeconds : 1);
     StopXvfb(x);
     r.ok = Ended(road, run, report, r);
     // The run's own drawings: those the world kept after the ones before it.
@@ -219,9 +262,11 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     r.anchored = {road.root + "/game-view-plate.png", road.root + "/game-view-number.png"};
     for (const std::string &p : r.anchored)
         fs::remove(p);
+    r.cinematic = road.root + "/game-view-cinematic.png";
+    fs::remove(r.cinematic);
     const std::string captures = CaptureList(r.pictures, kHeadlessFrames) + "," + kSpeechWhen + ":" + r.notices[0] +
                                  "," + kNoticeWhen + ":" + r.notices[1] + "," + kPlateWhen + ":" + r.anchored[0] +
-                                 "," + kNumberWhen + ":" + r.anchored[1];
+                                 "," + kNumberWhen + ":" + r.anchored[1] + "," + kCinematicWhen + ":" + r.cinematic;
     const std::string input = road.root + "/game-view.input";
     std::ofstream(input, std::ios::binary) << "# Enter at character select, then a click on the Wolf\n"
                                               "UiCharSelect+5 key Return\n"
@@ -229,16 +274,18 @@ Run HeadlessRun(RoadContext &road, const std::string &click) {
     printf("   -- headless, the input script clicks %s at the game view's frame %u\n", click.c_str(), kClickFrame);
     fflush(stdout);
     const long long report = ReportSize(road);
-    const RoadRun run = RoadStart(road, road.installed, RoadPlayArgs(),
-                                  {"VD_INPUT=" + input, "VD_CAPTURE=" + captures, WorldGameSkillEnv()}, kGameViewRunSeconds);
+    RoadProcess process = RoadSpawn(road, road.installed, RoadPlayArgs(),
+                                    {"VD_INPUT=" + input, "VD_CAPTURE=" + captures, WorldGameSkillEnv()});
+    RoadCheck(road, process.pid > 0, "started");
+    if (process.pid <= 0)
+        return r;
+    std::vector<std::string> earlier = r.pictures;
+    earlier.insert(earlier.end(), r.notices.begin(), r.notices.end());
+    earlier.insert(earlier.end(), r.anchored.begin(), r.anchored.end());
+    const bool cinematic = AskCinematicAfter(road, process, earlier);
+    const RoadRun run = RoadFinish(process, cinematic ? kCaptureSeconds : 1);
     r.ok = Ended(road, run, report, r);
     return r;
-}
-
-double Since(std::chrono::steady_clock::time_point began) {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-                      .count()) /
-           1000.0;
 }
 
 void GameView(RoadContext &road) {
@@ -268,6 +315,7 @@ void GameView(RoadContext &road) {
     args.insert(args.end(), headless.notices.begin(), headless.notices.end());
     args.push_back("--anchored");
     args.insert(args.end(), headless.anchored.begin(), headless.anchored.end());
+    args.insert(args.end(), {"--cinematic", headless.cinematic, display.cinematic});
     std::istringstream compass(display.compassClick);
     std::string cx, cy;
     compass >> cx >> cy;

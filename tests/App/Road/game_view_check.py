@@ -7,7 +7,7 @@ click on the Wolf came between the first and the second capture.
 
   game_view_check.py PLAN_JSON TARGET LOG PNG PNG PNG [LOG PNG PNG PNG]...
       [--notices SPEECH_PNG NOTICE_PNG] [--anchored PLATE_PNG NUMBER_PNG]
-      [--drawing X Y RECORDS]
+      [--cinematic CINEMATIC_PNG CINEMATIC_PNG] [--drawing X Y RECORDS]
   game_view_check.py --click-point LOG AGENT
 
 The second form prints "click X Y" on standard error: a pixel (from the
@@ -119,6 +119,21 @@ plan's line (Mirel's) shows, NOTICE_PNG once its window has gone.
 - Later: no speech window, and the notice ("GmNotifyText") shown in queue
   96 saying the plan's notice.
 
+With --cinematic, the last capture of the first run and of the second, a
+few frames after the skip button of the plan's cinematic showed
+("GmCinematicSkip"):
+- The cinematic effects layer ("GmCinematicEffects") covers the picture;
+  its letterbox bars (children 1 at the bottom and 2 at the top) are where
+  numpy puts them for the picture's size: c = h - w / 1.85, at most h / 2,
+  then at least h / 8, each bar c / 2 high and the picture's width (within
+  a pixel), and the picture is black inside both (every pixel of each
+  bar's model rectangle, a pixel in from its inner edge, that no shown
+  frame drawn over the bars covers, nor the pixel round one), while the
+  world between them is not.
+- The skip button (child 0) shown inside the bottom bar at its right end;
+  the subtitle (child 6) saying the plan's words, centred in the bottom
+  bar, at most 0.8 w wide.
+
 Each check prints "ok   ..." or "FAIL ..." on standard error; exit 1 when
 one failed, 2 on bad arguments."""
 import json
@@ -188,6 +203,11 @@ SELECTION_CLEAR_PROC = "GmAgentSelectionClear"
 # The anchored frames: name plates and floating numbers by child id and
 # procedure, their anchors (2 units below the agent for a plate, 12 above
 # its height for a number; z grows downwards) and the pixels they may be off.
+# The cinematic effects layer, its children and its skip button's name; a
+# pixel of a bar is black at most this in each channel.
+CINEMATIC_PROC, SKIP_PROC = "GmCinematicEffects", "GmCinematicSkip"
+CINEMATIC_SKIP, CINEMATIC_BOTTOM, CINEMATIC_TOP, CINEMATIC_FADE, CINEMATIC_SUBTITLE = 0, 1, 2, 3, 6
+CINEMATIC_BLACK = 4
 PLATE_BASE, PLATE_PROC, PLATE_BELOW = 0x3000000, "AtName", 2.0
 NUMBER_BASE, NUMBER_PROC, NUMBER_ABOVE = 0x1000000, "AtModelNumber", 12.0
 ANCHOR_PIXELS = 2.0
@@ -878,13 +898,99 @@ def notice_checks(plan, log_path, pictures, speech_png, notice_png):
         check(notice["text"] in said, "%s: it says %r (%s)" % (name, notice["text"], said))
 
 
+def letterbox_bar(width, height):
+    """One bar's height in pixels for a picture of that size."""
+    w, h = np.float32(width), np.float32(height)
+    c = h - w / np.float32(1.85)
+    c = min(c, h / np.float32(2))
+    c = max(c, h / np.float32(8))
+    return float(c / np.float32(2))
+
+
+def near_rect(a, b, slack=1.0):
+    return all(abs(x - y) <= slack for x, y in zip(a, b))
+
+
+def cinematic_checks(plan, log_path, png):
+    """The letterbox bars, the skip button and the subtitle of the plan's
+    cinematic in one capture."""
+    name = os.path.basename(png)
+    log = open(log_path, errors="replace").read()
+    tree = tree_of(png)
+    if not check(png in captures(log) and tree is not None, "%s: captured with its frame tree" % name):
+        return
+    img = np.asarray(Image.open(png).convert("RGB")).astype(np.int32)
+    height, width = img.shape[:2]
+    frames = tree["frames"]
+    layers = [f for f in frames if CINEMATIC_PROC in f.get("procs", []) and f.get("shown")]
+    if not check(len(layers) == 1 and near_rect(layers[0]["rect"], [0, 0, width, height]),
+                 "%s: the cinematic layer covers the picture (%s)" % (name, [f["rect"] for f in layers])):
+        return
+    layer = layers[0]
+    kids = {f.get("childId"): f for f in frames if f.get("parent") == layer["id"]}
+    bar = letterbox_bar(width, height)
+    model = {CINEMATIC_BOTTOM: [0, height - bar, width, bar], CINEMATIC_TOP: [0, 0, width, bar]}
+    for child, rect in model.items():
+        where = "bottom" if child == CINEMATIC_BOTTOM else "top"
+        got = kids.get(child)
+        check(got is not None and got.get("shown") and near_rect(got["rect"], rect),
+              "%s: the %s bar at %s, %.2f pixels high for %d x %d (%s)" %
+              (name, where, [round(v, 2) for v in rect], bar, width, height, got and got["rect"]))
+    # Frames that may be drawn over the bars: the layer's own children
+    # above them and every shown panel outside the layer (the HUD's), those
+    # smaller than half the picture.
+    inside_layer = {layer["id"]}
+    for f in frames:  # depth first: a parent comes before its children
+        if f.get("parent") in inside_layer:
+            inside_layer.add(f["id"])
+    covering = [f["rect"] for f in frames if f.get("parent") == layer["id"] and f.get("shown") and
+                f.get("childId") not in (CINEMATIC_BOTTOM, CINEMATIC_TOP, CINEMATIC_FADE)]
+    covering += [f["rect"] for f in frames if f["id"] not in inside_layer and f.get("shown") and
+                 2 * f["rect"][2] * f["rect"][3] < width * height]
+    for child, rect in model.items():
+        where = "bottom" if child == CINEMATIC_BOTTOM else "top"
+        top = int(math.ceil(rect[1])) + (1 if child == CINEMATIC_BOTTOM else 0)
+        bottom = int(math.floor(rect[1] + rect[3])) - (1 if child == CINEMATIC_TOP else 0)
+        mask = np.zeros((height, width), dtype=bool)
+        mask[top:bottom, :] = True
+        for r in covering:  # a pixel more round each: a text's last glyph overhangs its frame
+            mask[max(0, r[1] - 1):max(0, r[1] + r[3] + 1), max(0, r[0] - 1):max(0, r[0] + r[2] + 1)] = False
+        dark = np.all(img <= CINEMATIC_BLACK, axis=2)
+        count = int(mask.sum())
+        lit = int((mask & ~dark).sum())
+        check(count > width * (bottom - top) // 4 and lit == 0,
+              "%s: black in the %s bar (%d of %d uncovered pixels lit)" % (name, where, lit, count))
+    between = img[int(math.ceil(bar)) + 1:int(height - bar) - 1]
+    world = float(np.mean(np.any(between > CINEMATIC_BLACK, axis=2)))
+    check(world > 0.5, "%s: the world shows between the bars (%.0f%% of it not black)" % (name, 100 * world))
+    skip = kids.get(CINEMATIC_SKIP)
+    bottom_bar = model[CINEMATIC_BOTTOM]
+    check(skip is not None and skip.get("shown") and SKIP_PROC in skip.get("procs", []) and
+          skip["rect"][2] > 0 and skip["rect"][3] > 0 and
+          skip["rect"][1] >= bottom_bar[1] - 1 and skip["rect"][1] + skip["rect"][3] <= height + 1 and
+          abs(skip["rect"][0] + skip["rect"][2] - width) <= 1,
+          "%s: the skip button inside the bottom bar at its right end (%s, the bar from y %.1f)" %
+          (name, skip and skip["rect"], bottom_bar[1]))
+    subtitle = kids.get(CINEMATIC_SUBTITLE)
+    words = plan["cinematic"]["subtitle"]
+    if check(subtitle is not None and subtitle.get("shown") and subtitle.get("text") == words,
+             "%s: the subtitle says %r (%s)" % (name, words, subtitle and subtitle.get("text"))):
+        r = subtitle["rect"]
+        check(abs(r[0] + r[2] / 2 - width / 2) <= 1 and abs(r[1] + r[3] / 2 - (height - bar / 2)) <= 1 and
+              r[2] <= 0.8 * width + 1,
+              "%s: the subtitle centred in the bottom bar within 0.8 w (%s)" % (name, r))
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "--click-point":
         return click_point(argv[1], int(argv[2]))
-    notices = drawing = anchored = None
+    notices = drawing = anchored = cinematic = None
     if "--drawing" in argv:
         at = argv.index("--drawing")
         argv, drawing = argv[:at] + argv[at + 4:], argv[at + 1:at + 4]
+    if "--cinematic" in argv:
+        at = argv.index("--cinematic")
+        argv, cinematic = argv[:at] + argv[at + 3:], argv[at + 1:at + 3]
     if "--anchored" in argv:
         at = argv.index("--anchored")
         argv, anchored = argv[:at], argv[at + 1:]
@@ -903,6 +1009,12 @@ def main(argv):
         notice_checks(plan, argv[2], argv[3:6], notices[0], notices[1])
     if anchored:
         anchored_run_checks(plan, argv[2], anchored[0], anchored[1])
+    if cinematic:
+        if len(cinematic) != 2 or len(argv) < 10:
+            print(__doc__, file=sys.stderr)
+            return 2
+        cinematic_checks(plan, argv[2], cinematic[0])
+        cinematic_checks(plan, argv[6], cinematic[1])
     if drawing:
         if len(drawing) != 3 or len(argv) < 10:
             print(__doc__, file=sys.stderr)

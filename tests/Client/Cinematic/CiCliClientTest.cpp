@@ -7,6 +7,7 @@
 // past its bound, an unusable camera) are logged and change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "Client/Msg/CharMsg.h"
 #include "GamePeerBoundary.h"
 #include "GamePeerCinematicTable.h"
+#include "WorldGame.h"
 #include "TestSupport/TestSupport.h"
 
 namespace ci_client_test {
@@ -462,6 +464,46 @@ TEST(CiCliHostile, AnUnusableCameraLeavesTheGameCameraAndSaysSoOnce) {
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(lines.find("Cinematic camera unusable", first + 1), std::string::npos) << "once per cinematic";
     CiCliReset();
+}
+
+// The loopback world's cinematic as its game server sends it: the script
+// the client collects is the one written, it begins at once, keeps the
+// game camera, shows its subtitle for its seconds and ends on its own once
+// its hold has passed.
+TEST(CiCliFlow, TheWorldsCinematicShowsItsSubtitleAndEndsAfterItsHold) {
+    CiClientScope scope;
+    const WorldGameCinematic &c = WorldGamePlanGet().cinematic;
+    for (const MsgPeerBytes &record : WorldGameCinematicRecords(c)) {
+        ASSERT_GE(record.size(), 4u);
+        const uint32_t code = uint32_t(record[0]) | uint32_t(record[1]) << 8;
+        const GamePeerLayout *layout = GamePeerCinematicLayout(code);
+        ASSERT_NE(layout, nullptr) << std::hex << code;
+        EXPECT_EQ(GamePeerDeliverRecord(layout, record), 1) << "the connection stays";
+    }
+    ASSERT_EQ(g_ciClientScripts.size(), 1u);
+    EXPECT_EQ(g_ciClientScripts[0], WorldGameCinematicScript(c));
+    ASSERT_EQ(CiCliIsCinematicActive(), 1u);
+    std::vector<std::string> begun = {"script " + std::to_string(g_ciClientScripts[0].size())};
+    begun.insert(begun.end(), kCiClientBegin1.begin(), kCiClientBegin1.end());
+    EXPECT_EQ(scope.Take(), begun);
+    ASSERT_EQ(CiCliFindContext()->script->commands.size(), 2u) << "the subtitle and the hold decoded";
+
+    CiFake().calls.clear();
+    CiClientFrame f = CiClientStep(0.05f);
+    float game[3];
+    CiClientStartCamera(game);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(f.position[i], game[i], 1e-3f) << "the game camera stays";
+    const std::string subtitle = "subtitle " + CiFakeText(WorldGameText(c.subtitle).c_str()) + " " +
+                                 std::to_string(c.subtitleSeconds * 1000);
+    EXPECT_NE(std::find(CiFake().calls.begin(), CiFake().calls.end(), subtitle), CiFake().calls.end())
+        << "the subtitle with its time";
+    const uint32_t frames = c.holdMs / 100;
+    for (uint32_t i = 1; i < frames; ++i)
+        ASSERT_EQ(CiClientStep(0.1f).flags & 1, 0u) << "frame " << i << ": the hold still waits";
+    CiClientStep(0.1f);
+    EXPECT_EQ(CiCliIsCinematicActive(), 0u) << "ended after the hold";
+    EXPECT_EQ(scope.Take(), kCiClientEndNotify);
 }
 
 }  // namespace

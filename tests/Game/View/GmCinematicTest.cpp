@@ -13,6 +13,7 @@
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/View/GmViewInt.h"
@@ -196,6 +197,12 @@ TEST_F(GmCinematic, TheSkipButtonSendsOneRequestAndTheVotesShowInTheTopBar) {
     Begin(1);
     const HFrame skip = Child(kGmCinematicSkip);
     ASSERT_TRUE(skip);
+    // Its own name in the frame tree, with the shared button's behaviour
+    // under it: the clicks below still reach it.
+    ASSERT_TRUE(FrGetFrameName(skip));
+    EXPECT_STREQ(FrGetFrameName(skip), kGmCinematicSkipName);
+    ASSERT_TRUE(FrGetFrameName(layer));
+    EXPECT_STREQ(FrGetFrameName(layer), "GmCinematicEffects");
     const std::vector<float> r = Rect(skip);
     const float x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
     for (int i = 0; i < 3; ++i) {

@@ -312,6 +312,9 @@ MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record) { return {MsgPeerSt
 MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond) {
     return {MsgPeerStep::kRespond, 0, {}, 0, 0, std::move(respond)};
 }
+MsgPeerStep MsgPeerSendMade(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> make) {
+    return {MsgPeerStep::kSendMade, 0, {}, 0, 0, std::move(make)};
+}
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
     return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
 }
@@ -720,6 +723,11 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
             return Fail(std::to_string(m_in.size()) + " bytes after the last message");
         return true;
     }
+    case MsgPeerStep::kSendMade:
+        for (const MsgPeerBytes &record : step.respond({}))
+            if (!Step(MsgPeerSend(record)))
+                return false;
+        return true;
     case MsgPeerStep::kPause:
         usleep(step.ms * 1000);
         return true;

@@ -87,6 +87,8 @@ struct MsgPeerStep {
                      // kRespond does, and the client's close ends the script there without a failure
         kRespond,    // until the client closes: every client message is kept and answered with the records respond
                      // gives for it (none: no answer), a server that answers whatever a user does next
+        kSendMade,   // the records respond gives for an empty record when the step is reached (none: nothing sent), a
+                     // server whose script follows what its controller asks meanwhile
     };
     Kind kind;
     uint32_t code = 0;
@@ -109,6 +111,7 @@ MsgPeerStep MsgPeerPace(uint32_t ms);
 MsgPeerStep MsgPeerPaceListening(uint32_t ms,
                                  std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond);
 MsgPeerStep MsgPeerRespond(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> respond);
+MsgPeerStep MsgPeerSendMade(std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)> make);
 
 // Client records a server kept for whoever checks what the client sent, in
 // order: the code, then the record's words after its code word.

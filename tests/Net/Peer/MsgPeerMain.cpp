@@ -25,7 +25,9 @@
 // compass's drawings, kWorldGameKeptCodes), to "storelog" with
 // "storelog " and the store's orders and logins decoded so far, to "store
 // unlinked" and "store linked" by answering the store's later opens with
-// 176 (no store account, until a store login) or 0 (echoed), and
+// 176 (no store account, until a store login) or 0 (echoed), to
+// "cinematic" by playing the world's game's cinematic to the client in the
+// game now (echoed; WorldGameCues), and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
@@ -135,6 +137,11 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         }
         if (line == "gamelog") {
             printf("gamelog %s\n", world.GameLog().c_str());
+            fflush(stdout);
+        }
+        if (line == "cinematic") {
+            world.AskCinematic();
+            printf("cinematic\n");
             fflush(stdout);
         }
         if (line == "storelog") {

@@ -1,5 +1,6 @@
 #include "WorldGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,12 @@ constexpr uint32_t kAgentValueOwn = 1;
 constexpr uint32_t AppearanceOfProfession(uint32_t profession) {
     return profession << 20;
 }
+
+// The cinematic's commands: the subtitle and the hold; its chunks' room.
+constexpr uint8_t kCinematicSubtitle = 34, kCinematicHold = 1;
+constexpr uint32_t kCinematicChunk = 1024;
+// An ask older than this finds its game gone.
+constexpr std::chrono::seconds kCueFresh{5};
 
 // A text id past every language row's files (99 files of 1,024 ids).
 constexpr uint32_t kTextBeyondFiles = 99 * 1024;
@@ -124,6 +131,7 @@ WorldGamePlan BuildPlan() {
     // The Hero starts a long activation before the first captured frame,
     // lasting past the last: the HUD's warm-up shows it in every capture.
     p.activations = {{800, kHeroAgent, kHeroWarmupSkill, 30.0f}};
+    p.cinematic = {u"The road bends north.", 6, 8000};
     return p;
 }
 
@@ -240,7 +248,9 @@ std::string WorldGamePlanJson() {
                  i ? ", " : "", a.time, a.agentId, a.skill, double(a.seconds));
         out += line;
     }
-    return out + "]}\n";
+    snprintf(line, sizeof line, "],\n \"cinematic\": {\"subtitle\": \"%s\", \"seconds\": %u, \"holdMs\": %u}}\n",
+             PlanAscii(p.cinematic.subtitle).c_str(), p.cinematic.subtitleSeconds, p.cinematic.holdMs);
+    return out + line;
 }
 
 std::string WorldGameSkillEnv() {
@@ -250,6 +260,58 @@ std::string WorldGameSkillEnv() {
     char env[64];
     snprintf(env, sizeof env, "VD_TEST_SKILL=%u %.9g", p.activations[0].skill, double(p.activations[0].seconds));
     return env;
+}
+
+MsgPeerBytes WorldGameCinematicScript(const WorldGameCinematic &c) {
+    // Header 0 (no group bytes); each command: opcode, scene, time (ms),
+    // operands.
+    MsgPeerBytes out = {0};
+    const auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    // The subtitle (34): a string, then its seconds.
+    out.push_back(kCinematicSubtitle);
+    out.push_back(1);
+    u32(0);
+    for (char16_t unit : WorldGameText(c.subtitle) + char16_t(0)) {
+        out.push_back(uint8_t(unit));
+        out.push_back(uint8_t(unit >> 8));
+    }
+    out.push_back(uint8_t(c.subtitleSeconds));
+    // The hold (1) at the cinematic's end.
+    out.push_back(kCinematicHold);
+    out.push_back(1);
+    u32(c.holdMs);
+    u32(0);
+    return out;
+}
+
+std::vector<MsgPeerBytes> WorldGameCinematicRecords(const WorldGameCinematic &c) {
+    const MsgPeerBytes script = WorldGameCinematicScript(c);
+    std::vector<MsgPeerBytes> out;
+    for (size_t at = 0; at < script.size(); at += kCinematicChunk) {
+        const uint32_t n = uint32_t(std::min<size_t>(kCinematicChunk, script.size() - at));
+        out.push_back(AuthRecord(0x106).Array(script.data() + at, n, kCinematicChunk, 1));
+    }
+    out.push_back(AuthRecord(0x106).Array(nullptr, 0, kCinematicChunk, 1));
+    out.push_back(AuthRecord(0x105));
+    out.push_back(AuthRecord(0x102).Int(1));
+    out.push_back(AuthRecord(0x107));
+    return out;
+}
+
+void WorldGameCues::AskCinematic() {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_cinematic = true;
+    m_asked = std::chrono::steady_clock::now();
+}
+
+bool WorldGameCues::TakeCinematic() {
+    std::lock_guard<std::mutex> l(m_lock);
+    const bool fresh = m_cinematic && std::chrono::steady_clock::now() - m_asked < kCueFresh;
+    m_cinematic = false;
+    return fresh;
 }
 
 MsgPeerBytes WorldGameOpening(uint32_t map, const uint8_t characterKey[16]) {
@@ -336,7 +398,8 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
 }
 
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra,
-                                         std::shared_ptr<MsgPeerRecordLog> kept) {
+                                         std::shared_ptr<MsgPeerRecordLog> kept,
+                                         std::shared_ptr<WorldGameCues> cues) {
     const WorldGamePlan &p = WorldGamePlanGet();
     std::vector<MsgPeerStep> s = WorldGameEntry(p);
     const auto keep = [kept](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
@@ -394,6 +457,10 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
                 s.push_back(MsgPeerSend(AuthRecord(0xef).Int(g.kind).Int(g.delta)));
         if (extra)
             extra(now, &s);
+        if (cues)
+            s.push_back(MsgPeerSendMade([cues, cinematic = p.cinematic](const MsgPeerBytes &) {
+                return cues->TakeCinematic() ? WorldGameCinematicRecords(cinematic) : std::vector<MsgPeerBytes>{};
+            }));
         s.push_back(kept ? MsgPeerPaceListening(kWorldGameStepMs, keep) : MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;

@@ -14,9 +14,11 @@
 // a client made of it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,17 @@ struct WorldGameActivation {
     uint32_t time, agentId, skill;
     float seconds;
 };
+// The cinematic the world's game plays when its controller asks (not at a
+// time of its own: the road asks once its other pictures are taken): a
+// script of one scene that keeps the game's camera, shows a subtitle (an
+// encoded text of its words) at its start and holds the cinematic open
+// until holdMs; the server begins it, plays the scene and asks it to end,
+// so it ends on its own after its last command.
+struct WorldGameCinematic {
+    const char16_t *subtitle;
+    uint32_t subtitleSeconds;
+    uint32_t holdMs;
+};
 struct WorldGamePlan {
     uint32_t map, mapFile, instanceType, district, ownPlayer;
     float startX, startY, startHeading;
@@ -130,6 +143,7 @@ struct WorldGamePlan {
     std::vector<WorldGameNotice> notices;
     std::vector<WorldGameGain> gains;
     std::vector<WorldGameActivation> activations;
+    WorldGameCinematic cinematic;
 };
 const WorldGamePlan &WorldGamePlanGet();
 // The plan as JSON, for a python checker.
@@ -155,14 +169,39 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &plan);
 // instance: Hero's, the instance of the login road's play, by default).
 MsgPeerBytes WorldGameOpening(uint32_t map = kWorldGameMap,
                               const uint8_t characterKey[16] = kLoginRoadPlayInstance);
+// The script of the plan's cinematic (docs/formats/cinematic-script.md).
+MsgPeerBytes WorldGameCinematicScript(const WorldGameCinematic &c);
+// The server's messages that play it: the script in chunks and the empty
+// chunk that completes it (0x106), the begin (0x105), scene 1 (0x102) and
+// the ending (0x107).
+std::vector<MsgPeerBytes> WorldGameCinematicRecords(const WorldGameCinematic &c);
+
+// What the world's controller asks of the games being played: a cinematic
+// asked is played once, at the next clock step of a game, within a few
+// seconds of the ask (a game that left meanwhile leaves none pending for
+// a later client).
+class WorldGameCues {
+public:
+    void AskCinematic();
+    // True once for each ask still fresh.
+    bool TakeCinematic();
+
+private:
+    std::mutex m_lock;
+    bool m_cinematic = false;
+    std::chrono::steady_clock::time_point m_asked;
+};
+
 // The game server's script, with steps clock steps before it drains; extra,
 // when given, adds steps at each clock step (server time now, in ms since
 // the spawns) after the plan's own. With kept, the client's records of the
 // codes in kWorldGameKeptCodes that arrive while the clock steps are kept
-// there (a client's close then ends the script).
+// there (a client's close then ends the script). With cues, each clock step
+// plays what the controller asked meanwhile.
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {},
-                                         std::shared_ptr<MsgPeerRecordLog> kept = nullptr);
+                                         std::shared_ptr<MsgPeerRecordLog> kept = nullptr,
+                                         std::shared_ptr<WorldGameCues> cues = nullptr);
 // The client's messages the world's game keeps: the compass's drawing (49).
 inline constexpr uint32_t kWorldGameKeptCodes[] = {49};
 // The auth server's answer (9) to the travel request of serial serial to

@@ -192,7 +192,7 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     // The travel's game server: the world's game (WorldGame.h) for every
     // client that comes.
     // A client that took its pictures leaves while the script still plays.
-    const std::vector<MsgPeerStep> game = WorldGameScript(kWorldGameSteps, {}, m_gameLog);
+    const std::vector<MsgPeerStep> game = WorldGameScript(kWorldGameSteps, {}, m_gameLog, m_cues);
     m_mission->SetRole(0, WorldGameOpening());
     // The character the road creates plays the same game.
     m_mission->AlsoAccept(WorldGameOpening(kWorldGameMap, kWorldCreateKeyBytes));

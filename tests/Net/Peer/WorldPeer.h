@@ -27,6 +27,7 @@
 #include "Base/exe/ExeApi.h"
 #include "MsgPeer.h"
 #include "WorldAccount.h"
+#include "WorldGame.h"
 #include "WorldShop.h"
 
 class AuthPeer;
@@ -87,6 +88,9 @@ public:
     std::string GameLog() { return m_gameLog->Text(); }
     // The store's orders and logins decoded so far (WorldStoreCounts::Text).
     std::string StoreLog() { return m_store->Text(); }
+    // The world's game plays its cinematic to the client playing now, at
+    // its next clock step (WorldGameCues).
+    void AskCinematic() { m_cues->AskCinematic(); }
     // Whether the store's later opens find no store account (answered 176).
     void UnlinkStore(bool unlinked) { m_store->unlinked = unlinked; }
 
@@ -103,5 +107,6 @@ private:
     std::unique_ptr<AuthPeer> m_shop;    // the merchant's server (WorldShop.h)
     std::shared_ptr<MsgPeerRecordLog> m_shopLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<MsgPeerRecordLog> m_gameLog = std::make_shared<MsgPeerRecordLog>();
+    std::shared_ptr<WorldGameCues> m_cues = std::make_shared<WorldGameCues>();
     std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };
