@@ -227,8 +227,8 @@ void MainRegisterGameViewHooks() {
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
-    // graphics core's and agent client's debug operations, the walk to a
-    // map point and the developer dialogs come with their owners.
+    // graphics core's and agent client's debug operations and the walk to a
+    // map point come with their owners.
     static constexpr GmViewDevHooks kDev = {
         .mapToggleDebugA = nullptr,
         .mapToggleDebugB = nullptr,
@@ -241,8 +241,8 @@ void MainRegisterGameViewHooks() {
         .agentTrackDump = nullptr,
         .walkToMapPoint = nullptr,
         .walkToHover = GmWalkSendCursorPoint,
-        .soundDialogProc = nullptr,
-        .textProc = nullptr,
+        .soundDialogProc = DlgDevSoundProc,
+        .textProc = DlgDevTextProc,
         .animMonitorProc = GmAnim,
         .chatCommand = CommCliSendText,
     };

@@ -669,6 +669,21 @@ struct GmViewDevHooks {
     // concerns or 0).
     void (*chatCommand)(const char16_t *line, uint32_t agent);
 };
+// The developer dialogs the program registers in those hooks. The text
+// dialog lists the 15 text styles (a sample line and DlgDevTextDescribe's
+// lines each) and the named markup colours. The sound dialog edits the
+// distance model and the category levels, applied at every slider move and
+// kept for the next opening; there is at most one (a second is a failed
+// assertion: the developer action destroys an open one instead).
+uintptr_t DlgDevTextProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t DlgDevSoundProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Appends style's description (its name, font kind, effects, colour and
+// line height) to a terminated text; nothing for a style past 14.
+void DlgDevTextDescribe(uint32_t style, CArray<char16_t> *out);
+// The value text of a sound dialog child (2 the fall-off in hundredths, 5
+// and 8 percent, 11 feet, 14..82 a category level) and, for 5, 8 and 11, the
+// derived default minimum and maximum lines 12 and 13.
+void DlgDevSoundSetText(HFrame dialog, uint32_t child, int32_t value);
 // REQUIRES: hooks null or living as long as the program.
 void GmViewSetDevHooks(const GmViewDevHooks *hooks);
 // The developer toggles, kept for the program's run.
