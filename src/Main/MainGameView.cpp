@@ -224,6 +224,7 @@ void MainRegisterGameViewHooks() {
     hooks.unlockBlurbProc = GmUnlockBlurbProc;
     hooks.cinematicLayerProc = GmCinematicEffectsProc;
     hooks.questCompleteProc = GmQuestCompleteProc;
+    hooks.creditsProc = CreditsProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
