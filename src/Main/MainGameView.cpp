@@ -8,6 +8,7 @@
 // server's page-open records (registry windows 72 "Vendor" and 73
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
+#include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
@@ -23,6 +24,7 @@
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
+#include "Game/Tourn/AtnApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
 #include "Game/Hud/GmAgentSelectionApi.h"
 #include "Game/Hud/GmAgentStatusApi.h"
@@ -186,6 +188,16 @@ uint32_t OwnCharacterDead() {
     return agent && (AvGetCharFlags(agent) & kCharDead) ? 1 : 0;
 }
 
+// The game view's kind tables: kind 0 the tournament parties view's
+// pairs; the skill lists' tables (16..18) come with those lists.
+const void *KindTable(uint32_t kind, uint32_t *count) {
+    const uint32_t *table = nullptr;
+    *count = 0;
+    if (kind == 0)
+        AtnPartySortValues(&table, count);
+    return table;
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -193,7 +205,13 @@ void MainRegisterGameViewHooks() {
     // The guild context is made with the UI context; the game view resets
     // and destroys it with its own.
     UiContextRegister(kUiContextGuild, UiContextHooks{GuildContextCreate, nullptr, nullptr});
+    // The tournament windows' remembered rounds likewise.
+    UiContextRegister(kUiContextTournament, UiContextHooks{AtnContextCreate, nullptr, nullptr});
+    UiPrefSetPartySortValues(AtnPartySortValues);
     GmViewHooks hooks{};
+    hooks.tournamentReset = AtnContextClear;
+    hooks.tournamentDestroy = AtnContextDestroy;
+    hooks.kindTable = KindTable;
     hooks.guildReset = GuildContextReset;
     hooks.guildDestroy = GuildContextDestroy;
     GuildSetGoldProc(GmGoldProc);

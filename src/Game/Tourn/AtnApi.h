@@ -1,0 +1,63 @@
+// The automated-tournament windows' shared rules: the remembered round of
+// each tournament (the module context, from the UI context's creation to
+// the game context's end), the parties view's preference values, the
+// tournament's phase and the pairing of a round's parties.
+//
+// Thread rules: the UI thread only; no locks.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// The module context: the round last shown per tournament. Tournament ids
+// are the server's; the rounds are kept as {id, round} pairs in a small
+// sorted array, so no id sizes memory.
+// ---------------------------------------------------------------------------
+struct AtnContextData;
+// REQUIRES: none exists.
+void AtnContextCreate();
+// Nothing without one.
+void AtnContextDestroy();
+// Forgets every remembered round.
+void AtnContextClear();
+// REQUIRES: a context.
+AtnContextData *AtnContextGet();
+// 0 when none is remembered (or without a context).
+uint32_t AtnContextGetRound(uint32_t tournament);
+// Round 0 forgets the tournament's round. Tournament 0 is no tournament.
+void AtnContextSetRound(uint32_t tournament, uint32_t round);
+// The remembered tournaments (for the memory bound's check).
+uint32_t AtnContextCount();
+
+// The allowed values of the parties view preference (enumerated preference
+// 0): the {stored value, code} pairs {1, 0} and {0, 1}.
+void AtnPartySortValues(const uint32_t **table, uint32_t *count);
+
+// The tournament's phase from its state (record word 21) and its round
+// words 9 and 11: 0 when the state is 1; else 1 when word 11 is 0; else 2
+// when word 11 is below word 9; else 3.
+uint32_t AtnTournamentPhase(uint32_t state, uint32_t word9, uint32_t word11);
+
+// ---------------------------------------------------------------------------
+// Pairing: which party rows a category shows, in order, with their slots
+// (0..3 the rows of shaded pairs, alternating 0-1 and 2-3; 4 a single row).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnSlotSingle = 4;
+inline constexpr uint32_t kAtnStateNotPaired = 5;
+struct AtnPairInput {
+    int32_t opponent;  // the index of the party met this round, -1 none
+    uint32_t kind;     // 2: a party of kind 2 (left out of category 1)
+    uint32_t state;
+};
+struct AtnPairRow {
+    uint32_t index;  // the party's
+    uint32_t slot;
+};
+// The rows of category (1 or 2) in the pairing view (pairing true) or the
+// plain one, for count parties; out holds count rows; returns how many were
+// written. Two parties naming each other, not both in state 5, are a pair
+// in order of the first; every other party follows after the pairs in
+// ascending order. An opponent index past the round (the server's number)
+// sets the party aside like an unreturned pairing.
+uint32_t AtnPairParties(const AtnPairInput *parties, uint32_t count, uint32_t category, bool pairing,
+                        AtnPairRow *out);
