@@ -61,3 +61,27 @@ struct AtnPairRow {
 // sets the party aside like an unreturned pairing.
 uint32_t AtnPairParties(const AtnPairInput *parties, uint32_t count, uint32_t category, bool pairing,
                         AtnPairRow *out);
+
+// ---------------------------------------------------------------------------
+// The texts of a tournament record (words as the tournament unit keeps them:
+// 0 id, 1 kind, 2 name, 3 description format, 4 start, 5 second time, 6
+// third time (server seconds), 9..11 the round text, 14 and 15 the size,
+// 17 the entry number, 18 and 19 the kind line, 21 the state). Each is an
+// encoded text of the current context's pool, or null for a line that is
+// hidden. The record's values are the server's: a line whose value fits no
+// rule is hidden (or, for the kind line, names text 3) and said in the log.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnTextNone = 100298;
+// 61756 {10: name, 11: the start's date in style 0}.
+const char16_t *AtnTournamentTitle(const uint32_t *record);
+// The description format with its three texts (kind 0 fixed, else by the
+// month of word 5); null without a format.
+const char16_t *AtnTournamentDescribe(const uint32_t *record);
+// 62465 around the state's text; null for a state past 5.
+const char16_t *AtnTournamentStatus(const uint32_t *record);
+// 59856 (kind 0) or 61748 (kind 1) with words 14 and 15; null for another kind.
+const char16_t *AtnTournamentSize(const uint32_t *record);
+// 63452 {1: word 17}; null when it is 0.
+const char16_t *AtnTournamentEntries(const uint32_t *record);
+// 69946 {1: word 18, 10: the kind's name of word 19}.
+const char16_t *AtnTournamentKindLine(const uint32_t *record);
