@@ -85,3 +85,16 @@ const char16_t *AtnTournamentSize(const uint32_t *record);
 const char16_t *AtnTournamentEntries(const uint32_t *record);
 // 69946 {1: word 18, 10: the kind's name of word 19}.
 const char16_t *AtnTournamentKindLine(const uint32_t *record);
+
+// The list's row order: 1 when record a belongs after record b (ascending
+// start time, word 4; equal starts by ascending id).
+uint32_t AtnTournamentOrder(const uint32_t *a, const uint32_t *b);
+
+// The round to show of a tournament: the requested one when not 0, else
+// the remembered one; one that is 0 or above the tournament's number of
+// rounds falls back to the player's own entry's round, or 1 without one.
+// The choice is remembered for the tournament.
+uint32_t AtnChooseRound(uint32_t tournament, uint32_t requested, uint32_t roundCount, uint32_t entryRound);
+
+// A party's state text (states 1..13); kAtnTextNone for none.
+uint32_t AtnPartyStateText(uint32_t state);

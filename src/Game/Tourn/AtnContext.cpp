@@ -120,3 +120,25 @@ uint32_t AtnPairParties(const AtnPairInput *parties, uint32_t count, uint32_t ca
         out[n++] = {i, kAtnSlotSingle};
     return n;
 }
+
+uint32_t AtnTournamentOrder(const uint32_t *a, const uint32_t *b) {
+    constexpr uint32_t kStart = 4, kId = 0;
+    if (a[kStart] != b[kStart])
+        return a[kStart] > b[kStart] ? 1 : 0;
+    return a[kId] > b[kId] ? 1 : 0;
+}
+
+uint32_t AtnChooseRound(uint32_t tournament, uint32_t requested, uint32_t roundCount, uint32_t entryRound) {
+    uint32_t round = requested ? requested : AtnContextGetRound(tournament);
+    if (round == 0 || round > roundCount)
+        round = entryRound ? entryRound : 1;
+    if (AtnContextGet())
+        AtnContextSetRound(tournament, round);
+    return round;
+}
+
+uint32_t AtnPartyStateText(uint32_t state) {
+    static constexpr uint32_t kTexts[14] = {100298, 61760, 61761, 61762, 61763, 63121, 63126,
+                                            61764,  61765, 63123, 63122, 100298, 63125, 63247};
+    return state < 14 ? kTexts[state] : 100298;
+}

@@ -41,6 +41,36 @@ TEST_F(AtnContext, RoundsAreRememberedPerTournamentUntilCleared) {
     EXPECT_ASSERTS(AtnContextCreate()) << "a second context";
 }
 
+TEST_F(AtnContext, TheRoundShownIsTheRememberedOneOrTheEntrysOrOne) {
+    EXPECT_EQ(AtnChooseRound(4, 0, 6, 0), 1u) << "first opening without an entry";
+    EXPECT_EQ(AtnChooseRound(5, 0, 6, 3), 3u) << "first opening: the own entry's round";
+    EXPECT_EQ(AtnChooseRound(4, 6, 6, 0), 6u) << "the last round chosen";
+    EXPECT_EQ(AtnChooseRound(4, 0, 6, 0), 6u) << "returning: the remembered round, the last included";
+    EXPECT_EQ(AtnChooseRound(4, 0, 5, 2), 2u) << "remembered above the round count: the entry's";
+    EXPECT_EQ(AtnContextGetRound(4), 2u) << "and that is remembered";
+    EXPECT_EQ(AtnChooseRound(5, 9, 6, 0), 1u) << "a requested round past the count";
+    AtnContextClear();
+    EXPECT_EQ(AtnChooseRound(4, 0, 6, 0), 1u) << "a reset forgets the rounds";
+}
+
+TEST(AtnRules, TournamentsOrderByStartThenIdAndStatesNameTheirTexts) {
+    uint32_t a[22] = {}, b[22] = {};
+    a[0] = 9, a[4] = 100;
+    b[0] = 3, b[4] = 200;
+    EXPECT_EQ(AtnTournamentOrder(a, b), 0u);
+    EXPECT_EQ(AtnTournamentOrder(b, a), 1u);
+    b[4] = 100;
+    EXPECT_EQ(AtnTournamentOrder(a, b), 1u) << "equal starts: the higher id after";
+    EXPECT_EQ(AtnTournamentOrder(b, a), 0u);
+    EXPECT_EQ(AtnTournamentOrder(a, a), 0u);
+    struct Case {
+        uint32_t state, text;
+    };
+    for (const Case &c : {Case{0, 100298}, Case{1, 61760}, Case{5, 63121}, Case{6, 63126}, Case{9, 63123},
+                          Case{10, 63122}, Case{11, 100298}, Case{13, 63247}, Case{14, 100298}, Case{0xFFFFFFFFu, 100298}})
+        EXPECT_EQ(AtnPartyStateText(c.state), c.text) << c.state;
+}
+
 TEST(AtnContextLife, UseBeforeCreationAssertsAndReadsNothing) {
     EXPECT_ASSERTS(AtnContextGet());
     EXPECT_EQ(AtnContextGetRound(1), 0u);
