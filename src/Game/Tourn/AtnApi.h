@@ -98,3 +98,18 @@ uint32_t AtnChooseRound(uint32_t tournament, uint32_t requested, uint32_t roundC
 
 // A party's state text (states 1..13); kAtnTextNone for none.
 uint32_t AtnPartyStateText(uint32_t state);
+
+// ---------------------------------------------------------------------------
+// The detail panel of a tournament (the list page's and the parties
+// page's): 71 {tournament id} sets the tournament, 70 refreshes. Children
+// from the top: 3 the title, 0 the description, 5 the status, 4 the size,
+// 1 the entries, 2 the kind line; a hidden line takes no room. A
+// tournament no longer in the table hides every line.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnDetailRefresh = 70, kAtnDetailSetTournament = 71;
+enum : uint32_t {
+    kAtnDetailDescription = 0, kAtnDetailEntries = 1, kAtnDetailKind = 2, kAtnDetailTitle = 3, kAtnDetailSize = 4,
+    kAtnDetailStatus = 5,
+};
+struct FrameMsg;
+uintptr_t AtnTournamentDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
