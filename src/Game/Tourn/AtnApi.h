@@ -113,3 +113,23 @@ enum : uint32_t {
 };
 struct FrameMsg;
 uintptr_t AtnTournamentDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The tournament list: child 1 the detail panel, child 0 a scrolling view
+// over a selecting list of rows (child id = tournament id) in
+// AtnTournamentOrder. 70 refreshes from the tournament table (rows of
+// vanished tournaments go; the first fill selects the earliest); 71 marks
+// the tournaments the player entered. To its parent: 7 the selection
+// changed (data: the tournament, 0 none), 6 a row was double-clicked. The
+// detail panel shows below the list only where it fits half the height.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnListRefresh = 70, kAtnListMarkers = 71;
+inline constexpr uint32_t kAtnListNotifyOpen = 6, kAtnListNotifySelected = 7;
+inline constexpr uint32_t kAtnListChildView = 0, kAtnListChildDetail = 1;
+// A row: 89 sets its title from its tournament's record (its child id), 90 {0 or 1} the entered
+// marker (child 2), 70 and 71 deselect and select it; 32 high. A press
+// tells the list 7 (select me), a double press 9.
+inline constexpr uint32_t kAtnRowTitle = 89, kAtnRowEntered = 90;
+inline constexpr uint32_t kAtnRowChildBorder = 0, kAtnRowChildTitle = 1, kAtnRowChildEntered = 2;
+uintptr_t AtnTournamentListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AtnTournamentRowProc(const FrameMsg *msg, uintptr_t value, void *out);
