@@ -133,3 +133,14 @@ inline constexpr uint32_t kAtnRowTitle = 89, kAtnRowEntered = 90;
 inline constexpr uint32_t kAtnRowChildBorder = 0, kAtnRowChildTitle = 1, kAtnRowChildEntered = 2;
 uintptr_t AtnTournamentListProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AtnTournamentRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The list page: child 2 the header, 3 the tournament list, 1 the open
+// button (enabled only with a selection), 0 the close button. 70 refreshes
+// the list, 71 its entered markers. To the window: 6 close, 7 open (data:
+// the selected tournament).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnPageRefresh = 70, kAtnPageMarkers = 71;
+inline constexpr uint32_t kAtnPageNotifyClose = 6, kAtnPageNotifyOpen = 7;
+enum : uint32_t { kAtnPageClose = 0, kAtnPageOpen = 1, kAtnPageHeader = 2, kAtnPageList = 3 };
+uintptr_t AtnListViewProc(const FrameMsg *msg, uintptr_t value, void *out);

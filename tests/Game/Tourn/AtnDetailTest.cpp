@@ -246,3 +246,69 @@ TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
 }
 
 }  // namespace atn_list_test
+
+namespace atn_list_view_test {
+
+using atn_detail_panel_test::AtnTournFixture;
+using atn_list_test::HolderProc;
+
+class AtnListPage : public AtnTournFixture {
+protected:
+    void SetUp() override {
+        AtnTournFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        atn_list_test::g_heard = &heard;
+        holder = FrCreate(0, 0, 32, HolderProc, 0, nullptr);
+        made.push_back(holder);
+        Place(holder, {0, 0}, {500, 600});
+        page = FrCreate(holder, 0, 1, AtnListViewProc, 0, nullptr);
+        Place(page, {0, 0}, {500, 600});
+    }
+    void TearDown() override {
+        atn_list_test::g_heard = nullptr;
+        AtnTournFixture::TearDown();
+    }
+    void Click(uint32_t button) {
+        const HFrame b = FrGetChild(page, int32_t(button));
+        FrNotifyParent(b, kCtlNotifyClicked, 0, nullptr);
+    }
+    std::vector<std::pair<uint32_t, uintptr_t>> Told(uint32_t code) const {
+        std::vector<std::pair<uint32_t, uintptr_t>> out;
+        for (const auto &h : heard)
+            if (h.first == code)
+                out.push_back(h);
+        return out;
+    }
+    std::vector<std::pair<uint32_t, uintptr_t>> heard;
+    HFrame holder = 0, page = 0;
+};
+
+TEST_F(AtnListPage, OpenIsEnabledOnlyWithASelectionAndTellsTheWindowIt) {
+    FrSendMsg(page, kAtnPageRefresh, 0, nullptr);
+    Frame();
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, kAtnPageOpen))) << "an empty list: nothing to open";
+    Click(kAtnPageOpen);
+    EXPECT_TRUE(Told(kAtnPageNotifyOpen).empty());
+
+    Table({{5, 1, 5, 100}, {3, 1, 5, 900}});
+    FrSendMsg(page, kAtnPageRefresh, 0, nullptr);
+    Frame();
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(page, kAtnPageOpen)));
+    Click(kAtnPageOpen);
+    EXPECT_EQ(Told(kAtnPageNotifyOpen), (std::vector<std::pair<uint32_t, uintptr_t>>{{kAtnPageNotifyOpen, 5}}))
+        << "the earliest, selected on the first fill";
+    Click(kAtnPageClose);
+    EXPECT_EQ(Told(kAtnPageNotifyClose).size(), 1u);
+
+    FrSize open{}, close{};
+    FrPoint openAt{}, closeAt{};
+    FrGetRects(FrGetChild(page, kAtnPageOpen), &openAt, &open, nullptr, nullptr);
+    FrGetRects(FrGetChild(page, kAtnPageClose), &closeAt, &close, nullptr, nullptr);
+    EXPECT_GE(open.w, 120.0f);
+    EXPECT_GE(close.w, 120.0f);
+    EXPECT_NEAR(closeAt.x + close.w, 500.0f, 0.5f) << "close at the right";
+    EXPECT_LE(openAt.x + open.w, closeAt.x + 0.5f) << "open left of it";
+}
+
+}  // namespace atn_list_view_test
