@@ -204,7 +204,7 @@ public:
         ASSERTMSG(g_soundDialogs == 0, "DlgDevSound: a second sound dialog");
         ++g_soundDialogs;
     }
-    void OnInitialize() { Init(); }
+    void OnInitialize() { DlgDevSoundInit(); }
     void OnDestroy() override {
         ASSERT(g_soundDialogs == 1);
         --g_soundDialogs;
@@ -216,7 +216,7 @@ public:
             CtlSliderSetValue(s, Clamp(value, lo, hi));
     }
 
-    void Init() {
+    void DlgDevSoundInit() {
         FrSetNonclientText(frame, Literal(u"DlgDevSound"));
         for (uint32_t d = 0; d < std::size(kDistances); ++d) {
             const Distance &k = kDistances[d];
@@ -245,7 +245,11 @@ public:
         FrSetRect(frame, &at, &size);
     }
 
-    void OnNotifyChild(FrNotifyRecord &n) override {
+    void OnNotifyChild(FrNotifyRecord &n) override { DlgDevSoundChange(n); }
+
+    // A slider moved: a category's level, or a distance setting applied to
+    // the distance model at once.
+    void DlgDevSoundChange(const FrNotifyRecord &n) {
         if (n.code != kSliderNotifyChanged)
             return;
         const int32_t value = int32_t(n.data);
