@@ -227,6 +227,22 @@ TEST_F(AtnList, RowsOrderByStartThenIdAndTheFirstFillSelectsTheEarliest) {
     EXPECT_EQ(Selected(), 6u) << "not the first fill: no new selection";
 }
 
+TEST_F(AtnList, TheTournamentsThePlayerEnteredAreMarked) {
+    Table({{4, 1, 5, 200}, {6, 1, 5, 300}});
+    Refresh();
+    ASSERT_EQ(MsCliTextDeliver(GamePeerRecord(0x17a).U32(6).U32(11).U32(2).Wstr(u"Vendral", 64)), 1);
+    FrSendMsg(list, kAtnListMarkers, 0, nullptr);
+    EXPECT_FALSE(FrGetChild(FrGetChild(Rows(), 4), kAtnRowChildEntered));
+    const HFrame marker = FrGetChild(FrGetChild(Rows(), 6), kAtnRowChildEntered);
+    ASSERT_TRUE(marker);
+    CArray<char16_t> raw;
+    CtlTextGetRawText(marker, &raw);
+    EXPECT_EQ(std::u16string(raw.data), TextEncodeId(65453));
+    ASSERT_EQ(MsCliTextDeliver(GamePeerRecord(0x17b).U32(6).U32(0)), 1);
+    FrSendMsg(list, kAtnListMarkers, 0, nullptr);
+    EXPECT_FALSE(FrGetChild(FrGetChild(Rows(), 6), kAtnRowChildEntered)) << "the entry withdrawn";
+}
+
 TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
     Table({{4, 1, 5, 200}});
     Refresh();
