@@ -59,7 +59,19 @@ const uint8_t *ChCliLastPrefs(uint32_t *size) {
     return g_lastCharBlob.data();
 }
 
+namespace {
+void (*g_partySortValues)(const uint32_t **table, uint32_t *count) = nullptr;
+}  // namespace
+
+void UiPrefSetPartySortValues(void (*values)(const uint32_t **table, uint32_t *count)) {
+    g_partySortValues = values;
+}
+
 void UiPrefEnumCodes(uint32_t index, const uint32_t **table, uint32_t *count) {
+    if (index == 0 && g_partySortValues) {
+        g_partySortValues(table, count);
+        return;
+    }
     static constexpr uint32_t kPartySort[] = {1, 0, 0, 1};
     static constexpr uint32_t kRarity[] = {2, 2, 0, 0, 1, 1};
     static constexpr uint32_t kSort[] = {0, 0, 1, 1, 2, 2, 3, 7, 4, 3, 5, 4, 6, 5, 7, 6};

@@ -32,3 +32,6 @@ const uint8_t *ChCliLastPrefs(uint32_t *size);
 // party search) are not built: the tables here are the store's own until
 // they are.
 void UiPrefEnumCodes(uint32_t index, const uint32_t **table, uint32_t *count);
+// Row 0 (the tournament parties view) is the tournament windows' table,
+// which the program registers; until then the store keeps the same pairs.
+void UiPrefSetPartySortValues(void (*values)(const uint32_t **table, uint32_t *count));

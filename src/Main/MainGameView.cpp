@@ -9,6 +9,7 @@
 // "NPCInteract") with the game's gold display for their amounts. A hook
 // left out keeps its neutral answer.
 #include "App/InApi.h"
+#include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
@@ -47,6 +48,7 @@
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Skills/GmSkillsApi.h"
+#include "Game/Tourn/AtnApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -204,6 +206,16 @@ uint32_t OwnCharacterDead() {
     return agent && (AvGetCharFlags(agent) & kCharDead) ? 1 : 0;
 }
 
+// The game view's kind tables: kind 0 the tournament parties view's
+// pairs; the skill lists' tables (16..18) come with those lists.
+const void *KindTable(uint32_t kind, uint32_t *count) {
+    const uint32_t *table = nullptr;
+    *count = 0;
+    if (kind == 0)
+        AtnPartySortValues(&table, count);
+    return table;
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -211,7 +223,13 @@ void MainRegisterGameViewHooks() {
     // The guild context is made with the UI context; the game view resets
     // and destroys it with its own.
     UiContextRegister(kUiContextGuild, UiContextHooks{GuildContextCreate, nullptr, nullptr});
+    // The tournament windows' remembered rounds likewise.
+    UiContextRegister(kUiContextTournament, UiContextHooks{AtnContextCreate, nullptr, nullptr});
+    UiPrefSetPartySortValues(AtnPartySortValues);
     GmViewHooks hooks{};
+    hooks.tournamentReset = AtnContextClear;
+    hooks.tournamentDestroy = AtnContextDestroy;
+    hooks.kindTable = KindTable;
     hooks.guildReset = GuildContextReset;
     hooks.guildDestroy = GuildContextDestroy;
     GuildSetGoldProc(GmGoldProc);
@@ -244,11 +262,12 @@ void MainRegisterGameViewHooks() {
     hooks.cinematicLayerProc = GmCinematicEffectsProc;
     hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
+    hooks.creditsProc = CreditsProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
-    // graphics core's and agent client's debug operations, the walk to a
-    // map point and the developer dialogs come with their owners.
+    // graphics core's and agent client's debug operations and the walk to a
+    // map point come with their owners.
     static constexpr GmViewDevHooks kDev = {
         .mapToggleDebugA = nullptr,
         .mapToggleDebugB = nullptr,
@@ -261,8 +280,8 @@ void MainRegisterGameViewHooks() {
         .agentTrackDump = nullptr,
         .walkToMapPoint = nullptr,
         .walkToHover = GmWalkSendCursorPoint,
-        .soundDialogProc = nullptr,
-        .textProc = nullptr,
+        .soundDialogProc = DlgDevSoundProc,
+        .textProc = DlgDevTextProc,
         .animMonitorProc = GmAnim,
         .chatCommand = CommCliSendText,
     };

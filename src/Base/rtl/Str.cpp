@@ -492,6 +492,33 @@ uint32_t StrGetTokenToArrayW(const char16_t **cursor, CArray<char16_t> *out, con
     return 1;
 }
 
+uint32_t StrNextToken(const char16_t **cursor, CArray<char16_t> *out, const char16_t *separators) {
+    ASSERT(ArrayGetCount(out) == 0);
+    const char16_t *p = *cursor;
+    const auto isSep = [separators](char16_t c) { return c && StrFindCharW(separators, c) != nullptr; };
+    while (isSep(*p))
+        ++p;
+    if (!*p) {
+        *cursor = p;
+        return 0;
+    }
+    const bool quoted = *p == u'"';
+    if (quoted)
+        ++p;
+    const char16_t *start = p;
+    while (*p && (quoted ? *p != u'"' : !isSep(*p)))
+        ++p;
+    const uint32_t n = uint32_t(p - start);
+    ArrayGrow(out, n + 1, n + 1);
+    for (uint32_t i = 0; i < n; ++i)
+        out->data[i] = start[i];
+    out->data[n] = 0;
+    if (quoted && *p == u'"')
+        ++p;
+    *cursor = p;
+    return 1;
+}
+
 namespace {
 
 // Drops a trailing terminator, formats into a window at the end that doubles

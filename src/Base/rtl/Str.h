@@ -130,6 +130,14 @@ uint32_t StrGetTokenW(const char16_t **cursor, char16_t *out, uint32_t outChars,
 // its terminator. REQUIRES: the array is empty.
 uint32_t StrGetTokenToArrayW(const char16_t **cursor, CArray<char16_t> *out, const char16_t *separators);
 
+// The next token of a list into an empty array (with its terminator):
+// leading separators are skipped; a token that starts with a double quote
+// runs to the closing quote (separators inside kept, the quotes dropped),
+// any other up to the next separator, quotes inside it kept. Returns 1 when
+// a token was taken (an empty quoted one counts), 0 at the end. The cursor
+// is left after the token. REQUIRES: the array is empty.
+uint32_t StrNextToken(const char16_t **cursor, CArray<char16_t> *out, const char16_t *separators);
+
 // The terminated string at *cursor when its terminator lies before end; the
 // cursor moves past the terminator. Else null. For UTF-16 the whole
 // terminator unit must lie before end, which may be an odd byte address.

@@ -176,6 +176,15 @@ float SndGetVolume(uint32_t group);
 void SndFadeVolume(uint32_t group, uint32_t ms, float level);
 void SndSetQuality(int32_t level);
 uint32_t SndGetQuality();
+// The distance model of the 3D voices: a fall-off factor, the minimum and
+// maximum distance as factors of a voice's distance, and the distance a
+// voice without one takes; handed to the current device.
+// REQUIRES: 0 <= falloff <= 10.
+void SndSetDistanceModel(float falloff, float minFactor, float maxFactor, float defaultDistance);
+// The per-category level entry points: categories keep no level of their
+// own, so the query answers 0 and the setter leaves everything as it is.
+int32_t SndCategoryGetLevel(uint32_t category);
+void SndCategorySetLevel(uint32_t category, int32_t level);
 void SndSetHardware3d(uint32_t on);
 uint32_t SndGetHardware3d();
 void SndSetEnvironmentEffects(uint32_t on);

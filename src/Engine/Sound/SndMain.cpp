@@ -565,6 +565,16 @@ uint32_t SndGetQuality() {
     return State().quality;
 }
 
+void SndSetDistanceModel(float falloff, float minFactor, float maxFactor, float defaultDistance) {
+    Set3dSettings(falloff, minFactor, maxFactor, defaultDistance);
+}
+
+int32_t SndCategoryGetLevel(uint32_t) {
+    return 0;
+}
+
+void SndCategorySetLevel(uint32_t, int32_t) {}
+
 void SndSetHardware3d(uint32_t on) {
     SoundState &s = State();
     const bool changed = s.hardware3d != on;

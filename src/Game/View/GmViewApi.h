@@ -675,6 +675,55 @@ struct GmViewDevHooks {
     // concerns or 0).
     void (*chatCommand)(const char16_t *line, uint32_t agent);
 };
+// The credits window (GmViewHooks::creditsProc, registered by the
+// program). Style 0x1000 makes the browser: a chapter drop list (chapters 1
+// to 5) over a scrolling list; else the rolling window, whose list rises 16
+// units a second from below its bottom edge and which destroys itself once
+// the list has passed its own height and the window's. Control message 70
+// {chapter} fills the list with the chapter's categories (row id = table
+// index + 1).
+inline constexpr uint32_t kCreditsMsgChapter = 70;
+// A category row's children: 0 the title, 1 the subtitle, 2.. the
+// one-column names, 0x1000003.. the two-column names (odd ids left, even
+// ids right); the decoded names arrive in the slots of the first ids.
+inline constexpr uint32_t kCreditsChildTitle = 0, kCreditsChildSubtitle = 1;
+inline constexpr uint32_t kCreditsFirstOneColumn = 2, kCreditsEndOneColumn = 0x1000002;
+inline constexpr uint32_t kCreditsFirstTwoColumns = 0x1000003, kCreditsEndTwoColumns = 0x11000003;
+uintptr_t CreditsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CreditsCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CreditsTitleProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CreditsSubtitleProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CreditsNameProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CreditsFill(HFrame window, uint32_t chapter);
+// The rolling window's step to the time now (what its tick runs).
+void CreditsTick(HFrame window, uint32_t nowMs);
+// Asks the category's name texts again (on creation and language change).
+void CreditsRequestNames(HFrame category);
+// The names of a decoded text split at ";" (double quotes keep a name with
+// separators whole; empty names are skipped) into the children firstId..;
+// a lone two-column name of a category without one-column names goes to
+// child 2, centred; children left over from a longer text are removed.
+// REQUIRES: firstId < endId.
+void CreditsSetNames(HFrame category, const char16_t *text, uint32_t firstId, uint32_t endId);
+// Places the title, subtitle and one-column names down from the top, then
+// the two columns in the halves below; with measured non-null only
+// measures, into *measured.
+void CreditsArrange(HFrame category, FrRectF *rect, FrSize *measured);
+// The developer dialogs the program registers in those hooks. The text
+// dialog lists the 15 text styles (a sample line and DlgDevTextDescribe's
+// lines each) and the named markup colours. The sound dialog edits the
+// distance model and the category levels, applied at every slider move and
+// kept for the next opening; there is at most one (a second is a failed
+// assertion: the developer action destroys an open one instead).
+uintptr_t DlgDevTextProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t DlgDevSoundProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Appends style's description (its name, font kind, effects, colour and
+// line height) to a terminated text; nothing for a style past 14.
+void DlgDevTextDescribe(uint32_t style, CArray<char16_t> *out);
+// The value text of a sound dialog child (2 the fall-off in hundredths, 5
+// and 8 percent, 11 feet, 14..82 a category level) and, for 5, 8 and 11, the
+// derived default minimum and maximum lines 12 and 13.
+void DlgDevSoundSetText(HFrame dialog, uint32_t child, int32_t value);
 // REQUIRES: hooks null or living as long as the program.
 void GmViewSetDevHooks(const GmViewDevHooks *hooks);
 // The developer toggles, kept for the program's run.

@@ -360,6 +360,39 @@ TEST(StrAppendFormat, KeepsOneTerminatorAndGrowsPastTheWindow) {
     EXPECT_EQ(std::u16string(wide.data).substr(0, 4), u"x yz");
 }
 
+TEST(StrNextToken, SplitsAtSeparatorsWithQuotedTokensKeptWhole) {
+    struct Case {
+        const char16_t *text;
+        std::vector<std::u16string> tokens;
+    };
+    const Case cases[] = {
+        {u"a;b;c", {u"a", u"b", u"c"}},
+        {u";;a;;b;", {u"a", u"b"}},                  // leading and repeated separators skipped
+        {u"\"x; y\";z", {u"x; y", u"z"}},            // separators inside quotes kept, quotes dropped
+        {u"\"\";a", {u"", u"a"}},                     // an empty quoted token counts
+        {u"a \"b\" c;d", {u"a \"b\" c", u"d"}},       // a quote inside a token is a character
+        {u"\"open;end", {u"open;end"}},               // an unclosed quote runs to the end
+        {u"", {}},
+        {u";;", {}},
+    };
+    for (const Case &c : cases) {
+        const char16_t *cursor = c.text;
+        std::vector<std::u16string> got;
+        CArray<char16_t> token;
+        while (StrNextToken(&cursor, &token, u";")) {
+            ASSERT_EQ(token.Count(), StrLenW(token.data) + 1) << "the token and its terminator";
+            got.emplace_back(token.data);
+            ArrayTruncate(&token, 0);
+        }
+        EXPECT_EQ(got, c.tokens) << std::string(c.text, c.text + StrLenW(c.text));
+        EXPECT_EQ(*cursor, 0) << "the cursor ends on the terminator";
+    }
+    CArray<char16_t> full;
+    const char16_t *cursor = u"a";
+    StrNextToken(&cursor, &full, u";");
+    EXPECT_ASSERTS(StrNextToken(&cursor, &full, u";")) << "the array must be empty";
+}
+
 TEST(StrGetTokenToArray, TakesTheWholeTokenWithItsTerminator) {
     const char16_t *cursor = u"  \"a quoted token\" tail";
     CArray<char16_t> token;
