@@ -403,6 +403,8 @@ def load(path):
 # panels, the frame queues and the group frames that hold rows. What they
 # hold is masked in their place.
 HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc")
+# The pixels around each masked child that its drawing may still reach.
+HUD_SPILL = 2
 
 
 def hud_mask(png, shape):
@@ -432,7 +434,10 @@ def hud_mask(png, shape):
             return
         x, y, w, h = f["rect"]
         if w > 0 and h > 0 and 2 * w * h < shape[0] * shape[1]:
-            mask[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = True
+            # A text's last glyph may ink a pixel or two past the width its
+            # frame measures (a notice's full stop does).
+            g = HUD_SPILL
+            mask[max(y - g, 0):max(y + h + g, 0), max(x - g, 0):max(x + w + g, 0)] = True
 
     for f in frames:
         if "GmView" in f.get("procs", []):
@@ -473,7 +478,7 @@ def check_pictures(plan, name, png, log, still, logged):
             ys, xs = np.nonzero(inside)
             centres[agent["id"]] = (xs.mean(), ys.mean())
     text = open(log, errors="replace").read()
-    union |= avatar_check_gear.check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask)
+    union |= avatar_check_gear.check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask, hud)
     shadows = shadow_model(text, logged, cam[1], cam[2], differs.shape, plan)
     if shadows is not None and not check_shadow_level(name, text, logged):
         shadows = None

@@ -180,7 +180,7 @@ def check_bar(name, who, picture, bare, place, height, health, argb, cam, shape,
     return whole
 
 
-def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask):
+def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask, hud=None):
     """The checks of one captured frame; the pixels the weapon and the bars
     may cover."""
     shape = picture.shape[:2]
@@ -201,6 +201,10 @@ def check_gear(plan, name, picture, bare, text, cam, logged, check, hull_mask):
         rim = [[x + radius * math.cos(a), y + radius * math.sin(a), z - lift] for lift in (0.0, height) for a in angles]
         cylinders[agent_id] = hull_mask(np.array(rim), view, proj, shape)
     differs = np.abs(picture - bare).max(axis=2) > CHANNEL_TOLERANCE
+    # What the game view's windows show over the world (a speech window
+    # over an agent's head) is no part of the gear's or the bars' pixels.
+    if hud is not None:
+        differs &= ~hud
 
     # The weapon in its holder's hand.
     for g in plan.get("gear", []):
