@@ -41,6 +41,7 @@
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Map/GmMapInt.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -277,6 +278,8 @@ void MainRegisterGameViewHooks() {
     // empty.
     static constexpr GmMapTagServices kTags = {.displayType = GmMapGetDisplayType, .emblemFile = nullptr};
     GmMapSetTagServices(&kTags);
+    // The world map view draws the player's trail as the avatars keep it.
+    GmMapSetViewFootprints(AvGetFootprintTrail);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,
