@@ -42,6 +42,7 @@
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -280,6 +281,25 @@ void MainRegisterGameViewHooks() {
     GmMapSetTagServices(&kTags);
     // The world map view draws the player's trail as the avatars keep it.
     GmMapSetViewFootprints(AvGetFootprintTrail);
+    // The map window keeps its zoom in the game view's context and follows
+    // the player's avatar, else the observed marker.
+    static constexpr GmMapWindowServices kMapWindow = {
+        .getZoom = [] { return GmContextGet()->worldMapZoom; },
+        .setZoom = [](float zoom) { GmContextGet()->worldMapZoom = zoom; },
+        .areaHasPicture = GmMapAreaHasPicture,
+        .playerPosition = [](Vec2 *game) -> uint32_t {
+            const uint32_t agent = AvGetPlayerAgent();
+            if (!agent || !AvIsAgentValid(agent))
+                return 0;
+            float p[3];
+            AvGetPosition(p, agent);
+            *game = Vec2{p[0], p[1]};
+            return 1;
+        },
+        .targetMarker = AvGetObservedMarker,
+        .selectMarker = ChCliSendCmd73,
+    };
+    GmMapSetWindowServices(&kMapWindow);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,

@@ -8,6 +8,9 @@ prints seed: a trail grid and its points: first "w h ax0 ay1", then h lines
 of w cell values, then a line "x y" for each footprint point.
 angles n seed: n cases "ax0 ay0 ax1 ay1 px py tx ty angle" of the
 direction marker's angle.
+damp n seed: n steps of the map window's smoothed centre from (0, 0)
+towards (300, -120), smooth time 1, the target moving now and then: each
+line "dt tx ty cx cy vx vy" after the step.
 """
 import math
 import random
@@ -72,6 +75,24 @@ def angles(n, seed):
                                                       math.atan2(-d[1], d[0])))
 
 
+def damp(n, seed):
+    rng = random.Random(seed)
+    cur, vel, tgt = [0.0, 0.0], [0.0, 0.0], [300.0, -120.0]
+    for _ in range(n):
+        dt = rng.choice([0.0, 0.016, 0.033, 0.1, 0.5])
+        if rng.random() < 0.1:
+            tgt = [rng.uniform(-500, 500), rng.uniform(-500, 500)]
+        omega = 2.0 / 1.0
+        x = omega * dt
+        e = 1.0 / (1.0 + x + x * x / 2 + x * x * x / 6)
+        for k in range(2):
+            change = cur[k] - tgt[k]
+            temp = (vel[k] + omega * change) * dt
+            vel[k] = (vel[k] - omega * temp) * e
+            cur[k] = tgt[k] + (change + temp) * e
+        print("%.3f %.4f %.4f %.5f %.5f %.5f %.5f" % (dt, tgt[0], tgt[1], cur[0], cur[1], vel[0], vel[1]))
+
+
 what, args = sys.argv[1], sys.argv[2:]
 if what == "grid":
     grid(*[float(a) for a in args[:4]], *[int(a) for a in args[4:]])
@@ -79,5 +100,7 @@ elif what == "fade":
     fade(*[float(a) for a in args])
 elif what == "prints":
     prints(int(args[0]))
+elif what == "damp":
+    damp(int(args[0]), int(args[1]))
 else:
     angles(int(args[0]), int(args[1]))

@@ -1,0 +1,432 @@
+// The map window's layers: the world row around the area and the
+// character's map markers.
+//
+// Marker slots are sized by the character client's records, never by the
+// index a message carries: a slot is made only for a marker the client
+// holds, so the slots stay within the client's own table.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Str.h"
+#include "Client/Char/ChCliMapKnow.h"
+#include "Client/Char/ChCliQuest.h"
+#include "Const/ConstApi.h"
+#include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
+#include "Client/Mission/MsnApi.h"
+#include "Ui/Controls/UiTipApi.h"
+
+namespace gm_map_layers {
+
+constexpr uint32_t kMsgMarker = 0x1000008e, kMsgExplored = 0x1000008d, kMsgFrontier = 0x100000ca;
+constexpr uint32_t kMsgQuestPlace[4] = {0x10000148, 0x1000014b, 0x1000014d, 0x1000014e};
+constexpr uint32_t kMsgQuestClear = 0x1000014a, kMsgQuestDrop = 0x1000014c;
+constexpr float kExploredReach = 52.083332f;  // 5,000 game units
+constexpr uint32_t kHighlightFile = 191421;
+constexpr uint32_t kRenderClass = 6;
+constexpr uint32_t kCell = 32, kPageSide = 128, kCellsAPage = 16;
+constexpr GrFvf kMarkerFormat = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEX0;  // 265
+constexpr uint32_t kMarkerMaterialFlags = 992;
+constexpr uint32_t kMarkerShown = 1;  // flag bit 0: shown wherever it is
+constexpr float kPickReach = 13.0f;
+
+struct MarkerVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(MarkerVertex) == 24);
+
+// ---------------------------------------------------------------------------
+class CMapLayerWorld : public CMapLayer {
+public:
+    explicit CMapLayerWorld(CMapProjection *p) : CMapLayer(p) {
+        view = MapViewCreate(p->worldRow, 0);
+        MapViewSetAreaRect(view, p->area);
+        const float bounds[4] = {float(p->visible[0]), -float(p->visible[3]), float(p->visible[2]),
+                                 -float(p->visible[1])};
+        MapViewSetWorldBounds(view, bounds);
+        MapViewSetShowFootprints(view, GmMapGetShowFootprints(GmMapW().instanceType(), MapFlags()));
+        MapViewSetZoomBlend(view, 1.0f);
+        MapViewSetViewAlpha(view, 1.0f);
+        uint32_t quest = 0;
+        Vec3 position{};
+        if (ActiveQuest(&quest, &position))
+            PlaceQuest(quest, Vec2{position.x, position.y});
+    }
+    ~CMapLayerWorld() override { MapViewDestroy(view); }
+
+    void Update(float dt) override {
+        const float z = projection->Zoom();
+        Vec2 size{projection->viewSize.x / z, projection->viewSize.y / z}, c = projection->centre.current;
+        projection->Fit(&size, &c);
+        const float r[4] = {c.x - size.x / 2, c.y - size.y / 2, c.x + size.x / 2, c.y + size.y / 2};
+        MapViewSetTileRect(view, r);
+        MapViewSetVisibleRect(view, r);
+        MapViewSetPlayerPoint(view, projection->lastPlayer);
+        MapViewTick(view, dt);
+    }
+    void UiMessage(uint32_t code, const void *data) override {
+        if (code == kMsgExplored) {
+            const Vec2 p = projection->lastPlayer;
+            const float r[4] = {p.x - kExploredReach, p.y - kExploredReach, p.x + kExploredReach, p.y + kExploredReach};
+            MapViewRefreshExplored(view, r);
+        } else if (code == kMsgFrontier) {
+            MapViewRebuildFrontier(view);
+        } else if (std::find(std::begin(kMsgQuestPlace), std::end(kMsgQuestPlace), code) != std::end(kMsgQuestPlace)) {
+            const auto *words = static_cast<const uint32_t *>(data);
+            if (!words)
+                return;
+            uint32_t active = 0;
+            Vec3 unused{};
+            if (!ActiveQuest(&active, &unused) || active == words[0]) {
+                float xy[2];
+                std::memcpy(xy, words + 1, sizeof xy);
+                PlaceQuest(words[0], Vec2{xy[0], xy[1]});
+            }
+        } else if (code == kMsgQuestClear) {
+            MapViewClearMarkers(view);
+        } else if (code == kMsgQuestDrop) {
+            const auto *words = static_cast<const uint32_t *>(data);
+            if (words && words[0] == quest)
+                MapViewClearMarkers(view);
+        }
+    }
+    void Draw() override {
+        projection->ApplyViewTransform();
+        MapViewRender(view);
+    }
+    void Overlay() override {
+        projection->ApplyViewTransform();
+        MapViewDrawMarker(view);
+    }
+
+    CMapView *view;
+    uint32_t quest = uint32_t(-1);
+
+private:
+    static uint32_t MapFlags() {
+        const uint32_t map = MsCliGetMapId();
+        return map < kConstMissionCount ? ConstGetMission(map)->flags : 0;
+    }
+    static bool ActiveQuest(uint32_t *id, Vec3 *position) {
+        AgentPosition p{};
+        if (!ChCliQuestGetActive(id, &p, nullptr))
+            return false;
+        *position = Vec3{p.x, p.y, 0};
+        return true;
+    }
+    void PlaceQuest(uint32_t id, const Vec2 &position) {
+        Vec2 point{kGmMapUnset, kGmMapUnset};
+        if (GmMapPointIsSet(position))
+            GmMapWorldToMap(&point, projection->area, position);
+        quest = id;
+        MapViewSetMarkers(view, id, Vec2{kGmMapUnset, kGmMapUnset}, point);
+    }
+};
+
+// ---------------------------------------------------------------------------
+struct MapMarkerPage {
+    HGrGeoset geoset;
+    HGrMaterial material;
+    HGrTexture texture;
+};
+
+class CMapLayerMarkers : public CMapLayer {
+public:
+    CMapLayerMarkers(CMapProjection *p, HFrame frame) : CMapLayer(p), frame(frame) {
+        const HGrTexture t = GrTextureCreateFromFile(FileIdName(kHighlightFile).name, 32);
+        if (t) {
+            const uint32_t op = 4, stage = 0;
+            if (const HGrMaterial m = GrMaterialCreate(1, &t, &op, &stage, nullptr, nullptr, kMarkerMaterialFlags, 0)) {
+                highlight = GrBuildQuadModel(RectF{-0.5f, -0.5f, 0.5f, 0.5f}, 1, GrBuildQuadArgs{0, m});
+                HandleClose(HandleOf(m));
+            }
+            HandleClose(HandleOf(t));
+        }
+        if (highlight)
+            GrModelSetRenderClass(highlight, kRenderClass);
+        UpdateAll();
+        if (frame)
+            FrRegisterMsg(frame, kMsgMarker);
+    }
+    ~CMapLayerMarkers() override {
+        for (MapMarkerPage &page : pages)
+            for (HHandle h : {HandleOf(page.geoset), HandleOf(page.material), HandleOf(page.texture)})
+                if (h)
+                    HandleClose(h);
+        for (HGrModel m : {pagesModel, highlight})
+            if (m)
+                HandleClose(HandleOf(m));
+        ArrayDestroy(&slots);
+    }
+
+    void UiMessage(uint32_t code, const void *data) override {
+        if (code == kMsgMarker && data)
+            UpdateMarker(*static_cast<const uint32_t *>(data));
+        else if (code == kMsgExplored)
+            UpdateAll();
+    }
+    void ZoomChanged() override {
+        for (MapMarkerPage &page : pages)
+            DropGeoset(&page);
+    }
+    void Update(float) override;
+    void Draw() override;
+    uint32_t Click(const MapMouse &mouse) override {
+        const uint32_t id = Pick(Vec2{mouse.x, mouse.y});
+        if (!id)
+            return 0;
+        // The press is the marker's whatever the mode: no drag starts.
+        if (GmMapW().observing())
+            GmMapWindowS().selectMarker(id);
+        return 1;
+    }
+    void Hover(const MapMouse &mouse) override;
+    uint32_t Pick(const Vec2 &n) const;
+
+    HFrame frame;
+    CArray<MapMarkerSlot> slots{21};
+    HGrModel pagesModel = nullptr;
+    uint32_t rebuildModel = 0, nextAtlas = 0;
+    std::vector<MapMarkerPage> pages;
+    HGrModel highlight = nullptr;
+    uint32_t hovered = 0;
+    uint32_t modelBuilds = 0;
+
+private:
+    static void DropGeoset(MapMarkerPage *page) {
+        if (page->geoset)
+            HandleClose(HandleOf(page->geoset));
+        page->geoset = nullptr;
+    }
+    Vec2 PointOf(const ChCliMapMarkerInfo &m) const {
+        Vec2 p;
+        GmMapWorldToMap(&p, projection->area, Vec2{m.x, m.y});
+        return p;
+    }
+    void UpdateAll() {
+        uint32_t cursor = 0;
+        ChCliMapMarkerInfo info{};
+        while (ChCliMapMarkerEnum(&cursor, &info))
+            UpdateMarker(info.index);
+    }
+    void UpdateMarker(uint32_t i);
+    void AddPage() {
+        MapMarkerPage page{};
+        page.texture = GrTextureCreateBlank(kImgFmtArgb8888, ImgSize{kPageSide, kPageSide}, 1, 112 | GR_TEX_LEVEL_COUNT);
+        if (page.texture) {
+            const uint32_t op = 7, stage = 66;
+            page.material = GrMaterialCreate(1, &page.texture, &op, &stage, nullptr, nullptr, kMarkerMaterialFlags, 0);
+        }
+        pages.push_back(page);
+        rebuildModel = 1;
+    }
+};
+
+void CMapLayerMarkers::UpdateMarker(uint32_t i) {
+    ChCliMapMarkerInfo m{};
+    // The record first: an index the client holds no marker for sizes
+    // nothing.
+    if (!i || !ChCliGetMapMarker(i, &m)) {
+        if (i && i < slots.count && slots[i].marker) {
+            slots[i].visible = 0;
+            const uint32_t page = slots[i].atlas / kCellsAPage;
+            if (page < pages.size())
+                DropGeoset(&pages[page]);
+        }
+        return;
+    }
+    if (slots.count <= i)
+        ArraySetCount(&slots, i + 1, 1);
+    const Vec2 point = PointOf(m);
+    const uint32_t visible =
+        (m.value2 & kMarkerShown) || GmMapWindowS().areaHasPicture() || GmMapIsExplored(point) ? 1 : 0;
+    MapMarkerSlot &slot = slots[i];
+    if (!slot.marker) {
+        slot.atlas = nextAtlas++;
+        if (slot.atlas % kCellsAPage == 0)
+            AddPage();
+        slot.marker = i;
+    }
+    // Any change of a present marker (moved, shown, hidden) redraws its
+    // page: a quad kept from before would stay where the marker was.
+    slot.visible = visible;
+    DropGeoset(&pages[slot.atlas / kCellsAPage]);
+    const MapMarkerPage &page = pages[slot.atlas / kCellsAPage];
+    if (!page.texture || !m.value1)
+        return;
+    const HGrTexture icon = GrTextureCreateFromFile(FileIdName(m.value1).name, 112);
+    if (!icon)
+        return;
+    if (m.byteValue)
+        if (const ColorShift *c = ConstTeamGetColorRecord(m.byteValue))
+            GrTextureAdjustColors(icon, c->brightness, c->contrast, c->hue, c->saturation, c->value);
+    const uint32_t cell = slot.atlas % kCellsAPage;
+    GrTextureCopyRect(page.texture, ImgPoint{kCell * (cell & 3), kCell * ((cell >> 2) & 3)}, icon,
+                      ImgRect{0, 0, kCell, kCell}, 0, 0);
+    HandleClose(HandleOf(icon));
+}
+
+void CMapLayerMarkers::Update(float) {
+    const float z = projection->Zoom();
+    if (const uint32_t target = GmMapWindowS().targetMarker(); target && highlight) {
+        ChCliMapMarkerInfo m{};
+        // A target the client holds no record of draws no highlight.
+        if (ChCliGetMapMarker(target, &m)) {
+            const Vec2 p = PointOf(m);
+            GrTransLoadIdentity(GR_TRANS_MODEL);
+            GrTransTranslate(GR_TRANS_MODEL, Vec3{p.x, -p.y, 0});
+            GrTransScaleUniform(GR_TRANS_MODEL, 32.0f / z);
+            GrModelSetTransform(highlight, 0);
+        }
+    }
+    if (std::all_of(pages.begin(), pages.end(), [](const MapMarkerPage &p) { return p.geoset != nullptr; }))
+        return;
+    const float h = 16.0f / z;
+    std::vector<std::vector<MarkerVertex>> quads(pages.size());
+    for (uint32_t i = 0; i < slots.count; ++i) {
+        const MapMarkerSlot &s = slots[i];
+        if (!s.marker)
+            continue;
+        ChCliMapMarkerInfo m{};
+        Vec2 p{0, 0};
+        if (ChCliGetMapMarker(s.marker, &m))
+            p = PointOf(m);
+        const uint32_t cell = s.atlas % kCellsAPage;
+        const float u0 = float(kCell * (cell & 3)) / kPageSide, v0 = float(kCell * ((cell >> 2) & 3)) / kPageSide;
+        const float u1 = u0 + float(kCell) / kPageSide, v1 = v0 + float(kCell) / kPageSide;
+        const uint32_t colour = (s.visible ? 0xFFu : 0u) << 24 | 0xFFFFFFu;
+        auto &q = quads[s.atlas / kCellsAPage];
+        q.push_back({p.x - h, -p.y + h, 0, colour, u0, v0});
+        q.push_back({p.x + h, -p.y + h, 0, colour, u1, v0});
+        q.push_back({p.x - h, -p.y - h, 0, colour, u0, v1});
+        q.push_back({p.x + h, -p.y - h, 0, colour, u1, v1});
+    }
+    for (uint32_t k = 0; k < pages.size(); ++k) {
+        MapMarkerPage &page = pages[k];
+        if (page.geoset)
+            continue;
+        const auto &q = quads[k];
+        ASSERT(q.size() <= 4 * kCellsAPage);
+        std::vector<uint16_t> indices;
+        for (uint16_t b = 0; b < q.size(); b += 4)
+            for (uint16_t d : {0, 1, 2, 2, 1, 3})
+                indices.push_back(uint16_t(b + d));
+        page.geoset = GrGeosetCreate(uint32_t(q.size()), kMarkerFormat, q.data(), uint32_t(indices.size()),
+                                     indices.data(), 0);
+        if (pagesModel && !rebuildModel && page.geoset)
+            GrModelSetGeoset(pagesModel, k, HandleOf(page.geoset));
+    }
+    if (rebuildModel) {
+        if (pagesModel)
+            HandleClose(HandleOf(pagesModel));
+        pagesModel = nullptr;
+        std::vector<HHandle> geometry;
+        std::vector<HGrMaterial> materials;
+        for (const MapMarkerPage &page : pages) {
+            geometry.push_back(HandleOf(page.geoset));
+            materials.push_back(page.material);
+        }
+        const bool complete = std::all_of(geometry.begin(), geometry.end(), [](HHandle g) { return g != nullptr; }) &&
+                              std::all_of(materials.begin(), materials.end(), [](HGrMaterial m) { return m; });
+        if (complete && !pages.empty()) {
+            pagesModel = GrModelCreate(uint32_t(pages.size()), geometry.data(), materials.data(), nullptr, nullptr);
+            ++modelBuilds;
+        }
+        if (pagesModel) {
+            GrModelSetRenderClass(pagesModel, kRenderClass);
+            GrTransLoadIdentity(GR_TRANS_MODEL);
+            GrModelSetTransform(pagesModel, 0);
+        }
+        rebuildModel = 0;
+    }
+}
+
+void CMapLayerMarkers::Draw() {
+    ChCliMapMarkerInfo m{};
+    const uint32_t target = GmMapWindowS().targetMarker();
+    const bool targeted = target && highlight && ChCliGetMapMarker(target, &m);
+    if (!targeted && !pagesModel)
+        return;
+    projection->ApplyViewTransform();
+    HGrModel models[2];
+    uint32_t n = 0;
+    if (targeted)
+        models[n++] = highlight;
+    if (pagesModel)
+        models[n++] = pagesModel;
+    GrModelGroup(n, models);
+    GrDeviceRenderModels(nullptr, n, models, 0);
+}
+
+uint32_t CMapLayerMarkers::Pick(const Vec2 &n) const {
+    const Vec2 at = projection->ScreenToMap(n);
+    const float reach = kPickReach / projection->Zoom();
+    float best = reach * reach;
+    uint32_t id = 0;
+    for (uint32_t i = 0; i < slots.count; ++i) {
+        const MapMarkerSlot &s = slots[i];
+        ChCliMapMarkerInfo m{};
+        if (!s.marker || !s.visible || !ChCliGetMapMarker(s.marker, &m))
+            continue;
+        const Vec2 p = PointOf(m);
+        const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+        if (d < best) {
+            best = d;
+            id = m.index;
+        }
+    }
+    return id;
+}
+
+void CMapLayerMarkers::Hover(const MapMouse &mouse) {
+    const uint32_t id = Pick(Vec2{mouse.x, mouse.y});
+    if (id == hovered)
+        return;
+    ChCliMapMarkerInfo m{};
+    if (id && ChCliGetMapMarker(id, &m) && m.name && m.name[0]) {
+        hovered = id;
+        if (!frame)
+            return;
+        FrSetTip(frame, 0, UiTipProcText, m.name, uint32_t((StrLenW(m.name) + 1) * sizeof(char16_t)));
+        FrSize size{};
+        FrGetRects(frame, nullptr, &size, nullptr, nullptr);
+        // The mouse in frame units from the top-left corner, y up.
+        const FrPoint at{(mouse.x + 1) * size.w / 2 + 32, (mouse.y - 1) * size.h / 2 - 32};
+        FrSetTipParams(frame, 10, 10, &at);
+    } else if (hovered) {
+        hovered = 0;
+        if (frame)
+            FrClearTip(frame);
+    }
+}
+
+}  // namespace gm_map_layers
+
+using namespace gm_map_layers;
+
+CMapLayer *MapLayerWorldCreate(CMapProjection *projection) {
+    return new CMapLayerWorld(projection);
+}
+CMapView *MapLayerWorldView(CMapLayer *layer) {
+    return static_cast<CMapLayerWorld *>(layer)->view;
+}
+CMapLayer *MapLayerMarkersCreate(CMapProjection *projection, HFrame frame) {
+    return new CMapLayerMarkers(projection, frame);
+}
+
+GmMapMarkersStatus MapLayerMarkersStatus(const CMapLayer *layer) {
+    const auto *m = static_cast<const CMapLayerMarkers *>(layer);
+    GmMapMarkersStatus s{m->slots.data, m->slots.count, uint32_t(m->pages.size()), 0, m->pagesModel, m->modelBuilds,
+                         m->hovered};
+    for (const MapMarkerPage &p : m->pages)
+        s.pagesWithGeoset += p.geoset != nullptr;
+    return s;
+}
+uint32_t MapLayerMarkersPick(CMapLayer *layer, const Vec2 &n) {
+    return static_cast<CMapLayerMarkers *>(layer)->Pick(n);
+}

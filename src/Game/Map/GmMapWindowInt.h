@@ -1,0 +1,139 @@
+// The map window's parts shared by its files and the tests: the
+// projection (where the window looks and how a frame point becomes a world
+// map point and a game position), the centre's smoothing, and the layers
+// the window draws through.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Game/Map/GmMapApi.h"
+
+// A critically damped point: the current value follows the target.
+struct MapSmoothPoint {
+    float smoothTime;
+    Vec2 current, target, velocity;
+};
+void MapSmoothDamp(MapSmoothPoint *p, float dt);
+
+// What the window reads of the game view and the avatars, registered by
+// the program (GmMapSetWindowServices): the zoom kept in the game view's
+// context, whether the area has its own picture, the player's game
+// position (0 without a valid avatar) and the targeted map marker (0
+// none). Without them: a zoom of the module's own, no picture, no player,
+// no target. The marker selection is the character client's game message
+// (ChCliSendCmd73) unless a test installs its own.
+struct GmMapWindowServices {
+    float (*getZoom)();
+    void (*setZoom)(float zoom);
+    uint32_t (*areaHasPicture)();
+    uint32_t (*playerPosition)(Vec2 *game);
+    uint32_t (*targetMarker)();
+    void (*selectMarker)(uint32_t id);
+};
+void GmMapSetWindowServices(const GmMapWindowServices *services);
+// The area has a picture of its own: observing, or the map has a picture
+// file, the whole-map flag and a non-zero instance type.
+uint32_t GmMapAreaHasPicture();
+const GmMapWindowServices &GmMapWindowS();
+// Stores min(max(zoom, 1), 3.5) in the game view's context.
+void MapWindowSetZoom(float zoom);
+float MapWindowGetZoom();
+
+// What a projection is built from: the current map's world row, its area
+// rectangle on the world map (GmMapGetLocationRect), its world map
+// position, whether the area has its own picture and the map's rectangle
+// in game units. MapProjectionReadInputs reads the live state.
+struct MapProjectionInputs {
+    uint32_t worldRow;
+    GmMapArea location;
+    Vec2 position;
+    uint32_t hasPicture;
+    MapRect mapRect;
+};
+MapProjectionInputs MapProjectionReadInputs();
+
+class CMapProjection {
+public:
+    explicit CMapProjection(const MapProjectionInputs &in, HFrame frame);
+    virtual ~CMapProjection() = default;
+    // Adjusts the view size and centre before drawing.
+    virtual void Fit(Vec2 *size, Vec2 *centre) const;
+    virtual float Zoom() const = 0;
+    virtual uint32_t IsStandAlone() const = 0;
+    virtual void SetCentre(const Vec2 &point, bool snap) = 0;
+
+    // The point clamped so the view stays inside the visible bounds (the
+    // middle of an axis the view is wider than).
+    Vec2 Clamp(const Vec2 &point) const;
+    // Stacks 1 and 0: world map points (x, -y) onto the view.
+    void ApplyViewTransform() const;
+    // A normalised frame point (-1..1, y up) on the map.
+    Vec2 ScreenToMap(const Vec2 &n) const;
+    Vec2 MapToGame(const Vec2 &m) const;
+    // The player's avatar, else the targeted marker, else the last value.
+    Vec2 PlayerPoint();
+
+    Vec2 lastPlayer;
+    HFrame frame;
+    Vec2 viewSize{0, 0};
+    MapSmoothPoint centre{1.0f, {0, 0}, {0, 0}, {0, 0}};
+    uint32_t visible[4];
+    uint32_t worldRow;
+    GmMapArea area;
+};
+// The registry window's projection (zoom from the context) or, fixed, the
+// embedded form's (zoom 1, fitted to the screen, centred on the area).
+CMapProjection *MapProjectionCreate(const MapProjectionInputs &in, HFrame frame, uint32_t fixed);
+
+// The mouse record the layers read: the button, the double-click flag, the
+// normalised position, the held buttons and the modifiers.
+struct MapMouse {
+    uint32_t button, doubleClick;
+    float x, y;
+    uint32_t spare, held, modifiers;
+};
+
+class CMapLayer {
+public:
+    explicit CMapLayer(CMapProjection *projection) : projection(projection) {}
+    virtual ~CMapLayer() = default;
+    virtual void Update(float) {}
+    virtual uint32_t Click(const MapMouse &) { return 0; }
+    virtual void Hover(const MapMouse &) {}
+    virtual void UiMessage(uint32_t, const void *) {}
+    virtual void ZoomChanged() {}
+    virtual void Draw() {}
+    virtual void Overlay() {}
+
+    CMapProjection *projection;
+};
+
+// The world row around the area, drawn by a world map view without the
+// animated layers.
+CMapLayer *MapLayerWorldCreate(CMapProjection *projection);
+CMapView *MapLayerWorldView(CMapLayer *layer);
+// The character's map markers: 32 x 32 icons in 128 x 128 atlas pages.
+CMapLayer *MapLayerMarkersCreate(CMapProjection *projection, HFrame frame);
+struct MapMarkerSlot {
+    uint32_t marker;  // 0 free
+    uint32_t atlas;
+    uint32_t visible;
+};
+struct GmMapMarkersStatus {
+    const MapMarkerSlot *slots;
+    uint32_t slotCount;
+    uint32_t pages;
+    uint32_t pagesWithGeoset;
+    HGrModel pagesModel;
+    uint32_t modelBuilds;  // times the pages model was made
+    uint32_t hovered;
+};
+GmMapMarkersStatus MapLayerMarkersStatus(const CMapLayer *layer);
+// The id of the marker nearest the normalised point within 13 / zoom.
+uint32_t MapLayerMarkersPick(CMapLayer *layer, const Vec2 &n);

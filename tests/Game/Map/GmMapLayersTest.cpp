@@ -1,0 +1,313 @@
+// The map window's projection and layers: the smoothed centre against
+// gm_map_view_model.py, the projection's bounds and clamp, and the marker
+// layer's slots and atlas pages over the character client's own markers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Client/Char/ChCliFakeWorld.h"
+#include "Client/Char/ChCliMapKnow.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Mission/MsnApi.h"
+#include "Const/ConstApi.h"
+#include "Const/ConstTestRows.h"
+#include "Engine/Gr/GrRecorder.h"
+#include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+
+namespace gm_map_layers_test {
+
+std::vector<std::vector<float>> ModelRows(const std::string &args) {
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Game/Map/gm_map_view_model.py") + " " + args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::vector<float>> rows;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<float> r;
+        for (float f; in >> f;)
+            r.push_back(f);
+        if (!r.empty())
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(GmMapWindow, TheCentreDampsAsTheModelSteps) {
+    MapSmoothPoint p{1.0f, {0, 0}, {300, -120}, {0, 0}};
+    for (const auto &r : ModelRows("damp 60 4")) {
+        p.target = Vec2{r[1], r[2]};
+        MapSmoothDamp(&p, r[0]);
+        EXPECT_NEAR(p.current.x, r[3], 2e-3f + std::fabs(r[3]) * 1e-5f);
+        EXPECT_NEAR(p.current.y, r[4], 2e-3f + std::fabs(r[4]) * 1e-5f);
+        EXPECT_NEAR(p.velocity.x, r[5], 2e-3f + std::fabs(r[5]) * 1e-5f);
+        EXPECT_NEAR(p.velocity.y, r[6], 2e-3f + std::fabs(r[6]) * 1e-5f);
+    }
+}
+
+float g_zoom = 1.0f;
+std::vector<uint32_t> *g_selected = nullptr;
+uint32_t g_observing = 0;
+MapRect g_mapRect{0, 0, 9600, 9600};
+
+const GmMapWindowServices kServices = {
+    [] { return g_zoom; },
+    [](float z) { g_zoom = z; },
+    [] { return 0u; },
+    [](Vec2 *) { return 0u; },
+    [] { return 0u; },
+    [](uint32_t id) { g_selected->push_back(id); },
+};
+const GmMapWorld kWorld = {
+    [] { return 1u; },
+    [] { return 3u; },
+    [] { return g_observing; },
+    [](MapRect *out) { *out = g_mapRect; },
+    [](uint32_t *w, uint32_t *h) -> const CBitArray * {
+        *w = *h = 0;  // nothing arrived: every point counts as explored
+        return nullptr;
+    },
+    [](uint32_t *bytes) -> const uint8_t * {
+        *bytes = 0;
+        return nullptr;
+    },
+    [] { return 877u; },
+    [] { return 0u; },
+    [] { return 0u; },
+    [] { return 0u; },
+};
+constexpr WorldDef kRow = {0, 4, 2, 2, 1, 512, 2, 1, 100, 50, 2000, 1000};
+
+class GmMapLayers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The character client's context, interactive for the device.
+        ChCliModuleRegister();
+        MsCliModuleRegister();
+        previous = PropGetContext();
+        context = PlainContextCreate(kPropInteractive);
+        PropSetContext(context);
+        g_chFake = &fake;
+        ChCliGetContext()->world = &ChFakeTable();
+        device = GrRecordedDeviceOpen(backEnd);
+        ASSERT_TRUE(device);
+        ConstSupplyWorldForTest(3, kRow);
+        GmMapSetWorldForTest(&kWorld);
+        GmMapSetWindowServices(&kServices);
+        g_selected = &selected;
+        g_zoom = 1.0f;
+        g_observing = 0;
+    }
+    void TearDown() override {
+        delete layer;
+        delete projection;
+        GmMapSetWindowServices(nullptr);
+        GmMapSetWorldForTest(nullptr);
+        ConstClearTestRowsForTest();
+        g_selected = nullptr;
+        GrRecordedDeviceClose(device);
+        PropSetContext(previous);
+        PropContextDestroy(context);
+        g_chFake = nullptr;
+    }
+    // A projection over area {500, 300} .. {600, 400} of row 3, a view of
+    // 200 x 200 frame units.
+    CMapProjection *Projection(GmMapArea area, uint32_t picture = 0) {
+        MapProjectionInputs in{3, area, Vec2{0, 0}, picture, g_mapRect};
+        CMapProjection *p = MapProjectionCreate(in, 0, 0);
+        p->viewSize = Vec2{200, 200};
+        return p;
+    }
+    static void Marker(uint32_t index, float x, float y, uint32_t flags = 1) {
+        const AgentPosition at{x, y, 0, 0};
+        ChCliOnMsg8d(index, &at, 0, 0, flags, u"Tolvaric");
+    }
+    void Post(uint32_t index) {
+        const uint32_t data = index;
+        layer->UiMessage(0x1000008e, &data);
+    }
+    GmMapMarkersStatus Status() const { return MapLayerMarkersStatus(layer); }
+
+    ChFakeWorld fake;
+    CPropContext *previous = nullptr, *context = nullptr;
+    GrRecorder backEnd;
+    HGrDevice device = nullptr;
+    CMapProjection *projection = nullptr;
+    CMapLayer *layer = nullptr;
+    std::vector<uint32_t> selected;
+};
+
+TEST_F(GmMapLayers, TheProjectionsBoundsAndClamp) {
+    struct Case {
+        GmMapArea area;
+        uint32_t picture;
+        uint32_t visible[4];
+        float zoom;
+        Vec2 asked, clamped;
+    };
+    // The row's bounds where the area meets them; the area's own when they
+    // are disjoint; the picture's pixels (9,600 / 96 = 100) with a picture.
+    // A view wider than the bounds sits in their middle.
+    const Case cases[] = {
+        {{500, 300, 600, 400}, 0, {100, 50, 2000, 1000}, 1.0f, {0, 2000}, {200, 900}},
+        {{500, 300, 600, 400}, 0, {100, 50, 2000, 1000}, 2.0f, {1990, 60}, {1950, 100}},
+        {{3000, 3000, 3300, 3100}, 0, {3000, 3000, 3300, 3100}, 1.0f, {0, 0}, {3100, 3050}},
+        {{500, 300, 600, 400}, 1, {0, 0, 100, 100}, 1.0f, {10, 90}, {50, 50}},
+        {{500, 300, 600, 400}, 1, {0, 0, 100, 100}, 3.5f, {10, 90}, {28.571428f, 71.428571f}},
+    };
+    for (const Case &c : cases) {
+        g_zoom = c.zoom;
+        CMapProjection *p = Projection(c.area, c.picture);
+        EXPECT_EQ(std::vector<uint32_t>(p->visible, p->visible + 4), std::vector<uint32_t>(c.visible, c.visible + 4));
+        p->SetCentre(c.asked, true);
+        EXPECT_NEAR(p->centre.current.x, c.clamped.x, 1e-3) << c.area.x0 << " zoom " << c.zoom;
+        EXPECT_NEAR(p->centre.current.y, c.clamped.y, 1e-3) << c.area.x0 << " zoom " << c.zoom;
+        delete p;
+    }
+    // An area without a rectangle takes its position, degenerate.
+    MapProjectionInputs in{3, GmMapArea{0, 0, 0, 0}, Vec2{700, 450}, 0, g_mapRect};
+    CMapProjection *p = MapProjectionCreate(in, 0, 0);
+    EXPECT_EQ(p->area.x0, 700u);
+    EXPECT_EQ(p->area.x1, 700u);
+    EXPECT_EQ(p->area.y0, 450u);
+    EXPECT_TRUE(GmMapAreaIsEmpty(p->area));
+    delete p;
+}
+
+TEST_F(GmMapLayers, ZoomIsAlwaysClampedToOneToThreeAndAHalf) {
+    for (const auto &[asked, kept] : std::vector<std::pair<float, float>>{{0.2f, 1}, {2.5f, 2.5f}, {9, 3.5f}}) {
+        MapWindowSetZoom(asked);
+        EXPECT_EQ(MapWindowGetZoom(), kept);
+    }
+}
+
+TEST_F(GmMapLayers, SeventeenMarkersTakeTwoPagesAndTheSeventeenthRebuildsTheModel) {
+    projection = Projection({500, 300, 600, 400});
+    for (uint32_t i = 1; i <= 16; ++i)
+        Marker(i, float(i) * 96 * 5, 4800);
+    layer = MapLayerMarkersCreate(projection, 0);
+    layer->Update(0.016f);
+    GmMapMarkersStatus s = Status();
+    EXPECT_EQ(s.pages, 1u);
+    EXPECT_EQ(s.pagesWithGeoset, 1u);
+    EXPECT_EQ(s.modelBuilds, 1u);
+    ASSERT_TRUE(s.pagesModel);
+    const HGrModel first = s.pagesModel;
+    (void)first;
+    // The seventeenth starts page 1 at cell (0, 0): the model is made again.
+    Marker(17, 4800, 4800);
+    Post(17);
+    s = Status();
+    EXPECT_EQ(s.pages, 2u);
+    EXPECT_EQ(s.slots[17].atlas, 16u);
+    layer->Update(0.016f);
+    s = Status();
+    EXPECT_EQ(s.modelBuilds, 2u);
+    EXPECT_EQ(s.pagesWithGeoset, 2u);
+    // A marker change later only drops its own page's geometry.
+    Marker(3, 100, 100);
+    Post(3);
+    EXPECT_EQ(Status().pagesWithGeoset, 1u);
+    layer->Update(0.016f);
+    EXPECT_EQ(Status().modelBuilds, 2u) << "the page's part is replaced, the model kept";
+    EXPECT_EQ(Status().pagesWithGeoset, 2u);
+}
+
+TEST_F(GmMapLayers, AMarkerRemovedAndAddedAgainKeepsItsSlot) {
+    projection = Projection({500, 300, 600, 400});
+    Marker(5, 4800, 4800);
+    Marker(9, 4900, 4800);
+    layer = MapLayerMarkersCreate(projection, 0);
+    const uint32_t atlas = Status().slots[9].atlas;
+    ChCliOnMsg8f(9);
+    Post(9);
+    EXPECT_EQ(Status().slots[9].marker, 9u) << "the slot stays";
+    EXPECT_EQ(Status().slots[9].visible, 0u);
+    Marker(9, 4900, 4800);
+    Post(9);
+    EXPECT_EQ(Status().slots[9].atlas, atlas);
+    EXPECT_EQ(Status().slots[9].visible, 1u);
+    Marker(12, 4900, 4800);
+    Post(12);
+    EXPECT_EQ(Status().slots[12].atlas, 2u) << "a new marker takes the next atlas slot";
+}
+
+TEST_F(GmMapLayers, AServerIndexWithoutARecordGrowsNoSlots) {
+    projection = Projection({500, 300, 600, 400});
+    Marker(2, 4800, 4800);
+    layer = MapLayerMarkersCreate(projection, 0);
+    const uint32_t before = Status().slotCount;
+    for (uint32_t index : {4000000000u, 0xFFFFFFFFu, 70000u, 0u}) {
+        Post(index);
+        EXPECT_EQ(Status().slotCount, before) << index;
+    }
+}
+
+TEST_F(GmMapLayers, APressOnAMarkerIsTakenAndSelectsItOnlyWhileObserving) {
+    // The area maps 9,600 x 9,600 game units onto 100 x 100 pixels at
+    // (500, 300): the marker at game (4800, 4800) sits at (550, 350).
+    projection = Projection({500, 300, 600, 400});
+    projection->SetCentre(Vec2{550, 350}, true);
+    Marker(7, 4800, 4800);
+    layer = MapLayerMarkersCreate(projection, 0);
+    const Vec2 centre = projection->centre.current;
+    // The frame's middle is the centre; 0.1 of a 200-unit view at zoom 1
+    // is 10 pixels away (within 13), 0.2 is 20 (outside).
+    struct Case {
+        float nx;
+        uint32_t observing, taken;
+        std::vector<uint32_t> sent;
+    };
+    for (const Case &c : {Case{0.1f, 0, 1, {}}, Case{0.1f, 1, 1, {7}}, Case{0.2f, 1, 0, {}}}) {
+        selected.clear();
+        g_observing = c.observing;
+        const float nx = (550 - centre.x) / 100 + c.nx;
+        MapMouse mouse{0, 0, nx, (centre.y - 350) / 100, 0, 1, 0};
+        EXPECT_EQ(layer->Click(mouse), c.taken) << c.nx << " " << c.observing;
+        EXPECT_EQ(selected, c.sent) << c.nx << " " << c.observing;
+    }
+    // At zoom 2 the reach halves: 10 pixels are now outside 6.5.
+    g_zoom = 2.0f;
+    EXPECT_EQ(MapLayerMarkersPick(layer, Vec2{(550 - centre.x) / 50 + 0.2f, (centre.y - 350) / 50}), 0u);
+    EXPECT_EQ(MapLayerMarkersPick(layer, Vec2{(550 - centre.x) / 50 + 0.05f, (centre.y - 350) / 50}), 7u);
+}
+
+TEST_F(GmMapLayers, TheWorldLayerFollowsTheViewAndPlacesTheQuestMarker) {
+    projection = Projection({500, 300, 600, 400});
+    projection->SetCentre(Vec2{550, 350}, true);
+    layer = MapLayerWorldCreate(projection);
+    CMapView *view = MapLayerWorldView(layer);
+    // The tile span of the 200 x 200 view at zoom 2 about the centre.
+    g_zoom = 2.0f;
+    layer->Update(0.016f);
+    GmMapViewStatus s = MapViewGetStatus(view);
+    EXPECT_EQ(s.spanColumns, 2u);
+    EXPECT_EQ(s.originColumn, 0);
+    EXPECT_EQ(s.originRow, 0);
+    // Without an active quest, a quest message of any quest places marker
+    // 1 at the position's world map point; dropping that quest clears it.
+    struct {
+        uint32_t quest;
+        float x, y;
+    } placed{41, 2400, 7200};
+    uint32_t words[3];
+    std::memcpy(words, &placed, sizeof words);
+    layer->UiMessage(0x1000014b, words);
+    s = MapViewGetStatus(view);
+    EXPECT_FLOAT_EQ(s.markers[1].x, 525.0f);
+    EXPECT_FLOAT_EQ(s.markers[1].y, 325.0f);
+    EXPECT_FALSE(GmMapPointIsSet(Vec2{s.markers[0].x, s.markers[0].y}));
+    const uint32_t other = 7;
+    layer->UiMessage(0x1000014c, &other);
+    EXPECT_TRUE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
+    layer->UiMessage(0x1000014c, &placed.quest);
+    EXPECT_FALSE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
+}
+
+}  // namespace gm_map_layers_test
