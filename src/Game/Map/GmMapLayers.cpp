@@ -129,6 +129,110 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+constexpr uint32_t kImageTextureFlags = 32, kImageOp = 7, kImageStage = 410;
+constexpr float kImageFadeBand = 32.0f;
+// A picture bigger than this on a side is refused rather than cut into
+// thousands of textures.
+constexpr uint32_t kImageMaxSide = 16384;
+const char16_t *g_pictureFile = nullptr;
+
+class CMapLayerImage : public CMapLayer {
+public:
+    explicit CMapLayerImage(CMapProjection *p) : CMapLayer(p) {
+        Load();
+        Update(0);
+    }
+    ~CMapLayerImage() override {
+        for (HGrModel m : {picture, fade})
+            if (m)
+                HandleClose(HandleOf(m));
+    }
+    void Update(float) override {
+        const float z = projection->Zoom();
+        const Vec2 c = projection->centre.current, half{projection->viewSize.x / (2 * z),
+                                                         projection->viewSize.y / (2 * z)};
+        const float r[4] = {c.x - half.x, -(c.y + half.y), c.x + half.x, -(c.y - half.y)};
+        if (fade && r[0] >= built[0] && r[1] >= built[1] && r[2] <= built[2] && r[3] <= built[3])
+            return;
+        const uint32_t *v = projection->visible;
+        const float inner[4] = {float(v[0]), -float(v[3]), float(v[2]), -float(v[1])};
+        fade = MapBuildEdgeFade(inner, r, kImageFadeBand, fade);
+        std::memcpy(built, r, sizeof built);
+        ++fadeBuilds;
+    }
+    void Draw() override {
+        if (!picture)
+            return;
+        projection->ApplyViewTransform();
+        HGrModel models[2] = {picture, fade};
+        const uint32_t n = fade ? 2 : 1;
+        GrModelGroup(n, models);
+        GrDeviceRenderModels(nullptr, n, models, 0);
+    }
+
+    HGrModel fade = nullptr;
+    float built[4] = {0, 0, 0, 0};
+    HGrModel picture = nullptr;
+    uint32_t columns = 0, rows = 0, fadeBuilds = 0;
+
+private:
+    void Load() {
+        const char16_t *name = g_pictureFile;
+        char16_t archive[4] = {};
+        if (!name) {
+            const uint32_t map = MsCliGetMapId();
+            const uint32_t file = map < kConstMissionCount ? ConstGetMission(map)->overviewFile : 0;
+            if (!file || file > kFileMaxId)
+                return;
+            FileIdToName(file, archive);
+            name = archive;
+        }
+        ImgImage image = nullptr;
+        ImgFormat format = kImgFmtNone;
+        ImgSize size{};
+        uint32_t levels = 0;
+        if (!GrImageReadFile(name, &image, nullptr, &format, &size, &levels) || !image)
+            return;
+        if (format == kImgFmtDxt1 && size.width && size.height && size.width <= kImageMaxSide &&
+            size.height <= kImageMaxSide)
+            Build(image[0], size);
+        GrImageDestroy(image);
+    }
+    void Build(const uint8_t *blocks, ImgSize size) {
+        columns = (size.width + 255) >> 8;
+        rows = (size.height + 255) >> 8;
+        const uint32_t bw = (size.width + 3) / 4, bh = (size.height + 3) / 4;
+        std::vector<HGrMaterial> materials(size_t(columns) * rows);
+        const ImgSize side{kMapImageTexture, kMapImageTexture};
+        for (uint32_t i = 0; i < rows; ++i)
+            for (uint32_t j = 0; j < columns; ++j) {
+                ImgImage cut = GrImageCreate(kImgFmtDxt1, side, 1, nullptr);
+                if (!cut)
+                    continue;
+                MapImageCutBlocks(blocks, bw, bh, i, j, cut[0]);
+                HGrTexture t = GrTextureCreate(cut, kImgFmtDxt1, side, 1, kImageTextureFlags);
+                GrImageDestroy(cut);
+                if (t) {
+                    materials[size_t(i) * columns + j] =
+                        GrMaterialCreate(1, &t, &kImageOp, &kImageStage, nullptr, nullptr, 992, 0);
+                    HandleClose(HandleOf(t));
+                }
+            }
+        if (std::all_of(materials.begin(), materials.end(), [](HGrMaterial m) { return m != nullptr; })) {
+            const float rect[4] = {0, -float(rows * kMapImageTexture), float(columns * kMapImageTexture), 0};
+            picture = MapBuildGridModel(rect, columns, rows, kMapImageTexture, kMapImageTexture, 0, materials.data());
+            if (picture) {
+                GrTransLoadIdentity(GR_TRANS_MODEL);
+                GrModelSetTransform(picture, 0);
+            }
+        }
+        for (HGrMaterial m : materials)
+            if (m)
+                HandleClose(HandleOf(m));
+    }
+};
+
+// ---------------------------------------------------------------------------
 struct MapMarkerPage {
     HGrGeoset geoset;
     HGrMaterial material;
@@ -408,6 +512,34 @@ void CMapLayerMarkers::Hover(const MapMouse &mouse) {
 }  // namespace gm_map_layers
 
 using namespace gm_map_layers;
+
+void MapImageCutBlocks(const uint8_t *picture, uint32_t blocksWide, uint32_t blocksHigh, uint32_t row,
+                       uint32_t column, uint8_t out[kMapImageBlocks * kMapImageBlocks * 8]) {
+    std::memset(out, 0, size_t(kMapImageBlocks) * kMapImageBlocks * 8);
+    const uint64_t r0 = uint64_t(row) * kMapImageBlocks, c0 = uint64_t(column) * kMapImageBlocks;
+    if (r0 >= blocksHigh || c0 >= blocksWide)
+        return;
+    const uint32_t n = uint32_t(std::min<uint64_t>(kMapImageBlocks, blocksWide - c0));
+    const uint32_t m = uint32_t(std::min<uint64_t>(kMapImageBlocks, blocksHigh - r0));
+    for (uint32_t k = 0; k < m; ++k)
+        std::memcpy(out + size_t(k) * kMapImageBlocks * 8, picture + ((r0 + k) * blocksWide + c0) * 8, size_t(n) * 8);
+}
+
+#if VD_TEST_BUILD
+void GmMapSetPictureFileForTest(const char16_t *name) {
+    g_pictureFile = name;
+}
+#endif
+
+CMapLayer *MapLayerImageCreate(CMapProjection *projection) {
+    return new CMapLayerImage(projection);
+}
+GmMapImageStatus MapLayerImageStatus(const CMapLayer *layer) {
+    const auto *l = static_cast<const CMapLayerImage *>(layer);
+    GmMapImageStatus s{l->picture, l->fade, l->columns, l->rows, {}, l->fadeBuilds};
+    std::memcpy(s.fadeRect, l->built, sizeof s.fadeRect);
+    return s;
+}
 
 CMapLayer *MapLayerWorldCreate(CMapProjection *projection) {
     return new CMapLayerWorld(projection);

@@ -118,6 +118,27 @@ public:
 // animated layers.
 CMapLayer *MapLayerWorldCreate(CMapProjection *projection);
 CMapView *MapLayerWorldView(CMapLayer *layer);
+// The area's own picture (a DXT1 file) cut into 256 x 256 textures, with a
+// dark fade around it rebuilt when the view leaves the rectangle it was
+// built for. The file is the map's picture unless a test names its own.
+CMapLayer *MapLayerImageCreate(CMapProjection *projection);
+#if VD_TEST_BUILD
+void GmMapSetPictureFileForTest(const char16_t *name);
+#endif
+// Texture (row, column) of a picture blocksWide x blocksHigh DXT1 blocks:
+// its 64 x 64 blocks from block row 64 row and block column 64 column,
+// zero beyond the picture's edge.
+inline constexpr uint32_t kMapImageTexture = 256, kMapImageBlocks = kMapImageTexture / 4;
+void MapImageCutBlocks(const uint8_t *picture, uint32_t blocksWide, uint32_t blocksHigh, uint32_t row,
+                       uint32_t column, uint8_t out[kMapImageBlocks * kMapImageBlocks * 8]);
+struct GmMapImageStatus {
+    HGrModel picture, fade;
+    uint32_t columns, rows;
+    float fadeRect[4];
+    uint32_t fadeBuilds;
+};
+GmMapImageStatus MapLayerImageStatus(const CMapLayer *layer);
+
 // The character's map markers: 32 x 32 icons in 128 x 128 atlas pages.
 CMapLayer *MapLayerMarkersCreate(CMapProjection *projection, HFrame frame);
 struct MapMarkerSlot {

@@ -14,6 +14,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
@@ -308,6 +309,71 @@ TEST_F(GmMapLayers, TheWorldLayerFollowsTheViewAndPlacesTheQuestMarker) {
     EXPECT_TRUE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
     layer->UiMessage(0x1000014c, &placed.quest);
     EXPECT_FALSE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
+}
+
+TEST(GmMapImage, TexturesTakeTheirBlocksWithZerosBeyondThePicture) {
+    // 300 x 260 texels: 75 x 65 blocks, block k holding k.
+    const uint32_t bw = 75, bh = 65;
+    std::vector<uint64_t> picture(bw * bh);
+    for (uint32_t k = 0; k < picture.size(); ++k)
+        picture[k] = k;
+    std::vector<uint64_t> out(64 * 64);
+    struct Case {
+        uint32_t row, column, rows, columns;
+    };
+    for (const Case &c : {Case{0, 0, 64, 64}, Case{0, 1, 64, 11}, Case{1, 0, 1, 64}, Case{1, 1, 1, 11},
+                          Case{2, 0, 0, 0}, Case{0, 9, 0, 0}}) {
+        MapImageCutBlocks(reinterpret_cast<const uint8_t *>(picture.data()), bw, bh, c.row, c.column,
+                          reinterpret_cast<uint8_t *>(out.data()));
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                const bool inside = y < c.rows && x < c.columns;
+                const uint64_t want = inside ? (uint64_t(c.row) * 64 + y) * bw + c.column * 64 + x : 0;
+                ASSERT_EQ(out[y * 64 + x], want) << c.row << "," << c.column << " block " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(GmMapLayers, ThePictureLayerCutsItsFileAndRebuildsTheFadeOnlyWhenTheViewLeavesIt) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/picture.dds";
+    ModelRows("dds " + path + " 300 260");
+    const std::u16string name = WideOf(path);
+    struct Case {
+        const char16_t *file;
+        uint32_t columns, rows;
+    };
+    for (const Case &c : {Case{name.c_str(), 2, 2}, Case{u"/nowhere/none.dds", 0, 0}}) {
+        GmMapSetPictureFileForTest(c.file);
+        CMapProjection *p = Projection({500, 300, 600, 400}, 1);
+        p->SetCentre(Vec2{50, 50}, true);
+        CMapLayer *l = MapLayerImageCreate(p);
+        GmMapImageStatus s = MapLayerImageStatus(l);
+        EXPECT_EQ(s.columns, c.columns);
+        EXPECT_EQ(s.rows, c.rows);
+        EXPECT_EQ(bool(s.picture), c.columns != 0);
+        if (s.picture) {
+            EXPECT_EQ(GrModelFromHandle(s.picture)->partCount, 4u);
+        }
+        ASSERT_TRUE(s.fade) << "the fade is built with or without a picture";
+        EXPECT_EQ(s.fadeBuilds, 1u);
+        // Zooming in stays inside the rectangle built for; a larger view
+        // leaves it, and the fade is built for exactly the new one.
+        g_zoom = 2.0f;
+        l->Update(0.016f);
+        EXPECT_EQ(MapLayerImageStatus(l).fadeBuilds, 1u);
+        g_zoom = 1.0f;
+        p->viewSize = Vec2{400, 300};
+        l->Update(0.016f);
+        const std::vector<float> want = {-150, -200, 250, 100};
+        const GmMapImageStatus after = MapLayerImageStatus(l);
+        EXPECT_EQ(after.fadeBuilds, 2u);
+        EXPECT_EQ(std::vector<float>(after.fadeRect, after.fadeRect + 4), want);
+        delete l;
+        delete p;
+        g_zoom = 1.0f;
+    }
+    GmMapSetPictureFileForTest(nullptr);
 }
 
 }  // namespace gm_map_layers_test

@@ -8,6 +8,8 @@ prints seed: a trail grid and its points: first "w h ax0 ay1", then h lines
 of w cell values, then a line "x y" for each footprint point.
 angles n seed: n cases "ax0 ay0 ax1 ay1 px py tx ty angle" of the
 direction marker's angle.
+dds path w h: a DXT1 DDS file of w x h texels, one level, block k holding
+k as its eight bytes (little-endian).
 damp n seed: n steps of the map window's smoothed centre from (0, 0)
 towards (300, -120), smooth time 1, the target moving now and then: each
 line "dt tx ty cx cy vx vy" after the step.
@@ -93,6 +95,15 @@ def damp(n, seed):
         print("%.3f %.4f %.4f %.5f %.5f %.5f %.5f" % (dt, tgt[0], tgt[1], cur[0], cur[1], vel[0], vel[1]))
 
 
+def dds(path, w, h):
+    import struct
+    bw, bh = (w + 3) // 4, (h + 3) // 4
+    header = struct.pack("<4s7I44x2I4s5I2I12x", b"DDS ", 124, 0x81007, h, w, bw * bh * 8, 0, 0,
+                         32, 0x4, b"DXT1", 0, 0, 0, 0, 0, 0x1000, 0)
+    with open(path, "wb") as f:
+        f.write(header + b"".join(struct.pack("<Q", k) for k in range(bw * bh)))
+
+
 what, args = sys.argv[1], sys.argv[2:]
 if what == "grid":
     grid(*[float(a) for a in args[:4]], *[int(a) for a in args[4:]])
@@ -100,6 +111,8 @@ elif what == "fade":
     fade(*[float(a) for a in args])
 elif what == "prints":
     prints(int(args[0]))
+elif what == "dds":
+    dds(args[0], int(args[1]), int(args[2]))
 elif what == "damp":
     damp(int(args[0]), int(args[1]))
 else:
