@@ -57,6 +57,8 @@ namespace {
 
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
+// The map window's row of the game windows' table ("MapWindow").
+constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 
 void SetHoverAgent(uint32_t agent) {
@@ -298,6 +300,11 @@ void MainRegisterGameViewHooks() {
         },
         .targetMarker = AvGetObservedMarker,
         .selectMarker = ChCliSendCmd73,
+        .viewDir = [](uint32_t observing) {
+            Vec3 d{0, 1, 0};
+            GmCamGetViewDir(&d, observing);
+            return Vec2{d.x, d.y};
+        },
     };
     GmMapSetWindowServices(&kMapWindow);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
@@ -424,5 +431,6 @@ void MainRegisterGameViewHooks() {
     };
     GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowMap, MapWindowProc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliMapKnow.h"
@@ -17,13 +18,11 @@
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "Client/Mission/MsnApi.h"
+#include "Text/TextApi.h"
 #include "Ui/Controls/UiTipApi.h"
 
 namespace gm_map_layers {
 
-constexpr uint32_t kMsgMarker = 0x1000008e, kMsgExplored = 0x1000008d, kMsgFrontier = 0x100000ca;
-constexpr uint32_t kMsgQuestPlace[4] = {0x10000148, 0x1000014b, 0x1000014d, 0x1000014e};
-constexpr uint32_t kMsgQuestClear = 0x1000014a, kMsgQuestDrop = 0x1000014c;
 constexpr float kExploredReach = 52.083332f;  // 5,000 game units
 constexpr uint32_t kHighlightFile = 191421;
 constexpr uint32_t kRenderClass = 6;
@@ -69,30 +68,38 @@ public:
         MapViewSetPlayerPoint(view, projection->lastPlayer);
         MapViewTick(view, dt);
     }
-    void UiMessage(uint32_t code, const void *data) override {
-        if (code == kMsgExplored) {
+    void UiMessage(uint32_t code, uintptr_t value) override {
+        switch (code) {
+        case UI_MSG_EXPLORED_CHANGED: {
             const Vec2 p = projection->lastPlayer;
             const float r[4] = {p.x - kExploredReach, p.y - kExploredReach, p.x + kExploredReach, p.y + kExploredReach};
             MapViewRefreshExplored(view, r);
-        } else if (code == kMsgFrontier) {
+            break;
+        }
+        case UI_MSG_GUILD_MAP_HOLDERS:
             MapViewRebuildFrontier(view);
-        } else if (std::find(std::begin(kMsgQuestPlace), std::end(kMsgQuestPlace), code) != std::end(kMsgQuestPlace)) {
-            const auto *words = static_cast<const uint32_t *>(data);
-            if (!words)
-                return;
-            uint32_t active = 0;
-            Vec3 unused{};
-            if (!ActiveQuest(&active, &unused) || active == words[0]) {
-                float xy[2];
-                std::memcpy(xy, words + 1, sizeof xy);
-                PlaceQuest(words[0], Vec2{xy[0], xy[1]});
-            }
-        } else if (code == kMsgQuestClear) {
+            break;
+        case UI_MSG_QUEST_ADD:
+            QuestMoved(UiArg<UI_MSG_QUEST_ADD>(value));
+            break;
+        case UI_MSG_QUEST_ACTIVE_MOVED:
+            QuestMoved(UiArg<UI_MSG_QUEST_ACTIVE_MOVED>(value));
+            break;
+        case UI_MSG_QUEST_ACTIVE_SET:
+            QuestMoved(UiArg<UI_MSG_QUEST_ACTIVE_SET>(value));
+            break;
+        case UI_MSG_QUEST_MARKER:
+            QuestMoved(UiArg<UI_MSG_QUEST_MARKER>(value));
+            break;
+        case UI_MSG_QUEST_ACTIVE_CLEARED:
             MapViewClearMarkers(view);
-        } else if (code == kMsgQuestDrop) {
-            const auto *words = static_cast<const uint32_t *>(data);
-            if (words && words[0] == quest)
+            break;
+        case UI_MSG_QUEST_REMOVED:
+            if (const ChCliIdMsg *q = UiArg<UI_MSG_QUEST_REMOVED>(value); q && q->id == quest)
                 MapViewClearMarkers(view);
+            break;
+        default:
+            break;
         }
     }
     void Draw() override {
@@ -118,6 +125,15 @@ private:
             return false;
         *position = Vec3{p.x, p.y, 0};
         return true;
+    }
+    // With no active quest any quest's marker shows; else only the active one's.
+    void QuestMoved(const ChCliQuestMsg *q) {
+        if (!q)
+            return;
+        uint32_t active = 0;
+        Vec3 unused{};
+        if (!ActiveQuest(&active, &unused) || active == q->questId)
+            PlaceQuest(q->questId, Vec2{q->x, q->y});
     }
     void PlaceQuest(uint32_t id, const Vec2 &position) {
         Vec2 point{kGmMapUnset, kGmMapUnset};
@@ -255,7 +271,7 @@ public:
             GrModelSetRenderClass(highlight, kRenderClass);
         UpdateAll();
         if (frame)
-            FrRegisterMsg(frame, kMsgMarker);
+            FrRegisterMsg(frame, UI_MSG_MAP_MARKER);
     }
     ~CMapLayerMarkers() override {
         for (MapMarkerPage &page : pages)
@@ -268,10 +284,10 @@ public:
         ArrayDestroy(&slots);
     }
 
-    void UiMessage(uint32_t code, const void *data) override {
-        if (code == kMsgMarker && data)
-            UpdateMarker(*static_cast<const uint32_t *>(data));
-        else if (code == kMsgExplored)
+    void UiMessage(uint32_t code, uintptr_t value) override {
+        if (code == UI_MSG_MAP_MARKER)
+            UpdateMarker(UiArg<UI_MSG_MAP_MARKER>(value));
+        else if (code == UI_MSG_EXPLORED_CHANGED)
             UpdateAll();
     }
     void ZoomChanged() override {
@@ -492,7 +508,8 @@ void CMapLayerMarkers::Hover(const MapMouse &mouse) {
     if (id == hovered)
         return;
     ChCliMapMarkerInfo m{};
-    if (id && ChCliGetMapMarker(id, &m) && m.name && m.name[0]) {
+    // A server's name is shown only once it is known to be well formed.
+    if (id && ChCliGetMapMarker(id, &m) && m.name && m.name[0] && TextIsEncoded(m.name)) {
         hovered = id;
         if (!frame)
             return;

@@ -24,6 +24,7 @@ const GmMapWindowServices kNoWindowServices = {
     [](Vec2 *) { return 0u; },
     [] { return 0u; },
     ChCliSendCmd73,
+    [](uint32_t) { return Vec2{0, 1}; },
 };
 const GmMapWindowServices *g_windowServices = &kNoWindowServices;
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
@@ -35,6 +36,8 @@ struct GmMapWindowServices {
     uint32_t (*playerPosition)(Vec2 *game);
     uint32_t (*targetMarker)();
     void (*selectMarker)(uint32_t id);
+    // The camera's horizontal view direction (the observer's when asked).
+    Vec2 (*viewDir)(uint32_t observing);
 };
 void GmMapSetWindowServices(const GmMapWindowServices *services);
 // The area has a picture of its own: observing, or the map has a picture
@@ -106,7 +109,8 @@ public:
     virtual void Update(float) {}
     virtual uint32_t Click(const MapMouse &) { return 0; }
     virtual void Hover(const MapMouse &) {}
-    virtual void UiMessage(uint32_t, const void *) {}
+    // A UI message of the window's range: its code and value word.
+    virtual void UiMessage(uint32_t, uintptr_t) {}
     virtual void ZoomChanged() {}
     virtual void Draw() {}
     virtual void Overlay() {}
@@ -158,3 +162,39 @@ struct GmMapMarkersStatus {
 GmMapMarkersStatus MapLayerMarkersStatus(const CMapLayer *layer);
 // The id of the marker nearest the normalised point within 13 / zoom.
 uint32_t MapLayerMarkersPick(CMapLayer *layer, const Vec2 &n);
+
+// The map window: the registry window "MapWindow" of the game view, or the
+// embedded form (style 0x1000) beside a location of the world map screen.
+// Frame procedure over CMapWindow (GmMapWindow.cpp); notification 6 with a
+// game position {x, y} when something is dropped inside the current map.
+uintptr_t MapWindowProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kMapWindowStyleFixed = 0x1000;
+inline constexpr uint32_t kMapWindowNotifyDrop = 6;
+// Control message 70: the point (the parent's coordinates) the embedded
+// form's pointer wedge reaches towards.
+enum MapWindowMsg : uint32_t {
+    MAP_WINDOW_MSG_ANCHOR = 70,
+};
+VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const FrPoint *)
+
+// The window's logic without its frame, for the tests: built over a
+// projection and the layers given (owned), fed the records the frame
+// procedure hands on.
+struct CMapWindowCore;
+CMapWindowCore *MapWindowCoreCreate(CMapProjection *projection, CArray<CMapLayer *> *layers);
+void MapWindowCoreDestroy(CMapWindowCore *w);
+// 1 when a layer took the press, 2 when a drag started.
+uint32_t MapWindowCorePress(CMapWindowCore *w, const MapMouse &m);
+void MapWindowCoreMove(CMapWindowCore *w, const MapMouse &m);
+void MapWindowCoreRelease(CMapWindowCore *w);
+void MapWindowCoreWheel(CMapWindowCore *w, int32_t delta);
+void MapWindowCoreTick(CMapWindowCore *w, float dt);
+// The game position under a normalised point and whether a drop there is
+// accepted (inside the current map's rectangle).
+uint32_t MapWindowCoreDropAt(CMapWindowCore *w, const Vec2 &n, Vec2 *game);
+struct GmMapWindowStatus {
+    uint32_t dragging;
+    float followHold;
+    Vec2 lastPlayer;
+};
+GmMapWindowStatus MapWindowCoreStatus(const CMapWindowCore *w);

@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
@@ -64,6 +65,7 @@ const GmMapWindowServices kServices = {
     [](Vec2 *) { return 0u; },
     [] { return 0u; },
     [](uint32_t id) { g_selected->push_back(id); },
+    [](uint32_t) { return Vec2{0, 1}; },
 };
 const GmMapWorld kWorld = {
     [] { return 1u; },
@@ -129,10 +131,7 @@ protected:
         const AgentPosition at{x, y, 0, 0};
         ChCliOnMsg8d(index, &at, 0, 0, flags, u"Tolvaric");
     }
-    void Post(uint32_t index) {
-        const uint32_t data = index;
-        layer->UiMessage(0x1000008e, &data);
-    }
+    void Post(uint32_t index) { layer->UiMessage(UI_MSG_MAP_MARKER, index); }
     GmMapMarkersStatus Status() const { return MapLayerMarkersStatus(layer); }
 
     ChFakeWorld fake;
@@ -293,21 +292,16 @@ TEST_F(GmMapLayers, TheWorldLayerFollowsTheViewAndPlacesTheQuestMarker) {
     EXPECT_EQ(s.originRow, 0);
     // Without an active quest, a quest message of any quest places marker
     // 1 at the position's world map point; dropping that quest clears it.
-    struct {
-        uint32_t quest;
-        float x, y;
-    } placed{41, 2400, 7200};
-    uint32_t words[3];
-    std::memcpy(words, &placed, sizeof words);
-    layer->UiMessage(0x1000014b, words);
+    const ChCliQuestMsg placed{41, 2400, 7200, 0, 0, 3, 0};
+    layer->UiMessage(UI_MSG_QUEST_ACTIVE_MOVED, reinterpret_cast<uintptr_t>(&placed));
     s = MapViewGetStatus(view);
     EXPECT_FLOAT_EQ(s.markers[1].x, 525.0f);
     EXPECT_FLOAT_EQ(s.markers[1].y, 325.0f);
     EXPECT_FALSE(GmMapPointIsSet(Vec2{s.markers[0].x, s.markers[0].y}));
-    const uint32_t other = 7;
-    layer->UiMessage(0x1000014c, &other);
+    const ChCliIdMsg other{7}, same{41};
+    layer->UiMessage(UI_MSG_QUEST_REMOVED, reinterpret_cast<uintptr_t>(&other));
     EXPECT_TRUE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
-    layer->UiMessage(0x1000014c, &placed.quest);
+    layer->UiMessage(UI_MSG_QUEST_REMOVED, reinterpret_cast<uintptr_t>(&same));
     EXPECT_FALSE(GmMapPointIsSet(Vec2{MapViewGetStatus(view).markers[1].x, MapViewGetStatus(view).markers[1].y}));
 }
 
@@ -374,6 +368,112 @@ TEST_F(GmMapLayers, ThePictureLayerCutsItsFileAndRebuildsTheFadeOnlyWhenTheViewL
         g_zoom = 1.0f;
     }
     GmMapSetPictureFileForTest(nullptr);
+}
+
+}  // namespace gm_map_layers_test
+
+namespace gm_map_layers_test {
+
+// A layer that takes every press, for the window's press order.
+class TakingLayer : public CMapLayer {
+public:
+    explicit TakingLayer(CMapProjection *p, uint32_t *taken) : CMapLayer(p), taken(taken) {}
+    uint32_t Click(const MapMouse &) override {
+        ++*taken;
+        return 1;
+    }
+    uint32_t *taken;
+};
+
+TEST_F(GmMapLayers, TheWindowPansZoomsAndHoldsOffFollowingAfterADrag) {
+    CMapProjection *p = Projection({500, 300, 900, 700});
+    CMapWindowCore *w = MapWindowCoreCreate(p, nullptr);
+    p->SetCentre(Vec2{700, 500}, true);
+    // A left drag of 0.5 across the 200-unit view pans by 50 pixels back.
+    EXPECT_EQ(MapWindowCorePress(w, MapMouse{0, 0, 0, 0, 0, 1, 0}), 2u);
+    MapWindowCoreMove(w, MapMouse{0, 0, 0.5f, 0.25f, 0, 1, 0});
+    EXPECT_NEAR(p->centre.current.x, 650, 1e-3);
+    EXPECT_NEAR(p->centre.current.y, 525, 1e-3);
+    // The middle button zooms by a quarter of the move; the wheel by a
+    // 240th of its amount; both clamped.
+    MapWindowCoreMove(w, MapMouse{1, 0, 0.5f, 2.25f, 0, 2, 0});
+    EXPECT_FLOAT_EQ(MapWindowGetZoom(), 1.5f);
+    MapWindowCoreRelease(w);
+    for (const auto &[delta, zoom] : std::vector<std::pair<int32_t, float>>{{120, 2.0f}, {1200, 3.5f}, {-2400, 1.0f}}) {
+        MapWindowCoreWheel(w, delta);
+        EXPECT_FLOAT_EQ(MapWindowGetZoom(), zoom) << delta;
+    }
+    MapWindowCoreDestroy(w);
+}
+
+TEST_F(GmMapLayers, APressALayerTakesStartsNoDrag) {
+    CMapProjection *p = Projection({500, 300, 900, 700});
+    uint32_t taken = 0;
+    CArray<CMapLayer *> layers{};
+    ArrayPush(&layers, static_cast<CMapLayer *>(new TakingLayer(p, &taken)));
+    CMapWindowCore *w = MapWindowCoreCreate(p, &layers);
+    ArrayDestroy(&layers);
+    EXPECT_EQ(MapWindowCorePress(w, MapMouse{0, 0, 0, 0, 0, 1, 0}), 1u);
+    EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(MapWindowCoreStatus(w).dragging, 0u);
+    MapWindowCoreDestroy(w);
+}
+
+Vec2 g_player{0, 0};
+TEST_F(GmMapLayers, FollowingWaitsOneSecondAfterADragAndSixObserving) {
+    static const GmMapWindowServices kWithPlayer = {
+        [] { return g_zoom; },
+        [](float z) { g_zoom = z; },
+        [] { return 0u; },
+        [](Vec2 *game) {
+            *game = g_player;
+            return 1u;
+        },
+        [] { return 0u; },
+        [](uint32_t) {},
+        [](uint32_t) { return Vec2{0, 1}; },
+    };
+    GmMapSetWindowServices(&kWithPlayer);
+    struct Case {
+        uint32_t observing;
+        float hold;
+    };
+    for (const Case &c : {Case{0, 1.0f}, Case{1, 6.0f}}) {
+        g_observing = c.observing;
+        g_player = Vec2{4800, 4800};  // the world map point (700, 500) of the area below
+        CMapProjection *p = Projection({650, 450, 750, 550});
+        p->viewSize = Vec2{40, 40};
+        CMapWindowCore *w = MapWindowCoreCreate(p, nullptr);
+        MapWindowCorePress(w, MapMouse{0, 0, 0, 0, 0, 1, 0});
+        g_player.x += 960;  // ten pixels on while the drag goes on
+        MapWindowCoreTick(w, 0.1f);
+        EXPECT_FLOAT_EQ(MapWindowCoreStatus(w).followHold, c.hold) << c.observing;
+        MapWindowCoreRelease(w);
+        const Vec2 target = p->centre.target;
+        g_player.x += 960;
+        MapWindowCoreTick(w, c.hold - 0.5f);
+        EXPECT_EQ(p->centre.target.x, target.x) << "held " << c.observing;
+        g_player.x += 960;
+        MapWindowCoreTick(w, 0.6f);
+        MapWindowCoreTick(w, 0.01f);
+        EXPECT_NE(p->centre.target.x, target.x) << "following again " << c.observing;
+        MapWindowCoreDestroy(w);
+    }
+}
+
+TEST_F(GmMapLayers, ADropIsAcceptedInsideTheMapsRectangleOnly) {
+    CMapProjection *p = Projection({500, 300, 600, 400});
+    CMapWindowCore *w = MapWindowCoreCreate(p, nullptr);
+    p->SetCentre(Vec2{550, 350}, true);
+    Vec2 game{};
+    // The centre: game (4800, 4800); the view's edge 100 pixels away lies
+    // outside the 9,600-unit map.
+    EXPECT_EQ(MapWindowCoreDropAt(w, Vec2{0, 0}, &game), 1u);
+    EXPECT_NEAR(game.x, 4800, 1e-2);
+    EXPECT_NEAR(game.y, 4800, 1e-2);
+    EXPECT_EQ(MapWindowCoreDropAt(w, Vec2{1, 0}, &game), 0u);
+    EXPECT_EQ(MapWindowCoreDropAt(w, Vec2{0, -1}, &game), 0u);
+    MapWindowCoreDestroy(w);
 }
 
 }  // namespace gm_map_layers_test
