@@ -12,6 +12,7 @@
 #include "App/UiMsgApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Const/ConstApi.h"
@@ -245,6 +246,140 @@ private:
         for (HGrMaterial m : materials)
             if (m)
                 HandleClose(HandleOf(m));
+    }
+};
+
+// ---------------------------------------------------------------------------
+constexpr uint32_t kFlagSheet = 256682;
+constexpr float kFlagNearSq = 147456.0f;  // 384 game units
+constexpr uint32_t kFlags = 4;
+
+class CMapLayerFlags : public CMapLayer {
+public:
+    explicit CMapLayerFlags(CMapProjection *p) : CMapLayer(p) {
+        static constexpr FrCellSize kCell{32, 32}, kImage{128, 64};
+        list = FrImgListCreateGrid(ImgFormat(17), 7, 18, &kCell, &kImage, FileIdName(kFlagSheet).name, 8);
+        uint32_t cursor = 0;
+        for (uint32_t i = 0; i < kFlags; ++i) {
+            float size[2], origin[2];
+            const HGrMaterial m = list ? FrImgListGetCell(list, i, size, origin) : nullptr;
+            if (m) {
+                const HGrGeoset g = Quad(i, 0);
+                const HHandle geometry = HandleOf(g);
+                models[i] = GrModelCreate(1, &geometry, &m, nullptr, nullptr);
+                HandleClose(geometry);
+                HandleClose(HandleOf(m));
+            }
+            Vec2 at{kGmMapUnset, kGmMapUnset};
+            if (i == 0) {
+                AgentPosition party{};
+                ChCliGetMapPosition(&party);
+                at = Vec2{party.x, party.y};
+            } else if (const ActiveHero *hero = ChCliHeroEnumActive(&cursor)) {
+                at = Vec2{hero->commandPoint.x, hero->commandPoint.y};
+            }
+            Place(i, at);
+        }
+    }
+    ~CMapLayerFlags() override {
+        for (HGrModel m : models)
+            if (m)
+                HandleClose(HandleOf(m));
+        if (list)
+            HandleClose(HandleOf(list));
+    }
+    void UiMessage(uint32_t code, uintptr_t value) override {
+        if (code == UI_MSG_MAP_VIEW_POSITION) {
+            if (const AgentPosition *p = UiArg<UI_MSG_MAP_VIEW_POSITION>(value))
+                Place(0, Vec2{p->x, p->y});
+        } else if (code == UI_MSG_HERO_COMMAND_POINT) {
+            const uint32_t *w = UiArg<UI_MSG_HERO_COMMAND_POINT>(value);
+            if (!w)
+                return;
+            std::vector<uint32_t> agents;
+            uint32_t cursor = 0;
+            while (const ActiveHero *hero = ChCliHeroEnumActive(&cursor))
+                agents.push_back(hero->agentId);
+            const uint32_t i = MapFlagsHeroIndex(w[0], agents.data(), uint32_t(agents.size()));
+            float xy[2];
+            std::memcpy(xy, w + 1, sizeof xy);
+            if (i < kFlags)
+                Place(i, Vec2{xy[0], xy[1]});
+        }
+    }
+    void ZoomChanged() override {
+        for (uint32_t i = 0; i < kFlags; ++i)
+            if (GmMapPointIsSet(positions[i]))
+                Place(i, positions[i]);
+    }
+    void Draw() override {
+        HGrModel shown[kFlags];
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < kFlags; ++i)
+            if (models[i] && GmMapPointIsSet(positions[i]))
+                shown[n++] = models[i];
+        if (!n)
+            return;
+        projection->ApplyViewTransform();
+        GrModelGroup(n, shown);
+        GrDeviceRenderModels(nullptr, n, shown, 0);
+    }
+
+    void Place(uint32_t i, const Vec2 &at) {
+        positions[i] = at;
+        const bool set = GmMapPointIsSet(at);
+        if (!models[i])
+            return;
+        GrModelSetVisible(models[i], set);
+        if (!set)
+            return;
+        variants[i] = NearMarker(at) ? 1 : 0;
+        const HGrGeoset g = Quad(i, variants[i]);
+        const HHandle geometry = HandleOf(g);
+        GrModelSetGeosets(models[i], 1, &geometry);
+        HandleClose(geometry);
+        Vec2 p;
+        GmMapWorldToMap(&p, projection->area, at);
+        GrTransLoadIdentity(GR_TRANS_MODEL);
+        GrTransTranslate(GR_TRANS_MODEL, Vec3{p.x, -p.y, 0});
+        GrTransScaleUniform(GR_TRANS_MODEL, 1.0f / projection->Zoom());
+        GrModelSetTransform(models[i], 0);
+    }
+
+    HFrameImageList list = nullptr;
+    HGrModel models[kFlags] = {};
+    Vec2 positions[kFlags] = {};
+    uint32_t variants[kFlags] = {};
+
+private:
+    static HGrGeoset Quad(uint32_t i, uint32_t variant) {
+        struct V {
+            float x, y, z;
+            uint32_t colour;
+            float u, v;
+        };
+        const float u0 = float(i) / 4, v0 = float(variant) / 2;
+        const V v[4] = {{-16, 16, 0, 0xFFFFFFFFu, u0, v0},
+                        {16, 16, 0, 0xFFFFFFFFu, u0 + 0.25f, v0},
+                        {-16, -16, 0, 0xFFFFFFFFu, u0, v0 + 0.5f},
+                        {16, -16, 0, 0xFFFFFFFFu, u0 + 0.25f, v0 + 0.5f}};
+        static constexpr uint16_t kIdx[6] = {0, 1, 2, 2, 1, 3};
+        return GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEX0, v, 6, kIdx, 0);
+    }
+    bool NearMarker(const Vec2 &at) const {
+        const uint32_t picture = GmMapWindowS().areaHasPicture();
+        uint32_t cursor = 0;
+        ChCliMapMarkerInfo m{};
+        while (ChCliMapMarkerEnum(&cursor, &m)) {
+            const float dx = m.x - at.x, dy = m.y - at.y;
+            if (dx * dx + dy * dy >= kFlagNearSq)
+                continue;
+            Vec2 point;
+            GmMapWorldToMap(&point, projection->area, Vec2{m.x, m.y});
+            if ((m.value2 & kMarkerShown) || picture || GmMapIsExplored(point))
+                return true;
+        }
+        return false;
     }
 };
 
@@ -547,6 +682,27 @@ void GmMapSetPictureFileForTest(const char16_t *name) {
     g_pictureFile = name;
 }
 #endif
+
+uint32_t MapFlagsHeroIndex(uint32_t agent, const uint32_t *activeAgents, uint32_t count) {
+    uint32_t before = 0;
+    while (before < count && activeAgents[before] != agent)
+        ++before;
+    return 1 + before;
+}
+
+CMapLayer *MapLayerFlagsCreate(CMapProjection *projection) {
+    return new CMapLayerFlags(projection);
+}
+GmMapFlagsStatus MapLayerFlagsStatus(const CMapLayer *layer) {
+    const auto *l = static_cast<const CMapLayerFlags *>(layer);
+    GmMapFlagsStatus s{};
+    for (uint32_t i = 0; i < kFlags; ++i) {
+        s.models[i] = l->models[i];
+        s.positions[i] = l->positions[i];
+        s.variants[i] = l->variants[i];
+    }
+    return s;
+}
 
 CMapLayer *MapLayerImageCreate(CMapProjection *projection) {
     return new CMapLayerImage(projection);

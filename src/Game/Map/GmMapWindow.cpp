@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "Base/rtl/ExeBase.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Party/PyCliApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
@@ -234,6 +236,9 @@ public:
         } else {
             ArrayPush(&layers, MapLayerWorldCreate(projection));
         }
+        // The flags where there are heroes or a party flag to command.
+        if (GmMapW().instanceType() && (ChCliHeroGetActiveCount() || PyCliGetOwnPartyFlag()))
+            ArrayPush(&layers, MapLayerFlagsCreate(projection));
         ArrayPush(&layers, MapLayerMarkersCreate(projection, frame));
         core = MapWindowCoreCreate(projection, &layers);
         core->frame = frame;

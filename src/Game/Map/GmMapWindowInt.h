@@ -143,6 +143,19 @@ struct GmMapImageStatus {
 };
 GmMapImageStatus MapLayerImageStatus(const CMapLayer *layer);
 
+// The party flag (0) and the three hero flags (1..3), each turning to its
+// second look near a map marker.
+CMapLayer *MapLayerFlagsCreate(CMapProjection *projection);
+// The flag a hero's command point moves: 1 + the active heroes listed
+// before the one with the agent (all of them when none has it).
+uint32_t MapFlagsHeroIndex(uint32_t agent, const uint32_t *activeAgents, uint32_t count);
+struct GmMapFlagsStatus {
+    HGrModel models[4];
+    Vec2 positions[4];  // game units; unset: none
+    uint32_t variants[4];
+};
+GmMapFlagsStatus MapLayerFlagsStatus(const CMapLayer *layer);
+
 // The character's map markers: 32 x 32 icons in 128 x 128 atlas pages.
 CMapLayer *MapLayerMarkersCreate(CMapProjection *projection, HFrame frame);
 struct MapMarkerSlot {

@@ -477,3 +477,45 @@ TEST_F(GmMapLayers, ADropIsAcceptedInsideTheMapsRectangleOnly) {
 }
 
 }  // namespace gm_map_layers_test
+
+namespace gm_map_layers_test {
+
+TEST(GmMapFlags, AHeroFlagTakesTheIndexAfterTheHeroesListedBeforeIt) {
+    const uint32_t agents[3] = {40, 52, 61};
+    struct Case {
+        uint32_t agent, count, index;
+    };
+    // A hero not active: after the last one (4 and more are ignored).
+    for (const Case &c : {Case{40, 3, 1}, Case{52, 3, 2}, Case{61, 3, 3}, Case{99, 3, 4}, Case{99, 2, 3},
+                          Case{99, 0, 1}}) {
+        EXPECT_EQ(MapFlagsHeroIndex(c.agent, agents, c.count), c.index) << c.agent << " of " << c.count;
+    }
+}
+
+TEST_F(GmMapLayers, AFlagTakesItsSecondLookWithin384UnitsOfAMarker) {
+    projection = Projection({500, 300, 600, 400});
+    Marker(3, 4800, 4800, 0);
+    layer = MapLayerFlagsCreate(projection);
+    struct Case {
+        float x, y;
+        uint32_t variant;
+    };
+    for (const Case &c : {Case{4800, 4800, 1}, Case{5183, 4800, 1}, Case{5184, 4800, 0}, Case{4800, 4000, 0}}) {
+        const AgentPosition at{c.x, c.y, 0, 0};
+        layer->UiMessage(UI_MSG_MAP_VIEW_POSITION, reinterpret_cast<uintptr_t>(&at));
+        const GmMapFlagsStatus s = MapLayerFlagsStatus(layer);
+        EXPECT_EQ(s.variants[0], c.variant) << c.x << "," << c.y;
+        EXPECT_EQ(s.positions[0].x, c.x);
+    }
+    // A hero flag message for a hero not active moves flag 1 (none active).
+    const uint32_t words[5] = {77, 0, 0, 0, 0};
+    float xy[2] = {100, 200};
+    uint32_t w[5];
+    std::memcpy(w, words, sizeof w);
+    std::memcpy(w + 1, xy, sizeof xy);
+    layer->UiMessage(UI_MSG_HERO_COMMAND_POINT, reinterpret_cast<uintptr_t>(w));
+    EXPECT_EQ(MapLayerFlagsStatus(layer).positions[1].x, 100.0f);
+    EXPECT_EQ(MapLayerFlagsStatus(layer).positions[1].y, 200.0f);
+}
+
+}  // namespace gm_map_layers_test
