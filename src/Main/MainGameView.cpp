@@ -57,6 +57,15 @@ namespace {
 
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
+// An agent's game position for the map windows, 0 without a valid avatar.
+uint32_t MapAgentPosition(uint32_t agent, Vec2 *game) {
+    if (!agent || !AvIsAgentValid(agent))
+        return 0;
+    float p[3];
+    AvGetPosition(p, agent);
+    *game = Vec2{p[0], p[1]};
+    return 1;
+}
 // The map window's row of the game windows' table ("MapWindow").
 constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
@@ -289,21 +298,21 @@ void MainRegisterGameViewHooks() {
         .getZoom = [] { return GmContextGet()->worldMapZoom; },
         .setZoom = [](float zoom) { GmContextGet()->worldMapZoom = zoom; },
         .areaHasPicture = GmMapAreaHasPicture,
-        .playerPosition = [](Vec2 *game) -> uint32_t {
-            const uint32_t agent = AvGetPlayerAgent();
-            if (!agent || !AvIsAgentValid(agent))
-                return 0;
-            float p[3];
-            AvGetPosition(p, agent);
-            *game = Vec2{p[0], p[1]};
-            return 1;
-        },
+        .playerPosition = [](Vec2 *game) { return MapAgentPosition(AvGetPlayerAgent(), game); },
         .targetMarker = AvGetObservedMarker,
         .selectMarker = ChCliSendCmd73,
         .viewDir = [](uint32_t observing) {
             Vec3 d{0, 1, 0};
             GmCamGetViewDir(&d, observing);
             return Vec2{d.x, d.y};
+        },
+        .findAgents = AvFindAgents,
+        .agentPosition = MapAgentPosition,
+        .agentColor = AvGetMarkerColor,
+        .playerAgent = AvGetPlayerAgent,
+        .selectAgent = [](uint32_t flags, uint32_t agent) {
+            const uint32_t words[2] = {flags, agent};
+            FrPostUi<UI_MSG_AGENT_SELECT>(words);
         },
     };
     GmMapSetWindowServices(&kMapWindow);

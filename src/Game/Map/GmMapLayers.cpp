@@ -14,6 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMapKnow.h"
+#include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Const/ConstApi.h"
 #include "Game/Map/GmMapInt.h"
@@ -39,6 +40,28 @@ struct MarkerVertex {
     float u, v;
 };
 static_assert(sizeof(MarkerVertex) == 24);
+
+// The hover rule of the markers and agents: a newly picked item with a
+// well-formed name gets its tip at the mouse + (32, -32), measured from the
+// frame's top-left corner with y up; nothing picked clears a shown tip.
+void HoverTip(HFrame frame, uint32_t picked, const char16_t *name, const MapMouse &mouse, uint32_t *hovered) {
+    if (picked == *hovered)
+        return;
+    if (picked && name && name[0] && TextIsEncoded(name)) {
+        *hovered = picked;
+        if (!frame)
+            return;
+        FrSetTip(frame, 0, UiTipProcText, name, uint32_t((StrLenW(name) + 1) * sizeof(char16_t)));
+        FrSize size{};
+        FrGetRects(frame, nullptr, &size, nullptr, nullptr);
+        const FrPoint at{(mouse.x + 1) * size.w / 2 + 32, (mouse.y - 1) * size.h / 2 - 32};
+        FrSetTipParams(frame, 10, 10, &at);
+    } else if (*hovered) {
+        *hovered = 0;
+        if (frame)
+            FrClearTip(frame);
+    }
+}
 
 // ---------------------------------------------------------------------------
 class CMapLayerWorld : public CMapLayer {
@@ -384,6 +407,177 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+struct AvMapFilterRow {
+    uint32_t filter, style;
+};
+constexpr AvMapFilterRow kAgentRows[7] = {
+    {0xfc0008, 1}, {0x140900, 1}, {0x40001, 1}, {0x1f8d0, 2}, {0x1f808, 0}, {0x5f900, 0}, {0x801, 0},
+};
+constexpr uint32_t kDotFile = 50465, kRingFile = 50466;
+constexpr uint32_t kRingYellow = 0xffffff00u;
+constexpr float kDotSize = 7.0f;
+constexpr uint32_t kSelectDouble = 3, kSelectSingle = 6;
+
+class CMapLayerAgents : public CMapLayer {
+public:
+    CMapLayerAgents(CMapProjection *p, HFrame frame) : CMapLayer(p), frame(frame) {
+        set = GrDynasetCreate(kMarkerFormat, 0);
+        const uint32_t op = 7;
+        if (set) {
+            const HGrTexture t = GrTextureCreateFromFile(FileIdName(kDotFile).name, 32);
+            const uint32_t stage = 482;
+            if (const HGrMaterial m =
+                    t ? GrMaterialCreate(1, &t, &op, &stage, nullptr, nullptr, kMarkerMaterialFlags, 0) : nullptr) {
+                const HHandle g = HandleOf(set);
+                dots = GrModelCreate(1, &g, &m, nullptr, nullptr);
+                HandleClose(HandleOf(m));
+            }
+            if (t)
+                HandleClose(HandleOf(t));
+            if (dots)
+                GrModelSetRenderClass(dots, kRenderClass);
+        }
+        const HGrTexture r = GrTextureCreateFromFile(FileIdName(kRingFile).name, 16);
+        const uint32_t stage = 402;
+        if (const HGrMaterial m =
+                r ? GrMaterialCreate(1, &r, &op, &stage, nullptr, nullptr, kMarkerMaterialFlags, 0) : nullptr) {
+            ring = GrBuildQuadModel(RectF{-0.5f, -0.5f, 0.5f, 0.5f}, 1, GrBuildQuadArgs{0, m});
+            HandleClose(HandleOf(m));
+        }
+        if (r)
+            HandleClose(HandleOf(r));
+        if (frame)
+            FrRegisterMsg(frame, UI_MSG_PLAYER_AGENT_SET);
+    }
+    ~CMapLayerAgents() override {
+        for (HGrModel m : {dots, ring})
+            if (m)
+                HandleClose(HandleOf(m));
+        if (set)
+            HandleClose(HandleOf(set));
+        ArrayDestroy(&found);
+    }
+
+    void Update(float) override {
+        const GmMapWindowServices &sv = GmMapWindowS();
+        const float h = kDotSize / projection->Zoom();
+        followed = sv.playerAgent();
+        ringColour = 0;
+        collected.clear();
+        for (const AvMapFilterRow &row : kAgentRows) {
+            ArrayTruncate(&found, 0);
+            sv.findAgents(row.filter, &found);
+            for (uint32_t k = 0; k < found.count; ++k) {
+                Vec2 game{}, p{};
+                if (!sv.agentPosition(found[k], &game))
+                    continue;
+                GmMapWorldToMap(&p, projection->area, game);
+                uint32_t colour = sv.agentColor(found[k]);
+                if (row.style == 1)
+                    colour = (colour & 0xff000000u) | ((colour >> 1) & 0x7f7f7fu);
+                collected.push_back({found[k], Vec2{p.x, -p.y}, colour, row.style == 2 ? 0.5f : 0.0f});
+            }
+        }
+        // 16-bit indices: four vertices a dot.
+        if (collected.size() > 16383)
+            collected.resize(16383);
+        Vec3 lo{kGmMapUnset, kGmMapUnset, 0}, hi{-kGmMapUnset, -kGmMapUnset, 0};
+        std::vector<MarkerVertex> v;
+        std::vector<uint16_t> idx;
+        for (const MapAgentDot &d : collected) {
+            const uint16_t base = uint16_t(v.size());
+            v.push_back({d.point.x - h, d.point.y + h, 0, d.colour, d.u0, 0});
+            v.push_back({d.point.x + h, d.point.y + h, 0, d.colour, d.u0 + 0.5f, 0});
+            v.push_back({d.point.x - h, d.point.y - h, 0, d.colour, d.u0, 0.484375f});
+            v.push_back({d.point.x + h, d.point.y - h, 0, d.colour, d.u0 + 0.5f, 0.484375f});
+            for (uint16_t q : {0, 1, 2, 2, 1, 3})
+                idx.push_back(uint16_t(base + q));
+            lo = Vec3{std::min(lo.x, d.point.x - h), std::min(lo.y, d.point.y - h), 0};
+            hi = Vec3{std::max(hi.x, d.point.x + h), std::max(hi.y, d.point.y + h), 0};
+            if (d.agent == followed && ring) {
+                GrTransLoadIdentity(GR_TRANS_MODEL);
+                GrTransTranslate(GR_TRANS_MODEL, Vec3{d.point.x, d.point.y, 0});
+                GrTransScaleUniform(GR_TRANS_MODEL, 3 * h);
+                GrModelSetTransform(ring, 0);
+                GrTransLoadIdentity(GR_TRANS_TEXTURE);
+                GrTransTranslate(GR_TRANS_TEXTURE, Vec3{d.u0, 0, 0});
+                GrTransScale(GR_TRANS_TEXTURE, Vec3{0.5f, 0.5f, 1});
+                GrModelSetTextureTransform(ring, 0);
+                ringColour = kRingYellow;
+            }
+        }
+        if (ring)
+            GrModelSetColor(ring, &ringColour);
+        if (!set)
+            return;
+        void *out = GrDynasetLockVertices(set, uint32_t(v.size()));
+        ASSERT(v.size() == 4 * collected.size());
+        if (out && !v.empty())
+            std::memcpy(out, v.data(), v.size() * sizeof(MarkerVertex));
+        if (collected.empty())
+            lo = hi = Vec3{0, 0, 0};
+        GrDynasetUnlockVertices(set, lo, hi);
+        GrDynasetSetIndices(set, uint32_t(idx.size()), idx.empty() ? nullptr : idx.data());
+    }
+    uint32_t Pick(const Vec2 &n) const {
+        const Vec2 at = projection->ScreenToMap(n);
+        const float reach = kDotSize / projection->Zoom();
+        float best = reach * reach;
+        uint32_t agent = 0;
+        Vec2 unused{};
+        for (const MapAgentDot &d : collected) {
+            const float dx = d.point.x - at.x, dy = -d.point.y - at.y, dist = dx * dx + dy * dy;
+            if (dist < best && GmMapWindowS().agentPosition(d.agent, &unused)) {
+                best = dist;
+                agent = d.agent;
+            }
+        }
+        return agent;
+    }
+    uint32_t Click(const MapMouse &mouse) override {
+        const uint32_t agent = Pick(Vec2{mouse.x, mouse.y});
+        if (!agent)
+            return 0;
+        suppressRecentre = 1;
+        GmMapWindowS().selectAgent(mouse.doubleClick ? kSelectDouble : kSelectSingle, agent);
+        return 1;
+    }
+    void Hover(const MapMouse &mouse) override {
+        const uint32_t agent = Pick(Vec2{mouse.x, mouse.y});
+        HoverTip(frame, agent, agent && agent != hovered ? ChCliAgentGetName(agent) : nullptr, mouse, &hovered);
+    }
+    void UiMessage(uint32_t code, uintptr_t) override {
+        if (code != UI_MSG_PLAYER_AGENT_SET)
+            return;
+        if (suppressRecentre)
+            suppressRecentre = 0;
+        else
+            projection->SetCentre(projection->lastPlayer, false);
+    }
+    void Draw() override {
+        HGrModel models[2];
+        uint32_t n = 0;
+        if (dots && !collected.empty())
+            models[n++] = dots;
+        if (ring && ringColour)
+            models[n++] = ring;
+        if (!n)
+            return;
+        projection->ApplyViewTransform();
+        GrModelGroup(n, models);
+        GrDeviceRenderModels(nullptr, n, models, 0);
+    }
+
+    HFrame frame;
+    CArray<uint32_t> found{64};
+    uint32_t suppressRecentre = 0;
+    HGrDynaset set = nullptr;
+    HGrModel dots = nullptr, ring = nullptr;
+    std::vector<MapAgentDot> collected;
+    uint32_t followed = 0, hovered = 0, ringColour = 0;
+};
+
+// ---------------------------------------------------------------------------
 struct MapMarkerPage {
     HGrGeoset geoset;
     HGrMaterial material;
@@ -640,25 +834,8 @@ uint32_t CMapLayerMarkers::Pick(const Vec2 &n) const {
 
 void CMapLayerMarkers::Hover(const MapMouse &mouse) {
     const uint32_t id = Pick(Vec2{mouse.x, mouse.y});
-    if (id == hovered)
-        return;
     ChCliMapMarkerInfo m{};
-    // A server's name is shown only once it is known to be well formed.
-    if (id && ChCliGetMapMarker(id, &m) && m.name && m.name[0] && TextIsEncoded(m.name)) {
-        hovered = id;
-        if (!frame)
-            return;
-        FrSetTip(frame, 0, UiTipProcText, m.name, uint32_t((StrLenW(m.name) + 1) * sizeof(char16_t)));
-        FrSize size{};
-        FrGetRects(frame, nullptr, &size, nullptr, nullptr);
-        // The mouse in frame units from the top-left corner, y up.
-        const FrPoint at{(mouse.x + 1) * size.w / 2 + 32, (mouse.y - 1) * size.h / 2 - 32};
-        FrSetTipParams(frame, 10, 10, &at);
-    } else if (hovered) {
-        hovered = 0;
-        if (frame)
-            FrClearTip(frame);
-    }
+    HoverTip(frame, id, id && ChCliGetMapMarker(id, &m) ? m.name : nullptr, mouse, &hovered);
 }
 
 }  // namespace gm_map_layers
@@ -702,6 +879,14 @@ GmMapFlagsStatus MapLayerFlagsStatus(const CMapLayer *layer) {
         s.variants[i] = l->variants[i];
     }
     return s;
+}
+
+CMapLayer *MapLayerAgentsCreate(CMapProjection *projection, HFrame frame) {
+    return new CMapLayerAgents(projection, frame);
+}
+GmMapAgentsStatus MapLayerAgentsStatus(const CMapLayer *layer) {
+    const auto *l = static_cast<const CMapLayerAgents *>(layer);
+    return GmMapAgentsStatus{l->collected.data(), uint32_t(l->collected.size()), l->ringColour, l->suppressRecentre};
 }
 
 CMapLayer *MapLayerImageCreate(CMapProjection *projection) {

@@ -25,6 +25,14 @@ const GmMapWindowServices kNoWindowServices = {
     [] { return 0u; },
     ChCliSendCmd73,
     [](uint32_t) { return Vec2{0, 1}; },
+    [](uint32_t, CArray<uint32_t> *) {},
+    [](uint32_t, Vec2 *) { return 0u; },
+    [](uint32_t) { return 0xFFFFFFFFu; },
+    [] { return 0u; },
+    [](uint32_t flags, uint32_t agent) {
+        const uint32_t words[2] = {flags, agent};
+        FrPostUi<UI_MSG_AGENT_SELECT>(words);
+    },
 };
 const GmMapWindowServices *g_windowServices = &kNoWindowServices;
 

@@ -240,6 +240,8 @@ public:
         if (GmMapW().instanceType() && (ChCliHeroGetActiveCount() || PyCliGetOwnPartyFlag()))
             ArrayPush(&layers, MapLayerFlagsCreate(projection));
         ArrayPush(&layers, MapLayerMarkersCreate(projection, frame));
+        if (GmMapW().observing())
+            ArrayPush(&layers, MapLayerAgentsCreate(projection, frame));
         core = MapWindowCoreCreate(projection, &layers);
         core->frame = frame;
         ArrayDestroy(&layers);

@@ -38,6 +38,14 @@ struct GmMapWindowServices {
     void (*selectMarker)(uint32_t id);
     // The camera's horizontal view direction (the observer's when asked).
     Vec2 (*viewDir)(uint32_t observing);
+    // The observed agents: the avatars of a filter, an agent's game
+    // position (0 when its avatar is not valid), its map colour, the
+    // player's agent; the selection request (UI_MSG_AGENT_SELECT).
+    void (*findAgents)(uint32_t filter, CArray<uint32_t> *out);
+    uint32_t (*agentPosition)(uint32_t agent, Vec2 *game);
+    uint32_t (*agentColor)(uint32_t agent);
+    uint32_t (*playerAgent)();
+    void (*selectAgent)(uint32_t flags, uint32_t agent);
 };
 void GmMapSetWindowServices(const GmMapWindowServices *services);
 // The area has a picture of its own: observing, or the map has a picture
@@ -155,6 +163,23 @@ struct GmMapFlagsStatus {
     uint32_t variants[4];
 };
 GmMapFlagsStatus MapLayerFlagsStatus(const CMapLayer *layer);
+
+// In observer mode: a dot for each agent of the seven filter rows, the
+// followed agent ringed in yellow.
+CMapLayer *MapLayerAgentsCreate(CMapProjection *projection, HFrame frame);
+struct MapAgentDot {
+    uint32_t agent;
+    Vec2 point;  // y negated
+    uint32_t colour;
+    float u0;  // 0, or 0.5 for the second icon
+};
+struct GmMapAgentsStatus {
+    const MapAgentDot *dots;
+    uint32_t count;
+    uint32_t ringColour;
+    uint32_t suppressRecentre;
+};
+GmMapAgentsStatus MapLayerAgentsStatus(const CMapLayer *layer);
 
 // The character's map markers: 32 x 32 icons in 128 x 128 atlas pages.
 CMapLayer *MapLayerMarkersCreate(CMapProjection *projection, HFrame frame);

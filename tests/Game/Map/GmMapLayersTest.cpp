@@ -66,6 +66,22 @@ const GmMapWindowServices kServices = {
     [] { return 0u; },
     [](uint32_t id) { g_selected->push_back(id); },
     [](uint32_t) { return Vec2{0, 1}; },
+    [](uint32_t filter, CArray<uint32_t> *out) {
+        // Agents 10 + row: row 1 (dimmed), row 3 (second icon), row 4 (plain).
+        for (uint32_t row : {1u, 3u, 4u})
+            if (filter == (uint32_t[]){0xfc0008, 0x140900, 0x40001, 0x1f8d0, 0x1f808, 0x5f900, 0x801}[row])
+                ArrayPush(out, 10 + row);
+    },
+    [](uint32_t agent, Vec2 *game) {
+        *game = Vec2{4800.0f + float(agent) * 96, 4800.0f};
+        return 1u;
+    },
+    [](uint32_t) { return 0xFF8040C0u; },
+    [] { return 14u; },
+    [](uint32_t flags, uint32_t agent) {
+        g_selected->push_back(flags);
+        g_selected->push_back(agent);
+    },
 };
 const GmMapWorld kWorld = {
     [] { return 1u; },
@@ -432,6 +448,11 @@ TEST_F(GmMapLayers, FollowingWaitsOneSecondAfterADragAndSixObserving) {
         [] { return 0u; },
         [](uint32_t) {},
         [](uint32_t) { return Vec2{0, 1}; },
+        kServices.findAgents,
+        kServices.agentPosition,
+        kServices.agentColor,
+        kServices.playerAgent,
+        kServices.selectAgent,
     };
     GmMapSetWindowServices(&kWithPlayer);
     struct Case {
@@ -516,6 +537,47 @@ TEST_F(GmMapLayers, AFlagTakesItsSecondLookWithin384UnitsOfAMarker) {
     layer->UiMessage(UI_MSG_HERO_COMMAND_POINT, reinterpret_cast<uintptr_t>(w));
     EXPECT_EQ(MapLayerFlagsStatus(layer).positions[1].x, 100.0f);
     EXPECT_EQ(MapLayerFlagsStatus(layer).positions[1].y, 200.0f);
+}
+
+}  // namespace gm_map_layers_test
+
+namespace gm_map_layers_test {
+
+TEST_F(GmMapLayers, AgentDotsTakeTheirRowsStyleAndTheFollowedOneIsRinged) {
+    projection = Projection({500, 300, 600, 400});
+    projection->SetCentre(Vec2{550, 350}, true);
+    layer = MapLayerAgentsCreate(projection, 0);
+    layer->Update(0.016f);
+    const GmMapAgentsStatus s = MapLayerAgentsStatus(layer);
+    ASSERT_EQ(s.count, 3u);
+    struct Want {
+        uint32_t agent, colour;
+        float x, u0;
+    };
+    // Row 1 halves the colour bytes, row 3 takes the second icon; agent n
+    // sits n pixels right of the centre.
+    const Want want[3] = {{11, 0xFF402060u, 561, 0}, {13, 0xFF8040C0u, 563, 0.5f}, {14, 0xFF8040C0u, 564, 0}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(s.dots[k].agent, want[k].agent);
+        EXPECT_EQ(s.dots[k].colour, want[k].colour) << k;
+        EXPECT_FLOAT_EQ(s.dots[k].point.x, want[k].x);
+        EXPECT_FLOAT_EQ(s.dots[k].point.y, -350);
+        EXPECT_EQ(s.dots[k].u0, want[k].u0);
+    }
+    EXPECT_EQ(s.ringColour, 0xffffff00u) << "the player's agent 14 is ringed";
+    // A click on agent 13 (13 pixels right: 0.13 of the half view) selects
+    // it, 3 on a double click and 6 on a single one, and holds the next
+    // recentre back.
+    MapMouse m{0, 1, 0.13f, 0, 0, 1, 0};
+    EXPECT_EQ(layer->Click(m), 1u);
+    m.doubleClick = 0;
+    EXPECT_EQ(layer->Click(m), 1u);
+    EXPECT_EQ(selected, (std::vector<uint32_t>{3, 13, 6, 13}));
+    EXPECT_EQ(MapLayerAgentsStatus(layer).suppressRecentre, 1u);
+    layer->UiMessage(UI_MSG_PLAYER_AGENT_SET, 14);
+    EXPECT_EQ(MapLayerAgentsStatus(layer).suppressRecentre, 0u);
+    m.x = 0.5f;
+    EXPECT_EQ(layer->Click(m), 0u) << "nothing within 7 pixels";
 }
 
 }  // namespace gm_map_layers_test
