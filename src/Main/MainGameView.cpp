@@ -314,6 +314,8 @@ void MainRegisterGameViewHooks() {
             const uint32_t words[2] = {flags, agent};
             FrPostUi<UI_MSG_AGENT_SELECT>(words);
         },
+        .pointRequestAllowed = MsCliGetInstanceFlagB,
+        .sendPoint = [](const Vec2 &game) { ChCliSendMovePoint(AgentPosition{game.x, game.y, 0, 0}); },
     };
     GmMapSetWindowServices(&kMapWindow);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);

@@ -33,6 +33,8 @@ const GmMapWindowServices kNoWindowServices = {
         const uint32_t words[2] = {flags, agent};
         FrPostUi<UI_MSG_AGENT_SELECT>(words);
     },
+    MsCliGetInstanceFlagB,
+    [](const Vec2 &game) { ChCliSendMovePoint(AgentPosition{game.x, game.y, 0, 0}); },
 };
 const GmMapWindowServices *g_windowServices = &kNoWindowServices;
 

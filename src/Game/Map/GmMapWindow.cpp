@@ -125,6 +125,11 @@ void MapWindowCoreDestroy(CMapWindowCore *w) {
 }
 
 uint32_t MapWindowCorePress(CMapWindowCore *w, const MapMouse &m) {
+    constexpr uint32_t kPointModifiers = 2 | 4;
+    if ((m.modifiers & kPointModifiers) == kPointModifiers && GmMapWindowS().pointRequestAllowed()) {
+        GmMapWindowS().sendPoint(w->projection->MapToGame(w->projection->ScreenToMap(Vec2{m.x, m.y})));
+        return 3;
+    }
     // The layers drawn last lie on top: they are offered the press first.
     for (uint32_t k = w->layers.count; k-- > 0;)
         if (w->layers[k]->Click(m))
@@ -306,7 +311,7 @@ public:
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         if (msg->id == MAP_WINDOW_MSG_ANCHOR) {
-            if (const FrPoint *p = UiArg<MAP_WINDOW_MSG_ANCHOR>(value))
+            if (const MapWindowMsg70 *p = UiArg<MAP_WINDOW_MSG_ANCHOR>(value))
                 anchor = Vec2{p->x, p->y};
             return true;
         }

@@ -46,6 +46,10 @@ struct GmMapWindowServices {
     uint32_t (*agentColor)(uint32_t agent);
     uint32_t (*playerAgent)();
     void (*selectAgent)(uint32_t flags, uint32_t agent);
+    // The developer's point request: whether the instance allows it
+    // (MsCliGetInstanceFlagB) and the game message (ChCliSendMovePoint).
+    uint32_t (*pointRequestAllowed)();
+    void (*sendPoint)(const Vec2 &game);
 };
 void GmMapSetWindowServices(const GmMapWindowServices *services);
 // The area has a picture of its own: observing, or the map has a picture
@@ -213,7 +217,10 @@ inline constexpr uint32_t kMapWindowNotifyDrop = 6;
 enum MapWindowMsg : uint32_t {
     MAP_WINDOW_MSG_ANCHOR = 70,
 };
-VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const FrPoint *)
+struct MapWindowMsg70 {
+    float x, y;
+};
+VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const MapWindowMsg70 *)
 
 // The window's logic without its frame, for the tests: built over a
 // projection and the layers given (owned), fed the records the frame
@@ -221,7 +228,8 @@ VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const FrPoint *)
 struct CMapWindowCore;
 CMapWindowCore *MapWindowCoreCreate(CMapProjection *projection, CArray<CMapLayer *> *layers);
 void MapWindowCoreDestroy(CMapWindowCore *w);
-// 1 when a layer took the press, 2 when a drag started.
+// 1 when a layer took the press, 2 when a drag started, 3 when the press
+// sent the developer's point request (modifiers 2 and 4 where allowed).
 uint32_t MapWindowCorePress(CMapWindowCore *w, const MapMouse &m);
 void MapWindowCoreMove(CMapWindowCore *w, const MapMouse &m);
 void MapWindowCoreRelease(CMapWindowCore *w);

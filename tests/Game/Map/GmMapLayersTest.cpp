@@ -55,6 +55,8 @@ TEST(GmMapWindow, TheCentreDampsAsTheModelSteps) {
 
 float g_zoom = 1.0f;
 std::vector<uint32_t> *g_selected = nullptr;
+uint32_t g_pointAllowed = 0;
+std::vector<Vec2> g_points;
 uint32_t g_observing = 0;
 MapRect g_mapRect{0, 0, 9600, 9600};
 
@@ -82,6 +84,8 @@ const GmMapWindowServices kServices = {
         g_selected->push_back(flags);
         g_selected->push_back(agent);
     },
+    [] { return g_pointAllowed; },
+    [](const Vec2 &game) { g_points.push_back(game); },
 };
 const GmMapWorld kWorld = {
     [] { return 1u; },
@@ -422,6 +426,28 @@ TEST_F(GmMapLayers, TheWindowPansZoomsAndHoldsOffFollowingAfterADrag) {
     MapWindowCoreDestroy(w);
 }
 
+TEST_F(GmMapLayers, TheDevelopersPointRequestNeedsBothModifiersWhereAllowed) {
+    CMapProjection *p = Projection({500, 300, 600, 400});
+    CMapWindowCore *w = MapWindowCoreCreate(p, nullptr);
+    p->SetCentre(Vec2{550, 350}, true);
+    struct Case {
+        uint32_t allowed, modifiers, result;
+    };
+    for (const Case &c : {Case{1, 6, 3}, Case{1, 2, 2}, Case{0, 6, 2}}) {
+        g_pointAllowed = c.allowed;
+        g_points.clear();
+        EXPECT_EQ(MapWindowCorePress(w, MapMouse{0, 0, 0, 0, 0, 1, c.modifiers}), c.result);
+        MapWindowCoreRelease(w);
+        ASSERT_EQ(g_points.size(), c.result == 3 ? 1u : 0u);
+        if (!g_points.empty()) {
+            EXPECT_NEAR(g_points[0].x, 4800, 1e-2);
+            EXPECT_NEAR(g_points[0].y, 4800, 1e-2);
+        }
+    }
+    g_pointAllowed = 0;
+    MapWindowCoreDestroy(w);
+}
+
 TEST_F(GmMapLayers, APressALayerTakesStartsNoDrag) {
     CMapProjection *p = Projection({500, 300, 900, 700});
     uint32_t taken = 0;
@@ -453,6 +479,8 @@ TEST_F(GmMapLayers, FollowingWaitsOneSecondAfterADragAndSixObserving) {
         kServices.agentColor,
         kServices.playerAgent,
         kServices.selectAgent,
+        kServices.pointRequestAllowed,
+        kServices.sendPoint,
     };
     GmMapSetWindowServices(&kWithPlayer);
     struct Case {
