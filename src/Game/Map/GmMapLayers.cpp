@@ -706,7 +706,9 @@ void CMapLayerMarkers::UpdateMarker(uint32_t i) {
     slot.visible = visible;
     DropGeoset(&pages[slot.atlas / kCellsAPage]);
     const MapMarkerPage &page = pages[slot.atlas / kCellsAPage];
-    if (!page.texture || !m.value1)
+    // The icon's file id is the server's word: one past the archive's ids
+    // names no file.
+    if (!page.texture || !m.value1 || m.value1 > kFileMaxId)
         return;
     const HGrTexture icon = GrTextureCreateFromFile(FileIdName(m.value1).name, 112);
     if (!icon)

@@ -362,8 +362,11 @@ HGrModel MapBuildEdgeFade(const float inner[4], const float outer[4], float w, H
 }
 
 CMapView *MapViewCreate(uint32_t worldRow, uint32_t animated) {
-    const WorldDef *w = ConstWorldGetRow(worldRow);
-    ASSERT(w);
+    // A row past the table (the map record's word) draws an empty world.
+    static constexpr WorldDef kNoWorld{};
+    const WorldDef *w = worldRow < kConstWorldCount ? ConstWorldGetRow(worldRow) : nullptr;
+    if (!w)
+        w = &kNoWorld;
     auto *v = new CMapView;
     v->worldRow = worldRow;
     v->l0x = w->columns0;

@@ -267,6 +267,12 @@ TEST_F(GmMapLayers, AServerIndexWithoutARecordGrowsNoSlots) {
         Post(index);
         EXPECT_EQ(Status().slotCount, before) << index;
     }
+    // A present marker whose icon id lies past the archive's ids keeps its
+    // cell as it was.
+    const AgentPosition at{100, 100, 0, 0};
+    ChCliOnMsg8d(3, &at, 0, 0xFFFFFFF0u, 1, nullptr);
+    Post(3);
+    EXPECT_EQ(Status().slots[3].marker, 3u);
 }
 
 TEST_F(GmMapLayers, APressOnAMarkerIsTakenAndSelectsItOnlyWhileObserving) {

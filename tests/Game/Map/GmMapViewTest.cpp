@@ -301,6 +301,18 @@ TEST_F(GmMapView, WithoutAnimatedLayersTheyAreNeitherBuiltNorDrawn) {
     EXPECT_EQ(groups[2][0].first, "fade");
 }
 
+TEST_F(GmMapView, ARowPastTheTableDrawsAnEmptyWorld) {
+    view = MapViewCreate(40, 1);
+    const GmMapViewStatus s = MapViewGetStatus(view);
+    EXPECT_FALSE(s.overview);
+    EXPECT_FALSE(s.coarse);
+    MapViewSetViewAlpha(view, 1.0f);
+    Frame();
+    const auto groups = Drawn();
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.back()[0].first, "fade");
+}
+
 TEST_F(GmMapView, TheTileSpanIsTheSizeInTilesPlusOneFromTheFlooredOrigin) {
     view = MapViewCreate(3, 0);
     struct Case {
