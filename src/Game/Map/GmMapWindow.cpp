@@ -14,9 +14,11 @@
 #include "Client/Mission/MsnApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Const/ConstApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Text/TextApi.h"
 
 namespace gm_map_window {
 
@@ -27,6 +29,8 @@ constexpr float kMovedSq = 0.0004f;
 constexpr float kWheelNotch = 240.0f, kMiddleZoom = 0.25f;
 constexpr uint32_t kButtonLeft = 0, kButtonMiddle = 1;
 constexpr uint32_t kUiFirst = 0x10000000, kUiLast = 0x10000165;
+constexpr uint32_t kTitleMap = 699, kTitleMapNamed = 55784;
+constexpr uint32_t kTitleArgMap = 10, kTitleArgName = 11;
 constexpr uint32_t kRegistered[] = {0x1000008d, 0x1000009d, 0x1000009e, 0x100000ca, 0x10000148,
                                     0x1000014a, 0x1000014b, 0x1000014c, 0x1000014d, 0x1000014e};
 
@@ -249,6 +253,12 @@ public:
             ArrayPush(&layers, MapLayerAgentsCreate(projection, frame));
         core = MapWindowCoreCreate(projection, &layers);
         core->frame = frame;
+        // "Map", or "Map - <the map's name>".
+        const uint32_t map = MsCliGetMapId();
+        const uint32_t name = map < kConstMissionCount ? ConstGetMission(map)->nameId : 0;
+        FrSetNonclientText(frame, name ? TextEncodeIdParams(kTitleMapNamed, {{kTitleArgMap, TextEncodeId(kTitleMap)},
+                                                                             {kTitleArgName, TextEncodeId(name)}})
+                                       : TextEncodeId(kTitleMap));
         ArrayDestroy(&layers);
         FrSetMouseFlags(frame, kFrMouseLeft | kFrMouseMiddle | kFrMouseRight | kFrMouseDropTarget | kFrMouseHover |
                                    kFrMouseWheel,
