@@ -47,6 +47,8 @@
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Tourn/AtnApi.h"
 #include "Game/View/GmCamApi.h"
@@ -63,6 +65,17 @@ namespace {
 
 // The registry windows the vendor's page-open records open.
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
+// An agent's game position for the map windows, 0 without a valid avatar.
+uint32_t MapAgentPosition(uint32_t agent, Vec2 *game) {
+    if (!agent || !AvIsAgentValid(agent))
+        return 0;
+    float p[3];
+    AvGetPosition(p, agent);
+    *game = Vec2{p[0], p[1]};
+    return 1;
+}
+// The map window's row of the game windows' table ("MapWindow").
+constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 // The skill windows: capture, placement and the tome.
@@ -319,6 +332,34 @@ void MainRegisterGameViewHooks() {
     // empty.
     static constexpr GmMapTagServices kTags = {.displayType = GmMapGetDisplayType, .emblemFile = nullptr};
     GmMapSetTagServices(&kTags);
+    // The world map view draws the player's trail as the avatars keep it.
+    GmMapSetViewFootprints(AvGetFootprintTrail);
+    // The map window keeps its zoom in the game view's context and follows
+    // the player's avatar, else the observed marker.
+    static constexpr GmMapWindowServices kMapWindow = {
+        .getZoom = [] { return GmContextGet()->worldMapZoom; },
+        .setZoom = [](float zoom) { GmContextGet()->worldMapZoom = zoom; },
+        .areaHasPicture = GmMapAreaHasPicture,
+        .playerPosition = [](Vec2 *game) { return MapAgentPosition(AvGetPlayerAgent(), game); },
+        .targetMarker = AvGetObservedMarker,
+        .selectMarker = ChCliSendCmd73,
+        .viewDir = [](uint32_t observing) {
+            Vec3 d{0, 1, 0};
+            GmCamGetViewDir(&d, observing);
+            return Vec2{d.x, d.y};
+        },
+        .findAgents = AvFindAgents,
+        .agentPosition = MapAgentPosition,
+        .agentColor = AvGetMarkerColor,
+        .playerAgent = AvGetPlayerAgent,
+        .selectAgent = [](uint32_t flags, uint32_t agent) {
+            const uint32_t words[2] = {flags, agent};
+            FrPostUi<UI_MSG_AGENT_SELECT>(words);
+        },
+        .pointRequestAllowed = MsCliGetInstanceFlagB,
+        .sendPoint = [](const Vec2 &game) { ChCliSendMovePoint(AgentPosition{game.x, game.y, 0, 0}); },
+    };
+    GmMapSetWindowServices(&kMapWindow);
     GmViewSetPanelProc(kGmHudSkillBar, GmSkBarProc);
     static constexpr GmSkBarServices kSkillBar = {
         .useBarSlot = UseBarSlot,
@@ -444,6 +485,7 @@ void MainRegisterGameViewHooks() {
     };
     GmMissionStatusSetServices(&kMission);
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
+    GmViewSetWindowProc(kWindowMap, MapWindowProc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);

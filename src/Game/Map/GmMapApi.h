@@ -17,6 +17,7 @@
 
 VD_DECLARE_HANDLE(HGrModel);
 VD_DECLARE_HANDLE(HGrTexture);
+VD_DECLARE_HANDLE(HGrMaterial);
 
 // An area rectangle in world map pixels; empty when x0 >= x1 or y0 >= y1.
 struct GmMapArea {
@@ -214,3 +215,75 @@ struct GmMapTagServices {
     FileName (*emblemFile)(uint32_t picture);
 };
 void GmMapSetTagServices(const GmMapTagServices *services);
+
+// ---------------------------------------------------------------------------
+// The world map view (`CMapView`): one world row drawn into its owner's
+// view rectangle in three detail levels (the overview always, the detail
+// tiles close with b^(1/4), the coarse level far with 1 - b, b the zoom
+// blend), the frontier, an overlay, two animated layers when asked for,
+// the player's footprints, a dark fade around the world's edges and one
+// quest marker. Rectangles are {x0, y0, x1, y1} in world map pixels unless
+// said; models lie with y negated.
+// ---------------------------------------------------------------------------
+struct CMapView;
+// A grid of cols x rows cells over rect {x0, y0, x1, y1}, textures tw x th
+// texels, each cell's quad (tw - f) x (th - f) texels of s = (x1 - x0) /
+// (cols x tw) from (x0, y1) rightwards and row by row downwards, with
+// half-texel coordinates; one geoset a cell, materials in row order.
+HGrModel MapBuildGridModel(const float rect[4], uint32_t cols, uint32_t rows, uint32_t tw, uint32_t th,
+                           uint32_t overlap, const HGrMaterial *materials);
+// The fade between outer rectangle O and inner I (each {x0, y0, x1, y1},
+// already y-negated), falling to nothing w inside I: 16 vertices, 16
+// triangles over a 32 x 32 luminance ramp. With a model, its geometry is
+// rebuilt in place and the same model returned.
+HGrModel MapBuildEdgeFade(const float inner[4], const float outer[4], float w, HGrModel model);
+inline constexpr uint32_t kMapEdgeFadeVertices = 16;
+inline constexpr uint32_t kMapEdgeFadeIndices = 48;
+
+CMapView *MapViewCreate(uint32_t worldRow, uint32_t animated);
+void MapViewDestroy(CMapView *view);
+void MapViewSetTileRect(CMapView *view, const float rect[4]);
+void MapViewSetVisibleRect(CMapView *view, const float rect[4]);
+void MapViewSetWorldBounds(CMapView *view, const float rect[4]);
+void MapViewSetAreaRect(CMapView *view, const GmMapArea &area);
+void MapViewSetShowFootprints(CMapView *view, uint32_t show);
+// REQUIRES: 0 <= b <= 1.
+void MapViewSetZoomBlend(CMapView *view, float b);
+// REQUIRES: 0 <= a <= 1.
+void MapViewSetViewAlpha(CMapView *view, float a);
+void MapViewSetMarkerScale(CMapView *view, float s);
+void MapViewSetPlayerPoint(CMapView *view, const Vec2 &p);
+// Marker 0 points from the edge of the current area towards a target
+// elsewhere; marker 1 turns over a target on it. Unset points hide them.
+void MapViewSetMarkers(CMapView *view, uint32_t questId, const Vec2 &point0, const Vec2 &point1);
+void MapViewClearMarkers(CMapView *view);
+void MapViewRefreshExplored(CMapView *view, const float rect[4]);
+// The frontier's models again (after the frontier changed).
+void MapViewRebuildFrontier(CMapView *view);
+void MapViewTick(CMapView *view, float dt);
+void MapViewRender(CMapView *view);
+void MapViewDrawMarker(CMapView *view);
+
+// What the view holds and drew last, for its owners' diagnostics and the
+// tests: the models (null where absent), the last render's draw list with
+// its group starts, the detail span and origin, the markers.
+struct MapViewMarker {
+    float x, y, angle;
+    HGrModel model;
+};
+struct GmMapViewStatus {
+    HGrModel overview, coarse, overlay, animated1, animated2, footprints, edgeFade;
+    const HGrModel *drawn;
+    uint32_t drawnCount;
+    const uint32_t *groups;  // starts, then the end
+    uint32_t groupCount;
+    uint32_t spanColumns, spanRows;
+    int32_t originColumn, originRow;
+    MapViewMarker markers[2];
+    uint32_t drawnMarker, drawnMarkerAlpha;
+    const Vec2 *footprintPoints;  // world map pixels
+    uint32_t footprintCount;
+    float fadeOuter[4];
+    uint32_t coarseSide;
+};
+GmMapViewStatus MapViewGetStatus(const CMapView *view);

@@ -20,7 +20,13 @@ const GmMapWorld kRealWorld = {
     MsCliGetInstanceType,
     MsCliGetMapWord1,
     MsCliIsObserving,
-    MapGetRect,
+    // Between maps there is no rectangle: the map windows see an empty one.
+    [](MapRect *out) {
+        if (MapIsLoaded())
+            MapGetRect(out);
+        else
+            *out = MapRect{0, 0, 0, 0};
+    },
     [](uint32_t *width, uint32_t *height) -> const CBitArray * {
         const ChCliExploredMap m = ChCliGetMapState();
         *width = m.width;

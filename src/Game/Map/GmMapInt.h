@@ -8,7 +8,10 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Services/MsParams.h"
+
+VD_DECLARE_HANDLE(HGrModel);
 
 struct GmMapWorld {
     uint32_t (*instanceType)();
@@ -64,3 +67,21 @@ struct GmMapTagWorld {
 #if VD_TEST_BUILD
 void GmMapSetTagWorldForTest(const GmMapTagWorld *world);
 #endif
+
+// What the world map view reads beyond the tiles: the row's overview and
+// coarse tile files (null where none) and the player's footprint trail
+// (cells of 16 bits, column + columns x row; null without one). The
+// program's table reads the constant tables; the footprints come from the
+// avatars, registered from above (GmMapSetViewFootprints).
+struct GmMapViewFiles {
+    FileName (*overview)(uint32_t worldRow, uint32_t column, uint32_t row);
+    FileName (*coarse)(uint32_t worldRow, uint32_t column, uint32_t row);
+};
+#if VD_TEST_BUILD
+void GmMapSetViewFilesForTest(const GmMapViewFiles *files);
+#endif
+using GmMapFootprintTrail = const uint8_t *(*)(uint32_t *columns, uint32_t *rows);
+void GmMapSetViewFootprints(GmMapFootprintTrail trail);
+
+// The frontier's models, appended to out. Its least form: none yet.
+void GmMapFrontierLayerCollect(CArray<HGrModel> *out);
