@@ -174,6 +174,44 @@ TEST_F(MdlGroupTest, TheListIsThatOfOneUpdateAMemberAcrossViewsChangesAndClosing
     EXPECT_EQ(ModelGroupBlockUpdatesForTest(group), later + 1);
 }
 
+// An event handler run by one member's update changes a later member, which
+// rests in the block: the change shows in the same frame, as it does with one
+// update a member.
+struct HandlerScene {
+    const MdlInstance *animated[2];
+    HModel later[2];
+    bool done[2];
+};
+HandlerScene g_scene{};
+
+void HideTheLaterMember(const MdlInstance *I, const MdlSequence *, int32_t, int32_t, uint32_t) {
+    for (int side = 0; side < 2; ++side) {
+        if (I == g_scene.animated[side] && !g_scene.done[side]) {
+            g_scene.done[side] = true;
+            ModelSetAlpha(g_scene.later[side], 0);
+        }
+    }
+}
+
+TEST_F(MdlGroupTest, AChangeMadeByAnEarlierMembersUpdateShowsInTheSameFrame) {
+    AddTwins("sequenced", Vec3{}, 0);
+    for (int i = 1; i < 8; ++i)
+        AddTwins("sequenced", Vec3{float(i) * 10.0f, 0.0f, 0.0f}, 3);
+    for (int k = 0; k < 3; ++k)
+        Frame();
+    const uint32_t blocks = ModelGroupBlockUpdatesForTest(group);
+    Frame();
+    ASSERT_EQ(ModelGroupBlockUpdatesForTest(group), blocks + 1) << "the later members rest in the block";
+    g_scene = HandlerScene{{ai[0], bi[0]}, {a[5], b[5]}, {false, false}};
+    MdlSetEventHookForTest(HideTheLaterMember);
+    const uint32_t before = ArrayGetCount(&single);
+    Frame();
+    MdlSetEventHookForTest(nullptr);
+    ASSERT_TRUE(g_scene.done[0] && g_scene.done[1]) << "the handler ran on both sides";
+    EXPECT_EQ(ArrayGetCount(&single), before - 1) << "the later member is hidden this frame";
+    Frame();
+}
+
 TEST_F(MdlGroupTest, AnInstanceJoinsOneGroupAndLeavesItWhenRemovedOrTheGroupGoes) {
     AddTwins("sequenced", Vec3{}, 3);
     ModelGroup *other = ModelGroupCreate();
