@@ -7,7 +7,9 @@
 //   - ModelUpdate of 10,000 instances with nothing to animate (the short
 //     path), against appending 10,000 handles to a std::vector; goal:
 //     within 3x. Beside them the floor of any update through a handle:
-//     resolving the 10,000 handles and reading one word of each instance.
+//     resolving the 10,000 handles and reading one word of each instance,
+//     and the same instances as one ModelGroup, whose update appends the
+//     resting members' models as one block.
 // Figures (Release, medians of 5, 2026-12-15, load 12 to 16 from other
 // builds): skeleton 10.2 us against the plain loop's 5.4 us, 1.9x; goal
 // missed (was 18.6 us, 3.5x: the quaternion normalisation now selects its
@@ -24,6 +26,9 @@
 // 2026-12-18 (load 20 to 27): 178 us against 4.7 us, 38x; resolving the
 // handles and reading a word alone 67.5 us, 14x: the goal lies below what
 // one call a handle can reach (docs/performance.md).
+// 2026-12-31 (load 15 to 27): the group 9.2 us with the view moving (every
+// level checked), 1.5 us with it still, against the vector's 6.7 us: 1.37x
+// and 0.23x; ModelUpdate one by one 218 to 223 us.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -344,6 +349,43 @@ void BM_ModelUpdateOfTenThousandInstancesAtRest(benchmark::State &state) {
         state.SkipWithError("not every instance was appended");
 }
 BENCHMARK(BM_ModelUpdateOfTenThousandInstancesAtRest);
+
+// The same 10,000 instances as one group: the block of their graphics
+// models appended whole; with moving, the view moves a little each frame
+// (every level checked, none changing).
+void GroupUpdate(benchmark::State &state, bool moving) {
+    RestingInstances r;
+    ModelGroup *group = ModelGroupCreate();
+    for (HModel m : r.models)
+        ModelGroupAdd(group, m);
+    if (!r.Rest())
+        state.SkipWithError("the benchmark instances do not rest");
+    // Between two points no instance's level boundary lies between (the
+    // grid's points at exactly 500 from the origin would).
+    float x = 3.3f;
+    for (auto _ : state) {
+        if (moving) {
+            ModelViewChanged(x, 4.1f, 1.7f, 0.0f, 1.0f, 0.0f);
+            x = x == 3.3f ? 3.31f : 3.3f;
+        }
+        ArrayTruncate(&r.list, 0);
+        ModelGroupUpdate(group, &r.list, 0.016f, 0);
+        benchmark::DoNotOptimize(r.list.data);
+    }
+    if (ArrayGetCount(&r.list) != kInstances)
+        state.SkipWithError("not every instance was appended");
+    ModelGroupDestroy(group);
+}
+
+void BM_ModelGroupUpdateOfTenThousandInstancesAtRest(benchmark::State &state) {
+    GroupUpdate(state, true);
+}
+BENCHMARK(BM_ModelGroupUpdateOfTenThousandInstancesAtRest);
+
+void BM_ModelGroupUpdateOfTenThousandInstancesAtRestViewStill(benchmark::State &state) {
+    GroupUpdate(state, false);
+}
+BENCHMARK(BM_ModelGroupUpdateOfTenThousandInstancesAtRestViewStill);
 
 // The floor of any update through a handle: resolving each handle and
 // reading one word of its instance (each a separate allocation).

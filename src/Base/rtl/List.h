@@ -194,6 +194,14 @@ void ListUnlinkAll(CList<T> *list) {
     list_detail::UnlinkAll(list);
 }
 
+// The list is empty and its elements' links are left as they stand, none
+// written: for a caller about to free every element whole (a pool's blocks).
+// The elements must not be unlinked or listed again.
+template <typename T>
+void ListAbandon(CList<T> *list) {
+    list_detail::Init(list, list->offset);
+}
+
 // Unlinks every element, then the head. The header may then be freed.
 template <typename T>
 void ListDestroy(CList<T> *list) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
@@ -65,6 +66,8 @@ bool ReadPlacements(PrProps *props, ByteReader in, const CArray<const char16_t *
     if (!in.Has(2))
         return false;
     const uint32_t count = in.U16();
+    // Each name's class looked up once, at its first placement.
+    std::vector<IProps::PropClass *> classes(names.count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t *record = in.Take(kPrFullRecord);
         if (!record)
@@ -72,7 +75,10 @@ bool ReadPlacements(PrProps *props, ByteReader in, const CArray<const char16_t *
         const PrPlacement r = PrReadPlacement(record);
         if (!in.Take(uint64_t(r.pointCount) * 8) || r.nameIndex >= names.count)
             return false;
-        PrCreateProp(props, r, names.data[r.nameIndex]);
+        IProps::PropClass *&cls = classes[r.nameIndex];
+        if (!cls)
+            cls = PrClassFor(props, names.data[r.nameIndex]);
+        PrCreatePropOfClass(props, r, cls);
     }
     return true;
 }

@@ -163,6 +163,10 @@ inline IProps::Prop *PrPropAt(const PrProps *props, uint32_t ordinal) {
 // from its placement record and model file name.
 // REQUIRES: name not null.
 IProps::Prop *PrCreateProp(PrProps *props, const PrPlacement &record, const char16_t *name);
+// The class of a model file name (made at its first use), and the creation
+// with it found already: an import looks each name of its table up once.
+IProps::PropClass *PrClassFor(PrProps *props, const char16_t *name);
+IProps::Prop *PrCreatePropOfClass(PrProps *props, const PrPlacement &record, IProps::PropClass *cls);
 // Adds the id entry {id, ordinal}; the prop refers to it and, unless its
 // flags have kPrFlagIdNotAddressed, becomes addressed.
 // REQUIRES: ordinal < count.

@@ -44,7 +44,10 @@ uint32_t IdHash(uint32_t id) {
     return HashBytes(&id, sizeof id);
 }
 
-PropClass *ClassFor(PrProps *props, const char16_t *name) {
+}  // namespace
+
+PropClass *PrClassFor(PrProps *props, const char16_t *name) {
+    ASSERT(props && name);
     const uint32_t hash = StrHashNoCaseW(name);
     if (PropClass *c = HashFind(&props->classes, hash,
                                 [name](const PropClass *e) { return StrCompareNoCaseW(e->name, name) == 0; }))
@@ -54,6 +57,8 @@ PropClass *ClassFor(PrProps *props, const char16_t *name) {
     HashInsert(&props->classes, c, hash);
     return c;
 }
+
+namespace {
 
 void Place(PrProps *props, Prop *prop, float radius) {
     const float center[2] = {prop->position.x, prop->position.y};
@@ -256,6 +261,11 @@ void PrSetViewDistanceFactor(uint32_t factor) {
 
 IProps::Prop *PrCreateProp(PrProps *props, const PrPlacement &record, const char16_t *name) {
     ASSERT(props && name);
+    return PrCreatePropOfClass(props, record, PrClassFor(props, name));
+}
+
+IProps::Prop *PrCreatePropOfClass(PrProps *props, const PrPlacement &record, PropClass *cls) {
+    ASSERT(props && cls);
     Prop *prop = new (props->pool.Alloc()) Prop{};
     PartitionEntryInit(&prop->entry);
     prop->ordinal = props->props.count;
@@ -263,7 +273,7 @@ IProps::Prop *PrCreateProp(PrProps *props, const PrPlacement &record, const char
     prop->forward = record.forward;
     prop->up = record.up;
     prop->scale = record.scale;
-    prop->cls = ClassFor(props, name);
+    prop->cls = cls;
     prop->flags = record.flags;
     prop->alpha = 1.0f;
     prop->hold = 1.5f;

@@ -256,6 +256,22 @@ inline constexpr uint32_t kModelUpdateHideGeosets = 0x10;
 // appends the graphics models to draw to list; a null list only chooses the
 // level of detail and advances the sequences (firing their events).
 void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags);
+// A group of instances drawn together every frame (the map's props): its
+// update appends what ModelUpdate of each member in order would, and keeps
+// the graphics models of the members at rest as one block that it appends
+// whole while none of them changed. A member changes, for the group, when
+// anything uses its handle; a closed member leaves its group.
+struct ModelGroup;
+ModelGroup *ModelGroupCreate();
+// The members stay open.
+void ModelGroupDestroy(ModelGroup *group);
+// Adds the instance after the others; false when it is in a group already.
+bool ModelGroupAdd(ModelGroup *group, HModel model);
+// Takes a member out (nothing when it is not one).
+void ModelGroupRemove(ModelGroup *group, HModel model);
+uint32_t ModelGroupGetCount(const ModelGroup *group);
+// ModelUpdate of every member in order with these arguments.
+void ModelGroupUpdate(ModelGroup *group, CArray<HGrModel> *list, float seconds, uint32_t flags);
 // The caller's alpha (low 8 bits used), in effect from the next update.
 void ModelSetAlpha(HModel model, uint32_t alpha);
 // hide: the geometry of the instance and its children is hidden from the

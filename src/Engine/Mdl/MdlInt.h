@@ -989,6 +989,8 @@ struct MdlSoundVariable {
     int32_t value;
 };
 
+struct ModelGroup;
+
 struct MdlInstance : CHandleObject {
     ~MdlInstance() override;
 
@@ -1032,7 +1034,22 @@ struct MdlInstance : CHandleObject {
     // The diagnostic views (MdlDiag): material mode 0..2 and overlay kind
     // 0..10, whose model is the secondary model.
     uint32_t materialMode = 0, overlayKind = 0;
+    // The group the instance is updated with (MdlGroup.cpp), and its place
+    // in the group's member list.
+    ModelGroup *group = nullptr;
+    uint32_t groupIndex = 0;
 };
+
+// Groups of instances updated as one (MdlGroup.cpp, public face in MdlApi.h).
+// Any use of a member's handle through MdlInstanceOf touches the member, so
+// that every setter, present and future, sends it through its own update.
+void MdlGroupTouch(MdlInstance *instance);
+// A member leaves its group (its destruction).
+void MdlGroupForget(MdlInstance *instance);
+#if VD_TEST_BUILD
+// Updates that appended every resting member's models from the block.
+uint32_t ModelGroupBlockUpdatesForTest(const ModelGroup *group);
+#endif
 
 // The instance behind a model handle; a null or foreign handle is a failed
 // assertion.
@@ -1042,6 +1059,27 @@ MdlInstance *MdlInstanceOf(HModel model);
 void ModelUpdateTransforms(MdlInstance *instance, bool apply);
 // Level of detail 1, 2 or 4 for a squared distance and extent triple 0.
 uint32_t MdlLodFor(float distanceSquared, const float *extent);
+// The same rule in two steps: the extent's scale, then the level of a
+// squared distance at that scale.
+// Inline: the groups check thousands a frame.
+float MdlLodScale(const float *extent);
+inline constexpr float kMdlLevel2From = 250000.0f;
+inline constexpr float kMdlLevel4From = 1562500.0f;
+// The level as 0, 1, 2 for levels 1, 2, 4: written as the two tests "below
+// level 2's distance, below level 4's", so that a distance that is not a
+// number takes level 4.
+inline uint32_t MdlLodBand(float distanceSquared, float scale) {
+    const float e = distanceSquared * scale;
+    return uint32_t(!(e < kMdlLevel2From)) + uint32_t(!(e < kMdlLevel4From));
+}
+inline uint32_t MdlLodLevel(float distanceSquared, float scale) {
+    return 1u << MdlLodBand(distanceSquared, scale);
+}
+// The squared distance of a position from a view position.
+inline float MdlViewDistanceSquared(const float *view, float x, float y, float z) {
+    const float dx = view[0] - x, dy = view[1] - y, dz = view[2] - z;
+    return dx * dx + dy * dy + dz * dz;
+}
 // Applies the level of detail to a built instance (the per-update step),
 // unless the update flags keep it, then the update flags' part hiding.
 void MdlApplyLod(MdlInstance *instance, uint32_t updateFlags = 0);
@@ -1180,6 +1218,10 @@ void MdlSequencePose(MdlInstance *instance, float w, MdlSkeletonPose *pose, std:
 int32_t MdlUnitsOf(float seconds);
 // The full update of one instance; returns its flags word.
 uint32_t MdlFullUpdate(MdlInstance *instance, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags);
+// ModelUpdate of an instance already resolved.
+void MdlUpdate(MdlInstance *instance, CArray<HGrModel> *list, float seconds, uint32_t updateFlags);
+// Instance flags that send an update through the full path.
+inline constexpr uint32_t kMdlFullUpdateFlags = 0xFC000000u;
 // user: the caller's alpha (kept for the next update); else the alpha in
 // effect, switching material sets across 255. Children that follow the
 // alpha get the same call.

@@ -406,6 +406,8 @@ MdlSkelRecord *OwnSkeleton(MdlInstance *I) {
 
 MdlInstance::~MdlInstance() {
     ASSERTMSG(RefCount() == 0, "model instance destroyed while referenced");
+    if (group)
+        MdlGroupForget(this);
     ReleaseMaterialSets(this);
     for (HGrLight l : lights) {
         if (l)
@@ -437,6 +439,8 @@ MdlInstance *MdlInstanceOf(HModel model) {
     ASSERTMSG(model, "null model handle");
     MdlInstance *I = ModelKind::Get(model);
     ASSERTMSG(I, "not a model handle");
+    if (I->group)
+        MdlGroupTouch(I);
     return I;
 }
 

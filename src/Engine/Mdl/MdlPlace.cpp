@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kMdlPlaceInfinity = std::numeric_limits<float>::infinity();
 constexpr uint32_t kMaxViews = 9;
-constexpr float kLevel2From = 250000.0f;
-constexpr float kLevel4From = 1562500.0f;
 constexpr float kLodHeight = 72.0f;
 const Vec3 kDefaultForward{0.0f, 1.0f, 0.0f};
 const Vec3 kDefaultUp{0.0f, 0.0f, -1.0f};
@@ -159,14 +157,12 @@ uint32_t ModelAreImpostorsSuppressed() {
     return g_place.impostorsOffCount != 0;
 }
 
+float MdlLodScale(const float *extent) {
+    return kLodHeight / std::max(2.0f * extent[0], extent[1] - extent[2]);
+}
+
 uint32_t MdlLodFor(float d2, const float *extent) {
-    const float k = kLodHeight / std::max(2.0f * extent[0], extent[1] - extent[2]);
-    const float e = d2 * k;
-    if (e < kLevel2From)
-        return 1;
-    if (e < kLevel4From)
-        return 2;
-    return 4;
+    return MdlLodLevel(d2, MdlLodScale(extent));
 }
 
 namespace {
@@ -178,9 +174,9 @@ bool GeosetShown(const MdlInstance *I, uint32_t part) {
 }
 
 void ApplyLevel(MdlInstance *I) {
-    const float *view = g_place.views.back().position;
-    const float dx = view[0] - I->position.x, dy = view[1] - I->position.y, dz = view[2] - I->position.z;
-    uint32_t level = MdlLodFor(dx * dx + dy * dy + dz * dz, I->skeleton->extents[0]);
+    const Vec3 &p = I->position;
+    uint32_t level = MdlLodFor(MdlViewDistanceSquared(g_place.views.back().position, p.x, p.y, p.z),
+                               I->skeleton->extents[0]);
     if (ModelIsHighestLodForced() || (I->flags & kMdlInstHighestLod))
         level = 1;
     if ((I->state & kMdlStateLodMask) == level)

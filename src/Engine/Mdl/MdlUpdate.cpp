@@ -17,8 +17,7 @@
 
 namespace {
 
-// Flags that send an instance through the full update.
-constexpr uint32_t kFullUpdateFlags = 0xFC000000u;
+constexpr uint32_t kFullUpdateFlags = kMdlFullUpdateFlags;
 // Skeleton file flags of a child: hidden with the parent's clouds, placed at
 // the parent's position, placed by the parent's placement, always updated.
 constexpr uint32_t kChildCloudLike = 0xF2;
@@ -240,7 +239,10 @@ uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, ui
 }
 
 void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags) {
-    MdlInstance *I = MdlInstanceOf(model);
+    MdlUpdate(MdlInstanceOf(model), list, seconds, flags);
+}
+
+void MdlUpdate(MdlInstance *I, CArray<HGrModel> *list, float seconds, uint32_t flags) {
     if ((I->flags & kMdlInstImpostorAllowed) && ImpostorIsEnabled() && ChooseImpostor(I, list, flags))
         return;
     MdlApplyLod(I, flags);

@@ -49,16 +49,29 @@ void Link(CPartition *grid, void *object, Entry *entry, uint32_t column, uint32_
     ListPushBack(&grid->cells[row * grid->columns + column].tags, tag);
 }
 
+// Floor and ceiling of a clipped rectangle's cell offset, which is never
+// negative and below 256 (a clipped side lies within the world): the
+// conversion truncates, so no library call per side (a map places 16,000
+// props at its open).
+uint32_t FloorOffset(float v) {
+    return static_cast<uint32_t>(v);
+}
+
+uint32_t CeilOffset(float v) {
+    const uint32_t t = static_cast<uint32_t>(v);
+    return static_cast<float>(t) < v ? t + 1 : t;
+}
+
 // The cell rectangle of a clipped world rectangle, clipped again to the cell
 // bounds: a world whose sides are not whole cells may round to one index past
 // the last.
 void ToCells(const CPartition *grid, const float *clipped, uint32_t *out) {
     const float inv = grid->inverseCellSize;
     const float *w = grid->world;
-    out[0] = static_cast<uint32_t>(std::floor((clipped[0] - w[0]) * inv));
-    out[1] = static_cast<uint32_t>(std::floor((w[3] - clipped[3]) * inv));
-    out[2] = static_cast<uint32_t>(std::ceil((clipped[2] - w[0]) * inv));
-    out[3] = static_cast<uint32_t>(std::ceil((w[3] - clipped[1]) * inv));
+    out[0] = FloorOffset((clipped[0] - w[0]) * inv);
+    out[1] = FloorOffset((w[3] - clipped[3]) * inv);
+    out[2] = CeilOffset((clipped[2] - w[0]) * inv);
+    out[3] = CeilOffset((w[3] - clipped[1]) * inv);
     if (out[2] > grid->columns)
         out[2] = grid->columns;
     if (out[3] > grid->rows)
@@ -158,14 +171,20 @@ void PartitionReset(CPartition *grid, const float *rect, uint32_t n) {
 }
 
 void PartitionClear(CPartition *grid) {
+    // Every tag goes at once (a map's unload clears tens of thousands): the
+    // entries and cells forget their tags and the pool's blocks are freed
+    // whole, no tag unlinked or freed on its own.
     for (uint32_t i = 0; i < grid->cellCount; ++i) {
         Cell &c = grid->cells[i];
-        while (Tag *tag = ListFirst(&c.tags)) {
+        for (Tag *tag = ListFirst(&c.tags); tag; tag = ListNext(&c.tags, tag)) {
             Entry *e = PartitionEntryOf(grid, tag->object);
             ResetEntry(e);
-            FreeTag(grid, tag);
+            ListAbandon(&e->tags);
         }
     }
+    for (uint32_t i = 0; i < grid->cellCount; ++i)
+        ListAbandon(&grid->cells[i].tags);
+    PoolFreeAll(&grid->tagPool);
 }
 
 void PartitionRemove(CPartition *grid, void *object) {

@@ -274,6 +274,29 @@ TEST(List, DestroyingAListUnlinksItsElements) {
     EXPECT_FALSE(ListLinkIsLinked(&n.b));
 }
 
+TEST(List, AnAbandonedListIsEmptyAndUsableWithItsElementsUntouched) {
+    std::vector<Node> nodes(3);
+    CList<Node> list(offsetof(Node, a));
+    for (uint32_t i = 0; i < 3; ++i) {
+        nodes[i].id = i;
+        ListPushBack(&list, &nodes[i]);
+    }
+    const CListLink before = nodes[1].a;
+    ListAbandon(&list);
+    EXPECT_TRUE(ListIsEmpty(&list));
+    EXPECT_EQ(ListFirst(&list), nullptr);
+    EXPECT_EQ(nodes[1].a.next, before.next) << "no element written";
+    EXPECT_EQ(nodes[1].a.prev, before.prev);
+    // Fresh elements list as on a new list (the old ones are never listed
+    // again: their memory would be freed whole).
+    Node fresh[2] = {{7, {}, {}}, {8, {}, {}}};
+    ListPushBack(&list, &fresh[0]);
+    ListPushBack(&list, &fresh[1]);
+    EXPECT_EQ(Forward(list), (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(Backward(list), (std::vector<uint32_t>{7, 8}));
+    ListUnlinkAll(&list);
+}
+
 TEST(List, PairUnlinkLeavesBothLinksRingsOfOne) {
     struct Entry {
         uint64_t key;

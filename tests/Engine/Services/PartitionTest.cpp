@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <cstddef>
 #include <random>
@@ -190,8 +191,36 @@ TEST(Partition, RandomPlacementsKeepCellsExact) {
         EXPECT_EQ(got, want);
     }
     PartitionClear(&grid.g);
-    for (auto &t : things)
+    for (auto &t : things) {
         EXPECT_EQ(t->entry.stamp, -1);
+        EXPECT_TRUE(ListIsEmpty(&t->entry.tags)) << "the clear leaves no tag on an entry";
+    }
+    // Placed again after the clear, each object lies in exactly the cells
+    // its rectangle covers, worked out here in double precision from the
+    // cell side of 768.
+    for (uint32_t k = 0; k < 40; ++k) {
+        const float x = pos(rng), y = pos(rng);
+        const float r[4] = {x, y, x + size(rng), y + size(rng)};
+        PartitionPlaceRect(&grid.g, things[k].get(), r);
+        const double x0 = std::max<double>(r[0], world[0]), x1 = std::min<double>(r[2], world[2]);
+        const double y0 = std::max<double>(r[1], world[1]), y1 = std::min<double>(r[3], world[3]);
+        if (!(x0 < x1 && y0 < y1)) {
+            expect[k] = {0, 0, 0, 0};
+            continue;
+        }
+        expect[k] = {uint32_t(std::floor((x0 - world[0]) / 768.0)), uint32_t(std::floor((world[3] - y1) / 768.0)),
+                     std::min(12u, uint32_t(std::ceil((x1 - world[0]) / 768.0))),
+                     std::min(8u, uint32_t(std::ceil((world[3] - y0) / 768.0)))};
+    }
+    const auto cells = CellContents(grid.g);
+    for (uint32_t k = 0; k < 40; ++k)
+        for (uint32_t row = 0; row < grid.g.rows; ++row)
+            for (uint32_t col = 0; col < grid.g.columns; ++col) {
+                const bool in = col >= expect[k][0] && col < expect[k][2] && row >= expect[k][1] && row < expect[k][3];
+                EXPECT_EQ(cells[row * grid.g.columns + col].count(things[k].get()) == 1, in)
+                    << "object " << k << " cell " << col << "," << row;
+            }
+    PartitionClear(&grid.g);  // the things go before the grid
 }
 
 TEST(Partition, CellsMapIntoTheSightWindowAroundTheViewersChunk) {
