@@ -52,3 +52,30 @@ uintptr_t FeatBoardProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatPageProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attribute tip: what an attribute's rank means and, for the raise and
+// lower buttons, what a step costs or gives back. Set with FrSetTip(frame,
+// style, GmTipCharAttribProc, &GmTipCharAttribRecord{...}, sizeof); the
+// style's bits choose the sections (none: the name and the description).
+// It follows the agent's attribute changes while it shows.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmTipCharAttribRank = 0x1000;
+inline constexpr uint32_t kGmTipCharAttribLower = 0x2000;
+inline constexpr uint32_t kGmTipCharAttribRaise = 0x4000;
+struct GmTipCharAttribRecord {
+    uint32_t agentId;
+    uint32_t attribute;  // 0..50
+};
+uintptr_t GmTipCharAttribProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// A character statistic: the name and the value of one point counter
+// (creation value: pointer to the kind, 0..14) with a tip of its own; the
+// value follows UI_MSG_POINTS_CHANGED of its kind.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmCharStatKinds = 15;
+enum GmCharStatChild : uint32_t {
+    kGmCharStatValue = 0,  // the label-and-value control (UiCtlStatProc)
+};
+uintptr_t GmCharStatProc(const FrameMsg *msg, uintptr_t value, void *out);
