@@ -79,3 +79,44 @@ enum GmCharStatChild : uint32_t {
     kGmCharStatValue = 0,  // the label-and-value control (UiCtlStatProc)
 };
 uintptr_t GmCharStatProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attributes window's progress parts. The experience bar: the bar of
+// the experience within its level (value xp - start of the level, maximum
+// the level's span) with the statistics 9 and 13 above it.
+// ---------------------------------------------------------------------------
+enum AttribStatsChild : uint32_t {
+    kAttribStatsBar = 0,
+    kAttribStatsLevelUps = 1,    // statistic 9
+    kAttribStatsLevelStart = 2,  // statistic 13
+};
+uintptr_t AttribStatsProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The pages' lists: child 0 a scrolling view over a frame list whose rows
+// hear their state (first and last shown row) as message 70.
+inline constexpr uint32_t kAttribPageView = 0;
+inline constexpr uint32_t kAttribRowMsgState = 70;
+inline constexpr uint32_t kAttribRowFirst = 1, kAttribRowLast = 2;
+
+// The titles page: one row per title the character client lists (row id =
+// title id), in the title order; a row's button chooses (message 94) or
+// clears (95) the displayed title.
+enum AttribTitleRowChild : uint32_t {
+    kAttribTitleRowButton = 0,
+    kAttribTitleRowBar = 2,
+    kAttribTitleRowRank = 3,
+};
+uintptr_t AttribTitlesProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribTitleRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A title's bar: tenths fill to 1000, a title without a further rank is
+// full (1 of 1), else the points from the rank's start to the next rank's.
+struct ChCliTitleRecord;
+struct AttribTitleBar {
+    uint32_t value, maximum;
+};
+AttribTitleBar AttribTitleBarOf(const ChCliTitleRecord &title);
+// 1 when title a's row belongs after title b's: titles without a further
+// rank first, then by class (2 for an unranked title, else the tenths bit)
+// ascending, the higher current rank's value first, the further progress
+// first.
+uint32_t AttribTitleGoesAfter(uint32_t a, uint32_t b);

@@ -19,7 +19,7 @@
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiTipApi.h"
 
-namespace {
+namespace gm_char_stat_test {
 
 constexpr uint32_t kAgent = 10, kOther = 11, kAttribute = 3;
 
@@ -282,4 +282,4 @@ TEST_F(GmCharStatDisplay, TheLevelTipFollowsBothCountersButTheDisplayOnlyItsOwn)
     EXPECT_EQ(TipText(), Expect{}.Add(773, {{1, 0u}, {2, 5000u}}).Str());
 }
 
-}  // namespace
+}  // namespace gm_char_stat_test
