@@ -9,6 +9,7 @@
 // next rank has no record yet shows the placeholder text in its place.
 #include <algorithm>
 
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliCmd.h"
@@ -20,11 +21,14 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrMat.h"
 #include "Game/Char/GmCharApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlProgressApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
+#include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiTipApi.h"
 
 namespace attrib_pages {
@@ -463,6 +467,168 @@ private:
     HFrame List() const { return CtlViewGetContent(FrGetChild(frame, kAttribPageView)); }
 };
 
+
+// ---------------------------------------------------------------------------
+// The factions page
+// ---------------------------------------------------------------------------
+struct FactionRowDef {
+    uint32_t name, icon, standing, total, tip, maximumMsg;
+};
+constexpr FactionRowDef kFactionRows[kAttribFactionCount] = {
+    {27709, 191406, 1, 2, 695, UI_MSG_VALUE_1_CHANGED},
+    {27710, 191408, 3, 4, 696, UI_MSG_VALUE_2_CHANGED},
+    {27711, 191412, 11, 12, 27708, UI_MSG_VALUE_3_CHANGED},
+    {95122, 369945, 5, 6, 95124, UI_MSG_VALUE_4_CHANGED},
+};
+constexpr uint32_t kAlwaysShownFaction = 2, kFactionWorld = 2;
+constexpr uint32_t kTextFactionLabel = 31262;
+constexpr uint32_t kFactionNameColour = 0xFFFFEAB8;
+constexpr float kIconSize = 32, kIconGap = 4;
+
+TextString FactionTipText(uint32_t faction) {
+    const FactionRowDef &d = kFactionRows[faction];
+    return TextEncodeIdParams(d.tip, {{1, ChCliGetPoints(d.total)}});
+}
+bool FactionTipWants(uint32_t faction, uintptr_t value) {
+    return UiArg<UI_MSG_POINTS_CHANGED>(value) == kFactionRows[faction].total;
+}
+CUiTipSource *FactionTipCreate(const UiTipSourceData *data) {
+    return new FnTip(uint32_t(data->argument), UI_MSG_POINTS_CHANGED, FactionTipText, FactionTipWants);
+}
+
+void MakeIcon(HFrame image, uint32_t file) {
+    constexpr uint32_t kTextureFlags = 32, kOp = 7, kStage = 0x12, kMaterialFlags = 992;
+    HGrTexture texture = image ? GrTextureCreateFromFile(FileIdName(file).name, kTextureFlags) : nullptr;
+    if (!texture)
+        return;
+    const uint32_t op = kOp, stage = kStage;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+    HandleCloseClear(&texture);
+    if (!material)
+        return;
+    const float extent[2] = {1, 1}, origin[2] = {0, 0}, natural[2] = {kIconSize, kIconSize};
+    CtlImgSetImage(image, material, extent, origin, natural);
+    HandleCloseClear(&material);
+}
+
+class AttribFactionRow : public ListRow {
+public:
+    static constexpr const char *kProcName = "AttribFactionRow";
+
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        const uint32_t f = word ? uint32_t(*word) : kAttribFactionCount;
+        ASSERTMSG(f < kAttribFactionCount, "AttribFactionRow: a faction past 3");
+        m_faction = std::min(f, kAttribFactionCount - 1);
+    }
+    void OnInitialize() {
+        const FactionRowDef &d = kFactionRows[m_faction];
+        if (const HFrame name = FrCreate(frame, kRowTextStyle, kAttribFactionRowName, CtlTextProc,
+                                         reinterpret_cast<uintptr_t>(TextEncodeId(d.name)), nullptr))
+            UiSkinSetTextColour(name, kFactionNameColour);
+        if (const HFrame bar = FrCreate(frame, kBarStyle, kAttribFactionRowBar, UiCtlProgressStatusProc, 0, nullptr)) {
+            FrSetMouseFlags(bar, 0, ~0u);
+            FrSendMsg(bar, kMsgBarKind, kBarKindTitle, nullptr);
+        }
+        MakeIcon(FrCreate(frame, 0, kAttribFactionRowIcon, CtlImgProc, 0, nullptr), d.icon);
+        const UiTipSourceData tip{FactionTipCreate, m_faction};
+        FrSetTip(frame, 0, UiTipProcSource, &tip, sizeof tip);
+        const FrPoint offset{0, 0};
+        FrSetTipParams(frame, 10, 3, &offset);
+        Refresh();
+        FrRegisterMsg(frame, UI_MSG_POINTS_CHANGED);
+        FrRegisterMsg(frame, d.maximumMsg);
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (RowState(msg, value))
+            return true;
+        if (msg->id == kFactionRows[m_faction].maximumMsg ||
+            (msg->id == UI_MSG_POINTS_CHANGED && UiArg<UI_MSG_POINTS_CHANGED>(value) == kFactionRows[m_faction].standing))
+            Refresh();
+        return false;
+    }
+    void OnArranged(const FrArrangedMsg &a) override {
+        const float w = a.clientWidth;
+        const float top = a.clientHeight - ((m_state & kAttribRowFirst) ? 0 : kRowGap);
+        Put(FrGetChild(frame, kAttribFactionRowIcon), 0, top - kIconSize, kIconSize, kIconSize);
+        const float x = kIconSize + kIconGap, rest = std::max(w - x, 0.f);
+        const HFrame name = FrGetChild(frame, kAttribFactionRowName), bar = FrGetChild(frame, kAttribFactionRowBar);
+        const FrSize n = Measured(name, rest), b = Measured(bar, rest);
+        Put(name, x, top - n.h, rest, n.h);
+        Put(bar, x, top - n.h - b.h, rest, b.h);
+    }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (!m.desired)
+            return;
+        const float rest = std::max(m.width - kIconSize - kIconGap, 0.f);
+        const float texts = Measured(FrGetChild(frame, kAttribFactionRowName), rest).h +
+                            Measured(FrGetChild(frame, kAttribFactionRowBar), rest).h;
+        const float gaps = ((m_state & kAttribRowFirst) ? 0 : kRowGap) + ((m_state & kAttribRowLast) ? 0 : kRowGap);
+        *m.desired = FrSize{m.width, std::max(kIconSize, texts) + gaps};
+    }
+
+private:
+    void Refresh() {
+        const HFrame bar = FrGetChild(frame, kAttribFactionRowBar);
+        if (!bar)
+            return;
+        const uint32_t standing = ChCliGetPoints(kFactionRows[m_faction].standing);
+        const uint32_t maximum = ChCliGetSingleValue(m_faction + 1);
+        FrSendMsg(bar, kMsgBarMaximum, maximum, nullptr);
+        FrSendMsg(bar, kMsgBarValue, std::min(standing, maximum), nullptr);
+        FrSendMsg(bar, kMsgBarLabel,
+                  reinterpret_cast<uintptr_t>(TextEncodeIdParams(kTextFactionLabel, {{1, standing}, {2, maximum}})),
+                  nullptr);
+    }
+
+    uint32_t m_faction = 0;
+};
+
+class AttribFactions : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "AttribFactions";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize() {
+        const CtlViewChildDesc content{0, CtlFrameListProc, 0};
+        const HFrame view =
+            FrCreate(frame, kViewStyle, kAttribPageView, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), nullptr);
+        const HFrame list = CtlViewGetContent(view);
+        if (!list)
+            return;
+        for (uint32_t f = 0; f < kAttribFactionCount; ++f)
+            CtlFrameListAddRow(list, 0, f, AttribFactionRowProc, f);
+        Evaluate();
+        FrRegisterMsg(frame, UI_MSG_POINTS_CHANGED);
+    }
+    // Any of the totals decides, counter 6 as well as 2 and 4: a row that
+    // earns its first points shows at once.
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id == UI_MSG_POINTS_CHANGED) {
+            const uint32_t kind = UiArg<UI_MSG_POINTS_CHANGED>(value);
+            if (kind == kFactionRows[0].total || kind == kFactionRows[1].total || kind == kFactionRows[3].total)
+                Evaluate();
+        }
+        return false;
+    }
+    void OnArranged(const FrArrangedMsg &a) override { Put(FrGetChild(frame, kAttribPageView), 0, 0, a.clientWidth, a.clientHeight); }
+
+private:
+    void Evaluate() {
+        const HFrame list = CtlViewGetContent(FrGetChild(frame, kAttribPageView));
+        if (!list)
+            return;
+        const uint32_t map = MsCliGetMapId();
+        const bool world = map < kConstMissionCount && ConstGetMission(map)->world == kFactionWorld;
+        const bool earned = ChCliGetPoints(kFactionRows[0].total) || ChCliGetPoints(kFactionRows[1].total) ||
+                            ChCliGetPoints(kFactionRows[3].total);
+        for (uint32_t f = 0; f < kAttribFactionCount; ++f)
+            CtlFrameListShowRow(list, f, f == kAlwaysShownFaction || world || earned ? 1 : 0);
+        CtlFrameListMoveRow(list, kAlwaysShownFaction, kCtlRowMoveStart, 0);
+        SendRowStates(list);
+    }
+};
+
 }  // namespace attrib_pages
 
 uintptr_t AttribStatsProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -473,4 +639,10 @@ uintptr_t AttribTitlesProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 uintptr_t AttribTitleRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<attrib_pages::AttribTitleRow, AttribTitleRowProc>(msg, value, out);
+}
+uintptr_t AttribFactionsProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<attrib_pages::AttribFactions, AttribFactionsProc>(msg, value, out);
+}
+uintptr_t AttribFactionRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<attrib_pages::AttribFactionRow, AttribFactionRowProc>(msg, value, out);
 }

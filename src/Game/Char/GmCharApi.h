@@ -120,3 +120,15 @@ AttribTitleBar AttribTitleBarOf(const ChCliTitleRecord &title);
 // ascending, the higher current rank's value first, the further progress
 // first.
 uint32_t AttribTitleGoesAfter(uint32_t a, uint32_t b);
+
+// The factions page: rows 0..3 (row id = faction) with name, icon and the
+// standing's bar; rows 0, 1 and 3 shown in world 2 or once any of their
+// totals is non-zero, row 2 always and first.
+inline constexpr uint32_t kAttribFactionCount = 4;
+enum AttribFactionRowChild : uint32_t {
+    kAttribFactionRowIcon = 1,
+    kAttribFactionRowBar = 2,
+    kAttribFactionRowName = 3,
+};
+uintptr_t AttribFactionsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribFactionRowProc(const FrameMsg *msg, uintptr_t value, void *out);

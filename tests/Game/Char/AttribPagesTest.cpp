@@ -14,6 +14,8 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Const/ConstApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -269,6 +271,76 @@ TEST_F(AttribPagesTest, TheDisplayButtonChoosesOrClearsTheDisplayedTitle) {
     Title({6, 0, 50, 1, 10, 4, 90, 2, 0}, barFormat, tipFormat);
     EXPECT_FALSE(FrIsEnabled(button));
     EXPECT_FALSE(FrIsShown(button));
+}
+
+TEST_F(AttribPagesTest, FactionRowsShowInWorldTwoOrOnceEarnedWithRowTwoFirst) {
+    constexpr uint32_t worldTwoMap = 30, otherMap = 31;
+    MissionDef row{};
+    row.world = 2;
+    ConstSupplyMissionForTest(worldTwoMap, row);
+    row.world = 1;
+    ConstSupplyMissionForTest(otherMap, row);
+    const struct {
+        uint32_t map, total2, total4, total6;
+        std::vector<uint32_t> shown;
+    } cases[] = {
+        {otherMap, 0, 0, 0, {2}},
+        {worldTwoMap, 0, 0, 0, {2, 0, 1, 3}},
+        {otherMap, 5, 0, 0, {2, 0, 1, 3}},
+        {otherMap, 0, 1, 0, {2, 0, 1, 3}},
+        {otherMap, 0, 0, 7, {2, 0, 1, 3}},
+    };
+    for (const auto &c : cases) {
+        MsCliGetContext()->mapId = c.map;
+        ChCliGetContext()->points.kinds[2].published = c.total2;
+        ChCliGetContext()->points.kinds[4].published = c.total4;
+        ChCliGetContext()->points.kinds[6].published = c.total6;
+        const HFrame page = Make(AttribFactionsProc, 74);
+        std::vector<uint32_t> shown;
+        HFrame row = 0;
+        uint32_t id = 0;
+        const HFrame list = List(page);
+        for (CtlFrameListGetShownRowRelative(list, kCtlRowFirst, 0, &row, &id); row;
+             CtlFrameListGetShownRowRelative(list, kCtlRowNext, id, &row, &id))
+            shown.push_back(id);
+        EXPECT_EQ(shown, c.shown) << c.map << " " << c.total2 << c.total4 << c.total6;
+        FrDestroy(page);
+        made.pop_back();
+    }
+    // A first total while the page is open shows the rows at once.
+    MsCliGetContext()->mapId = otherMap;
+    for (uint32_t k : {2u, 4u, 6u})
+        ChCliGetContext()->points.kinds[k].published = 0;
+    const HFrame page = Make(AttribFactionsProc, 75);
+    const HFrame list = List(page);
+    HFrame last = 0;
+    CtlFrameListGetShownRowRelative(list, kCtlRowLast, 0, &last, nullptr);
+    EXPECT_EQ(last, FrGetChild(list, 2));
+    Points(6, 3);
+    CtlFrameListGetShownRowRelative(list, kCtlRowLast, 0, &last, nullptr);
+    EXPECT_EQ(last, FrGetChild(list, 3));
+}
+
+TEST_F(AttribPagesTest, AFactionBarFollowsItsStandingAndItsMaximum) {
+    ChCliGetContext()->singleValues[1] = 10000;
+    ChCliGetContext()->points.kinds[3].published = 2500;
+    ChCliGetContext()->points.kinds[4].published = 9000;
+    const HFrame page = Make(AttribFactionsProc, 76);
+    const HFrame row = FrGetChild(List(page), 1);
+    ASSERT_TRUE(row);
+    const HFrame bar = FrGetChild(row, kAttribFactionRowBar);
+    EXPECT_EQ(BarWord(bar, 70), 2500u);
+    EXPECT_EQ(BarWord(bar, 71), 10000u);
+    EXPECT_EQ(TipOf(row), Words(TextEncodeIdParams(696, {{1, 9000u}})));
+    Points(3, 3100);
+    EXPECT_EQ(BarWord(bar, 70), 3100u);
+    ChCliGetContext()->singleValues[1] = 20000;
+    FrSendUiMsg(UI_MSG_VALUE_2_CHANGED, 0, nullptr);
+    EXPECT_EQ(BarWord(bar, 71), 20000u);
+    // Another row's maximum leaves it.
+    ChCliGetContext()->singleValues[1] = 1;
+    FrSendUiMsg(UI_MSG_VALUE_1_CHANGED, 0, nullptr);
+    EXPECT_EQ(BarWord(bar, 71), 20000u);
 }
 
 }  // namespace attrib_pages_test
