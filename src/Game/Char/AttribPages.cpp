@@ -8,6 +8,7 @@
 // Title and rank records arrive in separate server messages: a row whose
 // next rank has no record yet shows the placeholder text in its place.
 #include <algorithm>
+#include <string_view>
 
 #include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
@@ -27,6 +28,7 @@
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlProgressApi.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -629,6 +631,177 @@ private:
     }
 };
 
+
+// ---------------------------------------------------------------------------
+// The summary page
+// ---------------------------------------------------------------------------
+constexpr uint32_t kTextSummaryIntro = 59946, kTextSummaryRecord = 59947, kTextSummarySection = 68600;
+constexpr uint32_t kTextSummaryRow = 68598, kTextSummaryRowTip = 68599;
+constexpr uint32_t kSummaryRowValueKind = 2, kSummarySectionKind = 1;
+constexpr uint32_t kSummaryTextStyle = 0x4300;
+constexpr uint32_t kLocationBitIntro = 549;
+constexpr uint32_t kSummaryValueWord = 5;  // the record's sixth number
+
+class AttribSummaryRow : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "AttribSummaryRow";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        m_kind = word ? uint32_t(*word) : 0;
+    }
+    void OnInitialize() {
+        if (m_kind != kSummaryRowValueKind)
+            return;
+        const HFrame stat = FrCreate(frame, 0, kAttribSummaryRowValue, UiCtlStatProc, 0, nullptr);
+        if (!stat)
+            return;
+        FrSendMsg(stat, kUiStatMsgLabel, reinterpret_cast<uintptr_t>(TextEncodeId(kTextSummaryRow)), nullptr);
+        const std::u16string_view tip(TextEncodeId(kTextSummaryRowTip));
+        FrSetTip(stat, 0, UiTipProcText, tip.data(), uint32_t((tip.size() + 1) * sizeof(char16_t)));
+        const FrPoint offset{0, 0};
+        FrSetTipParams(stat, 12, 3, &offset);
+        Refresh(ChCliGetAttribPanel());
+        FrRegisterMsg(frame, UI_MSG_ATTRIB_PANEL_NEW);
+        FrRegisterMsg(frame, UI_MSG_ATTRIB_PANEL_VALUES);
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        if (msg->id == UI_MSG_ATTRIB_PANEL_NEW)
+            Refresh(UiArg<UI_MSG_ATTRIB_PANEL_NEW>(value));
+        else if (msg->id == UI_MSG_ATTRIB_PANEL_VALUES)
+            Refresh(UiArg<UI_MSG_ATTRIB_PANEL_VALUES>(value));
+        return false;
+    }
+    void OnArranged(const FrArrangedMsg &a) override { Put(FrGetChild(frame, kAttribSummaryRowValue), 0, 0, a.clientWidth, a.clientHeight); }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            *m.desired = Measured(FrGetChild(frame, kAttribSummaryRowValue), m.width);
+    }
+
+private:
+    void Refresh(const ChCliAttribPanel *record) {
+        if (const HFrame stat = FrGetChild(frame, kAttribSummaryRowValue))
+            FrSendMsg(stat, kUiStatMsgNumber,
+                      UiWord<kUiStatMsgNumber>(int32_t(record ? record->values[kSummaryValueWord] : 0)), nullptr);
+    }
+    uint32_t m_kind = 0;
+};
+
+class AttribSummarySection : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "AttribSummarySection";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize() {
+        if (const HFrame title = FrCreate(frame, kSummaryTextStyle, kAttribSummarySectionTitle, CtlTextProc,
+                                          reinterpret_cast<uintptr_t>(TextEncodeId(kTextSummarySection)), nullptr))
+            FrSetFont(title, 8);
+        if (const HFrame list = FrCreate(frame, kSummaryTextStyle, kAttribSummarySectionList, CtlFrameListProc, 0, nullptr))
+            CtlFrameListAddRow(list, 0, 0, AttribSummaryRowProc, kSummaryRowValueKind);
+    }
+    void OnArranged(const FrArrangedMsg &a) override { Stack(a.clientWidth, a.clientHeight, nullptr); }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            Stack(m.width, m.height, m.desired);
+    }
+
+private:
+    void Stack(float w, float h, FrSize *desired) {
+        float top = h;
+        for (uint32_t id : {uint32_t(kAttribSummarySectionTitle), uint32_t(kAttribSummarySectionList)}) {
+            const HFrame c = FrGetChild(frame, id);
+            const float ch = Measured(c, w).h;
+            if (!desired)
+                Put(c, 0, top - ch, w, ch);
+            top -= ch;
+        }
+        if (desired)
+            *desired = FrSize{w, h - top};
+    }
+};
+
+class AttribSummary : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "AttribSummary";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+
+    void OnInitialize() {
+        FrCreate(frame, 0, kAttribSummaryRecord, CtlTextMlProc, 0, nullptr);
+        FrCreate(frame, 0, kAttribSummaryIntro, CtlTextMlProc, 0, nullptr);
+        FrCreate(frame, 0, kAttribSummarySection, AttribSummarySectionProc, kSummarySectionKind, nullptr);
+        SetRecord(ChCliGetAttribPanel());
+        SetIntro();
+        for (uint32_t code : {uint32_t(UI_MSG_ATTRIB_PANEL_NEW), uint32_t(UI_MSG_ATTRIB_PANEL_NAME),
+                              uint32_t(UI_MSG_HERO_ADDED), uint32_t(UI_MSG_LOCATION_BITS), uint32_t(UI_MSG_LOCATION_BIT_SET)})
+            FrRegisterMsg(frame, code);
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        switch (msg->id) {
+        case UI_MSG_ATTRIB_PANEL_NEW:
+            SetRecord(UiArg<UI_MSG_ATTRIB_PANEL_NEW>(value));
+            return false;
+        case UI_MSG_ATTRIB_PANEL_NAME:
+            SetRecord(UiArg<UI_MSG_ATTRIB_PANEL_NAME>(value));
+            return false;
+        case UI_MSG_HERO_ADDED:
+        case UI_MSG_LOCATION_BITS:
+            SetIntro();
+            return false;
+        case UI_MSG_LOCATION_BIT_SET:
+            if (const uint32_t *w = UiArg<UI_MSG_LOCATION_BIT_SET>(value); w && w[0] == kLocationBitIntro)
+                SetIntro();
+            return false;
+        default:
+            return false;
+        }
+    }
+    // From the top: the record's line and the introduction, each with a
+    // line's gap after it when shown, then the section.
+    void OnArranged(const FrArrangedMsg &a) override { Stack(a.clientWidth, a.clientHeight, nullptr); }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            Stack(m.width, m.height, m.desired);
+    }
+
+private:
+    void SetRecord(const ChCliAttribPanel *record) {
+        const HFrame text = FrGetChild(frame, kAttribSummaryRecord);
+        if (!text)
+            return;
+        // The record's text is the server's: shown as a literal.
+        const bool shown = record && record->name && record->name[0];
+        if (shown)
+            CtlTextMlSetText(text, TextEncodeIdParams(kTextSummaryRecord, {{7, record->name}}));
+        FrShow(text, shown ? 1 : 0);
+        FrInvalidateLayout(frame);
+    }
+    void SetIntro() {
+        if (const HFrame text = FrGetChild(frame, kAttribSummaryIntro))
+            CtlTextMlSetText(text, TextEncodeId(kTextSummaryIntro));
+    }
+    void Stack(float w, float h, FrSize *desired) {
+        const float line = FrFontGetHeight(0);
+        float top = h;
+        for (uint32_t id : {uint32_t(kAttribSummaryRecord), uint32_t(kAttribSummaryIntro)}) {
+            const HFrame c = FrGetChild(frame, id);
+            if (!c || !FrIsShown(c))
+                continue;
+            const float ch = Measured(c, w).h;
+            if (!desired)
+                Put(c, 0, top - ch, w, ch);
+            top -= ch + line;
+        }
+        const HFrame section = FrGetChild(frame, kAttribSummarySection);
+        const float sh = Measured(section, w).h;
+        if (!desired)
+            Put(section, 0, top - sh, w, sh);
+        top -= sh;
+        if (desired)
+            *desired = FrSize{w, h - top};
+    }
+};
+
 }  // namespace attrib_pages
 
 uintptr_t AttribStatsProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -645,4 +818,13 @@ uintptr_t AttribFactionsProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 uintptr_t AttribFactionRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<attrib_pages::AttribFactionRow, AttribFactionRowProc>(msg, value, out);
+}
+uintptr_t AttribSummaryProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<attrib_pages::AttribSummary, AttribSummaryProc>(msg, value, out);
+}
+uintptr_t AttribSummarySectionProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<attrib_pages::AttribSummarySection, AttribSummarySectionProc>(msg, value, out);
+}
+uintptr_t AttribSummaryRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<attrib_pages::AttribSummaryRow, AttribSummaryRowProc>(msg, value, out);
 }

@@ -132,3 +132,20 @@ enum AttribFactionRowChild : uint32_t {
 };
 uintptr_t AttribFactionsProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribFactionRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The summary page: the character record's line (shown while the record
+// has a text), the introduction, and the section with the record's sixth
+// number as a labelled value.
+enum AttribSummaryChild : uint32_t {
+    kAttribSummaryRecord = 1,
+    kAttribSummaryIntro = 2,
+    kAttribSummarySection = 4,
+};
+enum AttribSummarySectionChild : uint32_t {
+    kAttribSummarySectionTitle = 0,
+    kAttribSummarySectionList = 1,  // one AttribSummaryRowProc row, id 0
+};
+inline constexpr uint32_t kAttribSummaryRowValue = 0;  // UiCtlStatProc
+uintptr_t AttribSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribSummarySectionProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribSummaryRowProc(const FrameMsg *msg, uintptr_t value, void *out);

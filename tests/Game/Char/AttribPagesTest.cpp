@@ -18,6 +18,7 @@
 #include "Const/ConstApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Frame/FrPriv.h"
@@ -341,6 +342,37 @@ TEST_F(AttribPagesTest, AFactionBarFollowsItsStandingAndItsMaximum) {
     ChCliGetContext()->singleValues[1] = 1;
     FrSendUiMsg(UI_MSG_VALUE_1_CHANGED, 0, nullptr);
     EXPECT_EQ(BarWord(bar, 71), 20000u);
+}
+
+TEST_F(AttribPagesTest, TheSummaryShowsTheRecordsLineOnlyWithATextAndItsSixthNumber) {
+    const HFrame page = Make(AttribSummaryProc, 77);
+    const HFrame line = FrGetChild(page, kAttribSummaryRecord);
+    const HFrame row = FrGetChild(FrGetChild(FrGetChild(page, kAttribSummarySection), kAttribSummarySectionList), 0);
+    ASSERT_TRUE(line && row);
+    const HFrame value = FrGetChild(FrGetChild(row, kAttribSummaryRowValue), 1);
+    auto shownValue = [&] {
+        CArray<char16_t> raw;
+        CtlTextGetRawText(value, &raw);
+        return raw.count ? Words(raw.data) : std::string();
+    };
+    EXPECT_FALSE(FrIsShown(line)) << "no record yet";
+    EXPECT_EQ(shownValue(), Words(TextEncodeIdParams(4, {{1, 0u}})));
+    ChCliAttribPanel record{};
+    record.name = u"Tolvaric";
+    for (uint32_t i = 0; i < 6; ++i)
+        record.values[i] = 10 + i;
+    FrSendUiMsg(UI_MSG_ATTRIB_PANEL_NEW, UiWord<UI_MSG_ATTRIB_PANEL_NEW>(&record), nullptr);
+    EXPECT_TRUE(FrIsShown(line));
+    CArray<char16_t> raw;
+    CtlTextMlGetRawText(line, &raw);
+    EXPECT_EQ(raw.count ? Words(raw.data) : "", Words(TextEncodeIdParams(59947, {{7, u"Tolvaric"}})));
+    EXPECT_EQ(shownValue(), Words(TextEncodeIdParams(4, {{1, 15u}})));
+    record.values[5] = 99;
+    FrSendUiMsg(UI_MSG_ATTRIB_PANEL_VALUES, UiWord<UI_MSG_ATTRIB_PANEL_VALUES>(&record), nullptr);
+    EXPECT_EQ(shownValue(), Words(TextEncodeIdParams(4, {{1, 99u}})));
+    record.name = u"";
+    FrSendUiMsg(UI_MSG_ATTRIB_PANEL_NAME, UiWord<UI_MSG_ATTRIB_PANEL_NAME>(&record), nullptr);
+    EXPECT_FALSE(FrIsShown(line)) << "an empty text hides the line";
 }
 
 }  // namespace attrib_pages_test
