@@ -149,3 +149,28 @@ inline constexpr uint32_t kAttribSummaryRowValue = 0;  // UiCtlStatProc
 uintptr_t AttribSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribSummarySectionProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribSummaryRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attribute list: one "Attributes-ListItem" row per attribute the
+// character client keeps for the agent (row id = attribute id, ascending),
+// with the lower and raise buttons, the rank cell and the name. Creation
+// value: the agent (0 none); message 70 sets another agent.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAttribListMsgSetAgent = 70;
+inline constexpr uint32_t kAttribListView = 0;
+enum AttribRowChild : uint32_t {
+    kAttribRowDec = 0,
+    kAttribRowInc = 1,
+    kAttribRowLevel = 2,
+    kAttribRowName = 3,
+};
+inline constexpr uint32_t kAttribBtnPush = 0;    // the button's push button; its label the refund or cost
+inline constexpr uint32_t kAttribLevelText = 0;  // the rank cell's text
+uintptr_t AttribListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribListItemProc(const FrameMsg *msg, uintptr_t value, void *out);
+void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
+// The buttons (creation value: pointer to {agent, attribute}).
+uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t increase);
+uintptr_t AttribBtnDecProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribBtnIncProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribLevelProc(const FrameMsg *msg, uintptr_t value, void *out);
