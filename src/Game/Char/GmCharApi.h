@@ -174,3 +174,29 @@ uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_
 uintptr_t AttribBtnDecProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribBtnIncProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribLevelProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attributes window (window 26 "Attributes"): portrait, name and
+// professions line over the experience bar and the pages.
+// ---------------------------------------------------------------------------
+enum AttribFrameChild : uint32_t {
+    kAttribFrameStats = 0,
+    kAttribFramePortrait = 1,
+    kAttribFramePages = 2,
+    kAttribFrameName = 3,
+    kAttribFrameProfessions = 4,
+};
+enum AttribPageId : int32_t {
+    kAttribPageSummary = 0,
+    kAttribPageFactions = 1,
+    kAttribPageTitles = 2,
+};
+// What the window takes from the floors above: the portrait (the game
+// view's agent doll, bound to the agent), made by the program.
+struct AttribFrameServices {
+    void (*createPortrait)(HFrame parent, uint32_t childId, uint32_t style, uint32_t agentId);
+};
+void AttribFrameSetServices(const AttribFrameServices *services);
+// The page the next opening shows: the one shown last, the factions at first.
+int32_t AttribFrameLastPage();
+uintptr_t AttribFrameProc(const FrameMsg *msg, uintptr_t value, void *out);

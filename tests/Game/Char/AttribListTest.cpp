@@ -201,3 +201,27 @@ TEST_F(AttribListTest, RowsFollowTheClientAndTheRankCellShowsTheRankAtLeastZero)
 }
 
 }  // namespace attrib_list_test
+
+namespace attrib_frame_test {
+
+class AttribFrameTest : public GmCtlClientFixture {};
+
+TEST_F(AttribFrameTest, TheWindowOpensOnTheFactionsFirstAndThenOnThePageShownLast) {
+    auto current = [](HFrame window) {
+        int32_t page = -1;
+        FrSendMsg(FrGetChild(window, kAttribFramePages), 73, 0, &page);
+        return page;
+    };
+    HFrame window = FrCreate(0, 0, 90, AttribFrameProc, 0, nullptr);
+    ASSERT_TRUE(FrGetChild(window, kAttribFramePages) && FrGetChild(window, kAttribFrameStats));
+    EXPECT_EQ(current(window), kAttribPageFactions);
+    FrSendMsg(FrGetChild(window, kAttribFramePages), 77, kAttribPageTitles, nullptr);
+    EXPECT_EQ(current(window), kAttribPageTitles);
+    FrDestroy(window);
+    EXPECT_EQ(AttribFrameLastPage(), kAttribPageTitles);
+    window = FrCreate(0, 0, 91, AttribFrameProc, 0, nullptr);
+    EXPECT_EQ(current(window), kAttribPageTitles) << "the page shown at the last closing";
+    FrDestroy(window);
+}
+
+}  // namespace attrib_frame_test
