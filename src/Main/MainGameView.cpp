@@ -82,6 +82,21 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
 constexpr uint32_t kWindowFeatBoard = 30;
+// The attributes window.
+constexpr uint32_t kWindowAttributes = 26;
+
+// The attributes window's portrait: the agent doll of the agent, facing
+// front at once, turned by the mouse and zoomed to the head.
+void CreateAttribPortrait(HFrame parent, uint32_t childId, uint32_t style, uint32_t agentId) {
+    const HFrame doll = FrCreate(parent, style, childId, GmAgentDollProc, 0, nullptr);
+    if (!doll)
+        return;
+    FrSendMsg(doll, kGmAgentDollMsgAgent, agentId, nullptr);
+    const GmDollViewRecord view{0, 1};
+    FrSendMsg(doll, kGmAgentDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
+    const GmDollMouseRecord mouse{0, 0, 14};
+    FrSendMsg(doll, kGmAgentDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
+}
 
 void SetHoverAgent(uint32_t agent) {
     // The pick gives an agent with an avatar or none.
@@ -492,4 +507,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
     GmViewSetWindowProc(kWindowFeatBoard, FeatBoardProc);
+    static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
+    AttribFrameSetServices(&kAttrib);
+    GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
 }

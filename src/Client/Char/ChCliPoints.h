@@ -124,6 +124,9 @@ const char16_t *ChCliTitleGetText2(uint32_t index);
 uint32_t ChCliTitleGetWord1(uint32_t index);
 // REQUIRES (these two): index below the track table's count.
 const ChCliTrackRecord *ChCliTrackGet(uint32_t index);
+// The track (rank) record, or null while the server has not described it:
+// title and rank records arrive apart.
+const ChCliTrackRecord *ChCliTrackFind(uint32_t index);
 // The record's name, or with formatted non-zero the encoded line text 10
 // (choice non-zero) or 11, then text 33146 with the name and the
 // formatted value (first value the flags, second the value). A name that

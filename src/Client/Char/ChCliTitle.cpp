@@ -112,6 +112,10 @@ const ChCliTrackRecord *ChCliTrackGet(uint32_t index) {
     return &tracks[index];
 }
 
+const ChCliTrackRecord *ChCliTrackFind(uint32_t index) {
+    return ChCliIndexedFind(&ChCliGetContext()->tracks, index);
+}
+
 TextString ChCliFormatTrackValue(uint32_t flags, uint32_t value) {
     if (flags & 1)
         return TextEncodeIdParams(kTitleDecimalValue, {{1, value / 10}, {2, value % 10}});

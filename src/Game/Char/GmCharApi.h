@@ -52,3 +52,151 @@ uintptr_t FeatBoardProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatPageProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attribute tip: what an attribute's rank means and, for the raise and
+// lower buttons, what a step costs or gives back. Set with FrSetTip(frame,
+// style, GmTipCharAttribProc, &GmTipCharAttribRecord{...}, sizeof); the
+// style's bits choose the sections (none: the name and the description).
+// It follows the agent's attribute changes while it shows.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmTipCharAttribRank = 0x1000;
+inline constexpr uint32_t kGmTipCharAttribLower = 0x2000;
+inline constexpr uint32_t kGmTipCharAttribRaise = 0x4000;
+struct GmTipCharAttribRecord {
+    uint32_t agentId;
+    uint32_t attribute;  // 0..50
+};
+uintptr_t GmTipCharAttribProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// A character statistic: the name and the value of one point counter
+// (creation value: pointer to the kind, 0..14) with a tip of its own; the
+// value follows UI_MSG_POINTS_CHANGED of its kind.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGmCharStatKinds = 15;
+enum GmCharStatChild : uint32_t {
+    kGmCharStatValue = 0,  // the label-and-value control (UiCtlStatProc)
+};
+uintptr_t GmCharStatProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attributes window's progress parts. The experience bar: the bar of
+// the experience within its level (value xp - start of the level, maximum
+// the level's span) with the statistics 9 and 13 above it.
+// ---------------------------------------------------------------------------
+enum AttribStatsChild : uint32_t {
+    kAttribStatsBar = 0,
+    kAttribStatsLevelUps = 1,    // statistic 9
+    kAttribStatsLevelStart = 2,  // statistic 13
+};
+uintptr_t AttribStatsProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The pages' lists: child 0 a scrolling view over a frame list whose rows
+// hear their state (first and last shown row) as message 70.
+inline constexpr uint32_t kAttribPageView = 0;
+inline constexpr uint32_t kAttribRowMsgState = 70;
+inline constexpr uint32_t kAttribRowFirst = 1, kAttribRowLast = 2;
+
+// The titles page: one row per title the character client lists (row id =
+// title id), in the title order; a row's button chooses (message 94) or
+// clears (95) the displayed title.
+enum AttribTitleRowChild : uint32_t {
+    kAttribTitleRowButton = 0,
+    kAttribTitleRowBar = 2,
+    kAttribTitleRowRank = 3,
+};
+uintptr_t AttribTitlesProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribTitleRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A title's bar: tenths fill to 1000, a title without a further rank is
+// full (1 of 1), else the points from the rank's start to the next rank's.
+struct ChCliTitleRecord;
+struct AttribTitleBar {
+    uint32_t value, maximum;
+};
+AttribTitleBar AttribTitleBarOf(const ChCliTitleRecord &title);
+// 1 when title a's row belongs after title b's: titles without a further
+// rank first, then by class (2 for an unranked title, else the tenths bit)
+// ascending, the higher current rank's value first, the further progress
+// first.
+uint32_t AttribTitleGoesAfter(uint32_t a, uint32_t b);
+
+// The factions page: rows 0..3 (row id = faction) with name, icon and the
+// standing's bar; rows 0, 1 and 3 shown in world 2 or once any of their
+// totals is non-zero, row 2 always and first.
+inline constexpr uint32_t kAttribFactionCount = 4;
+enum AttribFactionRowChild : uint32_t {
+    kAttribFactionRowIcon = 1,
+    kAttribFactionRowBar = 2,
+    kAttribFactionRowName = 3,
+};
+uintptr_t AttribFactionsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribFactionRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The summary page: the character record's line (shown while the record
+// has a text), the introduction, and the section with the record's sixth
+// number as a labelled value.
+enum AttribSummaryChild : uint32_t {
+    kAttribSummaryRecord = 1,
+    kAttribSummaryIntro = 2,
+    kAttribSummarySection = 4,
+};
+enum AttribSummarySectionChild : uint32_t {
+    kAttribSummarySectionTitle = 0,
+    kAttribSummarySectionList = 1,  // one AttribSummaryRowProc row, id 0
+};
+inline constexpr uint32_t kAttribSummaryRowValue = 0;  // UiCtlStatProc
+uintptr_t AttribSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribSummarySectionProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribSummaryRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attribute list: one "Attributes-ListItem" row per attribute the
+// character client keeps for the agent (row id = attribute id, ascending),
+// with the lower and raise buttons, the rank cell and the name. Creation
+// value: the agent (0 none); message 70 sets another agent.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAttribListMsgSetAgent = 70;
+inline constexpr uint32_t kAttribListView = 0;
+enum AttribRowChild : uint32_t {
+    kAttribRowDec = 0,
+    kAttribRowInc = 1,
+    kAttribRowLevel = 2,
+    kAttribRowName = 3,
+};
+inline constexpr uint32_t kAttribBtnPush = 0;    // the button's push button; its label the refund or cost
+inline constexpr uint32_t kAttribLevelText = 0;  // the rank cell's text
+uintptr_t AttribListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribListItemProc(const FrameMsg *msg, uintptr_t value, void *out);
+void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
+// The buttons (creation value: pointer to {agent, attribute}).
+uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t increase);
+uintptr_t AttribBtnDecProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribBtnIncProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t AttribLevelProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The attributes window (window 26 "Attributes"): portrait, name and
+// professions line over the experience bar and the pages.
+// ---------------------------------------------------------------------------
+enum AttribFrameChild : uint32_t {
+    kAttribFrameStats = 0,
+    kAttribFramePortrait = 1,
+    kAttribFramePages = 2,
+    kAttribFrameName = 3,
+    kAttribFrameProfessions = 4,
+};
+enum AttribPageId : int32_t {
+    kAttribPageSummary = 0,
+    kAttribPageFactions = 1,
+    kAttribPageTitles = 2,
+};
+// What the window takes from the floors above: the portrait (the game
+// view's agent doll, bound to the agent), made by the program.
+struct AttribFrameServices {
+    void (*createPortrait)(HFrame parent, uint32_t childId, uint32_t style, uint32_t agentId);
+};
+void AttribFrameSetServices(const AttribFrameServices *services);
+// The page the next opening shows: the one shown last, the factions at first.
+int32_t AttribFrameLastPage();
+uintptr_t AttribFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
