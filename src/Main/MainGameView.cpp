@@ -47,6 +47,7 @@
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Skills/GmSkillsApi.h"
+#include "Game/Social/GmSocialApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -215,6 +216,16 @@ void MainRegisterGameViewHooks() {
     hooks.guildReset = GuildContextReset;
     hooks.guildDestroy = GuildContextDestroy;
     GuildSetGoldProc(GmGoldProc);
+    // The person queue likewise: made with the UI context, emptied and
+    // destroyed with the game context, fed and ticked by the game view.
+    UiContextRegister(kUiContextPersonList, UiContextHooks{GmPersonCreate, nullptr, nullptr});
+    hooks.personListReset = GmPersonClear;
+    hooks.personListDestroy = GmPersonDestroy;
+    hooks.personTick = GmPersonTick;
+    hooks.personFriendOnline = GmPersonFriendOnline;
+    hooks.personFriendOffline = GmPersonFriendOffline;
+    hooks.personMemberOnline = GmPersonMemberOnline;
+    hooks.personMemberOffline = GmPersonMemberOffline;
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
     hooks.matchPanelOpen = GmMatchShow;
