@@ -226,6 +226,13 @@ void MainRegisterGameViewHooks() {
     hooks.personFriendOffline = GmPersonFriendOffline;
     hooks.personMemberOnline = GmPersonMemberOnline;
     hooks.personMemberOffline = GmPersonMemberOffline;
+    // The help guide's recent missions and skills: the same lifetime; the
+    // game view records each map it is built for, the HUD each skill it
+    // shows.
+    UiContextRegister(kUiContextHelpGuide, UiContextHooks{HelpGuideContextCreate, nullptr, nullptr});
+    hooks.helpGuideReset = HelpGuideContextReset;
+    hooks.helpGuideDestroy = HelpGuideContextDestroy;
+    hooks.helpGuideStart = HelpGuideRecordMission;
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
     hooks.matchPanelOpen = GmMatchShow;
@@ -374,7 +381,7 @@ void MainRegisterGameViewHooks() {
     GmTipItemSetServices(&kItemTips);
     GmViewSetPanelProc(kGmHudDamageMonitor, GmDmgMonitorProc);
     static constexpr GmDmgMonitorServices kDamage = {
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .ownDead = OwnCharacterDead,
         .observing = MsCliIsObserving,
     };
@@ -388,7 +395,7 @@ void MainRegisterGameViewHooks() {
         .target = AvGetTarget,
         .selectedAgent = AvGetSelectedAgent,
         .controlledAgent = ChCliGetControlledAgentId,
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
         .announceSkill = ChCliSendCmd42,
     };
@@ -412,7 +419,7 @@ void MainRegisterGameViewHooks() {
         .isCharacter = AvIsCharacter,
         .setTarget = AvSetTarget,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .nowMs = nullptr,
     };
     GmEffectSetServices(&kEffects);

@@ -1,6 +1,7 @@
 // The social windows: the person status queue that gathers friends' and
-// guild members' online and offline changes. This header is the folder's
-// public face.
+// guild members' online and offline changes, and the help guide's record
+// of what the player recently did and its search address. This header is
+// the folder's public face.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -53,3 +54,44 @@ const char16_t *GmPersonFriendName(const GmPersonEntry *entry);
 const char16_t *GmPersonMemberName(const GmPersonEntry *entry);
 // The number of entries waiting (0 without a queue).
 uint32_t GmPersonCount();
+
+// ---------------------------------------------------------------------------
+// The help guide's context: the missions last entered (at most 5 {map,
+// kind}) and the skills last seen (at most 18), most recent first. Made
+// with the UI context, emptied and destroyed with the game context. A
+// change of either list posts UI_MSG_HELP_GUIDE_MISSIONS or
+// UI_MSG_HELP_GUIDE_SKILLS.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kHelpGuideRecentMissions = 5;
+inline constexpr uint32_t kHelpGuideRecentSkills = 18;
+inline constexpr uint32_t kHelpGuideMapLast = 876;
+inline constexpr uint32_t kHelpGuideSkillLast = 3421;
+struct HelpGuideMission {
+    uint32_t map;
+    uint32_t kind;  // the instance kind
+};
+
+// REQUIRES: none yet.
+void HelpGuideContextCreate();
+// Nothing without a context.
+void HelpGuideContextDestroy();
+void HelpGuideContextReset();
+// The entered map goes to the front (an equal first record changes
+// nothing; a full list drops its oldest). A map past kHelpGuideMapLast
+// is logged and left out: the map comes from the server.
+void HelpGuideRecordMission(uint32_t map, uint32_t kind);
+// The same for a skill the HUD showed; one past kHelpGuideSkillLast is
+// logged and left out.
+void HelpGuideRecordSkill(uint32_t skill);
+// The lists, most recent first (0 without a context).
+uint32_t HelpGuideRecentMissionCount();
+HelpGuideMission HelpGuideRecentMission(uint32_t index);
+uint32_t HelpGuideRecentSkillCount();
+uint32_t HelpGuideRecentSkill(uint32_t index);
+
+// The help site's address for a search: the wiki's search page for a text
+// (UTF-8, percent-encoded, the escaped text at most kHelpGuideSearchBytes
+// bytes: a longer text loses whole characters at its end), or the wiki's
+// own page for an empty text. out is always terminated.
+inline constexpr uint32_t kHelpGuideSearchBytes = 256;
+void HelpGuideSearchAddress(const char16_t *text, uint32_t outSize, char *out);
