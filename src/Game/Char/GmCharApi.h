@@ -52,3 +52,61 @@ uintptr_t FeatBoardProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatPageProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t FeatDetailProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The hair stylist's rules ("HairStyle", window 33): the appearance word a
+// choice makes, the number of choices of each option by profession and
+// gender, how a value is kept inside its option, the hair-colour rows'
+// stand-in styles, and the Apply, cost and confirmation texts.
+// ---------------------------------------------------------------------------
+enum HairStyleField : uint32_t {
+    kHairFieldFace = 0,
+    kHairFieldHairColor = 1,
+    kHairFieldHairStyle = 2,
+    kHairFieldProfession = 3,
+    kHairFieldSize = 5,
+    kHairFieldGender = 6,
+    kHairFieldSkinColor = 7,
+};
+inline constexpr uint32_t kHairSizeCount = 16;  // slider 0..15; slider 8 is field 0
+struct HairStyleCounts {
+    uint32_t face, hairColor, hairStyle, skinColor, size;
+};
+// The choices of a profession (1..10; any other has none) and gender.
+// An option of some professions has none (count 0).
+HairStyleCounts HairStyleCountsFor(uint32_t profession, uint32_t gender);
+// The appearance word from base: style (< 64), colour, skin and face
+// (< 32) and the slider's size (< 16) replace their fields, larger values
+// leave them; flipGender inverts the gender bit.
+uint32_t HairStyleComposeOn(uint32_t base, uint32_t style, uint32_t colour, uint32_t skin, uint32_t face, uint32_t size,
+                            uint32_t flipGender);
+// The size field of a slider value and back: (v - 8) & 0xF both ways.
+uint32_t HairStyleSizeField(uint32_t slider);
+uint32_t HairStyleSliderOfSize(uint32_t field);
+// A value set on an option of count choices: one past the last wraps to
+// 0, any further one (-1 too) becomes the last; an option without choices
+// keeps current.
+uint32_t HairStyleClampValue(uint32_t value, uint32_t count, uint32_t current);
+// A random choice (random from RandomGet): random modulo count, or current
+// for an option without choices.
+uint32_t HairStyleRandomValue(uint32_t random, uint32_t count, uint32_t current);
+// The hair style a hair-colour row shows for the profession, gender and
+// style, so that the colour can be seen.
+uint32_t HairStyleShownStyle(uint32_t profession, uint32_t gender, uint32_t style);
+// Apply and the cost line after a change. r1 and r2: the stylist
+// allowances left (account features 101 and 102).
+struct HairStyleCostView {
+    bool applyEnabled;
+    bool costShown;
+    uint32_t costText;  // 87541 or 87542
+};
+HairStyleCostView HairStyleCostRule(bool changed, bool genderBox, uint32_t r1, uint32_t r2);
+// The allowance an Apply spends: 102 for a gender change or without
+// allowance 101, else 101.
+uint32_t HairStyleApplyFeature(bool genderBox, uint32_t r1);
+// The info line: 87540 {1: r1, 2: r2} with any allowance, else 87739.
+uint32_t HairStyleInfoText(uint32_t r1, uint32_t r2);
+// The confirmation Apply opens: 87543 (feature 101) or 87544 (102) when
+// the map's instance flag C is set or allowance is left, else the
+// refusal 87741 with one button.
+uint32_t HairStyleConfirmText(uint32_t feature, uint32_t left, bool instanceFlagC);
