@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
+#include "Const/ConstApi.h"
 #include "Engine/Frame/FrApi.h"
 #include "Game/Social/GmSocialApi.h"
 
@@ -163,4 +164,54 @@ void HelpGuideSearchAddress(const char16_t *text, uint32_t outSize, char *out) {
     StrCopyA(page, kPrefix, sizeof page);
     UrlEncode(page + sizeof kPrefix - 1, utf8, kHelpGuideSearchBytes + 1);
     UrlBuildPage(kUrlLinkWiki, page, outSize, out);
+}
+
+namespace {
+
+// The mission type texts by map type for instance kinds 0 and 1; 0 for
+// none.
+struct MissionTypeRow {
+    uint32_t kind0, kind1;
+};
+constexpr MissionTypeRow kMissionTypes[] = {
+    {70144, 70143},  // 0
+    {70151, 70150},  // 1
+    {0, 70145},      // 2
+    {0, 70146},      // 3
+    {70147, 0},      // 4
+    {70149, 70148},  // 5
+    {70149, 70148},  // 6
+    {70149, 70148},  // 7
+    {70149, 70148},  // 8
+    {70149, 70148},  // 9
+    {70152, 0},      // 10
+    {70154, 70153},  // 11
+    {70151, 70150},  // 12
+    {70155, 0},      // 13
+    {0, 0},          // 14
+    {70142, 0},      // 15
+    {70141, 70140},  // 16
+    {0, 0},          // 17
+    {0, 71286},      // 18
+    {77604, 0},      // 19
+    {0, 3},          // 20
+};
+
+}  // namespace
+
+uint32_t HelpGuideMapTypeText(uint32_t mapType, uint32_t kind) {
+    if (kind > 1 || mapType >= sizeof kMissionTypes / sizeof kMissionTypes[0])
+        return 0;
+    return kind ? kMissionTypes[mapType].kind1 : kMissionTypes[mapType].kind0;
+}
+
+uint32_t HelpGuideMissionTypeText(uint32_t map, uint32_t kind) {
+    const uint32_t text = map <= kHelpGuideMapLast ? HelpGuideMapTypeText(ConstGetMission(map)->type, kind) : 0;
+    if (text)
+        return text;
+    LogPrintfW(2,
+               u"CHelpEntryGroupFrame::CreateEntryForWikiMission() ERROR: There's no type string for missionId %u "
+               u"and missionMap (%u)",
+               map, kind);
+    return kHelpGuideNoTypeText;
 }

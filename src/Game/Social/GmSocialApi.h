@@ -95,3 +95,12 @@ uint32_t HelpGuideRecentSkill(uint32_t index);
 // own page for an empty text. out is always terminated.
 inline constexpr uint32_t kHelpGuideSearchBytes = 256;
 void HelpGuideSearchAddress(const char16_t *text, uint32_t outSize, char *out);
+
+// The type text of a help guide mission entry: by the map's type and the
+// instance kind (0 or 1). A pair without a text, a kind the table does not
+// know (any above 1, from the server) and a map past the table give text
+// 3 after a level-2 line.
+inline constexpr uint32_t kHelpGuideNoTypeText = 3;
+uint32_t HelpGuideMissionTypeText(uint32_t map, uint32_t kind);
+// The same for a map type; 0 when the pair has no text.
+uint32_t HelpGuideMapTypeText(uint32_t mapType, uint32_t kind);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/rtl/Url.h"
+#include "Const/ConstApi.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Game/Social/GmSocialApi.h"
 #include "TestSupport/TestPaths.h"
@@ -138,6 +139,29 @@ TEST(HelpGuideSearch, TheAddressQuotesTheTextAsPythonDoesAndCutsAtAWholeCharacte
     HelpGuideSearchAddress(u"", sizeof empty, empty);
     UrlBuild(kUrlLinkWiki, sizeof plain, plain);
     EXPECT_STREQ(empty, plain);
+}
+
+}  // namespace
+
+namespace {
+
+// The type texts of the mission entries; server instance kinds past 1 and
+// maps past the table are listed with text 3, never asserted on.
+TEST(HelpGuideMissionType, TheTextFollowsTheMapTypeAndKindAndServerValuesGetText3) {
+    struct Row {
+        uint32_t type, kind, text;
+    };
+    const Row rows[] = {
+        {0, 0, 70144},  {0, 1, 70143},  {1, 1, 70150},  {2, 0, 0},      {2, 1, 70145}, {4, 1, 0},
+        {7, 0, 70149},  {9, 1, 70148},  {12, 0, 70151}, {14, 0, 0},     {16, 1, 70140}, {18, 1, 71286},
+        {19, 0, 77604}, {20, 1, 3},     {21, 0, 0},     {0, 2, 0},      {4, 0xFFFFFFFF, 0},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(HelpGuideMapTypeText(r.type, r.kind), r.text) << "type " << r.type << " kind " << r.kind;
+    const uint32_t type0 = ConstGetMission(0)->type;
+    EXPECT_EQ(HelpGuideMissionTypeText(0, 0), HelpGuideMapTypeText(type0, 0) ? HelpGuideMapTypeText(type0, 0) : 3u);
+    EXPECT_EQ(HelpGuideMissionTypeText(0, 2), 3u);
+    EXPECT_EQ(HelpGuideMissionTypeText(877, 0), 3u);
 }
 
 }  // namespace
