@@ -110,3 +110,39 @@ uint32_t HairStyleInfoText(uint32_t r1, uint32_t r2);
 // the map's instance flag C is set or allowance is left, else the
 // refusal 87741 with one button.
 uint32_t HairStyleConfirmText(uint32_t feature, uint32_t left, bool instanceFlagC);
+
+// ---------------------------------------------------------------------------
+// The mercenary roster's rules ("MercenaryRoster", window 42): the account's
+// mercenary slots (heroes 28 + slot), the fourteen options of the spinner,
+// what a selected slot offers, and the delete dialog's name check.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kMercenarySlotsMax = 8;
+inline constexpr uint32_t kMercenaryHeroFirst = 28;
+inline constexpr uint32_t kMercenaryOptionCount = 14;
+// The slots the account unlocked: the counts of features 121, 120 and 119
+// summed (without wrapping), at most 8.
+uint32_t MercenarySlotCount(uint32_t features121, uint32_t features120, uint32_t features119);
+// REQUIRES: slot < kMercenarySlotsMax.
+inline uint32_t MercenaryHeroOf(uint32_t slot) { return kMercenaryHeroFirst + slot; }
+// The option one step up (+1) or down (-1), wrapping over 0..13, and an
+// option's text.
+uint32_t MercenaryOptionStep(uint32_t option, int32_t step);
+uint32_t MercenaryOptionText(uint32_t option);
+// What the window shows for a selected slot: its name for a filled slot
+// (InfoText 8 {7: name}); for an empty one 93733 when the own character
+// already is a mercenary in a slot below the count (exact comparison),
+// else 93734. A slot the account has not unlocked offers no Random: its
+// hero would not be the account's.
+struct MercenarySlotView {
+    uint32_t infoText;
+    bool spinnerShown;  // with CostText
+    bool randomEnabled;
+    bool applyEnabled;
+};
+// names[i]: slot i's mercenary name, null or empty for an empty slot.
+MercenarySlotView MercenarySlotRule(uint32_t slot, const char16_t *const *names, uint32_t count, const char16_t *ownName);
+// A selection of the count itself comes back to slot 0.
+uint32_t MercenarySelectSlot(uint32_t slot, uint32_t count);
+// The delete dialog's OK: the typed text normalised as a name, then equal
+// to the mercenary's name exactly.
+bool MercenaryDeleteNameMatches(const char16_t *typed, const char16_t *name);
