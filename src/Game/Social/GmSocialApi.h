@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Client/Friend/FriendApi.h"
+
 // ---------------------------------------------------------------------------
 // The person status queue: each change waits kPersonDelaySeconds, keyed by
 // its kind and the character's name (ASCII case ignored), so that the
@@ -104,3 +106,56 @@ inline constexpr uint32_t kHelpGuideNoTypeText = 3;
 uint32_t HelpGuideMissionTypeText(uint32_t map, uint32_t kind);
 // The same for a map type; 0 when the pair has no text.
 uint32_t HelpGuideMapTypeText(uint32_t mapType, uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The friends list's rules ("Friends", window 31): the five sections the
+// friend table's entries fall in, their looks and add boxes, the own
+// status list, the entries' texts and actions, and a typed name on its
+// way to the friend table.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kFriendsSectionCount = 5;
+inline constexpr uint32_t kFriendsNoSection = 5;
+inline constexpr uint32_t kFriendsMaxFriends = 100, kFriendsMaxIgnored = 20;
+inline constexpr uint32_t kFriendsTypedChars = 19;
+inline constexpr uint32_t kFriendsHoverColour = 0xFFFFF5DF;
+// Section flags: bits 0..4 the entries' action mask (bit 0 also a double
+// click whispers), the friend and the ignored add box.
+inline constexpr uint32_t kFriendsActionMask = 0x1F;
+inline constexpr uint32_t kFriendsFlagFriendBox = 0x20, kFriendsFlagIgnoredBox = 0x40;
+struct FriendsSectionDef {
+    uint32_t title;
+    uint32_t flags;
+    uint32_t colour;    // the entries' name colour
+    uint32_t listType;  // what a name added in the section becomes
+    uint32_t hint;      // the add box's hint text, 0 without a box
+};
+// REQUIRES: section < kFriendsSectionCount.
+const FriendsSectionDef &FriendsSection(uint32_t section);
+// Online friends 0, offline (or never reported) friends 1, the ignored 2,
+// the local lists 3 and 4; kFriendsNoSection for any other type.
+uint32_t FriendsSectionOf(const FriendEntry &entry);
+// Whether the section's add box takes names: fewer than 100 friends, or
+// fewer than 20 ignored players; false for a section without a box.
+bool FriendsAddBoxOpen(uint32_t section);
+// The status drop list: index 0..3 is status 1, 3, 2, 0 (texts 494, 491,
+// 492, 493). A status above 3 has no index (4).
+inline constexpr uint32_t kFriendsStatusItems = 4;
+uint32_t FriendsStatusIndex(uint32_t status);
+uint32_t FriendsStatusOfIndex(uint32_t index);  // REQUIRES: index < 4
+uint32_t FriendsStatusItemText(uint32_t index);
+// An entry's status text: 496 (status 2), 495 (status 3), else 0.
+uint32_t FriendsEntryStatusText(uint32_t status);
+// An entry's name line: 489 {7: name, 8: character} while the character
+// name says more (not in sections 1 and 2), else 8 {7: name}; with 2067
+// {7: "", 11: the map's name} after it for a known map outside those.
+const char16_t *FriendsEntryNameText(const FriendEntry &entry, uint32_t section, uint32_t map);
+// The name typed into a section's add box, read to 19 characters and
+// normalised as a name, then moved (a friend of that name takes the
+// section's list) or asked for. False when nothing is left of the name.
+bool FriendsSubmitName(uint32_t section, const char16_t *typed);
+// An entry's action: 0 whisper (answers the character name to whisper to),
+// 1 to the friends, 2 and 4 remove, 3 to the ignored list. Null otherwise.
+const char16_t *FriendsEntryAction(uint32_t slot, uint32_t action);
+// The sections' expanded set, for the program run (all at first).
+bool FriendsSectionExpanded(uint32_t section);
+void FriendsSetSectionExpanded(uint32_t section, bool expanded);

@@ -13,7 +13,7 @@
 #include "Game/Social/GmSocialApi.h"
 #include "TestSupport/TestPaths.h"
 
-namespace {
+namespace help_guide_test {
 
 std::vector<uint32_t> *g_heard = nullptr;
 
@@ -141,9 +141,9 @@ TEST(HelpGuideSearch, TheAddressQuotesTheTextAsPythonDoesAndCutsAtAWholeCharacte
     EXPECT_STREQ(empty, plain);
 }
 
-}  // namespace
+}  // namespace help_guide_test
 
-namespace {
+namespace help_guide_test {
 
 // The type texts of the mission entries; server instance kinds past 1 and
 // maps past the table are listed with text 3, never asserted on.
@@ -164,4 +164,4 @@ TEST(HelpGuideMissionType, TheTextFollowsTheMapTypeAndKindAndServerValuesGetText
     EXPECT_EQ(HelpGuideMissionTypeText(877, 0), 3u);
 }
 
-}  // namespace
+}  // namespace help_guide_test

@@ -12,7 +12,7 @@
 #include "Game/Social/GmSocialInt.h"
 #include "Text/TextApi.h"
 
-namespace {
+namespace person_test {
 
 std::vector<std::pair<uint32_t, std::u16string>> g_posted;
 
@@ -131,4 +131,4 @@ TEST_F(GmPersonTest, TheAnnouncementNamesWhatDiffers) {
     }
 }
 
-}  // namespace
+}  // namespace person_test
