@@ -503,6 +503,8 @@ struct UiNoData {};
     X(UI_MSG_CHAT_EXAMINE_TARGET, 0x10000190, UiNoData) \
     X(UI_MSG_CHAT_TOGGLE_EXAMINE, 0x10000191, UiNoData) \
     X(UI_MSG_HAIR_STYLE_OPEN, 0x10000192, UiNoData) \
+    X(UI_MSG_HELP_GUIDE_MISSIONS, 0x10000193, UiNoData)               /* the recent missions changed */ \
+    X(UI_MSG_HELP_GUIDE_SKILLS, 0x10000194, UiNoData)                 /* the recent skills changed */ \
     X(UI_MSG_CHAT_HELP, 0x10000195, UiNoData) \
     X(UI_MSG_HERO_COMMANDER_CLOSE, 0x10000196, uint32_t)               /* the hero agent */ \
     X(UI_MSG_HERO_COMMANDER_OPEN, 0x10000197, uint32_t)                /* the hero agent */ \

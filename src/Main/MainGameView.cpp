@@ -50,6 +50,7 @@
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "Game/Skills/GmSkillsApi.h"
+#include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
@@ -261,6 +262,23 @@ void MainRegisterGameViewHooks() {
     hooks.guildReset = GuildContextReset;
     hooks.guildDestroy = GuildContextDestroy;
     GuildSetGoldProc(GmGoldProc);
+    // The person queue likewise: made with the UI context, emptied and
+    // destroyed with the game context, fed and ticked by the game view.
+    UiContextRegister(kUiContextPersonList, UiContextHooks{GmPersonCreate, nullptr, nullptr});
+    hooks.personListReset = GmPersonClear;
+    hooks.personListDestroy = GmPersonDestroy;
+    hooks.personTick = GmPersonTick;
+    hooks.personFriendOnline = GmPersonFriendOnline;
+    hooks.personFriendOffline = GmPersonFriendOffline;
+    hooks.personMemberOnline = GmPersonMemberOnline;
+    hooks.personMemberOffline = GmPersonMemberOffline;
+    // The help guide's recent missions and skills: the same lifetime; the
+    // game view records each map it is built for, the HUD each skill it
+    // shows.
+    UiContextRegister(kUiContextHelpGuide, UiContextHooks{HelpGuideContextCreate, nullptr, nullptr});
+    hooks.helpGuideReset = HelpGuideContextReset;
+    hooks.helpGuideDestroy = HelpGuideContextDestroy;
+    hooks.helpGuideStart = HelpGuideRecordMission;
     hooks.avatarSetHover = SetHoverAgent;
     hooks.mapTitleShow = GmLabelShowMapTitle;
     hooks.matchPanelOpen = GmMatchShow;
@@ -438,7 +456,7 @@ void MainRegisterGameViewHooks() {
     GmTipItemSetServices(&kItemTips);
     GmViewSetPanelProc(kGmHudDamageMonitor, GmDmgMonitorProc);
     static constexpr GmDmgMonitorServices kDamage = {
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .ownDead = OwnCharacterDead,
         .observing = MsCliIsObserving,
     };
@@ -452,7 +470,7 @@ void MainRegisterGameViewHooks() {
         .target = AvGetTarget,
         .selectedAgent = AvGetSelectedAgent,
         .controlledAgent = ChCliGetControlledAgentId,
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
         .announceSkill = ChCliSendCmd42,
     };
@@ -476,7 +494,7 @@ void MainRegisterGameViewHooks() {
         .isCharacter = AvIsCharacter,
         .setTarget = AvSetTarget,
         .announceKeyHeld = GmChatIsAnnounceKeyHeld,
-        .noteSkill = nullptr,
+        .noteSkill = HelpGuideRecordSkill,
         .nowMs = nullptr,
     };
     GmEffectSetServices(&kEffects);
