@@ -1,0 +1,153 @@
+// The inventory windows' controls: the inventory slot every item place of
+// the bags, the equipment page and the bag bar is made of, and the rules by
+// which a slot answers the drags held over it.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/FrApi.h"
+
+// ---------------------------------------------------------------------------
+// The inventory slot: one item shown through the item image control, an
+// empty-place picture when it holds none, drags of its item, and drops
+// turned into notifications for its parent or into item requests. Owners
+// make it with FrCreate (parent, style, id, InvSlotProc, 0, name).
+// ---------------------------------------------------------------------------
+uintptr_t InvSlotProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// Behaviour and look (control message kInvSlotMsgFlags, set as a whole).
+enum InvSlotFlags : uint32_t {
+    kInvSlotAcceptEmptyBag = 0x1,  // container drags of containers holding no items
+    kInvSlotAcceptFullBag = 0x2,   // container drags of containers holding items
+    kInvSlotAcceptItem = 0x4,      // item drags placed here
+    kInvSlotDisabled = 0x8,
+    kInvSlotMarkA = 0x20,
+    kInvSlotMarkB = 0x40,
+    kInvSlotTipNear = 0x80,
+    kInvSlotNoDrag = 0x100,
+    kInvSlotRefuseEquipped = 0x200,  // when holding an item: no equipped items dropped
+    kInvSlotHover = 0x400,
+    kInvSlotQuantity = 0x800,
+    kInvSlotDragged = 0x1000,  // set by the slot while its item is dragged
+};
+
+// Cells of the empty-place picture list.
+enum InvSlotPicture : uint32_t {
+    kInvPictureHelm = 0,
+    kInvPictureChest = 1,
+    kInvPictureGloves = 2,
+    kInvPictureLegs = 3,
+    kInvPictureBoots = 5,
+    kInvPicturePrimary = 6,
+    kInvPictureSecondary = 7,
+    kInvPictureCostume2 = 9,
+    kInvPictureBag10 = 10,
+    kInvPictureBag11 = 11,
+    kInvPictureBag12 = 12,
+    kInvPictureOpenBag = 13,
+    kInvPictureCostume1 = 14,
+    kInvPictureNone = 15,
+    kInvPictureFilled = 16,
+    kInvPictureCape = 17,
+    kInvPictureCapeEmblem = 18,
+};
+inline constexpr uint32_t kInvPictureCells = 20;
+
+enum InvSlotMsg : uint32_t {
+    kInvSlotMsgDragStart = 77,  // const InvSlotDragStart *: a drag dropped with the next click
+    kInvSlotMsgPicture = 78,    // picture kind
+    kInvSlotMsgAcceptMask = 79, // equipment-place mask
+    kInvSlotMsgFlags = 80,      // InvSlotFlags
+    kInvSlotMsgKey = 81,        // the item image's key value
+    kInvSlotMsgItem = 82,       // item id or 0
+    kInvSlotMsgHighlight = 83,  // 0 or non-zero
+};
+struct InvSlotDragStart {
+    uint32_t kind;
+    HGrTexture texture;  // shown on the cursor while the drag lasts, or 0
+};
+VD_UI_PAYLOAD(kInvSlotMsgDragStart, const InvSlotDragStart *)
+VD_UI_PAYLOAD(kInvSlotMsgPicture, uint32_t)
+VD_UI_PAYLOAD(kInvSlotMsgAcceptMask, uint32_t)
+VD_UI_PAYLOAD(kInvSlotMsgFlags, uint32_t)
+VD_UI_PAYLOAD(kInvSlotMsgKey, uint32_t)
+VD_UI_PAYLOAD(kInvSlotMsgItem, uint32_t)
+VD_UI_PAYLOAD(kInvSlotMsgHighlight, uint32_t)
+
+// The slot's notifications to its parent (FrNotifyParent codes).
+enum InvSlotNotify : uint32_t {
+    kInvNotifyBookEntry = 6,  // data: the drag data {book item, entry index}
+    kInvNotifyClick = 7,      // data: const FrPoint * in the parent's coordinates
+    kInvNotifyDouble = 8,     // data: const FrPoint * in the parent's coordinates
+    kInvNotifyHover = 9,      // data: the slot's item
+    kInvNotifyPlace = 10,     // data: const InvSlotPlace *
+    kInvNotifyEquip = 11,     // data: the dropped item
+    kInvNotifyDragEnd = 12,
+};
+struct InvSlotPlace {
+    uint32_t item;
+    uint32_t split;  // 1 when the drop asked for a part of a stack
+};
+
+// Drag kinds a slot starts or answers.
+enum InvDragKind : uint32_t {
+    kInvDragBookEntry = 1,
+    kInvDragItem = 5,
+    kInvDragContainer = 6,
+    kInvDragUpgrade = 11,
+    kInvDragDye = 12,
+    kInvDragKit = 13,
+    kInvDragSalvage = 14,
+    kInvDragOther = 15,
+};
+// Accept codes a slot answers (0 refused).
+enum InvAccept : uint32_t {
+    kInvAcceptUpgrade = 2,
+    kInvAcceptPlace = 3,
+    kInvAcceptEquip = 6,
+    kInvAcceptDye = 7,
+    kInvAcceptBagPlace = 8,  // a container filling a bag position: the drop does nothing
+    kInvAcceptSalvage = 11,
+    kInvAcceptSalvageMaterials = 12,
+    kInvAcceptKit = 13,
+};
+
+// ---------------------------------------------------------------------------
+// The drag rules, over what the item client says of the two items.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kInvNoBag = 21;
+struct InvItemFacts {
+    uint32_t id;         // 0: none
+    uint32_t type;       // item type
+    uint32_t flags;      // the item's flag word
+    uint32_t typeClass;  // its equipment-place mask
+    uint32_t usable;     // its type class is usable
+    uint32_t equipped;   // it lies in an equipment place
+    uint32_t bagIndex;   // the bag position it fills, kInvNoBag none
+    uint32_t bagUsed;    // the items in the bag it provides
+    uint32_t upgradeKind;  // modifier 603, 46 none
+    uint32_t kitKind;      // modifier 606
+    uint32_t extraId;      // 1498 none
+    uint32_t playerOwned;  // it lies in an inventory of the controlled character
+};
+// The item client's facts of an item (all zero, bag kInvNoBag, for none).
+InvItemFacts InvItemFactsOf(uint32_t item);
+struct InvDragCase {
+    uint32_t flags;       // the slot's InvSlotFlags
+    uint32_t acceptMask;  // the slot's equipment-place mask
+    InvItemFacts held;    // the slot's item
+    InvItemFacts dragged; // the dragged item (kind 1: none)
+    uint32_t upgradeFits; // the dragged component may be applied to the held item
+};
+struct InvDragAnswer {
+    uint32_t code;         // InvAccept or 0
+    uint32_t draggedOver;  // the item of an item or container drag accepted here, else 0
+};
+InvDragAnswer InvSlotDragAnswer(const InvDragCase &c, uint32_t kind);
+// The dragged item may be equipped in the slot.
+bool InvSlotMayEquip(const InvDragCase &c);
+// The upgrade drop's mode and sound file of a component.
+uint32_t InvUpgradeMode(uint32_t componentFlags);
+uint32_t InvUpgradeSound(uint32_t upgradeKind, uint32_t componentFlags);
