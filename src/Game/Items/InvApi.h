@@ -151,3 +151,36 @@ bool InvSlotMayEquip(const InvDragCase &c);
 // The upgrade drop's mode and sound file of a component.
 uint32_t InvUpgradeMode(uint32_t componentFlags);
 uint32_t InvUpgradeSound(uint32_t upgradeKind, uint32_t componentFlags);
+
+// ---------------------------------------------------------------------------
+// The grid of one bag's cells: FrCreate (parent, style, id, InvBagProc, bag
+// index, name). Its cells are inventory slots with child id cell + 2.
+// ---------------------------------------------------------------------------
+uintptr_t InvBagProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum InvBagStyle : uint32_t {
+    kInvBagNoPanel = 0x1000,  // no panel background
+    kInvBagWide = 0x2000,     // as many columns as the width takes (at least 5)
+    kInvBagJoined = 0x4000,   // continues the row of the bag before it; no border
+};
+inline constexpr uint32_t kInvBagCellBase = 2;
+enum InvBagMsg : uint32_t {
+    kInvBagMsgPut = 70,  // const InvSlotPlace *: into this bag, any cell
+};
+VD_UI_PAYLOAD(kInvBagMsgPut, const InvSlotPlace *)
+enum InvBagNotify : uint32_t {
+    kInvBagNotifyDragEnd = 6,  // a drag from one of its cells ended
+    kInvBagNotifyResized = 7,  // its cells were made again
+};
+// The grid: columns, the column of the first cell and the rows below the
+// first one's (0 when every cell fits that row).
+struct InvBagGrid {
+    uint32_t columns, start, rows;
+};
+InvBagGrid InvBagGridFor(uint32_t cells, uint32_t cellsBefore, float width, uint32_t style);
+FrSize InvBagGridMeasure(const InvBagGrid &grid, uint32_t style);
+// The bottom-left of cell i in a client of that height.
+FrPoint InvBagGridCell(const InvBagGrid &grid, uint32_t style, float clientHeight, uint32_t cell);
+
+// The trash place: destroys a dropped item after the player confirms.
+uintptr_t InvTrashProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kInvTrashConfirm = 1;  // the confirmation dialog's child id
