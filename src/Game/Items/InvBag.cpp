@@ -52,7 +52,8 @@ public:
     CArray<uint32_t> items;
 
     void OnCreate(uintptr_t value) override {
-        bag = value ? uint32_t(*reinterpret_cast<const uintptr_t *>(value)) : kInvNoBag;
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        bag = word ? uint32_t(*word) : kInvNoBag;
     }
 
     void OnInitialize() {
@@ -312,8 +313,11 @@ public:
         HandleCloseClear(&texture);
     }
 
-    // Bag index of a message's words, with its position in the record.
-    bool Mine(const uint32_t *w, uint32_t at) const { return w && w[at] == bag; }
+    // The message's owner (word 0) is the player and its bag index (word
+    // at) this bag; heroes' inventories number their bags alike.
+    bool Mine(const uint32_t *w, uint32_t at) const {
+        return w && w[0] == ItCliGetPlayerInventory() && w[at] == bag;
+    }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
@@ -331,7 +335,8 @@ public:
             }
             return false;
         case UI_MSG_ITEM_BAGS_SWAPPED:
-            if (const uint32_t *w = UiArg<UI_MSG_ITEM_BAGS_SWAPPED>(value); w && (w[1] == bag || w[2] == bag))
+            if (const uint32_t *w = UiArg<UI_MSG_ITEM_BAGS_SWAPPED>(value);
+                w && w[0] == ItCliGetPlayerInventory() && (w[1] == bag || w[2] == bag))
                 FrDestroy(frame);
             return false;
         case UI_MSG_ITEM_BAG_REMOVED:
@@ -350,7 +355,8 @@ public:
             return false;
         case UI_MSG_ITEM_PLACED:
         case UI_MSG_ITEM_REMOVED: {
-            const uint32_t *w = reinterpret_cast<const uint32_t *>(value);
+            const uint32_t *w = msg->id == UI_MSG_ITEM_PLACED ? UiArg<UI_MSG_ITEM_PLACED>(value)
+                                                              : UiArg<UI_MSG_ITEM_REMOVED>(value);
             if (!Mine(w, 2) || !InRange(w[3], "an item message"))
                 return false;
             items[w[3]] = msg->id == UI_MSG_ITEM_PLACED ? w[1] : 0;
@@ -359,7 +365,8 @@ public:
         }
         case UI_MSG_TRADE_ITEM_OFFERED:
         case UI_MSG_TRADE_ITEM_WITHDRAWN: {
-            const uint32_t *w = reinterpret_cast<const uint32_t *>(value);
+            const uint32_t *w = msg->id == UI_MSG_TRADE_ITEM_OFFERED ? UiArg<UI_MSG_TRADE_ITEM_OFFERED>(value)
+                                                                     : UiArg<UI_MSG_TRADE_ITEM_WITHDRAWN>(value);
             if (const int32_t at = w ? CellOf(w[0]) : -1; at >= 0)
                 FrSendMsg(Cell(uint32_t(at)), kInvSlotMsgHighlight, msg->id == UI_MSG_TRADE_ITEM_OFFERED ? 1 : 0,
                           nullptr);
