@@ -184,3 +184,19 @@ FrPoint InvBagGridCell(const InvBagGrid &grid, uint32_t style, float clientHeigh
 // The trash place: destroys a dropped item after the player confirms.
 uintptr_t InvTrashProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kInvTrashConfirm = 1;  // the confirmation dialog's child id
+
+// ---------------------------------------------------------------------------
+// The bag bar: places "Slot1" .. "Slot5" (children 0 .. 4) for the five
+// carried bags and the trash "Trash" (child 5), bound to the form
+// "Inventory-Bags".
+// ---------------------------------------------------------------------------
+uintptr_t InvBagsProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kInvBagPlaces = 5, kInvBagsTrash = 5;
+enum InvBagsMsg : uint32_t {
+    kInvBagsMsgOpenBag = 70,  // the open bag's place, kInvNoBag none
+};
+VD_UI_PAYLOAD(kInvBagsMsgOpenBag, uint32_t)
+enum InvBagsNotify : uint32_t {
+    kInvBagsNotifyOpen = 6,       // data: the bag clicked
+    kInvBagsNotifyHoverOpen = 7,  // data: the bag a drag is held over
+};

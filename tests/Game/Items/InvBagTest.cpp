@@ -70,6 +70,7 @@ uint32_t g_shownAgent = 0;
 uintptr_t WindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == kFrMsgNotifyChild) {
         const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value);
+        // The bag's and the bag bar's codes to their parent: 6 and 7.
         if (n->code == kInvBagNotifyDragEnd || n->code == kInvBagNotifyResized)
             g_notes.push_back(n->code);
     }
@@ -269,6 +270,41 @@ TEST_F(InvBag, TheTrashDestroysAfterTheConfirmationAndOnlyEmptyContainers) {
     ItCliItemDestroy(ItCliItemFind(533));
     FrNotifyParent(FrGetChild(trash, kInvTrashConfirm), 10, 0, nullptr);
     EXPECT_EQ(g_sent.size(), 1u);
+}
+
+TEST_F(InvBag, TheBagBarEquipsSwapsAndStoresBagsAndMovesItems) {
+    constexpr uint32_t kLoose = 540, kFull = 541, kEmpty = 542, kStack = 543, kLooseToo = 544;
+    Item(kLoose, 3, 0);
+    Item(kFull, 3, 1);
+    Item(kEmpty, 3, 2);
+    Item(kStack, 2, 3, 4);
+    Item(kLooseToo, 3, 4);
+    ASSERT_EQ(ItCliInvBagCreate(kOwner, kItCliBagCarried, 1, kPouch, 5, kFull), 1u);
+    ASSERT_EQ(ItCliInvBagCreate(kOwner, kItCliBagCarried, 2, 803, 5, kEmpty), 1u);
+    Item(545, 2, 0, 1, 0, kPouch);
+    const HFrame bar = Place(FrCreate(parent, 0, 5, InvBagsProc, 0, nullptr), {0, 300}, {258, 52});
+    ASSERT_NE(FrGetChild(bar, kInvBagsTrash), 0u);
+    const auto drop = [&](uint32_t place, uint32_t item, uint32_t split) {
+        const InvSlotPlace p{item, split};
+        FrNotifyParent(FrGetChild(bar, int32_t(place)), kInvNotifyPlace, reinterpret_cast<uintptr_t>(&p), nullptr);
+    };
+    drop(3, kLoose, 0);      // a container into an empty place: equipped there
+    drop(1, kLooseToo, 1);   // onto a place with a bag: into that bag
+    drop(2, kFull, 0);       // a bag with items onto another bag: swapped
+    drop(1, kEmpty, 0);      // an empty bag onto another bag: stored in it
+    drop(4, kStack, 1);      // an item: into that bag, split as asked
+    FrNotifyParent(FrGetChild(bar, 2), kInvNotifyClick, 0, nullptr);
+    FrNotifyParent(FrGetChild(bar, 4), kInvNotifyHover, 0, nullptr);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{113, 122, 131}));
+    ASSERT_EQ(g_sent.size(), 3u);
+    EXPECT_EQ(g_sent[0][1], kLoose);
+    EXPECT_EQ(g_sent[0][2], 4u);
+    EXPECT_EQ(std::vector<uint32_t>(g_sent[1].begin() + 1, g_sent[1].end()), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(g_sent[2][1], kEmpty);
+    EXPECT_EQ(g_sent[2][2], kPouch);
+    EXPECT_EQ(g_posts, (std::vector<std::vector<uint32_t>>{{UI_MSG_ITEM_MOVE, kLooseToo, 1, 255, 0},
+                                                            {UI_MSG_ITEM_MOVE, kStack, 4, 255, 1}}));
+    EXPECT_EQ(g_notes, (std::vector<uint32_t>{kInvBagsNotifyOpen, kInvBagsNotifyHoverOpen}));
 }
 
 }  // namespace inv_bag_test
