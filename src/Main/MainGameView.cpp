@@ -45,6 +45,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/View/GmCamApi.h"
@@ -371,6 +372,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
+    // The equipment page's doll and gold; the template menu is not here yet.
+    static constexpr InvServices kInventory = {.doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr};
+    InvSetServices(&kInventory);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {

@@ -200,3 +200,43 @@ enum InvBagsNotify : uint32_t {
     kInvBagsNotifyOpen = 6,       // data: the bag clicked
     kInvBagsNotifyHoverOpen = 7,  // data: the bag a drag is held over
 };
+
+// ---------------------------------------------------------------------------
+// The equipment page: the nine equipment places of one agent (the own
+// character or a hero) around its doll; for the own character also the
+// gold, the cape place, the equipment sets button and the appearance
+// switches. Bound to the form "Inventory-Equipment".
+// ---------------------------------------------------------------------------
+uintptr_t InvEquipmentProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum InvEquipmentChild : uint32_t {
+    kInvEquipBackground = 0,
+    kInvEquipSets = 1,
+    kInvEquipDoll = 2,
+    kInvEquipFirstPlace = 3,  // places 3 .. 11 for equipment slots 0 .. 8
+    kInvEquipGold = 13,
+    kInvEquipPvpItem = 14,
+    kInvEquipCape = 15,
+    kInvEquipSaveLoad = 16,
+    kInvEquipVisCape = 17,  // 17 .. 20: cape, helm, first and second costume
+};
+inline constexpr uint32_t kInvEquipSlots = 9;
+enum InvEquipmentMsg : uint32_t {
+    kInvEquipMsgAgent = 70,  // the agent to show
+};
+VD_UI_PAYLOAD(kInvEquipMsgAgent, uint32_t)
+enum InvEquipmentNotify : uint32_t {
+    kInvEquipNotifySets = 6,  // the equipment sets window asked for
+    kInvEquipNotifyPvp = 7,   // the PvP item window asked for
+};
+// The page background's archive file for the own character or a hero.
+uint32_t InvEquipBackgroundFile(bool own);
+
+// What the page embeds from the floors above it (the doll, the gold display,
+// the template menu), registered by the program; a null procedure leaves an
+// empty frame in its place.
+struct InvServices {
+    FrProc doll;      // control message 84: the agent
+    FrProc gold;      // style 0x8000: the character's gold
+    FrProc saveLoad;  // control message 70: the agent
+};
+void InvSetServices(const InvServices *services);
