@@ -240,3 +240,26 @@ struct InvServices {
     FrProc saveLoad;  // control message 70: the agent
 };
 void InvSetServices(const InvServices *services);
+
+// ---------------------------------------------------------------------------
+// The appearance switches of the equipment page: FrCreate (parent, style,
+// id, InvVisibilityStatusProc, kind, name), kind 0 cape, 1 helm, 2 and 3 the
+// costume places. A drop menu of four choices over two bits of the player
+// flag word each; InvVisibilityEntryProc draws the menu's button.
+// ---------------------------------------------------------------------------
+uintptr_t InvVisibilityStatusProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t InvVisibilityEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kInvVisibilityKinds = 4, kInvVisibilityChoices = 4;
+inline constexpr uint32_t kInvVisibilityNone = 7;  // the flags match no choice
+struct InvVisibilityChoice {
+    uint32_t value, bits;
+};
+// The kind's bits of the flag word and its four choices; REQUIRES: kind < 4.
+uint32_t InvVisibilityMask(uint32_t kind);
+const InvVisibilityChoice *InvVisibilityChoices(uint32_t kind);
+// The value of the first choice whose bits equal the flags within the
+// kind's mask, kInvVisibilityNone when none does (or for another kind).
+uint32_t InvVisibilityCurrent(uint32_t kind, uint32_t playerFlags);
+// A choice value's text id (100298 for other values) and icon row (-1 none).
+uint32_t InvVisibilityText(uint32_t value);
+int32_t InvVisibilityIconRow(uint32_t value);

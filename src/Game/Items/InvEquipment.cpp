@@ -128,6 +128,10 @@ public:
         const FrPoint near{10, 5};
         FrSetTipParams(menu, 0, 0, &near);
         FrSetOrder(menu, 3);
+        constexpr const char16_t *kSwitchNames[kInvVisibilityKinds] = {u"VisCape", u"VisHelm", u"VisCostume1",
+                                                                       u"VisCostume2"};
+        for (uint32_t k = 0; k < kInvVisibilityKinds; ++k)
+            FrSetOrder(FrCreate(frame, 0, kInvEquipVisCape + k, InvVisibilityStatusProc, k, kSwitchNames[k]), 3);
     }
 
     HFrame Place(uint32_t i) const { return FrGetChild(frame, int32_t(kInvEquipFirstPlace + i)); }

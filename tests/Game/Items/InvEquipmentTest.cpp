@@ -3,6 +3,7 @@
 // the game view once, and never for the item the place already holds; a
 // hero shown without the own character's children, its armour places not
 // taking equips while its weapon places do.
+#include <cstring>
 #include <vector>
 
 #include "Client/Char/ChCliFakeWorld.h"
@@ -11,6 +12,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Mission/MsnApi.h"
+#include "Client/Msg/CharMsg.h"
 #include "Client/Trade/TrdCliApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Ctl/GmCtlOwnCharacter.h"
@@ -121,6 +123,9 @@ TEST_F(InvEquipment, TheOwnCharactersPlacesEquipOnceAndNeverTheSameItem) {
     EXPECT_EQ(PlaceItem(0), 0u);
     EXPECT_TRUE(FrIsVisible(Child(kInvEquipGold)));
     EXPECT_TRUE(FrIsVisible(Child(kInvEquipFirstPlace + 7)));
+    EXPECT_TRUE(FrIsVisible(Child(kInvEquipVisCape + 1)));
+    // A guild without an emblem: no cape switch.
+    EXPECT_FALSE(FrIsVisible(Child(kInvEquipVisCape)));
     // The equipment page names the agent it shows.
     uint32_t shown = 0;
     FrPostUi<UI_MSG_INVENTORY_SHOWN_AGENT>(&shown);
@@ -142,7 +147,8 @@ TEST_F(InvEquipment, AHeroShowsItsPlacesWithoutTheOwnCharactersChildren) {
     FrSendMsg(page, kInvEquipMsgAgent, kHeroAgent, nullptr);
     Frame();
     for (const uint32_t id : {uint32_t(kInvEquipGold), uint32_t(kInvEquipCape), uint32_t(kInvEquipSets),
-                              uint32_t(kInvEquipFirstPlace + 7), uint32_t(kInvEquipFirstPlace + 8)})
+                              uint32_t(kInvEquipFirstPlace + 7), uint32_t(kInvEquipFirstPlace + 8),
+                              uint32_t(kInvEquipVisCape), uint32_t(kInvEquipVisCape + 1)})
         EXPECT_FALSE(FrIsVisible(Child(id))) << id;
     EXPECT_TRUE(FrIsVisible(Child(kInvEquipDoll)));
     // The hero's armour places take no equips; its weapon places do.
@@ -151,6 +157,42 @@ TEST_F(InvEquipment, AHeroShowsItsPlacesWithoutTheOwnCharactersChildren) {
     FrSendMsg(page, kInvEquipMsgAgent, kOwnAgent, nullptr);
     EXPECT_TRUE(FrIsVisible(Child(kInvEquipGold)));
     EXPECT_EQ(Query(2, 510), uintptr_t(kInvAcceptEquip));
+}
+
+TEST(InvVisibility, TheCurrentChoiceIsTheFirstWhoseBitsMatch) {
+    struct Row {
+        uint32_t kind, flags, value;
+    };
+    const Row rows[] = {
+        {0, 0x3, 0}, {0, 0x1, 2}, {0, 0x2, 5}, {0, 0xFC, 6},  {1, 0xC, 0}, {1, 0x8, 4},
+        {1, 0x3, 3}, {2, 0x30, 1}, {2, 0x20, 4}, {3, 0x40, 2}, {3, 0x3F, 3}, {4, 0xFF, kInvVisibilityNone},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(InvVisibilityCurrent(r.kind, r.flags), r.value) << r.kind << " " << r.flags;
+    EXPECT_EQ(InvVisibilityText(kInvVisibilityNone), 100298u);
+    EXPECT_EQ(InvVisibilityIconRow(kInvVisibilityNone), -1);
+    EXPECT_EQ(InvVisibilityText(5), 815u);
+    EXPECT_EQ(InvVisibilityIconRow(5), 2);
+}
+
+TEST_F(InvEquipment, AChosenAppearanceSendsTheKindsBitsAndMask) {
+    std::vector<std::vector<uint32_t>> sent;
+    static std::vector<std::vector<uint32_t>> *s_sent = nullptr;
+    s_sent = &sent;
+    CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *record) {
+        std::vector<uint32_t> words(size / 4);
+        std::memcpy(words.data(), record, words.size() * 4);
+        s_sent->push_back(words);
+    });
+    const HFrame helm = Place(FrCreate(parent, 0, 9, InvVisibilityStatusProc, 1, nullptr), {0, 0}, {34, 24});
+    const HFrame menu = FrGetChild(helm, 0);
+    ASSERT_NE(menu, 0u);
+    // The flags hold no helm bits: the current choice is 3.
+    FrNotifyParent(menu, 7, 3, nullptr);
+    FrNotifyParent(menu, 7, 4, nullptr);
+    FrNotifyParent(menu, 7, 9, nullptr);
+    CharMsgSetSendProbeForTest(nullptr);
+    EXPECT_EQ(sent, (std::vector<std::vector<uint32_t>>{{93, 0x8, 0xC}}));
 }
 
 }  // namespace inv_equipment_test
