@@ -38,6 +38,7 @@
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmPerfApi.h"
+#include "Game/Hud/GmPosseRosterApi.h"
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmPromotionApi.h"
 #include "Game/Hud/GmQuestCompleteApi.h"
@@ -64,6 +65,7 @@ namespace {
 constexpr uint32_t kWindowVendor = kGmWindowFirstId + kGmWindowVendor;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
+constexpr uint32_t kWindowInventory = 35;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
@@ -372,8 +374,10 @@ void MainRegisterGameViewHooks() {
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
-    // The equipment page's doll and gold; the template menu is not here yet.
-    static constexpr InvServices kInventory = {.doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr};
+    // The equipment page's doll and gold and the window's roster; the
+    // template menu is not here yet.
+    static constexpr InvServices kInventory = {
+        .doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr, .roster = GmPosseRosterProc};
     InvSetServices(&kInventory);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
@@ -431,6 +435,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowVendor, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
+    GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);

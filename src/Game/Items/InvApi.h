@@ -238,8 +238,10 @@ struct InvServices {
     FrProc doll;      // control message 84: the agent
     FrProc gold;      // style 0x8000: the character's gold
     FrProc saveLoad;  // control message 70: the agent
+    FrProc roster;    // the controllable characters: 70 out the selected, notification 6 {agent}
 };
 void InvSetServices(const InvServices *services);
+const InvServices *InvGetServices();
 
 // ---------------------------------------------------------------------------
 // The appearance switches of the equipment page: FrCreate (parent, style,
@@ -263,3 +265,34 @@ uint32_t InvVisibilityCurrent(uint32_t kind, uint32_t playerFlags);
 // A choice value's text id (100298 for other values) and icon row (-1 none).
 uint32_t InvVisibilityText(uint32_t value);
 int32_t InvVisibilityIconRow(uint32_t value);
+
+// ---------------------------------------------------------------------------
+// The inventory window (the game window "Inventory"): the roster, a
+// divider, the equipment page, the bag bar and the open carried bag's grid.
+// The open bag is remembered in enumerated preference 9 (bag + 1).
+// ---------------------------------------------------------------------------
+uintptr_t InventoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum InventoryChild : uint32_t {
+    kInventoryBagBar = 6,
+    kInventoryEquipment = 7,
+    kInventoryDivider = 8,
+    kInventoryRoster = 9,
+};
+enum InventoryMsg : uint32_t {
+    kInventoryMsgShowBagFour = 70,
+    kInventoryMsgReopen = 71,
+    kInventoryMsgOpen = 72,    // bag
+    kInventoryMsgToggle = 73,  // bag
+};
+VD_UI_PAYLOAD(kInventoryMsgShowBagFour, UiNoData)
+VD_UI_PAYLOAD(kInventoryMsgReopen, UiNoData)
+VD_UI_PAYLOAD(kInventoryMsgOpen, uint32_t)
+VD_UI_PAYLOAD(kInventoryMsgToggle, uint32_t)
+enum InventoryNotify : uint32_t {
+    kInventoryNotifyOpened = 6,      // data: the bag
+    kInventoryNotifyCloseAll = 7,    // close the all-bags window
+    kInventoryNotifyAllOpen = 8,     // out uint32_t: 1 while the all-bags window is open
+    kInventoryNotifyEquipSets = 9,
+    kInventoryNotifyPvpItem = 10,
+};
+inline constexpr uint32_t kInventoryPrefOpenBag = 9;

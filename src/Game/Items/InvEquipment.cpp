@@ -274,6 +274,10 @@ void InvSetServices(const InvServices *services) {
     inv_equipment::g_services = services;
 }
 
+const InvServices *InvGetServices() {
+    return inv_equipment::g_services;
+}
+
 uintptr_t InvEquipmentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<inv_equipment::CInvEquipment, InvEquipmentProc>(msg, value, out);
 }
