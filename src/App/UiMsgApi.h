@@ -511,6 +511,7 @@ struct UiNoData {};
     X(UI_MSG_HERO_COMMANDER_TOGGLE, 0x10000198, uint32_t)               /* the hero's agent */ \
     X(UI_MSG_HINT_SHOWN, 0x10000199, uint32_t)                          /* the hint kind */ \
     X(UI_MSG_SKILLBAR_QUERY_TOGGLE_KEY, 0x1000019a, uint32_t *)         /* out: 1 while the hero toggle key is held */ \
+    X(UI_MSG_INVENTORY_SHOWN_AGENT, 0x1000019b, uint32_t *)           /* in: the controlled agent; out: the agent the equipment page shows */ \
     X(UI_MSG_ITEM_EQUIP, 0x1000019c, const uint32_t *)               /* {item, agent} */ \
     X(UI_MSG_ITEM_MOVE, 0x1000019d, const uint32_t *)                /* {item, bag, slot, split} */ \
     X(UI_MSG_ITEM_MOVE_ENDED, 0x1000019e, UiNoData) \

@@ -39,6 +39,7 @@
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
 #include "Game/Hud/GmPerfApi.h"
+#include "Game/Hud/GmPosseRosterApi.h"
 #include "Game/Hud/GmProgressApi.h"
 #include "Game/Hud/GmPromotionApi.h"
 #include "Game/Hud/GmQuestCompleteApi.h"
@@ -46,6 +47,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
@@ -79,6 +81,7 @@ uint32_t MapAgentPosition(uint32_t agent, Vec2 *game) {
 constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
+constexpr uint32_t kWindowInventory = 35;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
@@ -464,6 +467,11 @@ void MainRegisterGameViewHooks() {
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
+    // The equipment page's doll and gold and the window's roster; the
+    // template menu is not here yet.
+    static constexpr InvServices kInventory = {
+        .doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr, .roster = GmPosseRosterProc};
+    InvSetServices(&kInventory);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
     static constexpr GmSkMonitorServices kSkillUse = {
@@ -521,6 +529,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowMap, MapWindowProc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
+    GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);

@@ -1,0 +1,428 @@
+// The inventory slot: an item image with an empty-place picture below it,
+// the drags of its item, and the drag rules by which it answers the drags
+// held over it. The picture list is shared by every live slot.
+#include "Base/files/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Client/It/ItCliApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Game/Ctl/GmCtlApi.h"
+#include "Game/Items/InvApi.h"
+#include "Ui/Controls/UiCtlApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+
+namespace inv_slot {
+
+constexpr uint32_t kMouseDown = 0x1, kMouseDragging = 0x2;
+constexpr float kDragStartSquared = 9.0f;
+constexpr FrSize kCursorFrameSize{39.0f, 48.0f};
+constexpr FrPoint kCursorHotSpot{19.5f, 24.0f};
+constexpr uint32_t kCursorFrameFlags = 0x2A;
+constexpr uint32_t kHoverTimer = 0;
+constexpr float kHoverSeconds = 0.5f;
+constexpr uint32_t kTypeContainer = 3;
+constexpr uint32_t kBagFour = 4;
+
+constexpr uint32_t kCursorGrab = 134684, kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
+constexpr uint32_t kCursorTool = 9085, kCursorSalvage = 111825, kCursorSalvageAll = 265534;
+constexpr FrCursorHotSpot kGrabHotSpot{7, 14};
+constexpr uint32_t kSoundDye = 91632, kSoundKit = 91622;
+
+constexpr uint32_t kPictureFileMarked = 157726, kPictureFile = 157728;
+constexpr FrCellSize kPictureCell{52, 64}, kPictureImage{260, 256};
+constexpr uint32_t kPictureLayer = 0;
+
+struct Pictures {
+    HFrameImageList list = nullptr;
+    uint32_t slots = 0;
+};
+Pictures g_pictures;
+
+void PicturesAcquire() {
+    if (g_pictures.slots++ == 0) {
+        // The marked sheet goes with the characters whose look asks for it
+        // (appearance field 6); without a look to read, the plain one.
+        g_pictures.list = FrImgListCreateGrid(ImgFormat(2), 7, 18, &kPictureCell, &kPictureImage,
+                                              FileIdName(kPictureFile).name, kInvPictureCells);
+    }
+}
+
+void PicturesRelease() {
+    ASSERTMSG(g_pictures.slots, "InvSlot: a slot released the pictures twice");
+    if (g_pictures.slots && --g_pictures.slots == 0)
+        HandleCloseClear(&g_pictures.list);
+}
+
+uint32_t ItemOfDrag(const FrDragMsg &d) { return uint32_t(reinterpret_cast<uintptr_t>(d.data)); }
+
+class CInvSlot : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "InvSlot";
+    static constexpr FrProc kBaseProc = GmCtlItemImageProc;
+
+    uint32_t kind = kInvPictureNone;
+    float pressX = 0, pressY = 0;
+    HGrTexture cursorTexture = nullptr;
+    uint32_t acceptMask = 0;
+    uint32_t item = 0;
+    uint32_t flags = 0;
+    uint32_t mouseState = 0;
+    uint32_t hoverAccept = 0;
+    uint32_t highlight = 0;
+    uint32_t draggedOver = 0;
+
+    void OnCreate(uintptr_t) override { PicturesAcquire(); }
+
+    void OnInitialize() {
+        FrSetMouseFlags(frame, kFrMouseDropTarget, 0);
+        FrRegisterMsg(frame, UI_MSG_ITEM_REMOVED);
+        FrRegisterMsg(frame, UI_MSG_ITEM_ICON_CHANGED);
+        RefreshDisplay();
+    }
+
+    void OnDestroy() override {
+        HandleCloseClear(&cursorTexture);
+        PicturesRelease();
+    }
+
+    // The item image's flags from the slot's state.
+    uint32_t DisplayFlags() const {
+        uint32_t f = 0;
+        if (flags & kInvSlotQuantity)
+            f |= kGmItemQuantity;
+        if (flags & kInvSlotMarkA)
+            f |= kGmItemMarkA;
+        if (flags & kInvSlotMarkB)
+            f |= kGmItemMarkB;
+        if (hoverAccept || (flags & kInvSlotHover))
+            f |= kGmItemFrameCell1;
+        if ((flags & kInvSlotDragged) || highlight)
+            f |= kGmItemBackgroundCell2;
+        if (flags & kInvSlotTipNear)
+            f |= kGmItemTipNear;
+        if (!(f & kGmItemBackgroundCell2)) {
+            if (flags & kInvSlotDisabled)
+                f |= 0x2 | kGmItemCell3;
+            else if (kind == kInvPictureOpenBag || kind == kInvPictureFilled)
+                f |= kGmItemNoBackground;
+            else if (!item && kind != kInvPictureNone)
+                f |= 1;
+        }
+        return f;
+    }
+
+    void RefreshDisplay() {
+        FrSendMsg(frame, kGmItemImageFlagsMsg, DisplayFlags(), nullptr);
+        FrInvalidate(frame);
+    }
+
+    void RefreshCursor() {
+        if (item)
+            FrSetCursor(frame, FileIdName(kCursorGrab).name, &kGrabHotSpot);
+        else
+            FrClearCursor(frame);
+    }
+
+    void OnDraw(const FrDrawParams &p) override {
+        if ((flags & (kInvSlotDragged | kInvSlotDisabled)) || highlight || !g_pictures.list)
+            return;
+        if (kind == kInvPictureNone || !(item == 0 || kind == kInvPictureOpenBag || kind == kInvPictureFilled))
+            return;
+        const FrQuadRect rect{0, 0, p.width, p.height};
+        FrAddImgListImage(frame, &rect, g_pictures.list, kind, kPictureLayer, nullptr);
+    }
+
+    FrPoint ToParent(float x, float y) const {
+        const FrPoint at{x, y};
+        FrPoint out{};
+        FrMapPoint(&out, frame, &at, FrGetParent(frame));
+        return out;
+    }
+
+    void OnMouseDown(const FrMouseMsg &m) override {
+        if (m.button != 0)
+            return;
+        if (m.doubleClick & 1) {
+            if (item) {
+                const FrPoint at = ToParent(m.x, m.y);
+                FrNotifyParent(frame, kInvNotifyDouble, reinterpret_cast<uintptr_t>(&at), nullptr);
+            }
+            return;
+        }
+        pressX = m.x;
+        pressY = m.y;
+        mouseState |= kMouseDown;
+    }
+
+    void OnMouseMove(const FrMouseMsg &m) override {
+        if (!(mouseState & kMouseDown) || (mouseState & kMouseDragging))
+            return;
+        const float dx = m.x - pressX, dy = m.y - pressY;
+        if (dx * dx + dy * dy < kDragStartSquared || !item || (flags & kInvSlotNoDrag))
+            return;
+        const GmItemImageDesc desc{kCursorFrameFlags, 0, item, kGmItemSourceItem};
+        FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), &kCursorFrameSize,
+                            &kCursorHotSpot);
+        const ItCliItemData *data = ItCliItemGetData(item);
+        const uint32_t dragKind = data && data->holdKind == kTypeContainer ? kInvDragContainer : kInvDragItem;
+        FrDragBegin(frame, 0, 0, dragKind, reinterpret_cast<const void *>(uintptr_t(item)), 0);
+        mouseState |= kMouseDragging;
+        SetFlags(flags | kInvSlotDragged);
+    }
+
+    void OnMouseUp(const FrMouseMsg &m) override {
+        if (m.button == 0 && m.over && (mouseState & kMouseDown) && !(mouseState & kMouseDragging)) {
+            const FrPoint at = ToParent(m.x, m.y);
+            FrNotifyParent(frame, kInvNotifyClick, reinterpret_cast<uintptr_t>(&at), nullptr);
+        }
+        mouseState &= ~(kMouseDown | kMouseDragging);
+    }
+
+    InvDragCase Case(uint32_t dragged) const {
+        InvDragCase c{flags, acceptMask, InvItemFactsOf(item), InvItemFactsOf(dragged), 0};
+        if (item && dragged)
+            c.upgradeFits = ItCliItemCanUpgrade(item, dragged);
+        return c;
+    }
+
+    // The drag query.
+    void OnDragOver(const FrDragMsg &d) {
+        uintptr_t *answer = reinterpret_cast<uintptr_t *>(d.accept);
+        draggedOver = 0;
+        const uint32_t dragged = d.type == kInvDragBookEntry ? 0 : ItemOfDrag(d);
+        const InvDragAnswer a = InvSlotDragAnswer(Case(dragged), d.type);
+        draggedOver = a.draggedOver;
+        if (answer)
+            *answer = a.code;
+        SetHover(a.code != 0, true);
+    }
+
+    void OnDropTarget(uintptr_t entered) {
+        if (entered) {
+            FrSetTimer(frame, kHoverTimer, kHoverSeconds);
+            return;
+        }
+        FrKillTimer(frame, kHoverTimer);
+        SetHover(false, false);
+    }
+
+    void OnTimer(const FrTimerMsg &t) override {
+        if (t.id != kHoverTimer)
+            return;
+        if (item && draggedOver) {
+            uint32_t bag = kInvNoBag, used = 0;
+            ItCliItemGetBagInfo(item, &bag, &used);
+            if (bag == kBagFour && !ItCliItemIsTypeUsable(draggedOver))
+                return;
+        }
+        FrNotifyParent(frame, kInvNotifyHover, item, nullptr);
+    }
+
+    void OnDrop(const FrDragMsg &d) {
+        const uint32_t dragged = d.type == kInvDragBookEntry ? 0 : ItemOfDrag(d);
+        const InvDragCase c = Case(dragged);
+        const uint32_t code = InvSlotDragAnswer(c, d.type).code;
+        if (code != 0 && code != kInvAcceptBagPlace)
+            Act(c, d, code);
+        if (hoverAccept)
+            SetHover(false, true);
+    }
+
+    void Act(const InvDragCase &c, const FrDragMsg &d, uint32_t code) {
+        const uint32_t dragged = c.dragged.id;
+        const InvSlotPlace place{dragged, (d.modifiers & 0x4) ? 1u : 0u};
+        switch (d.type) {
+        case kInvDragBookEntry:
+            FrNotifyParent(frame, kInvNotifyBookEntry, reinterpret_cast<uintptr_t>(d.data), nullptr);
+            break;
+        case kInvDragItem:
+            if (code == kInvAcceptEquip)
+                FrNotifyParent(frame, kInvNotifyEquip, dragged, nullptr);
+            else
+                FrNotifyParent(frame, kInvNotifyPlace, reinterpret_cast<uintptr_t>(&place), nullptr);
+            break;
+        case kInvDragContainer:
+            FrNotifyParent(frame, kInvNotifyPlace, reinterpret_cast<uintptr_t>(&place), nullptr);
+            break;
+        case kInvDragUpgrade: {
+            UiPlaySound(FileIdName(InvUpgradeSound(c.dragged.upgradeKind, c.dragged.flags)).name, 0);
+            const uint32_t post[4] = {0, InvUpgradeMode(c.dragged.flags), item, dragged};
+            FrPostUi<UI_MSG_ITEM_UPGRADE_START>(post);
+            break;
+        }
+        case kInvDragDye: {
+            const ItCliItemData *target = ItCliItemGetData(item);
+            if (target && ItCliItemTypeGetEquipSlot(target->holdKind) == 9) {
+                ItCliRequestDye(item, 1, &dragged);
+                UiPlaySound(FileIdName(kSoundDye).name, 0);
+            } else {
+                // The dye window opens for the dye and works on the
+                // character's own armour.
+                FrPostUi<UI_MSG_DYE_OPEN>(dragged);
+            }
+            break;
+        }
+        case kInvDragKit:
+            ItCliRequestApply(dragged, item);
+            UiPlaySound(FileIdName(kSoundKit).name, 0);
+            break;
+        case kInvDragSalvage: {
+            const uint32_t inventory = ItCliItemGetInventory(item);
+            if (!inventory) {
+                LogPrintf(2, "InvSlot: a salvage target %u lies in no inventory", item);
+                break;
+            }
+            const uint32_t note[2] = {item, dragged};
+            FrPostUi<UI_MSG_ITEM_SALVAGE_KIT>(note);
+            ItCliRequestAgentSwap(dragged, inventory, item);
+            UiPlaySound(FileIdName(kSoundKit).name, 0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Drag feedback at the source.
+    void OnDragMove(const FrDragMsg &d) {
+        const uintptr_t answer = d.accept;
+        switch (d.type) {
+        case kInvDragItem:
+        case kInvDragContainer:
+            if (answer == 0) {
+                FrSetCursor(frame, FileIdName(kCursorRefused).name, nullptr);
+                FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
+            } else {
+                FrSetCursor(frame, FileIdName(kCursorCarry).name, nullptr);
+            }
+            break;
+        case kInvDragUpgrade:
+        case kInvDragDye:
+        case kInvDragKit:
+        case kInvDragOther:
+            FrSetCursor(frame, FileIdName(kCursorTool).name, nullptr);
+            FrSetCursorTexture(frame, cursorTexture);
+            if (answer == 0)
+                FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
+            break;
+        case kInvDragSalvage:
+            if (answer == kInvAcceptBagPlace || answer == kInvAcceptSalvageMaterials) {
+                FrSetCursor(frame, FileIdName(kCursorSalvage).name, nullptr);
+            } else if (answer == kInvAcceptSalvage) {
+                FrSetCursor(frame, FileIdName(kCursorSalvageAll).name, nullptr);
+            } else {
+                FrSetCursor(frame, FileIdName(kCursorSalvage).name, nullptr);
+                FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
+            }
+            break;
+        default:
+            ASSERTMSG(false, "InvSlot: feedback of a drag kind no slot starts");
+            break;
+        }
+    }
+
+    void EndDrag() {
+        HandleCloseClear(&cursorTexture);
+        FrCursorFrameDestroy();
+        // The drag bit stays until the button comes up: that release is
+        // no click.
+        SetFlags(flags & ~kInvSlotDragged);
+        RefreshCursor();
+        FrNotifyParent(frame, kInvNotifyDragEnd, 0, nullptr);
+    }
+
+    void OnDragEnd(const FrDragMsg &) {
+        // Once a drag: the end of a drag cancelled here already ran.
+        if (flags & kInvSlotDragged)
+            EndDrag();
+    }
+
+    void SetFlags(uint32_t f) {
+        if (f == flags)
+            return;
+        flags = f;
+        RefreshDisplay();
+    }
+
+    void SetHover(bool on, bool force) {
+        const uint32_t v = on ? 1 : 0;
+        if (v == hoverAccept && !force)
+            return;
+        hoverAccept = v;
+        RefreshDisplay();
+    }
+
+    void SetItem(uint32_t id) {
+        if (id == item)
+            return;
+        item = id;
+        const uint32_t record[3] = {0, id, 0};
+        FrSendMsg(frame, kGmItemImageItem, UiWord<kGmItemImageItem>(record), nullptr);
+        highlight = 0;
+        RefreshDisplay();
+        RefreshCursor();
+    }
+
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        switch (msg->id) {
+        case kInvSlotMsgDragStart: {
+            const InvSlotDragStart *s = UiArg<kInvSlotMsgDragStart>(value);
+            ASSERTMSG(!cursorTexture, "InvSlot: a drag started while one holds the cursor's texture");
+            if (!s || cursorTexture)
+                return true;
+            cursorTexture = s->texture ? GrTextureDuplicate(s->texture) : nullptr;
+            SetFlags(flags | kInvSlotDragged);
+            FrDragBegin(frame, 0, kFrDragDropOnPress, s->kind, reinterpret_cast<const void *>(uintptr_t(item)), 0);
+            return true;
+        }
+        case kInvSlotMsgPicture:
+            ASSERTMSG(g_pictures.list, "InvSlot: a picture kind before the picture list");
+            kind = UiArg<kInvSlotMsgPicture>(value);
+            if (kind > kInvPictureCells)
+                kind = kInvPictureNone;
+            RefreshDisplay();
+            return true;
+        case kInvSlotMsgAcceptMask:
+            acceptMask = UiArg<kInvSlotMsgAcceptMask>(value);
+            return true;
+        case kInvSlotMsgFlags:
+            SetFlags(UiArg<kInvSlotMsgFlags>(value));
+            return true;
+        case kInvSlotMsgKey:
+            FrSendMsg(frame, kGmItemImageKey, UiArg<kInvSlotMsgKey>(value), nullptr);
+            FrInvalidate(frame);
+            return true;
+        case kInvSlotMsgItem:
+            SetItem(UiArg<kInvSlotMsgItem>(value));
+            return true;
+        case kInvSlotMsgHighlight: {
+            const uint32_t h = UiArg<kInvSlotMsgHighlight>(value) ? 1 : 0;
+            if (h != highlight) {
+                highlight = h;
+                RefreshDisplay();
+            }
+            return true;
+        }
+        case UI_MSG_ITEM_REMOVED: {
+            const uint32_t *w = UiArg<UI_MSG_ITEM_REMOVED>(value);
+            if (w && item && w[1] == item && (flags & kInvSlotDragged)) {
+                EndDrag();
+                FrDragCancel();
+            }
+            return false;
+        }
+        case UI_MSG_ITEM_ICON_CHANGED:
+            if (item && UiArg<UI_MSG_ITEM_ICON_CHANGED>(value) == item)
+                FrInvalidate(frame);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace inv_slot
+
+uintptr_t InvSlotProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<inv_slot::CInvSlot, InvSlotProc>(msg, value, out);
+}
