@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMat.h"
 #include "Ui/Controls/UiCtlApi.h"
@@ -153,13 +154,6 @@ FrSize Desired(HFrame f, float width, float height) {
         FrMeasure(&size, f, &room);
     return size;
 }
-void Put(HFrame f, float x, float y, float w, float h) {
-    if (!f)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(w, 0.0f), std::max(h, 0.0f)};
-    FrSetRect(f, &at, &size);
-}
 
 // One material of a formula: its icon and, in a detail entry, how many are
 // needed, red when the player carries fewer.
@@ -184,10 +178,10 @@ public:
     }
     void OnArranged(const FrArrangedMsg &a) {
         const float w = Width(a), h = Height(a);
-        Put(FrGetChild(frame, kVnCraftCellIcon), w - kIconSide, (h - kIconSide) / 2, kIconSide, kIconSide);
+        GmCtlPut(FrGetChild(frame, kVnCraftCellIcon), w - kIconSide, (h - kIconSide) / 2, kIconSide, kIconSide);
         if (const HFrame count = FrGetChild(frame, kVnCraftCellCount)) {
             const FrSize size = Desired(count, w, h);
-            Put(count, w - kIconSide - size.w, (h - size.h) / 2, size.w, size.h);
+            GmCtlPut(count, w - kIconSide - size.w, (h - size.h) / 2, size.w, size.h);
         }
     }
     void OnMeasure(const FrMeasureRecord &m) {
@@ -267,7 +261,7 @@ public:
                 continue;
             const FrSize size = Desired(cell, right, h);
             right -= size.w;
-            Put(cell, right, (h - size.h) / 2, size.w, size.h);
+            GmCtlPut(cell, right, (h - size.h) / 2, size.w, size.h);
         }
     }
     void OnMeasure(const FrMeasureRecord &m) {
@@ -338,10 +332,10 @@ public:
     }
     void OnArranged(const FrArrangedMsg &a) {
         const float w = Width(a), h = Height(a);
-        Put(FrGetChild(frame, kVnCraftPointsImage), w - kIconSide, (h - kIconSide) / 2, kIconSide, kIconSide);
+        GmCtlPut(FrGetChild(frame, kVnCraftPointsImage), w - kIconSide, (h - kIconSide) / 2, kIconSide, kIconSide);
         const HFrame text = FrGetChild(frame, kVnCraftPointsText);
         const FrSize size = Desired(text, std::max(w - kIconSide, 0.0f), h);
-        Put(text, w - kIconSide - size.w, (h - size.h) / 2, size.w, size.h);
+        GmCtlPut(text, w - kIconSide - size.w, (h - size.h) / 2, size.w, size.h);
     }
     void OnMeasure(const FrMeasureRecord &m) {
         if (!m.desired)
@@ -435,7 +429,7 @@ public:
     void OnArranged(const FrArrangedMsg &a) {
         const float w = Width(a), h = Height(a);
         const float fh = FrGetFontHeight(frame);
-        Put(FrGetChild(frame, kVnItemSelection), 0, 0, w, std::max(h - 2, 0.0f));
+        GmCtlPut(FrGetChild(frame, kVnItemSelection), 0, 0, w, std::max(h - 2, 0.0f));
         const HFrame gold = FrGetChild(frame, kVnCraftItemGold);
         const HFrame formula = FrGetChild(frame, kVnCraftItemFormula);
         const HFrame points = FrGetChild(frame, kVnCraftItemPoints);
@@ -443,36 +437,36 @@ public:
         const HFrame name = FrGetChild(frame, kVnItemName);
         if (!Detail()) {
             float right = w;
-            Put(gold, right - kRowGoldWidth, (h - kRowGoldHeight) / 2, kRowGoldWidth, kRowGoldHeight);
+            GmCtlPut(gold, right - kRowGoldWidth, (h - kRowGoldHeight) / 2, kRowGoldWidth, kRowGoldHeight);
             right -= kRowGoldWidth + fh;
             for (const HFrame f : {formula, points}) {
                 if (!f || !FrIsVisible(f))
                     continue;
                 const FrSize size = Desired(f, right, h);
                 right -= size.w;
-                Put(f, right, (h - size.h) / 2, size.w, size.h);
+                GmCtlPut(f, right, (h - size.h) / 2, size.w, size.h);
             }
-            Put(img, 0, (h - kRowImgHeight) / 2, kRowImgWidth, kRowImgHeight);
+            GmCtlPut(img, 0, (h - kRowImgHeight) / 2, kRowImgWidth, kRowImgHeight);
             const float left = kRowImgWidth + fh;
-            Put(name, left, 0, right - left, h);
+            GmCtlPut(name, left, 0, right - left, h);
             return;
         }
         // The detail: the icon and name on top, the description under them,
         // the costs and the quantity along the bottom.
         constexpr float kImg = 56, kGap = 4, kCostsHeight = 24, kQuantityWidth = 144;
-        Put(img, kGap, h - kGap - kImg, kImg, kImg);
-        Put(name, 2 * kGap + kImg, h - kGap - kImg, w - 3 * kGap - kImg, kImg);
-        Put(FrGetChild(frame, kVnItemDesc), kGap, kCostsHeight + 2 * kGap, w - 2 * kGap,
+        GmCtlPut(img, kGap, h - kGap - kImg, kImg, kImg);
+        GmCtlPut(name, 2 * kGap + kImg, h - kGap - kImg, w - 3 * kGap - kImg, kImg);
+        GmCtlPut(FrGetChild(frame, kVnItemDesc), kGap, kCostsHeight + 2 * kGap, w - 2 * kGap,
             h - kImg - kCostsHeight - 4 * kGap);
-        Put(FrGetChild(frame, kVnCraftItemQuantity), w - kGap - kQuantityWidth, kGap, kQuantityWidth, kCostsHeight);
+        GmCtlPut(FrGetChild(frame, kVnCraftItemQuantity), w - kGap - kQuantityWidth, kGap, kQuantityWidth, kCostsHeight);
         float left = kGap;
-        Put(gold, left, kGap, kRowGoldWidth, kCostsHeight);
+        GmCtlPut(gold, left, kGap, kRowGoldWidth, kCostsHeight);
         left += kRowGoldWidth + fh;
         for (const HFrame f : {formula, points}) {
             if (!f || !FrIsVisible(f))
                 continue;
             const FrSize size = Desired(f, w, kCostsHeight);
-            Put(f, left, kGap + (kCostsHeight - size.h) / 2, size.w, size.h);
+            GmCtlPut(f, left, kGap + (kCostsHeight - size.h) / 2, size.w, size.h);
             left += size.w + fh;
         }
     }

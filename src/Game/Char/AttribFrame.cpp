@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Game/Char/GmCharApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -30,21 +31,6 @@ constexpr float kPortraitSize = 52, kTextIndent = 10, kTextDrop = 8, kLineGap = 
 const AttribFrameServices *g_services = nullptr;
 int32_t g_lastPage = kAttribPageFactions;
 
-FrSize Measured(HFrame f, float width) {
-    FrSize s{};
-    if (f) {
-        const FrSize available{width, 10000};
-        FrMeasure(&s, f, &available);
-    }
-    return s;
-}
-void Put(HFrame f, float x, float y, float w, float h) {
-    if (!f)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(w, 0.f), std::max(h, 0.f)};
-    FrSetRect(f, &at, &size);
-}
 
 class AttribFrame : public CUiCtl {
 public:
@@ -98,21 +84,21 @@ public:
         const float w = a.clientWidth, h = a.clientHeight;
         const HFrame portrait = FrGetChild(frame, kAttribFramePortrait);
         const float left = portrait ? kPortraitSize : 0;
-        Put(portrait, 0, h - kPortraitSize, kPortraitSize, kPortraitSize);
+        GmCtlPut(portrait, 0, h - kPortraitSize, kPortraitSize, kPortraitSize);
         float top = h - kTextDrop;
         const float textW = w - left - kTextIndent;
         for (uint32_t id : {uint32_t(kAttribFrameName), uint32_t(kAttribFrameProfessions)}) {
             const HFrame t = FrGetChild(frame, id);
-            const float th = Measured(t, textW).h;
-            Put(t, left + kTextIndent, top - th, textW, th);
+            const float th = GmCtlMeasuredIn(t, textW).h;
+            GmCtlPut(t, left + kTextIndent, top - th, textW, th);
             top -= th + kLineGap;
         }
         top = std::min(top + kLineGap, portrait ? h - kPortraitSize : top + kLineGap) - kBarGap;
         const HFrame stats = FrGetChild(frame, kAttribFrameStats);
-        const float sh = Measured(stats, w).h;
-        Put(stats, 0, top - sh, w, sh);
+        const float sh = GmCtlMeasuredIn(stats, w).h;
+        GmCtlPut(stats, 0, top - sh, w, sh);
         top -= sh + kPagesGap;
-        Put(FrGetChild(frame, kAttribFramePages), 0, 0, w, top);
+        GmCtlPut(FrGetChild(frame, kAttribFramePages), 0, 0, w, top);
     }
 
 private:

@@ -25,6 +25,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMat.h"
 #include "Game/Char/GmCharApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlProgressApi.h"
@@ -55,21 +56,6 @@ constexpr uint32_t kTenthsMaximum = 1000;
 constexpr uint32_t kSexField = 6, kSexWord = 3;
 constexpr float kRowGap = 6;
 
-FrSize Measured(HFrame f, float width) {
-    FrSize s{};
-    if (f) {
-        const FrSize available{width, 10000};
-        FrMeasure(&s, f, &available);
-    }
-    return s;
-}
-void Put(HFrame f, float x, float y, float w, float h) {
-    if (!f)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(w, 0.f), std::max(h, 0.f)};
-    FrSetRect(f, &at, &size);
-}
 
 // A tip whose text one function makes, rebuilt on one UI message when a
 // test of its payload says so.
@@ -149,20 +135,20 @@ public:
     void OnArranged(const FrArrangedMsg &a) override {
         const float w = a.clientWidth;
         const HFrame bar = FrGetChild(frame, kAttribStatsBar);
-        const float barH = Measured(bar, w).h;
-        Put(bar, 0, 0, w, barH);
+        const float barH = GmCtlMeasuredIn(bar, w).h;
+        GmCtlPut(bar, 0, 0, w, barH);
         const HFrame left = FrGetChild(frame, kAttribStatsLevelUps), right = FrGetChild(frame, kAttribStatsLevelStart);
-        const FrSize l = Measured(left, w / 2), r = Measured(right, w / 2);
-        Put(left, 0, barH, l.w, l.h);
-        Put(right, w - r.w, barH, r.w, r.h);
+        const FrSize l = GmCtlMeasuredIn(left, w / 2), r = GmCtlMeasuredIn(right, w / 2);
+        GmCtlPut(left, 0, barH, l.w, l.h);
+        GmCtlPut(right, w - r.w, barH, r.w, r.h);
     }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
             return;
         const float w = m.width;
-        const FrSize l = Measured(FrGetChild(frame, kAttribStatsLevelUps), w / 2),
-                     r = Measured(FrGetChild(frame, kAttribStatsLevelStart), w / 2);
-        *m.desired = FrSize{w, Measured(FrGetChild(frame, kAttribStatsBar), w).h + std::max(l.h, r.h)};
+        const FrSize l = GmCtlMeasuredIn(FrGetChild(frame, kAttribStatsLevelUps), w / 2),
+                     r = GmCtlMeasuredIn(FrGetChild(frame, kAttribStatsLevelStart), w / 2);
+        *m.desired = FrSize{w, GmCtlMeasuredIn(FrGetChild(frame, kAttribStatsBar), w).h + std::max(l.h, r.h)};
     }
 
 private:
@@ -350,11 +336,11 @@ public:
         FrSize b{};
         if (button)
             FrMeasureUnbounded(&b, button);
-        Put(button, 0, top - b.h, b.w, b.h);
+        GmCtlPut(button, 0, top - b.h, b.w, b.h);
         const HFrame rank = FrGetChild(frame, kAttribTitleRowRank), bar = FrGetChild(frame, kAttribTitleRowBar);
-        const FrSize r = Measured(rank, w - b.w), g = Measured(bar, w - b.w);
-        Put(rank, b.w, top - r.h, w - b.w, r.h);
-        Put(bar, b.w, top - r.h - g.h, w - b.w, g.h);
+        const FrSize r = GmCtlMeasuredIn(rank, w - b.w), g = GmCtlMeasuredIn(bar, w - b.w);
+        GmCtlPut(rank, b.w, top - r.h, w - b.w, r.h);
+        GmCtlPut(bar, b.w, top - r.h - g.h, w - b.w, g.h);
     }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
@@ -363,8 +349,8 @@ public:
         if (const HFrame button = FrGetChild(frame, kAttribTitleRowButton))
             FrMeasureUnbounded(&b, button);
         const float rest = std::max(m.width - b.w, 0.f);
-        const float texts = Measured(FrGetChild(frame, kAttribTitleRowRank), rest).h +
-                            Measured(FrGetChild(frame, kAttribTitleRowBar), rest).h;
+        const float texts = GmCtlMeasuredIn(FrGetChild(frame, kAttribTitleRowRank), rest).h +
+                            GmCtlMeasuredIn(FrGetChild(frame, kAttribTitleRowBar), rest).h;
         const float gaps = ((m_state & kAttribRowFirst) ? 0 : kRowGap) + ((m_state & kAttribRowLast) ? 0 : kRowGap);
         *m.desired = FrSize{m.width, std::max(b.h, texts) + gaps};
     }
@@ -463,7 +449,7 @@ public:
         FrSendMsg(list, kMsgListResort, row->childId, nullptr);
         SendRowStates(list);
     }
-    void OnArranged(const FrArrangedMsg &a) override { Put(FrGetChild(frame, kAttribPageView), 0, 0, a.clientWidth, a.clientHeight); }
+    void OnArranged(const FrArrangedMsg &a) override { GmCtlPut(FrGetChild(frame, kAttribPageView), 0, 0, a.clientWidth, a.clientHeight); }
 
 private:
     HFrame List() const { return CtlViewGetContent(FrGetChild(frame, kAttribPageView)); }
@@ -552,19 +538,19 @@ public:
     void OnArranged(const FrArrangedMsg &a) override {
         const float w = a.clientWidth;
         const float top = a.clientHeight - ((m_state & kAttribRowFirst) ? 0 : kRowGap);
-        Put(FrGetChild(frame, kAttribFactionRowIcon), 0, top - kIconSize, kIconSize, kIconSize);
+        GmCtlPut(FrGetChild(frame, kAttribFactionRowIcon), 0, top - kIconSize, kIconSize, kIconSize);
         const float x = kIconSize + kIconGap, rest = std::max(w - x, 0.f);
         const HFrame name = FrGetChild(frame, kAttribFactionRowName), bar = FrGetChild(frame, kAttribFactionRowBar);
-        const FrSize n = Measured(name, rest), b = Measured(bar, rest);
-        Put(name, x, top - n.h, rest, n.h);
-        Put(bar, x, top - n.h - b.h, rest, b.h);
+        const FrSize n = GmCtlMeasuredIn(name, rest), b = GmCtlMeasuredIn(bar, rest);
+        GmCtlPut(name, x, top - n.h, rest, n.h);
+        GmCtlPut(bar, x, top - n.h - b.h, rest, b.h);
     }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
             return;
         const float rest = std::max(m.width - kIconSize - kIconGap, 0.f);
-        const float texts = Measured(FrGetChild(frame, kAttribFactionRowName), rest).h +
-                            Measured(FrGetChild(frame, kAttribFactionRowBar), rest).h;
+        const float texts = GmCtlMeasuredIn(FrGetChild(frame, kAttribFactionRowName), rest).h +
+                            GmCtlMeasuredIn(FrGetChild(frame, kAttribFactionRowBar), rest).h;
         const float gaps = ((m_state & kAttribRowFirst) ? 0 : kRowGap) + ((m_state & kAttribRowLast) ? 0 : kRowGap);
         *m.desired = FrSize{m.width, std::max(kIconSize, texts) + gaps};
     }
@@ -613,7 +599,7 @@ public:
         }
         return false;
     }
-    void OnArranged(const FrArrangedMsg &a) override { Put(FrGetChild(frame, kAttribPageView), 0, 0, a.clientWidth, a.clientHeight); }
+    void OnArranged(const FrArrangedMsg &a) override { GmCtlPut(FrGetChild(frame, kAttribPageView), 0, 0, a.clientWidth, a.clientHeight); }
 
 private:
     void Evaluate() {
@@ -673,10 +659,10 @@ public:
             Refresh(UiArg<UI_MSG_ATTRIB_PANEL_VALUES>(value));
         return false;
     }
-    void OnArranged(const FrArrangedMsg &a) override { Put(FrGetChild(frame, kAttribSummaryRowValue), 0, 0, a.clientWidth, a.clientHeight); }
+    void OnArranged(const FrArrangedMsg &a) override { GmCtlPut(FrGetChild(frame, kAttribSummaryRowValue), 0, 0, a.clientWidth, a.clientHeight); }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (m.desired)
-            *m.desired = Measured(FrGetChild(frame, kAttribSummaryRowValue), m.width);
+            *m.desired = GmCtlMeasuredIn(FrGetChild(frame, kAttribSummaryRowValue), m.width);
     }
 
 private:
@@ -711,9 +697,9 @@ private:
         float top = h;
         for (uint32_t id : {uint32_t(kAttribSummarySectionTitle), uint32_t(kAttribSummarySectionList)}) {
             const HFrame c = FrGetChild(frame, id);
-            const float ch = Measured(c, w).h;
+            const float ch = GmCtlMeasuredIn(c, w).h;
             if (!desired)
-                Put(c, 0, top - ch, w, ch);
+                GmCtlPut(c, 0, top - ch, w, ch);
             top -= ch;
         }
         if (desired)
@@ -787,15 +773,15 @@ private:
             const HFrame c = FrGetChild(frame, id);
             if (!c || !FrIsShown(c))
                 continue;
-            const float ch = Measured(c, w).h;
+            const float ch = GmCtlMeasuredIn(c, w).h;
             if (!desired)
-                Put(c, 0, top - ch, w, ch);
+                GmCtlPut(c, 0, top - ch, w, ch);
             top -= ch + line;
         }
         const HFrame section = FrGetChild(frame, kAttribSummarySection);
-        const float sh = Measured(section, w).h;
+        const float sh = GmCtlMeasuredIn(section, w).h;
         if (!desired)
-            Put(section, 0, top - sh, w, sh);
+            GmCtlPut(section, 0, top - sh, w, sh);
         top -= sh;
         if (desired)
             *desired = FrSize{w, h - top};

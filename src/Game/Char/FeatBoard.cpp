@@ -21,6 +21,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Char/GmCharApi.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -90,13 +91,6 @@ FrSize Measured(HFrame child) {
     if (child)
         FrMeasureUnbounded(&s, child);
     return s;
-}
-void Put(HFrame child, float x, float y, float w, float h) {
-    if (!child)
-        return;
-    const FrPoint at{x, y};
-    const FrSize size{std::max(w, 0.0f), std::max(h, 0.0f)};
-    FrSetRect(child, &at, &size);
 }
 
 // The medal sheets, made with the first frame of their class and released
@@ -183,9 +177,9 @@ private:
         const float textX = medal.w + kDetailGap;
         const float head = std::max(medal.h, map.h + summary.h);
         if (place) {
-            Put(Child(kFeatDetailMedal), 0, h - medal.h, medal.w, medal.h);
-            Put(Child(kFeatDetailMap), textX, h - map.h, w - textX, map.h);
-            Put(Child(kFeatDetailSummary), textX, h - map.h - summary.h, w - textX, summary.h);
+            GmCtlPut(Child(kFeatDetailMedal), 0, h - medal.h, medal.w, medal.h);
+            GmCtlPut(Child(kFeatDetailMap), textX, h - map.h, w - textX, map.h);
+            GmCtlPut(Child(kFeatDetailSummary), textX, h - map.h - summary.h, w - textX, summary.h);
         }
         // The names from the left, line by line; a name that does not fit
         // with its bullet starts the next line without one. down: from the
@@ -207,13 +201,13 @@ private:
             if (place && bullet) {
                 FrShow(bullet, withBullet ? 1 : 0);
                 if (withBullet)
-                    Put(bullet, x + (kBulletSlot - kBulletSize) / 2, h - down - (nameH + kBulletSize) / 2, kBulletSize,
+                    GmCtlPut(bullet, x + (kBulletSlot - kBulletSize) / 2, h - down - (nameH + kBulletSize) / 2, kBulletSize,
                         kBulletSize);
             }
             if (withBullet)
                 x += kBulletSlot;
             if (place)
-                Put(name, x + kNameMarginX, h - down - nameH + kNameMarginY, s.w, s.h);
+                GmCtlPut(name, x + kNameMarginX, h - down - nameH + kNameMarginY, s.w, s.h);
             x += nameW;
         }
         return down + line;
@@ -273,12 +267,12 @@ public:
         const float rank = RankWidth();
         if (const HFrame medal = FrGetChild(frame, kFeatEntryMedal)) {
             const float side = Side();
-            Put(medal, (kRankColumn - side) / 2, (h - side) / 2, side, side);
+            GmCtlPut(medal, (kRankColumn - side) / 2, (h - side) / 2, side, side);
         }
         const auto row = [&](uint32_t id, float x, float w) {
             const HFrame c = FrGetChild(frame, int32_t(id));
             const FrSize s = Measured(c);
-            Put(c, x, (h - s.h) / 2, w, s.h);
+            GmCtlPut(c, x, (h - s.h) / 2, w, s.h);
         };
         row(kFeatEntryRank, 0, kRankColumn);
         row(kFeatEntryScore, rank + kColumnGap, kScoreColumn);
@@ -353,8 +347,8 @@ public:
         const float w = a.clientWidth, h = a.clientHeight;
         const HFrame heading = FrGetChild(frame, kFeatPageHeading);
         const float top = Measured(heading).h;
-        Put(heading, 0, h - top, w, top);
-        Put(FrGetChild(frame, kFeatPageList), 0, 0, w, h - top);
+        GmCtlPut(heading, 0, h - top, w, top);
+        GmCtlPut(FrGetChild(frame, kFeatPageList), 0, 0, w, h - top);
     }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
@@ -422,8 +416,8 @@ public:
         const FrSize avail{w, h};
         if (description)
             FrMeasure(&s, description, &avail);
-        Put(description, 0, h - s.h, w, s.h);
-        Put(FrGetChild(frame, kFeatBoardTabs), 0, 0, w, h - s.h - FrGetFontHeight(frame));
+        GmCtlPut(description, 0, h - s.h, w, s.h);
+        GmCtlPut(FrGetChild(frame, kFeatBoardTabs), 0, 0, w, h - s.h - FrGetFontHeight(frame));
     }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)

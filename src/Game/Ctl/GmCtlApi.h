@@ -12,6 +12,27 @@
 #include "Text/TextApi.h"
 
 // ---------------------------------------------------------------------------
+// Layout steps the windows' arrange code shares: a child placed at (x, y)
+// with the size (w, h), a negative size taken as 0 and a missing child left
+// alone; and a child's desired size in a width, its height free.
+// ---------------------------------------------------------------------------
+inline void GmCtlPut(HFrame child, float x, float y, float w, float h) {
+    if (!child)
+        return;
+    const FrPoint at{x, y};
+    const FrSize size{w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f};
+    FrSetRect(child, &at, &size);
+}
+inline FrSize GmCtlMeasuredIn(HFrame child, float width) {
+    FrSize s{};
+    if (child) {
+        const FrSize available{width, 10000};
+        FrMeasure(&s, child, &available);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
 // The name entry rows of the guild, party and vendor windows: an edit that
 // lets go of the keyboard when its line is done, and a "+" button beside it.
 // ---------------------------------------------------------------------------
