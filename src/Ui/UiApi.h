@@ -34,9 +34,9 @@ uint32_t UiStart(const MainStartBlock *startBlock);
 // The start's steps undone in order, then UiContextDestroy; the kept start
 // block is wiped. Safe when UiStart never ran or stopped early.
 void UiStop();
-// Creates the root frame "Root" (no parent, style 0, child id 0) bound to
-// the form "SCREEN"; until the root's own procedure lands it passes every
-// message to FrDefProc.
+// Creates the root frame "Root" (no parent, style 0, child id 0, the root's
+// procedure UiRootProc) bound to the form "SCREEN"; without a device that
+// passed its checks it makes none.
 void UiCreateRoot();
 uint32_t UiHasRoot();
 // Writes a picture taken by the start-up screen's capture: 8-bit RGBA rows,
