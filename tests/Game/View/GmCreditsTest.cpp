@@ -161,7 +161,12 @@ TEST_F(GmCredits, TheRollingWindowEndsAfterItsListAndItsOwnHeightHavePassed) {
     // From here only the injected clock moves the window.
     const uint32_t t0 = TimeGetMs() + 1000;
     CreditsTick(window, t0);
-    const float travelled = float(1000) * 0.016f;
+    // The first step covers the second ahead plus however long the frames
+    // above took on the real clock; read where it left the list.
+    Frame();
+    FrGetRects(list, &at, nullptr, nullptr, nullptr);
+    const float travelled = at.y + size.h;
+    ASSERT_GE(travelled, float(1000) * 0.016f - 0.01f);
     FrSize shown{};
     FrGetRects(window, nullptr, &shown, nullptr, nullptr);  // style 0x80 fills its parent
     const uint32_t endMs = uint32_t((size.h + shown.h - travelled) / 0.016f);
