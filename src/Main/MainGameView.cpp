@@ -52,6 +52,7 @@
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "Game/Skills/GmSkillsApi.h"
+#include "Game/Quest/QuestApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
 #include "Game/View/GmCamApi.h"
@@ -88,6 +89,8 @@ constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkil
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
+// The quest log.
+constexpr uint32_t kWindowQuest = 57;
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -537,4 +540,5 @@ void MainRegisterGameViewHooks() {
     static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
+    GmViewSetWindowProc(kWindowQuest, QuestLogProc);
 }
