@@ -51,8 +51,8 @@
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
-#include "Game/Skills/GmSkillsApi.h"
 #include "Game/Quest/QuestApi.h"
+#include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
 #include "Game/View/GmCamApi.h"
@@ -85,6 +85,8 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
+// The deck builder.
+constexpr uint32_t kWindowDeckBuilder = 28;
 // The feat board.
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
@@ -103,6 +105,11 @@ void CreateAttribPortrait(HFrame parent, uint32_t childId, uint32_t style, uint3
     FrSendMsg(doll, kGmAgentDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
     const GmDollMouseRecord mouse{0, 0, 14};
     FrSendMsg(doll, kGmAgentDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
+}
+
+// The deck builder's remembered selections live in the game-view context.
+uint32_t *DeckSelections() {
+    return GmContextGet()->deckSelections;
 }
 
 void SetHoverAgent(uint32_t agent) {
@@ -541,4 +548,13 @@ void MainRegisterGameViewHooks() {
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
     GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    // The template menu has not landed: the deck builder keeps an empty
+    // frame in its place.
+    static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
+                                                    .skillBar = GmSkBarProc,
+                                                    .attribList = AttribListProc,
+                                                    .templateMenu = nullptr,
+                                                    .selections = DeckSelections};
+    GmDeckBuilderSetServices(&kDeck);
+    GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);
 }
