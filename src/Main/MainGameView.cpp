@@ -31,6 +31,7 @@
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmBundleApi.h"
+#include "Game/Hud/GmCharActionApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
@@ -93,6 +94,15 @@ constexpr uint32_t kWindowFeatBoard = 30;
 constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
+// The friends window.
+constexpr uint32_t kWindowFriends = 31;
+
+// The friends window's entries: the character action button of the HUD's
+// controls.
+void CreateFriendAction(HFrame parent, uint32_t childId, uint32_t mask, const char16_t *name) {
+    const GmCharActionParam param{mask, name};
+    FrCreate(parent, 0, childId, GmCharActionProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+}
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -557,4 +567,7 @@ void MainRegisterGameViewHooks() {
                                                     .selections = DeckSelections};
     GmDeckBuilderSetServices(&kDeck);
     GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);
+    static constexpr FriendsWindowServices kFriends = {.createCharAction = CreateFriendAction, .connected = nullptr};
+    FriendsWindowSetServices(&kFriends);
+    GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
 }
