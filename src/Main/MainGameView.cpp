@@ -48,6 +48,7 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Items/GmDyeApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
@@ -84,6 +85,7 @@ constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
+constexpr uint32_t kWindowDye = 29;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The deck builder.
@@ -550,6 +552,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
+    GmViewSetWindowProc(kWindowDye, DyeProc);
+    static constexpr DyeServices kDye = {.doll = GmDollProc};
+    DyeSetServices(&kDye);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
