@@ -2,6 +2,7 @@
 // off as the objectives text marks them), where it comes from and its
 // description, asked of the server once when they have not arrived; and
 // the current map's mission objectives, kept in step with the client.
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Token.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Base/rtl/Hash.h"
-#include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "Game/Ctl/GmCtlClientFixture.h"
 #include "Game/Quest/QuestInt.h"
 #include "Text/TextApi.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 
 namespace quest_log_test {
 
@@ -211,8 +214,8 @@ TEST_F(QuestLogTest, QuestsGroupByFlagsAndCategoryAndGroupsGoWithTheirLastQuest)
     EXPECT_EQ(Rows(Groups()), (std::vector<uint32_t>{0, 1}));
 
     // A quest id the rows cannot hold is left out; the log goes on.
-    Quest(0xFFFFFFFFu, 0, u"Vendral", u"Far");
-    Quest(0x7FFFFFFFu, 0, u"Vendral", u"Far");
+    for (uint32_t far : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+        Quest(far, 0, u"Vendral", u"Far");
     EXPECT_FALSE(Group(vendral));
     Quest(6, 0, u"Vendral", u"Near");
     EXPECT_EQ(Entries(vendral), (std::vector<uint32_t>{6}));
@@ -393,6 +396,33 @@ TEST_F(QuestLogTest, AClosedGroupStaysClosedWhenTheLogOpensAgain) {
     EXPECT_TRUE(FrIsVisible(FrGetChild(Group(group), kQuestGroupEntries)));
 }
 
+TEST_F(QuestLogTest, TheFirstObjectiveSelectsTheMissionItemWhenNothingIsChosen) {
+    Open();
+    ASSERT_EQ(Selected(), kQuestNoKey);
+    const std::u16string text = Lit(u"Hold the gate");
+    ChCliOnMsgbc(1, 1, text.c_str());
+    EXPECT_EQ(Selected(), kQuestMissionKey);
+    EXPECT_EQ(Shown(), kQuestMissionKey);
+    Quest(4, 0, u"Vendral", u"Alpha");
+    ChCliOnMsgbc(2, 1, text.c_str());
+    EXPECT_EQ(Selected(), (QuestKey{kQuestKeyQuest, 4})) << "a later objective leaves the choice";
+}
+
+TEST_F(QuestLogTest, TheMapsGroupKeepsItsStatePerMapName) {
+    const std::u16string text = Lit(u"Hold the gate");
+    ChCliOnMsgbc(1, 1, text.c_str());
+    Open();
+    FrNotifyParent(FrGetChild(Group(0), kQuestGroupHeader), 6, 0, nullptr);
+    Open();
+    EXPECT_FALSE(FrIsVisible(FrGetChild(Group(0), kQuestGroupEntries)));
+    MissionDef other{};
+    other.nameId = kMapName + 1;
+    ConstSupplyMissionForTest(kMap + 1, other);
+    MsCliGetContext()->mapId = kMap + 1;
+    Open();
+    EXPECT_TRUE(FrIsVisible(FrGetChild(Group(0), kQuestGroupEntries))) << "another map's name: a fresh, open group";
+}
+
 TEST(QuestObjectives, TokensSplitTheTextIntoOpenAndCompletedRows) {
     struct Case {
         std::u16string text;
@@ -415,6 +445,49 @@ TEST(QuestObjectives, TokensSplitTheTextIntoOpenAndCompletedRows) {
             got.emplace_back(c.text.substr(p.start, p.length), p.completed);
         EXPECT_EQ(got, c.rows) << std::string(c.text.begin(), c.text.end());
     }
+}
+
+TEST(QuestObjectives, TheSplitAgreesWithThePythonModelOverRandomTexts) {
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/Quest/quest_objectives_model.py"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto text = [](std::istringstream &in) {
+        std::u16string s;
+        for (uint32_t c; in >> c;)
+            s += char16_t(c);
+        return s;
+    };
+    std::istringstream lines(run.output);
+    std::string line;
+    std::u16string current;
+    std::vector<std::pair<std::u16string, uint32_t>> want;
+    uint32_t cases = 0;
+    const auto check = [&] {
+        CArray<QuestObjectivePiece> pieces;
+        QuestSplitObjectives(current.c_str(), &pieces);
+        std::vector<std::pair<std::u16string, uint32_t>> got;
+        for (const QuestObjectivePiece &p : pieces)
+            got.emplace_back(current.substr(p.start, p.length), p.completed);
+        EXPECT_EQ(got, want) << std::string(current.begin(), current.end());
+    };
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::string kind;
+        f >> kind;
+        if (kind == "case") {
+            if (cases++)
+                check();
+            current = text(f);
+            want.clear();
+        } else if (kind == "row") {
+            uint32_t done = 0;
+            f >> done;
+            want.emplace_back(text(f), done);
+        }
+    }
+    if (cases)
+        check();
+    EXPECT_GT(cases, 300u);
 }
 
 }  // namespace quest_log_test
