@@ -51,6 +51,7 @@ public:
 
     uint32_t bag = kInvNoBag;
     CArray<uint32_t> items;
+    CArray<HFrame> cells;
 
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
@@ -75,19 +76,22 @@ public:
 
     void Fetch() { InvBagFetch(bag, &items); }
 
-    HFrame Cell(uint32_t i) const { return FrGetChild(frame, int32_t(i + kInvBagCellBase)); }
+    // The cells' frames by cell, kept beside the children: every refresh
+    // of a cell reaches it without a search among them.
+    HFrame Cell(uint32_t i) const { return i < cells.Count() ? cells[i] : 0; }
 
     void MakeCells() {
         for (uint32_t i = 0; i < items.Count(); ++i) {
-            FrCreate(frame, 0, i + kInvBagCellBase, InvSlotProc, 0, nullptr);
+            ArrayPush(&cells, FrCreate(frame, 0, i + kInvBagCellBase, InvSlotProc, 0, nullptr));
             RefreshCell(i);
         }
     }
 
     void DestroyCells() {
-        for (uint32_t i = 0; i < items.Count(); ++i)
-            if (const HFrame c = Cell(i))
+        for (const HFrame c : cells)
+            if (c)
                 FrDestroy(c);
+        ArrayTruncate(&cells, 0);
     }
 
     void RefreshCell(uint32_t i) {

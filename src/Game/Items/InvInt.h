@@ -50,6 +50,8 @@ public:
     uint32_t item = 0;
     uint32_t flags = 0;
     uint32_t mouseState = 0;
+    bool hovered = false;    // the pointer is over the slot
+    bool cursorSet = false;  // the slot put a cursor on its frame
 
     void OnMouseDown(const FrMouseMsg &m) override {
         if (m.button != 0)
@@ -97,6 +99,7 @@ public:
     bool ItemDragFeedback(const FrDragMsg &d) {
         if (d.type != kInvDragItem && d.type != kInvDragContainer)
             return false;
+        cursorSet = true;
         if (d.accept == 0) {
             FrSetCursor(frame, FileIdName(kCursorRefused).name, nullptr);
             FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
@@ -112,11 +115,24 @@ public:
             EndDrag();
     }
 
+    // The grab cursor goes on the frame once the pointer comes over it, not
+    // with every item shown: a frame's cursor keeps its own copy of the
+    // picture, which every cell of a bag made at once would pay for.
     void RefreshCursor() {
-        if (item)
+        if (item && (hovered || cursorSet)) {
             FrSetCursor(frame, FileIdName(kCursorGrab).name, &kGrabHotSpot);
-        else
+            cursorSet = true;
+        } else if (!item && cursorSet) {
             FrClearCursor(frame);
+            cursorSet = false;
+        }
+    }
+
+    void OnHover(uintptr_t over) override {
+        hovered = over != 0;
+        // A drag from here keeps the cursors of its feedback.
+        if (hovered && !(flags & kInvSlotDragged))
+            RefreshCursor();
     }
 
     // The item messages every slot hears, true for one of them: the item

@@ -58,6 +58,7 @@ public:
     uint32_t hoverAccept = 0;
     uint32_t highlight = 0;
     uint32_t draggedOver = 0;
+    uint32_t shownFlags = ~0u;  // the flags the item image was last given
 
     void OnCreate(uintptr_t) override { PicturesAcquire(); }
 
@@ -99,8 +100,13 @@ public:
         return f;
     }
 
+    // The image hears its flags only when they change (a cell made and
+    // filled would tell it three times over).
     void RefreshDisplay() {
-        FrSendMsg(frame, kGmItemImageFlagsMsg, DisplayFlags(), nullptr);
+        if (const uint32_t f = DisplayFlags(); f != shownFlags) {
+            shownFlags = f;
+            FrSendMsg(frame, kGmItemImageFlagsMsg, f, nullptr);
+        }
         FrInvalidate(frame);
     }
 
@@ -222,6 +228,7 @@ public:
     void OnDragMove(const FrDragMsg &d) {
         if (ItemDragFeedback(d))
             return;
+        cursorSet = true;
         const uintptr_t answer = d.accept;
         switch (d.type) {
         case kInvDragUpgrade:
