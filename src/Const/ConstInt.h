@@ -17,6 +17,7 @@ const MissionDef *TestMission(uint32_t map);
 const WorldDef *TestWorld(uint32_t page);
 const StoreProduct *TestStoreItem(uint32_t product);
 const CraftRecipe *TestRecipe(uint32_t recipe);
+const ItemKindDef *TestItemKind(uint32_t kind);
 #endif
 
 // How much of a table's data is supplied.

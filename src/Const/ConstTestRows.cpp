@@ -23,6 +23,7 @@ struct TestRows {
     std::map<uint32_t, WorldDef> worlds;
     std::map<uint32_t, StoreProduct> products;
     std::map<uint32_t, RecipeRow> recipes;
+    std::map<uint32_t, ItemKindDef> kinds;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -82,13 +83,17 @@ void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row) {
     LogPrintf(1, "Const: test data stands in for %s row %u", "recipe", recipe);
 }
 
+void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
+    Supply(&Rows().kinds, kind, row, kConstItemKindCount, "item kind");
+}
+
 uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
     bool recipe = false;
     for (const auto &[id, entry] : r.recipes)
         recipe = recipe || &entry.row == row;
     return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
-                   Holds(r.products, row) || recipe)
+                   Holds(r.products, row) || Holds(r.kinds, row) || recipe)
                ? 1
                : 0;
 }
@@ -111,6 +116,10 @@ const WorldDef *IConst::TestWorld(uint32_t page) {
 
 const StoreProduct *IConst::TestStoreItem(uint32_t product) {
     return Find(Rows().products, product);
+}
+
+const ItemKindDef *IConst::TestItemKind(uint32_t kind) {
+    return Find(Rows().kinds, kind);
 }
 
 const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {

@@ -491,8 +491,12 @@ void MainRegisterGameViewHooks() {
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
     // The equipment page's doll and gold and the window's roster; the
     // template menu is not here yet.
-    static constexpr InvServices kInventory = {
-        .doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr, .roster = GmPosseRosterProc};
+    static constexpr InvServices kInventory = {.doll = GmAgentDollProc,
+                                               .gold = GmGoldProc,
+                                               .saveLoad = nullptr,
+                                               .roster = GmPosseRosterProc,
+                                               .itemTip = GmTipItemProc,
+                                               .kindTip = GmTipItemKindProc};
     InvSetServices(&kInventory);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
