@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
 
 namespace gm_map_view {
 
@@ -363,10 +364,7 @@ HGrModel MapBuildEdgeFade(const float inner[4], const float outer[4], float w, H
 
 CMapView *MapViewCreate(uint32_t worldRow, uint32_t animated) {
     // A row past the table (the map record's word) draws an empty world.
-    static constexpr WorldDef kNoWorld{};
-    const WorldDef *w = worldRow < kConstWorldCount ? ConstWorldGetRow(worldRow) : nullptr;
-    if (!w)
-        w = &kNoWorld;
+    const WorldDef *w = &GmMapWorldRow(worldRow);
     auto *v = new CMapView;
     v->worldRow = worldRow;
     v->l0x = w->columns0;

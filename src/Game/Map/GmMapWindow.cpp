@@ -56,15 +56,7 @@ struct CMapWindowCore {
     void ArrowTransform() {
         if (!arrow)
             return;
-        const uint32_t observing = GmMapW().observing();
-        Vec2 d = GmMapWindowS().viewDir(observing);
-        float len = d.x * d.x + d.y * d.y;
-        if (len > 0) {
-            MathFastRsqrt(&len);
-            d = Vec2{d.x * len, d.y * len};
-        } else {
-            d = Vec2{0, 1};
-        }
+        const Vec2 d = GmMapViewDirection(GmMapW().observing());
         const Vec2 p = projection->lastPlayer;
         const float row0[4] = {d.y, d.x, 0, 0}, row1[4] = {-d.x, d.y, 0, 0}, row2[4] = {0, 0, 1, 0};
         GrTransLoadIdentity(GR_TRANS_MODEL);
@@ -210,6 +202,20 @@ void MapWindowCoreTick(CMapWindowCore *w, float dt) {
     w->ArrowTransform();
 }
 
+Vec2 GmMapViewDirection(uint32_t observing) {
+    const Vec2 d = GmMapWindowS().viewDir(observing);
+    float len = d.x * d.x + d.y * d.y;
+    if (!(len > 0))
+        return Vec2{0, 1};
+    MathFastRsqrt(&len);
+    return Vec2{d.x * len, d.y * len};
+}
+
+void GmMapQueryOwnDrawing(FrProcQuery &query) {
+    if (query.style)
+        *query.style |= kFrStyleClipClient;
+}
+
 uint32_t MapWindowCoreDropAt(CMapWindowCore *w, const Vec2 &n, Vec2 *game) {
     *game = w->projection->MapToGame(w->projection->ScreenToMap(n));
     MapRect r{};
@@ -226,11 +232,7 @@ namespace gm_map_window {
 class CMapWindowCtl : public CCtl {
 public:
     static constexpr const char *kProcName = "MapWindow";
-    static void OnQueryBase(FrProcQuery &query) {
-        // Drawn by itself, with mouse positions normalised to -1..1.
-        if (query.style)
-            *query.style |= kFrStyleClipClient;
-    }
+    static void OnQueryBase(FrProcQuery &query) { GmMapQueryOwnDrawing(query); }
 
     CMapWindowCore *core = nullptr;
     Vec2 anchor{0, 0};
