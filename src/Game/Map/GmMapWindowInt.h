@@ -225,6 +225,10 @@ enum MapWindowMsg : uint32_t {
 struct MapWindowMsg70 {
     float x, y;
 };
+// The embedded form's pointer wedge: a triangle from the anchor to the
+// whole edge of rect {x0, y0, x1, y1} (y up) on its side for each axis the
+// anchor lies beyond; the corners of each into out; the triangle count.
+uint32_t MapWindowWedge(const Vec2 &anchor, const float rect[4], Vec2 out[6]);
 VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const MapWindowMsg70 *)
 
 // The window's logic without its frame, for the tests: built over a
