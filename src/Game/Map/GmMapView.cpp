@@ -204,7 +204,10 @@ void RequestSpan(CMapView *v) {
             if (c >= 0 && r >= 0 && c < v->l0x && r < v->l0y)
                 GmMapTileCacheRequest(v->tiles, uint32_t(c), uint32_t(r), v->time, v->firstRequest != 0);
         }
-    v->firstRequest = 0;
+    // The first span the owner gives loads at once; the creation's own tick
+    // comes before any span.
+    if (v->spanColumns && v->spanRows)
+        v->firstRequest = 0;
 }
 
 const uint16_t *Trail(uint32_t *columns, uint32_t *rows) {
@@ -652,6 +655,9 @@ void MapViewRender(CMapView *v) {
     GrTransPush(GR_TRANS_PROJECTION);
     GrTransLoadIdentity(GR_TRANS_VIEW);
     GrTransTranslate(GR_TRANS_VIEW, Vec3{-x0, y0 + h, 0});
+    // The ortho composes with the stack's top: the view's own, not on top of
+    // whatever the owner left there.
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
     GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, w, h}, 1.0f);
 
     const float a = v->alpha, b = v->blend;

@@ -748,6 +748,7 @@ public:
         GrTransPush(GR_TRANS_PROJECTION);
         GrTransLoadIdentity(GR_TRANS_VIEW);
         GrTransTranslate(GR_TRANS_VIEW, Vec3{-r[0], r[3], 0});
+        GrTransLoadIdentity(GR_TRANS_PROJECTION);
         GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, r[2] - r[0], r[3] - r[1]}, 1.0f);
         MapViewDrawMarker(view);
         GrTransPop(GR_TRANS_PROJECTION, 1);

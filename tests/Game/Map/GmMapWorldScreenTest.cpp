@@ -19,7 +19,9 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Base/files/File.h"
 #include "Game/Map/GmMapInt.h"
+#include "Img/ImgApi.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -152,6 +154,28 @@ uintptr_t PanelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// Every detail tile is one picture.
+std::vector<uint8_t> g_tile;
+const GmMapTileFiles kTileFiles = {
+    [](uint32_t, uint32_t, uint32_t) -> FileName { return u"tile"; },
+    [](FileName) { return reinterpret_cast<HFile>(uintptr_t(1)); },
+    [](HFile) { return 1u; },
+    [](HFile, uint32_t *size) -> void * {
+        *size = uint32_t(g_tile.size());
+        return g_tile.data();
+    },
+    [](HFile, void *) {},
+    [](HFile) {},
+};
+std::vector<uint8_t> Dds(uint32_t w, uint32_t h, const std::vector<uint32_t> &texels) {
+    const uint8_t *level = reinterpret_cast<const uint8_t *>(texels.data());
+    CArray<uint8_t> bytes{};
+    EXPECT_EQ(ImgFileWriteMemory(u"t.dds", &level, nullptr, kImgFmtArgb8888, ImgSize{w, h}, 1, &bytes), 1);
+    std::vector<uint8_t> out(bytes.data, bytes.data + bytes.count);
+    ArrayDestroy(&bytes);
+    return out;
+}
+
 class GmWorldMap : public UiSkinFixture {
 protected:
     void SetUp() override {
@@ -202,6 +226,8 @@ protected:
             if (f)
                 FrDestroy(f);
         Frame();
+        // The tiles' files go once the screen that holds tiles has gone.
+        GmMapSetTileFilesForTest(nullptr);
         GmMapSetInfoPanelForTest(nullptr);
         GmMapSetWindowServices(nullptr);
         GmMapSetTagWorldForTest(nullptr);
@@ -383,6 +409,24 @@ TEST_F(GmWorldMap, ARowPastTheTableOrNoCurrentMapOpensAnEmptyWorld) {
     Release(300, 200);
     Frame(50);
     EXPECT_EQ(Status().mode, kWorldMapClose);
+}
+
+TEST_F(GmWorldMap, TheCloseViewsFirstFramesDrawItsWholeTileSpan) {
+    // The first span the screen gives its view loads at once: no tile waits
+    // for a later tick to fade in.
+    g_tile = Dds(512, 512, std::vector<uint32_t>(512 * 512, 0xFF20C040u));
+    GmMapSetTileFilesForTest(&kTileFiles);
+    fake.hasPlayer = 1;
+    fake.player = Vec2{9600, 7200};
+    Open();
+    ASSERT_EQ(Status().mode, kWorldMapClose);
+    const GmMapViewStatus v = MapViewGetStatus(Status().view);
+    EXPECT_EQ(v.spanColumns, 3u);
+    EXPECT_EQ(v.spanRows, 3u);
+    // Groups: the overview, then the detail tiles of the span.
+    ASSERT_GE(v.groupCount, 3u);
+    EXPECT_EQ(v.groups[1] - v.groups[0], 1u) << "the overview";
+    EXPECT_EQ(v.groups[2] - v.groups[1], 9u) << "all nine tiles of the 3 x 3 span";
 }
 
 TEST_F(GmWorldMap, ARowTooSmallToZoomOpensCloseAndNeverZoomsOut) {
