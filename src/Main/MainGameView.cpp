@@ -334,6 +334,8 @@ void MainRegisterGameViewHooks() {
     hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
+    // The world map screen (child 133) and its travel requests.
+    hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
