@@ -168,12 +168,25 @@ inline constexpr uint32_t kAttribBtnPush = 0;    // the button's push button; it
 inline constexpr uint32_t kAttribLevelText = 0;  // the rank cell's text
 uintptr_t AttribListProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribListItemProc(const FrameMsg *msg, uintptr_t value, void *out);
-void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
+// Builds a row's four parts; true when the data has the row's form (else
+// the row lays its parts out itself: the buttons and the rank cell side by
+// side, the name across the rest).
+bool AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
 // The buttons (creation value: pointer to {agent, attribute}).
 uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t increase);
 uintptr_t AttribBtnDecProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribBtnIncProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribLevelProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The buttons' face, pushed on their push button: one 32 x 32 cell of
+// the shared sheet (state + 4 for the raise button) centred in the button
+// and the label in its state's colour and shift.
+uintptr_t AttribBtnFaceProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct AttribBtnFaceLook {
+    uint32_t cell;    // 0 normal, 1 under the mouse or focused, 2 pushed, 3 disabled; + 4 raise
+    uint32_t colour;  // the label's
+    float dx, dy;     // the label's shift, y up
+};
+AttribBtnFaceLook AttribBtnFaceLookOf(bool increase, bool enabled, bool pushed, bool hover, bool focus);
 
 // ---------------------------------------------------------------------------
 // The attributes window (window 26 "Attributes"): portrait, name and

@@ -28,7 +28,11 @@
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstTestRows.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/ChCliSkill.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Text/TextApi.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Char/GmCharApi.h"
 #include "Game/Ctl/GmCtlApi.h"
@@ -137,10 +141,12 @@ protected:
         d.nameId = 60000 + id;
         return d;
     }
-    static void Enter(uint32_t map, uint32_t instanceType, uint32_t mapFlags, uint32_t mapType) {
+    static void Enter(uint32_t map, uint32_t instanceType, uint32_t mapFlags, uint32_t mapType,
+                      uint32_t campaign = 0) {
         MissionDef row{};
         row.flags = mapFlags;
         row.type = mapType;
+        row.campaign = campaign;
         ConstSupplyMissionForTest(map, row);
         MsCliGetContext()->mapId = map;
         MsCliGetContext()->instanceType = instanceType;
@@ -407,6 +413,27 @@ TEST_F(GmDeckBuilderTest, TheServersLooseEndsShowAsNothing) {
     Choose(kStranger);
     FrPostUi<UI_MSG_SKILLBAR_QUERY_DECK_AGENT>(&deckAgent);
     EXPECT_EQ(deckAgent, kOwnAgent);
+}
+
+TEST_F(GmDeckBuilderTest, OnTypeFiveMapsTheListIsTheBarsSkillsAndOnlyThePanelShows) {
+    Learn(kCommon, 1);
+    Enter(kInstanceMap, 1, 0, 0, 5);
+    const uint32_t ids[8] = {kOther, 0, kReplaced, 0, 0, 0, 0, 0}, copies[8] = {};
+    ChCliOnMsgdb(kOwnAgent, 8, ids, 8, copies, 1);
+    Open();
+    EXPECT_EQ(Listed(), (Counts{{kOther, 1}, {kReplaced, 1}})) << "the bar's skills, not the pool";
+    for (const uint32_t id : {kGmDeckAttribPanel, kGmDeckProfessions, kGmDeckTemplates, kGmDeckSeparator,
+                              kGmDeckLabel, kGmDeckSelector})
+        EXPECT_FALSE(FrIsVisible(Child(id))) << "child " << id;
+    EXPECT_TRUE(FrIsVisible(Panel()));
+    const HFrame notice = FrGetChild(Panel(), kGmDeckNotice);
+    ASSERT_TRUE(notice) << "the notice inside instances";
+    CArray<char16_t> raw;
+    CtlTextGetRawText(notice, &raw);
+    EXPECT_EQ(std::u16string(raw.data), std::u16string(TextEncodeId(78941)));
+    // The bar changes: the list follows.
+    ChCliSkillBarLoadSlot(kOwnAgent, 1, kCommon, 0);
+    EXPECT_EQ(Listed(), (Counts{{kOther, 1}, {kReplaced, 1}, {kCommon, 1}}));
 }
 
 TEST_F(GmDeckBuilderTest, DropsOfBarSkillsAreAnsweredOutsideInstancesOnly) {
