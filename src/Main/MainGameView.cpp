@@ -89,8 +89,8 @@ constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkil
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
-// The friends window.
-constexpr uint32_t kWindowFriends = 31;
+// The friends window and the help guide.
+constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
 // The friends window's entries: the character action button of the HUD's
 // controls.
@@ -550,4 +550,5 @@ void MainRegisterGameViewHooks() {
     static constexpr FriendsWindowServices kFriends = {.createCharAction = CreateFriendAction, .connected = nullptr};
     FriendsWindowSetServices(&kFriends);
     GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
+    GmViewSetWindowProc(kWindowHelpGuide, HelpGuideProc);
 }
