@@ -254,14 +254,7 @@ private:
             if (!child || !FrIsVisible(child))
                 continue;
             constexpr uint32_t kHeaderPlace = kFrPlaceTop | kFrPlaceLeft | kFrPlaceConsumeHeight;  // 276
-            const uint32_t place = child == header ? kHeaderPlace : kStack;
-            if (grown) {
-                FrSize size{0, 0};
-                FrRectPlaceGrow(child, place, &r, &size, nullptr);
-                grown->w = size.w > grown->w ? size.w : grown->w;
-            } else {
-                FrRectPlace(child, place, &r, nullptr);
-            }
+            GmCtlPlaceOrGrow(child, child == header ? kHeaderPlace : kStack, &r, grown);
             if (child == header)
                 FrRectInset(kFrPlaceLeft, &r, 18);
         }
@@ -467,13 +460,7 @@ private:
             const HFrame child = FrGetChild(frame, int32_t(id));
             if (!child || !FrIsVisible(child))
                 continue;
-            if (grown) {
-                FrSize size{0, 0};
-                FrRectPlaceGrow(child, kStack, &r, &size, nullptr);
-                grown->w = size.w > grown->w ? size.w : grown->w;
-            } else {
-                FrRectPlace(child, kStack, &r, nullptr);
-            }
+            GmCtlPlaceOrGrow(child, kStack, &r, grown);
         }
         if (grown)
             grown->h = top - r.top;
