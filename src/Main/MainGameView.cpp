@@ -98,6 +98,8 @@ constexpr uint32_t kWindowAttributes = 26;
 constexpr uint32_t kWindowQuest = 57;
 // The friends window.
 constexpr uint32_t kWindowFriends = 31;
+// The friends window and the help guide.
+constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
 // The friends window's entries: the character action button of the HUD's
 // controls.
@@ -581,4 +583,5 @@ void MainRegisterGameViewHooks() {
     static constexpr FriendsWindowServices kFriends = {.createCharAction = CreateFriendAction, .connected = nullptr};
     FriendsWindowSetServices(&kFriends);
     GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
+    GmViewSetWindowProc(kWindowHelpGuide, HelpGuideProc);
 }

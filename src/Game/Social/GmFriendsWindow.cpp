@@ -70,15 +70,6 @@ const FriendEntry *FriendAt(uint32_t slot) {
     return entry && entry->slot == slot ? entry : nullptr;
 }
 
-// A stack of children from the top, each at its measured height.
-void StackArrange(HFrame frame, std::initializer_list<uint32_t> children, float width, float height) {
-    constexpr uint32_t kStack = kFrPlaceTop | kFrPlaceFillWidth | kFrPlaceConsumeHeight;
-    FrRectF r{0, 0, width, height};
-    for (uint32_t id : children)
-        if (const HFrame child = FrGetChild(frame, int32_t(id)); child && FrIsVisible(child))
-            FrRectPlace(child, kStack, &r, nullptr);
-}
-
 // ---------------------------------------------------------------------------
 // The window
 // ---------------------------------------------------------------------------

@@ -226,3 +226,33 @@ uintptr_t FriendsEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uint32_t FriendsEntryCompare(HFrame a, HFrame b);
 // The number of open friends windows (0 or 1).
 uint32_t FriendsWindowCount();
+
+// ---------------------------------------------------------------------------
+// The help guide window (window 34): the help site's search, and the help
+// links of what the player is doing in six groups (kinds 0..5: quests and
+// the mission, alliance guilds, recent missions, recent skills, the
+// character's professions and bar, fixed topics), each a web-link row.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kHelpGuideGroupKinds = 6;
+inline constexpr uint32_t kHelpGuideRecentSkillEntries = 10;
+enum : uint32_t {
+    kHelpGuideSearch = 0,
+    kHelpGuideEdit = 1,
+    kHelpGuideView = 3,
+    kHelpGuideFixedList = 0,
+    kHelpGuideGroupList = 1,
+    kHelpGuideFixedTitle = 2,
+    kHelpGuideGroupTitle = 3,
+    kHelpGuideGroupHeader = 0,
+    kHelpGuideGroupEntries = 1,
+};
+// A group's control message 70: out uint32_t, 1 while it shows an entry.
+enum HelpGuideGroupMsg : uint32_t { kHelpGuideGroupMsgHasShown = 70 };
+VD_UI_PAYLOAD(kHelpGuideGroupMsgHasShown, UiNoData)
+uintptr_t HelpGuideProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The content of the window's view: the fixed topics and the other groups.
+uintptr_t HelpGuideContentProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the group kind (0..5); style 0x1000 gives it a header.
+uintptr_t HelpGuideGroupProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Non-zero when link row a's caption compares greater than b's.
+uint32_t HelpGuideEntryCompare(HFrame a, HFrame b);
