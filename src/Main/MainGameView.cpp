@@ -46,6 +46,7 @@
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
@@ -88,6 +89,28 @@ constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkil
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
+// The mercenary roster.
+constexpr uint32_t kWindowMercenaryRoster = 42;
+
+// The stylist windows drive the character doll with its own records.
+static_assert(sizeof(GmStylistDollColour) == sizeof(GmDollPedestalColour));
+static_assert(sizeof(GmStylistDollSlot) == sizeof(GmDollSlotRecord));
+static_assert(sizeof(GmStylistDollMouse) == sizeof(GmDollMouseRecord));
+static_assert(sizeof(GmStylistDollView) == sizeof(GmDollViewRecord));
+static_assert(sizeof(GmStylistDollItem) == sizeof(GmDollItemModelRecord));
+constexpr uint32_t kStylistDollCodes[][2] = {
+    {kStylistDollMsgAppearance, kGmDollMsgAppearance}, {kStylistDollMsgPedestal, kGmDollMsgPedestal},
+    {kStylistDollMsgClear, kGmDollMsgShow},           {kStylistDollMsgSlot, kGmDollMsgSlot},
+    {kStylistDollMsgMouse, kGmDollMsgMouse},          {kStylistDollMsgAlpha, kGmDollMsgAlpha},
+    {kStylistDollMsgView, kGmDollMsgView},            {kStylistDollMsgItem, kGmDollMsgItemModel},
+    {kStylistDollNotifyPress, kGmDollNotifyPress},
+};
+static_assert([] {
+    for (const auto &pair : kStylistDollCodes)
+        if (pair[0] != pair[1])
+            return false;
+    return true;
+}());
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -537,4 +560,7 @@ void MainRegisterGameViewHooks() {
     static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
+    static constexpr GmStylistServices kStylist = {.doll = GmDollProc, .arrangeRows = GmCartArrangeRows};
+    GmStylistSetServices(&kStylist);
+    GmViewSetWindowProc(kWindowMercenaryRoster, MercenaryRosterProc);
 }
