@@ -89,8 +89,8 @@ constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkil
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
-// The mercenary roster.
-constexpr uint32_t kWindowMercenaryRoster = 42;
+// The mercenary roster and the hair stylist.
+constexpr uint32_t kWindowMercenaryRoster = 42, kWindowHairStyle = 33;
 
 // The stylist windows drive the character doll with its own records.
 static_assert(sizeof(GmStylistDollColour) == sizeof(GmDollPedestalColour));
@@ -563,4 +563,5 @@ void MainRegisterGameViewHooks() {
     static constexpr GmStylistServices kStylist = {.doll = GmDollProc, .arrangeRows = GmCartArrangeRows};
     GmStylistSetServices(&kStylist);
     GmViewSetWindowProc(kWindowMercenaryRoster, MercenaryRosterProc);
+    GmViewSetWindowProc(kWindowHairStyle, HairStyleProc);
 }

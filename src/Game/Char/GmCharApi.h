@@ -398,3 +398,61 @@ inline constexpr uint32_t kMercenaryDeleteNotifyOk = 6, kMercenaryDeleteNotifyCa
 uintptr_t MercenaryRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t MercenaryPreviewProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t MercenaryDeleteDlgProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The hair stylist ("HairStyle", window 33, form "GmView-Hair"): face, hair
+// style, hair colour and skin colour picked from portrait rows, the size on
+// a slider, the other gender by a box, a live preview; Apply asks to
+// confirm and then sends the new appearance word.
+// ---------------------------------------------------------------------------
+enum HairStyleChild : uint32_t {
+    kHairStyleApply = 0,
+    kHairStyleCancel = 1,
+    kHairStyleRandom = 3,
+    kHairStylePreview = 4,
+    kHairStyleColorLabel = 5,
+    kHairStyleStyleLabel = 6,
+    kHairStyleScaleLabel = 8,
+    kHairStyleFaceLabel = 9,
+    kHairStyleInfoText = 10,
+    kHairStyleCostText = 11,
+    kHairStyleGenderBox = 12,
+    kHairStyleHelmBox = 13,
+    kHairStyleStylePicker = 14,
+    kHairStyleColorPicker = 15,
+    kHairStyleFacePicker = 16,
+    kHairStyleSkinPicker = 17,
+    kHairStyleSizeSlider = 18,
+    kHairStyleConfirm = 19,
+};
+// The preview's values (each followed by a refresh; the size's without the
+// fade).
+enum HairStylePreviewMsg : uint32_t {
+    kHairPreviewMsgFace = 85,
+    kHairPreviewMsgGender = 86,
+    kHairPreviewMsgHairColor = 87,
+    kHairPreviewMsgHairStyle = 88,
+    kHairPreviewMsgSize = 89,
+    kHairPreviewMsgSkinColor = 90,
+    kHairPreviewMsgHeadgear = 91,
+};
+VD_UI_PAYLOAD(kHairPreviewMsgFace, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgGender, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHairColor, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHairStyle, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgSize, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgSkinColor, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHeadgear, uint32_t)
+inline constexpr uint32_t kHairPreviewDoll = 0;
+// The appearance word the stylist sends for these values, from the own
+// character's current look.
+uint32_t HairStyleCompose(uint32_t style, uint32_t colour, uint32_t skin, uint32_t face, uint32_t size,
+                          uint32_t flipGender);
+uintptr_t HairStyleProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The option pickers: the stylist option picker with rows of one field's
+// values (message 86 the last row: rows 0..last, none for an option
+// without choices; 87 the field; 84 the base word; 88 the selection into
+// view).
+uintptr_t HairStylePickerProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t HairStyleOptionRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t HairStylePreviewProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -3,149 +3,18 @@
 // are read as the character client sends them (36 then 92), the doll is a
 // recorder that presses as the character doll does, and the world's reads
 // (own look and name, the account's slot features) are the test's.
-#include <gtest/gtest.h>
-
-#include <map>
-#include <string>
-#include <vector>
-
-#include "Base/rtl/Prop.h"
-#include "Client/Char/ChCliInt.h"
-#include "Client/Char/ChCliTable.h"
-#include "Engine/Controls/CtlApi.h"
-#include "Engine/Controls/CtlScroll.h"
-#include "Engine/Controls/CtlSelect.h"
-#include "Engine/Frame/FrPriv.h"
-#include "Game/Char/GmCharApi.h"
-#include "Game/Char/GmStylistInt.h"
-#include "Game/Hud/GmTradeCartApi.h"
-#include "Text/TextApi.h"
-#include "Ui/Controls/UiCtlSkinApi.h"
-#include "Ui/Controls/UiSkinFixture.h"
+#include "GmStylistFixture.h"
 
 namespace gm_mercenary_test {
 
-constexpr uint32_t kOwnLook = 0x1234567;
+using namespace gm_stylist_test;
 
-struct Sent {
-    uint32_t code;
-    std::vector<uint32_t> fields;
-    bool operator==(const Sent &) const = default;
-};
-
-// What the recording doll heard, by frame.
-struct DollHeard {
-    uint32_t appearance = 0;
-    float alpha = -1;
-    std::vector<GmStylistDollSlot> slots;
-    std::vector<GmStylistDollItem> items;
-    uint32_t colour = 0;
-};
-
-struct World {
-    std::map<int32_t, uint32_t> features;
-    std::u16string ownName = u"Vendral Ash";
-    uint32_t flags = 0;
-    std::vector<Sent> sent;
-    std::map<HFrame, DollHeard> dolls;
-};
-World *g_world = nullptr;
-
-uintptr_t RecordingDoll(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (!g_world || !msg->frame)
-        return FrDefProc(msg, value, out);
-    DollHeard &d = g_world->dolls[msg->frame];
-    switch (msg->id) {
-    case kStylistDollMsgAppearance:
-        d.appearance = uint32_t(value);
-        return 0;
-    case kStylistDollMsgClear:
-        d.slots.clear();
-        d.items.clear();
-        return 0;
-    case kStylistDollMsgAlpha:
-        d.alpha = *reinterpret_cast<const float *>(value);
-        return 0;
-    case kStylistDollMsgSlot:
-        d.slots.push_back(*reinterpret_cast<const GmStylistDollSlot *>(value));
-        return 0;
-    case kStylistDollMsgItem:
-        d.items.push_back(*reinterpret_cast<const GmStylistDollItem *>(value));
-        return 0;
-    case kStylistDollMsgPedestal:
-        d.colour = reinterpret_cast<const GmStylistDollColour *>(value)->colour;
-        return 0;
-    case kFrMsgMouseDown:
-        FrNotifyParent(msg->frame, kStylistDollNotifyPress, 0, nullptr);
-        break;
-    case kFrMsgQueryBase:
-        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefProc;
-        break;
-    default:
-        break;
-    }
-    return FrDefProc(msg, value, out);
-}
-
-const GmStylistWorld kTestWorld = {
-    .ownAppearance = [] { return kOwnLook; },
-    .ownName = [] { return g_world->ownName.c_str(); },
-    .featureCount = [](int32_t id) { return g_world->features.count(id) ? g_world->features[id] : 0u; },
-    .featureLeft = [](int32_t) { return 0u; },
-    .playerFlags = [] { return g_world->flags; },
-    .equippedItem = [](uint32_t slot) { return 500 + slot; },
-    .equipSlotOfType = [](uint32_t) { return 0u; },
-    .instanceFlagC = [] { return 0u; },
-    .random = [] { return 0u; },
-};
-
-const ChCliSkillWorld kRecordingSkillWorld = {
-    .now = [] { return 1000u; },
-    .instanceType = [] { return 0u; },
-    .chargeCapacity = [](uint32_t) { return 0u; },
-    .preloadEffects = [](uint32_t) {},
-    .queueCallback = [](void (*)()) {},
-    .send = [](uint32_t code, const uint32_t *fields, uint32_t count) {
-        g_world->sent.push_back({code, std::vector<uint32_t>(fields, fields + count)});
-    },
-    .mapId = [] { return 0u; },
-    .skill = [](uint32_t) -> const SkillDef * { return nullptr; },
-};
-
-const GmStylistServices kServices = {.doll = RecordingDoll, .arrangeRows = GmCartArrangeRows};
-
-class MercenaryRoster : public UiSkinFixture {
+class MercenaryRoster : public StylistFixture {
 protected:
-    void SetUp() override {
-        ChCliModuleRegister();
-        UiSkinFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        g_world = &world;
-        GmStylistSetWorldForTest(&kTestWorld);
-        GmStylistSetServices(&kServices);
-        m_oldSkillWorld = ChCliGetContext()->skillWorld;
-        ChCliGetContext()->skillWorld = &kRecordingSkillWorld;
-        parent = MakeParent();
-    }
     void TearDown() override {
-        if (parent)
-            FrDestroy(parent);
-        Frame();
         ArrayTruncate(&ChCliGetContext()->heroPool, 0);
-        ChCliGetContext()->skillWorld = m_oldSkillWorld;
-        GmStylistSetServices(nullptr);
-        GmStylistSetWorldForTest(nullptr);
-        g_world = nullptr;
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        UiSkinFixture::TearDown();
+        StylistFixture::TearDown();
     }
-
     // Slot i's mercenary: a look, a name and two items.
     static void Mercenary(uint32_t slot, const char16_t *name, uint32_t look) {
         HeroRecord *hero = ChCliSortedFindOrInsert(&ChCliGetContext()->heroPool, 28 + slot);
@@ -163,45 +32,10 @@ protected:
         ASSERT_TRUE(window);
         Place(window, {100, 80}, {640, 520});
     }
-    HFrame Child(uint32_t id) const { return FrGetChild(window, int32_t(id)); }
-    HFrame PickerRow(uint32_t i) const {
-        return FrGetChild(CtlViewGetContent(FrGetChild(Child(kMercenaryPicker), kStylistPickerView)), int32_t(i));
-    }
-    uint32_t PickerRows() const {
-        uint32_t n = 0;
-        while (PickerRow(n))
-            ++n;
-        return n;
-    }
-    static std::u16string Text(HFrame f) {
-        CArray<char16_t> text;
-        CtlTextMlGetRawText(f, &text);
-        std::u16string got(text.data ? text.data : u"");
-        ArrayDestroy(&text);
-        return got;
-    }
-    static FrPoint Centre(HFrame f) {
-        const float *r = FrLookup(f)->rect.frame;
-        return {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-    }
-    void Click(HFrame f) {
-        ASSERT_TRUE(FrIsValid(f));
-        const FrPoint c = Centre(f);
-        Press(c.x, c.y);
-        Release(c.x, c.y);
-        Frame();
-    }
+    HFrame PickerRow(uint32_t i) const { return RowOf(Child(kMercenaryPicker), i); }
+    uint32_t PickerRows() const { return RowsOf(Child(kMercenaryPicker)); }
     void Spin(uint32_t code) {
         FrNotifyParent(Child(kMercenarySpinner), code, 0, nullptr);
-        Frame();
-    }
-    // Each character while a key is held, as the desktop sends them (the
-    // frame system gives characters to the frame holding the key).
-    void Type(const std::u16string &text) {
-        PlatPostToTopLevel(kWmKeyDown, kVkShift, PlatLParam(1 | (0x2A << 16)));
-        for (char16_t c : text)
-            PlatPostToTopLevel(kWmChar, c, PlatLParam(1));
-        PlatPostToTopLevel(kWmKeyUp, kVkShift, PlatLParam(1 | (0x2A << 16) | (3u << 30)));
         Frame();
     }
     struct SlotState {
@@ -213,13 +47,6 @@ protected:
         return {Text(Child(kMercenaryInfoText)), FrIsVisible(Child(kMercenarySpinner)) != 0,
                 FrIsEnabled(Child(kMercenaryRandom)) != 0, FrIsEnabled(Child(kMercenaryApply)) != 0};
     }
-
-    World world;
-    HFrame parent = 0, window = 0;
-
-private:
-    const ChCliSkillWorld *m_oldSkillWorld = nullptr;
-    CPropContext *context = nullptr;
 };
 
 // The slots the three features unlock; a filled slot offers deletion, an
