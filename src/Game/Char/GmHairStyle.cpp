@@ -19,8 +19,6 @@ namespace gm_hair {
 using namespace gm_stylist;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kEquipSlots = 9, kPlainSlots = 7;
-constexpr uint32_t kCostumeSlot = 7, kCostumeHeadSlot = 8;
 constexpr uint32_t kFlagCostume = 0x20, kFlagCostumeHead = 0x80;
 constexpr uint32_t kHeadgearTypes[2] = {45, 16};
 constexpr uint32_t kSoundApplied = 144759;
@@ -45,17 +43,8 @@ class CHairStylePicker : public CPickerBase {
 public:
     static constexpr const char *kProcName = "HairStylePicker";
 
-    void OnInitialize() { CreateView(u"GmView-StylistOptions"); }
-
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
-        case kStylistPickerMsgValue:
-            base = UiArg<kStylistPickerMsgValue>(value);
-            Refresh();
-            return true;
-        case kStylistPickerMsgSelect:
-            Select(UiArg<kStylistPickerMsgSelect>(value));
-            return true;
         case kStylistPickerMsgCount: {
             // The last row's index; an option without choices has none
             // (its last index wraps to the count 0).
@@ -71,24 +60,16 @@ public:
             ScrollToSelected();
             return true;
         default:
-            return false;
+            return PickerMessage(msg, value);
         }
     }
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id != kFadeTimer)
-            return;
-        const float value = fade.Step(frame, t.elapsed);
-        for (uint32_t i = 0; i < rows; ++i)
-            DollAlpha(RowDoll(i), value);
-    }
 
-    uint32_t base = 0;
     uint32_t field = kHairFieldHairStyle;
 
 private:
     uint32_t RowWord(uint32_t i) const {
         const uint32_t limit = field == kHairFieldHairStyle ? 64 : 32;
-        uint32_t word = i < limit ? SetField(base, field, i) : base;
+        uint32_t word = i < limit ? SetField(stored, field, i) : stored;
         if (field == kHairFieldHairColor) {
             const uint32_t style = Field(word, kHairFieldHairStyle);
             word = SetField(word, kHairFieldHairStyle,
@@ -96,7 +77,7 @@ private:
         }
         return word;
     }
-    void Refresh() {
+    void Refresh() override {
         for (uint32_t i = 0; i < rows; ++i) {
             const HFrame doll = RowDoll(i);
             if (!doll)
@@ -113,36 +94,15 @@ private:
 // ---------------------------------------------------------------------------
 // The preview: the own character with the chosen values.
 // ---------------------------------------------------------------------------
-class CHairStylePreview : public CUiCtl {
+class CHairStylePreview : public CPreviewBase {
 public:
     static constexpr const char *kProcName = "HairStylePreview";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
-        FrPushProc(frame, UiCtlPanelProc, 1);
-        const HFrame doll = FrCreate(frame, kStylistDollStyle, kHairPreviewDoll, DollProc(), 0, nullptr);
-        if (doll) {
+        CreateDoll(GmStylistDollMouse{1, 1, 3}, GmStylistDollView{3, 1});
+        if (const HFrame doll = Doll())
             FrSendMsg(doll, kStylistDollMsgAppearance, World().ownAppearance(), nullptr);
-            const GmStylistDollColour colour{kStylistPreviewColour, 0};
-            FrSendMsg(doll, kStylistDollMsgPedestal, reinterpret_cast<uintptr_t>(&colour), nullptr);
-            const GmStylistDollMouse mouse{1, 1, 3};
-            FrSendMsg(doll, kStylistDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
-            const GmStylistDollView view{3, 1};
-            FrSendMsg(doll, kStylistDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
-        }
-        FrRegisterMsg(frame, UI_MSG_ITEM_EQUIPPED);
-        FrRegisterMsg(frame, UI_MSG_ITEM_UNEQUIPPED);
         Refresh(true);
-    }
-    void OnArranged(const FrArrangedMsg &a) override {
-        const FrPoint at{0, 0};
-        const FrSize size{a.clientWidth, a.clientHeight};
-        if (const HFrame doll = FrGetChild(frame, kHairPreviewDoll))
-            FrSetRect(doll, &at, &size);
-    }
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id == kFadeTimer)
-            DollAlpha(FrGetChild(frame, kHairPreviewDoll), fade.Step(frame, t.elapsed));
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
@@ -179,33 +139,24 @@ public:
     }
 
     uint32_t face = kNone, flipGender = 0, colour = kNone, style = kNone, size = kNone, skin = kNone, headgear = 0;
-    Fade fade;
 
 private:
     void Refresh(bool withFade) {
-        const HFrame doll = FrGetChild(frame, kHairPreviewDoll);
+        const HFrame doll = Doll();
         if (!doll)
             return;
-        const GmStylistWorld &world = World();
-        const uint32_t flags = world.playerFlags();
-        for (uint32_t e = 0; e < kEquipSlots; ++e) {
-            if (e >= kPlainSlots && !(flags & (e == kCostumeSlot ? kFlagCostume : kFlagCostumeHead)))
-                continue;
-            const GmStylistDollSlot item{world.equippedItem(e), e, 0};
-            FrSendMsg(doll, kStylistDollMsgSlot, reinterpret_cast<uintptr_t>(&item), nullptr);
-        }
+        EquipOwn(doll, 0, kFlagCostume, kFlagCostumeHead);
+        // Headgear comes off unless the helm box shows it.
         for (uint32_t type : kHeadgearTypes) {
             if (headgear)
                 break;
-            const GmStylistDollSlot none{0, world.equipSlotOfType(type), 0};
+            const GmStylistDollSlot none{0, World().equipSlotOfType(type), 0};
             FrSendMsg(doll, kStylistDollMsgSlot, reinterpret_cast<uintptr_t>(&none), nullptr);
         }
         FrSendMsg(doll, kStylistDollMsgAppearance, HairStyleCompose(style, colour, skin, face, size, flipGender),
                   nullptr);
-        if (!withFade)
-            return;
-        DollAlpha(doll, 0.0f);
-        fade.Restart(frame);
+        if (withFade)
+            FadeIn();
     }
 };
 

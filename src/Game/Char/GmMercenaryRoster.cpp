@@ -67,8 +67,6 @@ using namespace gm_stylist;
 
 constexpr uint32_t kFeatureSlots[3] = {121, 120, 119};
 constexpr uint32_t kItemWords = 5;
-constexpr uint32_t kEquipSlots = 9;
-constexpr uint32_t kCostumeSlot = 7, kCostumeHeadSlot = 8;
 constexpr uint32_t kFlagCostume = 0x10, kFlagCostumeHead = 0x40;
 constexpr uint32_t kDefaultDye = 43;
 constexpr uint32_t kButtonStyle = 0x20000, kSpinnerStyle = kCtlScrollArrowsOnly, kPreviewStyle = 0x1040;
@@ -103,17 +101,8 @@ class CStylistOptionPicker : public CPickerBase {
 public:
     static constexpr const char *kProcName = "StylistOptionPicker";
 
-    void OnInitialize() { CreateView(u"GmView-StylistOptions"); }
-
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
-        case kStylistPickerMsgValue:
-            stored = UiArg<kStylistPickerMsgValue>(value);
-            Refresh();
-            return true;
-        case kStylistPickerMsgSelect:
-            Select(UiArg<kStylistPickerMsgSelect>(value));
-            return true;
         case kStylistPickerMsgCount:
             SetRowCount(std::min(UiArg<kStylistPickerMsgCount>(value), kMercenarySlotsMax), MercenaryOptionRowProc);
             return true;
@@ -121,21 +110,13 @@ public:
             Refresh();
             return true;
         default:
-            return false;
+            return PickerMessage(msg, value);
         }
     }
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id != kFadeTimer)
-            return;
-        const float value = fade.Step(frame, t.elapsed);
-        for (uint32_t i = 0; i < rows; ++i)
-            DollAlpha(RowDoll(i), SlotOf(i).Filled() ? value : 0.0f);
-    }
-
-    uint32_t stored = 0;
 
 private:
-    void Refresh() {
+    bool RowFades(uint32_t i) const override { return SlotOf(i).Filled(); }
+    void Refresh() override {
         for (uint32_t i = 0; i < rows && i < kMercenarySlotsMax; ++i) {
             const HFrame doll = RowDoll(i);
             if (!doll)
@@ -158,35 +139,13 @@ private:
 // ---------------------------------------------------------------------------
 // The preview: the selected slot's mercenary, or the own character.
 // ---------------------------------------------------------------------------
-class CMercenaryPreview : public CUiCtl {
+class CMercenaryPreview : public CPreviewBase {
 public:
     static constexpr const char *kProcName = "MercenaryPreview";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
     void OnInitialize() {
-        FrPushProc(frame, UiCtlPanelProc, 1);
-        const HFrame doll = FrCreate(frame, kStylistDollStyle, kMercenaryPreviewDoll, DollProc(), 0, nullptr);
-        if (doll) {
-            const GmStylistDollColour colour{kStylistPreviewColour, 0};
-            FrSendMsg(doll, kStylistDollMsgPedestal, reinterpret_cast<uintptr_t>(&colour), nullptr);
-            const GmStylistDollMouse mouse{1, 1, 6};
-            FrSendMsg(doll, kStylistDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
-            const GmStylistDollView view{6, 1};
-            FrSendMsg(doll, kStylistDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
-        }
-        FrRegisterMsg(frame, UI_MSG_ITEM_EQUIPPED);
-        FrRegisterMsg(frame, UI_MSG_ITEM_UNEQUIPPED);
+        CreateDoll(GmStylistDollMouse{1, 1, 6}, GmStylistDollView{6, 1});
         Show(0);
-    }
-    void OnArranged(const FrArrangedMsg &a) override {
-        const FrPoint at{0, 0};
-        const FrSize size{a.clientWidth, a.clientHeight};
-        if (const HFrame doll = FrGetChild(frame, kMercenaryPreviewDoll))
-            FrSetRect(doll, &at, &size);
-    }
-    void OnTimer(const FrTimerMsg &t) override {
-        if (t.id == kFadeTimer)
-            DollAlpha(FrGetChild(frame, kMercenaryPreviewDoll), fade.Step(frame, t.elapsed));
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
@@ -207,17 +166,15 @@ public:
     }
 
     uint32_t shown = 0;
-    Fade fade;
 
 private:
     void Show(uint32_t slot) {
         shown = slot;
-        const HFrame doll = FrGetChild(frame, kMercenaryPreviewDoll);
+        const HFrame doll = Doll();
         if (!doll)
             return;
         FrSendMsg(doll, kStylistDollMsgClear, 0, nullptr);
         const Slot s = SlotOf(slot);
-        const GmStylistWorld &world = World();
         if (s.Filled()) {
             FrSendMsg(doll, kStylistDollMsgAppearance, s.hero->lookSource, nullptr);
             for (uint32_t e = 0; e < kEquipSlots; ++e) {
@@ -226,17 +183,11 @@ private:
             }
             SendItems(doll, *s.hero, true);
         } else {
-            FrSendMsg(doll, kStylistDollMsgAppearance, world.ownAppearance(), nullptr);
-            const uint32_t flags = world.playerFlags();
-            for (uint32_t e = 2; e < kEquipSlots; ++e) {
-                if ((e == kCostumeSlot && !(flags & kFlagCostume)) || (e == kCostumeHeadSlot && !(flags & kFlagCostumeHead)))
-                    continue;
-                const GmStylistDollSlot item{world.equippedItem(e), e, 0};
-                FrSendMsg(doll, kStylistDollMsgSlot, reinterpret_cast<uintptr_t>(&item), nullptr);
-            }
+            // The own character: slots 0 and 1 never, the costume by its bits.
+            FrSendMsg(doll, kStylistDollMsgAppearance, World().ownAppearance(), nullptr);
+            EquipOwn(doll, 2, kFlagCostume, kFlagCostumeHead);
         }
-        DollAlpha(doll, 0.0f);
-        fade.Restart(frame);
+        FadeIn();
     }
 };
 

@@ -155,6 +155,7 @@ class CPickerBase : public CUiCtl {
 public:
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
+    void OnInitialize() { CreateView(u"GmView-StylistOptions"); }
     void CreateView(const char16_t *form) {
         const CtlViewChildDesc content{0, CtlFrameListProc, 0};
         const HFrame view = FrCreate(frame, kViewStyle, kStylistPickerView, UiCtlViewProc,
@@ -206,6 +207,32 @@ public:
         CtlViewEnsureVisible(FrGetChild(frame, kStylistPickerView), &r);
     }
 
+    // The messages every picker answers alike: 84 stores the word the rows
+    // start from and refreshes, 85 moves the selection.
+    bool PickerMessage(const FrameMsg *msg, uintptr_t value) {
+        switch (msg->id) {
+        case kStylistPickerMsgValue:
+            stored = UiArg<kStylistPickerMsgValue>(value);
+            Refresh();
+            return true;
+        case kStylistPickerMsgSelect:
+            Select(UiArg<kStylistPickerMsgSelect>(value));
+            return true;
+        default:
+            return false;
+        }
+    }
+    // The fade: the rows that show something fade in, the others stay clear.
+    void OnTimer(const FrTimerMsg &t) override {
+        if (t.id != kFadeTimer)
+            return;
+        const float value = fade.Step(frame, t.elapsed);
+        for (uint32_t i = 0; i < rows; ++i)
+            DollAlpha(RowDoll(i), RowFades(i) ? value : 0.0f);
+    }
+    virtual void Refresh() = 0;
+    virtual bool RowFades(uint32_t) const { return true; }
+
     // A row's press through the list: index checked against the rows.
     void OnNotifyChild(FrNotifyRecord &n) override {
         if (n.childId != kStylistPickerView || n.code != kListForwarded)
@@ -221,6 +248,7 @@ public:
 
     uint32_t selected = ~0u;
     uint32_t rows = 0;
+    uint32_t stored = 0;
     Fade fade;
 
 private:
@@ -245,6 +273,58 @@ private:
         if (const HFrame r = row < rows ? Row(row) : 0)
             FrSendMsg(r, kStylistRowMsgSelected, UiWord<kStylistRowMsgSelected>(on), nullptr);
     }
+};
+
+// A preview: the doll in a frame with a border, the own look or a chosen
+// one, fading in after each change of the equipment it shows.
+class CPreviewBase : public CUiCtl {
+public:
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+    static constexpr uint32_t kDoll = 0;
+
+    // The border, the doll with its background, mouse and view records,
+    // and the player's equipment changes heard.
+    void CreateDoll(const GmStylistDollMouse &mouse, const GmStylistDollView &view) {
+        FrPushProc(frame, UiCtlPanelProc, 1);
+        if (const HFrame doll = FrCreate(frame, kStylistDollStyle, kDoll, DollProc(), 0, nullptr)) {
+            const GmStylistDollColour colour{kStylistPreviewColour, 0};
+            FrSendMsg(doll, kStylistDollMsgPedestal, reinterpret_cast<uintptr_t>(&colour), nullptr);
+            FrSendMsg(doll, kStylistDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
+            FrSendMsg(doll, kStylistDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
+        }
+        FrRegisterMsg(frame, UI_MSG_ITEM_EQUIPPED);
+        FrRegisterMsg(frame, UI_MSG_ITEM_UNEQUIPPED);
+    }
+    HFrame Doll() const { return FrGetChild(frame, kDoll); }
+    void FadeIn() {
+        DollAlpha(Doll(), 0.0f);
+        fade.Restart(frame);
+    }
+    void OnArranged(const FrArrangedMsg &a) override {
+        const FrPoint at{0, 0};
+        const FrSize size{a.clientWidth, a.clientHeight};
+        if (const HFrame doll = Doll())
+            FrSetRect(doll, &at, &size);
+    }
+    void OnTimer(const FrTimerMsg &t) override {
+        if (t.id == kFadeTimer)
+            DollAlpha(Doll(), fade.Step(frame, t.elapsed));
+    }
+    // Slots from..to - 1 and the costume slots 7 and 8 by their flag bits,
+    // each with the own equipped item.
+    static void EquipOwn(HFrame doll, uint32_t from, uint32_t costumeFlag, uint32_t headFlag) {
+        const GmStylistWorld &world = World();
+        const uint32_t flags = world.playerFlags();
+        for (uint32_t e = from; e < kEquipSlots; ++e) {
+            if ((e == kCostumeSlot && !(flags & costumeFlag)) || (e == kCostumeHeadSlot && !(flags & headFlag)))
+                continue;
+            const GmStylistDollSlot item{world.equippedItem(e), e, 0};
+            FrSendMsg(doll, kStylistDollMsgSlot, reinterpret_cast<uintptr_t>(&item), nullptr);
+        }
+    }
+
+    static constexpr uint32_t kEquipSlots = 9, kCostumeSlot = 7, kCostumeHeadSlot = 8;
+    Fade fade;
 };
 
 }  // namespace gm_stylist
