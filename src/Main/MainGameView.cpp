@@ -47,6 +47,7 @@
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/GmDyeApi.h"
 #include "Game/Items/InvApi.h"
@@ -107,6 +108,28 @@ void CreateFriendAction(HFrame parent, uint32_t childId, uint32_t mask, const ch
     const GmCharActionParam param{mask, name};
     FrCreate(parent, 0, childId, GmCharActionProc, reinterpret_cast<uintptr_t>(&param), nullptr);
 }
+// The mercenary roster and the hair stylist.
+constexpr uint32_t kWindowMercenaryRoster = 42, kWindowHairStyle = 33;
+
+// The stylist windows drive the character doll with its own records.
+static_assert(sizeof(GmStylistDollColour) == sizeof(GmDollPedestalColour));
+static_assert(sizeof(GmStylistDollSlot) == sizeof(GmDollSlotRecord));
+static_assert(sizeof(GmStylistDollMouse) == sizeof(GmDollMouseRecord));
+static_assert(sizeof(GmStylistDollView) == sizeof(GmDollViewRecord));
+static_assert(sizeof(GmStylistDollItem) == sizeof(GmDollItemModelRecord));
+constexpr uint32_t kStylistDollCodes[][2] = {
+    {kStylistDollMsgAppearance, kGmDollMsgAppearance}, {kStylistDollMsgPedestal, kGmDollMsgPedestal},
+    {kStylistDollMsgClear, kGmDollMsgShow},           {kStylistDollMsgSlot, kGmDollMsgSlot},
+    {kStylistDollMsgMouse, kGmDollMsgMouse},          {kStylistDollMsgAlpha, kGmDollMsgAlpha},
+    {kStylistDollMsgView, kGmDollMsgView},            {kStylistDollMsgItem, kGmDollMsgItemModel},
+    {kStylistDollNotifyPress, kGmDollNotifyPress},
+};
+static_assert([] {
+    for (const auto &pair : kStylistDollCodes)
+        if (pair[0] != pair[1])
+            return false;
+    return true;
+}());
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -584,4 +607,8 @@ void MainRegisterGameViewHooks() {
     FriendsWindowSetServices(&kFriends);
     GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
     GmViewSetWindowProc(kWindowHelpGuide, HelpGuideProc);
+    static constexpr GmStylistServices kStylist = {.doll = GmDollProc, .arrangeRows = GmCartArrangeRows};
+    GmStylistSetServices(&kStylist);
+    GmViewSetWindowProc(kWindowMercenaryRoster, MercenaryRosterProc);
+    GmViewSetWindowProc(kWindowHairStyle, HairStyleProc);
 }
