@@ -203,11 +203,15 @@ TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
     Table({{4, 1, 5, 200}});
     Refresh();
     // The fixture's lines are empty: the detail is the gap after its
-    // description, one font height.
-    Place(list, {0, 0}, {400, 1.5f * FrGetFontHeight(list)});
+    // description and the lines' margins, 2 above and below each.
+    FrSize detail{};
+    const FrSize room{400, 600};
+    FrMeasure(&detail, FrGetChild(list, kAtnListChildDetail), &room);
+    EXPECT_NEAR(detail.h, FrGetFontHeight(list) + 6 * 4, 0.5f);
+    Place(list, {0, 0}, {400, 1.5f * detail.h});
     Frame();
     EXPECT_FALSE(FrIsVisible(FrGetChild(list, kAtnListChildDetail))) << "the detail does not fit half the height";
-    Place(list, {0, 0}, {400, 2.5f * FrGetFontHeight(list)});
+    Place(list, {0, 0}, {400, 2.5f * detail.h});
     Frame();
     EXPECT_TRUE(FrIsVisible(FrGetChild(list, kAtnListChildDetail)));
     Table({});
@@ -215,6 +219,28 @@ TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
     EXPECT_TRUE(Order().empty());
     EXPECT_EQ(Selected(), 0u);
     EXPECT_EQ(LastSelected(), 0u);
+}
+
+// The pointer over a row shows on its border (mark A), as the selection
+// (mark B) does; each draws one border.
+TEST_F(AtnList, TheRowUnderThePointerShowsItOnItsBorder) {
+    Table({{4, 1, 5, 200}, {6, 1, 5, 300}});
+    Refresh();
+    const HFrame row = FrGetChild(Rows(), 6);
+    const HFrame border = FrGetChild(row, kAtnRowChildBorder);
+    ASSERT_TRUE(border);
+    Frame();
+    EXPECT_TRUE(Models(border, 0).empty()) << "neither selected nor under the pointer";
+    FrSize s{};
+    FrGetRects(row, nullptr, &s, nullptr, nullptr);
+    FrPoint centre{}, local{s.w / 2, s.h / 2};
+    FrMapPoint(&centre, row, &local, 0);
+    MoveTo(centre.x, centre.y);
+    Frame();
+    EXPECT_EQ(Models(border, 0).size(), 1u) << "the hover's border";
+    MoveTo(1, 1);
+    Frame();
+    EXPECT_TRUE(Models(border, 0).empty());
 }
 
 }  // namespace atn_list_test
