@@ -16,6 +16,7 @@
 #include "Client/Mission/MsCliMsg.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Tourn/AtnApi.h"
@@ -95,6 +96,22 @@ struct Round {
         FrSendMsg(list, kAtnPartyListRefresh, 0, nullptr);
         bench_ui::Frame(16);
     }
+    // The rows category 1 shows (every party is of kind 1 and paired).
+    uint32_t Shown() const {
+        const HFrame groups = CtlViewGetContent(FrGetChild(list, 0));
+        const HFrame group = groups ? FrGetChild(groups, 2) : 0;
+        const HFrame rows = group ? FrGetChild(group, 1) : 0;
+        uint32_t n = 0, id = 0;
+        if (rows)
+            CtlFrameListGetRowRelative(rows, kCtlRowFirst, 0, nullptr, &id);
+        while (id) {
+            ++n;
+            uint32_t next = 0;
+            CtlFrameListGetRowRelative(rows, kCtlRowNext, id, nullptr, &next);
+            id = next;
+        }
+        return n;
+    }
     void PlainRows() {
         FrSendMsg(plain, 70, 0, nullptr);
         for (uint32_t i = 0; i < kParties; ++i)
@@ -115,6 +132,8 @@ void BM_AtnPartyListRebuild(benchmark::State &state) {
     Round &r = TheRound();
     for (auto _ : state)
         r.Parties();
+    if (r.Shown() != kParties)
+        state.SkipWithError("the party list does not show the round's 64 parties");
     state.SetItemsProcessed(int64_t(state.iterations()) * kParties);
 }
 BENCHMARK(BM_AtnPartyListRebuild)->Unit(benchmark::kMillisecond);
