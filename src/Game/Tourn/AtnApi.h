@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "App/UiMsgApi.h"
+#include "Engine/Frame/FrApi.h"
 
 // ---------------------------------------------------------------------------
 // The module context: the round last shown per tournament. Tournament ids
@@ -146,6 +147,8 @@ inline constexpr uint32_t kAtnPageRefresh = 70, kAtnPageMarkers = 71;
 inline constexpr uint32_t kAtnPageNotifyClose = 6, kAtnPageNotifyOpen = 7;
 enum : uint32_t { kAtnPageClose = 0, kAtnPageOpen = 1, kAtnPageHeader = 2, kAtnPageList = 3 };
 uintptr_t AtnListViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A page's button (the product's) with its caption text.
+HFrame AtnButton(HFrame parent, uint32_t style, uint32_t id, uint32_t text);
 
 // ---------------------------------------------------------------------------
 // The parties page: child 0 the detail panel, 3 the header, 4 the round

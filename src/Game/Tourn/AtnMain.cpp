@@ -112,7 +112,7 @@ public:
         Restart();
     }
 
-    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case kAtnMainShowTournament:
             FrSendMsg(Parties(), kAtnPartiesBack, 0, nullptr);
@@ -129,11 +129,13 @@ public:
             if (const uint32_t *w = UiArg<UI_MSG_TOURNAMENT_MATCHES>(value); w && w[0] == tournament && w[1] == round)
                 Refresh();
             return false;
-        case UI_MSG_MISSION_STATUS_QUERY_LOCK:
-            ASSERTMSG(out || value, "AtnMain: no answer word");
-            if (uint32_t *answer = UiArg<UI_MSG_MISSION_STATUS_QUERY_LOCK>(value))
+        case UI_MSG_MISSION_STATUS_QUERY_LOCK: {
+            uint32_t *answer = UiArg<UI_MSG_MISSION_STATUS_QUERY_LOCK>(value);
+            ASSERTMSG(answer, "AtnMain: no answer word");
+            if (answer)
                 *answer = 1;
             return false;
+        }
         default:
             return false;
         }

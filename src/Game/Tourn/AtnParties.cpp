@@ -3,6 +3,7 @@
 // the party list of the shown round grouped into categories, in the
 // pairing view with the parties that meet each other side by side.
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -109,12 +110,32 @@ public:
 enum : uint32_t { kRowName = 0, kRowNumber = 1, kRowRecord = 2, kRowScore = 3, kRowState = 4 };
 constexpr uint32_t kNameStyle = 0xa0000, kColumnStyle = 0xa4000;
 constexpr float kRowHeight = 32, kRowInset = 4, kPairLeft = 11, kColumnGap = 2;
-constexpr float kNumberWidth = 40, kStateWidth = 100, kRecordWidth = 80, kScoreWidth = 80;
+constexpr float kNumberWidth = 40, kStateWidth = 100, kRecordWidth = 80;
 constexpr uint32_t kPlaceLeft = 196, kPlaceRight = 200, kPlaceFill = 96;
 constexpr uint32_t kBandFlags = 992, kPairingFile = 294240;
 // Content layer 7 is the frame system's caret layer: the pairing picture
 // takes the one below it.
 constexpr uint32_t kBandLayer = 0, kPictureLayer = 6;
+
+// The columns of a row and of the column header: the number at the left,
+// from the right the state (100), then two of 80, 2 apart, the name the rest.
+void Columns(HFrame frame, FrRectF *rect, uint32_t left, std::initializer_list<uint32_t> right, uint32_t fill) {
+    FrRectPlacement place{1, kNumberWidth, 0, 0, 0, 0, 0};
+    if (const HFrame c = FrGetChild(frame, int32_t(left)))
+        FrRectPlace(c, kPlaceLeft, rect, &place);
+    float width = kStateWidth;
+    for (uint32_t id : right) {
+        if (const HFrame c = FrGetChild(frame, int32_t(id))) {
+            place = {1, width, 0, 0, 0, 0, 0};
+            FrRectPlace(c, kPlaceRight, rect, &place);
+            FrRectInset(kFrPlaceRight, rect, kColumnGap);
+        }
+        width = kRecordWidth;
+    }
+    place = {};
+    if (const HFrame c = FrGetChild(frame, int32_t(fill)))
+        FrRectPlace(c, kPlaceFill, rect, &place);
+}
 
 class CAtnPartyRow : public CUiCtl {
 public:
@@ -181,20 +202,7 @@ public:
     }
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF rect{kRowInset, kRowInset, a.clientWidth - kRowInset, a.clientHeight - kRowInset};
-        FrRectPlacement place{1, kNumberWidth, 0, 0, 0, 0, 0};
-        if (const HFrame c = FrGetChild(frame, kRowNumber))
-            FrRectPlace(c, kPlaceLeft, &rect, &place);
-        for (const auto &[id, width] : {std::pair{kRowState, kStateWidth}, std::pair{kRowRecord, kRecordWidth},
-                                        std::pair{kRowScore, kScoreWidth}}) {
-            if (const HFrame c = FrGetChild(frame, int32_t(id))) {
-                place = {1, width, 0, 0, 0, 0, 0};
-                FrRectPlace(c, kPlaceRight, &rect, &place);
-                FrRectInset(kFrPlaceRight, &rect, kColumnGap);
-            }
-        }
-        place = {};
-        if (const HFrame c = FrGetChild(frame, kRowName))
-            FrRectPlace(c, kPlaceFill, &rect, &place);
+        Columns(frame, &rect, kRowNumber, {kRowState, kRowRecord, kRowScore}, kRowName);
     }
     // The upper row of a pair draws for both: the band over the two rows
     // and the pairing picture across their boundary.
@@ -266,26 +274,12 @@ public:
     }
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF rect{0, 0, a.clientWidth, a.clientHeight};
-        FrRectPlacement place{};
         if (const HFrame divider = FrGetChild(frame, 0)) {
             const FrSize s = Measured(divider);
             GmCtlPut(divider, 0, 0, a.clientWidth, std::max(1.0f, s.h));
         }
         FrRectInset(kFrPlaceLeft | kFrPlaceRight, &rect, kRowInset);
-        place = {1, kNumberWidth, 0, 0, 0, 0, 0};
-        if (const HFrame c = FrGetChild(frame, 1))
-            FrRectPlace(c, kPlaceLeft, &rect, &place);
-        for (const auto &[id, width] : {std::pair{5u, kStateWidth}, std::pair{4u, kScoreWidth},
-                                        std::pair{3u, kRecordWidth}}) {
-            if (const HFrame c = FrGetChild(frame, int32_t(id))) {
-                place = {1, width, 0, 0, 0, 0, 0};
-                FrRectPlace(c, kPlaceRight, &rect, &place);
-                FrRectInset(kFrPlaceRight, &rect, kColumnGap);
-            }
-        }
-        place = {};
-        if (const HFrame c = FrGetChild(frame, 2))
-            FrRectPlace(c, kPlaceFill, &rect, &place);
+        Columns(frame, &rect, 1, {5, 4, 3}, 2);
     }
 };
 
@@ -501,13 +495,6 @@ constexpr uint32_t kDropClear = 72, kDropSelect = 81, kDropCount = 74;
 constexpr uint32_t kPlaceClose = 137, kPlaceBack = 9;
 constexpr float kButtonMinWidth = 120;
 
-HFrame Button(HFrame parent, uint32_t style, uint32_t id, uint32_t text) {
-    const HFrame b = FrCreate(parent, style, id, UiCtlBtnProc, reinterpret_cast<uintptr_t>(TextEncodeId(text)), nullptr);
-    if (b)
-        FrSetProcFlags(b, UiCtlBtnProc, 1, 0);
-    return b;
-}
-
 class CAtnPartiesView : public CUiCtl {
 public:
     static constexpr const char *kProcName = "AtnPartiesView";
@@ -521,8 +508,8 @@ public:
         static const uint32_t kGlyph = 0;
         const UiDropMenuCreate menu{AtnViewMenuItemProc, reinterpret_cast<uintptr_t>(&kGlyph)};
         FrCreate(frame, kDropStyle, kPageMenu, UiCtlDropMenuProc, reinterpret_cast<uintptr_t>(&menu), nullptr);
-        Button(frame, kButtonStyle, kPageBack, 27);
-        Button(frame, 0, kPageClose, 40);
+        AtnButton(frame, kButtonStyle, kPageBack, 27);
+        AtnButton(frame, 0, kPageClose, 40);
         FrCreate(frame, 0, kPageList, AtnPartyListProc, 0, nullptr);
         FrCreate(frame, 0x100, kPageDetail, AtnTournamentDetailProc, 0, nullptr);
     }

@@ -341,6 +341,23 @@ TEST_F(AtnWindow, ARowShowsItsCategorysRecordAndCollapsedCategoriesStaySo) {
     EXPECT_EQ(Raw(FrGetChild(first, 3)), TextEncodeIdParams(59855, {{1, 15}, {7, u"016"}}));
     EXPECT_EQ(Raw(FrGetChild(second, 2)), TextEncodeIdParams(59857, {{1, 4 + 1}, {2, 2}, {3, 3}}));
     EXPECT_EQ(Raw(FrGetChild(second, 3)), TextEncodeIdParams(59855, {{1, 5}, {7, u"006"}}));
+    // The columns: the number 40 wide at the left, from the right the
+    // state 100 wide, then record and score 80 each, 2 apart, 4 in.
+    FrSize row{};
+    FrGetRects(first, nullptr, &row, nullptr, nullptr);
+    const FrInsets in = FrGetInsets(first);
+    const float right = row.w - in.left - in.right - 4;
+    const struct {
+        uint32_t child;
+        float x, w;
+    } columns[] = {{1, 4, 40}, {4, right - 100, 100}, {2, right - 182, 80}, {3, right - 264, 80}};
+    for (const auto &c : columns) {
+        FrPoint at{};
+        FrSize size{};
+        FrGetRects(FrGetChild(first, c.child), &at, &size, nullptr, nullptr);
+        EXPECT_NEAR(at.x, c.x, 0.5f) << "child " << c.child;
+        EXPECT_NEAR(size.w, c.w, 0.5f) << "child " << c.child;
+    }
     EXPECT_EQ(Raw(FrGetChild(first, 4)), TextEncodeId(61762));
     EXPECT_EQ(Raw(FrGetChild(second, 4)), TextEncodeId(63247));
 
