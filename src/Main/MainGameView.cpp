@@ -31,6 +31,7 @@
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmBundleApi.h"
+#include "Game/Hud/GmCharActionApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
@@ -47,10 +48,12 @@
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
+#include "Game/Items/GmDyeApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
@@ -83,12 +86,26 @@ constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
+constexpr uint32_t kWindowDye = 29;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
+// The deck builder.
+constexpr uint32_t kWindowDeckBuilder = 28;
 // The feat board.
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
+// The quest log.
+constexpr uint32_t kWindowQuest = 57;
+// The friends window.
+constexpr uint32_t kWindowFriends = 31;
+
+// The friends window's entries: the character action button of the HUD's
+// controls.
+void CreateFriendAction(HFrame parent, uint32_t childId, uint32_t mask, const char16_t *name) {
+    const GmCharActionParam param{mask, name};
+    FrCreate(parent, 0, childId, GmCharActionProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+}
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -101,6 +118,11 @@ void CreateAttribPortrait(HFrame parent, uint32_t childId, uint32_t style, uint3
     FrSendMsg(doll, kGmAgentDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
     const GmDollMouseRecord mouse{0, 0, 14};
     FrSendMsg(doll, kGmAgentDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
+}
+
+// The deck builder's remembered selections live in the game-view context.
+uint32_t *DeckSelections() {
+    return GmContextGet()->deckSelections;
 }
 
 void SetHoverAgent(uint32_t agent) {
@@ -531,6 +553,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
+    GmViewSetWindowProc(kWindowDye, DyeProc);
+    static constexpr DyeServices kDye = {.doll = GmDollProc};
+    DyeSetServices(&kDye);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
@@ -539,4 +564,17 @@ void MainRegisterGameViewHooks() {
     static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
+    GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    // The template menu has not landed: the deck builder keeps an empty
+    // frame in its place.
+    static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
+                                                    .skillBar = GmSkBarProc,
+                                                    .attribList = AttribListProc,
+                                                    .templateMenu = nullptr,
+                                                    .selections = DeckSelections};
+    GmDeckBuilderSetServices(&kDeck);
+    GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);
+    static constexpr FriendsWindowServices kFriends = {.createCharAction = CreateFriendAction, .connected = nullptr};
+    FriendsWindowSetServices(&kFriends);
+    GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
 }
