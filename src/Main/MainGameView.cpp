@@ -86,6 +86,7 @@ constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
+constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
@@ -590,6 +591,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
     GmViewSetWindowProc(kWindowFeatBoard, FeatBoardProc);
+    GmViewSetWindowProc(kWindowAutoTourn, AtnMainProc);
     static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
