@@ -48,6 +48,7 @@
 #include "Game/Hud/GmTipApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/GmDyeApi.h"
+#include "Game/Items/GmSalvageApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
@@ -84,6 +85,7 @@ constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowDye = 29;
+constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
@@ -533,6 +535,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
+    GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
+    GmViewSetWindowProc(kWindowSalvage, SalvageProc);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
     DyeSetServices(&kDye);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
