@@ -35,6 +35,7 @@
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmMatchApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -49,6 +50,7 @@
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/GmDyeApi.h"
 #include "Game/Items/GmSalvageApi.h"
+#include "Game/Items/GmTradeApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
@@ -85,7 +87,7 @@ constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowDye = 29;
-constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58;
+constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
@@ -537,6 +539,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
     GmViewSetWindowProc(kWindowSalvage, SalvageProc);
+    GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};
+    TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
     DyeSetServices(&kDye);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
