@@ -52,6 +52,7 @@
 #include "Game/Items/GmSalvageApi.h"
 #include "Game/Items/GmTradeApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvAuxiliaryApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
@@ -88,6 +89,7 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowDye = 29;
 constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
+constexpr uint32_t kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The feat board.
@@ -540,6 +542,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
     GmViewSetWindowProc(kWindowSalvage, SalvageProc);
     GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
+    GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);
     static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};
     TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};

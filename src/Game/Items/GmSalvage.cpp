@@ -193,16 +193,18 @@ public:
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
-        case 70:
+        case kSalvageLineMsgDeselect:
             Select(0);
             return true;
-        case 71:
+        case kSalvageLineMsgSelect:
             Select(1);
             return true;
-        case 73:
-            item = value ? *reinterpret_cast<const uint32_t *>(value) : 0;
+        case kSalvageLineMsgItem: {
+            const uint32_t *w = UiArg<kSalvageLineMsgItem>(value);
+            item = w ? w[0] : 0;
             Build();
             return true;
+        }
         case UI_MSG_ITEM_ICON_CHANGED:
             FrInvalidate(frame);
             return false;

@@ -31,6 +31,14 @@ inline constexpr uint32_t kSalvageMaterials = 3;  // the materials line's row id
 // plain materials line). Control messages 70 deselect, 71 select, 73 the
 // item to show.
 uintptr_t SalvageLineProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum SalvageLineMsg : uint32_t {
+    kSalvageLineMsgDeselect = 70,
+    kSalvageLineMsgSelect = 71,
+    kSalvageLineMsgItem = 73,  // const uint32_t * {item}
+};
+VD_UI_PAYLOAD(kSalvageLineMsgDeselect, UiNoData)
+VD_UI_PAYLOAD(kSalvageLineMsgSelect, UiNoData)
+VD_UI_PAYLOAD(kSalvageLineMsgItem, const uint32_t *)
 // The number of the component explanation: (0.5 - 0.03 x (the rank values
 // of titles 45 and 46)) x 100, truncated; 0 with a kit of kind 6.
 uint32_t SalvageKeepChance(uint32_t rankSum, uint32_t kitKind);
