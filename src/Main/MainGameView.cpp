@@ -36,6 +36,7 @@
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
+#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmMatchApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -50,7 +51,10 @@
 #include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/GmDyeApi.h"
+#include "Game/Items/GmSalvageApi.h"
+#include "Game/Items/GmTradeApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvAuxiliaryApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
@@ -88,6 +92,8 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
+constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
+constexpr uint32_t kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The deck builder.
@@ -585,6 +591,13 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
+    GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
+    GmViewSetWindowProc(kWindowSalvage, SalvageProc);
+    GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
+    GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);
+    static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};
+    TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
     DyeSetServices(&kDye);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
