@@ -417,4 +417,37 @@ TEST_F(AtnWindow, TheUpperRowOfAPairDrawsTheBandAndThePicture) {
     }
 }
 
+// The round list holds the tournament's rounds, the shown one selected, and
+// the view menu switches the view: both through the window, the view kept
+// in the parties view preference.
+TEST_F(AtnWindow, TheRoundListAndTheViewMenuChooseThroughTheWindow) {
+    Table({{.id = 7, .state = 2, .word9 = 3, .word11 = 0, .rounds = 3}});
+    ASSERT_EQ(MsCliTextDeliver(GamePeerRecord(0x17a).U32(7).U32(2).U32(1).Wstr(u"Vendral", 64)), 1);
+    for (const Party &p : {Party{u"a", 1}, Party{u"b", 0}})
+        ASSERT_EQ(Deliver(p), 1);
+    ASSERT_EQ(File(7, 2), 1);
+    text->fake.ms += 3000;  // past the filing's 2 s gate
+    Open();
+    FrSendMsg(window, kAtnMainShowTournament, 7, nullptr);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"157 7 2 0"})) << "the entry's round";
+    const HFrame drop = FrGetChild(Parties(), 4);
+    uint32_t items = 0, selected = 0;
+    FrSendMsg(drop, 74, reinterpret_cast<uintptr_t>(&items), nullptr);
+    FrSendMsg(drop, 76, reinterpret_cast<uintptr_t>(&selected), nullptr);
+    EXPECT_EQ(items, 3u);
+    EXPECT_EQ(selected, 1u);
+    ASSERT_EQ(Rows(1).size(), 2u);
+    EXPECT_EQ(Slot(Rows(1)[0]), 'u') << "the pairing view";
+
+    FrNotifyParent(FrGetChild(Parties(), 5), kCtlNotifyChecked, 1, nullptr);
+    Frame();
+    EXPECT_EQ(PrefGetEnum(kPrefEnumAutoTournPartySort), 1u);
+    ASSERT_EQ(Rows(1).size(), 2u);
+    EXPECT_EQ(Slot(Rows(1)[0]), 's') << "the plain view";
+
+    FrNotifyParent(drop, kCtlDropNotifySelected, 2, nullptr);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"157 7 3 0"}));
+    EXPECT_TRUE(FrIsVisible(FrGetChild(PartyList(), 1))) << "round 3 has no page yet";
+}
+
 }  // namespace atn_window_test
