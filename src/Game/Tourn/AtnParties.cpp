@@ -213,7 +213,10 @@ public:
         if (p.layers & (1u << kBandLayer)) {
             const HGrMaterial white = GrBuildColorMaterial(slot == 0 ? 0x40FFFFFFu : 0x20FFFFFFu, kBandFlags, 0);
             if (white) {
-                const FrQuadRect band{p.local[0] - in.left + kRowInset, p.local[1] - in.bottom - p.height,
+                // The draw record's rectangle is the content's: the frame's
+                // is the insets larger, and the lower row is as high.
+                const float rowHeight = p.local[3] - p.local[1] + in.bottom + in.top;
+                const FrQuadRect band{p.local[0] - in.left + kRowInset, p.local[1] - in.bottom - rowHeight,
                                       p.local[2] + in.right - kRowInset, p.local[3] + in.top};
                 const FrTexCoord size{1, 1}, origin{0, 0};
                 FrAddImage(frame, &band, white, &size, &origin, kBandLayer, nullptr);

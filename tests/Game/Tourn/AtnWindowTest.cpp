@@ -374,4 +374,80 @@ TEST_F(AtnWindow, ARowShowsItsCategorysRecordAndCollapsedCategoriesStaySo) {
     EXPECT_TRUE(FrIsVisible(FrGetChild(Group(1), 1)));
 }
 
+// The upper row of a pair draws for both rows: a white band over the two
+// and the pairing picture across their boundary; the lower rows and single
+// rows draw nothing.
+TEST_F(AtnWindow, TheUpperRowOfAPairDrawsTheBandAndThePicture) {
+    Table({{.id = 7, .state = 2, .word9 = 3, .word11 = 0}});
+    for (const Party &p : {Party{u"a", 1}, Party{u"b", 0}, Party{u"c", 3}, Party{u"d", 2}, Party{u"e"}})
+        ASSERT_EQ(Deliver(p), 1);
+    ASSERT_EQ(File(7, 1), 1);
+    Open();
+    FrSendMsg(window, kAtnMainShowTournament, 7, nullptr);
+    Frame();
+    Frame();
+    const std::vector<HFrame> rows = Rows(1);
+    ASSERT_EQ(rows.size(), 5u);
+    for (uint32_t i : {1u, 3u, 4u}) {
+        EXPECT_TRUE(Models(rows[i], 0).empty()) << "row " << i;
+        EXPECT_TRUE(Models(rows[i], 6).empty()) << "row " << i;
+    }
+    FrSize size{};
+    FrGetRects(rows[0], nullptr, &size, nullptr, nullptr);
+    const FrInsets in = FrGetInsets(rows[0]);
+    for (uint32_t i : {0u, 2u}) {
+        SCOPED_TRACE(i);
+        const std::vector<UiSkinModel> band = Models(rows[i], 0), picture = Models(rows[i], 6);
+        ASSERT_EQ(band.size(), 1u);
+        ASSERT_EQ(picture.size(), 1u);
+        // In the row's own units from its content's lower left: the frame
+        // less 4 at the sides, down to one row below its bottom.
+        EXPECT_NEAR(band[0].rect[0], 4 - in.left, 0.5f);
+        EXPECT_NEAR(band[0].rect[2], size.w - in.left - 4, 0.5f);
+        EXPECT_NEAR(band[0].rect[3], size.h - in.bottom, 0.5f);
+        EXPECT_NEAR(band[0].rect[1], -in.bottom - size.h, 0.5f);
+        // 48 wide from the content's left, 3 below its top down to as far
+        // below its bottom; the texels from (16, 0) of the 64 x 64 picture.
+        const float top = size.h - in.bottom - in.top;
+        EXPECT_NEAR(picture[0].rect[0], 0, 0.5f);
+        EXPECT_NEAR(picture[0].rect[2], 48, 0.5f);
+        EXPECT_NEAR(picture[0].rect[3], top - 3, 0.5f);
+        EXPECT_NEAR(picture[0].rect[1], -(top - 3), 0.5f);
+        EXPECT_NEAR(picture[0].s, 0.25f, 0.01f);
+    }
+}
+
+// The round list holds the tournament's rounds, the shown one selected, and
+// the view menu switches the view: both through the window, the view kept
+// in the parties view preference.
+TEST_F(AtnWindow, TheRoundListAndTheViewMenuChooseThroughTheWindow) {
+    Table({{.id = 7, .state = 2, .word9 = 3, .word11 = 0, .rounds = 3}});
+    ASSERT_EQ(MsCliTextDeliver(GamePeerRecord(0x17a).U32(7).U32(2).U32(1).Wstr(u"Vendral", 64)), 1);
+    for (const Party &p : {Party{u"a", 1}, Party{u"b", 0}})
+        ASSERT_EQ(Deliver(p), 1);
+    ASSERT_EQ(File(7, 2), 1);
+    text->fake.ms += 3000;  // past the filing's 2 s gate
+    Open();
+    FrSendMsg(window, kAtnMainShowTournament, 7, nullptr);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"157 7 2 0"})) << "the entry's round";
+    const HFrame drop = FrGetChild(Parties(), 4);
+    uint32_t items = 0, selected = 0;
+    FrSendMsg(drop, 74, reinterpret_cast<uintptr_t>(&items), nullptr);
+    FrSendMsg(drop, 76, reinterpret_cast<uintptr_t>(&selected), nullptr);
+    EXPECT_EQ(items, 3u);
+    EXPECT_EQ(selected, 1u);
+    ASSERT_EQ(Rows(1).size(), 2u);
+    EXPECT_EQ(Slot(Rows(1)[0]), 'u') << "the pairing view";
+
+    FrNotifyParent(FrGetChild(Parties(), 5), kCtlNotifyChecked, 1, nullptr);
+    Frame();
+    EXPECT_EQ(PrefGetEnum(kPrefEnumAutoTournPartySort), 1u);
+    ASSERT_EQ(Rows(1).size(), 2u);
+    EXPECT_EQ(Slot(Rows(1)[0]), 's') << "the plain view";
+
+    FrNotifyParent(drop, kCtlDropNotifySelected, 2, nullptr);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"157 7 3 0"}));
+    EXPECT_TRUE(FrIsVisible(FrGetChild(PartyList(), 1))) << "round 3 has no page yet";
+}
+
 }  // namespace atn_window_test
