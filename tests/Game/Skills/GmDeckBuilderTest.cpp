@@ -436,6 +436,22 @@ TEST_F(GmDeckBuilderTest, OnTypeFiveMapsTheListIsTheBarsSkillsAndOnlyThePanelSho
     EXPECT_EQ(Listed(), (Counts{{kOther, 1}, {kReplaced, 1}, {kCommon, 1}}));
 }
 
+TEST_F(GmDeckBuilderTest, TheAttributePanelOpensByFlagPreferenceElevenAndOpeningClearsFortyNine) {
+    PrefSetFlag(kGmDeckPrefAttributes, 1);
+    PrefSetFlag(49, 1);
+    Open();
+    EXPECT_EQ(PrefGetFlag(49), 0u) << "cleared by an opening with the panel";
+    const HFrame panel = Child(kGmDeckAttribPanel);
+    const HFrame list = FrGetChild(panel, kGmDeckAttribList);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(FrIsVisible(list));
+    FrNotifyParent(FrGetChild(panel, kGmDeckAttribHeader), kFrNotifyFirstControl, 0, nullptr);
+    EXPECT_EQ(PrefGetFlag(kGmDeckPrefAttributes), 0u);
+    EXPECT_FALSE(FrIsVisible(list));
+    PrefSetFlag(kGmDeckPrefAttributes, 1);
+    EXPECT_TRUE(FrIsVisible(list));
+}
+
 TEST_F(GmDeckBuilderTest, DropsOfBarSkillsAreAnsweredOutsideInstancesOnly) {
     struct Case {
         const char *what;
