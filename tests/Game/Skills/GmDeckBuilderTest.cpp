@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -475,6 +476,26 @@ TEST_F(GmDeckBuilderTest, DropsOfBarSkillsAreAnsweredOutsideInstancesOnly) {
         FrSendInternal(&FrLookup(window)->msg, kFrMsgDragOver, reinterpret_cast<uintptr_t>(&drag), nullptr);
         EXPECT_EQ(answer, c.answer) << c.what;
     }
+}
+
+TEST_F(GmDeckBuilderTest, DragsOutOfTheListAreAllowedOutsideInstancesAtTheBarsSlotSize) {
+    Learn(kCommon, 1);
+    PrefSetFlag(kGmDeckPrefListView, 1);
+    Open();
+    for (const auto &[instanceType, may] : {std::pair{0u, 1u}, std::pair{1u, 0u}}) {
+        Enter(kMap, instanceType, 0, 0);
+        uint32_t answer = 0;
+        FrNotifyParent(List(), kGmSkListNotifyMayDrag, 0, &answer);
+        EXPECT_EQ(answer, may) << "instance type " << instanceType;
+    }
+    FrSize slot{};
+    FrSendMsg(FrGetChild(Panel(), kGmDeckSkillBar), kGmSkBarMsgSlotSize, reinterpret_cast<uintptr_t>(&slot), nullptr);
+    float size[2] = {56, 56};
+    FrNotifyParent(List(), kGmSkListNotifyDragSize, 0, size);
+    ASSERT_GT(slot.w, 0);
+    ASSERT_NE(slot.w, 56.0f) << "a slot size the list's own could not give";
+    EXPECT_EQ(size[0], slot.w) << "the bar's slot, not the list's 56";
+    EXPECT_EQ(size[1], slot.h);
 }
 
 TEST_F(GmDeckBuilderTest, TheViewFollowsFlagPreferenceTwelveAndTheWindowAnnouncesItsMember) {
