@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/PrefApi.h"
@@ -436,6 +437,22 @@ TEST_F(GmDeckBuilderTest, OnTypeFiveMapsTheListIsTheBarsSkillsAndOnlyThePanelSho
     EXPECT_EQ(Listed(), (Counts{{kOther, 1}, {kReplaced, 1}, {kCommon, 1}}));
 }
 
+TEST_F(GmDeckBuilderTest, TheAttributePanelOpensByFlagPreferenceElevenAndOpeningClearsFortyNine) {
+    PrefSetFlag(kGmDeckPrefAttributes, 1);
+    PrefSetFlag(49, 1);
+    Open();
+    EXPECT_EQ(PrefGetFlag(49), 0u) << "cleared by an opening with the panel";
+    const HFrame panel = Child(kGmDeckAttribPanel);
+    const HFrame list = FrGetChild(panel, kGmDeckAttribList);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(FrIsVisible(list));
+    FrNotifyParent(FrGetChild(panel, kGmDeckAttribHeader), kFrNotifyFirstControl, 0, nullptr);
+    EXPECT_EQ(PrefGetFlag(kGmDeckPrefAttributes), 0u);
+    EXPECT_FALSE(FrIsVisible(list));
+    PrefSetFlag(kGmDeckPrefAttributes, 1);
+    EXPECT_TRUE(FrIsVisible(list));
+}
+
 TEST_F(GmDeckBuilderTest, DropsOfBarSkillsAreAnsweredOutsideInstancesOnly) {
     struct Case {
         const char *what;
@@ -459,6 +476,26 @@ TEST_F(GmDeckBuilderTest, DropsOfBarSkillsAreAnsweredOutsideInstancesOnly) {
         FrSendInternal(&FrLookup(window)->msg, kFrMsgDragOver, reinterpret_cast<uintptr_t>(&drag), nullptr);
         EXPECT_EQ(answer, c.answer) << c.what;
     }
+}
+
+TEST_F(GmDeckBuilderTest, DragsOutOfTheListAreAllowedOutsideInstancesAtTheBarsSlotSize) {
+    Learn(kCommon, 1);
+    PrefSetFlag(kGmDeckPrefListView, 1);
+    Open();
+    for (const auto &[instanceType, may] : {std::pair{0u, 1u}, std::pair{1u, 0u}}) {
+        Enter(kMap, instanceType, 0, 0);
+        uint32_t answer = 0;
+        FrNotifyParent(List(), kGmSkListNotifyMayDrag, 0, &answer);
+        EXPECT_EQ(answer, may) << "instance type " << instanceType;
+    }
+    FrSize slot{};
+    FrSendMsg(FrGetChild(Panel(), kGmDeckSkillBar), kGmSkBarMsgSlotSize, reinterpret_cast<uintptr_t>(&slot), nullptr);
+    float size[2] = {56, 56};
+    FrNotifyParent(List(), kGmSkListNotifyDragSize, 0, size);
+    ASSERT_GT(slot.w, 0);
+    ASSERT_NE(slot.w, 56.0f) << "a slot size the list's own could not give";
+    EXPECT_EQ(size[0], slot.w) << "the bar's slot, not the list's 56";
+    EXPECT_EQ(size[1], slot.h);
 }
 
 TEST_F(GmDeckBuilderTest, TheViewFollowsFlagPreferenceTwelveAndTheWindowAnnouncesItsMember) {
