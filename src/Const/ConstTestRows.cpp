@@ -21,6 +21,7 @@ struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
     std::map<uint32_t, WorldDef> worlds;
+    std::map<uint32_t, std::vector<uint32_t>> worldMaps;
     std::map<uint32_t, StoreProduct> products;
     std::map<uint32_t, RecipeRow> recipes;
     std::map<uint32_t, ItemKindDef> kinds;
@@ -65,6 +66,14 @@ void ConstSupplyMissionForTest(uint32_t map, const MissionDef &row) {
 
 void ConstSupplyWorldForTest(uint32_t page, const WorldDef &row) {
     Supply(&Rows().worlds, page, row, kConstWorldCount, "world-map page");
+}
+
+void ConstSupplyWorldMapsForTest(uint32_t page, const uint32_t *maps, uint32_t count) {
+    ASSERT(page < kConstWorldMapPageCount);
+    if (page >= kConstWorldMapPageCount)
+        return;
+    Rows().worldMaps[page].assign(maps, maps + (maps ? count : 0));
+    LogPrintf(1, "Const: test data stands in for %s %u", "the map list of world-map page", page);
 }
 
 void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row) {
@@ -112,6 +121,14 @@ const MissionDef *IConst::TestMission(uint32_t map) {
 
 const WorldDef *IConst::TestWorld(uint32_t page) {
     return Find(Rows().worlds, page);
+}
+
+const uint32_t *IConst::TestWorldMaps(uint32_t page, uint32_t *count) {
+    const std::vector<uint32_t> *maps = Find(Rows().worldMaps, page);
+    if (!maps)
+        return nullptr;
+    *count = uint32_t(maps->size());
+    return maps->data();
 }
 
 const StoreProduct *IConst::TestStoreItem(uint32_t product) {

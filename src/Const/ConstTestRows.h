@@ -20,6 +20,8 @@
 void ConstSupplySkillForTest(uint32_t skill, const SkillDef &row);
 void ConstSupplyMissionForTest(uint32_t map, const MissionDef &row);
 void ConstSupplyWorldForTest(uint32_t page, const WorldDef &row);
+// The world-map page's map list (ascending map ids) from now on.
+void ConstSupplyWorldMapsForTest(uint32_t page, const uint32_t *maps, uint32_t count);
 void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row);
 void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row);
 // The row's materials are copied with it.
