@@ -4,8 +4,10 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Client/Char/CharData.h"
 #include "Client/It/ItCliApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Items/InvInt.h"
@@ -23,7 +25,7 @@ constexpr uint32_t kBagFour = 4;
 constexpr uint32_t kCursorTool = 9085, kCursorSalvage = 111825, kCursorSalvageAll = 265534;
 constexpr uint32_t kSoundDye = 91632, kSoundKit = 91622;
 
-constexpr uint32_t kPictureFileMarked = 157726, kPictureFile = 157728;
+constexpr uint32_t kPictureFileMarked = 157726, kPictureFile = 157728, kAppearanceField = 6;
 constexpr FrCellSize kPictureCell{52, 64}, kPictureImage{260, 256};
 constexpr uint32_t kPictureLayer = 0;
 
@@ -33,13 +35,20 @@ struct Pictures {
 };
 Pictures g_pictures;
 
+// The sheet of the current character's look: the other one for a
+// composite whose appearance field 6 is set, the plain one without a
+// composite.
+uint32_t PictureFile() {
+    uint32_t record[17] = {};
+    if (CpsGetEquipment(nullptr, record) && CharAppearanceDecodeField(kAppearanceField, record[0]))
+        return kPictureFileMarked;
+    return kPictureFile;
+}
+
 void PicturesAcquire() {
-    if (g_pictures.slots++ == 0) {
-        // The marked sheet goes with the characters whose look asks for it
-        // (appearance field 6); without a look to read, the plain one.
+    if (g_pictures.slots++ == 0)
         g_pictures.list = FrImgListCreateGrid(ImgFormat(2), 7, 18, &kPictureCell, &kPictureImage,
-                                              FileIdName(kPictureFile).name, kInvPictureCells);
-    }
+                                              FileIdName(PictureFile()).name, kInvPictureCells);
 }
 
 void PicturesRelease() {

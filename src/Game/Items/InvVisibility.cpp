@@ -104,11 +104,13 @@ public:
         const uint32_t *w = UiArg<UI_MSG_PLAYER_FLAGS>(value);
         if (w && (w[0] & kMasks[kind])) {
             current = InvVisibilityCurrent(kind, ChCliGetPlayerFlags());
+            // The button's glyph is the value it was made with until told
+            // the new one.
             if (const HFrame menu = FrGetChild(frame, kMenuChild)) {
                 HFrame button = 0;
                 FrSendMsg(menu, kUiDropMenuMsgButton, 0, &button);
                 if (button)
-                    FrInvalidate(button);
+                    FrSendMsg(button, kUiToggleBtnMsgGlyph, current, nullptr);
             }
             RefreshTip();
         }

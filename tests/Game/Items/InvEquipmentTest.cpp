@@ -18,6 +18,7 @@
 #include "Game/Ctl/GmCtlOwnCharacter.h"
 #include "Game/Items/InvApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 namespace inv_equipment_test {
@@ -193,6 +194,32 @@ TEST_F(InvEquipment, AChosenAppearanceSendsTheKindsBitsAndMask) {
     FrNotifyParent(menu, 7, 9, nullptr);
     CharMsgSetSendProbeForTest(nullptr);
     EXPECT_EQ(sent, (std::vector<std::vector<uint32_t>>{{93, 0x8, 0xC}}));
+}
+
+// The glyph values the switch's button is told, seen on their way to it.
+std::vector<uint32_t> g_glyphs;
+uintptr_t GlyphProbe(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kUiToggleBtnMsgGlyph)
+        g_glyphs.push_back(UiArg<kUiToggleBtnMsgGlyph>(value));
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(InvEquipment, ChangedPlayerFlagsShowTheKindsNewChoiceOnTheButton) {
+    const HFrame helm = Place(FrCreate(parent, 0, 9, InvVisibilityStatusProc, 1, nullptr), {0, 0}, {34, 24});
+    HFrame button = 0;
+    FrSendMsg(FrGetChild(helm, 0), kUiDropMenuMsgButton, 0, &button);
+    ASSERT_NE(button, 0u);
+    FrPushProc(button, GlyphProbe, 0);
+    g_glyphs.clear();
+    // Flags of another kind leave the helm alone; the helm's bits 0x8 are
+    // its choice 4, bits matching no choice of the cape show 7 there.
+    ChCliGetContext()->playerFlags = 0x1;
+    const uint32_t cape[2] = {0x3, 0x1};
+    FrPostUi<UI_MSG_PLAYER_FLAGS>(cape);
+    ChCliGetContext()->playerFlags = 0x8;
+    const uint32_t helmBits[2] = {0xC, 0x8};
+    FrPostUi<UI_MSG_PLAYER_FLAGS>(helmBits);
+    EXPECT_EQ(g_glyphs, std::vector<uint32_t>{4});
 }
 
 }  // namespace inv_equipment_test

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Client/Char/CharData.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Items/InvApi.h"
 #include "Text/TextApi.h"
@@ -281,6 +283,55 @@ TEST_F(InvSlot, ThePointerOverASlotWithAnItemShowsTheGrabCursor) {
     FrSendMsg(slot, kInvSlotMsgItem, 0, nullptr);
     MoveTo(21, 24);
     EXPECT_TRUE(!FrCursorSelectedForTest() || FrCursorSelectedForTest()->named != grab);
+}
+
+}  // namespace inv_slot_test
+
+namespace inv_slot_test {
+
+// The empty-place pictures come from the sheet of the current character's
+// look, chosen as the first slot makes them: without a composite the plain
+// one, with one whose appearance field 6 is set the other.
+TEST_F(InvSlot, TheEmptyPlacePicturesFollowTheCurrentCharactersLook) {
+    constexpr uint32_t kOther = 157726, kPlain = 157728;
+    PutArt({kOther, 260, 256, 0xFFC02020});
+    PutArt({kPlain, 260, 256, 0xFF2020C0});
+    // The texture data of a sheet as the picture list loads it.
+    std::vector<HGrTexture> held;
+    const auto sheet = [&](uint32_t file) {
+        held.push_back(GrTextureCreateFromFile(FileIdName(file).name, 112));
+        const CIGrTexture *t = GrTextureResolve(HandleOf(held.back()));
+        return t ? t->data : nullptr;
+    };
+    const CIGrTextureData *other = sheet(kOther), *plain = sheet(kPlain);
+    ASSERT_NE(other, plain);
+    // Which sheet the empty helm place draws.
+    const auto shown = [&](uint32_t appearance, bool composite) -> uint32_t {
+        HComposite c = composite ? CpsPlayerCreate(0, 0, appearance, Vec3{}, nullptr, nullptr) : nullptr;
+        CpsSetCurrent(c);
+        const HFrame slot = Slot(4, {0, 0}, 0, 0);
+        FrSendMsg(slot, kInvSlotMsgPicture, kInvPictureHelm, nullptr);
+        Frame();
+        const CIGrTextureData *drawn = nullptr;
+        const CArray<FrContentLayer> &layers = FrLookup(slot)->content.layers;
+        if (layers.count && layers.data[0].count)
+            if (const CGrModel *m = GrModelFromHandle(layers.data[0].models[0]); m && m->partCount) {
+                const CGrMaterial *material = m->parts[0].material;
+                if (material && material->textureSet && material->textureSet->textures.count)
+                    drawn = material->textureSet->textures.data[0]->data;
+            }
+        FrDestroy(slot);
+        Frame();
+        CpsSetCurrent(nullptr);
+        if (c)
+            HandleClose(HandleOf(c));
+        return drawn == other ? kOther : drawn == plain ? kPlain : 0;
+    };
+    EXPECT_EQ(shown(0, false), kPlain);
+    EXPECT_EQ(shown(CharAppearanceEncodeField(6, 1), true), kOther);
+    EXPECT_EQ(shown(CharAppearanceEncodeField(4, 1), true), kPlain);
+    for (HGrTexture t : held)
+        HandleClose(HandleOf(t));
 }
 
 }  // namespace inv_slot_test
