@@ -125,7 +125,7 @@ struct Kept {
     uint32_t skillTome[3];
     uint32_t upgrade[4];  // {item, word, slot, word}
     uint32_t salvageKit[2];
-    uint32_t salvageRequest[5];
+    uint32_t salvageRequest[6];  // {item, three components, target, kit}: the salvage window's record
     uint32_t deckAgent;
 };
 Kept g_kept;
@@ -751,7 +751,8 @@ void OnSalvage(HFrame view, const uint32_t *w) {
     const ItCliItemData *data = ItCliItemGetData(item);
     if (!data)
         return;
-    memcpy(g_kept.salvageRequest, w, sizeof g_kept.salvageRequest);
+    const uint32_t request[6] = {item, w[2], w[3], w[4], g_kept.salvageKit[0], g_kept.salvageKit[1]};
+    memcpy(g_kept.salvageRequest, request, sizeof g_kept.salvageRequest);
     switch (GmViewSalvageDecide(data->flags, ItCliItemGetExtraId(item), ItCliItemGetModifier606(g_kept.salvageKit[0]))) {
     case kGmSalvageRefuse:
         CommCliPostText(kChatErrors, TextEncodeId(kSalvageRefused));

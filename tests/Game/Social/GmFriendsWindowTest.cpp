@@ -17,6 +17,7 @@
 #include "Client/Friend/FriendApi.h"
 #include "Client/Friend/FriendInt.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Client/Mission/MsCliInt.h"
