@@ -104,8 +104,6 @@ constexpr uint32_t kWindowFeatBoard = 30;
 constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
-// The friends window.
-constexpr uint32_t kWindowFriends = 31;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
