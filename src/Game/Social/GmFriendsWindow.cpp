@@ -151,8 +151,11 @@ public:
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case UI_MSG_FRIEND_ADDED:
-            if (const FriendEntry *entry = EntryOf(UiArg<UI_MSG_FRIEND_ADDED>(value)))
+            // A slot is listed once, whatever the table said of it before.
+            if (const FriendEntry *entry = EntryOf(UiArg<UI_MSG_FRIEND_ADDED>(value))) {
+                RemoveEverywhere(entry->slot);
                 Add(*entry);
+            }
             Answered(true);
             break;
         case UI_MSG_FRIEND_ERROR:

@@ -179,6 +179,14 @@ protected:
         }
         return names;
     }
+    // The entry frames of a section, however many share an id.
+    uint32_t EntryFrames(uint32_t s) const {
+        uint32_t n = 0;
+        for (HFrame f = FrGetRelative(Entries(s), kFrRelSiblingFirst, 0); f;
+             f = FrGetRelative(Entries(s), kFrRelSiblingNext, f))
+            ++n;
+        return n;
+    }
     // A name typed into a section's box and Enter, as the edit tells it.
     void Type(uint32_t s, const char16_t *text) {
         CtlEditSetText(Box(s), text);
@@ -237,6 +245,10 @@ TEST_F(FriendsWindowTest, FriendsFallInTheirSectionsInNameOrderAndMoveWhenTheirS
     CtlTextGetRawText(status, &raw);
     EXPECT_EQ(std::u16string(raw.data), std::u16string(TextEncodeId(496)));
     EXPECT_FALSE(FrGetChild(Entry(0, u"Tolvaric"), kFriendsEntryStatus)) << "status 1 has no text";
+
+    const uintptr_t again[1] = {reinterpret_cast<uintptr_t>(FriendFindByKeyName(u"Aldo"))};
+    FrSendUiMsg(UI_MSG_FRIEND_ADDED, reinterpret_cast<uintptr_t>(again), nullptr);
+    EXPECT_EQ(EntryFrames(1), 1u) << "an entry announced twice is listed once";
 
     Status(u"Aldo", u"Aldo", 1);
     Status(u"Aldo", u"Aldo", 0);

@@ -231,6 +231,24 @@ TEST_F(HelpGuideWindowTest, RecentMissionsAndFixedTopicsAndTheirRows) {
     EXPECT_EQ(Pages(2), std::vector<std::string>{"Outpost_12"});
 }
 
+TEST_F(HelpGuideWindowTest, ACollapsedGroupStaysCollapsedAfterReopening) {
+    HelpGuideRecordMission(12, 0);
+    Open();
+    EXPECT_FALSE(FrGetChild(Group(5), kHelpGuideGroupHeader)) << "the fixed topics have no header";
+    FrNotifyParent(FrGetChild(Group(2), kHelpGuideGroupHeader), 6, 0, nullptr);  // closed by the player
+    EXPECT_FALSE(FrIsVisible(FrGetChild(Group(2), kHelpGuideGroupEntries)));
+    FrDestroy(window);
+    Frame();
+    Open();
+    EXPECT_TRUE(Shown(2)) << "its row stays: it has an entry";
+    EXPECT_FALSE(FrIsVisible(FrGetChild(Group(2), kHelpGuideGroupEntries)));
+    uint32_t open = 1;
+    FrSendMsg(FrGetChild(Group(2), kHelpGuideGroupHeader), kUiGroupHeaderMsgIsOpen, 0, &open);
+    EXPECT_EQ(open, 0u);
+    FrNotifyParent(FrGetChild(Group(2), kHelpGuideGroupHeader), 6, 1, nullptr);  // open again for the run
+    EXPECT_TRUE(FrIsVisible(FrGetChild(Group(2), kHelpGuideGroupEntries)));
+}
+
 TEST_F(HelpGuideWindowTest, TheSearchOpensTheHelpSitesSearchOrItsOwnPage) {
     Open();
     const HFrame edit = FrGetChild(window, kHelpGuideEdit);
