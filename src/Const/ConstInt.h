@@ -15,8 +15,11 @@ namespace IConst {
 const SkillDef *TestSkill(uint32_t skill);
 const MissionDef *TestMission(uint32_t map);
 const WorldDef *TestWorld(uint32_t page);
+// The supplied map list of a world-map page, null when none.
+const uint32_t *TestWorldMaps(uint32_t page, uint32_t *count);
 const StoreProduct *TestStoreItem(uint32_t product);
 const CraftRecipe *TestRecipe(uint32_t recipe);
+const ItemKindDef *TestItemKind(uint32_t kind);
 #endif
 
 // How much of a table's data is supplied.

@@ -357,6 +357,10 @@ uint32_t ConstItemGetModifierTextId(uint32_t index) {
 
 const ItemKindDef *ConstGetItemType(uint32_t kind) {
     ASSERT(kind < kConstItemKindCount);
+#if VD_TEST_BUILD
+    if (const ItemKindDef *row = IConst::TestItemKind(kind))
+        return row;
+#endif
     return &kKinds[kind];
 }
 

@@ -144,6 +144,10 @@ const MissionCampaignDef *ConstMissionGetCampaign(uint32_t campaign) {
 const uint32_t *ConstMissionGetWorldMaps(uint32_t page, uint32_t *count) {
     ASSERT(page < kConstWorldMapPageCount);
     ASSERT(count);
+#if VD_TEST_BUILD
+    if (const uint32_t *maps = IConst::TestWorldMaps(page, count))
+        return maps;
+#endif
     *count = kPages.count[page];
     return &kPages.maps[kPages.first[page]];
 }

@@ -21,8 +21,10 @@ struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
     std::map<uint32_t, WorldDef> worlds;
+    std::map<uint32_t, std::vector<uint32_t>> worldMaps;
     std::map<uint32_t, StoreProduct> products;
     std::map<uint32_t, RecipeRow> recipes;
+    std::map<uint32_t, ItemKindDef> kinds;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -66,6 +68,14 @@ void ConstSupplyWorldForTest(uint32_t page, const WorldDef &row) {
     Supply(&Rows().worlds, page, row, kConstWorldCount, "world-map page");
 }
 
+void ConstSupplyWorldMapsForTest(uint32_t page, const uint32_t *maps, uint32_t count) {
+    ASSERT(page < kConstWorldMapPageCount);
+    if (page >= kConstWorldMapPageCount)
+        return;
+    Rows().worldMaps[page].assign(maps, maps + (maps ? count : 0));
+    LogPrintf(1, "Const: test data stands in for %s %u", "the map list of world-map page", page);
+}
+
 void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row) {
     Supply(&Rows().products, product, row, kConstStoreProductCount, "store product");
 }
@@ -82,13 +92,17 @@ void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row) {
     LogPrintf(1, "Const: test data stands in for %s row %u", "recipe", recipe);
 }
 
+void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
+    Supply(&Rows().kinds, kind, row, kConstItemKindCount, "item kind");
+}
+
 uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
     bool recipe = false;
     for (const auto &[id, entry] : r.recipes)
         recipe = recipe || &entry.row == row;
     return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
-                   Holds(r.products, row) || recipe)
+                   Holds(r.products, row) || Holds(r.kinds, row) || recipe)
                ? 1
                : 0;
 }
@@ -109,8 +123,20 @@ const WorldDef *IConst::TestWorld(uint32_t page) {
     return Find(Rows().worlds, page);
 }
 
+const uint32_t *IConst::TestWorldMaps(uint32_t page, uint32_t *count) {
+    const std::vector<uint32_t> *maps = Find(Rows().worldMaps, page);
+    if (!maps)
+        return nullptr;
+    *count = uint32_t(maps->size());
+    return maps->data();
+}
+
 const StoreProduct *IConst::TestStoreItem(uint32_t product) {
     return Find(Rows().products, product);
+}
+
+const ItemKindDef *IConst::TestItemKind(uint32_t kind) {
+    return Find(Rows().kinds, kind);
 }
 
 const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {

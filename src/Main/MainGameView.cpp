@@ -31,6 +31,7 @@
 #include "Game/Hud/GmAgentStatusApi.h"
 #include "Game/Hud/GmBlurbListApi.h"
 #include "Game/Hud/GmBundleApi.h"
+#include "Game/Hud/GmCharActionApi.h"
 #include "Game/Hud/GmDmgMonitorApi.h"
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
@@ -47,6 +48,7 @@
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Hud/GmSkMonitorApi.h"
 #include "Game/Hud/GmTipApi.h"
+#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmWeaponBarApi.h"
 #include "Game/Items/GmDyeApi.h"
 #include "Game/Items/GmSalvageApi.h"
@@ -56,6 +58,7 @@
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
@@ -87,15 +90,53 @@ constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowInventory = 35;
+constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
 constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
 constexpr uint32_t kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
+// The deck builder.
+constexpr uint32_t kWindowDeckBuilder = 28;
 // The feat board.
 constexpr uint32_t kWindowFeatBoard = 30;
 // The attributes window.
 constexpr uint32_t kWindowAttributes = 26;
+// The quest log.
+constexpr uint32_t kWindowQuest = 57;
+// The friends window.
+constexpr uint32_t kWindowFriends = 31;
+// The friends window and the help guide.
+constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
+
+// The friends window's entries: the character action button of the HUD's
+// controls.
+void CreateFriendAction(HFrame parent, uint32_t childId, uint32_t mask, const char16_t *name) {
+    const GmCharActionParam param{mask, name};
+    FrCreate(parent, 0, childId, GmCharActionProc, reinterpret_cast<uintptr_t>(&param), nullptr);
+}
+// The mercenary roster and the hair stylist.
+constexpr uint32_t kWindowMercenaryRoster = 42, kWindowHairStyle = 33;
+
+// The stylist windows drive the character doll with its own records.
+static_assert(sizeof(GmStylistDollColour) == sizeof(GmDollPedestalColour));
+static_assert(sizeof(GmStylistDollSlot) == sizeof(GmDollSlotRecord));
+static_assert(sizeof(GmStylistDollMouse) == sizeof(GmDollMouseRecord));
+static_assert(sizeof(GmStylistDollView) == sizeof(GmDollViewRecord));
+static_assert(sizeof(GmStylistDollItem) == sizeof(GmDollItemModelRecord));
+constexpr uint32_t kStylistDollCodes[][2] = {
+    {kStylistDollMsgAppearance, kGmDollMsgAppearance}, {kStylistDollMsgPedestal, kGmDollMsgPedestal},
+    {kStylistDollMsgClear, kGmDollMsgShow},           {kStylistDollMsgSlot, kGmDollMsgSlot},
+    {kStylistDollMsgMouse, kGmDollMsgMouse},          {kStylistDollMsgAlpha, kGmDollMsgAlpha},
+    {kStylistDollMsgView, kGmDollMsgView},            {kStylistDollMsgItem, kGmDollMsgItemModel},
+    {kStylistDollNotifyPress, kGmDollNotifyPress},
+};
+static_assert([] {
+    for (const auto &pair : kStylistDollCodes)
+        if (pair[0] != pair[1])
+            return false;
+    return true;
+}());
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -108,6 +149,11 @@ void CreateAttribPortrait(HFrame parent, uint32_t childId, uint32_t style, uint3
     FrSendMsg(doll, kGmAgentDollMsgView, reinterpret_cast<uintptr_t>(&view), nullptr);
     const GmDollMouseRecord mouse{0, 0, 14};
     FrSendMsg(doll, kGmAgentDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
+}
+
+// The deck builder's remembered selections live in the game-view context.
+uint32_t *DeckSelections() {
+    return GmContextGet()->deckSelections;
 }
 
 void SetHoverAgent(uint32_t agent) {
@@ -320,6 +366,8 @@ void MainRegisterGameViewHooks() {
     hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
+    // The world map screen (child 133) and its travel requests.
+    hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -477,8 +525,12 @@ void MainRegisterGameViewHooks() {
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
     // The equipment page's doll and gold and the window's roster; the
     // template menu is not here yet.
-    static constexpr InvServices kInventory = {
-        .doll = GmAgentDollProc, .gold = GmGoldProc, .saveLoad = nullptr, .roster = GmPosseRosterProc};
+    static constexpr InvServices kInventory = {.doll = GmAgentDollProc,
+                                               .gold = GmGoldProc,
+                                               .saveLoad = nullptr,
+                                               .roster = GmPosseRosterProc,
+                                               .itemTip = GmTipItemProc,
+                                               .kindTip = GmTipItemKindProc};
     InvSetServices(&kInventory);
     GmViewSetPanelProc(kGmHudSkillMonitor, GmSkMonitorProc);
     GmViewSetPanelProc(kGmHudSkillWarmup, GmSkWarmupProc);
@@ -552,7 +604,26 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
     GmViewSetWindowProc(kWindowFeatBoard, FeatBoardProc);
+    GmViewSetWindowProc(kWindowAutoTourn, AtnMainProc);
     static constexpr AttribFrameServices kAttrib = {.createPortrait = CreateAttribPortrait};
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
+    GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    // The template menu has not landed: the deck builder keeps an empty
+    // frame in its place.
+    static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
+                                                    .skillBar = GmSkBarProc,
+                                                    .attribList = AttribListProc,
+                                                    .templateMenu = nullptr,
+                                                    .selections = DeckSelections};
+    GmDeckBuilderSetServices(&kDeck);
+    GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);
+    static constexpr FriendsWindowServices kFriends = {.createCharAction = CreateFriendAction, .connected = nullptr};
+    FriendsWindowSetServices(&kFriends);
+    GmViewSetWindowProc(kWindowFriends, FriendsWindowProc);
+    GmViewSetWindowProc(kWindowHelpGuide, HelpGuideProc);
+    static constexpr GmStylistServices kStylist = {.doll = GmDollProc, .arrangeRows = GmCartArrangeRows};
+    GmStylistSetServices(&kStylist);
+    GmViewSetWindowProc(kWindowMercenaryRoster, MercenaryRosterProc);
+    GmViewSetWindowProc(kWindowHairStyle, HairStyleProc);
 }

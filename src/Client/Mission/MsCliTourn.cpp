@@ -16,6 +16,7 @@
 #include "Text/TextApi.h"
 
 struct MsnTournList {
+    uint32_t index = 0;        // the list's number (a round)
     uint32_t requestedAt = 0;  // TimeGetMs of the last request or filing; 0 none
     uint32_t value = 0;
     CArray<MsnTournMatchRec *> matches{64};
@@ -27,7 +28,9 @@ struct MsnTournMatchRec {
 
 struct MsnTournSlot {
     MsnTourn view;
-    CArray<MsnTournList *> lists{64};  // by list index; null slots
+    // In arrival order, each with its number: the server's 16-bit list
+    // number never sizes the array, only the lists that came do.
+    CArray<MsnTournList *> lists{64};
 };
 
 struct MsnTournReg {
@@ -42,6 +45,9 @@ namespace {
 constexpr uint32_t kTournNameRoom = 64;  // wstr<64
 constexpr uint32_t kTournTagRoom = 6;    // wstr<6
 constexpr uint32_t kTournTagChars = 4;
+// A list's matches name each other by a 16-bit index; matches past it
+// (waiting for a filing that never comes) are dropped.
+constexpr uint32_t kTournPendingMax = 0xffff;
 // Registration states that concern the player: 1, 4, 6, 7, 8, 9, 10, 11, 12.
 constexpr uint32_t kTournNoticeStates = 0x1fd2;
 constexpr uint32_t kTournMapKind1 = 4;
@@ -73,10 +79,9 @@ void TournFreeMatches(CArray<MsnTournMatchRec *> *matches) {
 
 void TournFreeLists(MsnTournSlot *slot) {
     for (uint32_t i = 0; i < slot->lists.count; ++i) {
-        if (MsnTournList *list = slot->lists.data[i]) {
-            TournFreeMatches(&list->matches);
-            delete list;
-        }
+        MsnTournList *list = slot->lists.data[i];
+        TournFreeMatches(&list->matches);
+        delete list;
     }
     ArrayResize(&slot->lists, 0, 0);
 }
@@ -250,10 +255,16 @@ uint32_t MsCliTournGetCount() {
 
 namespace {
 
+MsnTournList *TournSlotList(const MsnTournSlot *slot, uint32_t list) {
+    for (uint32_t i = 0; slot && i < slot->lists.count; ++i)
+        if (slot->lists.data[i]->index == list)
+            return slot->lists.data[i];
+    return nullptr;
+}
+
 const MsnTournList *TournFindList(uint32_t tournament, uint32_t list) {
     const MsCliTournTable *table = TournShown();
-    const MsnTournSlot *slot = table ? TournFind(*table, tournament) : nullptr;
-    return slot && list < slot->lists.count ? slot->lists.data[list] : nullptr;
+    return table ? TournSlotList(TournFind(*table, tournament), list) : nullptr;
 }
 
 }  // namespace
@@ -261,6 +272,10 @@ const MsnTournList *TournFindList(uint32_t tournament, uint32_t list) {
 const MsnTournMatch *MsCliTournGetMatch(uint32_t tournament, uint32_t list, uint32_t n) {
     const MsnTournList *matches = TournFindList(tournament, list);
     return matches && n < matches->matches.count ? &matches->matches.data[n]->view : nullptr;
+}
+
+bool MsCliTournHasMatchList(uint32_t tournament, uint32_t list) {
+    return TournFindList(tournament, list) != nullptr;
 }
 
 uint32_t MsCliTournGetMatchCount(uint32_t tournament, uint32_t list) {
@@ -495,6 +510,11 @@ void MsCliOnMsg17c(uint32_t tournament, uint32_t id, uint32_t regState, const ch
 void MsCliOnMsg17d(uint32_t f1, const char16_t *name, const char16_t *tag, uint32_t f4, uint32_t f5, uint32_t f6,
                    uint32_t f7, uint32_t f8, uint32_t f9, uint32_t f10, uint32_t f11, uint32_t f12, uint32_t f13,
                    uint32_t f14, uint32_t f15, uint32_t f16, uint32_t f17, uint32_t f18, uint32_t f19, uint32_t f20) {
+    if (TournState().pending.count >= kTournPendingMax) {
+        LogRateLimited(2, __FILE__, __LINE__, "MsCliOnMsg17d: more than %u matches wait for a list, dropped",
+                       kTournPendingMax);
+        return;
+    }
     auto *rec = new MsnTournMatchRec{};
     MsnTournMatch &m = rec->view;
     m.field1 = f1;
@@ -522,11 +542,12 @@ void MsCliOnMsg17e(uint32_t tournament, uint32_t list, uint32_t value) {
         TournFreeMatches(&state.pending);
         return;
     }
-    if (list >= slot->lists.count)
-        ArraySetCount(&slot->lists, list + 1, 1);
-    MsnTournList *&matches = slot->lists.data[list];
-    if (!matches)
+    MsnTournList *matches = TournSlotList(slot, list);
+    if (!matches) {
         matches = new MsnTournList{};
+        matches->index = list;
+        ArrayPush(&slot->lists, matches);
+    }
     matches->requestedAt = TournSeam().nowMs();
     matches->value = value;
     TournFreeMatches(&matches->matches);

@@ -65,8 +65,13 @@ const MsnTourn *MsCliTournGet(uint32_t index);
 const MsnTourn *MsCliTournNext(uint32_t *iterator);
 uint32_t MsCliTournGetCount();
 const MsnTournMatch *MsCliTournGetMatch(uint32_t tournament, uint32_t list, uint32_t n);
+// Whether the list has come (an empty list has; one not yet filed or
+// cleared by 0x178 has not).
+bool MsCliTournHasMatchList(uint32_t tournament, uint32_t list);
 uint32_t MsCliTournGetMatchCount(uint32_t tournament, uint32_t list);
-// The id of the tournament's first registration, 0 when none.
+// The id of the tournament's first registration, 0 when none. The id is
+// the round the player's entry plays in (the 16-bit number a match list
+// and a request name the round by).
 uint32_t MsCliTournGetRegistrationId(uint32_t tournament);
 // Client message 157 for a match list, at most once per 2 s per list; the
 // list's value goes with it while the list is less than a minute old.

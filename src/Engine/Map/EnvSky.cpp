@@ -193,13 +193,18 @@ void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t
     });
 }
 
-constexpr uint8_t kSortOpaque = 1, kSortTranslucent = 2;
+// A description's sort codes (the file's code 1 is sort order 2, 2 is 3, 3
+// is 4). The inner dome's clouds take order 4, the first translucent one,
+// so that they follow the outer dome and the water at kEnvSortAfterGround
+// and still come before the cloud layer, the sun and the other translucent
+// parts at their default order.
+constexpr uint8_t kSortOpaque = 1, kSortAfterGround = 2, kSortTranslucent = 3;
 constexpr uint16_t kGrmtTranslucent = 0x80;
 
 HGrMaterial DescriptionMaterial(const DescLayer *layers, uint32_t n, const HGrTexture *textures, bool translucent,
                                 uint32_t flags) {
     const uint32_t transformMap[1] = {0};
-    return EnvDescriptionMaterial(layers, n, textures, translucent, flags, 1, transformMap);
+    return EnvDescriptionMaterial(layers, n, textures, translucent, flags, 1, transformMap, !translucent);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,7 +386,7 @@ void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const
     const uint32_t opaque = kPassEndOpaque, blend = kEnvSkyPassEndAlphaBlend;
     *outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
                                           &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
-                                          nullptr, &opaque, kSkyMaterialFlags, 0);
+                                          nullptr, &opaque, kSkyMaterialFlags, kEnvSortAfterGround);
     *inner = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kInnerOne : kInnerTwo],
                                           &sky->programs[kInnerVertex], &innerCount, cloud2, nullptr, nullptr,
                                           nullptr, &blend, kInnerMaterialFlags, 0);
@@ -411,7 +416,7 @@ HGrMaterial StageForm(uint32_t n, const HGrTexture *skyTex, const HGrTexture *cl
     const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
     const uint32_t flags[4] = {0, kGrStageTransform, 0, kGrStageTransform};
     return GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps, flags,
-                                      sets, transforms, kSkyMaterialFlags, 0);
+                                      sets, transforms, kSkyMaterialFlags, kEnvSortAfterGround);
 }
 
 // The materials of the selection: each kept environment's sky, first and
@@ -501,9 +506,10 @@ bool SameName(const char16_t *a, const char16_t *b) {
 
 HGrMaterial EnvDescriptionMaterial(const EnvDescLayer *layers, uint32_t n, const HGrTexture *textures,
                                    bool translucent, uint32_t flags, uint32_t transformCount,
-                                   const uint32_t *transformMap) {
+                                   const uint32_t *transformMap, bool afterGround) {
     CArray<uint8_t> bytes;
-    Description(layers, n, translucent ? kSortTranslucent : kSortOpaque, translucent ? kGrmtTranslucent : 0, &bytes);
+    Description(layers, n, translucent ? kSortTranslucent : afterGround ? kSortAfterGround : kSortOpaque,
+                translucent ? kGrmtTranslucent : 0, &bytes);
     return GrMaterialCreateFromMemory(bytes.count, bytes.data, n, textures, transformCount, transformMap, flags);
 }
 

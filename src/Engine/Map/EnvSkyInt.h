@@ -43,9 +43,19 @@ struct EnvDescLayer {
     int32_t texArray = 0;
     uint32_t stageFlags = 0;
 };
+// afterGround: an opaque description drawn with kEnvSortAfterGround.
 HGrMaterial EnvDescriptionMaterial(const EnvDescLayer *layers, uint32_t n, const HGrTexture *textures,
                                    bool translucent, uint32_t flags, uint32_t transformCount,
-                                   const uint32_t *transformMap);
+                                   const uint32_t *transformMap, bool afterGround = false);
+
+// The sort order of the opaque surfaces around the camera (the sky's outer
+// dome, the water): after every other opaque part. Their bounds hold the
+// camera, so the front-to-back order of the opaque parts would draw them
+// first, and every pixel of theirs that the ground, props and zones cover
+// later would be shaded for nothing; drawn after those, the depth test
+// drops them there. Each writes depth and passes LESSEQUAL like the ground,
+// so the nearest surface still wins every pixel.
+inline constexpr uint32_t kEnvSortAfterGround = 3;
 
 // Every ring of the domes and the disc has 24 vertices, the last at the
 // first's position with its own texture coordinate.

@@ -192,7 +192,7 @@ HGrMaterial TwoPassStages(const MapWater *w, HGrTexture pattern, int32_t pattern
     const int32_t transforms[4] = {int32_t(kSlotReflection), int32_t(kSlotColour), patternSlot, int32_t(kSlotColour)};
     const uint32_t flags[4] = {kStageScreen, kStageSlot, kStageSlot, kStageSlot};
     return GrMaterialCreateFromStages(2, passEnds, stagesPerPass, 4, args, textures, colourOps, alphaOps, flags, sets,
-                                      transforms, 0, 0);
+                                      transforms, 0, kEnvSortAfterGround);
 }
 
 // Techniques 3 and 4 by their programs: the surface pass over the detail
@@ -211,7 +211,7 @@ HGrMaterial ProgramMaterial(const MapWater *w, uint32_t technique) {
                                    int32_t(kSlotSpot)};
     const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAdd};
     return GrMaterialCreateFromPrograms(passes, pixel, vertex, counts, textures, flags, sets, transforms, passEnds, 0,
-                                        0);
+                                        kEnvSortAfterGround);
 }
 
 HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
@@ -219,7 +219,7 @@ HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
     case 0: {
         const uint32_t op = kOpReplace, flags = kStageSlot;
         const int32_t slot = kSlotColour, set = kCameraPosition;
-        return GrMaterialCreate(1, &w->namedColour, &op, &flags, &set, &slot, 0, 0);
+        return GrMaterialCreate(1, &w->namedColour, &op, &flags, &set, &slot, 0, kEnvSortAfterGround);
     }
     case 1:
         return TwoPassStages(w, w->frames[frame], kSlotDetail);
@@ -233,7 +233,7 @@ HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
                                         {6, int32_t(kSlotColour), kCameraPosition, kStageSlot}};
         const HGrTexture textures[2] = {w->target, w->namedColour};
         const uint32_t map[4] = {0, 1, 2, 3};
-        return EnvDescriptionMaterial(layers, 2, textures, false, 0, 4, map);
+        return EnvDescriptionMaterial(layers, 2, textures, false, 0, 4, map, true);
     }
     }
 }

@@ -6,7 +6,9 @@
 // The rows follow the client's announcements: an entry that appears adds
 // its row, a removed attribute drops it, a reset refills the list.
 #include <algorithm>
+#include <utility>
 
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Mission/MsnApi.h"
@@ -21,6 +23,10 @@
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiCtlSkinInt.h"
 
+// The push button asks its stack to draw its label.
+enum AttribFaceMsg : uint32_t { kFaceMsgLabel = 79 };
+VD_UI_PAYLOAD(kFaceMsgLabel, const FrTextParams *)
+
 namespace attrib_list {
 
 constexpr uint32_t kViewStyle = 0x20280;
@@ -33,6 +39,11 @@ constexpr uint32_t kNameColour = 0xFFFFEAB8;
 constexpr uint32_t kLevelBelow = 0xFFE65046, kLevelAbove = 0xFF4BB3F6, kLevelEven = 0xFFF0F0F0;
 constexpr uint32_t kMapFlagNoRaiseInInstance = 0x40000;
 constexpr uint32_t kMouseTip = 16;
+// The buttons' face: a 128 x 64 sheet of eight 32 x 32 cells, the lower
+// button's four states then the raise button's.
+constexpr uint32_t kFaceFile = 109042, kFaceCells = 8, kFaceLabelLayer = 6;
+constexpr FrCellSize kFaceCell{32, 32}, kFaceImage{128, 64};
+HFrameImageList g_faceSheet = nullptr;
 
 TextString Number(int64_t n) {
     return TextEncodeIdParams(kTextNumber, {{1, uint32_t(std::max<int64_t>(n, 0))}});
@@ -109,7 +120,10 @@ void CAttribBtn::Create(const GmTipCharAttribRecord &param) {
     m_agent = param.agentId;
     m_attribute = param.attribute;
     if (const HFrame push = FrCreate(frame, attrib_list::kPushStyle, kAttribBtnPush, CtlBtnProc, 0, nullptr))
+    {
         FrSetUserData(push, IsIncrease());
+        FrPushProc(push, AttribBtnFaceProc, 0);
+    }
     Refresh();
     SetTip();
     FrRegisterMsg(frame, UI_MSG_ATTRIBUTE_POINTS_CHANGED);
@@ -247,8 +261,36 @@ public:
     void OnCreate(uintptr_t value) override {
         const GmTipCharAttribRecord *p = RowParam(value);
         if (p)
-            AttribListItemCreate(frame, *p);
+            m_formless = !AttribListItemCreate(frame, *p);
     }
+    // Without the row's form in the data the parts would have no place and
+    // the buttons could not be clicked: they go side by side.
+    void OnArranged(const FrArrangedMsg &a) override {
+        if (!m_formless)
+            return;
+        const float h = a.clientHeight;
+        float x = 0;
+        for (const auto &[id, w] : kFormlessParts) {
+            const HFrame part = FrGetChild(frame, int32_t(id));
+            const float width = w > 0 ? w : std::max(a.clientWidth - x, 0.0f);
+            if (part) {
+                const FrPoint at{x, 0};
+                const FrSize size{width, h};
+                FrSetRect(part, &at, &size);
+            }
+            x += width;
+        }
+    }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m_formless && m.desired)
+            *m.desired = FrSize{m.width, std::max(FrGetFontHeight(frame) + kFormlessPad, kFormlessMinHeight)};
+    }
+
+private:
+    static constexpr std::pair<uint32_t, float> kFormlessParts[] = {
+        {kAttribRowDec, 24}, {kAttribRowInc, 24}, {kAttribRowLevel, 28}, {kAttribRowName, 0}};
+    static constexpr float kFormlessPad = 4, kFormlessMinHeight = 24;
+    bool m_formless = false;
 };
 
 uint32_t ByAttribute(HFrame x, HFrame y) {
@@ -340,7 +382,7 @@ private:
 
 }  // namespace attrib_list
 
-void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param) {
+bool AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param) {
     using namespace attrib_list;
     const uintptr_t p = reinterpret_cast<uintptr_t>(&param);
     FrCreate(row, 0, kAttribRowDec, AttribBtnDecProc, p, u"BtnDec");
@@ -354,7 +396,70 @@ void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param) {
         FrSendMsg(name, kMsgTextAlign, kTextAlignValue, nullptr);
         SetAttribTip(name, 0, param.agentId, param.attribute, 3, 0);
     }
-    FrSetForm(row, u"Attributes-ListItem");
+    return FrSetForm(row, u"Attributes-ListItem") != 0;
+}
+
+AttribBtnFaceLook AttribBtnFaceLookOf(bool increase, bool enabled, bool pushed, bool hover, bool focus) {
+    const uint32_t state = !enabled ? 3 : pushed ? 2 : hover || focus ? 1 : 0;
+    const uint32_t colour = !enabled ? 0xFFA0A0A0 : hover || focus ? 0xFFFFF5DF : 0xFFF0F0F0;
+    // Shifts as the art wants them, y down: (0, -1); (-1, -1) under the
+    // mouse; the raise button's label one higher (-2), -3 while pushed; a
+    // disabled label one more to the left (the raise button's one more up).
+    float x = hover ? -1.0f : 0.0f, y = increase ? (pushed ? -3.0f : -2.0f) : -1.0f;
+    if (!enabled) {
+        x -= 1;
+        if (increase)
+            y -= 1;
+    }
+    return {state + (increase ? 4u : 0u), colour, x, -y};
+}
+
+uintptr_t AttribBtnFaceProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace attrib_list;
+    const HFrame frame = msg->frame;
+    const auto look = [frame] {
+        return AttribBtnFaceLookOf(FrGetUserData(frame) != 0, FrIsEnabled(frame) != 0, CtlMsg73Get(frame) != 0,
+                                   FrIsMouseOver(frame) != 0, FrHasFocus(frame) != 0);
+    };
+    switch (msg->id) {
+    case kFrMsgClassInit:
+        ASSERTMSG(!g_faceSheet, "AttribBtnFace: the sheet exists already");
+        if (!g_faceSheet)
+            g_faceSheet = FrImgListCreateGrid(kImgFmtDxt3, 7, 18, &kFaceCell, &kFaceImage, FileIdName(kFaceFile).name,
+                                              kFaceCells);
+        break;
+    case kFrMsgClassShutdown:
+        if (g_faceSheet)
+            HandleClose(HandleOf(g_faceSheet));
+        g_faceSheet = nullptr;
+        break;
+    case kFrMsgDrawElement: {
+        const FrElementParams *e = UiArg<kFrMsgDrawElement>(value);
+        if (!e || e->kind != 0)
+            break;
+        if (e->layer == 0 && g_faceSheet) {
+            const float cx = (e->rect[0] + e->rect[2]) / 2, cy = (e->rect[1] + e->rect[3]) / 2;
+            const float half = float(kFaceCell.width) / 2;
+            const FrQuadRect q{cx - half, cy - half, cx + half, cy + half};
+            FrAddImgListImage(frame, &q, g_faceSheet, look().cell, e->layer, static_cast<HGrModel *>(e->out));
+        }
+        return 0;
+    }
+    case kFaceMsgLabel:
+        if (const FrTextParams *t = UiArg<kFaceMsgLabel>(value)) {
+            if (t->control & 1)
+                return 0;  // the flash phase hides the label
+            const AttribBtnFaceLook l = look();
+            const float rect[4] = {t->rect[0] + l.dx, t->rect[1] + l.dy, t->rect[2] + l.dx, t->rect[3] + l.dy};
+            FrAddText(frame, t->text, t->length, rect, t->align, kFrStyleOwn, t->textFlags, l.colour, t->info,
+                      t->models, kFaceLabelLayer);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
 }
 
 uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t increase) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+#include "Base/rtl/Array.h"
 #include "Engine/Frame/FrApi.h"
 
 // ---------------------------------------------------------------------------
@@ -168,12 +170,25 @@ inline constexpr uint32_t kAttribBtnPush = 0;    // the button's push button; it
 inline constexpr uint32_t kAttribLevelText = 0;  // the rank cell's text
 uintptr_t AttribListProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribListItemProc(const FrameMsg *msg, uintptr_t value, void *out);
-void AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
+// Builds a row's four parts; true when the data has the row's form (else
+// the row lays its parts out itself: the buttons and the rank cell side by
+// side, the name across the rest).
+bool AttribListItemCreate(HFrame row, const GmTipCharAttribRecord &param);
 // The buttons (creation value: pointer to {agent, attribute}).
 uintptr_t AttribBtnProc(const FrameMsg *msg, uintptr_t value, void *out, uint32_t increase);
 uintptr_t AttribBtnDecProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribBtnIncProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t AttribLevelProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The buttons' face, pushed on their push button: one 32 x 32 cell of
+// the shared sheet (state + 4 for the raise button) centred in the button
+// and the label in its state's colour and shift.
+uintptr_t AttribBtnFaceProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct AttribBtnFaceLook {
+    uint32_t cell;    // 0 normal, 1 under the mouse or focused, 2 pushed, 3 disabled; + 4 raise
+    uint32_t colour;  // the label's
+    float dx, dy;     // the label's shift, y up
+};
+AttribBtnFaceLook AttribBtnFaceLookOf(bool increase, bool enabled, bool pushed, bool hover, bool focus);
 
 // ---------------------------------------------------------------------------
 // The attributes window (window 26 "Attributes"): portrait, name and
@@ -292,3 +307,165 @@ uint32_t MercenarySelectSlot(uint32_t slot, uint32_t count);
 // The delete dialog's OK: the typed text normalised as a name, then equal
 // to the mercenary's name exactly.
 bool MercenaryDeleteNameMatches(const char16_t *typed, const char16_t *name);
+
+// What the windows take from the floors above (given by the program): the
+// character doll every portrait and preview is, and the frame list's row
+// layout that puts the portraits side by side.
+struct GmStylistServices {
+    FrProc doll;
+    void (*arrangeRows)(HFrame list, const CArray<HFrame> *rows, const FrArrangedMsg *arranged);
+};
+void GmStylistSetServices(const GmStylistServices *services);
+
+// The doll's control messages and records as the doll reads them.
+enum GmStylistDollMsg : uint32_t {
+    kStylistDollMsgAppearance = 71,  // appearance word
+    kStylistDollMsgPedestal = 72,    // const GmStylistDollColour *
+    kStylistDollMsgClear = 74,       // null: its own composite again
+    kStylistDollMsgSlot = 76,        // const GmStylistDollSlot *
+    kStylistDollMsgMouse = 77,       // const GmStylistDollMouse *
+    kStylistDollMsgAlpha = 78,       // const float *
+    kStylistDollMsgView = 82,        // const GmStylistDollView *
+    kStylistDollMsgItem = 83,        // const GmStylistDollItem *
+    kStylistDollMsgSelected = 87,    // the row's selected flag
+};
+inline constexpr uint32_t kStylistDollNotifyPress = 6;
+struct GmStylistDollColour {
+    uint32_t colour, snap;
+};
+struct GmStylistDollSlot {
+    uint32_t item, slot, dye;
+};
+struct GmStylistDollMouse {
+    uint32_t rotation, cursor, zoomView;
+};
+struct GmStylistDollView {
+    uint32_t view, snap;
+};
+struct GmStylistDollItem {
+    uint32_t model, dye, extra;
+};
+inline constexpr uint32_t kStylistDollStyle = 0x1040;  // pedestal, drawn by itself
+inline constexpr uint32_t kStylistRowColour = 0xFF100060, kStylistRowSelectedColour = 0xFFF0D050;
+inline constexpr uint32_t kStylistPreviewColour = 0xFF808080;
+
+// ---------------------------------------------------------------------------
+// The stylist option picker ("GmView-StylistOptions"): one row of 84 x 84
+// portraits (row id = index) in a scrolling view, the selected one framed
+// brighter, fading in over a second after each refresh. A pressed row is
+// told to the parent as code 8 with its index.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kStylistPickerView = 0;  // its content the frame list of rows
+inline constexpr uint32_t kStylistRowDoll = 0;     // a row's doll
+inline constexpr uint32_t kStylistNotifyRow = 8;
+enum StylistPickerMsg : uint32_t {
+    kStylistPickerMsgValue = 84,    // a stored word, then a refresh
+    kStylistPickerMsgSelect = 85,   // the row to select
+    kStylistPickerMsgCount = 86,    // the number of rows (the hair pickers: the last row)
+    kStylistPickerMsgRefresh = 87,  // the rows' looks again (the hair pickers: the field they vary)
+    kStylistPickerMsgScroll = 88,   // the hair pickers: refresh, then the selection into view
+};
+VD_UI_PAYLOAD(kStylistPickerMsgValue, uint32_t)
+VD_UI_PAYLOAD(kStylistPickerMsgSelect, uint32_t)
+VD_UI_PAYLOAD(kStylistPickerMsgCount, uint32_t)
+VD_UI_PAYLOAD(kStylistPickerMsgRefresh, uint32_t)
+VD_UI_PAYLOAD(kStylistPickerMsgScroll, UiNoData)
+enum StylistRowMsg : uint32_t { kStylistRowMsgSelected = 84 };
+VD_UI_PAYLOAD(kStylistRowMsgSelected, uint32_t)
+uintptr_t StylistOptionPickerProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t MercenaryOptionRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The mercenary roster ("MercenaryRoster", window 42, form
+// "GmView-MercenaryRoster"): the slots as portraits, the selected slot's
+// preview and state; an empty slot turns the own character into its
+// mercenary with one of the fourteen options (Random), a filled one is
+// deleted after its name is typed (Apply).
+// ---------------------------------------------------------------------------
+enum MercenaryRosterChild : uint32_t {
+    kMercenaryApply = 0,
+    kMercenaryCancel = 1,
+    kMercenaryRandom = 2,
+    kMercenaryPreview = 3,
+    kMercenarySpinner = 4,
+    kMercenaryCostText = 5,
+    kMercenaryInfoText = 6,
+    kMercenaryPicker = 7,
+    kMercenaryDeleteDlg = 8,
+};
+// The preview: 85 shows a slot (0..7): its mercenary, or for an empty slot
+// the own character in its equipment.
+enum MercenaryPreviewMsg : uint32_t { kMercenaryPreviewMsgSlot = 85 };
+VD_UI_PAYLOAD(kMercenaryPreviewMsgSlot, uint32_t)
+inline constexpr uint32_t kMercenaryPreviewDoll = 0;
+// The delete dialog (creation value: pointer to a pointer to the name):
+// OK enabled exactly while the typed name, normalised, is the name; tells
+// its parent 6 with the name on OK, 7 on Cancel, then goes.
+enum MercenaryDeleteChild : uint32_t {
+    kMercenaryDeletePrompt = 0,
+    kMercenaryDeleteEdit = 1,
+    kMercenaryDeleteOk = 2,
+    kMercenaryDeleteCancel = 3,
+};
+inline constexpr uint32_t kMercenaryDeleteNotifyOk = 6, kMercenaryDeleteNotifyCancel = 7;
+uintptr_t MercenaryRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t MercenaryPreviewProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t MercenaryDeleteDlgProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The hair stylist ("HairStyle", window 33, form "GmView-Hair"): face, hair
+// style, hair colour and skin colour picked from portrait rows, the size on
+// a slider, the other gender by a box, a live preview; Apply asks to
+// confirm and then sends the new appearance word.
+// ---------------------------------------------------------------------------
+enum HairStyleChild : uint32_t {
+    kHairStyleApply = 0,
+    kHairStyleCancel = 1,
+    kHairStyleRandom = 3,
+    kHairStylePreview = 4,
+    kHairStyleColorLabel = 5,
+    kHairStyleStyleLabel = 6,
+    kHairStyleScaleLabel = 8,
+    kHairStyleFaceLabel = 9,
+    kHairStyleInfoText = 10,
+    kHairStyleCostText = 11,
+    kHairStyleGenderBox = 12,
+    kHairStyleHelmBox = 13,
+    kHairStyleStylePicker = 14,
+    kHairStyleColorPicker = 15,
+    kHairStyleFacePicker = 16,
+    kHairStyleSkinPicker = 17,
+    kHairStyleSizeSlider = 18,
+    kHairStyleConfirm = 19,
+};
+// The preview's values (each followed by a refresh; the size's without the
+// fade).
+enum HairStylePreviewMsg : uint32_t {
+    kHairPreviewMsgFace = 85,
+    kHairPreviewMsgGender = 86,
+    kHairPreviewMsgHairColor = 87,
+    kHairPreviewMsgHairStyle = 88,
+    kHairPreviewMsgSize = 89,
+    kHairPreviewMsgSkinColor = 90,
+    kHairPreviewMsgHeadgear = 91,
+};
+VD_UI_PAYLOAD(kHairPreviewMsgFace, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgGender, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHairColor, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHairStyle, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgSize, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgSkinColor, uint32_t)
+VD_UI_PAYLOAD(kHairPreviewMsgHeadgear, uint32_t)
+inline constexpr uint32_t kHairPreviewDoll = 0;
+// The appearance word the stylist sends for these values, from the own
+// character's current look.
+uint32_t HairStyleCompose(uint32_t style, uint32_t colour, uint32_t skin, uint32_t face, uint32_t size,
+                          uint32_t flipGender);
+uintptr_t HairStyleProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The option pickers: the stylist option picker with rows of one field's
+// values (message 86 the last row: rows 0..last, none for an option
+// without choices; 87 the field; 84 the base word; 88 the selection into
+// view).
+uintptr_t HairStylePickerProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t HairStyleOptionRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t HairStylePreviewProc(const FrameMsg *msg, uintptr_t value, void *out);

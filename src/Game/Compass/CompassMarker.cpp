@@ -85,7 +85,9 @@ void DrawPicture(CCompassMarker *m, uint32_t cell, const ChCliMapMarkerInfo &inf
     while (m->pages.size() <= cell / kCellsAPage)
         m->pages.push_back(NewPage());
     const CompassMarkerPage &page = m->pages[cell / kCellsAPage];
-    if (!page.texture || !info.value1)
+    // The icon's file id is the server's word: one past the archive's ids
+    // names no file.
+    if (!page.texture || !info.value1 || info.value1 > kFileMaxId)
         return;
     const HGrTexture picture = GrTextureCreateFromFile(FileIdName(info.value1).name, 112);
     if (!picture)

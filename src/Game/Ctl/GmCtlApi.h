@@ -23,6 +23,18 @@ inline void GmCtlPut(HFrame child, float x, float y, float w, float h) {
     const FrSize size{w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f};
     FrSetRect(child, &at, &size);
 }
+// A child placed in the rectangle by the placement flags, or, with grown,
+// measured there: grown's width becomes the widest such child's. Either
+// way the rectangle gives up what the flags consume.
+inline void GmCtlPlaceOrGrow(HFrame child, uint32_t flags, FrRectF *rect, FrSize *grown) {
+    if (!grown) {
+        FrRectPlace(child, flags, rect, nullptr);
+        return;
+    }
+    FrSize size{0, 0};
+    FrRectPlaceGrow(child, flags, rect, &size, nullptr);
+    grown->w = size.w > grown->w ? size.w : grown->w;
+}
 inline FrSize GmCtlMeasuredIn(HFrame child, float width) {
     FrSize s{};
     if (child) {

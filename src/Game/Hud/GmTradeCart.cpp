@@ -39,15 +39,6 @@ constexpr uint32_t kCursorFrameFlags = 42;
 constexpr char16_t kCursorCarry[] = {0x2472, 0x0100, 0};
 constexpr char16_t kCursorRefused[] = {0x23FC, 0x0100, 0};
 
-// The row layout of the slot list: the slots side by side from the left.
-void LayoutRows(HFrame, const CArray<HFrame> *rows, const FrArrangedMsg *a) {
-    FrRectF r{0, 0, a->right - a->left, a->top - a->bottom};
-    for (uint32_t i = 0; i < rows->count; ++i) {
-        FrRectPlacement p{};
-        FrRectPlace(rows->data[i], kPlaceRows, &r, &p);
-    }
-}
-
 // The list's size for that layout: the slots' widths side by side at the
 // tallest slot's height.
 void MeasureRows(HFrame, const CArray<HFrame> *rows, const FrMeasureRecord *m) {
@@ -97,7 +88,7 @@ public:
             FrSetOrder(summary, kSummaryOrder);
         const HFrame list = FrCreate(frame, kChildStyle, kGmTradeCartSlots, CtlFrameListProc, 0, nullptr);
         if (list) {
-            FrSendMsg(list, 82, reinterpret_cast<uintptr_t>(&LayoutRows), nullptr);
+            FrSendMsg(list, 82, reinterpret_cast<uintptr_t>(&GmCartArrangeRows), nullptr);
             FrSendMsg(list, 83, reinterpret_cast<uintptr_t>(&MeasureRows), nullptr);
             for (uint32_t i = 0; i < kGmTradeCartCapacity; ++i)
                 CtlFrameListAddRow(list, 0, i, GmTradeCartSlotProc, 0);
@@ -517,4 +508,12 @@ uintptr_t GmTradeCartProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 uintptr_t GmTradeCartSlotProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<gm_trade_cart::CGmTradeCartSlot, GmTradeCartSlotProc>(msg, value, out);
+}
+
+void GmCartArrangeRows(HFrame, const CArray<HFrame> *rows, const FrArrangedMsg *a) {
+    FrRectF r{0, 0, a->right - a->left, a->top - a->bottom};
+    for (uint32_t i = 0; i < rows->count; ++i) {
+        FrRectPlacement p{};
+        FrRectPlace(rows->data[i], gm_trade_cart::kPlaceRows, &r, &p);
+    }
 }

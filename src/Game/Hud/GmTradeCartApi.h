@@ -13,7 +13,14 @@
 #include <cstdint>
 
 #include "App/UiMsgApi.h"
+#include "Base/rtl/Array.h"
 #include "Engine/Frame/FrApi.h"
+
+// The row layout of a frame list (CtlFrameList arrange callback, message
+// 82): every row side by side from the left edge at the top of the list,
+// each at its measured size. The cart's slots and the stylist's portrait
+// rows are laid out with it.
+void GmCartArrangeRows(HFrame list, const CArray<HFrame> *rows, const FrArrangedMsg *arranged);
 
 uintptr_t GmTradeCartProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A cart slot: the item image control with pressing, dragging and dropping.

@@ -181,6 +181,40 @@ FrSize InvBagGridMeasure(const InvBagGrid &grid, uint32_t style);
 // The bottom-left of cell i in a client of that height.
 FrPoint InvBagGridCell(const InvBagGrid &grid, uint32_t style, float clientHeight, uint32_t cell);
 
+// ---------------------------------------------------------------------------
+// The material storage page: FrCreate (parent, style, id, InvElementBagProc,
+// bag index, name). A fixed cell per material kind that has one (the kind's
+// sort position p: child id p + 1), each an element slot (FrCreate (page,
+// style, p + 1, InvElementSlotProc, kind, name)) showing the quantity and
+// the kind's icon; the page, not its cells, answers the drags held over it.
+// ---------------------------------------------------------------------------
+uintptr_t InvElementBagProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t InvElementSlotProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kInvElementKinds = 41;  // also: no kind
+inline constexpr uint32_t kInvElementIconCells = 38;
+inline constexpr uint32_t kInvElementText = 1;  // the slot's quantity text child
+enum InvElementSlotMsg : uint32_t {
+    kInvElementMsgPicture = 70,    // picture kind, kept
+    kInvElementMsgHighlight = 71,  // 0 or non-zero
+    kInvElementMsgItem = 72,       // item id or 0
+};
+VD_UI_PAYLOAD(kInvElementMsgPicture, uint32_t)
+VD_UI_PAYLOAD(kInvElementMsgHighlight, uint32_t)
+VD_UI_PAYLOAD(kInvElementMsgItem, uint32_t)
+enum InvElementSlotNotify : uint32_t {
+    kInvElementNotifyClick = 6,    // data: const FrPoint * in the parent's coordinates
+    kInvElementNotifyDragEnd = 9,  // a drag from the slot ended
+};
+enum InvElementBagMsg : uint32_t {
+    kInvElementBagMsgPut = 70,  // const InvSlotPlace *: into the kind's cell
+};
+VD_UI_PAYLOAD(kInvElementBagMsgPut, const InvSlotPlace *)
+// The element slot's icon list: 0 highlighted, 1 holding an item, 2 empty.
+uint32_t InvElementIconList(uint32_t highlight, uint32_t item);
+// The cell position of a material kind, or -1 when it has none (kinds
+// past the table too).
+int32_t InvElementCellOf(uint32_t kind);
+
 // The trash place: destroys a dropped item after the player confirms.
 uintptr_t InvTrashProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kInvTrashConfirm = 1;  // the confirmation dialog's child id
@@ -239,6 +273,8 @@ struct InvServices {
     FrProc gold;      // style 0x8000: the character's gold
     FrProc saveLoad;  // control message 70: the agent
     FrProc roster;    // the controllable characters: 70 out the selected, notification 6 {agent}
+    FrProc itemTip;   // tip record {item, text flags}
+    FrProc kindTip;   // tip record {material kind}
 };
 void InvSetServices(const InvServices *services);
 const InvServices *InvGetServices();

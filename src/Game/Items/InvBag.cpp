@@ -12,6 +12,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -50,6 +51,7 @@ public:
 
     uint32_t bag = kInvNoBag;
     CArray<uint32_t> items;
+    CArray<HFrame> cells;
 
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
@@ -72,24 +74,24 @@ public:
             FrPushProc(frame, UiCtlPanelProc, 0);
     }
 
-    void Fetch() {
-        if (!ItCliBagGetItems(bag, &items))
-            items.count = 0;
-    }
+    void Fetch() { InvBagFetch(bag, &items); }
 
-    HFrame Cell(uint32_t i) const { return FrGetChild(frame, int32_t(i + kInvBagCellBase)); }
+    // The cells' frames by cell, kept beside the children: every refresh
+    // of a cell reaches it without a search among them.
+    HFrame Cell(uint32_t i) const { return i < cells.Count() ? cells[i] : 0; }
 
     void MakeCells() {
         for (uint32_t i = 0; i < items.Count(); ++i) {
-            FrCreate(frame, 0, i + kInvBagCellBase, InvSlotProc, 0, nullptr);
+            ArrayPush(&cells, FrCreate(frame, 0, i + kInvBagCellBase, InvSlotProc, 0, nullptr));
             RefreshCell(i);
         }
     }
 
     void DestroyCells() {
-        for (uint32_t i = 0; i < items.Count(); ++i)
-            if (const HFrame c = Cell(i))
+        for (const HFrame c : cells)
+            if (c)
                 FrDestroy(c);
+        ArrayTruncate(&cells, 0);
     }
 
     void RefreshCell(uint32_t i) {
@@ -142,10 +144,8 @@ public:
     }
 
     void OnDraw(const FrDrawParams &p) override {
-        if (FrTestStyle(frame, kInvBagJoined) || !(p.layers & (1u << kBorderLayer)))
-            return;
-        const FrQuadRect rect{0, 0, p.width, p.height};
-        FrAddNineGridThirds(frame, &rect, FileIdName(kBorderFile).name, &kBorderSize, 7, 0, kBorderLayer, nullptr);
+        if (!FrTestStyle(frame, kInvBagJoined))
+            InvBagDrawBorder(frame, p);
     }
 
     uint32_t CellsBefore() const {
@@ -218,10 +218,7 @@ public:
         }
     }
 
-    void Move(uint32_t item, uint32_t cell, uint32_t split) {
-        const uint32_t w[4] = {item, bag, cell, split && ItCliItemGetQuantity(item) >= 2 ? 1u : 0u};
-        FrPostUi<UI_MSG_ITEM_MOVE>(w);
-    }
+    void Move(uint32_t item, uint32_t cell, uint32_t split) { InvPostMove(item, bag, cell, split); }
 
     void StartToolDrag(uint32_t cell, uint32_t kind, HGrTexture texture) {
         const InvSlotDragStart start{kind, texture};
@@ -313,11 +310,7 @@ public:
         HandleCloseClear(&texture);
     }
 
-    // The message's owner (word 0) is the player and its bag index (word
-    // at) this bag; heroes' inventories number their bags alike.
-    bool Mine(const uint32_t *w, uint32_t at) const {
-        return w && w[0] == ItCliGetPlayerInventory() && w[at] == bag;
-    }
+    bool Mine(const uint32_t *w, uint32_t at) const { return InvBagMessageIsFor(w, at, bag); }
 
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
@@ -354,15 +347,10 @@ public:
             }
             return false;
         case UI_MSG_ITEM_PLACED:
-        case UI_MSG_ITEM_REMOVED: {
-            const uint32_t *w = msg->id == UI_MSG_ITEM_PLACED ? UiArg<UI_MSG_ITEM_PLACED>(value)
-                                                              : UiArg<UI_MSG_ITEM_REMOVED>(value);
-            if (!Mine(w, 2) || !InRange(w[3], "an item message"))
-                return false;
-            items[w[3]] = msg->id == UI_MSG_ITEM_PLACED ? w[1] : 0;
-            RefreshCell(w[3]);
+        case UI_MSG_ITEM_REMOVED:
+            if (const int32_t cell = InvBagTakeItemMessage(msg, value, bag, &items); cell >= 0)
+                RefreshCell(uint32_t(cell));
             return false;
-        }
         case UI_MSG_TRADE_ITEM_OFFERED:
         case UI_MSG_TRADE_ITEM_WITHDRAWN: {
             const uint32_t *w = msg->id == UI_MSG_TRADE_ITEM_OFFERED ? UiArg<UI_MSG_TRADE_ITEM_OFFERED>(value)
@@ -420,6 +408,42 @@ FrPoint InvBagGridCell(const InvBagGrid &g, uint32_t style, float clientHeight, 
     const float row = float(place / g.columns) - (g.start ? 1.0f : 0.0f);
     const float top = inset + row * kRowStep;
     return {kLeft + kColumnStep * float(place % g.columns), clientHeight - top - kCellHeight};
+}
+
+void InvBagDrawBorder(HFrame frame, const FrDrawParams &p) {
+    using namespace inv_bag;
+    if (!(p.layers & (1u << kBorderLayer)))
+        return;
+    const FrQuadRect rect{0, 0, p.width, p.height};
+    FrAddNineGridThirds(frame, &rect, FileIdName(kBorderFile).name, &kBorderSize, 7, 0, kBorderLayer, nullptr);
+}
+
+void InvBagFetch(uint32_t bag, CArray<uint32_t> *items) {
+    if (!ItCliBagGetItems(bag, items))
+        items->count = 0;
+}
+
+bool InvBagMessageIsFor(const uint32_t *w, uint32_t at, uint32_t bag) {
+    return w && w[0] == ItCliGetPlayerInventory() && w[at] == bag;
+}
+
+int32_t InvBagTakeItemMessage(const FrameMsg *msg, uintptr_t value, uint32_t bag, CArray<uint32_t> *items) {
+    const bool placed = msg->id == UI_MSG_ITEM_PLACED;
+    const uint32_t *w = placed ? UiArg<UI_MSG_ITEM_PLACED>(value) : UiArg<UI_MSG_ITEM_REMOVED>(value);
+    if (!InvBagMessageIsFor(w, 2, bag))
+        return -1;
+    if (w[3] >= items->Count()) {
+        LogPrintf(2, "InvBag: an item message names cell %u of bag %u, which has %u; ignored", w[3], bag,
+                  items->Count());
+        return -1;
+    }
+    (*items)[w[3]] = placed ? w[1] : 0;
+    return int32_t(w[3]);
+}
+
+void InvPostMove(uint32_t item, uint32_t bag, uint32_t cell, uint32_t split) {
+    const uint32_t w[4] = {item, bag, cell, split && ItCliItemGetQuantity(item) >= 2 ? 1u : 0u};
+    FrPostUi<UI_MSG_ITEM_MOVE>(w);
 }
 
 uintptr_t InvBagProc(const FrameMsg *msg, uintptr_t value, void *out) {

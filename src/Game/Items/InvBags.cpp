@@ -4,6 +4,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Game/Ctl/GmItemApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvInt.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
 namespace inv_bags {
@@ -89,10 +90,7 @@ public:
         }
     }
 
-    void Move(uint32_t item, uint32_t p, uint32_t split) {
-        const uint32_t w[4] = {item, p, kAnyCell, split && ItCliItemGetQuantity(item) >= 2 ? 1u : 0u};
-        FrPostUi<UI_MSG_ITEM_MOVE>(w);
-    }
+    void Move(uint32_t item, uint32_t p, uint32_t split) { InvPostMove(item, p, kAnyCell, split); }
 
     void Drop(uint32_t item, uint32_t p, uint32_t split) {
         const ItCliItemData *data = ItCliItemGetData(item);

@@ -8,24 +8,19 @@
 #include "Engine/Gr/GrApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvInt.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 
 namespace inv_slot {
 
-constexpr uint32_t kMouseDown = 0x1, kMouseDragging = 0x2;
-constexpr float kDragStartSquared = 9.0f;
-constexpr FrSize kCursorFrameSize{39.0f, 48.0f};
-constexpr FrPoint kCursorHotSpot{19.5f, 24.0f};
-constexpr uint32_t kCursorFrameFlags = 0x2A;
+using namespace inv_slot_drag;
+
 constexpr uint32_t kHoverTimer = 0;
 constexpr float kHoverSeconds = 0.5f;
-constexpr uint32_t kTypeContainer = 3;
 constexpr uint32_t kBagFour = 4;
 
-constexpr uint32_t kCursorGrab = 134684, kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
 constexpr uint32_t kCursorTool = 9085, kCursorSalvage = 111825, kCursorSalvageAll = 265534;
-constexpr FrCursorHotSpot kGrabHotSpot{7, 14};
 constexpr uint32_t kSoundDye = 91632, kSoundKit = 91622;
 
 constexpr uint32_t kPictureFileMarked = 157726, kPictureFile = 157728;
@@ -53,23 +48,17 @@ void PicturesRelease() {
         HandleCloseClear(&g_pictures.list);
 }
 
-uint32_t ItemOfDrag(const FrDragMsg &d) { return uint32_t(reinterpret_cast<uintptr_t>(d.data)); }
-
-class CInvSlot : public CUiCtl {
+class CInvSlot : public CInvSlotDrag {
 public:
     static constexpr const char *kProcName = "InvSlot";
     static constexpr FrProc kBaseProc = GmCtlItemImageProc;
 
     uint32_t kind = kInvPictureNone;
-    float pressX = 0, pressY = 0;
-    HGrTexture cursorTexture = nullptr;
     uint32_t acceptMask = 0;
-    uint32_t item = 0;
-    uint32_t flags = 0;
-    uint32_t mouseState = 0;
     uint32_t hoverAccept = 0;
     uint32_t highlight = 0;
     uint32_t draggedOver = 0;
+    uint32_t shownFlags = ~0u;  // the flags the item image was last given
 
     void OnCreate(uintptr_t) override { PicturesAcquire(); }
 
@@ -111,16 +100,14 @@ public:
         return f;
     }
 
+    // The image hears its flags only when they change (a cell made and
+    // filled would tell it three times over).
     void RefreshDisplay() {
-        FrSendMsg(frame, kGmItemImageFlagsMsg, DisplayFlags(), nullptr);
+        if (const uint32_t f = DisplayFlags(); f != shownFlags) {
+            shownFlags = f;
+            FrSendMsg(frame, kGmItemImageFlagsMsg, f, nullptr);
+        }
         FrInvalidate(frame);
-    }
-
-    void RefreshCursor() {
-        if (item)
-            FrSetCursor(frame, FileIdName(kCursorGrab).name, &kGrabHotSpot);
-        else
-            FrClearCursor(frame);
     }
 
     void OnDraw(const FrDrawParams &p) override {
@@ -130,52 +117,6 @@ public:
             return;
         const FrQuadRect rect{0, 0, p.width, p.height};
         FrAddImgListImage(frame, &rect, g_pictures.list, kind, kPictureLayer, nullptr);
-    }
-
-    FrPoint ToParent(float x, float y) const {
-        const FrPoint at{x, y};
-        FrPoint out{};
-        FrMapPoint(&out, frame, &at, FrGetParent(frame));
-        return out;
-    }
-
-    void OnMouseDown(const FrMouseMsg &m) override {
-        if (m.button != 0)
-            return;
-        if (m.doubleClick & 1) {
-            if (item) {
-                const FrPoint at = ToParent(m.x, m.y);
-                FrNotifyParent(frame, kInvNotifyDouble, reinterpret_cast<uintptr_t>(&at), nullptr);
-            }
-            return;
-        }
-        pressX = m.x;
-        pressY = m.y;
-        mouseState |= kMouseDown;
-    }
-
-    void OnMouseMove(const FrMouseMsg &m) override {
-        if (!(mouseState & kMouseDown) || (mouseState & kMouseDragging))
-            return;
-        const float dx = m.x - pressX, dy = m.y - pressY;
-        if (dx * dx + dy * dy < kDragStartSquared || !item || (flags & kInvSlotNoDrag))
-            return;
-        const GmItemImageDesc desc{kCursorFrameFlags, 0, item, kGmItemSourceItem};
-        FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), &kCursorFrameSize,
-                            &kCursorHotSpot);
-        const ItCliItemData *data = ItCliItemGetData(item);
-        const uint32_t dragKind = data && data->holdKind == kTypeContainer ? kInvDragContainer : kInvDragItem;
-        FrDragBegin(frame, 0, 0, dragKind, reinterpret_cast<const void *>(uintptr_t(item)), 0);
-        mouseState |= kMouseDragging;
-        SetFlags(flags | kInvSlotDragged);
-    }
-
-    void OnMouseUp(const FrMouseMsg &m) override {
-        if (m.button == 0 && m.over && (mouseState & kMouseDown) && !(mouseState & kMouseDragging)) {
-            const FrPoint at = ToParent(m.x, m.y);
-            FrNotifyParent(frame, kInvNotifyClick, reinterpret_cast<uintptr_t>(&at), nullptr);
-        }
-        mouseState &= ~(kMouseDown | kMouseDragging);
     }
 
     InvDragCase Case(uint32_t dragged) const {
@@ -285,17 +226,11 @@ public:
 
     // Drag feedback at the source.
     void OnDragMove(const FrDragMsg &d) {
+        if (ItemDragFeedback(d))
+            return;
+        cursorSet = true;
         const uintptr_t answer = d.accept;
         switch (d.type) {
-        case kInvDragItem:
-        case kInvDragContainer:
-            if (answer == 0) {
-                FrSetCursor(frame, FileIdName(kCursorRefused).name, nullptr);
-                FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
-            } else {
-                FrSetCursor(frame, FileIdName(kCursorCarry).name, nullptr);
-            }
-            break;
         case kInvDragUpgrade:
         case kInvDragDye:
         case kInvDragKit:
@@ -321,23 +256,11 @@ public:
         }
     }
 
-    void EndDrag() {
-        HandleCloseClear(&cursorTexture);
-        FrCursorFrameDestroy();
-        // The drag bit stays until the button comes up: that release is
-        // no click.
-        SetFlags(flags & ~kInvSlotDragged);
-        RefreshCursor();
-        FrNotifyParent(frame, kInvNotifyDragEnd, 0, nullptr);
-    }
+    uint32_t ClickCode() const override { return kInvNotifyClick; }
+    uint32_t DoubleCode() const override { return kInvNotifyDouble; }
+    uint32_t DragEndCode() const override { return kInvNotifyDragEnd; }
 
-    void OnDragEnd(const FrDragMsg &) {
-        // Once a drag: the end of a drag cancelled here already ran.
-        if (flags & kInvSlotDragged)
-            EndDrag();
-    }
-
-    void SetFlags(uint32_t f) {
+    void SetFlags(uint32_t f) override {
         if (f == flags)
             return;
         flags = f;
@@ -403,19 +326,8 @@ public:
             }
             return true;
         }
-        case UI_MSG_ITEM_REMOVED: {
-            const uint32_t *w = UiArg<UI_MSG_ITEM_REMOVED>(value);
-            if (w && item && w[1] == item && (flags & kInvSlotDragged)) {
-                EndDrag();
-                FrDragCancel();
-            }
-            return false;
-        }
-        case UI_MSG_ITEM_ICON_CHANGED:
-            if (item && UiArg<UI_MSG_ITEM_ICON_CHANGED>(value) == item)
-                FrInvalidate(frame);
-            return false;
         default:
+            OnItemMessage(msg, value);
             return false;
         }
     }

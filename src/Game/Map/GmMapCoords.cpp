@@ -13,6 +13,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
 
 namespace gm_map {
 
@@ -154,4 +155,9 @@ uint32_t GmMapIsExplored(const Vec2 &p) {
     if (!bits || bit / 32 >= bits->Count())
         return 0;
     return ((*bits)[bit / 32] >> (bit % 32)) & 1;
+}
+
+const WorldDef &GmMapWorldRow(uint32_t row) {
+    static constexpr WorldDef kNoWorld{};
+    return row < kConstWorldCount ? *ConstWorldGetRow(row) : kNoWorld;
 }

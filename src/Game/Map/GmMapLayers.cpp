@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/UiMsgApi.h"
+#include "Base/rtl/Color.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliHero.h"

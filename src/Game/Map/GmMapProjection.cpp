@@ -143,10 +143,7 @@ CMapProjection::CMapProjection(const MapProjectionInputs &in, HFrame frame) : fr
             const uint32_t px = uint32_t(std::max(0.0f, in.position.x)), py = uint32_t(std::max(0.0f, in.position.y));
             area = GmMapArea{px, py, px, py};
         }
-        static constexpr WorldDef kNoWorld{};
-        const WorldDef *row = in.worldRow < kConstWorldCount ? ConstWorldGetRow(in.worldRow) : nullptr;
-        if (!row)
-            row = &kNoWorld;
+        const WorldDef *row = &GmMapWorldRow(in.worldRow);
         const uint32_t rb[4] = {row->left, row->top, row->right, row->bottom};
         std::copy(rb, rb + 4, visible);
         if (std::max(area.x0, rb[0]) >= std::min(rb[2], area.x1) || std::max(area.y0, rb[1]) >= std::min(rb[3], area.y1)) {

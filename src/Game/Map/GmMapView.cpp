@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
+#include "Game/Map/GmMapWindowInt.h"
 
 namespace gm_map_view {
 
@@ -203,7 +204,10 @@ void RequestSpan(CMapView *v) {
             if (c >= 0 && r >= 0 && c < v->l0x && r < v->l0y)
                 GmMapTileCacheRequest(v->tiles, uint32_t(c), uint32_t(r), v->time, v->firstRequest != 0);
         }
-    v->firstRequest = 0;
+    // The first span the owner gives loads at once; the creation's own tick
+    // comes before any span.
+    if (v->spanColumns && v->spanRows)
+        v->firstRequest = 0;
 }
 
 const uint16_t *Trail(uint32_t *columns, uint32_t *rows) {
@@ -363,10 +367,7 @@ HGrModel MapBuildEdgeFade(const float inner[4], const float outer[4], float w, H
 
 CMapView *MapViewCreate(uint32_t worldRow, uint32_t animated) {
     // A row past the table (the map record's word) draws an empty world.
-    static constexpr WorldDef kNoWorld{};
-    const WorldDef *w = worldRow < kConstWorldCount ? ConstWorldGetRow(worldRow) : nullptr;
-    if (!w)
-        w = &kNoWorld;
+    const WorldDef *w = &GmMapWorldRow(worldRow);
     auto *v = new CMapView;
     v->worldRow = worldRow;
     v->l0x = w->columns0;
@@ -654,6 +655,9 @@ void MapViewRender(CMapView *v) {
     GrTransPush(GR_TRANS_PROJECTION);
     GrTransLoadIdentity(GR_TRANS_VIEW);
     GrTransTranslate(GR_TRANS_VIEW, Vec3{-x0, y0 + h, 0});
+    // The ortho composes with the stack's top: the view's own, not on top of
+    // whatever the owner left there.
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
     GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, w, h}, 1.0f);
 
     const float a = v->alpha, b = v->blend;

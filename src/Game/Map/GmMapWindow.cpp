@@ -31,6 +31,7 @@ constexpr uint32_t kButtonLeft = 0, kButtonMiddle = 1;
 constexpr uint32_t kUiFirst = 0x10000000, kUiLast = 0x10000165;
 constexpr uint32_t kTitleMap = 699, kTitleMapNamed = 55784;
 constexpr uint32_t kTitleArgMap = 10, kTitleArgName = 11;
+constexpr uint32_t kWedgeLayer = 0, kWedgeColour = 0x60000000;  // black at alpha 96
 constexpr uint32_t kRegistered[] = {0x1000008d, 0x1000009d, 0x1000009e, 0x100000ca, 0x10000148,
                                     0x1000014a, 0x1000014b, 0x1000014c, 0x1000014d, 0x1000014e};
 
@@ -56,15 +57,7 @@ struct CMapWindowCore {
     void ArrowTransform() {
         if (!arrow)
             return;
-        const uint32_t observing = GmMapW().observing();
-        Vec2 d = GmMapWindowS().viewDir(observing);
-        float len = d.x * d.x + d.y * d.y;
-        if (len > 0) {
-            MathFastRsqrt(&len);
-            d = Vec2{d.x * len, d.y * len};
-        } else {
-            d = Vec2{0, 1};
-        }
+        const Vec2 d = GmMapViewDirection(GmMapW().observing());
         const Vec2 p = projection->lastPlayer;
         const float row0[4] = {d.y, d.x, 0, 0}, row1[4] = {-d.x, d.y, 0, 0}, row2[4] = {0, 0, 1, 0};
         GrTransLoadIdentity(GR_TRANS_MODEL);
@@ -210,6 +203,37 @@ void MapWindowCoreTick(CMapWindowCore *w, float dt) {
     w->ArrowTransform();
 }
 
+Vec2 GmMapViewDirection(uint32_t observing) {
+    const Vec2 d = GmMapWindowS().viewDir(observing);
+    float len = d.x * d.x + d.y * d.y;
+    if (!(len > 0))
+        return Vec2{0, 1};
+    MathFastRsqrt(&len);
+    return Vec2{d.x * len, d.y * len};
+}
+
+void GmMapQueryOwnDrawing(FrProcQuery &query) {
+    if (query.style)
+        *query.style |= kFrStyleClipClient;
+}
+
+uint32_t MapWindowWedge(const Vec2 &a, const float r[4], Vec2 out[6]) {
+    uint32_t n = 0;
+    if (a.y < r[1] || a.y > r[3]) {
+        const float y = a.y >= (r[1] + r[3]) / 2 ? r[3] : r[1];
+        out[n++] = a;
+        out[n++] = Vec2{r[0], y};
+        out[n++] = Vec2{r[2], y};
+    }
+    if (a.x < r[0] || a.x > r[2]) {
+        const float x = a.x >= (r[0] + r[2]) / 2 ? r[2] : r[0];
+        out[n++] = a;
+        out[n++] = Vec2{x, r[1]};
+        out[n++] = Vec2{x, r[3]};
+    }
+    return n / 3;
+}
+
 uint32_t MapWindowCoreDropAt(CMapWindowCore *w, const Vec2 &n, Vec2 *game) {
     *game = w->projection->MapToGame(w->projection->ScreenToMap(n));
     MapRect r{};
@@ -226,14 +250,11 @@ namespace gm_map_window {
 class CMapWindowCtl : public CCtl {
 public:
     static constexpr const char *kProcName = "MapWindow";
-    static void OnQueryBase(FrProcQuery &query) {
-        // Drawn by itself, with mouse positions normalised to -1..1.
-        if (query.style)
-            *query.style |= kFrStyleClipClient;
-    }
+    static void OnQueryBase(FrProcQuery &query) { GmMapQueryOwnDrawing(query); }
 
     CMapWindowCore *core = nullptr;
     Vec2 anchor{0, 0};
+    HGrMaterial wedge = nullptr;
 
     void OnInitialize() {
         const uint32_t fixed = FrTestStyle(frame, kMapWindowStyleFixed) ? 1 : 0;
@@ -267,7 +288,56 @@ public:
         for (uint32_t code : kRegistered)
             FrRegisterMsg(frame, code);
     }
-    ~CMapWindowCtl() { MapWindowCoreDestroy(core); }
+    ~CMapWindowCtl() {
+        MapWindowCoreDestroy(core);
+        if (wedge)
+            HandleClose(HandleOf(wedge));
+    }
+
+    // The embedded form points at its location: dark triangles from the
+    // anchor to the edges of the content it lies beyond.
+    void OnDraw(const FrDrawParams &p) {
+        if (!core || core->projection->IsStandAlone() || !(p.layers & (1u << kWedgeLayer)))
+            return;
+        FrPoint a{};
+        const FrPoint from{anchor.x, anchor.y};
+        FrMapPoint(&a, FrGetParent(frame), &from, frame);
+        const float r[4] = {p.local[0] + 5, p.local[1] + 4, p.local[2] - 4, p.local[3] + 3};
+        Vec2 corners[6];
+        const uint32_t triangles = MapWindowWedge(Vec2{a.x, a.y}, r, corners);
+        if (!triangles || !WedgeMaterial())
+            return;
+        struct V {
+            float x, y, z, u, v;
+        };
+        V v[6];
+        uint16_t idx[6];
+        for (uint32_t k = 0; k < triangles * 3; ++k) {
+            v[k] = V{corners[k].x, corners[k].y, 0, 0.5f, 0.5f};
+            idx[k] = uint16_t(k);
+        }
+        const HGrGeoset g = GrGeosetCreate(triangles * 3, GR_FVF_POSITION | GR_FVF_TEX0, v, triangles * 3, idx, 0);
+        if (!g)
+            return;
+        const HHandle geometry = HandleOf(g);
+        HGrModel model = GrModelCreate(1, &geometry, &wedge, nullptr, nullptr);
+        HandleClose(geometry);
+        if (!model)
+            return;
+        FrAddModels(frame, 1, &model, kWedgeLayer);
+        HandleClose(HandleOf(model));
+    }
+    bool WedgeMaterial() {
+        if (wedge)
+            return true;
+        HGrTexture t = GrBuildColorTexture(kWedgeColour);
+        if (!t)
+            return false;
+        const uint32_t op = 7, stage = 18;
+        wedge = GrMaterialCreate(1, &t, &op, &stage, nullptr, nullptr, 992, 0);
+        HandleClose(HandleOf(t));
+        return wedge != nullptr;
+    }
 
     static MapMouse Mouse(const FrMouseMsg &m) {
         return MapMouse{m.button, m.doubleClick, m.x, m.y, 0, m.captured, m.modifiers};
@@ -321,8 +391,10 @@ public:
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         if (msg->id == MAP_WINDOW_MSG_ANCHOR) {
-            if (const MapWindowMsg70 *p = UiArg<MAP_WINDOW_MSG_ANCHOR>(value))
+            if (const MapWindowMsg70 *p = UiArg<MAP_WINDOW_MSG_ANCHOR>(value); p && (p->x != anchor.x || p->y != anchor.y)) {
                 anchor = Vec2{p->x, p->y};
+                FrInvalidate(frame);
+            }
             return true;
         }
         if (core && msg->id >= kUiFirst && msg->id <= kUiLast) {

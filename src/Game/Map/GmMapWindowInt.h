@@ -56,6 +56,11 @@ void GmMapSetWindowServices(const GmMapWindowServices *services);
 // file, the whole-map flag and a non-zero instance type.
 uint32_t GmMapAreaHasPicture();
 const GmMapWindowServices &GmMapWindowS();
+// The camera's horizontal view direction, of length 1 ((0, 1) for none).
+Vec2 GmMapViewDirection(uint32_t observing);
+// Both map frames draw by themselves and read the mouse normalised to
+// -1..1: their procedures' answer to the base query.
+void GmMapQueryOwnDrawing(FrProcQuery &query);
 // Stores min(max(zoom, 1), 3.5) in the game view's context.
 void MapWindowSetZoom(float zoom);
 float MapWindowGetZoom();
@@ -220,6 +225,10 @@ enum MapWindowMsg : uint32_t {
 struct MapWindowMsg70 {
     float x, y;
 };
+// The embedded form's pointer wedge: a triangle from the anchor to the
+// whole edge of rect {x0, y0, x1, y1} (y up) on its side for each axis the
+// anchor lies beyond; the corners of each into out; the triangle count.
+uint32_t MapWindowWedge(const Vec2 &anchor, const float rect[4], Vec2 out[6]);
 VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const MapWindowMsg70 *)
 
 // The window's logic without its frame, for the tests: built over a
@@ -244,3 +253,89 @@ struct GmMapWindowStatus {
     Vec2 lastPlayer;
 };
 GmMapWindowStatus MapWindowCoreStatus(const CMapWindowCore *w);
+
+// ---------------------------------------------------------------------------
+// The world map screen (WorldMapProc, the game view's child 133, created
+// with the world row as its value): a far view of the whole row and a
+// close view at one world map pixel a frame unit, the location tags, the
+// player's marker and, for an area outside the painted world, the area's
+// own map beside its location. It tells its parent 6 to be closed.
+// ---------------------------------------------------------------------------
+uintptr_t WorldMapProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Control message 70: 1 when the screen shows, 0 when it hides.
+inline constexpr uint32_t kWorldMapMsgShown = 70;
+enum : uint32_t {
+    kWorldMapPanning = 0,
+    kWorldMapClose = 2,
+    kWorldMapFar = 3,
+    kWorldMapZoomingIn = 4,
+    kWorldMapZoomingOut = 5,
+    kWorldMapCreated = 6,
+};
+// A travel request: a redirected map (flag 0x8000000) by its redirect,
+// then WorldMapSendTravel.
+void WorldMapTravel(HFrame screen, uint32_t map, int32_t region, int32_t language, uint32_t district);
+// Nothing for a map with flag 0x10000; a guild hall (type 4) by the own
+// guild's key (UI_MSG_TRAVEL_BY_KEY), any other map by UI_MSG_TRAVEL_DISTRICT
+// {map, region, language, district}; then the screen closes 0.5 s later.
+void WorldMapSendTravel(HFrame screen, uint32_t map, int32_t region, int32_t language, uint32_t district);
+
+// The screen's camera over a row's bounds {x0, y0, x1, y1}: the close view
+// centred on the smoothed point at one world map pixel a frame unit (blend
+// 1), the whole row fitted to the frame (blend 0).
+struct CWorldMapCamera {
+    MapSmoothPoint smooth{0.25f, {0, 0}, {0, 0}, {0, 0}};
+    Vec2 closeSize{1, 1};
+    float blend = 0;
+    float rect[4] = {0, 0, 0, 0};
+    bool valid = false;
+    uint32_t worldSize[2] = {0, 0};
+    uint32_t bounds[4] = {0, 0, 0, 0};
+
+    // {x0, y0, x1, y1}, kept until the target, size or blend change.
+    const float *Rect();
+    // World map pixels a frame unit, at most 1.
+    float MarkerScale();
+    void SetTarget(const Vec2 &point, bool snap);
+    // The target inside the bounds (their middle on an axis the close view
+    // is wider than); with snap the current point too.
+    void Clamp(bool snap);
+    void SetCloseSize(const Vec2 &size);
+    void SetBlend(float blend);
+    // Smooths towards the target; whether the rectangle stayed valid.
+    bool Tick(float dt);
+};
+
+// What the screen shows, for the tests and the benchmarks.
+struct GmWorldMapStatus {
+    uint32_t mode;
+    float t;
+    uint32_t phase;
+    uint32_t zoomable, outside;
+    float blend;
+    float camera[4];
+    GmMapArea area;
+    CMapView *view;
+};
+GmWorldMapStatus WorldMapGetStatus(HFrame screen);
+#if VD_TEST_BUILD
+// The remembered player point back to (0, 0).
+void WorldMapForgetPlayerForTest();
+#endif
+
+// The location panel the screen opens beside a reachable location, made
+// with a pointer to GmMapInfoParam; it tells the screen 6 to travel and
+// answers control message 70 with its record {language, district, map,
+// region}. Null until the quest windows' panel lands: no panel opens.
+struct GmMapInfoParam {
+    uint32_t map;
+    float x, y;  // the location in the screen's frame units
+};
+FrProc GmMapInfoPanelProc();
+#if VD_TEST_BUILD
+void GmMapSetInfoPanelForTest(FrProc proc);
+#endif
+
+struct WorldDef;
+// The world row, or an empty one for a row past the table.
+const WorldDef &GmMapWorldRow(uint32_t row);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Client/Friend/FriendApi.h"
+#include "Engine/Frame/FrApi.h"
 
 // ---------------------------------------------------------------------------
 // The person status queue: each change waits kPersonDelaySeconds, keyed by
@@ -159,3 +160,99 @@ const char16_t *FriendsEntryAction(uint32_t slot, uint32_t action);
 // The sections' expanded set, for the program run (all at first).
 bool FriendsSectionExpanded(uint32_t section);
 void FriendsSetSectionExpanded(uint32_t section, bool expanded);
+
+// ---------------------------------------------------------------------------
+// The friends window (window 31): the list while the account connection is
+// up, else the reconnect panel; rebuilt when the connection's state is
+// posted. The list holds the own status row and the five sections, each a
+// header, its add box and its entries.
+// ---------------------------------------------------------------------------
+// What the window reaches above its floor, registered by the program.
+struct FriendsWindowServices {
+    // An entry's action button offering the actions of the mask's bits about
+    // the name, as child childId; it tells its parent 9 with the chosen
+    // action. Null: the entries have none.
+    void (*createCharAction)(HFrame parent, uint32_t childId, uint32_t mask, const char16_t *name);
+    uint32_t (*connected)();  // the account connection's state; null: the session's
+};
+void FriendsWindowSetServices(const FriendsWindowServices *services);
+
+// The frames' ids: the window's child, the list's rows (a section's row is
+// its index + kFriendsRowSection0), a section's rows and an entry's parts.
+enum : uint32_t {
+    kFriendsWindowList = 0,
+    kFriendsWindowReauth = 1,
+    kFriendsListView = 0,
+    kFriendsRowStatus = 1,
+    kFriendsRowSection0 = 2,
+    kFriendsStatusName = 0,
+    kFriendsStatusLabel = 1,
+    kFriendsStatusList = 2,
+    kFriendsSectionRows = 0,
+    kFriendsSectionFriendBox = 1,
+    kFriendsSectionIgnoredBox = 2,
+    kFriendsSectionEntries = 3,
+    kFriendsSectionHeader = 4,
+    kFriendsEntryAction = 0,
+    kFriendsEntryName = 1,
+    kFriendsEntryStatus = 2,
+};
+// An entry's row id in its section's entries: the friend's slot + 1.
+inline constexpr uint32_t FriendsEntryRowId(uint32_t slot) {
+    return slot + 1;
+}
+// Section control messages: 70 add an entry (const FriendEntry *), 71
+// enable the add boxes (0 or 1), 72 remove the friend of that slot, 73
+// enable the add boxes, with 1 also emptied and without the focus.
+enum FriendsSectionMsg : uint32_t {
+    kFriendsSectionMsgAdd = 70,
+    kFriendsSectionMsgEnable = 71,
+    kFriendsSectionMsgRemove = 72,
+    kFriendsSectionMsgReset = 73,
+};
+VD_UI_PAYLOAD(kFriendsSectionMsgAdd, const FriendEntry *)
+VD_UI_PAYLOAD(kFriendsSectionMsgEnable, uint32_t)
+VD_UI_PAYLOAD(kFriendsSectionMsgRemove, uint32_t)
+VD_UI_PAYLOAD(kFriendsSectionMsgReset, uint32_t)
+uintptr_t FriendsWindowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t FriendsListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t FriendsStatusRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the section index.
+uintptr_t FriendsSectionProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the const FriendEntry *.
+uintptr_t FriendsEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Non-zero when entry row a goes after b: both friends present and a's
+// name greater, ASCII case ignored.
+uint32_t FriendsEntryCompare(HFrame a, HFrame b);
+// The number of open friends windows (0 or 1).
+uint32_t FriendsWindowCount();
+
+// ---------------------------------------------------------------------------
+// The help guide window (window 34): the help site's search, and the help
+// links of what the player is doing in six groups (kinds 0..5: quests and
+// the mission, alliance guilds, recent missions, recent skills, the
+// character's professions and bar, fixed topics), each a web-link row.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kHelpGuideGroupKinds = 6;
+inline constexpr uint32_t kHelpGuideRecentSkillEntries = 10;
+enum : uint32_t {
+    kHelpGuideSearch = 0,
+    kHelpGuideEdit = 1,
+    kHelpGuideView = 3,
+    kHelpGuideFixedList = 0,
+    kHelpGuideGroupList = 1,
+    kHelpGuideFixedTitle = 2,
+    kHelpGuideGroupTitle = 3,
+    kHelpGuideGroupHeader = 0,
+    kHelpGuideGroupEntries = 1,
+};
+// A group's control message 70: out uint32_t, 1 while it shows an entry.
+enum HelpGuideGroupMsg : uint32_t { kHelpGuideGroupMsgHasShown = 70 };
+VD_UI_PAYLOAD(kHelpGuideGroupMsgHasShown, UiNoData)
+uintptr_t HelpGuideProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The content of the window's view: the fixed topics and the other groups.
+uintptr_t HelpGuideContentProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Creation value: the group kind (0..5); style 0x1000 gives it a header.
+uintptr_t HelpGuideGroupProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Non-zero when link row a's caption compares greater than b's.
+uint32_t HelpGuideEntryCompare(HFrame a, HFrame b);

@@ -18,3 +18,22 @@ const char16_t *GmPersonAnnouncement(const GmPersonEntry *entry);
 // Null restores the program's services.
 void GmPersonSetServicesForTest(const GmPersonServices *services);
 #endif
+
+// What the help guide's groups read of the game, and its test seam.
+struct HelpGuideWorld {
+    uint32_t (*controlledAgent)();                      // 0: none
+    uint32_t (*barSkill)(uint32_t agent, uint32_t slot);  // slot 0..7; 0: empty
+    uint32_t (*profession)(uint32_t agent, uint32_t which);  // 0 primary, 1 secondary
+    uint32_t (*questNext)(uint32_t *cursor);            // 0xFFFFFFFF at the end
+    const char16_t *(*questTitle)(uint32_t quest);      // encoded
+    uint32_t (*hasObjectives)();
+    uint32_t (*mapId)();
+    uint32_t (*instanceType)();
+    // Visits the guild names of the alliance entries that have a guild
+    // record, then those of the invitations.
+    void (*eachGuild)(void (*visit)(void *self, const char16_t *name), void *self);
+};
+#if VD_TEST_BUILD
+// Null restores the game's clients.
+void HelpGuideSetWorldForTest(const HelpGuideWorld *world);
+#endif

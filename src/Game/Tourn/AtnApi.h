@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
+#include "Engine/Frame/FrApi.h"
+
 // ---------------------------------------------------------------------------
 // The module context: the round last shown per tournament. Tournament ids
 // are the server's; the rounds are kept as {id, round} pairs in a small
@@ -144,3 +147,82 @@ inline constexpr uint32_t kAtnPageRefresh = 70, kAtnPageMarkers = 71;
 inline constexpr uint32_t kAtnPageNotifyClose = 6, kAtnPageNotifyOpen = 7;
 enum : uint32_t { kAtnPageClose = 0, kAtnPageOpen = 1, kAtnPageHeader = 2, kAtnPageList = 3 };
 uintptr_t AtnListViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A page's button (the product's) with its caption text.
+HFrame AtnButton(HFrame parent, uint32_t style, uint32_t id, uint32_t text);
+
+// ---------------------------------------------------------------------------
+// The parties page: child 0 the detail panel, 3 the header, 4 the round
+// list, 5 the view menu (shown when the phase is not 0 and there are
+// rounds), 1 back, 2 close, 6 the party list. From the window: 70 {0 or
+// 1} the back button, 71 refresh, 72 the round (not 0), 73 the view (0
+// pairing, 1 plain; kept in the parties view preference), 74 the
+// tournament's record changed, 75 the tournament. To the window: 6 back to
+// the list, 7 close, 8 a round chosen (data: the round), 9 a view chosen
+// (data: the view). A tournament gone from the table tells 6 when the back
+// button shows, else 7.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnPartiesBack = 70, kAtnPartiesRefresh = 71, kAtnPartiesRound = 72,
+                          kAtnPartiesView = 73, kAtnPartiesChanged = 74, kAtnPartiesTournament = 75;
+inline constexpr uint32_t kAtnPartiesNotifyBack = 6, kAtnPartiesNotifyClose = 7, kAtnPartiesNotifyRound = 8,
+                          kAtnPartiesNotifyView = 9;
+uintptr_t AtnPartiesViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The party list: 70 refresh (every category group made again from the
+// round's page: a round without a page shows the waiting text), 71
+// {tournament, round} (const uint32_t[2]), 72 the view. Its child 0 is the
+// view over the category groups (child id category + 1), child 1 the
+// waiting text's view.
+enum AtnPartyListMsg : uint32_t { kAtnPartyListRefresh = 70, kAtnPartyListShow = 71, kAtnPartyListView = 72 };
+uintptr_t AtnPartyListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What a category group and a party row are given of a party.
+struct MsnTournMatch;
+struct AtnPartyRowInfo {
+    uint32_t category, phase, slot;
+    const MsnTournMatch *party;  // read while the message runs only
+};
+// A category group: 73 {category, phase} (const uint32_t[2]) configures
+// it (categories 1 and 2 with a header whose collapsed state is preference
+// flag category - 1), 70 and 71 add a row (const AtnPartyRowInfo *), 72
+// removes every row. Child 0 the header, child 1 the rows.
+enum AtnCategoryMsg : uint32_t {
+    kAtnCategoryAdd = 70, kAtnCategoryAddToo = 71, kAtnCategoryClear = 72, kAtnCategoryConfigure = 73
+};
+uintptr_t AtnPartyCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A party row: 70 (const AtnPartyRowInfo *) its content. Children 0 the
+// name, 1 the first column's number, 2 the record, 3 the score, 4 the
+// state (1..4 hidden in phase 0). The upper row of a pair (slots 0 and 2)
+// draws the pair's band and pairing picture.
+enum AtnPartyRowMsg : uint32_t { kAtnPartyRowContent = 70 };
+uintptr_t AtnPartyRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+VD_UI_PAYLOAD(kAtnPartyListRefresh, UiNoData)
+VD_UI_PAYLOAD(kAtnPartyListShow, const uint32_t *)
+VD_UI_PAYLOAD(kAtnPartyListView, uint32_t)
+VD_UI_PAYLOAD(kAtnCategoryAdd, const AtnPartyRowInfo *)
+VD_UI_PAYLOAD(kAtnCategoryAddToo, const AtnPartyRowInfo *)
+VD_UI_PAYLOAD(kAtnCategoryClear, UiNoData)
+VD_UI_PAYLOAD(kAtnCategoryConfigure, const uint32_t *)
+VD_UI_PAYLOAD(kAtnPartyRowContent, const AtnPartyRowInfo *)
+// The column header: 70 the tournament's kind (the name column's text).
+inline constexpr uint32_t kAtnHeaderKind = 70;
+uintptr_t AtnPartyListHeaderProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The view menu's toggle (its button and its entries' icons); the glyph
+// value is the view it pictures.
+uintptr_t AtnViewMenuItemProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The first column's number: the party's third number (0: none).
+uint32_t AtnPartyNumber(const MsnTournMatch &party);
+// A party's six record values of its category: set B in category 1, else
+// set A (the four bytes, then the first and the second 16-bit number).
+void AtnPartyRecordValues(const MsnTournMatch &party, uint32_t category, uint32_t *out);
+
+// ---------------------------------------------------------------------------
+// The tournament window (window 27): child 1 the list page, child 0 the
+// parties page. Creation value: null or a pointer to an agent id whose
+// name titles the window. 70 {tournament} shows the tournament's parties
+// without the back button. While the parties page shows, the round is
+// asked for on timer 0 every 5 seconds.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kAtnMainShowTournament = 70;
+inline constexpr uint32_t kAtnMainChildParties = 0, kAtnMainChildList = 1;
+inline constexpr uint32_t kAtnModeParties = 0, kAtnModeList = 1, kAtnModeInitial = 2;
+uintptr_t AtnMainProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -16,6 +16,15 @@ constexpr uint32_t kOrder[] = {kAtnDetailTitle,  kAtnDetailDescription, kAtnDeta
                                kAtnDetailSize,   kAtnDetailEntries,     kAtnDetailKind};
 constexpr float kUnbounded = 100000.0f;
 
+// Pushed on every line: 2 units kept free above and below it.
+uintptr_t LineMarginsProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgInsets && out) {
+        *static_cast<FrInsets *>(out) = FrInsets{0, 2, 0, 2};
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
 class CAtnTournamentDetail : public CUiCtl {
 public:
     static constexpr const char *kProcName = "AtnTournamentDetail";
@@ -30,8 +39,10 @@ public:
                 FrSetFont(line, kTitleFont);
                 FrSendMsg(line, kTextFlagsMsg, kTextFlags, nullptr);
             }
-            if (line)
+            if (line) {
+                FrPushProc(line, LineMarginsProc, 0);
                 FrShow(line, 0);
+            }
         }
     }
 

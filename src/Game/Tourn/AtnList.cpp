@@ -19,7 +19,7 @@ namespace atn_list {
 constexpr uint32_t kTitleStyle = 0x20300, kTextFlagsMsg = 75, kTextFlags = 64, kSecondColour = 74;
 constexpr uint32_t kEnteredFont = 2, kEnteredText = 65453;
 constexpr uint32_t kSelectedColour = 0xFFFFEAB8u, kPlainColour = 0xFFF0F0F0u;
-constexpr uint32_t kBorderMark = 71;
+constexpr uint32_t kBorderHover = 70, kBorderMark = 71;
 constexpr float kRowHeight = 32.0f;
 constexpr uint32_t kRowNotifyDouble = 9;
 constexpr uint32_t kDetailStyle = 0x300, kViewStyle = 0x20000, kListStyle = 0x18000;
@@ -77,6 +77,11 @@ public:
         default:
             return false;
         }
+    }
+    // The border shows the hover as its mark A, the selection as mark B.
+    void OnHover(uintptr_t over) override {
+        if (const HFrame border = FrGetChild(frame, kAtnRowChildBorder))
+            FrSendMsg(border, kBorderHover, over ? 1 : 0, nullptr);
     }
     void OnMouseDown(const FrMouseMsg &m) override {
         if (m.button == 0)

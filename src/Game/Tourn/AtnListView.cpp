@@ -14,13 +14,6 @@ constexpr uint32_t kCloseText = 40;
 constexpr uint32_t kPlaceHeader = 304, kPlaceClose = 137, kPlaceOpen = 265, kPlaceList = 96;
 constexpr float kButtonMinWidth = 120.0f;
 
-HFrame Button(HFrame parent, uint32_t style, uint32_t id, uint32_t text) {
-    const HFrame b = FrCreate(parent, style, id, UiCtlBtnProc, reinterpret_cast<uintptr_t>(TextEncodeId(text)), nullptr);
-    if (b)
-        FrSetProcFlags(b, UiCtlBtnProc, 1, 0);
-    return b;
-}
-
 class CAtnListView : public CUiCtl {
 public:
     static constexpr const char *kProcName = "AtnListView";
@@ -31,8 +24,8 @@ public:
         if (const HFrame header = FrCreate(frame, kHeaderStyle, kAtnPageHeader, CtlTextProc, 0, nullptr))
             CtlTextSetText(header, TextEncodeId(kHeaderText));
         FrCreate(frame, 0, kAtnPageList, AtnTournamentListProc, 0, nullptr);
-        Button(frame, kOpenStyle, kAtnPageOpen, kOpenText);
-        Button(frame, 0, kAtnPageClose, kCloseText);
+        AtnButton(frame, kOpenStyle, kAtnPageOpen, kOpenText);
+        AtnButton(frame, 0, kAtnPageClose, kCloseText);
         Enable();
     }
     void Enable() {
@@ -102,6 +95,13 @@ public:
 };
 
 }  // namespace atn_list_view
+
+HFrame AtnButton(HFrame parent, uint32_t style, uint32_t id, uint32_t text) {
+    const HFrame b = FrCreate(parent, style, id, UiCtlBtnProc, reinterpret_cast<uintptr_t>(TextEncodeId(text)), nullptr);
+    if (b)
+        FrSetProcFlags(b, UiCtlBtnProc, 1, 0);
+    return b;
+}
 
 uintptr_t AtnListViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<atn_list_view::CAtnListView, AtnListViewProc>(msg, value, out);

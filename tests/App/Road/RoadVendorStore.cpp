@@ -3,7 +3,9 @@
 // ("shopper on", then "shopper off": the other stages' rosters stay), whose
 // play enters the merchant's outpost (tests/Net/Peer/WorldShop.h). One
 // start looks: the entry, the carried gold and items and the merchant's
-// point on the screen come from the game view's state lines. A second
+// point on the screen come from the game view's state lines, and the
+// inventory key opens the inventory window, whose frame tree holds its bag
+// bar and equipment page. A second
 // clicks the merchant there (its default action asks for the dialogue),
 // buys 3 of the material with the input script (the row, the quantity
 // typed, "BtnBuy") and sells the stack on the sell tab, captured four
@@ -337,9 +339,42 @@ void StoreStart(RoadContext &road) {
     StopXvfb(xvfb);
 }
 
+// The shown frames of a procedure's name in a capture's frame tree.
+size_t ShownFrames(const std::string &tree, const std::string &proc) {
+    const std::string mark = "\"proc\":\"" + proc + "\"";
+    size_t n = 0;
+    for (size_t at = tree.find(mark); at != std::string::npos; at = tree.find(mark, at + 1)) {
+        const size_t shown = tree.find("\"shown\":", at);
+        const size_t next = tree.find("{\"id\":", at);
+        if (shown != std::string::npos && (next == std::string::npos || shown < next) &&
+            tree.compare(shown + 8, 4, "true") == 0)
+            ++n;
+    }
+    return n;
+}
+
+// The inventory window the key opened: one window with its bag bar of five
+// places and the trash, and its equipment page with the nine places and
+// the cape place of the own character; no bag open (the preference names
+// none).
+void InventoryChecks(RoadContext &road, const std::string &tree) {
+    RoadCheck(road, !tree.empty(), "inventory: the capture's frame tree was written");
+    if (tree.empty())
+        return;
+    RoadCheck(road, ShownFrames(tree, "Inventory") == 1, "inventory: the key opened the inventory window");
+    RoadCheck(road, ShownFrames(tree, "InvBags") == 1 && ShownFrames(tree, "InvTrash") == 1,
+              "inventory: the bag bar shows with its trash");
+    RoadCheck(road, ShownFrames(tree, "InvEquipment") == 1, "inventory: the equipment page shows");
+    const size_t slots = ShownFrames(tree, "InvSlot");
+    RoadCheck(road, slots == 5 + 9 + 1,
+              "inventory: 15 places show (5 bags, 9 equipment places and the cape): " + std::to_string(slots));
+    RoadCheck(road, ShownFrames(tree, "InvBag") == 0, "inventory: no bag is open");
+}
+
 // Shopper enters the merchant's outpost (the entry, the inventory the
 // server gave and the merchant's point on the screen from the state lines
-// of the game view's frame 20); then, in a second start, clicks the
+// of the game view's frame 20, and the inventory window its key opens);
+// then, in a second start, clicks the
 // merchant there, buys 3 of the material and sells the stack again, with
 // captures of the window opened, the purchase about to be made, the stack
 // selected on the sell page and the sale done. vendor_check.py checks the
@@ -352,7 +387,11 @@ void VendorHalf(RoadContext &road) {
         return found == counts.end() ? uint64_t(0) : found->second;
     };
     const uint64_t shopBefore = count("shop");
-    const RoadRun look = ShopRun(road, "look", {}, {{kRoadGameView + "+20", road.root + "/vendor-look"}});
+    // After the look's picture, the inventory key opens the inventory
+    // window, captured once its equipment page has shown a few frames.
+    const RoadRun look = ShopRun(road, "look", {kRoadGameView + "+20 key I\n# the inventory window"},
+                                 {{kRoadGameView + "+20", road.root + "/vendor-look"},
+                                  {"InvEquipment+3", road.root + "/vendor-inventory"}});
     RoadCheck(road, count("shop") == shopBefore + 1, "the merchant's server served one client");
     const auto logged = [&](const std::string &line) { return look.output.find(line) != std::string::npos; };
     RoadCheck(road, logged("Ui: roster Hero, Mirel, Shopper"), "the roster lists Shopper last");
@@ -361,6 +400,7 @@ void VendorHalf(RoadContext &road) {
     RoadCheck(road, logged("Game: gold 1000"), "the state lines show gold 1000");
     for (const char *item : {"Game: item 101 in bag 0 quantity 7", "Game: item 102 in bag 0 quantity 1"})
         RoadCheck(road, logged(item), std::string("the state lines show \"") + item + "\"");
+    InventoryChecks(road, RoadReadFile(road.root + "/vendor-inventory.json"));
     // Where the merchant shows at the game view's frame 20.
     const std::string mark = "Game: agent " + std::to_string(kMerchantAgent) + " on screen at ";
     const size_t at = look.output.find(mark);

@@ -329,4 +329,38 @@ TEST_F(MsCliTourn, MatchListRequestsAreGatedPerList) {
     }
 }
 
+// The list number is the server's 16-bit value: lists are kept by their
+// number, so a high one costs what a low one does; a filed empty list is a
+// list, and one never filed or cleared is none.
+TEST_F(MsCliTourn, ListsAreKeptByTheirNumberAndAnEmptyOneCounts) {
+    TournRecord(0x176, {.index = 3});
+    ASSERT_EQ(TournFile(3, 0xffff, 0), 1);
+    TournMatch(4, u"Vendral", u"", 0);
+    ASSERT_EQ(TournFile(3, 1, 0), 1);
+    EXPECT_TRUE(MsCliTournHasMatchList(3, 0xffff));
+    EXPECT_EQ(MsCliTournGetMatchCount(3, 0xffff), 0u);
+    EXPECT_EQ(MsCliTournGetMatchCount(3, 1), 1u);
+    for (uint32_t none : {0u, 2u, 0xfffeu})
+        EXPECT_FALSE(MsCliTournHasMatchList(3, none)) << none;
+    EXPECT_FALSE(MsCliTournHasMatchList(4, 1)) << "no such tournament";
+    MsCliTextDeliver(GamePeerRecord(0x178).U32(3));
+    EXPECT_FALSE(MsCliTournHasMatchList(3, 1));
+    EXPECT_FALSE(MsCliTournHasMatchList(3, 0xffff));
+}
+
+// Matches wait for their list's filing; no more of them wait than a
+// 16-bit opponent index can name.
+TEST_F(MsCliTourn, MatchesWaitingForAFilingAreBounded) {
+    TournRecord(0x176, {.index = 3});
+    for (uint32_t i = 0; i < 0xffff + 3; ++i)
+        ASSERT_EQ(TournMatch(i & 0xffff, u"Vendral", u"", 0), 1);
+    ASSERT_EQ(TournFile(3, 1, 0), 1);
+    EXPECT_EQ(MsCliTournGetMatchCount(3, 1), 0xffffu);
+    EXPECT_EQ(MsCliTournGetMatch(3, 1, 0xfffe)->field1, 0xfffeu);
+    // The filing emptied the waiting list: the next list starts afresh.
+    TournMatch(7, u"Tolvaric", u"", 0);
+    TournFile(3, 2, 0);
+    EXPECT_EQ(MsCliTournGetMatchCount(3, 2), 1u);
+}
+
 }  // namespace

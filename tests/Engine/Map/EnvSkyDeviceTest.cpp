@@ -180,6 +180,30 @@ TEST_F(EnvSkyDevice, EachCapabilityGivesItsDomesAndMaterialForm) {
     }
 }
 
+// The outer dome holds the camera, so the opaque parts' front-to-back order
+// would draw it first and shade the whole window under the ground; every
+// form of it sorts after the ground's default opaque order, still opaque.
+TEST_F(EnvSkyDevice, EveryOuterDomeFormDrawsAfterTheOpaqueGround) {
+    Fill(&env->defaultRegion.params, u"sky0.dds", u"cloudA.dds", u"cloudB.dds");
+    env->current = env->defaultRegion.params;
+    AddRegion(u"sky1.dds", u"cloudC.dds", u"cloudD.dds");
+    for (const uint32_t caps : {kCapsPrograms, kCapsDescriptions, kCapsFixed}) {
+        Caps(caps);
+        EnvSkyDestroy(&env->sky);
+        EnvSkyInit(&env->sky, env.get(), kEnvSkyRadius);
+        for (const std::initializer_list<EnvWeight> &weights :
+             {std::initializer_list<EnvWeight>{{-1, 1.0f}}, std::initializer_list<EnvWeight>{{-1, 0.6f}, {0, 0.4f}}}) {
+            SCOPED_TRACE(testing::Message() << "caps " << caps << ", environments " << weights.size());
+            SkyFrame(weights);
+            ASSERT_TRUE(env->sky.outer);
+            EXPECT_EQ(Material(env->sky.outer)->sortOrder, kEnvSortAfterGround);
+            if (env->sky.inner) {
+                EXPECT_GT(Material(env->sky.inner)->sortOrder, kEnvSortAfterGround) << "the clouds over it";
+            }
+        }
+    }
+}
+
 TEST_F(EnvSkyDevice, MaterialsAreRebuiltOnlyWhenTheSelectionChanges) {
     Caps(kCapsPrograms);
     AddRegion(u"sky1.dds", u"cloudB.dds", u"high.dds");

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/EnvApi.h"
+#include "Engine/Map/EnvSkyInt.h"
 #include "Engine/Map/WaterInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "TestSupport/TestPaths.h"
@@ -559,6 +562,39 @@ TEST_F(WaterDevice, TechniqueOneAnimatesItsFramesWhileTheDetailScaleIsSet) {
     r.detailScale = 0.0f;
     Update(r, 0.25f);
     EXPECT_EQ(WaterSharedState()->frame, held) << "no detail scale, no animation";
+}
+
+// The disc holds the camera, so the opaque parts' front-to-back order would
+// draw it first, under the whole ground; every technique's material sorts
+// after the ground's default opaque order, still opaque.
+TEST_F(WaterDevice, EveryTechniqueDrawsAfterTheOpaqueGround) {
+    const uint32_t all = kWaterCapStages | kWaterCapPixelPrograms | kWaterCapVertexPrograms;
+    const struct {
+        uint32_t caps;
+        float detailScale2, fresnel;
+    } cases[] = {{0, 0, 0}, {kWaterCapStages, 0, 0}, {kWaterCapStages, 0.5f, 0}, {all, 0.5f, 0.5f},
+                 {all | kWaterCapPrograms, 0.5f, 0.5f}};
+    uint32_t seen = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "caps " << c.caps);
+        WaterDestroy(water);
+        WaterResetSharedForTest();
+        Settings(c.caps, 1280, 1024, 128u << 20);
+        water = WaterCreate();
+        WaterRecord r = Record();
+        r.detailScale2 = c.detailScale2;
+        r.fresnel = c.fresnel;
+        Update(r);
+        seen |= 1u << WaterTechniqueForTest(water);
+        CArray<void *> list;
+        WaterAddToList(water, &list);
+        ASSERT_EQ(list.count, 1u);
+        const CGrModel *model = GrModelFromHandle(static_cast<HGrModel>(list.data[0]));
+        ASSERT_TRUE(model && model->partCount);
+        EXPECT_EQ(model->parts[0].material->sortOrder, kEnvSortAfterGround);
+        ArrayDestroy(&list);
+    }
+    EXPECT_EQ(seen & 7u, 7u) << "techniques 0, 1 and 2 among the cases";
 }
 
 TEST_F(WaterDevice, ANameChangeRebuildsAndAWantedTechniqueSwitches) {

@@ -200,6 +200,33 @@ TEST_F(AttribListTest, RowsFollowTheClientAndTheRankCellShowsTheRankAtLeastZero)
     }
 }
 
+// The face's cell, colour and label shift by button and state, as the
+// sheet's art lays them out (y up here; the art counts it down).
+TEST(AttribBtnFace, CellColourAndShiftFollowTheButtonAndItsState) {
+    struct Case {
+        const char *what;
+        bool increase, enabled, pushed, hover, focus;
+        AttribBtnFaceLook look;
+    } cases[] = {
+        {"lower, normal", false, true, false, false, false, {0, 0xFFF0F0F0, 0, 1}},
+        {"lower, under the mouse", false, true, false, true, false, {1, 0xFFFFF5DF, -1, 1}},
+        {"lower, focused", false, true, false, false, true, {1, 0xFFFFF5DF, 0, 1}},
+        {"lower, pushed", false, true, true, false, false, {2, 0xFFF0F0F0, 0, 1}},
+        {"lower, disabled", false, false, false, false, false, {3, 0xFFA0A0A0, -1, 1}},
+        {"raise, normal", true, true, false, false, false, {4, 0xFFF0F0F0, 0, 2}},
+        {"raise, pushed under the mouse", true, true, true, true, false, {6, 0xFFFFF5DF, -1, 3}},
+        {"raise, disabled", true, false, false, false, false, {7, 0xFFA0A0A0, -1, 3}},
+        {"raise, disabled under the mouse", true, false, false, true, false, {7, 0xFFA0A0A0, -2, 3}},
+    };
+    for (const Case &c : cases) {
+        const AttribBtnFaceLook l = AttribBtnFaceLookOf(c.increase, c.enabled, c.pushed, c.hover, c.focus);
+        EXPECT_EQ(l.cell, c.look.cell) << c.what;
+        EXPECT_EQ(l.colour, c.look.colour) << c.what;
+        EXPECT_EQ(l.dx, c.look.dx) << c.what;
+        EXPECT_EQ(l.dy, c.look.dy) << c.what;
+    }
+}
+
 }  // namespace attrib_list_test
 
 namespace attrib_frame_test {

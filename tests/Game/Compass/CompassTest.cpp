@@ -870,12 +870,16 @@ TEST_F(CompassTest, AnUnexploredMarkerShowsOnceItsCellIsExploredAndOneBeyondTheR
     ChCliOnMsg8d(1, &near, 0, 0, kCompassMarkerShown, nullptr);
     ChCliOnMsg8d(2, &near, 0, 0, kCompassMarkerShown | kCompassMarkerAlwaysVisible, nullptr);
     ChCliOnMsg8d(3, &far, 0, 0, kCompassMarkerShown | kCompassMarkerAlwaysVisible, nullptr);
+    // The icon id is the server's word: one past the archive's ids draws no
+    // picture into its cell, and the marker still shows.
+    ChCliOnMsg8d(4, &near, 0, 0xFFFFFFF0u, kCompassMarkerShown | kCompassMarkerAlwaysVisible, nullptr);
     Frame();
     const CCompassMarker *m = CompassMarkerOf(compass);
     ASSERT_NE(m, nullptr);
     ASSERT_GT(m->records.size(), 3u);
     EXPECT_EQ(m->records[1].visible, 0u) << "its cell is unexplored";
     EXPECT_EQ(m->records[2].visible, 1u) << "flag 1 shows it anyway";
+    EXPECT_EQ(m->records[4].visible, 1u) << "an icon id past the archive's ids";
     EXPECT_EQ(m->records[3].alpha, 191u);
     EXPECT_NEAR(std::hypot(m->records[3].x - 100, m->records[3].y - 120), 0.40625f * 200, 0.01f) << "on the rim";
     // Every cell explored: the marker shows.

@@ -13,6 +13,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Hud/GmTradeCartApi.h"
@@ -344,6 +345,39 @@ TEST_F(GmTradeCart, TheSummaryNamesEachItem) {
         TextAppendIdParams(TextAppendIdParams(TextEncodeId(1), 75295, {{10, one.c_str()}}), 8, {{7, u". "}}),
         many.c_str());
     EXPECT_EQ(got, want);
+}
+
+// Rows of three sizes: each answers its measure with the size of its id.
+constexpr FrSize kRowSizes[3] = {{30, 20}, {50, 44}, {10, 8}};
+uintptr_t SizedRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure) {
+        const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value);
+        if (m && m->desired)
+            *m->desired = kRowSizes[FrGetChildId(msg->frame)];
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(GmTradeCart, ArrangedRowsSitSideBySideAtTheTopAtTheirMeasuredSizes) {
+    const HFrame list = FrCreate(parent, 0x300, 9, CtlFrameListProc, 0, nullptr);
+    ASSERT_TRUE(list);
+    FrSendMsg(list, 82, reinterpret_cast<uintptr_t>(&GmCartArrangeRows), nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+        CtlFrameListAddRow(list, 0, i, SizedRowProc, 0);
+    constexpr float kListHeight = 100;
+    Place(list, {40, 40}, {300, kListHeight});
+    float x = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+        FrPoint at{};
+        FrSize size{};
+        FrGetRects(FrGetChild(list, int32_t(i)), &at, &size, nullptr, nullptr);
+        EXPECT_EQ(size.w, kRowSizes[i].w) << i;
+        EXPECT_EQ(size.h, kRowSizes[i].h) << i;
+        EXPECT_EQ(at.x, x) << "row " << i << " follows the one before it";
+        EXPECT_EQ(at.y + size.h, kListHeight) << "row " << i << " hangs from the top";
+        x += kRowSizes[i].w;
+    }
 }
 
 }  // namespace gm_trade_cart_test

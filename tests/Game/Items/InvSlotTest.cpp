@@ -263,3 +263,24 @@ TEST_F(InvSlot, ADragHeldOverASlotForHalfASecondNotifiesOnce) {
 }
 
 }  // namespace inv_slot_test
+
+namespace inv_slot_test {
+
+// The grab cursor shows over a slot with an item, also when the item came
+// before the pointer did, and goes with the item.
+TEST_F(InvSlot, ThePointerOverASlotWithAnItemShowsTheGrabCursor) {
+    Item(500, 2);
+    const HFrame slot = Slot(4, {0, 0}, 500, kInvSlotAcceptItem);
+    const HGrTexture grab = FrCursorLoadNamed(FileIdName(134684).name);
+    MoveTo(200, 200);
+    MoveTo(20, 24);
+    ASSERT_NE(FrCursorSelectedForTest(), nullptr);
+    EXPECT_EQ(FrCursorSelectedForTest()->named, grab);
+    EXPECT_EQ(FrCursorSelectedForTest()->hotX, 7u);
+    EXPECT_EQ(FrCursorSelectedForTest()->hotY, 14u);
+    FrSendMsg(slot, kInvSlotMsgItem, 0, nullptr);
+    MoveTo(21, 24);
+    EXPECT_TRUE(!FrCursorSelectedForTest() || FrCursorSelectedForTest()->named != grab);
+}
+
+}  // namespace inv_slot_test

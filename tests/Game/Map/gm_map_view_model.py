@@ -13,6 +13,10 @@ k as its eight bytes (little-endian).
 damp n seed: n steps of the map window's smoothed centre from (0, 0)
 towards (300, -120), smooth time 1, the target moving now and then: each
 line "dt tx ty cx cy vx vy" after the step.
+camera n seed: n cases of the world map screen's camera over random row
+bounds and frame sizes, a point set as the target with snap: each line
+"bx0 by0 bx1 by1 w h px py", then for blends 0, 0.5 and 1 the visible
+rectangle "x0 y0 x1 y1" and the marker scale.
 """
 import math
 import random
@@ -104,6 +108,26 @@ def dds(path, w, h):
         f.write(header + b"".join(struct.pack("<Q", k) for k in range(bw * bh)))
 
 
+def camera(n, seed):
+    rng = random.Random(seed)
+    for _ in range(n):
+        bx0, by0 = rng.randrange(0, 3000), rng.randrange(0, 3000)
+        bx1, by1 = bx0 + rng.randrange(500, 9000), by0 + rng.randrange(500, 9000)
+        w, h = rng.choice([(1000, 700), (700, 1000), (640, 480), (3000, 4000), (800, 800)])
+        px, py = rng.uniform(bx0 - 500, bx1 + 500), rng.uniform(by0 - 500, by1 + 500)
+        # the clamp: inside the bounds by half the close view, else the middle
+        tx = min(max(px, bx0 + w / 2), bx1 - w / 2) if bx1 - bx0 > w else (bx0 + bx1) / 2
+        ty = min(max(py, by0 + h / 2), by1 - h / 2) if by1 - by0 > h else (by0 + by1) / 2
+        out = [bx0, by0, bx1, by1, w, h, px, py]
+        for b in (0.0, 0.5, 1.0):
+            s = (bx1 - bx0) / w if h > w else (by1 - by0) / h
+            cx = (1 - b) * (bx0 + bx1) / 2 + b * tx
+            cy = (1 - b) * (by0 + by1) / 2 + b * ty
+            hx, hy = ((1 - b) * w * s + b * w) / 2, ((1 - b) * h * s + b * h) / 2
+            out += [cx - hx, cy - hy, cx + hx, cy + hy, min(1.0, 2 * hx / w)]
+        print(" ".join("%.5f" % v for v in out))
+
+
 what, args = sys.argv[1], sys.argv[2:]
 if what == "grid":
     grid(*[float(a) for a in args[:4]], *[int(a) for a in args[4:]])
@@ -115,5 +139,7 @@ elif what == "dds":
     dds(args[0], int(args[1]), int(args[2]))
 elif what == "damp":
     damp(int(args[0]), int(args[1]))
+elif what == "camera":
+    camera(int(args[0]), int(args[1]))
 else:
     angles(int(args[0]), int(args[1]))

@@ -14,57 +14,13 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Tourn/AtnApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
+#include "AtnTournFixture.h"
 
 namespace atn_detail_panel_test {
 
-// Record fields 1..23 as the server sends them (0x40 + the field's number
-// but for the test's own).
-int Tournament(uint32_t index, uint32_t kind, uint32_t state, uint32_t start = 0x46) {
-    GamePeerRecord r(0x176);
-    for (uint32_t i = 1; i <= 23; ++i)
-        r.U32(i == 1 ? index : i == 2 ? kind : i == 3 ? 59000 : i == 5 ? 0 : i == 6 ? start : i == 23 ? state : 0x40 + i);
-    return MsCliTextDeliver(r);
-}
-int Bare(uint32_t code) {
-    return MsCliTextDeliver(GamePeerRecord(code));
-}
-
-// The mission client's fakes with a context that draws (the scope's own
-// draws nothing); the mission context comes with it.
-class AtnTournFixture : public UiSkinFixture {
-protected:
-    void SetUp() override {
-        MsCliModuleRegister();
-        UiSkinFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        text = std::make_unique<MsCliTextScope>();
-        plain = PropGetContext();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-    }
-    void TearDown() override {
-        for (HFrame f : made)
-            FrDestroy(f);
-        Frame();
-        if (context) {
-            PropSetContext(plain);
-            PropContextDestroy(context);
-        }
-        text.reset();
-        UiSkinFixture::TearDown();
-    }
-    // A new table of {id, kind, state, start} records.
-    void Table(std::initializer_list<std::array<uint32_t, 4>> tournaments) {
-        ASSERT_EQ(Bare(0x174), 1);
-        for (const auto &t : tournaments)
-            ASSERT_EQ(Tournament(t[0], t[1], t[2], t[3]), 1);
-        ASSERT_EQ(Bare(0x175), 1);
-    }
-    std::unique_ptr<MsCliTextScope> text;
-    CPropContext *plain = nullptr, *context = nullptr;
-    std::vector<HFrame> made;
-};
+using atn_tourn_fixture::AtnTournFixture;
+using atn_tourn_fixture::Bare;
+using atn_tourn_fixture::Tournament;
 
 class AtnDetailPanel : public AtnTournFixture {
 protected:
@@ -139,7 +95,7 @@ TEST_F(AtnDetailPanel, ServerValuesThatFitNoRuleHideTheirLinesAndAGoneTournament
 
 namespace atn_list_test {
 
-using atn_detail_panel_test::AtnTournFixture;
+using atn_tourn_fixture::AtnTournFixture;
 
 uintptr_t HolderProc(const FrameMsg *msg, uintptr_t value, void *out);
 std::vector<std::pair<uint32_t, uintptr_t>> *g_heard = nullptr;
@@ -247,11 +203,15 @@ TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
     Table({{4, 1, 5, 200}});
     Refresh();
     // The fixture's lines are empty: the detail is the gap after its
-    // description, one font height.
-    Place(list, {0, 0}, {400, 1.5f * FrGetFontHeight(list)});
+    // description and the lines' margins, 2 above and below each.
+    FrSize detail{};
+    const FrSize room{400, 600};
+    FrMeasure(&detail, FrGetChild(list, kAtnListChildDetail), &room);
+    EXPECT_NEAR(detail.h, FrGetFontHeight(list) + 6 * 4, 0.5f);
+    Place(list, {0, 0}, {400, 1.5f * detail.h});
     Frame();
     EXPECT_FALSE(FrIsVisible(FrGetChild(list, kAtnListChildDetail))) << "the detail does not fit half the height";
-    Place(list, {0, 0}, {400, 2.5f * FrGetFontHeight(list)});
+    Place(list, {0, 0}, {400, 2.5f * detail.h});
     Frame();
     EXPECT_TRUE(FrIsVisible(FrGetChild(list, kAtnListChildDetail)));
     Table({});
@@ -261,11 +221,33 @@ TEST_F(AtnList, ALowListHidesTheDetailAndAGoneSelectionCountsAsNone) {
     EXPECT_EQ(LastSelected(), 0u);
 }
 
+// The pointer over a row shows on its border (mark A), as the selection
+// (mark B) does; each draws one border.
+TEST_F(AtnList, TheRowUnderThePointerShowsItOnItsBorder) {
+    Table({{4, 1, 5, 200}, {6, 1, 5, 300}});
+    Refresh();
+    const HFrame row = FrGetChild(Rows(), 6);
+    const HFrame border = FrGetChild(row, kAtnRowChildBorder);
+    ASSERT_TRUE(border);
+    Frame();
+    EXPECT_TRUE(Models(border, 0).empty()) << "neither selected nor under the pointer";
+    FrSize s{};
+    FrGetRects(row, nullptr, &s, nullptr, nullptr);
+    FrPoint centre{}, local{s.w / 2, s.h / 2};
+    FrMapPoint(&centre, row, &local, 0);
+    MoveTo(centre.x, centre.y);
+    Frame();
+    EXPECT_EQ(Models(border, 0).size(), 1u) << "the hover's border";
+    MoveTo(1, 1);
+    Frame();
+    EXPECT_TRUE(Models(border, 0).empty());
+}
+
 }  // namespace atn_list_test
 
 namespace atn_list_view_test {
 
-using atn_detail_panel_test::AtnTournFixture;
+using atn_tourn_fixture::AtnTournFixture;
 using atn_list_test::HolderProc;
 
 class AtnListPage : public AtnTournFixture {
