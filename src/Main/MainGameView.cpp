@@ -93,7 +93,7 @@ constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
 constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
-constexpr uint32_t kWindowAuxiliary = 38, kWindowEquipSet = 39;
+constexpr uint32_t kWindowAggregate = 37, kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The deck builder.
@@ -592,6 +592,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
     GmViewSetWindowProc(kWindowSalvage, SalvageProc);
     GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    GmViewSetWindowProc(kWindowAggregate, InvAggregateProc);
     GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
     GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);
     static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};

@@ -1,6 +1,7 @@
-// Two small item windows: the auxiliary (reward) bag with its take-all
-// button, which ends by itself once the bag is empty, and the equipment
-// sets switches bound to flag preferences 13 to 16.
+// Three small item windows: the all-bags window, the auxiliary (reward)
+// bag with its take-all button, which ends by itself once the bag is
+// empty, and the equipment sets switches bound to flag preferences 13 to
+// 16.
 //
 // Thread rules: the UI thread only.
 #pragma once
@@ -8,6 +9,12 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrApi.h"
+
+// Game window 37 "InvAggregate": the carried bags 0 .. 3 as rows (bag
+// grids, row id the bag index) of a scrolling list (child 0), joined into
+// one grid without gaps while flag preference 87 is set.
+uintptr_t InvAggregateProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kInvAggregatePrefJoined = 87;
 
 // Game window 38 "InvAuxiliary": the cells of bag 6 (children index + 1,
 // inventory slots) and "AcceptAll" (child 0).

@@ -9,6 +9,7 @@
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Game/Items/InvApi.h"
 #include "Game/Items/InvAuxiliaryApi.h"
 #include "Text/TextApi.h"
@@ -123,6 +124,30 @@ TEST_F(InvAuxiliary, TheEquipmentSetSwitchesFollowTheirPreferences) {
     EXPECT_EQ(PrefGetFlag(kInvEquipSetFirstPref + 2), 0u);
     for (uint32_t n = 1; n <= 4; ++n)
         PrefSetFlag(kInvEquipSetFirstPref + n, 0);
+}
+
+TEST_F(InvAuxiliary, TheAllBagsWindowShowsTheCarriedBagsJoinedByPreference) {
+    PrefSetFlag(kInvAggregatePrefJoined, 0);
+    Frame();
+    ASSERT_EQ(ItCliInvBagCreate(kOwn, kItCliBagCarried, 0, 910, 20, 0), 1u);
+    ASSERT_EQ(ItCliInvBagCreate(kOwn, kItCliBagCarried, 2, 912, 5, 0), 1u);
+    const HFrame window = Place(FrCreate(parent, 0, 37, InvAggregateProc, 0, nullptr), {0, 0}, {300, 400});
+    const auto rows = [&] {
+        std::vector<uint32_t> out;
+        const HFrame list = CtlViewGetContent(FrGetChild(window, 0));
+        for (uint32_t bag = 0; bag < 4; ++bag)
+            if (const HFrame row = FrGetChild(list, int32_t(bag)))
+                out.push_back(bag << 16 | (FrTestStyle(row, 0x7000) == 0x7000 ? 1 : 0));
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<uint32_t>{0 << 16, 2 << 16}));
+    ASSERT_EQ(ItCliInvBagCreate(kOwn, kItCliBagCarried, 1, 911, 5, 0), 1u);
+    Frame();
+    EXPECT_EQ(rows(), (std::vector<uint32_t>{0 << 16, 1 << 16, 2 << 16}));
+    PrefSetFlag(kInvAggregatePrefJoined, 1);
+    ASSERT_TRUE(FramesUntil([&] { return rows().size() == 3 && (rows()[0] & 1); }));
+    EXPECT_EQ(rows(), (std::vector<uint32_t>{0 << 16 | 1, 1 << 16 | 1, 2 << 16 | 1}));
+    PrefSetFlag(kInvAggregatePrefJoined, 0);
 }
 
 }  // namespace inv_auxiliary_test
