@@ -8,6 +8,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Client/Trade/TrdCliApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Game/Items/InvApi.h"
@@ -38,6 +39,8 @@ class InvAuxiliary : public UiSkinFixture {
 protected:
     void SetUp() override {
         ItCliModuleRegister();
+        // The bags the all-bags window holds light the items on offer.
+        TrdCliModuleRegister();
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
