@@ -36,7 +36,6 @@
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
-#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmMatchApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
@@ -104,8 +103,6 @@ constexpr uint32_t kWindowFeatBoard = 30;
 constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
-// The friends window.
-constexpr uint32_t kWindowFriends = 31;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
