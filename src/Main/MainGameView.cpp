@@ -36,7 +36,6 @@
 #include "Game/Hud/GmDollApi.h"
 #include "Game/Hud/GmEffectApi.h"
 #include "Game/Hud/GmGoldApi.h"
-#include "Game/Hud/GmTradeCartApi.h"
 #include "Game/Hud/GmMatchApi.h"
 #include "Game/Hud/GmMissionStatusApi.h"
 #include "Game/Hud/GmNoticeApi.h"
