@@ -286,6 +286,39 @@ TEST_F(GmMapView, EachBlendDrawsItsLevelsInOrderWithTheirAlphas) {
                                one("animated2", 0), one("animated1", alpha(127)), one("fade", grey(127))}));
 }
 
+TEST_F(GmMapView, TheViewDrawsUnderItsOwnProjectionWhateverTheOwnerLeftOnTheStack) {
+    view = MapViewCreate(3, 0);
+    const float visible[4] = {100, 50, 612, 306};
+    MapViewSetVisibleRect(view, visible);
+    MapViewSetViewAlpha(view, 1.0f);
+    // The view's own stacks: (x, -y) of the visible rectangle onto the view.
+    GrTransPush(GR_TRANS_VIEW);
+    GrTransPush(GR_TRANS_PROJECTION);
+    GrTransLoadIdentity(GR_TRANS_VIEW);
+    GrTransTranslate(GR_TRANS_VIEW, Vec3{-100, 50 + 256, 0});
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
+    GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, 512, 256}, 1.0f);
+    const Vec3 *want = nullptr;
+    const Plane *planes = nullptr;
+    GrTransGetFrustumPlanes(GrTransGetFrustum(), &planes, &want);
+    const std::vector<Vec3> expected(want, want + 8);
+    // An owner's projection of another rectangle left on the stack.
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
+    GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, 2000, 900}, 1.0f);
+    Frame();
+    GrTransPop(GR_TRANS_PROJECTION, 1);
+    GrTransPop(GR_TRANS_VIEW, 1);
+    const CGrModel *fade = GrModelFromHandle(MapViewGetStatus(view).edgeFade);
+    ASSERT_TRUE(fade && fade->view);
+    const Vec3 *got = nullptr;
+    GrTransGetFrustumPlanes(fade->view, &planes, &got);
+    for (uint32_t k = 0; k < 8; ++k) {
+        EXPECT_NEAR(got[k].x, expected[k].x, 1e-3f) << k;
+        EXPECT_NEAR(got[k].y, expected[k].y, 1e-3f) << k;
+        EXPECT_NEAR(got[k].z, expected[k].z, 1e-3f) << k;
+    }
+}
+
 TEST_F(GmMapView, WithoutAnimatedLayersTheyAreNeitherBuiltNorDrawn) {
     view = MapViewCreate(3, 0);
     const GmMapViewStatus s = MapViewGetStatus(view);

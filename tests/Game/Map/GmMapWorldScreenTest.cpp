@@ -13,6 +13,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsnApi.h"
@@ -427,6 +428,39 @@ TEST_F(GmWorldMap, TheCloseViewsFirstFramesDrawItsWholeTileSpan) {
     ASSERT_GE(v.groupCount, 3u);
     EXPECT_EQ(v.groups[1] - v.groups[0], 1u) << "the overview";
     EXPECT_EQ(v.groups[2] - v.groups[1], 9u) << "all nine tiles of the 3 x 3 span";
+}
+
+TEST_F(GmWorldMap, WithNoActiveQuestAnyQuestsMessageShowsItsMarkersAndItsRemovalClearsThem) {
+    Open();
+    struct Pair {
+        MapViewMarker m[2];
+        const MapViewMarker &operator[](size_t k) const { return m[k]; }
+    };
+    const auto markers = [&] {
+        const GmMapViewStatus v = MapViewGetStatus(Status().view);
+        return Pair{{v.markers[0], v.markers[1]}};
+    };
+    // A target on the current map: marker 1 over it, converted from game
+    // units (9600, 7200) into the area: (1100, 1075).
+    const ChCliQuestMsg here{21, 9600, 7200, 0, 0, kHere, 0};
+    FrSendUiMsg(UI_MSG_QUEST_ADD, UiWord<UI_MSG_QUEST_ADD>(&here), nullptr);
+    EXPECT_FALSE(GmMapPointIsSet(Vec2{markers()[0].x, markers()[0].y}));
+    EXPECT_FLOAT_EQ(markers()[1].x, 1100.0f);
+    EXPECT_FLOAT_EQ(markers()[1].y, 1075.0f);
+    // A target on another map of the row: marker 1 at that map's target
+    // point (its position, 35 pixels up), marker 0 the converted position.
+    const ChCliQuestMsg there{22, 9600, 7200, 0, 0, kFar, 0};
+    FrSendUiMsg(UI_MSG_QUEST_ACTIVE_MOVED, UiWord<UI_MSG_QUEST_ACTIVE_MOVED>(&there), nullptr);
+    EXPECT_FLOAT_EQ(markers()[1].x, 3000.0f);
+    EXPECT_FLOAT_EQ(markers()[1].y, 2500.0f - 35);
+    EXPECT_FLOAT_EQ(markers()[0].x, 1100.0f);
+    // Another quest's removal leaves them; the shown quest's clears them.
+    const ChCliIdMsg other{21}, shown{22};
+    FrSendUiMsg(UI_MSG_QUEST_REMOVED, UiWord<UI_MSG_QUEST_REMOVED>(&other), nullptr);
+    EXPECT_TRUE(GmMapPointIsSet(Vec2{markers()[1].x, markers()[1].y}));
+    FrSendUiMsg(UI_MSG_QUEST_REMOVED, UiWord<UI_MSG_QUEST_REMOVED>(&shown), nullptr);
+    EXPECT_FALSE(GmMapPointIsSet(Vec2{markers()[1].x, markers()[1].y}));
+    EXPECT_FALSE(GmMapPointIsSet(Vec2{markers()[0].x, markers()[0].y}));
 }
 
 TEST_F(GmWorldMap, ARowTooSmallToZoomOpensCloseAndNeverZoomsOut) {
