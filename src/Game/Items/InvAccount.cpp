@@ -36,7 +36,7 @@ constexpr uint32_t kDepositDialogStyle = 4096, kWithdrawDialogStyle = 8192;
 constexpr uint32_t kMouseFlags = 8;
 constexpr uint32_t kDragCharacterGold = 3, kAcceptGold = 5;
 constexpr float kGoldHeight = 24, kButtonMinWidth = 120;
-constexpr uint32_t kMsgPageMetrics = 78;
+constexpr uint32_t kMsgPageAdd = 70;
 // The tabs: the shared icon list of file 277149 (18 cells of 32 x 32 from
 // 256 x 256), drawn on layer 5; a locked tab fades to half alpha.
 constexpr uint32_t kTabIcons = 277149, kTabIconCells = 18;
@@ -280,12 +280,15 @@ public:
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
         extraPane = word && *word ? 1 : 0;
     }
+    // Every tab the control makes becomes a storage tab over the
+    // product's tab art.
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id != kMsgPageMetrics)
+        if (msg->id != kMsgPageAdd)
             return false;
         FrDefProc(msg, value, out);
-        if (auto *m = static_cast<CtlPageMetrics *>(out); m && m->tabArt)
-            m->tabArt = InvAccountTabProc;
+        if (const auto *add = reinterpret_cast<const CtlPageAdd *>(value))
+            if (const HFrame tab = FrGetChild(frame, ~add->pageId))
+                FrPushProc(tab, InvAccountTabProc, 0);
         return true;
     }
     void OnNotifyChild(FrNotifyRecord &n) override {
@@ -321,7 +324,7 @@ public:
     uint32_t page = 0, unlocked = 0, extraPane = 0;
     InvAccountTab tab{};
 
-    void OnInitialize() {
+    void OnCreate(uintptr_t) override {
         page = AskPages(frame, kInvAccountTabPageId);
         extraPane = AskPages(frame, kInvAccountTabExtraPane);
         unlocked = UnlockedPanes(extraPane);
@@ -338,11 +341,6 @@ public:
         const float side = std::min(p.width, p.height);
         const FrQuadRect rect{(p.width - side) / 2, (p.height - side) / 2, (p.width + side) / 2, (p.height + side) / 2};
         FrAddImgListImage(frame, &rect, g_tabIcons, tab.cell, kTabLayer, nullptr);
-    }
-    void OnInsets(FrInsets &i) override { i = {0, 0, 0, 0}; }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            *m.desired = kTabSize;
     }
     bool Accepts(const FrDragMsg &d) const {
         // A locked pane takes nothing, whatever its page holds.
@@ -406,5 +404,11 @@ uintptr_t InvAccountTabProc(const FrameMsg *msg, uintptr_t value, void *out) {
                                          kTabIconCells);
     else if (msg->id == kFrMsgClassShutdown)
         HandleCloseClear(&g_tabIcons);
-    return UiCtlNamedProc<CInvAccountTab, InvAccountTabProc>(msg, value, out);
+    const uintptr_t r = UiCtlNamedProc<CInvAccountTab, InvAccountTabProc>(msg, value, out);
+    // A picture tab is as large as its picture, whatever the text button
+    // beneath it measured.
+    if (msg->id == kFrMsgMeasure)
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
+            *m->desired = kTabSize;
+    return r;
 }

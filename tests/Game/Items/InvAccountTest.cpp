@@ -25,6 +25,17 @@ constexpr uint32_t kOwn = 10;
 constexpr uint32_t kPageFrame = 74, kPageCurrent = 73, kPageTabEnabled = 76;
 
 std::vector<std::vector<uint32_t>> g_sent;
+std::vector<std::vector<uint32_t>> g_moves;
+
+// Hears the item moves the panes ask the game view for.
+uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_ITEM_MOVE)
+        if (const uint32_t *w = UiArg<UI_MSG_ITEM_MOVE>(value))
+            g_moves.push_back({w[0], w[1], w[2], w[3]});
+    if (msg->id == kFrMsgQueryBase)
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefGroupProc;
+    return FrDefProc(msg, value, out);
+}
 
 class InvAccount : public UiSkinFixture {
 protected:
@@ -48,7 +59,9 @@ protected:
         static constexpr InvAccountServices kServices = {GmGoldProc, GmGoldSplitProc, GmGoldDepositLimit,
                                                          GmGoldWithdrawLimit};
         InvAccountSetServices(&kServices);
-        parent = MakeParent();
+        g_moves.clear();
+        parent = MakeParent(ViewProc);
+        FrRegisterMsg(parent, UI_MSG_ITEM_MOVE);
     }
     void TearDown() override {
         if (parent)
@@ -194,6 +207,52 @@ TEST_F(InvAccount, GoldDragsDepositAndWithdraw) {
     FrNotifyParent(gold, 6, reinterpret_cast<uintptr_t>(&taken), nullptr);
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0], (std::vector<uint32_t>{130, 8, 0}));
+}
+
+TEST_F(InvAccount, TabsTakeItemsIntoTheirPanes) {
+    AcctCliRecvFeature(100, 1, 0);
+    for (uint32_t i = 0; i < 3; ++i)
+        Pane(i, 20);
+    ASSERT_EQ(ItCliInvBagCreate(kOwn, kItCliBagFive, 5, 705, 41, 0), 1u);
+    for (const auto &[id, kind] : {std::pair{601u, 3u}, {602u, 41u}}) {
+        uint32_t existed = 0;
+        ItCliItem *item = ItCliItemCreate({id, 100 + id, 11, 0, 0, 0, 0, 0, 1}, nullptr, &existed);
+        ASSERT_NE(item, nullptr);
+        const uint32_t codes[] = {(592u << 20) | (kind << 8), kItCliCodeEnd};
+        ItCliItemSetDetails(item, 0, 5, TextEncodeId(70000 + id), codes, 2);
+    }
+    PrefSetEnum(kInvAccountPrefPage, 0);
+    const HFrame window = Open(1, 0);
+    const auto tab = [&](int32_t page) { return FrGetChild(Pages(window), ~page); };
+    const auto over = [&](int32_t page, uint32_t kind, uint32_t item) {
+        uintptr_t answer = 0;
+        Send(tab(page), kFrMsgDragOver,
+             {0, 0, kind, reinterpret_cast<const void *>(uintptr_t(item)), reinterpret_cast<uintptr_t>(&answer), 0, 0});
+        return answer;
+    };
+    EXPECT_TRUE(FrHasTip(tab(1)));
+    // Items only; the material page refuses what is no material, a locked
+    // pane everything.
+    EXPECT_EQ(over(1, kInvDragItem, 601), 5u);
+    EXPECT_EQ(over(1, 3, 601), 0u);
+    EXPECT_EQ(over(14, kInvDragItem, 601), 5u);
+    EXPECT_EQ(over(14, kInvDragItem, 602), 0u);
+    EXPECT_EQ(over(2, kInvDragItem, 601), 0u) << "pane 2 is locked";
+    // A split drop opens the pane first and moves a part into bag 8.
+    Send(tab(1), kFrMsgDrop, {0, 0, kInvDragItem, reinterpret_cast<const void *>(uintptr_t(601)), 0, 0x4, 0});
+    int32_t current = -1;
+    FrSendMsg(Pages(window), kPageCurrent, 0, &current);
+    EXPECT_EQ(current, 1);
+    ASSERT_TRUE(FramesUntil([] { return !g_moves.empty(); }));
+    EXPECT_EQ(g_moves[0][0], 601u);
+    EXPECT_EQ(g_moves[0][1], 8u);
+    EXPECT_EQ(g_moves[0][3], 1u);
+    // A drag held over a tab opens its pane.
+    FrSendInternal(&FrLookup(tab(14))->msg, kFrMsgDropTarget, 1, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        FrSendMsg(Pages(window), kPageCurrent, 0, &current);
+        return current == 14;
+    }));
 }
 
 }  // namespace inv_account_test
