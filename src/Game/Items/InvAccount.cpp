@@ -136,8 +136,6 @@ public:
             FrEnable(b, carried && DepositLimit() ? 1 : 0);
         if (const HFrame b = FrGetChild(frame, kInvAccountWithdraw))
             FrEnable(b, stored && WithdrawLimit() ? 1 : 0);
-        if (const HFrame gold = FrGetChild(frame, kInvAccountGold))
-            FrSendMsg(gold, 70, stored, nullptr);
     }
 
     // A move of one gold goes at once; a larger one asks how much.
