@@ -95,7 +95,9 @@ public:
         for (uint32_t i = 0; i < count.panes; ++i) {
             if (!ItCliBagGetSlotCount(kInvAccountFirstBag + i))
                 continue;  // a pane without cells gets no page
-            AddPage(pages, i, pageStyle, InvBagProc, kInvAccountFirstBag + i, i >= unlocked, i == selected);
+            // A kept page that is locked now is not opened.
+            AddPage(pages, i, pageStyle, InvBagProc, kInvAccountFirstBag + i, i >= unlocked,
+                    i == selected && i < unlocked);
             id = i + 1;
         }
         for (uint32_t i = 0; i < count.placeholders; ++i, ++id)

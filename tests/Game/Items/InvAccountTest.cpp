@@ -137,13 +137,20 @@ TEST_F(InvAccount, PanesPlaceholdersAndTheMaterialPage) {
     FrSendMsg(Pages(window), kPageCurrent, 0, &current);
     EXPECT_EQ(current, 3) << "preference 20 selects the pane";
     EXPECT_NE(FrGetChild(Page(window, 3), int32_t(kInvBagCellBase + 19)), HFrame(0)) << "pane 3 shows bag 10";
+    FrDestroy(window);
+    // A kept page that is locked now opens nothing of its own.
+    PrefSetEnum(kInvAccountPrefPage, 5);
+    const HFrame again = Open(1, 1);
+    FrSendMsg(Pages(again), kPageCurrent, 0, &current);
+    EXPECT_EQ(current, 0);
     // The player's choice of page is kept.
-    CtlMsg70(FrGetChild(Pages(window), ~int32_t(1)));
+    CtlMsg70(FrGetChild(Pages(again), ~int32_t(1)));
     Frame();
     EXPECT_EQ(PrefGetEnum(kInvAccountPrefPage), 1u);
 }
 
 TEST_F(InvAccount, NoPanesShowsFourteenLockedPlaceholders) {
+    PrefSetEnum(kInvAccountPrefPage, 0);
     const HFrame window = Open(0, 0);
     std::vector<int32_t> want(14, 0);
     want.push_back(-1);
