@@ -22,6 +22,12 @@
 #include "Ui/Controls/UiCtlSkinApi.h"
 
 namespace inv_account {
+// The page control's message that adds a page and its tab.
+enum PagesMsg : uint32_t { kMsgPageAdd = 70 };
+}  // namespace inv_account
+VD_UI_PAYLOAD(inv_account::kMsgPageAdd, const CtlPageAdd *)
+
+namespace inv_account {
 
 constexpr uint32_t kFeaturePanes = 100;
 constexpr uint32_t kPagesStyle = 0x22300, kPagesOwnStyle = 0x8000;
@@ -36,7 +42,6 @@ constexpr uint32_t kDepositDialogStyle = 4096, kWithdrawDialogStyle = 8192;
 constexpr uint32_t kMouseFlags = 8;
 constexpr uint32_t kDragCharacterGold = 3, kAcceptGold = 5;
 constexpr float kGoldHeight = 24, kButtonMinWidth = 120;
-constexpr uint32_t kMsgPageAdd = 70;
 // The tabs: the shared icon list of file 277149 (18 cells of 32 x 32 from
 // 256 x 256), drawn on layer 5; a locked tab fades to half alpha.
 constexpr uint32_t kTabIcons = 277149, kTabIconCells = 18;
@@ -286,7 +291,7 @@ public:
         if (msg->id != kMsgPageAdd)
             return false;
         FrDefProc(msg, value, out);
-        if (const auto *add = reinterpret_cast<const CtlPageAdd *>(value))
+        if (const CtlPageAdd *add = UiArg<kMsgPageAdd>(value))
             if (const HFrame tab = FrGetChild(frame, ~add->pageId))
                 FrPushProc(tab, InvAccountTabProc, 0);
         return true;
