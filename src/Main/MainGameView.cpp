@@ -53,6 +53,7 @@
 #include "Game/Items/GmSalvageApi.h"
 #include "Game/Items/GmTradeApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvAccountApi.h"
 #include "Game/Items/InvAuxiliaryApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
@@ -92,7 +93,7 @@ constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
 constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
-constexpr uint32_t kWindowAggregate = 37, kWindowAuxiliary = 38, kWindowEquipSet = 39;
+constexpr uint32_t kWindowAccount = 36, kWindowAggregate = 37, kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The deck builder.
@@ -591,6 +592,12 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
     GmViewSetWindowProc(kWindowSalvage, SalvageProc);
     GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    static constexpr InvAccountServices kAccount = {.gold = GmGoldProc,
+                                                    .goldSplit = GmGoldSplitProc,
+                                                    .depositLimit = GmGoldDepositLimit,
+                                                    .withdrawLimit = GmGoldWithdrawLimit};
+    InvAccountSetServices(&kAccount);
+    GmViewSetWindowProc(kWindowAccount, InvAccountProc);
     GmViewSetWindowProc(kWindowAggregate, InvAggregateProc);
     GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
     GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);
