@@ -1,11 +1,11 @@
-// What the world map takes from the quest windows until they arrive: the
-// frontier layer collects no models, and no location panel opens.
+// What the world map takes from the quest windows' side: the frontier
+// layer collects no models yet; the location panel (a test may put its own).
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 
 namespace {
-FrProc g_infoPanel = nullptr;
+FrProc g_infoPanel = GmMapInfoProc;
 }  // namespace
 
 void GmMapFrontierLayerCollect(CArray<HGrModel> *) {}
