@@ -5,13 +5,13 @@
 #include "Game/Map/GmMapWindowInt.h"
 
 namespace {
-FrProc g_infoPanel = GmMapInfoProc;
+FrProc g_infoPanel = nullptr;  // a test's own
 }  // namespace
 
 void GmMapFrontierLayerCollect(CArray<HGrModel> *) {}
 
 FrProc GmMapInfoPanelProc() {
-    return g_infoPanel;
+    return g_infoPanel ? g_infoPanel : GmMapInfoProc;
 }
 
 #if VD_TEST_BUILD

@@ -332,13 +332,14 @@ void WorldMapForgetPlayerForTest();
 // The location panel the screen opens beside a reachable location, made
 // with a pointer to GmMapInfoParam; it tells the screen 6 to travel and
 // answers control message 70 with its record {language, district, map,
-// region}. Null until the quest windows' panel lands: no panel opens.
+// region}.
 struct GmMapInfoParam {
     uint32_t map;
     float x, y;  // the location in the screen's frame units
 };
 FrProc GmMapInfoPanelProc();
 #if VD_TEST_BUILD
+// Null restores the real one.
 void GmMapSetInfoPanelForTest(FrProc proc);
 #endif
 // The panel's children (ports only on port maps, no district chooser in
