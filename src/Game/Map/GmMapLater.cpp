@@ -1,5 +1,4 @@
-// What the world map takes from the quest windows' side: the frontier
-// layer collects no models yet; the location panel (a test may put its own).
+// The location panel the world map screen opens (a test may put its own).
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
@@ -7,8 +6,6 @@
 namespace {
 FrProc g_infoPanel = nullptr;  // a test's own
 }  // namespace
-
-void GmMapFrontierLayerCollect(CArray<HGrModel> *) {}
 
 FrProc GmMapInfoPanelProc() {
     return g_infoPanel ? g_infoPanel : GmMapInfoProc;
