@@ -188,6 +188,9 @@ const DyeRecord *Get(const Table &table, uint32_t set, uint32_t variant, uint32_
 uint32_t Flag(const Table &table, uint32_t record);
 }  // namespace IConstColorTable
 
+namespace IConstChar {
+IConst::TableStatus FactionStatus();
+}
 namespace IConstColorSkin {
 IConst::TableStatus Status();
 }
