@@ -1,0 +1,108 @@
+// Books: the window that hosts a book, the one book context of the
+// process, and the page look-ups every layout reads.
+//
+// A book is an item whose pages are collected one by one; page n (1-based)
+// is present while bit n - 1 of the book item's page mask is set. Page 0 is
+// the contents. The window is the game view's child 10 "Book", opened by
+// the game view with control message 70 {book item, sound file}.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Const/ConstApi.h"
+#include "Engine/Frame/FrApi.h"
+
+// The layouts of a book's constant record; empty rows hold kBookKindNone.
+enum BookKind : uint32_t {
+    BOOK_KIND_PAGES = 0,
+    BOOK_KIND_CIPHER = 1,
+    BOOK_KIND_SLOTS = 2,
+    BOOK_KIND_LETTER = 3,
+};
+inline constexpr uint32_t kBookKindCount = 4;
+inline constexpr uint32_t kBookKindNone = 4;
+// The flag of a book's record that shows the extra book button on
+// left-hand pages.
+inline constexpr uint32_t kBookFlagBookButton = 0x2;
+// A page record's picture flags.
+inline constexpr uint32_t kBookPictureModel = 0x1, kBookPictureSmall = 0x2, kBookPictureRemovable = 0x4;
+// A page record's key when the page has no page item.
+inline constexpr int32_t kBookPageNoItem = -1;
+
+// The window's messages: the open request {book item, sound file id} (the
+// game view's), and what the window sends its kind child (child 0).
+inline constexpr uint32_t kBkMsgOpen = 70, kBkMsgRefresh = 71, kBkMsgRedisplay = 72;
+// What a kind child reports to the window (notification codes; value: a
+// page number for removal and insertion).
+inline constexpr uint32_t kBkNotifyClose = 6, kBkNotifyAction = 7, kBkNotifyRemove = 8, kBkNotifyInsert = 9;
+inline constexpr uint32_t kBkKindChildId = 0, kBkKindChildStyle = 512;
+
+struct BkContext {
+    uint32_t bookItem;   // 0 before the first open
+    uint32_t bookIndex;  // kConstBookEmpty = none
+    uint32_t flags;
+    uint32_t frontispiece;  // texture file id, 0 = none
+    uint32_t titleId;       // kConstTextNone = none
+    uint32_t layout;        // kBookKindNone before the first open
+    uint32_t pageCountPlusOne;
+    uint32_t unlockedMask;  // bit n: page n + 1 present
+};
+
+// The four encoded texts of a page as the server sent them; any may be
+// null.
+struct BookPageTexts {
+    const char16_t *title;
+    const char16_t *titleMissing;
+    const char16_t *body;
+    const char16_t *hint;
+};
+
+struct BookPageInfo {
+    uint32_t page;      // 0 = the contents
+    uint32_t item;      // the carried page item, 0 = none
+    uint32_t present;   // 0/1
+    BookPageTexts texts;
+    const BookPage *def;  // null for page 0
+};
+
+// The book window's frame proc (child 10 of the game view).
+uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The kind procs of layouts 0..3, child 0 of the window; a layout whose
+// entry is null opens nothing (logged once). Each kind proc understands
+// kBkMsgOpen, kBkMsgRefresh and kBkMsgRedisplay and reports with the
+// kBkNotify codes.
+FrProc *BkKindProcs();
+
+// The context: made with the window, freed with it. REQUIRES: none exists
+// (Create); one exists (Get).
+BkContext *BkContextCreate();
+BkContext *BkContextGet();
+void BkContextDestroy();
+// 1 while the window lives (its context exists).
+uint32_t BkContextExists();
+
+// Opens the book of a book item into the context and the kind child of
+// window: a second open request for the open book closes the window, and
+// a sound file id other than 0 plays at the controlled character. An item
+// that is not a book opens nothing (logged). 1 when the book shows.
+uint32_t BkOpen(HFrame window, uint32_t bookItem, uint32_t openRequest, uint32_t soundFile);
+
+// Look-ups over the context's book. A page number is 0 (the contents) to
+// the page count; numbers beyond are answered as missing pages (logged).
+uint32_t BkGetPageCount();
+const BookPage *BkGetPageDef(uint32_t page);
+uint32_t BkIsPageUnlocked(uint32_t page);
+void BkGetPageTexts(uint32_t page, BookPageTexts *out);
+// The first carried item that fills the page, 0 when none.
+uint32_t BkFindPageItem(uint32_t page);
+void BkGetPageInfo(uint32_t page, BookPageInfo *out);
+// The page number an item fills, -1 when it fills none.
+int32_t BkItemToPage(uint32_t item);
+const char16_t *BkGetBookItemName();
+// 71972 for the contents, the title while missing for a missing page that
+// has one, else the title (may be null).
+const char16_t *BkPageInfoGetTitle(const BookPageInfo &info);
+// page - 1. REQUIRES: 1 <= page <= the page count.
+uint32_t BkPageToIndex(uint32_t page);
