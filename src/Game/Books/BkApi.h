@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Frame/FrApi.h"
 
 // The layouts of a book's constant record; empty rows hold kBookKindNone.
@@ -106,3 +108,87 @@ const char16_t *BkGetBookItemName();
 const char16_t *BkPageInfoGetTitle(const BookPageInfo &info);
 // page - 1. REQUIRES: 1 <= page <= the page count.
 uint32_t BkPageToIndex(uint32_t page);
+
+// ---------------------------------------------------------------------------
+// The books' art, text, view, picture and page frames, shared by the
+// layouts and the tables of contents.
+// ---------------------------------------------------------------------------
+// The rows of the art table (see BkArt.cpp); an art style is a layout.
+inline constexpr uint32_t kBkArtRowCount = 11;
+enum BkArtRow : uint32_t {
+    kBkArtCipherPage = 0,
+    kBkArtCipherSide = 1,
+    kBkArtCipherSelected = 2,
+    kBkArtLeftPicture = 3,
+    kBkArtLeftPlain = 4,
+    kBkArtMissing = 5,
+    kBkArtRight = 6,
+    kBkArtLetter = 7,
+    kBkArtShadowLeft = 8,
+    kBkArtShadowRight = 9,
+    kBkArtCorner = 10,
+};
+struct BkArtSize {
+    uint32_t width, height;
+};
+// Replaces the art set with the rows of that style (none for style 2).
+void BkArtCreate(uint32_t style);
+void BkArtDestroy();
+// 1 when the set holds the row.
+uint32_t BkArtHas(uint32_t row);
+// A new reference the caller closes; null (logged) for a row the set
+// lacks. REQUIRES: row < kBkArtRowCount.
+HGrMaterial BkArtGetMaterial(uint32_t row);
+BkArtSize BkArtGetSize(uint32_t row);
+// The turned-corner ornament on content layer 1 at the top right of rect
+// (rect: left, bottom, right, top), or mirrored at its top left.
+void BkArtDrawCorner(HFrame frame, uint32_t mirrored, const float rect[4]);
+
+// The text procs in the book's dark styles.
+uintptr_t BkTextBodyProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextHeaderProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextTitleProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextMarkupProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kBkFontBody = 12, kBkFontHeader = 13, kBkFontTitle = 14;
+
+// A scrolling view with the books' scroll bar.
+uintptr_t BkViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkScrollSkinProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The fold's shadow strips; control message 70 (0/1) mirrors every strip
+// of that side.
+enum BkShadowMsg : uint32_t { kBkShadowMsgMirror = 70 };
+VD_UI_PAYLOAD(kBkShadowMsgMirror, uint32_t)
+uintptr_t BkShadowLeftProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkShadowRightProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The picture frame: control message 70 with a BookPicture.
+struct BookPicture {
+    uint32_t texture;  // 1: a texture file; 0: a model file's interface icon
+    uint32_t file;
+    uint32_t sizeKind;  // 0: 64 x 64; 1: 240 x 330; else 0 x 0
+    uint32_t greyed;
+};
+enum BkPictureMsg : uint32_t { kBkPictureMsgShow = 70 };
+VD_UI_PAYLOAD(kBkPictureMsgShow, const BookPicture *)
+uintptr_t BkPictureProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The page background, every page's base proc: control message 70 the
+// no-picture flag, 71 the side (0 left, 1 right, 2 none).
+enum BkPageMsg : uint32_t { kBkPageMsgNoPicture = 70, kBkPageMsgSide = 71 };
+VD_UI_PAYLOAD(kBkPageMsgNoPicture, uint32_t)
+VD_UI_PAYLOAD(kBkPageMsgSide, uint32_t)
+inline constexpr uint32_t kBkPageSideLeft = 0, kBkPageSideRight = 1, kBkPageSideNone = 2;
+inline constexpr float kBkPageWidth = 256, kBkPageHeight = 450;
+uintptr_t BkPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The frame that carries one page: control message 0x7FFFFFFF replaces
+// its page (child 0); other control messages go to the page.
+struct BkPageHolderPage {
+    uint32_t style;
+    FrProc proc;
+    uintptr_t param;
+};
+enum BkHolderMsg : uint32_t { kBkHolderMsgReplace = 0x7FFFFFFF };
+VD_UI_PAYLOAD(kBkHolderMsgReplace, const BkPageHolderPage *)
+uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -51,7 +51,10 @@ public:
         UiCtlDlgUpdateEscapeKey(frame, 1, 1);
         FrSetMouseFlags(frame, 0, kMouseFlagsAll);
     }
-    void OnDestroy() override { BkContextDestroy(); }
+    void OnDestroy() override {
+        BkArtDestroy();
+        BkContextDestroy();
+    }
 
     HFrame Kind() const { return FrGetChild(frame, kBkKindChildId); }
     void Redisplay() {
