@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/GrApi.h"
+
 // The frame system's key id that closes the book (the dialogs' close key).
 inline constexpr uint32_t kBkCloseKey = 9;
 
 // Plays an archive sound file at the character the client controls.
 void BkPlaySound(uint32_t soundFile);
-
-#include "Engine/Gr/GrApi.h"
 
 // How every book texture and material is made.
 inline constexpr uint32_t kBkTextureFlags = 48, kBkTextureFlagsGreyed = 112;
