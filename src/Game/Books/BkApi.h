@@ -192,3 +192,16 @@ struct BkPageHolderPage {
 enum BkHolderMsg : uint32_t { kBkHolderMsgReplace = 0x7FFFFFFF };
 VD_UI_PAYLOAD(kBkHolderMsgReplace, const BkPageHolderPage *)
 uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The books' buttons over the push button. The icon button: control
+// message 81 forces a state (0 idle, 1 over, 2 pressed, 3 automatic), 82
+// sets the icon column (2 insert in art style 1, 3 present, 4 insert, 5
+// none). The big button: style kBkButtonClose (else the contents look).
+enum BkIconButtonMsg : uint32_t { kBkIconMsgState = 81, kBkIconMsgColumn = 82 };
+VD_UI_PAYLOAD(kBkIconMsgState, uint32_t)
+VD_UI_PAYLOAD(kBkIconMsgColumn, uint32_t)
+inline constexpr uint32_t kBkIconStateAuto = 3;
+inline constexpr uint32_t kBkIconInsertCipher = 2, kBkIconPresent = 3, kBkIconInsert = 4, kBkIconNone = 5;
+inline constexpr uint32_t kBkButtonClose = 0x800000, kBkButtonContents = 0x1000000;
+uintptr_t BkIconButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkButtonProc(const FrameMsg *msg, uintptr_t value, void *out);

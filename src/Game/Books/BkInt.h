@@ -22,3 +22,6 @@ inline constexpr uint32_t kBkListOp = 7, kBkListStage = 18;
 // caller keeps its texture reference and closes the material.
 HGrMaterial BkMaterialFromTexture(HGrTexture texture);
 HGrMaterial BkMaterialFromFile(uint32_t file, uint32_t textureFlags);
+
+// The icon list's cell of a column in a state; 15 draws nothing.
+uint32_t BkIconCell(uint32_t column, uint32_t state);

@@ -37,7 +37,7 @@ void CloseEmpty(HFrame window) {
         FrClose(window);
 }
 
-class CBkMain : public CUiCtl {
+class BkWindow : public CUiCtl {
 public:
     static constexpr const char *kProcName = "BkMain";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
@@ -214,5 +214,5 @@ uint32_t BkOpen(HFrame window, uint32_t bookItem, uint32_t openRequest, uint32_t
 }
 
 uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlNamedProc<bk_main::CBkMain, BkMainProc>(msg, value, out);
+    return UiCtlNamedProc<bk_main::BkWindow, BkMainProc>(msg, value, out);
 }

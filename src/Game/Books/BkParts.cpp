@@ -127,7 +127,7 @@ PictureSize SizeOf(uint32_t kind) {
     return {0, 0, 0, 0};
 }
 
-class CBkPicture : public CUiCtl {
+class BkPicture : public CUiCtl {
 public:
     static constexpr const char *kProcName = "BkPicture";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
@@ -184,7 +184,7 @@ uint32_t ArtStyle() {
     return BkContextExists() ? BkContextGet()->layout : kBookKindNone;
 }
 
-class CBkPageBackground : public CUiCtl {
+class BkPageBackground : public CUiCtl {
 public:
     static constexpr const char *kProcName = "BkPage";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
@@ -366,10 +366,10 @@ uintptr_t BkShadowRightProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return bk_parts::ShadowProc<1>(msg, value, out);
 }
 uintptr_t BkPictureProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlNamedProc<bk_parts::CBkPicture, BkPictureProc>(msg, value, out);
+    return UiCtlNamedProc<bk_parts::BkPicture, BkPictureProc>(msg, value, out);
 }
 uintptr_t BkPageProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlNamedProc<bk_parts::CBkPageBackground, BkPageProc>(msg, value, out);
+    return UiCtlNamedProc<bk_parts::BkPageBackground, BkPageProc>(msg, value, out);
 }
 uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return bk_parts::HolderProc(msg, value, out);

@@ -10,6 +10,7 @@
 
 #include "Engine/Controls/CtlScroll.h"
 #include "Game/Books/BkApi.h"
+#include "Game/Books/BkInt.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
@@ -315,6 +316,45 @@ TEST_F(BkParts, TheViewDressesItsScrollBarInTheBooksSkin) {
     FrSendMsg(bar, 70, reinterpret_cast<uintptr_t>(&metrics), nullptr);
     EXPECT_EQ(metrics.thickness, 16.0f);
     EXPECT_EQ(metrics.arrowLength, 16.0f);
+}
+
+}  // namespace bk_parts_test
+
+namespace bk_parts_test {
+
+TEST(BkIconCell, ColumnsOfThreeStatesEndAtTheEmptyCell) {
+    struct Case {
+        uint32_t column, state, cell;
+    } cases[] = {{0, 0, 0}, {3, 1, 10}, {4, 2, 14}, {5, 0, 15}, {5, 2, 15}, {9, 1, 15}};
+    for (const Case &c : cases)
+        EXPECT_EQ(BkIconCell(c.column, c.state), c.cell) << c.column << "," << c.state;
+}
+
+TEST_F(BkParts, TheIconButtonDrawsItsCellGrownAndNothingForTheEmptyColumn) {
+    const HFrame button = Make(BkIconButtonProc, {22, 22}, {100, 100});
+    Frame();
+    EXPECT_TRUE(Layer(button, 0).empty()) << "column 5 at first";
+    FrSendMsg(button, kBkIconMsgColumn, kBkIconInsert, nullptr);
+    FrSendMsg(button, kBkIconMsgState, 2, nullptr);
+    Frame();
+    const std::vector<Drawn> drawn = Layer(button, 0);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(std::vector<float>({drawn[0].x0, drawn[0].y0, drawn[0].x1, drawn[0].y1}),
+              std::vector<float>({-9, -10, 24, 23}))
+        << "the frame (the content rectangle and the button's insets of 4) grown by 5 and 6";
+    FrSendMsg(button, kBkIconMsgColumn, kBkIconNone, nullptr);
+    Frame();
+    EXPECT_TRUE(Layer(button, 0).empty()) << "column 5 forced to a state";
+    FrSize size{};
+    FrMeasureUnbounded(&size, button);
+    EXPECT_EQ(size.w, 22.0f);
+
+    const HFrame close = Place(FrCreate(parent, kBkButtonClose, 40, BkButtonProc, 0, nullptr), {300, 100}, {64, 36});
+    const std::vector<Drawn> big = Layer(close, 0);
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_EQ(std::vector<float>({big[0].x0, big[0].y0, big[0].x1, big[0].y1}),
+              std::vector<float>({-4, -4, 60, 32}))
+        << "the whole frame, in the content's units";
 }
 
 }  // namespace bk_parts_test
