@@ -20,6 +20,7 @@ const uint32_t *TestWorldMaps(uint32_t page, uint32_t *count);
 const StoreProduct *TestStoreItem(uint32_t product);
 const CraftRecipe *TestRecipe(uint32_t recipe);
 const ItemKindDef *TestItemKind(uint32_t kind);
+const BookDef *TestBook(uint32_t book);
 #endif
 
 // How much of a table's data is supplied.

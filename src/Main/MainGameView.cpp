@@ -20,6 +20,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
+#include "Game/Books/BkApi.h"
 #include "Game/Char/GmCharApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
@@ -364,6 +365,7 @@ void MainRegisterGameViewHooks() {
     hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
+    hooks.bookProc = BkMainProc;
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
