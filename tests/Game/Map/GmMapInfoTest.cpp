@@ -274,7 +274,18 @@ TEST_F(GmMapInfo, AControlledMapNamesItsAllianceOrSaysNoneIsKnown) {
     TextArrayAppendId(&want, 7);
     TextArrayAppendId(&want, 2000 + kHeld);
     EXPECT_EQ(Description(), Words(want.data));
-    EXPECT_TRUE(FrIsVisible(FrGetChild(panel, kGmMapInfoTabard)));
+    const HFrame tabard = FrGetChild(panel, kGmMapInfoTabard);
+    EXPECT_TRUE(FrIsVisible(tabard));
+    // Its frame: insets {8, 5, 8, 8} and the nine-grid on layer 6.
+    const FrInsets insets = FrGetInsets(tabard);
+    EXPECT_EQ((std::vector<float>{insets.left, insets.bottom, insets.right, insets.top}),
+              (std::vector<float>{8, 5, 8, 8}));
+    const FrPoint at{10, 10};
+    const FrSize size{40, 60};
+    FrSetRect(tabard, &at, &size);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Models(tabard, 6).empty());
     // A faction beyond the two reads as text 3.
     Hold(kHeld, 2);
     Frame();
