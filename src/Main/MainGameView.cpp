@@ -63,6 +63,7 @@
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
+#include "Game/Npc/GmCommanderApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -603,6 +604,10 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowAggregate, InvAggregateProc);
     GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
     GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);
+    // The hero commanders, one per commander slot, and the announcements.
+    for (uint32_t slot = 0; slot < kGmCommanderSlots; ++slot)
+        GmViewSetWindowProc(kGmWindowFirstId + slot, AgentCommanderProc);
+    GmViewSetWindowProc(kGmWindowFirstId + kGmCommanderSlots, AnnouncementProc);
     static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};
     TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
