@@ -58,6 +58,7 @@
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "Game/Npc/GmNpcApi.h"
+#include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -90,6 +91,7 @@ constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
+constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -589,6 +591,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
     GmViewSetWindowProc(kWindowNpc, NpcWindowProc);
+    GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
