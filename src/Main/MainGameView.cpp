@@ -59,6 +59,9 @@
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Game/Npc/GmNpcApi.h"
+#include "Game/Party/GmSelectMissionApi.h"
+#include "Game/Party/GmVoteApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -91,6 +94,9 @@ uint32_t MapAgentPosition(uint32_t agent, Vec2 *game) {
 constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
+constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
+constexpr uint32_t kWindowSelectMission = 60;
+constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -590,6 +596,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowMap, MapWindowProc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
+    GmViewSetWindowProc(kWindowNpc, NpcWindowProc);
+    GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
+    GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
