@@ -358,3 +358,31 @@ TEST_F(BkParts, TheIconButtonDrawsItsCellGrownAndNothingForTheEmptyColumn) {
 }
 
 }  // namespace bk_parts_test
+
+namespace bk_parts_test {
+
+// A greyed picture is opened as its own copy, so its colour adjustment
+// leaves the shared texture of the file as it is.
+TEST_F(BkParts, AGreyedPictureIsItsOwnCopyOfTheFile) {
+    const HFrame picture = Make(BkPictureProc, {240, 330});
+    const auto shown = [&](uint32_t greyed) {
+        const BookPicture request{1, 7001, 1, greyed};
+        FrSendMsg(picture, kBkPictureMsgShow, reinterpret_cast<uintptr_t>(&request), nullptr);
+        FrInvalidateLayout(picture);
+        Frame();
+        Frame();
+        std::vector<uint32_t> files;
+        for (uint32_t layer = 0; layer < 10; ++layer)
+            for (const Drawn &d : Layer(FrGetChild(picture, 0), layer))
+                files.push_back(d.file);
+        return files;
+    };
+    const std::vector<uint32_t> plain = shown(0);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0], 7001u);
+    const std::vector<uint32_t> greyed = shown(1);
+    ASSERT_EQ(greyed.size(), 1u);
+    EXPECT_EQ(greyed[0], 0u) << "not the file's shared texture";
+}
+
+}  // namespace bk_parts_test
