@@ -430,7 +430,9 @@ public:
             h += GmCtlMeasuredIn(name, w).h + FrGetFontHeight(frame);
         FrSize view{};
         const FrSize available{w, std::max(0.0f, m.height - h)};
-        FrMeasure(&view, FrGetChild(frame, kNpcChildView), &available);
+        // A page whose text could not be read has no view.
+        if (const HFrame v = FrGetChild(frame, kNpcChildView))
+            FrMeasure(&view, v, &available);
         *m.desired = FrSize{w, h + std::min(view.h, kViewMaxHeight)};
     }
     void OnArranged(const FrArrangedMsg &a) override {

@@ -271,6 +271,21 @@ TEST_F(GmNpcTest, ServerIdsOutsideTheirTablesMakePlainAnswers) {
     EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{Msg(65, 702)}));
 }
 
+TEST_F(GmNpcTest, APageWhoseTextCannotBeReadShowsAnEmptyWindowThatStillLaysOut) {
+    // The hostile road's server sent such a page: the window had no view
+    // and its measure asked the frame system to measure no frame.
+    const NpcDialogOpen open{0, 0, u"not an encoded text"};
+    window = FrCreate(parent, 0x20, kWindowId, NpcWindowProc, reinterpret_cast<uintptr_t>(&open), u"NPCInteract");
+    ASSERT_TRUE(window);
+    Place(window, {0, 0}, {300, 200});
+    EXPECT_FALSE(Content());
+    FrSize size{};
+    const FrSize available{400, 400};
+    FrMeasure(&size, window, &available);
+    EXPECT_GE(size.w, 272.0f);
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(GmNpcTest, AWebLinkAnswerWaitsForTheUserAndOtherLinksChangeNothing) {
     Page(u"Choose", {{28, u"Site", 703, 5}});
     // The user's answer to another window's link: nothing pending here.
