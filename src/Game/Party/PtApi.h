@@ -64,3 +64,52 @@ void PtPartyRegisterMsgs(HFrame frame);
 inline constexpr uint32_t kPtPartyKeyHalfMax = 0xFFFE;
 uint32_t PtPartyKeyMake(uint32_t high, uint32_t low);
 void PtPartyKeySplit(uint32_t key, uint32_t *high, uint32_t *low);
+
+// ---------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------
+// What the buttons tell their parent: 9 clicked (before the click acts),
+// 10 the button was shown or hidden anew.
+inline constexpr uint32_t kPtNotifyClicked = 9, kPtNotifyShownChanged = 10;
+
+// A roster's selection as the kick button hears it: the row's kind, 1
+// while a row is selected, and the row's key (agent, player number, party
+// index or PtPartyKeyMake(owner, hero agent)).
+enum : uint32_t {
+    kPtSelectHenchman = 2,
+    kPtSelectHero = 3,
+    kPtSelectRequest = 4,
+    kPtSelectInvitation = 5,
+    kPtSelectPlayer = 9,
+};
+struct PtSelection {
+    uint32_t kind;
+    uint32_t selected;
+    uint32_t key;
+};
+
+// The party action button; its creation value is its kind. Control
+// messages: kPtActionSelect {const PtSelection *} the roster's selection,
+// kPtActionClick a click as if pressed (also the invite button's).
+enum : uint32_t { kPtActionKick = 0, kPtActionLeave = 1, kPtActionSearch = 3 };
+inline constexpr uint32_t kPtActionSelect = 81, kPtActionClick = 82;
+uintptr_t PtActionButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The invite button: a click tells the parent kPtNotifyClicked. Its face
+// of the 21-image list: 8 disabled, 7 pressed, else 6.
+enum : uint32_t { kPtInviteFaceUp = 6, kPtInviteFacePressed = 7, kPtInviteFaceDisabled = 8 };
+uintptr_t PtInviteButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t PtInviteButtonFace(HFrame button);
+
+// The party mode selector: the buttons of mode 1 (child 0) and mode 0
+// (child 1) and the mode's label (child 2), in one row 1, 0, 2. Control
+// message kPtModeSelectorRelabel follows a mode change.
+enum : uint32_t { kPtModeSelectorHard = 0, kPtModeSelectorNormal = 1, kPtModeSelectorLabel = 2 };
+inline constexpr uint32_t kPtModeSelectorRelabel = 70;
+uintptr_t PtModeSelectorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A mode button (creation value its mode, 0 or 1), 24 x 24; a press asks
+// the server for its mode (request 162), the current one too.
+uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its face: 1 when its mode is the party's, else 0 while the own player
+// leads an unlocked party, else 2; 3 more for mode 1.
+uint32_t PtModeButtonFace(uint32_t mode);
