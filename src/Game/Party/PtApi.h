@@ -92,7 +92,9 @@ struct PtSelection {
 // messages: kPtActionSelect {const PtSelection *} the roster's selection,
 // kPtActionClick a click as if pressed (also the invite button's).
 enum : uint32_t { kPtActionKick = 0, kPtActionLeave = 1, kPtActionSearch = 3 };
-inline constexpr uint32_t kPtActionSelect = 81, kPtActionClick = 82;
+enum PtActionMsg : uint32_t { kPtActionSelect = 81, kPtActionClick = 82 };
+VD_UI_PAYLOAD(kPtActionSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtActionClick, UiNoData)
 uintptr_t PtActionButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The invite button: a click tells the parent kPtNotifyClicked. Its face

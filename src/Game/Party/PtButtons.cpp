@@ -83,7 +83,7 @@ public:
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case kPtActionSelect:
-            if (const auto *s = reinterpret_cast<const PtSelection *>(value))
+            if (const PtSelection *s = UiArg<kPtActionSelect>(value))
                 m_selection = *s;
             KickRefresh();
             return true;

@@ -63,7 +63,7 @@ protected:
         return ~0u;
     }
     static void Select(HFrame kick, PtSelection s) {
-        FrSendMsg(kick, kPtActionSelect, reinterpret_cast<uintptr_t>(&s), nullptr);
+        FrSendMsg(kick, kPtActionSelect, UiWord<kPtActionSelect>(&s), nullptr);
     }
     static void ActivateHero() {
         const uint32_t values[7] = {20, 0, 0, 0, 0, 0, 0};
