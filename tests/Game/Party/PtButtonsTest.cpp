@@ -8,6 +8,7 @@
 
 #include "Client/Char/ChCliHero.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
@@ -248,6 +249,17 @@ TEST_F(PtButtons, ModeButtonsAskForTheirModeAndShowTheirFace) {
         EXPECT_EQ(PtModeButtonFace(0), c.normalFace) << c.mode << c.leads << c.locked;
         if (c.locked)
             PyCliLockLower();
+    }
+    // The label names the party's mode after each change the page tells.
+    const auto label = [&] {
+        CArray<char16_t> raw;
+        CtlTextGetRawText(FrGetChild(selector, kPtModeSelectorLabel), &raw);
+        return std::u16string(raw.data, raw.count && raw.data[raw.count - 1] == 0 ? raw.count - 1 : raw.count);
+    };
+    for (const uint32_t mode : {1u, 0u}) {
+        PyCliSetStateBit4(mode);
+        FrSendMsg(selector, kPtModeSelectorRelabel, 0, nullptr);
+        EXPECT_EQ(label(), std::u16string(TextEncodeId(mode ? 61769 : 64897))) << "mode " << mode;
     }
     FrSize size{};
     const FrSize available{1000, 1000};
