@@ -27,6 +27,7 @@ constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, Ch
 const ChCliQueryWorld *g_queryWorld = &kQueryLeastWorld;
 
 const uint32_t kQueryEmptyBlock[8] = {};
+constexpr uint32_t kChCliHenchmanFlag = 0x10;  // character flag word: a hireable henchman
 
 ChCliCharacter *QueryCharacter(uint32_t agentId, const char *what) {
     ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
@@ -112,6 +113,16 @@ const uint32_t *ChCliGetCharacterData(uint32_t characterKey) {
 
 const uint32_t *ChCliAgentGetCharData(uint32_t agentId) {
     return ChCliGetCharacterData(QueryShownKey(QueryCharacter(agentId, "character data of a non-character")));
+}
+
+uint32_t ChCliAgentGetPlayerNumber(uint32_t agentId) {
+    const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
+    return c && CharacterKeyIsPlayer(c->characterKey) ? CharacterKeyIndex(c->characterKey) : 0;
+}
+
+uint32_t ChCliAgentIsHenchman(uint32_t agentId) {
+    const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
+    return c && (ChCliGetCharacterData(QueryShownKey(c))[4] & kChCliHenchmanFlag) ? 1 : 0;
 }
 
 const uint32_t *ChCliAgentGetCharDataByKey(uint32_t agentId) {

@@ -23,6 +23,12 @@ const uint32_t *ChCliAgentGetCharData(uint32_t agentId);
 const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId);
 // The same, always by its key.
 const uint32_t *ChCliAgentGetCharDataByKey(uint32_t agentId);
+// The player number of a player's character agent; 0 for any other agent,
+// also one the character client does not know.
+uint32_t ChCliAgentGetPlayerNumber(uint32_t agentId);
+// 1 when the agent is a character whose record marks a hireable henchman
+// (bit 4 of the flag word); 0 for any other agent.
+uint32_t ChCliAgentIsHenchman(uint32_t agentId);
 // NPC: the agent record's model word when its top byte is set, else word 2
 // of the definition; player: word 2 of the appearance block.
 uint32_t ChCliAgentGetModelWord(uint32_t agentId);

@@ -1,0 +1,117 @@
+// The party windows: what they share (the map tests and party sizes, the
+// list keys, the party search's categories, the party-composition
+// messages) and the buttons that kick, leave, open the party search,
+// invite and switch the party mode.
+//
+// Every party window reads the party through the party client on each
+// change and keeps no copy. Party index 0 is the own party; any other
+// names a party record of the party client. The party client's
+// `PartyHero` entries (52 bytes, named) are the windows' henchmen and its
+// `PartyHenchman` entries ({agent, owner player, value}) their heroes.
+//
+// Thread rules: the UI thread of the game's event context; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/FrApi.h"
+#include "Text/TextApi.h"
+
+// ---------------------------------------------------------------------------
+// Shared functions
+// ---------------------------------------------------------------------------
+// The name text's style inside a list row, from the row's style.
+uint32_t PtRowTextStyle(HFrame row);
+// 1 unless the current map forbids parties.
+uint32_t PtMapAllowsParty();
+uint32_t PtRegionIs2();
+// 1 when the agent can be invited into the own party: a player neither in
+// it nor invited, or a hireable henchman not in its henchman list. The
+// agent's player number (0 for no player) is written to *playerNumber
+// when given, even when the answer is 0.
+uint32_t PtCanInviteAgent(uint32_t agentId, uint32_t *playerNumber);
+uint32_t PtMapShowsStartButton();
+// The team's name, or text 2655 {number, name} when the entry has one.
+TextString PtTeamCaption(uint32_t teamEntry);
+// REQUIRES: the party has a first player entry.
+TextString PtPartyLeaderName(uint32_t partyIndex);
+// Extra count + players + heroes + henchmen; without the henchmen.
+uint32_t PtPartySize(uint32_t partyIndex);
+uint32_t PtPartyCountMembers(uint32_t partyIndex);
+// The current map's party size limit; 0 without a map.
+uint32_t PtMapPartySizeMax();
+
+// Party search categories 0..4, shown in the order 1, 2, 0, 4, 3; a
+// position past the last gives kPtSearchCategoryEnd.
+inline constexpr uint32_t kPtSearchCategoryEnd = 5;
+uint32_t PtSearchCategorySortOrder(uint32_t position);
+uint32_t PtSearchCategoryText(uint32_t category);
+uint32_t PtMapIsOutpostMission();
+
+// The party-composition UI messages every party window follows alike;
+// each record's first word is the party index that changed.
+inline constexpr uint32_t kPtPartyCompositionMsgs[] = {
+    UI_MSG_PARTY_HERO_ADDED,       UI_MSG_PARTY_HERO_REMOVED,   UI_MSG_PARTY_HEROES_CLEARED,
+    UI_MSG_PARTY_HENCHMAN_ADDED,   UI_MSG_PARTY_HENCHMAN_REMOVED, UI_MSG_PARTY_PLAYER_ADDED,
+    UI_MSG_PARTY_PLAYER_REMOVED,   UI_MSG_PARTY_VALUE_CHANGED,
+};
+uint32_t PtPartyIsCompositionMsg(uint32_t code);
+void PtPartyRegisterMsgs(HFrame frame);
+
+// A list key of two 16-bit halves, high half first (a hero of a player:
+// the owner's number high, the hero's agent low). REQUIRES: each half at
+// most kPtPartyKeyHalfMax.
+inline constexpr uint32_t kPtPartyKeyHalfMax = 0xFFFE;
+uint32_t PtPartyKeyMake(uint32_t high, uint32_t low);
+void PtPartyKeySplit(uint32_t key, uint32_t *high, uint32_t *low);
+
+// ---------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------
+// What the buttons tell their parent: 9 clicked (before the click acts),
+// 10 the button was shown or hidden anew.
+inline constexpr uint32_t kPtNotifyClicked = 9, kPtNotifyShownChanged = 10;
+
+// A roster's selection as the kick button hears it: the row's kind, 1
+// while a row is selected, and the row's key (agent, player number, party
+// index or PtPartyKeyMake(owner, hero agent)).
+enum : uint32_t {
+    kPtSelectHenchman = 2,
+    kPtSelectHero = 3,
+    kPtSelectRequest = 4,
+    kPtSelectInvitation = 5,
+    kPtSelectPlayer = 9,
+};
+struct PtSelection {
+    uint32_t kind;
+    uint32_t selected;
+    uint32_t key;
+};
+
+// The party action button; its creation value is its kind. Control
+// messages: kPtActionSelect {const PtSelection *} the roster's selection,
+// kPtActionClick a click as if pressed (also the invite button's).
+enum : uint32_t { kPtActionKick = 0, kPtActionLeave = 1, kPtActionSearch = 3 };
+enum PtActionMsg : uint32_t { kPtActionSelect = 81, kPtActionClick = 82 };
+VD_UI_PAYLOAD(kPtActionSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtActionClick, UiNoData)
+uintptr_t PtActionButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The invite button: a click tells the parent kPtNotifyClicked. Its face
+// of the 21-image list: 8 disabled, 7 pressed, else 6.
+enum : uint32_t { kPtInviteFaceUp = 6, kPtInviteFacePressed = 7, kPtInviteFaceDisabled = 8 };
+uintptr_t PtInviteButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t PtInviteButtonFace(HFrame button);
+
+// The party mode selector: the buttons of mode 1 (child 0) and mode 0
+// (child 1) and the mode's label (child 2), in one row 1, 0, 2. Control
+// message kPtModeSelectorRelabel follows a mode change.
+enum : uint32_t { kPtModeSelectorHard = 0, kPtModeSelectorNormal = 1, kPtModeSelectorLabel = 2 };
+inline constexpr uint32_t kPtModeSelectorRelabel = 70;
+uintptr_t PtModeSelectorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A mode button (creation value its mode, 0 or 1), 24 x 24; a press asks
+// the server for its mode (request 162), the current one too.
+uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Its face: 1 when its mode is the party's, else 0 while the own player
+// leads an unlocked party, else 2; 3 more for mode 1.
+uint32_t PtModeButtonFace(uint32_t mode);

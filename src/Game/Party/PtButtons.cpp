@@ -1,0 +1,384 @@
+// The party windows' buttons: the action button (kick, leave, party
+// search), the invite button and the party mode selector with its two
+// mode buttons. Each decides from the party client's state, on every
+// change it hears, whether it shows, whether it is enabled and which tip
+// it carries, and turns a click into a party request or a UI message.
+#include <algorithm>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/LogRate.h"
+#include "Base/rtl/Str.h"
+#include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Mission/MsnApi.h"
+#include "Client/Party/PyCliApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Game/Party/PtApi.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiTipApi.h"
+
+namespace pt_buttons {
+
+constexpr uint32_t kTextNone = 100298;
+constexpr uint32_t kLabelKick = 1209, kLabelLeave = 1212, kLabelSearch = 57810;
+constexpr uint32_t kTipKick = 1209, kTipCancelInvite = 1211, kTipHeroNotOwn = 51805, kTipNotLeader = 51806;
+constexpr uint32_t kTipLeave = 39942, kTipSearch = 52266, kTipInvite = 68602;
+constexpr uint32_t kTextModeHard = 61769, kTextModeNormal = 64897;
+constexpr uint32_t kActionStyle = 0x20000, kActionEntryFlags = 3, kModeButtonStyle = 0x300;
+// The highest hero number a kick request takes; leaving the party kicks
+// it, which the server reads as every own hero.
+constexpr uint32_t kHeroKickAll = 38;
+constexpr float kModeButtonSize = 24.0f;
+
+void SetTip(HFrame frame, uint32_t textId) {
+    const TextString text = TextEncodeId(textId);
+    FrSetTip(frame, 0, UiTipProcText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+}
+
+uint32_t OwnPartyMembers() {
+    return PyCliPartyGetPlayerCount(0) + PyCliPartyGetHeroCount(0) + PyCliPartyGetHenchmanCount(0);
+}
+
+class CPtActionButton : public CUiCtl {
+public:
+    static constexpr FrProc kBaseProc = UiCtlBtnProc;
+    static constexpr const char *kProcName = "PtActionButton";
+    static void OnQueryBase(FrProcQuery &query) {
+        *query.style |= kActionStyle;
+        query.baseFlags = kActionEntryFlags;
+        const uint32_t kind = uint32_t(query.param);
+        const uint32_t label = kind == kPtActionKick ? kLabelKick : kind == kPtActionLeave ? kLabelLeave : kLabelSearch;
+        query.baseParam = reinterpret_cast<uintptr_t>(TextEncodeId(label));
+    }
+
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        m_kind = word ? uint32_t(*word) : kPtActionKick;
+        ASSERTMSG(m_kind == kPtActionKick || m_kind == kPtActionLeave || m_kind == kPtActionSearch,
+                  "PtActionButton: an unknown kind");
+    }
+    void OnInitialize() {
+        KickRefresh();
+        LeaveRefresh();
+        TipRefresh();
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_PARTY_SEARCH_CLOSED), uint32_t(UI_MSG_PARTY_SEARCH_OPENED),
+              uint32_t(UI_MSG_PARTY_HERO_ADDED), uint32_t(UI_MSG_PARTY_HERO_REMOVED),
+              uint32_t(UI_MSG_PARTY_HENCHMAN_ADDED), uint32_t(UI_MSG_PARTY_HENCHMAN_REMOVED),
+              uint32_t(UI_MSG_PARTY_LEADER_CHANGED), uint32_t(UI_MSG_PARTY_PLAYER_ADDED),
+              uint32_t(UI_MSG_PARTY_PLAYER_REMOVED), uint32_t(UI_MSG_PARTY_LOCK_CHANGED)})
+            FrRegisterMsg(frame, code);
+    }
+    void OnMouseDown(const FrMouseMsg &m) override {
+        if (m.button == 0)
+            m_pressed = 1;
+    }
+    void OnMouseUp(const FrMouseMsg &m) override {
+        if (m.button == 0 && m.over) {
+            m_pressed = 0;
+            Click();
+        }
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
+        switch (msg->id) {
+        case kPtActionSelect:
+            if (const PtSelection *s = UiArg<kPtActionSelect>(value))
+                m_selection = *s;
+            KickRefresh();
+            return true;
+        case kPtActionClick:
+            Click();
+            return true;
+        case UI_MSG_PARTY_LEADER_CHANGED:
+            KickRefresh();
+            return true;
+        case UI_MSG_PARTY_LOCK_CHANGED:
+            LeaveRefresh();
+            KickRefresh();
+            return true;
+        case UI_MSG_PARTY_SEARCH_CLOSED:
+        case UI_MSG_PARTY_SEARCH_OPENED:
+            FrInvalidate(frame);
+            return true;
+        default:
+            break;
+        }
+        if (PtPartyIsCompositionMsg(msg->id)) {
+            LeaveRefresh();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool Leads() const { return PyCliGetOwnPartyFlag() != 0; }
+    bool KickAllowed() const {
+        if (PyCliIsPartyLocked() || !m_selection.selected)
+            return false;
+        const uint32_t own = MsCliGetOwnPlayerNumber();
+        if (m_selection.kind == kPtSelectHero) {
+            uint32_t owner = 0;
+            PtPartyKeySplit(m_selection.key, &owner, nullptr);
+            return owner == own;
+        }
+        if (m_selection.kind == kPtSelectPlayer)
+            return m_selection.key != own && Leads();
+        return Leads();
+    }
+    void KickRefresh() {
+        if (m_kind != kPtActionKick)
+            return;
+        FrShow(frame, PyCliIsPartyLocked() ? 0 : 1);
+        FrNotifyParent(frame, kPtNotifyShownChanged, 0, nullptr);
+        FrEnable(frame, KickAllowed() ? 1 : 0);
+        TipRefresh();
+    }
+    void LeaveRefresh() {
+        if (m_kind != kPtActionLeave)
+            return;
+        FrShow(frame, OwnPartyMembers() >= 2 && !PyCliIsPartyLocked() ? 1 : 0);
+        FrNotifyParent(frame, kPtNotifyShownChanged, 0, nullptr);
+        TipRefresh();
+    }
+    uint32_t TipText() const {
+        if (m_kind == kPtActionLeave)
+            return kTipLeave;
+        if (m_kind == kPtActionSearch)
+            return kTipSearch;
+        if (FrIsEnabled(frame))
+            return m_selection.kind == kPtSelectInvitation ? kTipCancelInvite : kTipKick;
+        if (!m_selection.selected)
+            return kTipKick;
+        if (m_selection.kind == kPtSelectHero)
+            return kTipHeroNotOwn;
+        return m_selection.kind == kPtSelectPlayer && Leads() ? kTipKick : kTipNotLeader;
+    }
+    void TipRefresh() {
+        const uint32_t text = TipText();
+        if (text == m_tip)
+            return;
+        m_tip = text;
+        SetTip(frame, text);
+    }
+    void KickHero() const {
+        uint32_t owner = 0, agent = 0;
+        PtPartyKeySplit(m_selection.key, &owner, &agent);
+        if (!owner || !agent || owner != MsCliGetOwnPlayerNumber()) {
+            LogRateLimited(2, __FILE__, __LINE__, "PtActionButton: hero key 0x%x is not an own hero: not kicked",
+                           m_selection.key);
+            return;
+        }
+        // The party's list and the hero's activation come in different
+        // server messages: a hero listed before its activation has no
+        // number to kick by yet.
+        const ActiveHero *hero = ChCliHeroGetByAgent(agent);
+        if (!hero || hero->heroId < 1 || hero->heroId > kHeroKickAll) {
+            LogRateLimited(2, __FILE__, __LINE__, "PtActionButton: hero agent %u has no activated hero: not kicked",
+                           agent);
+            return;
+        }
+        ChCliHeroKick(hero->heroId);
+    }
+    void Kick() {
+        if (m_selection.selected) {
+            switch (m_selection.kind) {
+            case kPtSelectHenchman:
+                if (m_selection.key)
+                    PyCliSend175(m_selection.key);
+                break;
+            case kPtSelectHero:
+                KickHero();
+                break;
+            case kPtSelectInvitation:
+                PyCliCancelJoinRequest(m_selection.key);
+                break;
+            case kPtSelectPlayer:
+                PyCliSend176(m_selection.key);
+                break;
+            default:  // a request, or a kind the button does not act on
+                break;
+            }
+        }
+        m_selection = {};
+        KickRefresh();
+    }
+    void Click() {
+        FrNotifyParent(frame, kPtNotifyClicked, 0, nullptr);
+        if (m_kind == kPtActionKick) {
+            Kick();
+        } else if (m_kind == kPtActionLeave) {
+            if (OwnPartyMembers() >= 2)
+                PyCliLeaveParty();
+            ChCliHeroKick(kHeroKickAll);
+        } else {
+            FrPostUi<UI_MSG_PARTY_SEARCH_TOGGLE>();
+        }
+    }
+
+    uint32_t m_kind = kPtActionKick;
+    uint32_t m_pressed = 0;
+    PtSelection m_selection{};
+    uint32_t m_tip = kTextNone;
+};
+
+class CPtInviteButton : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "PtInviteButton";
+    void OnInitialize() { SetTip(frame, kTipInvite); }
+    void OnMouseDown(const FrMouseMsg &m) override {
+        if (m.button == 0) {
+            m_pressed = 1;
+            FrInvalidate(frame);
+        }
+    }
+    void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnMouseUp(const FrMouseMsg &m) override {
+        if (m.button != 0)
+            return;
+        m_pressed = 0;
+        FrInvalidate(frame);
+        Click();
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t, void *) {
+        if (msg->id != kPtActionClick)
+            return false;
+        Click();
+        return true;
+    }
+    uint32_t Face() const {
+        return !FrIsEnabled(frame) ? kPtInviteFaceDisabled : m_pressed ? kPtInviteFacePressed : kPtInviteFaceUp;
+    }
+
+private:
+    void Click() { FrNotifyParent(frame, kPtNotifyClicked, 0, nullptr); }
+    uint32_t m_pressed = 0;
+};
+
+class CPtModeButton : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "PtModeButton";
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        m_mode = word && *word ? 1 : 0;
+    }
+    void OnInitialize() {
+        SetTip(frame, m_mode ? kTextModeHard : kTextModeNormal);
+        FrRegisterMsg(frame, UI_MSG_PARTY_LOCK_CHANGED);
+    }
+    // A press asks for the mode whatever the face shows: the server answers
+    // for the current mode as well.
+    void OnMouseDown(const FrMouseMsg &m) override {
+        if (m.button == 0)
+            PyCliSetStateBit4(m_mode);
+    }
+    void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            *m.desired = {kModeButtonSize, kModeButtonSize};
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t, void *) {
+        if (msg->id != UI_MSG_PARTY_LOCK_CHANGED)
+            return false;
+        FrInvalidate(frame);
+        return true;
+    }
+    uint32_t Face() const { return PtModeButtonFace(m_mode); }
+
+private:
+    uint32_t m_mode = 0;
+};
+
+class CPtModeSelector : public CUiCtl {
+public:
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+    static constexpr const char *kProcName = "PtModeSelector";
+    void OnInitialize() {
+        FrCreate(frame, kModeButtonStyle, kPtModeSelectorHard, PtModeButtonProc, 1, nullptr);
+        FrCreate(frame, kModeButtonStyle, kPtModeSelectorNormal, PtModeButtonProc, 0, nullptr);
+        FrCreate(frame, 0, kPtModeSelectorLabel, CtlTextProc, 0, nullptr);
+        Relabel();
+    }
+    bool OnMessage(const FrameMsg *msg, uintptr_t, void *) {
+        if (msg->id != kPtModeSelectorRelabel)
+            return false;
+        Relabel();
+        return true;
+    }
+    // One row, left to right: the normal mode's button, the hard mode's,
+    // the label; each centred on the row's height.
+    void OnArranged(const FrArrangedMsg &a) override {
+        float x = 0;
+        const float height = a.clientHeight;
+        for (const uint32_t id : kOrder) {
+            const HFrame child = FrGetChild(frame, id);
+            if (!child)
+                continue;
+            const FrSize size = Measured(child);
+            const FrPoint offset{x, (height - size.h) / 2};
+            FrSetRect(child, &offset, &size);
+            x += size.w;
+        }
+    }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (!m.desired)
+            return;
+        FrSize row{0, 0};
+        for (const uint32_t id : kOrder)
+            if (const HFrame child = FrGetChild(frame, id)) {
+                const FrSize size = Measured(child);
+                row.w += size.w;
+                row.h = std::max(row.h, size.h);
+            }
+        *m.desired = row;
+    }
+
+private:
+    static constexpr uint32_t kOrder[] = {kPtModeSelectorNormal, kPtModeSelectorHard, kPtModeSelectorLabel};
+    static FrSize Measured(HFrame child) {
+        const FrSize available{100000, 100000};
+        FrSize size{0, 0};
+        FrMeasure(&size, child, &available);
+        return size;
+    }
+    void Relabel() {
+        if (const HFrame label = FrGetChild(frame, kPtModeSelectorLabel))
+            CtlTextSetText(label, TextEncodeId(PyCliGetStateBit4() == 1 ? kTextModeHard : kTextModeNormal));
+        for (const uint32_t id : {kPtModeSelectorHard, kPtModeSelectorNormal})
+            if (const HFrame b = FrGetChild(frame, id))
+                FrInvalidate(b);
+        FrInvalidateSize(frame);
+    }
+};
+
+}  // namespace pt_buttons
+
+uint32_t PtModeButtonFace(uint32_t mode) {
+    uint32_t face = 2;
+    if (PyCliGetStateBit4() == mode)
+        face = 1;
+    else if (PyCliGetOwnPartyFlag() && !PyCliIsPartyLocked())
+        face = 0;
+    return mode == 1 ? face + 3 : face;
+}
+
+uint32_t PtInviteButtonFace(HFrame button) {
+    const auto *self = CtlInstanceOf<pt_buttons::CPtInviteButton>(button);
+    return self ? self->Face() : kPtInviteFaceDisabled;
+}
+
+uintptr_t PtActionButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<pt_buttons::CPtActionButton, PtActionButtonProc>(msg, value, out);
+}
+
+uintptr_t PtInviteButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<pt_buttons::CPtInviteButton, PtInviteButtonProc>(msg, value, out);
+}
+
+uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<pt_buttons::CPtModeButton, PtModeButtonProc>(msg, value, out);
+}
+
+uintptr_t PtModeSelectorProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlNamedProc<pt_buttons::CPtModeSelector, PtModeSelectorProc>(msg, value, out);
+}
