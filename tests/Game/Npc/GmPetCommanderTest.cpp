@@ -6,19 +6,15 @@
 // none the client knows; the pet's removal closes the window.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliPet.h"
-#include "Client/Msg/CharMsg.h"
+#include "Game/Npc/GmCmdFixture.h"
 #include "Game/Npc/GmCommandRules.h"
 #include "Game/Npc/GmCommanderApi.h"
-#include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_pet_commander_test {
 
-std::vector<std::vector<uint32_t>> g_sent;
 std::vector<std::pair<uint32_t, uint32_t>> g_heard;
 
 uintptr_t Listener(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -27,28 +23,14 @@ uintptr_t Listener(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class GmPetCommander : public UiSkinFixture {
+class GmPetCommander : public GmCmdFixture {
 protected:
     void SetUp() override {
-        ChCliModuleRegister();
-        UiSkinFixture::SetUp();
+        GmCmdFixture::SetUp();
         if (HasFatalFailure())
             return;
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        g_chFake = &chFake;
-        chWorld = ChFakeTable();
-        chWorld.postUi = [](uint32_t code, uintptr_t data) { FrSendUiMsg(code, data, nullptr); };
-        ChCliGetContext()->world = &chWorld;
-        g_sent.clear();
         g_heard.clear();
-        CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *record) {
-            std::vector<uint32_t> words((size + 3) / 4);
-            std::memcpy(words.data(), record, size);
-            g_sent.push_back(words);
-        });
         PetAdd(kPet, kOwner, nullptr, 0, 0, 2);
-        parent = MakeParent();
         const HFrame listener = FrCreate(parent, 0, 90, Listener, 0, nullptr);
         FrRegisterMsg(listener, UI_MSG_PET_COMMANDER_OPENED);
         FrRegisterMsg(listener, UI_MSG_PET_COMMANDER_CLOSED);
@@ -57,29 +39,12 @@ protected:
     void TearDown() override {
         if (parent)
             FrDestroy(parent);
+        parent = 0;
         Frame();
         PetRemove(kPet);
-        CharMsgSetSendProbeForTest(nullptr);
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        g_chFake = nullptr;
-        UiSkinFixture::TearDown();
+        GmCmdFixture::TearDown();
     }
     HFrame Button(uint32_t m) const { return FrGetChild(window, int32_t(kGmPetChildMode0 + m)); }
-    void Click(HFrame f) {
-        ASSERT_TRUE(f);
-        Frame();
-        FrSize size{};
-        FrGetRects(f, nullptr, &size, nullptr, nullptr);
-        const FrPoint centre{size.w / 2, size.h / 2};
-        FrPoint at{};
-        FrMapPoint(&at, f, &centre, 0);
-        MoveTo(at.x, at.y);
-        Press(at.x, at.y);
-        Release(at.x, at.y);
-    }
     static void Mode(uint32_t mode) {
         const uint32_t w[2] = {kPet, mode};
         FrPostUi<UI_MSG_PET_AI_MODE_CHANGED>(w);
@@ -90,10 +55,7 @@ protected:
     }
 
     static constexpr uint32_t kPet = 55, kOwner = 10, kFoe = 77;
-    CPropContext *context = nullptr;
-    ChFakeWorld chFake;
-    ChCliWorld chWorld{};
-    HFrame parent = 0, window = 0;
+    HFrame window = 0;
 };
 
 TEST_F(GmPetCommander, AnnouncesItselfAndAnswersForItsPet) {
@@ -132,20 +94,20 @@ TEST_F(GmPetCommander, ButtonsShowTheBehaviourAndATargetAsButtonZero) {
 
 TEST_F(GmPetCommander, ClicksSendTargetThenBehaviour) {
     Click(Button(1));
-    EXPECT_EQ(g_sent, (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 1}}));
-    g_sent.clear();
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 1}}));
+    Sent().clear();
     // Button 0 with nothing selected keeps the current behaviour. It is
     // disabled then, so the game's control message stands in for a click.
     FrSendMsg(Button(0), kGmCmdMsgAgent, 0, nullptr);
-    EXPECT_EQ(g_sent, (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 2}}));
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 2}}));
 }
 
 TEST_F(GmPetCommander, AModeTheClientDoesNotKnowIsNotSentBack) {
     Mode(7);
     FrSendMsg(Button(0), kGmCmdMsgAgent, 0, nullptr);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(Sent().empty());
     Click(Button(2));
-    EXPECT_EQ(g_sent, (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 2}})) << "a chosen mode still goes";
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{24, kPet, 0}, {23, kPet, 2}})) << "a chosen mode still goes";
 }
 
 TEST_F(GmPetCommander, ThePetsRemovalClosesTheWindow) {
