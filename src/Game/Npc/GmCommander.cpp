@@ -162,9 +162,9 @@ public:
     uint32_t agent = 0;
 
     void OnInitialize() {
-        for (const uint32_t code : {uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_SELECTION_CHANGED),
-                                    uint32_t(UI_MSG_BUNDLE_TAKEN), uint32_t(UI_MSG_BUNDLE_DROPPED),
-                                    uint32_t(UI_MSG_HERO_VALUE_CHANGED)})
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_BUNDLE_TAKEN),
+              uint32_t(UI_MSG_BUNDLE_DROPPED), uint32_t(UI_MSG_HERO_VALUE_CHANGED)})
             FrRegisterMsg(frame, code);
         Refresh();
     }
@@ -242,11 +242,12 @@ private:
         const char16_t *hero = ChCliAgentGetName(agent);
         if (f.bundle) {
             const char16_t *item = ItCliItemGetName(f.bundle, 0, 0);
-            SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
-                                                      {kTextParamFirstNested + 1, item ? item : TextEncodeId(kTextNoName)}}));
+            SetTextTip(frame,
+                       TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
+                                               {kTextParamFirstNested + 1, item ? item : TextEncodeId(kTextNoName)}}));
         } else if (second) {
-            SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
-                                                      {kTextParamFirstNested + 1, NameOf(second)}}));
+            SetTextTip(frame, TextEncodeIdParams(
+                                  id, {{kTextParamFirstNested, hero}, {kTextParamFirstNested + 1, NameOf(second)}}));
         } else {
             SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero}}));
         }
@@ -277,9 +278,9 @@ public:
         FrCreate(frame, kHealthStyle, kGmCmdChildHealth, GmAgentStatusProc, 0, nullptr);
         FrCreate(frame, kEnergyStyle, kGmCmdChildEnergy, GmAgentStatusProc, 0, nullptr);
         FrCreate(frame, kButtonStyle, kGmCmdChildCommand, HeroCommandBtnProc, 0, nullptr);
-        for (const uint32_t code : {uint32_t(UI_MSG_CHAR_LEVEL), uint32_t(UI_MSG_CHAR_PROFESSIONS),
-                                    uint32_t(UI_MSG_MINION_NAME), uint32_t(UI_MSG_HERO_COMMANDER_MOVED),
-                                    uint32_t(UI_MSG_AGENT_COMMANDER_QUERY)})
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_CHAR_LEVEL), uint32_t(UI_MSG_CHAR_PROFESSIONS), uint32_t(UI_MSG_MINION_NAME),
+              uint32_t(UI_MSG_HERO_COMMANDER_MOVED), uint32_t(UI_MSG_AGENT_COMMANDER_QUERY)})
             FrRegisterMsg(frame, code);
         FrNotifyParent(frame, kNotifyBuilt, 0, nullptr);
     }
@@ -329,8 +330,9 @@ private:
             return;
         agent = a;
         Title();
-        for (const uint32_t child : {uint32_t(kGmCmdChildEffects), uint32_t(kGmCmdChildUpkeep), uint32_t(kGmCmdChildHealth), uint32_t(kGmCmdChildEnergy),
-                                     uint32_t(kGmCmdChildCommand), 0u, 1u, 2u})
+        for (const uint32_t child :
+             {uint32_t(kGmCmdChildEffects), uint32_t(kGmCmdChildUpkeep), uint32_t(kGmCmdChildHealth),
+              uint32_t(kGmCmdChildEnergy), uint32_t(kGmCmdChildCommand), 0u, 1u, 2u})
             Send(child, kGmCmdMsgAgent, agent);
         Send(kGmCmdChildSkillBar, kGmSkBarMsgAgent, agent);
         Send(kGmCmdChildPortrait, kGmAgentDollMsgAgent, agent);
@@ -348,11 +350,11 @@ private:
             LogPrintf(1, "AgentCommander: hero agent %u has no commander slot", agent);
         if (slot)
             FrSetNonclientText(frame, TextEncodeIdParams(kTextTitleHero, {{1, slot->position + 1},
-                                                                         {kTextParamFirstNested, professions},
-                                                                         {kTextParamFirstNested + 1, name}}));
+                                                                          {kTextParamFirstNested, professions},
+                                                                          {kTextParamFirstNested + 1, name}}));
         else
             FrSetNonclientText(frame, TextEncodeIdParams(kTextTitle, {{kTextParamFirstNested, professions},
-                                                                     {kTextParamFirstNested + 1, name}}));
+                                                                      {kTextParamFirstNested + 1, name}}));
     }
 
     void Place(uint32_t child, float x, float y, float w, float h) { PlaceChild(frame, child, x, y, w, h); }

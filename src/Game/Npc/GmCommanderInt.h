@@ -26,8 +26,8 @@ struct Art {
             LogPrintf(2, "GmCommander: button art made twice; the first kept");
             return;
         }
-        icons = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kCell, &image, FileIdName(sheet).name, cells);
-        hover = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kCell, &kHoverImage, FileIdName(kSheetHover).name, 1);
+        icons = FrImgListCreateGrid(ImgFormat(2), 7, 18, &kCell, &image, FileIdName(sheet).name, cells);
+        hover = FrImgListCreateGrid(ImgFormat(21), 14, 0x100000, &kCell, &kHoverImage, FileIdName(kSheetHover).name, 1);
     }
     void Close() {
         if (icons)

@@ -45,14 +45,16 @@ public:
     void OnInitialize() {
         for (uint32_t m = 0; m < kGmCmdModeCount; ++m)
             FrCreate(frame, kPetButtonStyle, kGmPetChildMode0 + m, PetModeBtnProc, m, nullptr);
-        if (const HFrame portrait = FrCreate(frame, kPetPortraitStyle, kGmPetChildPortrait, GmAgentDollProc, 0, nullptr)) {
+        if (const HFrame portrait =
+                FrCreate(frame, kPetPortraitStyle, kGmPetChildPortrait, GmAgentDollProc, 0, nullptr)) {
             const GmDollMouseRecord mouse{0, 0, 14};
             FrSendMsg(portrait, kGmAgentDollMsgMouse, reinterpret_cast<uintptr_t>(&mouse), nullptr);
         }
         FrCreate(frame, kPetEffectStyle, kGmPetChildEffects, GmEffectProc, 0, nullptr);
         FrCreate(frame, kPetStatusStyle, kGmPetChildStatus, GmAgentStatusProc, 0, nullptr);
         FrCreate(frame, kPetUpkeepStyle, kGmPetChildUpkeep, GmEffectProc, 0, nullptr);
-        for (const uint32_t child : {uint32_t(kGmPetChildEffects), uint32_t(kGmPetChildStatus), uint32_t(kGmPetChildUpkeep)})
+        for (const uint32_t child :
+             {uint32_t(kGmPetChildEffects), uint32_t(kGmPetChildStatus), uint32_t(kGmPetChildUpkeep)})
             Send(child, kGmCmdMsgAgent, pet);
         Send(kGmPetChildPortrait, kGmAgentDollMsgAgent, pet);
         const GmDollViewRecord view{3, 1};
@@ -63,9 +65,9 @@ public:
             mode = record.aiMode;
         else
             LogPrintf(1, "PetCommander: pet %u is not known", pet);
-        for (const uint32_t code : {uint32_t(UI_MSG_PET_NAME_CHANGED), uint32_t(UI_MSG_PET_REMOVED),
-                                    uint32_t(UI_MSG_PET_AI_MODE_CHANGED), uint32_t(UI_MSG_PET_VALUE_CHANGED),
-                                    uint32_t(UI_MSG_PET_COMMANDER_QUERY)})
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_PET_NAME_CHANGED), uint32_t(UI_MSG_PET_REMOVED), uint32_t(UI_MSG_PET_AI_MODE_CHANGED),
+              uint32_t(UI_MSG_PET_VALUE_CHANGED), uint32_t(UI_MSG_PET_COMMANDER_QUERY)})
             FrRegisterMsg(frame, code);
         FrPostUi<UI_MSG_PET_COMMANDER_OPENED>(pet);
     }
@@ -150,9 +152,10 @@ private:
             name = record.name;
         uint32_t number = 0;
         FrSendUiMsg(UI_MSG_PET_COMMANDER_NUMBER, UiWord<UI_MSG_PET_COMMANDER_NUMBER>(pet), &number);
-        FrSetNonclientText(frame, TextEncodeIdParams(kPetTextTitle, {{1, number},
-                                                                     {kTextParamFirstNested,
-                                                                      name ? name : TextEncodeId(kPetTextNoName)}}));
+        FrSetNonclientText(
+            frame,
+            TextEncodeIdParams(kPetTextTitle,
+                               {{1, number}, {kTextParamFirstNested, name ? name : TextEncodeId(kPetTextNoName)}}));
     }
     void Place(uint32_t child, float x, float y, float w, float h) {
         gm_commander::PlaceChild(frame, child, x, y, w, h);
@@ -260,9 +263,9 @@ private:
         }
         const char16_t *petName = gm_commander::NameOf(f.agent);
         if (second)
-            gm_commander::SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, petName},
-                                                                    {kTextParamFirstNested + 1,
-                                                                     gm_commander::NameOf(second)}}));
+            gm_commander::SetTextTip(
+                frame, TextEncodeIdParams(id, {{kTextParamFirstNested, petName},
+                                               {kTextParamFirstNested + 1, gm_commander::NameOf(second)}}));
         else
             gm_commander::SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, petName}}));
     }
@@ -272,8 +275,7 @@ private:
         const uint32_t pet = Ask(kAskPet, 0);
         if (!pet || pet == kNoMode)
             return;
-        const GmPetClick c =
-            GmPetClickRule(mode, Ask(kAskMode, 0), Ask(kAskTarget, 0), AvGetSelectedAgent());
+        const GmPetClick c = GmPetClickRule(mode, Ask(kAskMode, 0), Ask(kAskTarget, 0), AvGetSelectedAgent());
         if (!c.send) {
             LogPrintf(1, "PetModeBtn: pet %u keeps a behaviour the client does not know; nothing sent", pet);
             return;
