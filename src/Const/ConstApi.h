@@ -198,6 +198,8 @@ uint32_t ConstCharGetItemWordD(uint32_t index);
 uint32_t ConstCharGetItemWordE(uint32_t index);
 uint32_t ConstCharGetMapText(uint32_t index);         // 0..3
 uint32_t ConstCharGetRewardKindText(uint32_t kind);   // 1..3
+// The name text of faction 0..3. REQUIRES: faction < 4.
+uint32_t ConstCharFactionText(uint32_t faction);
 // The mercenary roster's type map: never asserts; unknown types give 38.
 uint32_t ConstCharTypeMap(uint32_t type);
 // 1 for the two model tags whose agents are treated apart, else 0.

@@ -113,6 +113,22 @@ uint32_t ConstCharGetRewardKindText(uint32_t kind) {
     return Word(REWARD, kind);
 }
 
+// The four factions' names: no row is supplied yet, so each answers the
+// empty text until the game data gives them.
+constexpr uint32_t kConstCharFactionCount = 4;
+constexpr uint32_t kFactionTexts[kConstCharFactionCount] = {kConstTextNone, kConstTextNone, kConstTextNone,
+                                                            kConstTextNone};
+constexpr uint32_t kFactionTextsSupplied = 0;
+
+uint32_t ConstCharFactionText(uint32_t faction) {
+    ASSERT(faction < kConstCharFactionCount);
+    return kFactionTexts[faction < kConstCharFactionCount ? faction : 0];
+}
+
+IConst::TableStatus IConstChar::FactionStatus() {
+    return {"faction names", kFactionTextsSupplied, kConstCharFactionCount};
+}
+
 uint32_t ConstCharTypeMap(uint32_t type) {
     return type <= 7 ? 28 + type : 38;
 }

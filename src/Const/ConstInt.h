@@ -20,6 +20,7 @@ const uint32_t *TestWorldMaps(uint32_t page, uint32_t *count);
 const StoreProduct *TestStoreItem(uint32_t product);
 const CraftRecipe *TestRecipe(uint32_t recipe);
 const ItemKindDef *TestItemKind(uint32_t kind);
+const BookDef *TestBook(uint32_t book);
 #endif
 
 // How much of a table's data is supplied.
@@ -188,6 +189,9 @@ const DyeRecord *Get(const Table &table, uint32_t set, uint32_t variant, uint32_
 uint32_t Flag(const Table &table, uint32_t record);
 }  // namespace IConstColorTable
 
+namespace IConstChar {
+IConst::TableStatus FactionStatus();
+}
 namespace IConstColorSkin {
 IConst::TableStatus Status();
 }

@@ -402,6 +402,10 @@ uint32_t ConstItemCraftLimit(const CraftRecipe *recipe, uint32_t gold, uint32_t 
 
 const BookDef *ConstGetBook(uint32_t book) {
     ASSERT(book < kConstBookCount);
+#if VD_TEST_BUILD
+    if (const BookDef *row = IConst::TestBook(book))
+        return row;
+#endif
     return &kBooks[book];
 }
 

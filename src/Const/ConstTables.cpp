@@ -17,7 +17,7 @@ void ConstLogIncompleteTables() {
         IConstItem::NamePartStatus(), IConstItem::KindStatus(), IConstItem::RecipeStatus(),
         IConstItem::BookStatus(), IConstItem::PreviewStatus(), IConstItem::DyeStatus(),
         IConstColorSkin::Status(), IConstColorHair::Status(), IConstCostume::Status(),
-        IConstComposite::Status(), IConstFilterChat::Status(),
+        IConstComposite::Status(), IConstFilterChat::Status(), IConstChar::FactionStatus(),
     };
     for (const IConst::TableStatus &table : tables)
         if (table.supplied < table.total)

@@ -17,6 +17,11 @@ struct RecipeRow {
     std::vector<CraftMaterial> materials;
 };
 
+struct BookRowCopy {
+    BookDef row;
+    std::vector<BookPage> pages;
+};
+
 struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
@@ -25,6 +30,7 @@ struct TestRows {
     std::map<uint32_t, StoreProduct> products;
     std::map<uint32_t, RecipeRow> recipes;
     std::map<uint32_t, ItemKindDef> kinds;
+    std::map<uint32_t, BookRowCopy> books;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -92,6 +98,18 @@ void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row) {
     LogPrintf(1, "Const: test data stands in for %s row %u", "recipe", recipe);
 }
 
+void ConstSupplyBookForTest(uint32_t book, const BookDef &row) {
+    ASSERT(book < kConstBookCount);
+    if (book >= kConstBookCount)
+        return;
+    BookRowCopy &r = Rows().books[book];
+    r.pages.assign(row.pages, row.pages + (row.pages ? row.pageCount : 0));
+    r.row = row;
+    r.row.pageCount = uint32_t(r.pages.size());
+    r.row.pages = r.pages.empty() ? nullptr : r.pages.data();
+    LogPrintf(1, "Const: test data stands in for %s row %u", "book", book);
+}
+
 void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
     Supply(&Rows().kinds, kind, row, kConstItemKindCount, "item kind");
 }
@@ -100,6 +118,8 @@ uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
     bool recipe = false;
     for (const auto &[id, entry] : r.recipes)
+        recipe = recipe || &entry.row == row;
+    for (const auto &[id, entry] : r.books)
         recipe = recipe || &entry.row == row;
     return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
                    Holds(r.products, row) || Holds(r.kinds, row) || recipe)
@@ -137,6 +157,11 @@ const StoreProduct *IConst::TestStoreItem(uint32_t product) {
 
 const ItemKindDef *IConst::TestItemKind(uint32_t kind) {
     return Find(Rows().kinds, kind);
+}
+
+const BookDef *IConst::TestBook(uint32_t book) {
+    const BookRowCopy *r = Find(Rows().books, book);
+    return r ? &r->row : nullptr;
 }
 
 const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {

@@ -1,6 +1,6 @@
 // Rows of the constant tables that tests and the synthetic world supply
 // where the program's data lacks them (skills, maps, world-map pages, store
-// products, craft recipes, item kinds): the table's own lookup gives a supplied row in place of the
+// products, craft recipes, item kinds, books): the table's own lookup gives a supplied row in place of the
 // row the data holds, and the row is flagged as test data. Test builds
 // only: the program built without tests has neither the rows nor this
 // seam, and its lookups read the data alone.
@@ -24,6 +24,8 @@ void ConstSupplyWorldForTest(uint32_t page, const WorldDef &row);
 void ConstSupplyWorldMapsForTest(uint32_t page, const uint32_t *maps, uint32_t count);
 void ConstSupplyStoreItemForTest(uint32_t product, const StoreProduct &row);
 void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row);
+// The book's pages are copied with it.
+void ConstSupplyBookForTest(uint32_t book, const BookDef &row);
 // The row's materials are copied with it.
 void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row);
 // 1 when a row a lookup gave is supplied test data.

@@ -20,6 +20,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
 #include "Game/AgentText/AtApi.h"
+#include "Game/Books/BkApi.h"
 #include "Game/Char/GmCharApi.h"
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
@@ -53,10 +54,14 @@
 #include "Game/Items/GmSalvageApi.h"
 #include "Game/Items/GmTradeApi.h"
 #include "Game/Items/InvApi.h"
+#include "Game/Items/InvAccountApi.h"
 #include "Game/Items/InvAuxiliaryApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Game/Npc/GmNpcApi.h"
+#include "Game/Party/GmSelectMissionApi.h"
+#include "Game/Party/GmVoteApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -89,11 +94,14 @@ uint32_t MapAgentPosition(uint32_t agent, Vec2 *game) {
 constexpr uint32_t kWindowMap = kGmWindowFirstId + 23;
 constexpr uint32_t kWindowVendorNpc = kGmWindowFirstId + kGmWindowVendorNpc;
 constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
+constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
+constexpr uint32_t kWindowSelectMission = 60;
+constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
 constexpr uint32_t kWindowUpgrade = 40, kWindowSalvage = 58, kWindowTrade = 71;
-constexpr uint32_t kWindowAggregate = 37, kWindowAuxiliary = 38, kWindowEquipSet = 39;
+constexpr uint32_t kWindowAccount = 36, kWindowAggregate = 37, kWindowAuxiliary = 38, kWindowEquipSet = 39;
 // The skill windows: capture, placement and the tome.
 constexpr uint32_t kWindowSkillCapture = 61, kWindowSkillPlace = 62, kWindowSkillTome = 63;
 // The deck builder.
@@ -364,6 +372,7 @@ void MainRegisterGameViewHooks() {
     hooks.questCompleteProc = GmQuestCompleteProc;
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
+    hooks.bookProc = BkMainProc;
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
@@ -587,11 +596,20 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowMap, MapWindowProc);
     GmViewSetWindowProc(kWindowVendorNpc, UiCtlInstance<VnFrame>::Proc);
     GmViewSetWindowProc(kWindowGuild, GuildWindowProc);
+    GmViewSetWindowProc(kWindowNpc, NpcWindowProc);
+    GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
+    GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
     GmViewSetWindowProc(kWindowSalvage, SalvageProc);
     GmViewSetWindowProc(kWindowTrade, DlgTradeProc);
+    static constexpr InvAccountServices kAccount = {.gold = GmGoldProc,
+                                                    .goldSplit = GmGoldSplitProc,
+                                                    .depositLimit = GmGoldDepositLimit,
+                                                    .withdrawLimit = GmGoldWithdrawLimit};
+    InvAccountSetServices(&kAccount);
+    GmViewSetWindowProc(kWindowAccount, InvAccountProc);
     GmViewSetWindowProc(kWindowAggregate, InvAggregateProc);
     GmViewSetWindowProc(kWindowAuxiliary, InvAuxiliaryProc);
     GmViewSetWindowProc(kWindowEquipSet, InvEquipSetProc);

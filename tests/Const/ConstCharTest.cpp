@@ -172,3 +172,12 @@ TEST(ConstCountries, NamesAreEncodedTextIdsInBlocks) {
     PropSetContext(nullptr);
     PropContextDestroy(context);
 }
+
+TEST(ConstCharFactions, UnsuppliedNamesAnswerTheEmptyTextAndStartUpSaysSo) {
+    for (uint32_t f = 0; f < 4; ++f)
+        EXPECT_EQ(ConstCharFactionText(f), kConstTextNone) << f;
+    EXPECT_ASSERTS(ConstCharFactionText(4));
+    LogCapture log;
+    ConstLogIncompleteTables();
+    EXPECT_NE(log.Take().find("Constant table incomplete: faction names, 0 of 4 supplied\n"), std::string::npos);
+}

@@ -292,6 +292,9 @@ uint32_t MsCliGetChapterMask() {
     const uint32_t mask3 = MsCliChapterMask(2);
     return uint32_t(MsCliGetContext()->chapterMasks[0]) | mask3;
 }
+uint32_t MsCliGetChapterMaskB() {
+    return MsCliChapterMask(1);
+}
 uint32_t MsCliGetChapterMaskC() {
     return MsCliChapterMask(2);
 }

@@ -71,6 +71,7 @@ const char16_t *MsCliGetParkedText();
 // Chapter bit masks (bit n for chapter n, bit 0 when any): from the server's
 // 0x181, else computed from the account's content sets on first use.
 uint32_t MsCliGetChapterMask();   // masks 1 | 3
+uint32_t MsCliGetChapterMaskB();  // mask 2
 uint32_t MsCliGetChapterMaskC();  // mask 3
 uint32_t MsCliGetChapterMaskD();  // mask 4
 // The next query computes the masks again (the account's content changed).

@@ -28,7 +28,9 @@ public:
     uint32_t open = kInvNoBag;
 
     void OnInitialize() {
-        FrSetMouseFlags(frame, 0, 0xFFFFFFFFu);
+        // Only the drags the window answers (the storage gold) stop on it:
+        // without the drop-target flag the pointer's drag never reaches it.
+        FrSetMouseFlags(frame, kFrMouseDropTarget, 0xFFFFFFFFu);
         FrCreate(frame, kChildStyle, kInventoryBagBar, InvBagsProc, 0, nullptr);
         FrCreate(frame, kChildStyle, kInventoryEquipment, InvEquipmentProc, 0, nullptr);
         FrCreate(frame, kChildStyle, kInventoryDivider, UiCtlSeparatorProc, 0, nullptr);

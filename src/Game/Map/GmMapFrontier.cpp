@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Map/GmMapInt.h"
 
 namespace gm_frontier {
 
@@ -525,6 +526,17 @@ void GmMapFrontierLayerGetModels(GmMapFrontierLayer *layer, CArray<HGrModel> *ou
     for (uint32_t side = 0; side < gm_frontier::SidesOf(layer->continent); ++side)
         if (const HGrModel model = GmMapFrontierGetModel(layer->frontier, side))
             ArrayPush(out, model);
+}
+
+void GmMapFrontierLayerCollect(GmMapFrontierLayer *layer, CArray<HGrModel> *out) {
+    if (!layer || !out)
+        return;
+    GmMapFrontierLayerUpdate(layer);
+    CArray<HGrModel> models{};
+    GmMapFrontierLayerGetModels(layer, &models);
+    for (uint32_t k = 0; k < models.count; ++k)
+        ArrayPush(out, models[k]);
+    ArrayDestroy(&models);
 }
 
 GmMapFrontier *GmMapFrontierLayerGetFrontier(GmMapFrontierLayer *layer) {

@@ -83,5 +83,8 @@ void GmMapSetViewFilesForTest(const GmMapViewFiles *files);
 using GmMapFootprintTrail = const uint8_t *(*)(uint32_t *columns, uint32_t *rows);
 void GmMapSetViewFootprints(GmMapFootprintTrail trail);
 
-// The frontier's models, appended to out. Its least form: none yet.
-void GmMapFrontierLayerCollect(CArray<HGrModel> *out);
+// The frontier layer's sources read again from the location rules, then
+// its models (new handles, the caller's to close) appended to out; none for
+// a continent of one side.
+struct GmMapFrontierLayer;
+void GmMapFrontierLayerCollect(GmMapFrontierLayer *layer, CArray<HGrModel> *out);

@@ -1,17 +1,14 @@
-// What the world map takes from the quest windows until they arrive: the
-// frontier layer collects no models, and no location panel opens.
+// The location panel the world map screen opens (a test may put its own).
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 
 namespace {
-FrProc g_infoPanel = nullptr;
+FrProc g_infoPanel = nullptr;  // a test's own
 }  // namespace
 
-void GmMapFrontierLayerCollect(CArray<HGrModel> *) {}
-
 FrProc GmMapInfoPanelProc() {
-    return g_infoPanel;
+    return g_infoPanel ? g_infoPanel : GmMapInfoProc;
 }
 
 #if VD_TEST_BUILD

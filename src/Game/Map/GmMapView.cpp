@@ -14,6 +14,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Game/Map/GmMapApi.h"
+#include "Game/Map/GmMapFrontier.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 
@@ -121,6 +122,9 @@ struct CMapView {
     uint32_t animated = 0, firstRequest = 1;
     HGrModel edgeFade = nullptr;
     float fadeOuter[4];
+    // The continent's frontier (bands only on the two-sided one) and the
+    // models it last handed out.
+    GmMapFrontierLayer *frontierLayer = nullptr;
     CArray<HGrModel> frontier{64};
     uint32_t spanColumns = 0, spanRows = 0;
     HGrDynaset footprintSet = nullptr;
@@ -465,7 +469,8 @@ CMapView *MapViewCreate(uint32_t worldRow, uint32_t animated) {
         LogPrintf(1, "World map: row %u has coarse tiles of %u texels; the coarse level is left out", worldRow, v->c);
     }
 
-    GmMapFrontierLayerCollect(&v->frontier);
+    v->frontierLayer = GmMapFrontierLayerCreate(worldRow);
+    GmMapFrontierLayerCollect(v->frontierLayer, &v->frontier);
     v->footprintSet = GrDynasetCreate(kFormat, 0);
     if (v->footprintSet) {
         HGrMaterial m = FileMaterial(kFootprintFile, kOpBlend, kStageFootprint);
@@ -508,6 +513,7 @@ void MapViewDestroy(CMapView *v) {
             HandleClose(HandleOf(v->coarseTextures[k]));
     if (v->footprintSet)
         HandleClose(HandleOf(v->footprintSet));
+    GmMapFrontierLayerDestroy(v->frontierLayer);
     GmMapTileCacheDestroy(v->tiles);
     ArrayDestroy(&v->frontier);
     ArrayDestroy(&v->groups);
@@ -623,7 +629,7 @@ void MapViewRebuildFrontier(CMapView *v) {
     for (uint32_t k = 0; k < v->frontier.count; ++k)
         HandleClose(HandleOf(v->frontier[k]));
     ArrayTruncate(&v->frontier, 0);
-    GmMapFrontierLayerCollect(&v->frontier);
+    GmMapFrontierLayerCollect(v->frontierLayer, &v->frontier);
 }
 
 void MapViewTick(CMapView *v, float dt) {

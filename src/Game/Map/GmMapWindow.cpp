@@ -31,7 +31,7 @@ constexpr uint32_t kButtonLeft = 0, kButtonMiddle = 1;
 constexpr uint32_t kUiFirst = 0x10000000, kUiLast = 0x10000165;
 constexpr uint32_t kTitleMap = 699, kTitleMapNamed = 55784;
 constexpr uint32_t kTitleArgMap = 10, kTitleArgName = 11;
-constexpr uint32_t kWedgeLayer = 0, kWedgeColour = 0x60000000;  // black at alpha 96
+constexpr uint32_t kWedgeLayer = 0;
 constexpr uint32_t kRegistered[] = {0x1000008d, 0x1000009d, 0x1000009e, 0x100000ca, 0x10000148,
                                     0x1000014a, 0x1000014b, 0x1000014c, 0x1000014d, 0x1000014e};
 
@@ -297,46 +297,9 @@ public:
     // The embedded form points at its location: dark triangles from the
     // anchor to the edges of the content it lies beyond.
     void OnDraw(const FrDrawParams &p) {
-        if (!core || core->projection->IsStandAlone() || !(p.layers & (1u << kWedgeLayer)))
+        if (!core || core->projection->IsStandAlone())
             return;
-        FrPoint a{};
-        const FrPoint from{anchor.x, anchor.y};
-        FrMapPoint(&a, FrGetParent(frame), &from, frame);
-        const float r[4] = {p.local[0] + 5, p.local[1] + 4, p.local[2] - 4, p.local[3] + 3};
-        Vec2 corners[6];
-        const uint32_t triangles = MapWindowWedge(Vec2{a.x, a.y}, r, corners);
-        if (!triangles || !WedgeMaterial())
-            return;
-        struct V {
-            float x, y, z, u, v;
-        };
-        V v[6];
-        uint16_t idx[6];
-        for (uint32_t k = 0; k < triangles * 3; ++k) {
-            v[k] = V{corners[k].x, corners[k].y, 0, 0.5f, 0.5f};
-            idx[k] = uint16_t(k);
-        }
-        const HGrGeoset g = GrGeosetCreate(triangles * 3, GR_FVF_POSITION | GR_FVF_TEX0, v, triangles * 3, idx, 0);
-        if (!g)
-            return;
-        const HHandle geometry = HandleOf(g);
-        HGrModel model = GrModelCreate(1, &geometry, &wedge, nullptr, nullptr);
-        HandleClose(geometry);
-        if (!model)
-            return;
-        FrAddModels(frame, 1, &model, kWedgeLayer);
-        HandleClose(HandleOf(model));
-    }
-    bool WedgeMaterial() {
-        if (wedge)
-            return true;
-        HGrTexture t = GrBuildColorTexture(kWedgeColour);
-        if (!t)
-            return false;
-        const uint32_t op = 7, stage = 18;
-        wedge = GrMaterialCreate(1, &t, &op, &stage, nullptr, nullptr, 992, 0);
-        HandleClose(HandleOf(t));
-        return wedge != nullptr;
+        MapWedgeDraw(frame, p, FrPoint{anchor.x, anchor.y}, &wedge, kWedgeLayer);
     }
 
     static MapMouse Mouse(const FrMouseMsg &m) {

@@ -229,6 +229,12 @@ struct MapWindowMsg70 {
 // whole edge of rect {x0, y0, x1, y1} (y up) on its side for each axis the
 // anchor lies beyond; the corners of each into out; the triangle count.
 uint32_t MapWindowWedge(const Vec2 &anchor, const float rect[4], Vec2 out[6]);
+// Draws that wedge (black at alpha 96) on the frame's content layer while
+// the draw rebuilds it: rect = the frame's draw rectangle + {5, 4, -4, 3},
+// the anchor in the parent's coordinates. *material caches the look (the
+// caller closes it); nothing at all when the anchor lies inside.
+void MapWedgeDraw(HFrame frame, const FrDrawParams &p, const FrPoint &anchor, HGrMaterial *material,
+                  uint32_t layer);
 VD_UI_PAYLOAD(MAP_WINDOW_MSG_ANCHOR, const MapWindowMsg70 *)
 
 // The window's logic without its frame, for the tests: built over a
@@ -326,15 +332,38 @@ void WorldMapForgetPlayerForTest();
 // The location panel the screen opens beside a reachable location, made
 // with a pointer to GmMapInfoParam; it tells the screen 6 to travel and
 // answers control message 70 with its record {language, district, map,
-// region}. Null until the quest windows' panel lands: no panel opens.
+// region}.
 struct GmMapInfoParam {
     uint32_t map;
     float x, y;  // the location in the screen's frame units
 };
 FrProc GmMapInfoPanelProc();
 #if VD_TEST_BUILD
+// Null restores the real one.
 void GmMapSetInfoPanelForTest(FrProc proc);
 #endif
+// The panel's children (ports only on port maps, no district chooser in
+// guild halls) and its answer to 70: {language, district, map, region}.
+enum : uint32_t {
+    kGmMapInfoBorder = 0,
+    kGmMapInfoCancel = 1,
+    kGmMapInfoTravel = 2,
+    kGmMapInfoDistrict = 3,
+    kGmMapInfoGap = 4,
+    kGmMapInfoPorts = 5,
+    kGmMapInfoPicture = 6,
+    kGmMapInfoTabard = 7,
+    kGmMapInfoDescription = 8,
+    kGmMapInfoPortsText = 9,
+    kGmMapInfoTitle = 10,
+};
+inline constexpr uint32_t kGmMapInfoMsgTarget = 70;
+// The panel (creation value: a GmMapInfoParam *) and its alliance tabard:
+// the tabard display in a framed border.
+uintptr_t GmMapInfoProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t GmMapAllianceTabardProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The form the panel chose, null for a frame that is no panel.
+const char16_t *GmMapInfoGetForm(HFrame panel);
 
 struct WorldDef;
 // The world row, or an empty one for a row past the table.

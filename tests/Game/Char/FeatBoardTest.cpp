@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Mission/MsCliTextApi.h"
 #include "Client/Mission/MsnApi.h"

@@ -346,6 +346,56 @@ TEST_F(GmMapView, ARowPastTheTableDrawsAnEmptyWorld) {
     EXPECT_EQ(groups.back()[0].first, "fade");
 }
 
+TEST_F(GmMapView, TheTwoSidedRowsViewDrawsTheFrontierBandsAndOtherRowsNone) {
+    // The same locations on row 2 (two sides) and row 3: two of the sides
+    // close enough for an opaque border, one of neither side.
+    ConstSupplyWorldForTest(2, kRow);
+    const struct {
+        uint32_t map;
+        int32_t x, y;
+        uint32_t side;
+    } rows[] = {{300, 1000, 500, 0}, {301, 1160, 500, 1}, {302, 1800, 900, 4},
+                {310, 1000, 500, 0}, {311, 1160, 500, 1}};
+    for (const auto &r : rows) {
+        MissionDef row{};
+        row.world = r.map < 310 ? 2 : 3;
+        row.worldState = r.side;
+        row.iconX = r.x;
+        row.iconY = r.y;
+        ConstSupplyMissionForTest(r.map, row);
+    }
+    // The frontier's models are the drawn ones the view does not name,
+    // in the level group at the view's alpha.
+    const auto bands = [&] {
+        MapViewSetViewAlpha(view, 1.0f);
+        MapViewSetZoomBlend(view, 0.0f);
+        Frame();
+        uint32_t n = 0;
+        for (const auto &group : Drawn())
+            for (const auto &[name, color] : group)
+                if (name == "other") {
+                    EXPECT_EQ(color, 0xFFFFFFFFu);
+                    ++n;
+                }
+        return n;
+    };
+    view = MapViewCreate(2, 0);
+    EXPECT_EQ(bands(), 2u) << "a band for each side";
+    // The first location passes to no side: the rebuild drops both bands.
+    MissionDef gone{};
+    gone.world = 2;
+    gone.worldState = 4;
+    gone.iconX = 1000;
+    gone.iconY = 500;
+    ConstSupplyMissionForTest(300, gone);
+    EXPECT_EQ(bands(), 2u) << "kept until the view rebuilds its frontier";
+    MapViewRebuildFrontier(view);
+    EXPECT_EQ(bands(), 0u);
+    MapViewDestroy(view);
+    view = MapViewCreate(3, 0);
+    EXPECT_EQ(bands(), 0u) << "a row of one side";
+}
+
 TEST_F(GmMapView, TheTileSpanIsTheSizeInTilesPlusOneFromTheFlooredOrigin) {
     view = MapViewCreate(3, 0);
     struct Case {

@@ -26,6 +26,8 @@
 #include "Game/Map/GmMapWindowInt.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
+#include "Ui/Controls/UiCtlInt.h"
+#include "Ui/Controls/UiDistrictApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_map_world_test {
@@ -533,6 +535,34 @@ TEST_F(GmWorldMap, TravelRequestsFollowTheMapsFlagsAndTheScreenClosesHalfASecond
     EXPECT_EQ(sent, (std::vector<std::vector<uint32_t>>{{UI_MSG_TRAVEL_DISTRICT, kHere, 5, 3, 2}}))
         << "map = word 2, region = word 3, language = word 0, district = word 1";
     EXPECT_FALSE(FrGetChild(screen, 5)) << "the panel goes after travelling";
+}
+
+// The district chooser's counts cache, registered in the test's loop.
+constexpr UiCtlEvtOps kLoopEvents = {
+    [](uint32_t type, EvtHandlerProc handler, int32_t priority) {
+        UiEventLoop::Running()->Register(type, handler, priority);
+    },
+    [](uint32_t type, EvtHandlerProc handler) { UiEventLoop::Running()->Unregister(type, handler); },
+};
+
+TEST_F(GmWorldMap, TheRealPanelsTravelButtonTravelsToItsDistrictChoice) {
+    UiCtlSetEvtOpsForTest(&kLoopEvents);
+    UiDistrictCountsCreate();
+    Open();
+    FrNotifyParent(FrGetChild(screen, kFar + 8), kGmMapTagNotifyPick, kFar, nullptr);
+    const HFrame panel = FrGetChild(screen, 5);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(GmMapInfoGetForm(panel)) << "the location panel itself";
+    Frame();
+    // The player picks district 3 of region 2, language 4, then travels.
+    const DistrictLocation chosen{kFar, 2, 4, 3};
+    FrNotifyParent(FrGetChild(panel, kGmMapInfoDistrict), 6, reinterpret_cast<uintptr_t>(&chosen), nullptr);
+    sent.clear();
+    FrNotifyParent(FrGetChild(panel, kGmMapInfoTravel), 6, 0, nullptr);
+    EXPECT_EQ(sent, (std::vector<std::vector<uint32_t>>{{UI_MSG_TRAVEL_DISTRICT, kFar, 2, 4, 3}}));
+    EXPECT_FALSE(FrGetChild(screen, 5));
+    UiDistrictCountsDestroy();
+    UiCtlSetEvtOpsForTest(nullptr);
 }
 
 }  // namespace gm_map_world_test

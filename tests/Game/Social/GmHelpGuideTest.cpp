@@ -17,6 +17,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Social/GmSocialInt.h"
+#include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
 

@@ -23,6 +23,8 @@
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
 #include "Game/View/GmTestGeometry.h"
+#include "Ui/Controls/UiCtlInt.h"
+#include "Ui/Controls/UiDistrictApi.h"
 
 namespace {
 
@@ -84,6 +86,11 @@ uintptr_t ListenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+constexpr UiCtlEvtOps kNoEvents = {
+    [](uint32_t, EvtHandlerProc, int32_t) {},
+    [](uint32_t, EvtHandlerProc) {},
+};
+
 class GmMapWorldX11 : public GmX11PointerTest {
 protected:
     void SetUp() override {
@@ -112,6 +119,10 @@ protected:
         g_travel.clear();
         GmMapSetWorldForTest(&kWorld);
         GmMapSetWindowServices(&kServices);
+        // A click opens the location panel, whose district chooser reads the
+        // counts cache the UI context owns (no counts arrive here).
+        UiCtlSetEvtOpsForTest(&kNoEvents);
+        UiDistrictCountsCreate();
         WorldMapForgetPlayerForTest();
         ConstSupplyWorldForTest(0, kRow);
         Map(kHere, 1100, 1075, {1000, 1000, 1200, 1150});
@@ -129,6 +140,8 @@ protected:
             if (f)
                 FrDestroy(f);
         RenderPass();
+        UiDistrictCountsDestroy();
+        UiCtlSetEvtOpsForTest(nullptr);
         GmMapSetWindowServices(nullptr);
         GmMapSetWorldForTest(nullptr);
         ConstClearTestRowsForTest();

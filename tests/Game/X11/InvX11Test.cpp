@@ -6,6 +6,7 @@
 // asks the game view to move it there; a double click on a wearable in a
 // bag asks the equipment page for its agent, then asks to equip it.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,18 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
+#include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
+#include "Client/Msg/CharMsg.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Trade/TrdCliApi.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Game/Hud/GmGoldApi.h"
+#include "Game/Items/InvAccountApi.h"
 #include "Game/Items/InvApi.h"
 #include "Text/TextApi.h"
 
@@ -102,6 +107,7 @@ protected:
         MsCliModuleRegister();
         GuCliModuleRegister();
         TrdCliModuleRegister();
+        AcctCliModuleRegister();
         game = PropContextCreate(kPropInteractive);
         PropSetContext(game);
         g_chFake = &chFake;
@@ -269,6 +275,63 @@ TEST_F(InvX11, ADoubleClickOnAWearableAsksForTheShownAgentThenEquips) {
                    [] { return g_heard.size() >= 2; }));
     EXPECT_EQ(g_heard, (std::vector<Heard>{{UI_MSG_INVENTORY_SHOWN_AGENT, {kOwnAgent}},
                                            {UI_MSG_ITEM_EQUIP, {kArmour, kOwnAgent}}}));
+}
+
+// The storage gold dragged from the storage window's gold display and let
+// go over the inventory window withdraws: the one gold that can move goes
+// at once, more opens the withdraw amount dialog.
+TEST_F(InvX11, StorageGoldDroppedOnTheInventoryWindowWithdraws) {
+    static std::vector<std::vector<uint32_t>> sent;
+    sent.clear();
+    CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *record) {
+        std::vector<uint32_t> words(size / 4);
+        std::memcpy(words.data(), record, words.size() * 4);
+        sent.push_back(words);
+    });
+    static constexpr InvAccountServices kAccount = {GmGoldProc, GmGoldSplitProc, GmGoldDepositLimit,
+                                                    GmGoldWithdrawLimit};
+    InvAccountSetServices(&kAccount);
+    ASSERT_EQ(ItCliInvBagCreate(kOwner, kItCliBagStorage, 7, 807, 20, 0), 1u);
+    ASSERT_EQ(ItCliInvGoldAdd(kOwner, 1, 1), 1u);
+    window = FrCreate(view, 0x20, 35, InventoryProc, 0, nullptr);
+    const FrPoint low{0, 0};
+    const FrSize left{sw * 0.45f, sh};
+    FrSetRect(window, &low, &left);
+    const InvAccountParam record{0, 0, 0};
+    const HFrame storage = FrCreate(view, 0x20, 36, InvAccountProc, reinterpret_cast<uintptr_t>(&record), nullptr);
+    const FrPoint right{sw * 0.5f, 0};
+    const FrSize half{sw * 0.5f, sh};
+    FrSetRect(storage, &right, &half);
+    Settle();
+    const HFrame coin = FrGetChild(FrGetChild(storage, kInvAccountGold), 0);
+    ASSERT_NE(coin, 0u);
+    // The divider takes no drags of its own: a drop there is the window's.
+    const FrPoint from = GmTestCentre(coin), to = GmTestCentre(FrGetChild(window, kInventoryDivider));
+    ASSERT_GT(to.y, 0);
+    ASSERT_LT(to.y, sh);
+    const auto drag = [&] {
+        return Do(At(from) + " sleep 0.05 mousedown 1" + Path(from, to, 6) + " sleep 0.05 mouseup 1",
+                  [] { return !sent.empty(); });
+    };
+    ASSERT_TRUE(drag());
+    EXPECT_EQ(sent, (std::vector<std::vector<uint32_t>>{{130, 1, 0}}));
+    // The server's answer: the storage now holds 500, the character 1.
+    ASSERT_EQ(ItCliInvGoldAdd(kOwner, 1, 499), 1u);
+    ASSERT_EQ(ItCliInvGoldAdd(kOwner, 0, 1), 1u);
+    sent.clear();
+    Settle();
+    ASSERT_TRUE(Do(At(from) + " sleep 0.05 mousedown 1" + Path(from, to, 6) + " sleep 0.05 mouseup 1",
+                   [&] { return FrGetChild(storage, kInvAccountWithdrawDialog) != 0; }));
+    EXPECT_TRUE(sent.empty());
+    // Let go over the storage window itself, where the storage gold is
+    // not taken: nothing.
+    FrDestroy(FrGetChild(storage, kInvAccountWithdrawDialog));
+    Settle();
+    const FrPoint beside{from.x, from.y - 40};
+    EXPECT_FALSE(Do(At(from) + " sleep 0.05 mousedown 1" + Path(from, beside, 3) + " sleep 0.05 mouseup 1",
+                    [&] { return !sent.empty() || FrGetChild(storage, kInvAccountWithdrawDialog) != 0; }));
+    InvAccountSetServices(nullptr);
+    CharMsgSetSendProbeForTest(nullptr);
 }
 
 }  // namespace

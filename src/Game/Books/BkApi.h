@@ -1,0 +1,207 @@
+// Books: the window that hosts a book, the one book context of the
+// process, and the page look-ups every layout reads.
+//
+// A book is an item whose pages are collected one by one; page n (1-based)
+// is present while bit n - 1 of the book item's page mask is set. Page 0 is
+// the contents. The window is the game view's child 10 "Book", opened by
+// the game view with control message 70 {book item, sound file}.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "App/UiMsgApi.h"
+#include "Const/ConstApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Frame/FrApi.h"
+
+// The layouts of a book's constant record; empty rows hold kBookKindNone.
+enum BookKind : uint32_t {
+    BOOK_KIND_PAGES = 0,
+    BOOK_KIND_CIPHER = 1,
+    BOOK_KIND_SLOTS = 2,
+    BOOK_KIND_LETTER = 3,
+};
+inline constexpr uint32_t kBookKindCount = 4;
+inline constexpr uint32_t kBookKindNone = 4;
+// The flag of a book's record that shows the extra book button on
+// left-hand pages.
+inline constexpr uint32_t kBookFlagBookButton = 0x2;
+// A page record's picture flags.
+inline constexpr uint32_t kBookPictureModel = 0x1, kBookPictureSmall = 0x2, kBookPictureRemovable = 0x4;
+// A page record's key when the page has no page item.
+inline constexpr int32_t kBookPageNoItem = -1;
+
+// The window's messages: the open request {book item, sound file id} (the
+// game view's), and what the window sends its kind child (child 0).
+inline constexpr uint32_t kBkMsgOpen = 70, kBkMsgRefresh = 71, kBkMsgRedisplay = 72;
+// What a kind child reports to the window (notification codes; value: a
+// page number for removal and insertion).
+inline constexpr uint32_t kBkNotifyClose = 6, kBkNotifyAction = 7, kBkNotifyRemove = 8, kBkNotifyInsert = 9;
+inline constexpr uint32_t kBkKindChildId = 0, kBkKindChildStyle = 512;
+
+struct BkContext {
+    uint32_t bookItem;   // 0 before the first open
+    uint32_t bookIndex;  // kConstBookEmpty = none
+    uint32_t flags;
+    uint32_t frontispiece;  // texture file id, 0 = none
+    uint32_t titleId;       // kConstTextNone = none
+    uint32_t layout;        // kBookKindNone before the first open
+    uint32_t pageCountPlusOne;
+    uint32_t unlockedMask;  // bit n: page n + 1 present
+};
+
+// The four encoded texts of a page as the server sent them; any may be
+// null.
+struct BookPageTexts {
+    const char16_t *title;
+    const char16_t *titleMissing;
+    const char16_t *body;
+    const char16_t *hint;
+};
+
+struct BookPageInfo {
+    uint32_t page;      // 0 = the contents
+    uint32_t item;      // the carried page item, 0 = none
+    uint32_t present;   // 0/1
+    BookPageTexts texts;
+    const BookPage *def;  // null for page 0
+};
+
+// The book window's frame proc (child 10 of the game view).
+uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The kind procs of layouts 0..3, child 0 of the window; a layout whose
+// entry is null opens nothing (logged once). Each kind proc understands
+// kBkMsgOpen, kBkMsgRefresh and kBkMsgRedisplay and reports with the
+// kBkNotify codes.
+FrProc *BkKindProcs();
+
+// The context: made with the window, freed with it. REQUIRES: none exists
+// (Create); one exists (Get).
+BkContext *BkContextCreate();
+BkContext *BkContextGet();
+void BkContextDestroy();
+// 1 while the window lives (its context exists).
+uint32_t BkContextExists();
+
+// Opens the book of a book item into the context and the kind child of
+// window: a second open request for the open book closes the window, and
+// a sound file id other than 0 plays at the controlled character. An item
+// that is not a book opens nothing (logged). 1 when the book shows.
+uint32_t BkOpen(HFrame window, uint32_t bookItem, uint32_t openRequest, uint32_t soundFile);
+
+// Look-ups over the context's book. A page number is 0 (the contents) to
+// the page count; numbers beyond are answered as missing pages (logged).
+uint32_t BkGetPageCount();
+const BookPage *BkGetPageDef(uint32_t page);
+uint32_t BkIsPageUnlocked(uint32_t page);
+void BkGetPageTexts(uint32_t page, BookPageTexts *out);
+// The first carried item that fills the page, 0 when none.
+uint32_t BkFindPageItem(uint32_t page);
+void BkGetPageInfo(uint32_t page, BookPageInfo *out);
+// The page number an item fills, -1 when it fills none.
+int32_t BkItemToPage(uint32_t item);
+const char16_t *BkGetBookItemName();
+// 71972 for the contents, the title while missing for a missing page that
+// has one, else the title (may be null).
+const char16_t *BkPageInfoGetTitle(const BookPageInfo &info);
+// page - 1. REQUIRES: 1 <= page <= the page count.
+uint32_t BkPageToIndex(uint32_t page);
+
+// ---------------------------------------------------------------------------
+// The books' art, text, view, picture and page frames, shared by the
+// layouts and the tables of contents.
+// ---------------------------------------------------------------------------
+// The rows of the art table (see BkArt.cpp); an art style is a layout.
+inline constexpr uint32_t kBkArtRowCount = 11;
+enum BkArtRow : uint32_t {
+    kBkArtCipherPage = 0,
+    kBkArtCipherSide = 1,
+    kBkArtCipherSelected = 2,
+    kBkArtLeftPicture = 3,
+    kBkArtLeftPlain = 4,
+    kBkArtMissing = 5,
+    kBkArtRight = 6,
+    kBkArtLetter = 7,
+    kBkArtShadowLeft = 8,
+    kBkArtShadowRight = 9,
+    kBkArtCorner = 10,
+};
+struct BkArtSize {
+    uint32_t width, height;
+};
+// Replaces the art set with the rows of that style (none for style 2).
+void BkArtCreate(uint32_t style);
+void BkArtDestroy();
+// 1 when the set holds the row.
+uint32_t BkArtHas(uint32_t row);
+// A new reference the caller closes; null (logged) for a row the set
+// lacks. REQUIRES: row < kBkArtRowCount.
+HGrMaterial BkArtGetMaterial(uint32_t row);
+BkArtSize BkArtGetSize(uint32_t row);
+// The turned-corner ornament on content layer 1 at the top right of rect
+// (rect: left, bottom, right, top), or mirrored at its top left.
+void BkArtDrawCorner(HFrame frame, uint32_t mirrored, const float rect[4]);
+
+// The text procs in the book's dark styles.
+uintptr_t BkTextBodyProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextHeaderProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextTitleProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTextMarkupProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kBkFontBody = 12, kBkFontHeader = 13, kBkFontTitle = 14;
+
+// A scrolling view with the books' scroll bar.
+uintptr_t BkViewProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkScrollSkinProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The fold's shadow strips; control message 70 (0/1) mirrors every strip
+// of that side.
+enum BkShadowMsg : uint32_t { kBkShadowMsgMirror = 70 };
+VD_UI_PAYLOAD(kBkShadowMsgMirror, uint32_t)
+uintptr_t BkShadowLeftProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkShadowRightProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The picture frame: control message 70 with a BookPicture.
+struct BookPicture {
+    uint32_t texture;  // 1: a texture file; 0: a model file's interface icon
+    uint32_t file;
+    uint32_t sizeKind;  // 0: 64 x 64; 1: 240 x 330; else 0 x 0
+    uint32_t greyed;
+};
+enum BkPictureMsg : uint32_t { kBkPictureMsgShow = 70 };
+VD_UI_PAYLOAD(kBkPictureMsgShow, const BookPicture *)
+uintptr_t BkPictureProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The page background, every page's base proc: control message 70 the
+// no-picture flag, 71 the side (0 left, 1 right, 2 none).
+enum BkPageMsg : uint32_t { kBkPageMsgNoPicture = 70, kBkPageMsgSide = 71 };
+VD_UI_PAYLOAD(kBkPageMsgNoPicture, uint32_t)
+VD_UI_PAYLOAD(kBkPageMsgSide, uint32_t)
+inline constexpr uint32_t kBkPageSideLeft = 0, kBkPageSideRight = 1, kBkPageSideNone = 2;
+inline constexpr float kBkPageWidth = 256, kBkPageHeight = 450;
+uintptr_t BkPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The frame that carries one page: control message 0x7FFFFFFF replaces
+// its page (child 0); other control messages go to the page.
+struct BkPageHolderPage {
+    uint32_t style;
+    FrProc proc;
+    uintptr_t param;
+};
+enum BkHolderMsg : uint32_t { kBkHolderMsgReplace = 0x7FFFFFFF };
+VD_UI_PAYLOAD(kBkHolderMsgReplace, const BkPageHolderPage *)
+uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The books' buttons over the push button. The icon button: control
+// message 81 forces a state (0 idle, 1 over, 2 pressed, 3 automatic), 82
+// sets the icon column (2 insert in art style 1, 3 present, 4 insert, 5
+// none). The big button: style kBkButtonClose (else the contents look).
+enum BkIconButtonMsg : uint32_t { kBkIconMsgState = 81, kBkIconMsgColumn = 82 };
+VD_UI_PAYLOAD(kBkIconMsgState, uint32_t)
+VD_UI_PAYLOAD(kBkIconMsgColumn, uint32_t)
+inline constexpr uint32_t kBkIconStateAuto = 3;
+inline constexpr uint32_t kBkIconInsertCipher = 2, kBkIconPresent = 3, kBkIconInsert = 4, kBkIconNone = 5;
+inline constexpr uint32_t kBkButtonClose = 0x800000, kBkButtonContents = 0x1000000;
+uintptr_t BkIconButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
