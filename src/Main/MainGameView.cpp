@@ -617,6 +617,9 @@ void MainRegisterGameViewHooks() {
     for (uint32_t slot = 0; slot < kGmCommanderSlots; ++slot)
         GmViewSetWindowProc(kGmWindowFirstId + slot, AgentCommanderProc);
     GmViewSetWindowProc(kGmWindowFirstId + kGmCommanderSlots, AnnouncementProc);
+    // The pet commanders: the own character's pet, then one per hero slot.
+    for (uint32_t window = 48; window <= 48 + kGmCommanderSlots; ++window)
+        GmViewSetWindowProc(window, PetCommanderProc);
     static constexpr TradeServices kTrade = {.cart = GmTradeCartProc, .gold = GmGoldProc, .goldEdit = GmGoldEditProc};
     TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};

@@ -22,14 +22,14 @@ inline constexpr uint32_t kGmCmdTipOutside = 56288;
 
 // What a command button knows about its agent and the selection.
 struct GmCmdFacts {
-    uint32_t instanceType;      // the map's
-    uint32_t agent;             // 0 before the window sets one
-    uint32_t isHero;            // an activated hero of the party (or the pet record exists)
-    uint32_t isOwn;             // the player's controlled character
-    uint32_t bundle;            // the carried bundle item, 0 none
-    uint32_t target;            // the current target, 0 none
-    uint32_t selected;          // the selected agent, 0 none
-    uint32_t selectedQualifies; // selected, existing, with an avatar, a living character in mode 2 or 3
+    uint32_t instanceType;       // the map's
+    uint32_t agent;              // 0 before the window sets one
+    uint32_t isHero;             // an activated hero of the party (or the pet record exists)
+    uint32_t isOwn;              // the player's controlled character
+    uint32_t bundle;             // the carried bundle item, 0 none
+    uint32_t target;             // the current target, 0 none
+    uint32_t selected;           // the selected agent, 0 none
+    uint32_t selectedQualifies;  // selected, existing, with an avatar, a living character in mode 2 or 3
 };
 
 // Whether an agent may be attacked on command: it exists, has an avatar
@@ -46,9 +46,9 @@ uint32_t GmHeroCmdTip(const GmCmdFacts &f, uint32_t *secondName);
 
 // A click's requests: at most one drop and one target request.
 struct GmCmdClick {
-    uint32_t dropOwn;       // client message 52
-    uint32_t dropAgent;     // client message 25 with this agent, 0 none
-    uint32_t sendTarget;    // client message 24 {agent, target}
+    uint32_t dropOwn;     // client message 52
+    uint32_t dropAgent;   // client message 25 with this agent, 0 none
+    uint32_t sendTarget;  // client message 24 {agent, target}
     uint32_t target;
 };
 GmCmdClick GmHeroCmdClick(const GmCmdFacts &f);

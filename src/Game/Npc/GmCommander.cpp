@@ -23,6 +23,7 @@
 #include "Game/Hud/GmSkBarApi.h"
 #include "Game/Npc/GmCommandRules.h"
 #include "Game/Npc/GmCommanderApi.h"
+#include "Game/Npc/GmCommanderInt.h"
 #include "Game/View/GmViewApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -37,54 +38,19 @@ constexpr uint32_t kEffectStyle = 0x4100, kUpkeepStyle = 0x6100;
 constexpr uint32_t kSkillBarInstance = 0x14100, kSkillBarOutpost = 0x16100;
 constexpr uint32_t kHealthStyle = 0x90100, kEnergyStyle = 0xa0100;
 constexpr uint32_t kTextTitleHero = 50497, kTextTitle = 44155, kTextModeTip = 44156, kTextNoName = 704;
-constexpr uint32_t kNotifyClosed = 6, kNotifyBuilt = 7;
-constexpr uint32_t kSheetModes = 265563, kSheetCommand = 265564, kSheetHover = 152636;
-constexpr FrCellSize kCell{32, 32}, kModeImage{128, 64}, kCommandImage{128, 32}, kHoverImage{32, 32};
-constexpr float kIcon = 32, kHalf = 16;
+constexpr uint32_t kNotifyBuilt = 7;
+constexpr uint32_t kSheetModes = 265563, kSheetCommand = 265564;
+constexpr FrCellSize kModeImage{128, 64}, kCommandImage{128, 32};
 constexpr float kStripLimit = 400;  // the effect strips below the window
-constexpr uint32_t kLayerHover = 5, kDrawHover = 1u << 5;
-constexpr uint32_t kTypeCharacter = 219;
 
-// Shared art of one button kind: made when its procedure starts, closed
-// when its last frame goes.
-struct Art {
-    HFrameImageList icons = nullptr, hover = nullptr;
-    void Open(uint32_t sheet, const FrCellSize &image, uint32_t cells) {
-        if (icons || hover) {
-            LogPrintf(2, "GmCommander: button art made twice; the first kept");
-            return;
-        }
-        icons = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kCell, &image, FileIdName(sheet).name, cells);
-        hover = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kCell, &kHoverImage, FileIdName(kSheetHover).name, 1);
-    }
-    void Close() {
-        if (icons)
-            HandleClose(HandleOf(icons));
-        if (hover)
-            HandleClose(HandleOf(hover));
-        icons = hover = nullptr;
-    }
-    void Draw(HFrame frame, const FrDrawParams &d, uint32_t cell) const {
-        const float cx = d.width / 2, cy = d.height / 2;
-        const FrQuadRect q{cx - kHalf, cy - kHalf, cx + kHalf, cy + kHalf};
-        if ((d.layers & 1) && icons)
-            FrAddImgListImage(frame, &q, icons, cell, 0, nullptr);
-        if ((d.layers & kDrawHover) && hover && FrIsMouseOver(frame))
-            FrAddImgListImage(frame, &q, hover, 0, kLayerHover, nullptr);
-    }
-};
 Art g_modeArt, g_commandArt;
 
-// A name for the tip: the agent's own for a living character with an
-// avatar, else text 704.
 const char16_t *NameOf(uint32_t agent) {
     if (agent && AvIsAgentValid(agent) && AvGetAgentType(agent) == kTypeCharacter)
         return ChCliAgentGetName(agent);
     return TextEncodeId(kTextNoName);
 }
 
-// Whether the selected agent may be attacked on command. An agent the
-// avatar module hides has no avatar and does not qualify.
 uint32_t SelectedQualifies(uint32_t selected) {
     if (!selected || !AgAgentTestFlag(selected))
         return 0;
@@ -104,6 +70,27 @@ GmCmdFacts HeroFacts(uint32_t agent) {
     f.selected = AvGetSelectedAgent();
     f.selectedQualifies = SelectedQualifies(f.selected);
     return f;
+}
+
+void SendToChild(HFrame frame, uint32_t child, uint32_t code, uintptr_t value) {
+    if (const HFrame c = FrGetChild(frame, int32_t(child)))
+        FrSendMsg(c, code, value, nullptr);
+}
+
+void PlaceChild(HFrame frame, uint32_t child, float x, float y, float w, float h) {
+    if (const HFrame c = FrGetChild(frame, int32_t(child))) {
+        const FrPoint at{x, y};
+        const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
+        FrSetRect(c, &at, &size);
+    }
+}
+
+float ChildHeight(HFrame frame, uint32_t child, float w, float h) {
+    FrSize s{};
+    const FrSize available{std::max(0.0f, w), std::max(0.0f, h)};
+    if (const HFrame c = FrGetChild(frame, int32_t(child)))
+        FrMeasure(&s, c, &available);
+    return std::min(s.h, available.h);
 }
 
 void SetTextTip(HFrame frame, const char16_t *text) {
@@ -175,9 +162,9 @@ public:
     uint32_t agent = 0;
 
     void OnInitialize() {
-        for (const uint32_t code : {uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_SELECTION_CHANGED),
-                                    uint32_t(UI_MSG_BUNDLE_TAKEN), uint32_t(UI_MSG_BUNDLE_DROPPED),
-                                    uint32_t(UI_MSG_HERO_VALUE_CHANGED)})
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_CONTROLLED_LOOK), uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_BUNDLE_TAKEN),
+              uint32_t(UI_MSG_BUNDLE_DROPPED), uint32_t(UI_MSG_HERO_VALUE_CHANGED)})
             FrRegisterMsg(frame, code);
         Refresh();
     }
@@ -255,11 +242,12 @@ private:
         const char16_t *hero = ChCliAgentGetName(agent);
         if (f.bundle) {
             const char16_t *item = ItCliItemGetName(f.bundle, 0, 0);
-            SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
-                                                      {kTextParamFirstNested + 1, item ? item : TextEncodeId(kTextNoName)}}));
+            SetTextTip(frame,
+                       TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
+                                               {kTextParamFirstNested + 1, item ? item : TextEncodeId(kTextNoName)}}));
         } else if (second) {
-            SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero},
-                                                      {kTextParamFirstNested + 1, NameOf(second)}}));
+            SetTextTip(frame, TextEncodeIdParams(
+                                  id, {{kTextParamFirstNested, hero}, {kTextParamFirstNested + 1, NameOf(second)}}));
         } else {
             SetTextTip(frame, TextEncodeIdParams(id, {{kTextParamFirstNested, hero}}));
         }
@@ -290,9 +278,9 @@ public:
         FrCreate(frame, kHealthStyle, kGmCmdChildHealth, GmAgentStatusProc, 0, nullptr);
         FrCreate(frame, kEnergyStyle, kGmCmdChildEnergy, GmAgentStatusProc, 0, nullptr);
         FrCreate(frame, kButtonStyle, kGmCmdChildCommand, HeroCommandBtnProc, 0, nullptr);
-        for (const uint32_t code : {uint32_t(UI_MSG_CHAR_LEVEL), uint32_t(UI_MSG_CHAR_PROFESSIONS),
-                                    uint32_t(UI_MSG_MINION_NAME), uint32_t(UI_MSG_HERO_COMMANDER_MOVED),
-                                    uint32_t(UI_MSG_AGENT_COMMANDER_QUERY)})
+        for (const uint32_t code :
+             {uint32_t(UI_MSG_CHAR_LEVEL), uint32_t(UI_MSG_CHAR_PROFESSIONS), uint32_t(UI_MSG_MINION_NAME),
+              uint32_t(UI_MSG_HERO_COMMANDER_MOVED), uint32_t(UI_MSG_AGENT_COMMANDER_QUERY)})
             FrRegisterMsg(frame, code);
         FrNotifyParent(frame, kNotifyBuilt, 0, nullptr);
     }
@@ -335,18 +323,16 @@ public:
     }
 
 private:
-    void Send(uint32_t child, uint32_t code, uintptr_t value) {
-        if (const HFrame c = FrGetChild(frame, int32_t(child)))
-            FrSendMsg(c, code, value, nullptr);
-    }
+    void Send(uint32_t child, uint32_t code, uintptr_t value) { SendToChild(frame, child, code, value); }
 
     void SetAgent(uint32_t a) {
         if (a == agent)
             return;
         agent = a;
         Title();
-        for (const uint32_t child : {uint32_t(kGmCmdChildEffects), uint32_t(kGmCmdChildUpkeep), uint32_t(kGmCmdChildHealth), uint32_t(kGmCmdChildEnergy),
-                                     uint32_t(kGmCmdChildCommand), 0u, 1u, 2u})
+        for (const uint32_t child :
+             {uint32_t(kGmCmdChildEffects), uint32_t(kGmCmdChildUpkeep), uint32_t(kGmCmdChildHealth),
+              uint32_t(kGmCmdChildEnergy), uint32_t(kGmCmdChildCommand), 0u, 1u, 2u})
             Send(child, kGmCmdMsgAgent, agent);
         Send(kGmCmdChildSkillBar, kGmSkBarMsgAgent, agent);
         Send(kGmCmdChildPortrait, kGmAgentDollMsgAgent, agent);
@@ -364,27 +350,15 @@ private:
             LogPrintf(1, "AgentCommander: hero agent %u has no commander slot", agent);
         if (slot)
             FrSetNonclientText(frame, TextEncodeIdParams(kTextTitleHero, {{1, slot->position + 1},
-                                                                         {kTextParamFirstNested, professions},
-                                                                         {kTextParamFirstNested + 1, name}}));
+                                                                          {kTextParamFirstNested, professions},
+                                                                          {kTextParamFirstNested + 1, name}}));
         else
             FrSetNonclientText(frame, TextEncodeIdParams(kTextTitle, {{kTextParamFirstNested, professions},
-                                                                     {kTextParamFirstNested + 1, name}}));
+                                                                      {kTextParamFirstNested + 1, name}}));
     }
 
-    void Place(uint32_t child, float x, float y, float w, float h) {
-        if (const HFrame c = FrGetChild(frame, int32_t(child))) {
-            const FrPoint at{x, y};
-            const FrSize size{std::max(0.0f, w), std::max(0.0f, h)};
-            FrSetRect(c, &at, &size);
-        }
-    }
-    float MeasuredHeight(uint32_t child, float w, float h) {
-        FrSize s{};
-        const FrSize available{std::max(0.0f, w), std::max(0.0f, h)};
-        if (const HFrame c = FrGetChild(frame, int32_t(child)))
-            FrMeasure(&s, c, &available);
-        return std::min(s.h, available.h);
-    }
+    void Place(uint32_t child, float x, float y, float w, float h) { PlaceChild(frame, child, x, y, w, h); }
+    float MeasuredHeight(uint32_t child, float w, float h) { return ChildHeight(frame, child, w, h); }
 
     // Layout coordinates grow upwards from the bottom-left corner.
     void Arrange(float w, float h) {

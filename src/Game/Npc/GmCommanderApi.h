@@ -40,3 +40,18 @@ uint32_t GmHeroCommandCell(HFrame button);
 // The agent's professions and level as one encoded line, as the name
 // labels write it.
 const char16_t *GmAgentProfessionText(uint32_t agent);
+
+// The pet commander (windows 48..55: the own character's pet, then the pet
+// of the hero in commander slot 0..6): creation argument the pet's agent;
+// control message 70 answers it.
+enum GmPetCommanderChild : uint32_t {
+    kGmPetChildMode0 = 0,  // behaviour buttons 0..2
+    kGmPetChildPortrait = 4,
+    kGmPetChildEffects = 5,
+    kGmPetChildStatus = 6,
+    kGmPetChildUpkeep = 7,
+};
+uintptr_t PetCommanderProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PetModeBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The icon cell a pet's behaviour button shows now.
+uint32_t GmPetModeCell(HFrame button);

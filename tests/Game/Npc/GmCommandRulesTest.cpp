@@ -19,10 +19,11 @@ GmCmdFacts Hero() {
 }
 
 TEST(GmCommandRules, QualifyingAgentNeedsAvatarAndLivingCharacter) {
-    struct Row { uint32_t exists, avatar, type, mode, want; };
+    struct Row {
+        uint32_t exists, avatar, type, mode, want;
+    };
     const Row rows[] = {
-        {1, 1, 219, 2, 1}, {1, 1, 219, 3, 1}, {1, 1, 219, 1, 0}, {1, 1, 219, 4, 0},
-        {1, 1, 512, 2, 0},  // a gadget
+        {1, 1, 219, 2, 1}, {1, 1, 219, 3, 1}, {1, 1, 219, 1, 0}, {1, 1, 219, 4, 0}, {1, 1, 512, 2, 0},  // a gadget
         {1, 0, 219, 2, 0},  // hidden by the avatar module
         {0, 1, 219, 2, 0},
     };

@@ -5,23 +5,19 @@
 // query and the commander query are answered.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Mission/MsCliInt.h"
-#include "Client/Msg/CharMsg.h"
+#include "Game/Npc/GmCmdFixture.h"
 #include "Game/Npc/GmCommandRules.h"
 #include "Game/Npc/GmCommanderApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/View/GmViewInt.h"
 #include "Text/TextApi.h"
-#include "Ui/Controls/UiSkinFixture.h"
 
 namespace gm_commander_test {
 
-std::vector<std::vector<uint32_t>> g_sent;
 std::vector<std::pair<uint32_t, uint32_t>> g_heard;
 
 uintptr_t Listener(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -30,33 +26,19 @@ uintptr_t Listener(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class GmCommander : public UiSkinFixture {
+class GmCommander : public GmCmdFixture {
 protected:
     void SetUp() override {
-        ChCliModuleRegister();
         MsCliModuleRegister();
-        UiSkinFixture::SetUp();
+        GmCmdFixture::SetUp();
         if (HasFatalFailure())
             return;
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        g_chFake = &chFake;
-        chWorld = ChFakeTable();
-        chWorld.postUi = [](uint32_t code, uintptr_t data) { FrSendUiMsg(code, data, nullptr); };
-        ChCliGetContext()->world = &chWorld;
-        g_sent.clear();
         g_heard.clear();
-        CharMsgSetSendProbeForTest([](uint32_t size, const MsgRecord *record) {
-            std::vector<uint32_t> words((size + 3) / 4);
-            std::memcpy(words.data(), record, size);
-            g_sent.push_back(words);
-        });
         const uint32_t values[7] = {20, 0, 0, 0, 0, 0, 0};
         HeroDataAdd(kHeroId, values, 0, nullptr, nullptr, nullptr);
         HeroActivate(kHeroId, kHero, 0, 1);
         GmContextCreate();
         ArrayPush(&GmContextGet()->commanders, GmCommanderEntry{1, 0, kHero});
-        parent = MakeParent();
         listener = FrCreate(parent, 0, 90, Listener, 0, nullptr);
         FrRegisterMsg(listener, UI_MSG_AGENT_COMMANDER_SET);
         FrRegisterMsg(listener, UI_MSG_AGENT_COMMANDER_CLOSED);
@@ -64,17 +46,12 @@ protected:
     void TearDown() override {
         if (parent)
             FrDestroy(parent);
+        parent = 0;
         Frame();
         HeroDeactivate(kHero);
         GmContextForgetForTest();
         MsCliGetContext()->instanceType = 0;
-        CharMsgSetSendProbeForTest(nullptr);
-        if (context) {
-            PropSetContext(nullptr);
-            PropContextDestroy(context);
-        }
-        g_chFake = nullptr;
-        UiSkinFixture::TearDown();
+        GmCmdFixture::TearDown();
     }
     HFrame Open() {
         window = Place(FrCreate(parent, 0, 18, AgentCommanderProc, 0, nullptr), {100, 100}, {300, 90});
@@ -82,25 +59,9 @@ protected:
         Frame();
         return window;
     }
-    // A press and release of the left button over the frame's middle.
-    void Click(HFrame f) {
-        ASSERT_TRUE(f);
-        Frame();  // laid out
-        FrSize size{};
-        FrGetRects(f, nullptr, &size, nullptr, nullptr);
-        const FrPoint centre{size.w / 2, size.h / 2};
-        FrPoint at{};
-        FrMapPoint(&at, f, &centre, 0);
-        MoveTo(at.x, at.y);
-        Press(at.x, at.y);
-        Release(at.x, at.y);
-    }
 
     static constexpr uint32_t kHero = 40, kHeroId = 7, kFoe = 77;
-    CPropContext *context = nullptr;
-    ChFakeWorld chFake;
-    ChCliWorld chWorld{};
-    HFrame parent = 0, listener = 0, window = 0;
+    HFrame listener = 0, window = 0;
 };
 
 TEST_F(GmCommander, TakesItsHeroAndSendsBehaviours) {
@@ -118,7 +79,7 @@ TEST_F(GmCommander, TakesItsHeroAndSendsBehaviours) {
 
     Click(FrGetChild(window, kGmCmdChildMode0 + 2));
     Click(FrGetChild(window, kGmCmdChildMode0));
-    EXPECT_EQ(g_sent, (std::vector<std::vector<uint32_t>>{{23, kHero, 2}, {23, kHero, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{23, kHero, 2}, {23, kHero, 0}}));
 
     g_heard.clear();
     FrClose(window);
@@ -130,7 +91,7 @@ TEST_F(GmCommander, ModeButtonOfAnAgentThatIsNoHeroSendsNothing) {
     ASSERT_TRUE(Open());
     FrSendMsg(window, kGmCmdMsgAgent, kFoe, nullptr);
     Click(FrGetChild(window, kGmCmdChildMode0 + 1));
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(GmCommander, CommandButtonCallsTheTargetOffOnlyInAnExplorableInstance) {
@@ -140,14 +101,14 @@ TEST_F(GmCommander, CommandButtonCallsTheTargetOffOnlyInAnExplorableInstance) {
     ASSERT_TRUE(command);
     EXPECT_EQ(GmHeroCommandCell(command), kGmCmdCellDisabled) << "an outpost";
     Click(command);
-    EXPECT_TRUE(g_sent.empty());
+    EXPECT_TRUE(Sent().empty());
 
     MsCliGetContext()->instanceType = 1;
     FrPostUi<UI_MSG_SELECTION_CHANGED>(nullptr);
     EXPECT_TRUE(FrIsEnabled(command));
     EXPECT_EQ(GmHeroCommandCell(command), kGmCmdCellCallOff);
     Click(command);
-    EXPECT_EQ(g_sent, (std::vector<std::vector<uint32_t>>{{24, kHero, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{{24, kHero, 0}}));
 
     ChCliHeroSetValue(kHero, 0);
     EXPECT_EQ(GmHeroCommandCell(command), kGmCmdCellDisabled) << "nothing selected, no target";
