@@ -522,10 +522,10 @@ struct UiNoData {};
     X(UI_MSG_ITEM_UPGRADE_START, 0x100001a0, const uint32_t *)       /* {0, value, item, value} */ \
     X(UI_MSG_MISSION_STATUS_CONFIRM, 0x100001a1, const uint32_t *)   /* {the entry's context} */ \
     X(UI_MSG_PARTY_BATTLE_SHOW, 0x100001a2, const uint32_t *)        /* {show} */ \
+    X(UI_MSG_PET_COMMANDER_NUMBER, 0x100001a3, uint32_t)            /* the pet's agent; out: uint32_t, its number in the party */ \
     X(UI_MSG_PARTY_SEARCH_CLOSED, 0x100001a4, UiNoData) \
     X(UI_MSG_PARTY_SEARCH_OPENED, 0x100001a6, UiNoData) \
     X(UI_MSG_PARTY_SEARCH_TOGGLE, 0x100001a7, UiNoData) \
-    X(UI_MSG_PET_COMMANDER_NUMBER, 0x100001a3, uint32_t)            /* the pet's agent; out: uint32_t, its number in the party */ \
     X(UI_MSG_PET_WINDOWS_CLOSE, 0x100001a9, uint32_t)               /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_CLOSED, 0x100001aa, uint32_t)            /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_QUERY, 0x100001ab, uint32_t)             /* the pet's agent; out: uint32_t, non-zero when one shows it */ \

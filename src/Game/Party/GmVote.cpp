@@ -9,6 +9,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Engine/Controls/CtlApi.h"
@@ -43,7 +44,10 @@ public:
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
         const auto *request = word && *word ? reinterpret_cast<const VoteRequest *>(*word) : nullptr;
-        ASSERT(request && request->name);
+        // The subject's name is the server's: a notice without one asks
+        // about nobody in particular rather than stopping the program.
+        if (!request || !request->name)
+            LogRateLimited(2, __FILE__, __LINE__, "GmVote: a vote request without a subject's name");
         if (request) {
             flag = request->value;
             name = request->name ? request->name : u"";

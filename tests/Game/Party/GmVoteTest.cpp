@@ -152,4 +152,13 @@ TEST_F(GmVoteTest, ALongNameIsCutTo31CharactersCancelSendsNothingAndTheWidthHold
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(GmVoteTest, ARequestWithoutANameStillOpensAndVotesForNoName) {
+    // The name is the server's; the hostile road's server sent a notice
+    // without one, which stopped the program.
+    Open(1, nullptr);
+    ASSERT_TRUE(window && FrIsValid(window));
+    Click(FrGetChild(window, kVoteSend));
+    EXPECT_EQ(Vote().first, u"");
+}
+
 }  // namespace
