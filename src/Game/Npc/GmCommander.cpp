@@ -402,8 +402,11 @@ public:
     void OnCreate(uintptr_t param) override {
         const auto *word = reinterpret_cast<const uintptr_t *>(param);
         text = word ? reinterpret_cast<const char16_t *>(*word) : nullptr;
-        if (!text) {
+        // The text is the server's: one that is not a valid encoded text
+        // would reach the decoder's assertion.
+        if (!text || !TextIsEncoded(text)) {
             LogPrintf(1, "Announcement: no text to show");
+            text = nullptr;
             return;
         }
         const CtlViewChildDesc content{0, CtlTextMlProc, reinterpret_cast<uintptr_t>(text)};

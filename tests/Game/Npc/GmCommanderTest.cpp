@@ -122,6 +122,13 @@ TEST_F(GmCommander, AnnouncementShowsItsTextInAScrollingView) {
     const HFrame empty = FrCreate(parent, 0, 26, AnnouncementProc, 0, nullptr);
     ASSERT_TRUE(empty) << "no text: an empty window, no crash";
     EXPECT_FALSE(FrGetChild(empty, 0));
+    // A server text that is no encoded text (the hostile road's server sent
+    // one) shows nothing rather than reach the decoder.
+    const char16_t broken[] = {0xf8bc, 0xe8f7, 0x0058, 0xd228, u'O', u'W', 0};
+    const HFrame bad = FrCreate(parent, 0, 27, AnnouncementProc, reinterpret_cast<uintptr_t>(broken), nullptr);
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(FrGetChild(bad, 0));
+    Frame();
 }
 
 }  // namespace gm_commander_test
