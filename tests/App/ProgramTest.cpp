@@ -383,8 +383,10 @@ TEST(Program, PasswordIsWipedInEverySpellingWhateverTheParseResult) {
     // in order, but may need far longer than one program alone would.
     for (size_t i = 0; i < rows.size(); ++i) {
         kill(children[i].pid, SIGTERM);
-        EXPECT_EQ(WaitExitWithin(children[i], 60000), 0) << "row " << i;
+        const int code = WaitExitWithin(children[i], 60000);
         const std::string err = ReadWholeFile(logs.Path() + "/" + std::to_string(i));
+        // Its standard error says why when it did not end in order.
+        EXPECT_EQ(code, 0) << "row " << i << ": " << err;
         EXPECT_EQ(err.find("Sekr"), std::string::npos) << "row " << i << ": " << err;
     }
     EXPECT_NE(ReadWholeFile(logs.Path() + "/0").find("Vd: Invalid argument: nosuchopt\n"), std::string::npos);
