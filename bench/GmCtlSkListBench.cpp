@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "App/PrefApi.h"
-#include "App/PrefPriv.h"
+#include "BenchClientScope.h"
 #include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Base/rtl/Random.h"
@@ -35,12 +34,8 @@ constexpr uint32_t kSkills = 1300;
 
 // The client state the list reads (the map, the agent's professions), in
 // the screen's context.
-const PrefSaveHooks kSaveHooks = {[] { return 0u; }, [](uint32_t, float) {}, [](uint32_t) {}};
-
 void Modules() {
-    PrefResetForTest();
-    PrefSetSaveHooksForTest(&kSaveHooks);
-    PrefLoad();
+    BenchPrefsAtDefaults();
     RandomRegister();
     TimeRegister();
     AgModuleRegister();

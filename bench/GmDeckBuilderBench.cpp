@@ -10,8 +10,7 @@
 
 #include <vector>
 
-#include "App/PrefApi.h"
-#include "App/PrefPriv.h"
+#include "BenchClientScope.h"
 #include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Base/rtl/Random.h"
@@ -36,12 +35,8 @@ constexpr uint32_t kSkills = 1000, kFirstSkill = 1;
 constexpr uint32_t kHeroAgent = 20, kHeroId = 5, kPrimary = 6, kSecondary = 7;
 constexpr uint32_t kAttributes = 40;
 
-const PrefSaveHooks kSaveHooks = {[] { return 0u; }, [](uint32_t, float) {}, [](uint32_t) {}};
-
 void Modules() {
-    PrefResetForTest();
-    PrefSetSaveHooksForTest(&kSaveHooks);
-    PrefLoad();
+    BenchPrefsAtDefaults();
     RandomRegister();
     TimeRegister();
     AgModuleRegister();
