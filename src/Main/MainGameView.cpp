@@ -11,6 +11,7 @@
 #include "App/InApi.h"
 #include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
+#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
@@ -331,6 +332,8 @@ void MainRegisterGameViewHooks() {
     hooks.personListReset = GmPersonClear;
     hooks.personListDestroy = GmPersonDestroy;
     hooks.personTick = GmPersonTick;
+    // The view's tick moves the mission's progress bars at their rates.
+    hooks.missionTick = MsCliProgressTick;
     hooks.personFriendOnline = GmPersonFriendOnline;
     hooks.personFriendOffline = GmPersonFriendOffline;
     hooks.personMemberOnline = GmPersonMemberOnline;
