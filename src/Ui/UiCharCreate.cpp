@@ -109,11 +109,11 @@ struct Row {
 };
 
 
-// Rows 0, 1 and 5 (the appearance pickers, the body height and the armour
-// colours) are empty frames until their pages come: a character is still
-// made from the context's random looks and colours.
+// Rows 1 and 5 (the body height and the armour colours) are empty frames
+// until their pages come: a character is still made from the context's
+// random looks and colours.
 FrProc g_rows[kCrChildRows] = {
-    PlainProc,
+    CrAppearanceProc,
     PlainProc,
     UiCtlInstance<CameraHelp>::Proc,
     CrChapterProc,

@@ -13,6 +13,7 @@
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
@@ -182,6 +183,25 @@ void ClearBusy(CrContext *cr) {
 
 const CrServices &CrServicesGet() {
     return *g_services;
+}
+
+namespace {
+// An item's kind is its data block's type byte; 0 for an unknown item.
+uint32_t ProgramItemKind(uint32_t item) {
+    const ItCliItemData *data = ItCliItemGetData(item);
+    return data ? data->holdKind : 0;
+}
+constexpr CrControls kNoControls = {nullptr, nullptr, nullptr, ProgramItemKind};
+CrControls g_controls = kNoControls;
+}  // namespace
+
+void CrSetControls(const CrControls *controls) {
+    g_controls = controls ? *controls : kNoControls;
+    if (!g_controls.itemKind)
+        g_controls.itemKind = ProgramItemKind;
+}
+const CrControls &CrControlsGet() {
+    return g_controls;
 }
 
 #if VD_TEST_BUILD

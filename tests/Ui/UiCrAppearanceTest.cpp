@@ -1,0 +1,338 @@
+// The appearance step of character creation on the creation screen, driven
+// through the window seam: the four pickers over a recording stand-in of
+// the character doll, the hovered picker made active, clicks and the arrow
+// keys, and which changes rebuild whose portraits.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Const/ConstApi.h"
+#include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
+#include "Ui/Controls/UiSkinFixture.h"
+#include "Ui/UiCharCreateApi.h"
+#include "Ui/UiCharCreateInt.h"
+#include "Ui/UiCrPagesInt.h"
+#include "Ui/UiGameApi.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The doll stand-in: what each portrait was told.
+// ---------------------------------------------------------------------------
+struct DollHeard {
+    std::vector<uint32_t> words;  // 71, in order
+    std::vector<float> phases;    // 70
+    float alpha = -1.0f;          // 78, the last
+    uint32_t view[2] = {99, 99};  // 82
+    uint32_t mouse[3] = {99, 99, 99};
+    uint32_t parts = 0;
+};
+std::map<HFrame, DollHeard> *g_dolls = nullptr;
+// Every word any portrait heard, in order: (portrait, word).
+std::vector<std::pair<HFrame, uint32_t>> *g_words = nullptr;
+
+uintptr_t DollStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (g_dolls) {
+        DollHeard &d = (*g_dolls)[msg->frame];
+        switch (msg->id) {
+        case kCrDollMsgAppearance:
+            d.words.push_back(uint32_t(value));
+            if (g_words)
+                g_words->push_back({msg->frame, uint32_t(value)});
+            return 1;
+        case kCrDollMsgPhase:
+            d.phases.push_back(*UiArg<kCrDollMsgPhase>(value));
+            return 1;
+        case kCrDollMsgAlpha:
+            d.alpha = *UiArg<kCrDollMsgAlpha>(value);
+            return 1;
+        case kCrDollMsgView:
+            memcpy(d.view, UiArg<kCrDollMsgView>(value), sizeof d.view);
+            return 1;
+        case kCrDollMsgMouse:
+            memcpy(d.mouse, UiArg<kCrDollMsgMouse>(value), sizeof d.mouse);
+            return 1;
+        case kCrDollMsgParts:
+            d.parts = uint32_t(value);
+            return 1;
+        default:
+            break;
+        }
+    }
+    return FrDefProc(msg, value, out);
+}
+
+uint32_t g_rand = 7;
+constexpr uint32_t kFaces = 7, kHairStyles = 9;
+const CrServices kServices = {
+    [] { return 0u; },
+    [] {
+        g_rand ^= g_rand << 13;
+        g_rand ^= g_rand >> 17;
+        g_rand ^= g_rand << 5;
+        return g_rand;
+    },
+    [](uint32_t, uint32_t) {},
+    [](uint32_t, uint32_t) {},
+    [](uint32_t) { return 0u; },
+    [](uint32_t) { return 9u; },
+    [] { return 0u; },
+    [] { return 0u; },
+    [](uint32_t, uint32_t) {},
+    [](uint32_t kind, uint32_t, uint32_t) { return kind >= 12 ? kHairStyles : kFaces; },
+    [](uint32_t, uint32_t) { return 1u; },
+    [](const char16_t *, const uint8_t *) {},
+};
+
+uintptr_t PlainPage(const FrameMsg *msg, uintptr_t value, void *out) {
+    return FrDefProc(msg, value, out);
+}
+constexpr uint32_t kStandIns[] = {kCrChildChapter, kCrChildDoll, kCrChildProfession, kCrChildSex, kCrChildState};
+
+enum Picker : uint32_t { kHairStyle = 0, kHairColour = 1, kFace = 2, kSkin = 3 };
+constexpr uint32_t kFieldOf[4] = {kCrFieldHairStyle, kCrFieldHairColour, kCrFieldFace, kCrFieldSkinColour};
+
+class CrAppearanceScreen : public UiSkinTextFixture {
+protected:
+    void SetUp() override {
+        RandomRegister();
+        UiSkinTextFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_dolls = &dolls;
+        g_words = &words;
+        CrSetServicesForTest(&kServices);
+        static constexpr CrControls kControls = {DollStandIn, nullptr, nullptr, nullptr};
+        CrSetControls(&kControls);
+        for (uint32_t row : kStandIns)
+            CharCreateSetRowProcForTest(row, PlainPage);
+        parent = MakeParent();
+        const uintptr_t creation[2] = {0, 0};
+        screen = FrCreate(parent, 0, kUiGameCharCreate, CharCreateFrameProc, reinterpret_cast<uintptr_t>(creation),
+                          nullptr);
+        Place(screen, {0, 0}, {1000, 700});
+        cr = CharCreateContextForTest(screen);
+        ASSERT_TRUE(cr);
+    }
+    void TearDown() override {
+        FrDestroy(parent);
+        for (uint32_t row : kStandIns)
+            CharCreateSetRowProcForTest(row, nullptr);
+        CrSetControls(nullptr);
+        CrSetServicesForTest(nullptr);
+        g_dolls = nullptr;
+        g_words = nullptr;
+        UiSkinTextFixture::TearDown();
+    }
+    // The appearance step with a sex and profession whose hair colours
+    // number ten.
+    void OpenAppearance() {
+        for (uint32_t sex = 0; sex < 2 && !tenColours; ++sex)
+            for (uint32_t p = 1; p < kCrProfessions && !tenColours; ++p)
+                if (CrChoiceCount(kCrFieldHairColour, CrGetCampaign(cr), sex, p) == 10) {
+                    CrSetSex(cr, sex);
+                    CrContextOnProfession(cr, p);
+                    tenColours = true;
+                }
+        ASSERT_TRUE(tenColours);
+        CrSetStep(cr, 3);
+        Frame();
+        Frame();
+    }
+    HFrame Pick(uint32_t i) const { return FrGetChild(FrGetChild(screen, kCrChildAppearance), int32_t(i)); }
+    HFrame Cell(uint32_t picker, uint32_t i) const { return FrGetChild(Pick(picker), int32_t(3 + i)); }
+    uint32_t Count(uint32_t picker) const {
+        return CrChoiceCount(kFieldOf[picker], CrGetCampaign(cr), CrGetSex(cr), CrGetProfession(cr));
+    }
+    uint32_t Choice(uint32_t picker) const {
+        const uint32_t f = kFieldOf[picker];
+        return CrValueToChoice(f, CrGetField(cr, f), CrGetCampaign(cr), CrGetSex(cr), CrGetProfession(cr));
+    }
+    FrPoint Centre(HFrame f) const {
+        const float *r = FrLookup(f)->rect.frame;
+        return {(r[0] + r[2]) / 2.0f, (r[1] + r[3]) / 2.0f};
+    }
+    // Frames until every shown portrait of the picker finished its fade.
+    void Settle() {
+        for (int i = 0; i < 45; ++i)
+            Frame();
+    }
+    // How many of the picker's portraits heard a word since the mark.
+    uint32_t Rebuilt(uint32_t picker, size_t mark) const {
+        uint32_t n = 0;
+        for (size_t i = mark; i < words.size(); ++i)
+            n += FrGetParent(words[i].first) == Pick(picker);
+        return n;
+    }
+    void Key(uint32_t vk) {
+        const uint32_t scan = vk == kVkUp ? 0x48 : vk == kVkDown ? 0x50 : vk == kVkLeft ? 0x4B : 0x4D;
+        PlatPostToTopLevel(kWmKeyDown, vk, PlatLParam(1 | scan << 16 | 1u << 24));
+        Frame();
+        PlatPostToTopLevel(kWmKeyUp, vk, PlatLParam(1 | scan << 16 | 1u << 24 | 3u << 30));
+        Frame();
+    }
+
+    std::map<HFrame, DollHeard> dolls;
+    std::vector<std::pair<HFrame, uint32_t>> words;
+    HFrame parent = 0, screen = 0;
+    CrContext *cr = nullptr;
+    bool tenColours = false;
+};
+
+// The pickers stand on the doll with their presets, hair style first
+// active; hovering the face picker makes it the active one (its portraits
+// fade in, the hair styles fade out), and a click on a portrait chooses it.
+TEST_F(CrAppearanceScreen, HoverActivatesAPickerAndAClickChoosesItsPortrait) {
+    OpenAppearance();
+    constexpr uint32_t kPresets[4] = {5, 5, 4, 3};
+    for (uint32_t p = 0; p < 4; ++p) {
+        const HFrame c = Cell(p, 0);
+        ASSERT_TRUE(c) << p;
+        const DollHeard &d = dolls[c];
+        EXPECT_EQ(d.view[0], kPresets[p]);
+        EXPECT_EQ(d.view[1], 1u);
+        EXPECT_EQ(d.mouse[2], kPresets[p]);
+        EXPECT_EQ(d.parts, uint32_t(-16));
+    }
+    Settle();
+    for (uint32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(FrIsVisible(Cell(kHairStyle, i)), i < kHairStyles) << i;
+        EXPECT_FALSE(FrIsVisible(Cell(kFace, i))) << i;
+    }
+    EXPECT_FLOAT_EQ(dolls[Cell(kHairStyle, 0)].alpha, 1.0f);
+    EXPECT_EQ(dolls[Cell(kHairStyle, 0)].phases.size(), 1u);
+
+    // Over the face picker's third portrait.
+    const FrPoint face2 = Centre(FrGetChild(Pick(kFace), 0));  // its background: the whole picker
+    MoveTo(face2.x, face2.y);
+    Settle();
+    for (uint32_t i = 0; i < kFaces; ++i) {
+        EXPECT_TRUE(FrIsVisible(Cell(kFace, i))) << i;
+        EXPECT_FLOAT_EQ(dolls[Cell(kFace, i)].alpha, 1.0f) << i;
+        EXPECT_FLOAT_EQ(dolls[Cell(kHairStyle, i)].alpha, 0.0f) << i;
+        const float phase = dolls[Cell(kFace, i)].phases.back();
+        EXPECT_TRUE(phase >= 0.0f && phase < 2.0f) << phase;
+    }
+    const uint32_t target = Choice(kFace) == 2 ? 3 : 2;
+    const FrPoint at = Centre(Cell(kFace, target));
+    MoveTo(at.x, at.y);
+    Press(at.x, at.y);
+    Release(at.x, at.y);
+    EXPECT_EQ(Choice(kFace), target);
+    EXPECT_EQ(CrGetField(cr, kCrFieldFace),
+              CrChoiceToValue(kCrFieldFace, target, CrGetCampaign(cr), CrGetSex(cr), CrGetProfession(cr)));
+    // The band stands on the chosen portrait's place: its corner less
+    // (8.1, 7.1), 85.1 square.
+    Settle();
+    const float *band = FrLookup(FrGetChild(Pick(kFace), 2))->rect.frame;
+    const float *pick = FrLookup(Pick(kFace))->rect.frame;
+    const float h = pick[3] - pick[1];
+    const float cornerX = float(target % 4) * 73.0f + 8.0f, cornerY = h - float(target / 4 + 1) * 73.0f - 23.0f;
+    EXPECT_NEAR(band[0] - pick[0], cornerX - 8.1f, 0.01f);
+    EXPECT_NEAR(band[1] - pick[1], cornerY - 7.1f, 0.01f);
+    EXPECT_NEAR(band[2] - band[0], 85.1f, 0.01f);
+    // The chosen portrait is raised: 78.2 square, 5.1 down and left.
+    // (The frame system snaps a rectangle to the pixels.)
+    const float *cell = FrLookup(Cell(kFace, target))->rect.frame;
+    EXPECT_NEAR(cell[2] - cell[0], 78.2f, FrGetPixelSize());
+    EXPECT_NEAR(cell[0] - pick[0], cornerX - 5.1f, FrGetPixelSize());
+}
+
+// Ten hair colours: three rows of 308 by 246, the last six cells hidden;
+// the arrow keys move through the grid and wrap.
+TEST_F(CrAppearanceScreen, TenHairColoursMeasureThreeRowsAndTheKeysWrap) {
+    OpenAppearance();
+    FrSize size{};
+    FrMeasureUnbounded(&size, Pick(kHairColour));
+    EXPECT_FLOAT_EQ(size.w, 308.0f);
+    EXPECT_FLOAT_EQ(size.h, 246.0f);
+    const FrPoint over = Centre(FrGetChild(Pick(kHairColour), 0));
+    MoveTo(over.x, over.y);
+    Settle();
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(FrIsVisible(Cell(kHairColour, i)), i < 10) << i;
+    struct Case {
+        uint32_t from, vk, want;
+    } cases[] = {
+        {9, kVkDown, 1},   // the row below is short: the first row's column
+        {1, kVkDown, 5},
+        {2, kVkUp, 6},     // above the first row: the last full column's place
+        {6, kVkUp, 2},
+        {1, kVkUp, 9},
+        {0, kVkLeft, 9},   // before the first: the last
+        {9, kVkRight, 0},  // after the last: the first
+        {4, kVkRight, 5},
+    };
+    for (const Case &c : cases) {
+        CrSetField(cr, kCrFieldHairColour, c.from);
+        Frame();
+        Key(c.vk);
+        EXPECT_EQ(Choice(kHairColour), c.want) << c.from << " key " << c.vk;
+    }
+    // An inactive picker leaves the keys alone.
+    const FrPoint face = Centre(FrGetChild(Pick(kFace), 0));
+    MoveTo(face.x, face.y);
+    CrSetField(cr, kCrFieldHairColour, 4);
+    const uint32_t faceBefore = Choice(kFace);
+    Key(kVkRight);
+    EXPECT_EQ(Choice(kHairColour), 4u);
+    EXPECT_EQ(Choice(kFace), (faceBefore + 1) % kFaces);
+}
+
+// A face change rebuilds the other pickers' portraits, one by one in
+// order, not the face picker's; a height or profession field change
+// rebuilds none; an inactive picker waits until it is active.
+TEST_F(CrAppearanceScreen, AFaceChangeRebuildsTheOtherPickersOnly) {
+    OpenAppearance();
+    Settle();
+    size_t mark = words.size();
+    CrSetField(cr, kCrFieldFace, (Choice(kFace) + 1) % kFaces);
+    // The active hair style picker: its first portrait at once, the rest
+    // over the next frames, in order.
+    EXPECT_EQ(Rebuilt(kHairStyle, mark), 1u);
+    Settle();
+    EXPECT_EQ(Rebuilt(kHairStyle, mark), kHairStyles);
+    std::vector<HFrame> order;
+    for (size_t i = mark; i < words.size(); ++i)
+        if (FrGetParent(words[i].first) == Pick(kHairStyle))
+            order.push_back(words[i].first);
+    for (uint32_t i = 0; i < kHairStyles; ++i) {
+        EXPECT_EQ(order[i], Cell(kHairStyle, i)) << i;
+        const uint32_t w = dolls[Cell(kHairStyle, i)].words.back();
+        EXPECT_EQ(CrFieldGet(w, kCrFieldFace), CrGetField(cr, kCrFieldFace));
+        EXPECT_EQ(CrFieldGet(w, kCrFieldHeight), 0xFu) << "the preview's height field is all ones";
+        EXPECT_EQ(CrFieldGet(w, kCrFieldHairStyle),
+                  CrChoiceToValue(kCrFieldHairStyle, i, CrGetCampaign(cr), CrGetSex(cr), CrGetProfession(cr)));
+    }
+    EXPECT_EQ(Rebuilt(kFace, mark), 0u);
+    EXPECT_EQ(Rebuilt(kHairColour, mark), 0u) << "inactive: waits";
+    EXPECT_EQ(Rebuilt(kSkin, mark), 0u);
+
+    // The hair colours become active: their pending rebuild runs.
+    mark = words.size();
+    const FrPoint over = Centre(FrGetChild(Pick(kHairColour), 0));
+    MoveTo(over.x, over.y);
+    Settle();
+    EXPECT_EQ(Rebuilt(kHairColour, mark), 10u);
+
+    // Height and the profession field rebuild nothing.
+    mark = words.size();
+    CrSetField(cr, kCrFieldHeight, 3);
+    FrSendUiMsg(CR_MSG_APPEARANCE_FIELD, UiWord<CR_MSG_APPEARANCE_FIELD>(kCrFieldProfession), nullptr);
+    Settle();
+    EXPECT_EQ(words.size(), mark);
+
+    // A new sex refreshes only the active picker's portraits.
+    mark = words.size();
+    CrSetSex(cr, CrGetSex(cr) ^ 1);
+    Frame();
+    EXPECT_EQ(Rebuilt(kHairColour, mark), Count(kHairColour) < 16 ? Count(kHairColour) : 16);
+    EXPECT_EQ(Rebuilt(kHairStyle, mark), 0u);
+    EXPECT_EQ(Rebuilt(kFace, mark), 0u);
+}
+
+}  // namespace
