@@ -654,7 +654,8 @@ void MainRegisterGameViewHooks() {
     static constexpr CrControls kCreation = {.doll = GmDollProc,
                                              .itemImage = CreationItemImage,
                                              .colourPick = CreationColourPick,
-                                             .itemKind = nullptr};
+                                             .itemKind = nullptr,
+                                             .sound = nullptr};
     CrSetControls(&kCreation);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);

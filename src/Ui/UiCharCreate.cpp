@@ -109,12 +109,11 @@ struct Row {
 };
 
 
-// Rows 1 and 5 (the body height and the armour colours) are empty frames
-// until their pages come: a character is still made from the context's
-// random looks and colours.
+// Row 5 (the armour colours) is an empty frame until its page comes: a
+// character is still made with the context's random colours.
 FrProc g_rows[kCrChildRows] = {
     CrAppearanceProc,
-    PlainProc,
+    CrBodyScaleProc,
     UiCtlInstance<CameraHelp>::Proc,
     CrChapterProc,
     CrAppearanceDollProc,

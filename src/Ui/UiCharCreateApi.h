@@ -257,6 +257,8 @@ struct CrControls {
                          const char16_t *name);
     // The item's kind (null: the item client's).
     uint32_t (*itemKind)(uint32_t item);
+    // An interface sound of the pages by archive file (null: the interface's).
+    void (*sound)(uint32_t fileId);
 };
 // What the portraits tell the doll beneath them: the doll's own messages
 // and records (the program checks them against the doll's).

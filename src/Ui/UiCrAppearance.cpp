@@ -113,7 +113,7 @@ public:
         if (!cr)
             return;
         CrSetField(cr, field, choice);
-        UiPlaySound(FileIdName(kChooseSound).name, 0);
+        CrControlsGet().sound(kChooseSound);
     }
     void OnHover(uintptr_t on) override {
         if (!selected)

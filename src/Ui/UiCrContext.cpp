@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "App/PrefApi.h"
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
@@ -17,6 +18,7 @@
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiCharCreateInt.h"
 
 const uint32_t kCrProfessionMusic[kCrProfessions] = {
@@ -191,7 +193,10 @@ uint32_t ProgramItemKind(uint32_t item) {
     const ItCliItemData *data = ItCliItemGetData(item);
     return data ? data->holdKind : 0;
 }
-constexpr CrControls kNoControls = {nullptr, nullptr, nullptr, ProgramItemKind};
+void ProgramSound(uint32_t fileId) {
+    UiPlaySound(FileIdName(fileId).name, 0);
+}
+constexpr CrControls kNoControls = {nullptr, nullptr, nullptr, ProgramItemKind, ProgramSound};
 CrControls g_controls = kNoControls;
 }  // namespace
 
@@ -199,6 +204,8 @@ void CrSetControls(const CrControls *controls) {
     g_controls = controls ? *controls : kNoControls;
     if (!g_controls.itemKind)
         g_controls.itemKind = ProgramItemKind;
+    if (!g_controls.sound)
+        g_controls.sound = ProgramSound;
 }
 const CrControls &CrControlsGet() {
     return g_controls;

@@ -77,6 +77,11 @@ enum CrPortraitMsg : uint32_t {
 };
 VD_UI_PAYLOAD(kCrPortraitMsgSelected, uint32_t)
 VD_UI_PAYLOAD(kCrPortraitMsgFade, const CrFade *)
+// The body step's height slider ("BodyScale", form
+// "CharCreate-AppearanceBodyScale"): "Label", "ScaleSlider" and
+// "SliderMarker" on the right half of the screen, laid out from the
+// pre-game scene's span of the new character (message 73).
+uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The plate under the creation's labels: a nine-part image reaching 5
 // left of and 8 below the frame, on layer 0 (push it on a text).
 uintptr_t CrLabelPlateProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -1,7 +1,9 @@
-// The appearance step of character creation on the creation screen, driven
-// through the window seam: the four pickers over a recording stand-in of
-// the character doll, the hovered picker made active, clicks and the arrow
-// keys, and which changes rebuild whose portraits.
+// The appearance and body steps of character creation on the creation
+// screen, driven through the window seam: the four pickers over a
+// recording stand-in of the character doll (the hovered picker made
+// active, clicks and the arrow keys, which changes rebuild whose
+// portraits), and the height slider over a stand-in pre-game scene that
+// reports a scripted span.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,7 +18,9 @@
 #include "Ui/UiCharCreateApi.h"
 #include "Ui/UiCharCreateInt.h"
 #include "Ui/UiCrPagesInt.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Ui/UiGameApi.h"
+#include "Ui/UiPregameApi.h"
 
 namespace {
 
@@ -66,6 +70,25 @@ uintptr_t DollStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The pre-game stand-in: the new character's span on screen.
+float g_span[2] = {0.0f, 0.0f};
+uintptr_t PregameStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kUiPregameMsgScreenSpan) {
+        if (out)
+            memcpy(out, g_span, sizeof g_span);
+        return 1;
+    }
+    return FrDefProc(msg, value, out);
+}
+// The sounds the pages played and the fields they changed.
+std::vector<uint32_t> *g_sounds = nullptr;
+std::vector<uint32_t> *g_fields = nullptr;
+uintptr_t FieldListener(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == CR_MSG_APPEARANCE_FIELD && g_fields)
+        g_fields->push_back(UiArg<CR_MSG_APPEARANCE_FIELD>(value));
+    return FrDefProc(msg, value, out);
+}
+
 uint32_t g_rand = 7;
 constexpr uint32_t kFaces = 7, kHairStyles = 9;
 const CrServices kServices = {
@@ -105,13 +128,20 @@ protected:
             return;
         g_dolls = &dolls;
         g_words = &words;
+        g_sounds = &sounds;
+        g_fields = &fields;
+        g_span[0] = g_span[1] = 0.0f;
         CrSetServicesForTest(&kServices);
-        static constexpr CrControls kControls = {DollStandIn, nullptr, nullptr, nullptr};
+        static constexpr CrControls kControls = {DollStandIn, nullptr, nullptr, nullptr,
+                                                 [](uint32_t id) { g_sounds->push_back(id); }};
         CrSetControls(&kControls);
         for (uint32_t row : kStandIns)
             CharCreateSetRowProcForTest(row, PlainPage);
         parent = MakeParent();
-        const uintptr_t creation[2] = {0, 0};
+        listener = FrCreate(0, 0, 0, FieldListener, 0, nullptr);
+        FrRegisterMsg(listener, CR_MSG_APPEARANCE_FIELD);
+        pregame = FrCreate(parent, 0, kUiGamePregame, PregameStandIn, 0, nullptr);
+        const uintptr_t creation[2] = {0, uintptr_t(pregame)};
         screen = FrCreate(parent, 0, kUiGameCharCreate, CharCreateFrameProc, reinterpret_cast<uintptr_t>(creation),
                           nullptr);
         Place(screen, {0, 0}, {1000, 700});
@@ -119,6 +149,7 @@ protected:
         ASSERT_TRUE(cr);
     }
     void TearDown() override {
+        FrDestroy(listener);
         FrDestroy(parent);
         for (uint32_t row : kStandIns)
             CharCreateSetRowProcForTest(row, nullptr);
@@ -126,6 +157,8 @@ protected:
         CrSetServicesForTest(nullptr);
         g_dolls = nullptr;
         g_words = nullptr;
+        g_sounds = nullptr;
+        g_fields = nullptr;
         UiSkinTextFixture::TearDown();
     }
     // The appearance step with a sex and profession whose hair colours
@@ -178,7 +211,8 @@ protected:
 
     std::map<HFrame, DollHeard> dolls;
     std::vector<std::pair<HFrame, uint32_t>> words;
-    HFrame parent = 0, screen = 0;
+    std::vector<uint32_t> sounds, fields;
+    HFrame parent = 0, screen = 0, listener = 0, pregame = 0;
     CrContext *cr = nullptr;
     bool tenColours = false;
 };
@@ -333,6 +367,90 @@ TEST_F(CrAppearanceScreen, AFaceChangeRebuildsTheOtherPickersOnly) {
     EXPECT_EQ(Rebuilt(kHairColour, mark), Count(kHairColour) < 16 ? Count(kHairColour) : 16);
     EXPECT_EQ(Rebuilt(kHairStyle, mark), 0u);
     EXPECT_EQ(Rebuilt(kFace, mark), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The height slider
+// ---------------------------------------------------------------------------
+// The slider's rectangle in the page: {left, bottom, right, top}.
+std::vector<float> SliderRect(HFrame page) {
+    const float *s = FrLookup(FrGetChild(page, 1))->rect.frame, *p = FrLookup(page)->rect.frame;
+    return {s[0] - p[0], s[1] - p[1], s[2] - p[0], s[3] - p[1]};
+}
+
+// The stored four bits show signed; the slider fades out without a span
+// and stands beside it with one; a span change within a tenth keeps the
+// layout, a larger one moves it.
+TEST_F(CrAppearanceScreen, TheHeightSliderFollowsTheCharactersSpan) {
+    CrSetField(cr, kCrFieldHeight, 15);
+    CrSetStep(cr, 4);
+    Frame();
+    const HFrame page = FrGetChild(screen, kCrChildBodyScale);
+    ASSERT_TRUE(page);
+    const HFrame slider = FrGetChild(page, 1);
+    EXPECT_EQ(CtlSliderGetValue(slider), -1);
+    // No span: faded out.
+    for (int i = 0; i < 80; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(FrGetAlpha(slider), 0.0f);
+    // A span: shown beside it, 48 below the feet to 16 below the head.
+    g_span[0] = -0.5f;
+    g_span[1] = 0.5f;
+    for (int i = 0; i < 80; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(FrGetAlpha(slider), 1.0f);
+    float sw = 0.0f, sh = 0.0f;
+    FrGetScreenSize(&sw, &sh);
+    const float px = FrGetPixelSize();
+    const std::vector<float> first = SliderRect(page);
+    EXPECT_NEAR(FrLookup(page)->rect.frame[0], sw / 2.0f, px);
+    EXPECT_NEAR(first[1], 0.25f * sh - 48.0f, px);
+    EXPECT_NEAR(first[3], 0.75f * sh - 16.0f, px);
+    EXPECT_NEAR(first[2] - first[0], sw / 4.0f, px);
+    // Six hundredths more: the layout stays.
+    g_span[1] = 0.53f;
+    Frame();
+    Frame();
+    EXPECT_EQ(SliderRect(page), first);
+    // A fifth more: it moves.
+    g_span[1] = 0.6f;
+    Frame();
+    Frame();
+    EXPECT_NEAR(SliderRect(page)[3], 0.8f * sh - 16.0f, px);
+}
+
+// A press on the track above the thumb steps once: one field change and
+// one sound for the release on the new value; a press and release on the
+// thumb itself changes nothing.
+TEST_F(CrAppearanceScreen, AReleaseOnANewHeightChangesTheFieldOnce) {
+    CrSetField(cr, kCrFieldHeight, 15);
+    g_span[0] = -0.5f;
+    g_span[1] = 0.5f;
+    CrSetStep(cr, 4);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    const HFrame slider = FrGetChild(FrGetChild(screen, kCrChildBodyScale), 1);
+    ASSERT_FLOAT_EQ(FrGetAlpha(slider), 1.0f);
+    fields.clear();
+    sounds.clear();
+    const float *r = FrLookup(slider)->rect.frame;
+    const float x = (r[0] + r[2]) / 2.0f;
+    MoveTo(x, r[3] - 4.0f);
+    Press(x, r[3] - 4.0f);
+    Release(x, r[3] - 4.0f);
+    EXPECT_EQ(CtlSliderGetValue(slider), 0);
+    EXPECT_EQ(CrGetField(cr, kCrFieldHeight), 0u);
+    EXPECT_EQ(fields, (std::vector<uint32_t>{kCrFieldHeight}));
+    EXPECT_EQ(sounds, (std::vector<uint32_t>{175332}));
+    // The thumb: 32 high at the value's place from the bottom of the
+    // track (16 of the slider's height above and below).
+    const float thumbY = r[1] + 16.0f + (r[3] - r[1] - 32.0f) * 8.0f / 15.0f;
+    MoveTo(x, thumbY);
+    Press(x, thumbY);
+    Release(x, thumbY);
+    EXPECT_EQ(CrGetField(cr, kCrFieldHeight), 0u);
+    EXPECT_EQ(fields.size(), 1u);
+    EXPECT_EQ(sounds.size(), 1u);
 }
 
 }  // namespace
