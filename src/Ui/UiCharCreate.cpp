@@ -45,10 +45,6 @@ constexpr const char16_t *kStepForms[kCrStepCount] = {
     u"CharCreate-StateAppearance",       u"CharCreate-StateBody",       u"CharCreate-StateName",
 };
 
-uintptr_t PlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return FrDefProc(msg, value, out);
-}
-
 template <uint32_t TextId, uint32_t Style>
 uintptr_t LabelButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiBtnLabelProc(msg, value, out, TextId, Style);
@@ -109,15 +105,13 @@ struct Row {
 };
 
 
-// Row 5 (the armour colours) is an empty frame until its page comes: a
-// character is still made with the context's random colours.
 FrProc g_rows[kCrChildRows] = {
     CrAppearanceProc,
     CrBodyScaleProc,
     UiCtlInstance<CameraHelp>::Proc,
     CrChapterProc,
     CrAppearanceDollProc,
-    PlainProc,
+    CrItemColorProc,
     CrNameProc,
     CrProfessionProc,
     CrSexProc,

@@ -57,11 +57,6 @@ bool NoHit(const FrameMsg *msg, uintptr_t value) {
         *r->result = 0;
     return true;
 }
-uintptr_t NoHitProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (NoHit(msg, value))
-        return 0;
-    return FrDefProc(msg, value, out);
-}
 
 // The marker beside the track: a nine-part image of 32 x 32.
 uintptr_t MarkerProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -169,7 +164,7 @@ public:
         FrSendMsg(label, kTextColourMsg, reinterpret_cast<uintptr_t>(&colour), nullptr);
         CtlTextSetText(label, TextEncodeId(kLabelText));
         FrSendMsg(label, kLabelMsg, kLabelMsgValue, nullptr);
-        FrPushProc(label, NoHitProc, 0);
+        FrPushProc(label, CrNoHitProc, 0);
         const CtlSliderRange range{kLowest, kHighest};
         FrCreate(frame, 0, kSlider, SliderProc, reinterpret_cast<uintptr_t>(&range), u"ScaleSlider");
         FrCreate(frame, 0, kMarker, MarkerProc, 0, u"SliderMarker");
@@ -325,6 +320,12 @@ private:
 };
 
 }  // namespace ui_cr_body
+
+uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (ui_cr_body::NoHit(msg, value))
+        return 0;
+    return FrDefProc(msg, value, out);
+}
 
 uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<ui_cr_body::CrBodyScale>::Proc(msg, value, out);

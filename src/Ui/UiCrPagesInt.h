@@ -82,6 +82,14 @@ VD_UI_PAYLOAD(kCrPortraitMsgFade, const CrFade *)
 // "SliderMarker" on the right half of the screen, laid out from the
 // pre-game scene's span of the new character (message 73).
 uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The body step's armour colours ("ItemColor", form
+// "CharCreate-ItemColorGroup", "...NoHelmColor" for professions 6 and 9):
+// the pickers "Head", "Torso", "Legs", "Hands" and "Feet" (ids 0..4, each
+// the item icon and the offered colours, the head's with "ShowHead") and
+// their labels (ids 5..9).
+uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Never hit: the mouse goes to what lies beneath (push it on a frame).
+uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The plate under the creation's labels: a nine-part image reaching 5
 // left of and 8 below the frame, on layer 0 (push it on a text).
 uintptr_t CrLabelPlateProc(const FrameMsg *msg, uintptr_t value, void *out);

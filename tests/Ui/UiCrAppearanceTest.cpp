@@ -2,8 +2,9 @@
 // screen, driven through the window seam: the four pickers over a
 // recording stand-in of the character doll (the hovered picker made
 // active, clicks and the arrow keys, which changes rebuild whose
-// portraits), and the height slider over a stand-in pre-game scene that
-// reports a scripted span.
+// portraits), the height slider over a stand-in pre-game scene that
+// reports a scripted span, and the armour colours over recording stand-ins
+// of the item image and the colour picker.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -89,6 +90,49 @@ uintptr_t FieldListener(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// The item image stand-in: the last item each icon was given.
+std::map<HFrame, uint32_t> *g_icons = nullptr;
+uintptr_t IconStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 75 && g_icons) {
+        const uint32_t *record = reinterpret_cast<const uint32_t *>(value);
+        (*g_icons)[msg->frame] = record ? record[1] : 0xFFFFFFFF;
+        return 1;
+    }
+    return FrDefProc(msg, value, out);
+}
+HFrame MakeIcon(HFrame parent, uint32_t id, const char16_t *name) {
+    return FrCreate(parent, 0, id, IconStandIn, 0, name);
+}
+// The colour picker stand-in: a press tells the parent 6 with the swatch
+// under the pointer (eight across); 71 selects a swatch as a click would.
+std::map<HFrame, std::vector<uint32_t>> *g_selects = nullptr;
+uintptr_t ColoursStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMouseDown) {
+        const FrMouseMsg *m = UiArg<kFrMsgMouseDown>(value);
+        FrSize size{};
+        FrGetRects(msg->frame, nullptr, &size, nullptr, nullptr);
+        const uint32_t index = size.w > 0 ? uint32_t(m->x / (size.w / 8.0f)) : 0;
+        FrNotifyParent(msg->frame, 6, index < 8 ? index : 7, nullptr);
+        return 1;
+    }
+    if (msg->id == 71) {
+        if (g_selects)
+            (*g_selects)[msg->frame].push_back(uint32_t(value));
+        FrNotifyParent(msg->frame, 6, value, nullptr);
+        return 1;
+    }
+    return FrDefProc(msg, value, out);
+}
+HFrame MakeColours(HFrame parent, uint32_t id, const uint32_t *, uint32_t, uint32_t, const char16_t *name) {
+    return FrCreate(parent, 0, id, ColoursStandIn, 0, name);
+}
+// Item 60 is a helm of kind 6, item 61 one of kind 2; the head slot holds
+// g_head.
+uint32_t g_head = 0;
+uint32_t KindOf(uint32_t item) {
+    return item == 60 ? 6u : 2u;
+}
+
 uint32_t g_rand = 7;
 constexpr uint32_t kFaces = 7, kHairStyles = 9;
 const CrServices kServices = {
@@ -101,8 +145,8 @@ const CrServices kServices = {
     },
     [](uint32_t, uint32_t) {},
     [](uint32_t, uint32_t) {},
-    [](uint32_t) { return 0u; },
-    [](uint32_t) { return 9u; },
+    [](uint32_t equipSlot) { return equipSlot == 4 ? g_head : 0u; },
+    [](uint32_t item) { return item == g_head ? 4u : 9u; },
     [] { return 0u; },
     [] { return 0u; },
     [](uint32_t, uint32_t) {},
@@ -132,7 +176,10 @@ protected:
         g_fields = &fields;
         g_span[0] = g_span[1] = 0.0f;
         CrSetServicesForTest(&kServices);
-        static constexpr CrControls kControls = {DollStandIn, nullptr, nullptr, nullptr,
+        g_icons = &icons;
+        g_selects = &selects;
+        g_head = 0;
+        static constexpr CrControls kControls = {DollStandIn, MakeIcon, MakeColours, KindOf,
                                                  [](uint32_t id) { g_sounds->push_back(id); }};
         CrSetControls(&kControls);
         for (uint32_t row : kStandIns)
@@ -159,6 +206,8 @@ protected:
         g_words = nullptr;
         g_sounds = nullptr;
         g_fields = nullptr;
+        g_icons = nullptr;
+        g_selects = nullptr;
         UiSkinTextFixture::TearDown();
     }
     // The appearance step with a sex and profession whose hair colours
@@ -212,6 +261,8 @@ protected:
     std::map<HFrame, DollHeard> dolls;
     std::vector<std::pair<HFrame, uint32_t>> words;
     std::vector<uint32_t> sounds, fields;
+    std::map<HFrame, uint32_t> icons;
+    std::map<HFrame, std::vector<uint32_t>> selects;
     HFrame parent = 0, screen = 0, listener = 0, pregame = 0;
     CrContext *cr = nullptr;
     bool tenColours = false;
@@ -451,6 +502,90 @@ TEST_F(CrAppearanceScreen, AReleaseOnANewHeightChangesTheFieldOnce) {
     EXPECT_EQ(CrGetField(cr, kCrFieldHeight), 0u);
     EXPECT_EQ(fields.size(), 1u);
     EXPECT_EQ(sounds.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The armour colours
+// ---------------------------------------------------------------------------
+// The pickers start with the context's colours selected, which chooses
+// nothing; a head colour picked with the box off ticks it and shows the
+// head armour on the preview, with the click's sound.
+TEST_F(CrAppearanceScreen, AHeadColourTicksTheShowHeadBox) {
+    CrSetStep(cr, 4);
+    Frame();
+    const HFrame group = FrGetChild(screen, kCrChildItemColor);
+    ASSERT_TRUE(group);
+    const HFrame head = FrGetChild(group, 0), colours = FrGetChild(head, 2), box = FrGetChild(head, 0);
+    ASSERT_TRUE(colours && box);
+    // Each picker selected its slot's colour at its place in the offered list.
+    for (uint32_t s = 0; s < kCrColourSlots; ++s) {
+        const std::vector<uint32_t> &sel = selects[FrGetChild(FrGetChild(group, int32_t(s)), 2)];
+        ASSERT_FALSE(sel.empty()) << s;
+        EXPECT_EQ(ConstItemColorSlotMap(sel.back()), CrGetSlotColour(cr, s)) << s;
+    }
+    uint32_t checked = 9;
+    FrSendMsg(box, 72, 0, &checked);
+    EXPECT_EQ(checked, 0u);
+    EXPECT_EQ(CrGetFlags(cr, kCrFlagShowHead), 0u);
+    EXPECT_TRUE(sounds.empty());
+
+    Place(group, {0, 0}, {1000, 700});
+    const float *r = FrLookup(colours)->rect.frame;
+    const uint32_t want = (CrGetSlotColour(cr, 0) == ConstItemColorSlotMap(5)) ? 6 : 5;
+    const float x = r[0] + (r[2] - r[0]) / 8.0f * (float(want) + 0.5f), y = (r[1] + r[3]) / 2.0f;
+    MoveTo(x, y);
+    Press(x, y);
+    Release(x, y);
+    EXPECT_EQ(CrGetSlotColour(cr, 0), ConstItemColorSlotMap(want));
+    FrSendMsg(box, 72, 0, &checked);
+    EXPECT_EQ(checked, 1u);
+    EXPECT_EQ(CrGetFlags(cr, kCrFlagShowHead), kCrFlagShowHead);
+    EXPECT_EQ(sounds, (std::vector<uint32_t>{175330, 175330}));
+    // The box itself, clicked: off again.
+    const FrPoint b = Centre(box);
+    MoveTo(b.x, b.y);
+    Press(b.x, b.y);
+    Release(b.x, b.y);
+    EXPECT_EQ(CrGetFlags(cr, kCrFlagShowHead), 0u);
+}
+
+// The profession's main piece is bright, the others dim: the torso for
+// profession 6, else the head.
+TEST_F(CrAppearanceScreen, TheProfessionsMainPieceStartsBright) {
+    for (const uint32_t profession : {6u, 2u}) {
+        SCOPED_TRACE(profession);
+        CrContextOnProfession(cr, profession);
+        CrSetStep(cr, 4);
+        Frame();
+        const HFrame group = FrGetChild(screen, kCrChildItemColor);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        const uint32_t main = profession == 6 ? 1 : 0;
+        for (uint32_t s = 0; s < kCrColourSlots; ++s)
+            EXPECT_FLOAT_EQ(FrGetAlpha(FrGetChild(group, int32_t(s))), s == main ? 1.0f : 0.1f) << s;
+        CrSetStep(cr, 3);
+        Frame();
+    }
+}
+
+// A helm of kind 6 hides the head's colours, another shows them; leaving
+// the game empties every icon.
+TEST_F(CrAppearanceScreen, AHelmOfKindSixHidesItsColoursAndLeavingEmptiesTheIcons) {
+    CrSetStep(cr, 4);
+    Frame();
+    const HFrame group = FrGetChild(screen, kCrChildItemColor);
+    const HFrame head = FrGetChild(group, 0);
+    for (const auto &[item, shown] : {std::pair{60u, false}, std::pair{61u, true}}) {
+        g_head = item;
+        CrContextItemAdded(cr, item);
+        Frame();
+        EXPECT_EQ(icons[FrGetChild(head, 1)], item);
+        EXPECT_EQ(bool(FrIsVisible(FrGetChild(head, 2))), shown) << item;
+    }
+    const uint32_t reason = 0;
+    FrSendUiMsg(UI_MSG_GAME_LEAVE, UiWord<UI_MSG_GAME_LEAVE>(&reason), nullptr);
+    for (uint32_t s = 0; s < kCrColourSlots; ++s)
+        EXPECT_EQ(icons[FrGetChild(FrGetChild(group, int32_t(s)), 1)], 0u) << s;
 }
 
 }  // namespace
