@@ -26,6 +26,7 @@
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmCtlColorPickApi.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
@@ -76,6 +77,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiCharCreateApi.h"
 #include "Vendor/VendorApi.h"
 
 namespace {
@@ -144,6 +146,31 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// Character creation's portraits drive the character doll with the
+// creation's own names of its messages and records.
+constexpr uint32_t kCreationDollCodes[][2] = {
+    {kCrDollMsgPhase, kGmDollMsgFreeze}, {kCrDollMsgAppearance, kGmDollMsgAppearance},
+    {kCrDollMsgParts, kGmDollMsgPartMask}, {kCrDollMsgMouse, kGmDollMsgMouse},
+    {kCrDollMsgAlpha, kGmDollMsgAlpha}, {kCrDollMsgView, kGmDollMsgView},
+};
+static_assert([] {
+    for (const auto &pair : kCreationDollCodes)
+        if (pair[0] != pair[1])
+            return false;
+    return true;
+}());
+static_assert(sizeof(uint32_t[3]) == sizeof(GmDollMouseRecord) && sizeof(uint32_t[2]) == sizeof(GmDollViewRecord));
+// The armour colour pickers' item icon and colours.
+HFrame CreationItemImage(HFrame parent, uint32_t id, const char16_t *name) {
+    const GmItemImageDesc desc{2, 0, 0, kGmItemSourceItem};
+    return FrCreate(parent, 0, id, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), name);
+}
+HFrame CreationColourPick(HFrame parent, uint32_t id, const uint32_t *colours, uint32_t count, uint32_t rows,
+                          const char16_t *name) {
+    const ColorPickSetup setup{colours, kColorPickItem, 0, count, rows, -1};
+    return FrCreate(parent, 0, id, ColorPickProc, reinterpret_cast<uintptr_t>(&setup), name);
+}
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -627,6 +654,12 @@ void MainRegisterGameViewHooks() {
     TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
     DyeSetServices(&kDye);
+    static constexpr CrControls kCreation = {.doll = GmDollProc,
+                                             .itemImage = CreationItemImage,
+                                             .colourPick = CreationColourPick,
+                                             .itemKind = nullptr,
+                                             .sound = nullptr};
+    CrSetControls(&kCreation);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);
