@@ -281,4 +281,17 @@ TEST_F(BkBook, TheLastSpreadsRightPageHasNoTurnedCorner) {
     EXPECT_EQ(Models(PageOf(1), 1).size(), 1u);
 }
 
+// The server may give the open book item another book: a refresh that
+// finds fewer spreads keeps to the last one it has.
+TEST_F(BkBook, ARefreshWithFewerPagesKeepsToTheLastSpread) {
+    ConstSupplyBookForTest(2, {2, 0, 0, kConstTextNone, 0, 2, kPages});
+    Turn(5);
+    ASSERT_TRUE(Settled(5));
+    Make(kBookItem, 0, 0, {(647u << 20) | 2, (648u << 20) | 0x3});
+    const uint32_t changed[1] = {kBookItem};
+    FrPostUi<UI_MSG_ITEM_CHANGED>(changed);
+    EXPECT_TRUE(Settled(2));
+    EXPECT_EQ(FrGetChild(window, kBkKindChildId), book) << "the same layout keeps the book";
+}
+
 }  // namespace bk_book_test
