@@ -77,6 +77,29 @@ uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out);
 // kBkNotify codes.
 FrProc *BkKindProcs();
 
+// The single-screen layouts. The letter (layout 3): one sheet showing
+// page 1's body; its sheet takes control message 72 with a page number.
+enum BkLetterMsg : uint32_t { kBkLetterMsgPage = 72 };
+VD_UI_PAYLOAD(kBkLetterMsgPage, uint32_t)
+uintptr_t BkLetterProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLetterPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The slot book (layout 2): a dialog over a grid of page slots, three a
+// row from the grid's top down. The grid takes control message 70 (build
+// a slot per page), a slot 70 with its page number.
+enum BkSlotMsg : uint32_t { kBkSlotMsgShow = 70 };
+VD_UI_PAYLOAD(kBkSlotMsgShow, uint32_t)
+uintptr_t BkSlotsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotGridProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The grid's frame list's row placement and measure: rows the size of
+// row 0, three a line, ceil(rows / 3) lines.
+void BkSlotGridArrange(HFrame list, const CArray<HFrame> *rows, const FrArrangedMsg *arranged);
+void BkSlotGridMeasure(HFrame list, const CArray<HFrame> *rows, const FrMeasureRecord *measure);
+// The tip of a carried page item whose name is not known yet (the HUD's
+// item tip with the record {item, text flags}); the program registers it,
+// none shows no tip.
+void BkSetItemTipProc(FrProc proc);
+
 // The context: made with the window, freed with it. REQUIRES: none exists
 // (Create); one exists (Get).
 BkContext *BkContextCreate();
