@@ -216,6 +216,36 @@ enum BkHolderMsg : uint32_t { kBkHolderMsgReplace = 0x7FFFFFFF };
 VD_UI_PAYLOAD(kBkHolderMsgReplace, const BkPageHolderPage *)
 uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out);
 
+// ---------------------------------------------------------------------------
+// The tables of contents: a row per page (its icon, title, leader and
+// number), one contents side of the turning book, and the cipher device's
+// contents with its candidate page.
+// ---------------------------------------------------------------------------
+// Control message 72 of both contents pages: pages first .. last - 1 (the
+// turning book) or first .. last (the cipher device), and the side (0 left,
+// 1 right) or the mode (1 in the cipher device).
+struct BkTocRequest {
+    uint32_t first, last, side;
+};
+enum BkTocMsg : uint32_t { kBkTocMsgEntryPage = 70, kBkTocMsgRequest = 72 };
+VD_UI_PAYLOAD(kBkTocMsgEntryPage, uint32_t)
+VD_UI_PAYLOAD(kBkTocMsgRequest, const BkTocRequest *)
+// What a contents page reports (value: the row's page): insert its page
+// item, go to it. The cipher contents also ask for the candidate item
+// (out: an int32_t word, -1 none, 0 any) and report it dragged away.
+inline constexpr uint32_t kBkTocNotifyInsert = 6, kBkTocNotifyGoTo = 7;
+inline constexpr uint32_t kBkTocNotifyCandidate = 9, kBkTocNotifyCandidateGone = 10;
+inline constexpr int32_t kBkNoCandidate = -1;
+// The drag kind of an item carried to a book.
+inline constexpr uint32_t kBkDragItem = 5;
+uintptr_t BkTocEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocCipherProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocCipherIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Lists in the cipher contents page the pages first .. last the candidate
+// can fill and shows the candidate page's icon and hint.
+void BkTocCipherList(HFrame page, const BkTocRequest &request);
+
 // The books' buttons over the push button. The icon button: control
 // message 81 forces a state (0 idle, 1 over, 2 pressed, 3 automatic), 82
 // sets the icon column (2 insert in art style 1, 3 present, 4 insert, 5
