@@ -99,6 +99,22 @@ void BkSlotGridMeasure(HFrame list, const CArray<HFrame> *rows, const FrMeasureR
 // item tip with the record {item, text flags}); the program registers it,
 // none shows no tip.
 void BkSetItemTipProc(FrProc proc);
+// The cipher device (layout 1): a model beside a page holder showing the
+// device's contents (no page inside) or the page inside. Its page takes
+// control message 72 with a page number and 73 (0/1) to disable or enable
+// its remove button. ShowPage shows a page (0: the contents), ListPages
+// asks the contents for the device's pages, Animate starts an insert or
+// removal (the model's animation, the page closing, controls off) and Tick
+// steps the page's spring by seconds and lays the device out.
+enum BkCipherPageMsg : uint32_t { kBkCipherPageMsgShow = 72, kBkCipherPageMsgRemovable = 73 };
+VD_UI_PAYLOAD(kBkCipherPageMsgShow, uint32_t)
+VD_UI_PAYLOAD(kBkCipherPageMsgRemovable, uint32_t)
+uintptr_t BkCipherProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkCipherPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+void BkCipherShowPage(HFrame cipher, uint32_t page);
+void BkCipherListPages(HFrame cipher);
+void BkCipherAnimate(HFrame cipher);
+void BkCipherTick(HFrame cipher, float seconds);
 
 // The context: made with the window, freed with it. REQUIRES: none exists
 // (Create); one exists (Get).

@@ -67,22 +67,14 @@ public:
     static constexpr const char *kProcName = "BkLetterPage";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
 
-    void OnInitialize() {
-        const CtlViewChildDesc content{0, BkTextMarkupProc, 0};
-        FrCreate(frame, kViewStyle, kSheetChildBody, BkViewProc, reinterpret_cast<uintptr_t>(&content), nullptr);
-    }
+    void OnInitialize() { BkMakeBodyView(frame, kSheetChildBody); }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         if (msg->id != kBkLetterMsgPage)
             return false;
         m_page = int32_t(UiArg<kBkLetterMsgPage>(value));
         BookPageInfo info{};
         BkGetPageInfo(uint32_t(m_page), &info);
-        const HFrame view = FrGetChild(frame, kSheetChildBody);
-        if (!view)
-            return true;
-        if (const HFrame body = CtlViewGetContent(view); body && info.texts.body)
-            CtlTextMlSetText(body, info.texts.body);
-        FrShow(view, info.texts.body ? 1 : 0);
+        BkShowBody(FrGetChild(frame, kSheetChildBody), info.texts.body);
         return true;
     }
     void OnDraw(const FrDrawParams &p) override {
@@ -110,6 +102,19 @@ private:
 };
 
 }  // namespace bk_letter
+
+HFrame BkMakeBodyView(HFrame parent, int32_t childId) {
+    const CtlViewChildDesc content{0, BkTextMarkupProc, 0};
+    return FrCreate(parent, bk_letter::kViewStyle, childId, BkViewProc, reinterpret_cast<uintptr_t>(&content), nullptr);
+}
+
+void BkShowBody(HFrame view, const char16_t *body) {
+    if (!view)
+        return;
+    if (const HFrame text = CtlViewGetContent(view); text && body)
+        CtlTextMlSetText(text, body);
+    FrShow(view, body ? 1 : 0);
+}
 
 uintptr_t BkLetterProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<bk_letter::BkLetter, BkLetterProc>(msg, value, out);

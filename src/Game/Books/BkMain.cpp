@@ -23,7 +23,7 @@ constexpr uint32_t kMouseFlagsAll = 0xFFFFFFFF;
 
 FrProc g_kindProcs[kBookKindCount] = {
     nullptr,
-    nullptr,
+    BkCipherProc,
     BkSlotsProc,
     BkLetterProc,
 };

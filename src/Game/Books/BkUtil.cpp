@@ -61,7 +61,7 @@ void BkGetPageTexts(uint32_t page, BookPageTexts *out) {
     // of whatever shows it, so it counts as missing.
     for (const char16_t *&t : texts)
         if (t && !TextIsEncoded(t)) {
-            LogPrintf(2, "Books: a text of page %u of book %u does not parse, dropped", page, c->bookIndex);
+            LogPrintf(2, "Books: a text of page %u of book %u that is not encoded dropped", page, c->bookIndex);
             t = nullptr;
         }
     *out = {texts[0], texts[1], texts[2], texts[3]};
