@@ -150,11 +150,19 @@ public:
         const HFrame list = FrGetChild(frame, kGridChildList);
         if (!list)
             return true;
-        FrSendMsg(list, 70, 0, nullptr);
+        // The slots stay and show their pages again: every change of the
+        // inventory redisplays the book, and a new slot under a page being
+        // dragged out would end the drag.
         const uint32_t count = BkGetPageCount();
-        for (uint32_t page = 1; page <= count; ++page)
-            if (const HFrame row = CtlFrameListAddRow(list, kChildStyle, page, BkSlotProc, 0))
+        for (int32_t past = int32_t(count) + 1; const HFrame row = FrGetChild(list, past); ++past)
+            FrDestroy(row);
+        for (uint32_t page = 1; page <= count; ++page) {
+            HFrame row = FrGetChild(list, int32_t(page));
+            if (!row)
+                row = CtlFrameListAddRow(list, kChildStyle, page, BkSlotProc, 0);
+            if (row)
                 FrSendMsg(row, kBkSlotMsgShow, UiWord<kBkSlotMsgShow>(page), nullptr);
+        }
         return true;
     }
     void OnArranged(const FrArrangedMsg &a) override {

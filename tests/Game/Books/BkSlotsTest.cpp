@@ -224,7 +224,23 @@ TEST_F(BkSlots, ARemovablePageDraggedOntoAnEmptyBagCellIsTakenOut) {
     dragAndDrop(2);
     dragAndDrop(3);
     EXPECT_TRUE(Sent().empty());
+    const HFrame slot = Slot(1);
     dragAndDrop(1);
+    EXPECT_EQ(Sent(), (Records{{109, kSlotItem, 0, kBag, 5}}));
+
+    // The inventory changing while a page is carried out keeps the slots,
+    // and with them the drag.
+    const FrPoint from = Centre(slot);
+    MoveTo(from.x, from.y);
+    Press(from.x, from.y);
+    MoveTo(from.x + 10, from.y, true);
+    Release(from.x + 10, from.y);
+    const uint32_t placed[4] = {kOwner, kOtherItem, 0, 2};
+    FrPostUi<UI_MSG_ITEM_PLACED>(placed);
+    EXPECT_EQ(Slot(1), slot);
+    MoveTo(cell.x, cell.y);
+    Press(cell.x, cell.y);
+    Release(cell.x, cell.y);
     EXPECT_EQ(Sent(), (Records{{109, kSlotItem, 0, kBag, 5}}));
 }
 
