@@ -205,6 +205,13 @@ public:
             const uint32_t page = uint32_t(n.data);
             if (page < 1 || page > BkGetPageCount())
                 return;
+            // The book window sends nothing for a page whose item is not
+            // carried (any more): closing the device would wait for an
+            // answer that never comes.
+            if (!BkFindPageItem(page)) {
+                BkCipherListPages(frame);
+                return;
+            }
             BkCipherAnimate(frame);
             FrNotifyParent(frame, kBkNotifyInsert, page, nullptr);
             BkCipherShowPage(frame, page);

@@ -198,6 +198,12 @@ TEST_F(BkCipher, OpeningShowsTheHighestPresentPageOrTheContents) {
 TEST_F(BkCipher, AnInsertClosesTheDeviceUntilThePageIsInAndARemovalUntilItIsOut) {
     OpenStill(0);
     Sent();
+    // A page whose item is not carried asks nothing and leaves the device
+    // open.
+    FrNotifyParent(ContentsPage(), 6, 3, nullptr);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(FrIsEnabled(Part(kContents)));
+    EXPECT_TRUE(models.played.empty());
     // Closing after the insert: the mask stays 0 for six steps, then the
     // item update arrives; the device reopens on page 2 at the first step
     // that finds it below 0.1.
