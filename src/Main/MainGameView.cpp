@@ -403,6 +403,7 @@ void MainRegisterGameViewHooks() {
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
     hooks.bookProc = BkMainProc;
+    BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
