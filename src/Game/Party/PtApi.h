@@ -115,3 +115,22 @@ uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Its face: 1 when its mode is the party's, else 0 while the own player
 // leads an unlocked party, else 2; 3 more for mode 1.
 uint32_t PtModeButtonFace(uint32_t mode);
+
+// ---------------------------------------------------------------------------
+// Ready menu and commander toggle
+// ---------------------------------------------------------------------------
+// The drawing of a player row's ready menu: its button (no creation value)
+// shows the own player's ready state with its tip, an entry (creation
+// value: a pointer to 1 ready or 2 not ready) the state it stands for. A
+// toggle button beneath draws the parts; this proc gives their faces and
+// redraws when the own player's ready flag changes.
+uintptr_t PtReadyIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The pet row's commander toggle: a check button of 20 x 20 whose face
+// shows the checked state; its label is white, yellow under the mouse and
+// grey while disabled.
+inline constexpr uint32_t kPtCommanderLabelColour = 0xFFFFFFFF, kPtCommanderLabelOver = 0xFFFFFF00,
+                          kPtCommanderLabelDisabled = 0xFFA0A0A0;
+enum PtCommanderBtnMsg : uint32_t { kPtCommanderBtnMsgLabel = 79 };  // the button's label elements
+VD_UI_PAYLOAD(kPtCommanderBtnMsgLabel, const FrTextParams *)
+uintptr_t PtAgentCommanderBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
