@@ -10,6 +10,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -27,14 +28,6 @@ constexpr float kRowOffset = 5.0f, kExtraGap = 2.0f, kExtraInset = 8.0f;
 constexpr uint32_t kViewStyle = 0x20380;
 constexpr uint32_t kWindowView = 0;
 constexpr float kMinWidth = 200.0f, kMinHeight = 50.0f, kChildMargin = 100.0f, kUnbounded = 100000.0f;
-
-FrSize Measure(HFrame child, float w, float h) {
-    FrSize size{0, 0};
-    const FrSize available{w, h};
-    if (child)
-        FrMeasure(&size, child, &available);
-    return size;
-}
 
 bool HasRows(HFrame list) {
     HFrame row = 0;
@@ -108,7 +101,7 @@ public:
         const float w = a.clientWidth;
         float v = a.clientHeight;
         if (const HFrame extra = FrGetChild(frame, kPtMinionRosterExtra)) {
-            const float c = Measure(extra, w, a.clientHeight).h;
+            const float c = GmCtlMeasuredIn(extra, w).h;
             v -= c;
             Place(extra, 0, v, w - kExtraInset, c);
             v -= kExtraGap;
@@ -118,12 +111,12 @@ public:
             if (!list)
                 continue;
             if (const HFrame header = k ? FrGetChild(frame, k + kFirstHeader) : 0; header && FrIsVisible(header)) {
-                const float h = Measure(header, w, a.clientHeight).h;
+                const float h = GmCtlMeasuredIn(header, w).h;
                 v -= h;
                 Place(header, 0, v + kRowOffset, w, h);
             }
             if (FrIsVisible(list)) {
-                const float h = Measure(list, w, a.clientHeight).h;
+                const float h = GmCtlMeasuredIn(list, w).h;
                 v -= h;
                 Place(list, 0, v + kRowOffset, w, h);
             }
@@ -134,15 +127,15 @@ public:
             return;
         float h = 0;
         if (const HFrame extra = FrGetChild(frame, kPtMinionRosterExtra))
-            h += Measure(extra, m.width, m.height).h + kExtraGap;
+            h += GmCtlMeasuredIn(extra, m.width).h + kExtraGap;
         for (uint32_t k = 0; k <= kPtMinionKindTwo; ++k) {
             const HFrame list = FrGetChild(frame, k);
             if (!list)
                 continue;
             if (const HFrame header = k ? FrGetChild(frame, k + kFirstHeader) : 0; header && FrIsVisible(header))
-                h += Measure(header, m.width, m.height).h;
+                h += GmCtlMeasuredIn(header, m.width).h;
             if (FrIsVisible(list))
-                h += Measure(list, m.width, m.height).h;
+                h += GmCtlMeasuredIn(list, m.width).h;
         }
         *m.desired = {m.width, h};
     }
@@ -277,7 +270,7 @@ void PtFitWindowToContent(HFrame window) {
     if (const HFrame child = one ? one : two) {
         uint32_t answer = 0;
         FrSendMsg(child, one ? 71 : 70, 0, &answer);
-        m = Measure(child, kUnbounded, kUnbounded).h - float(answer) + kChildMargin;
+        m = GmCtlMeasuredIn(child, kUnbounded).h - float(answer) + kChildMargin;
     }
     const FrSizeInt minimum{int32_t(std::lround(kMinWidth)), int32_t(std::lround(m))};
     FrSetMinSize(window, &minimum);
@@ -285,7 +278,7 @@ void PtFitWindowToContent(HFrame window) {
     FrGetRects(window, nullptr, &size, nullptr, nullptr);
     if (size.w == 0)
         return;
-    const FrSize measured = Measure(window, size.w, kUnbounded);
+    const FrSize measured = GmCtlMeasuredIn(window, size.w);
     const FrSize fitted{std::max(measured.w, kMinWidth), std::max(m, measured.h)};
     FrSetSize(window, &fitted);
 }
@@ -331,7 +324,8 @@ uintptr_t PartyMinionsProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired) {
             for (const uint32_t id : {0u, 1u, 2u})
                 if (const HFrame child = FrGetChild(frame, id)) {
-                    *m->desired = Measure(child, m->width, m->height);
+                    const FrSize available{m->width, m->height};
+                    FrMeasure(m->desired, child, &available);
                     return 0;
                 }
             LogRateLimited(1, __FILE__, __LINE__, "PartyMinions: a window without its view");
