@@ -64,6 +64,7 @@
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
+#include "Game/Party/PtApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -100,6 +101,7 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
+constexpr uint32_t kWindowPartyMinions = 46;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -546,6 +548,13 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
+    static constexpr PtRowServices kPartyRows = {
+        .agentStatusProc = GmAgentStatusProc,
+        .nameProfProc = GmAgentNameLabelProc,
+        .agentProfessionText = GmAgentProfessionText,
+        .selectedAgent = AvGetSelectedAgent,
+    };
+    PtSetRowServices(&kPartyRows);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -630,6 +639,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowNpc, NpcWindowProc);
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
+    GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
