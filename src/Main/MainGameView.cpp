@@ -62,6 +62,7 @@
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
+#include "Game/Party/PtApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -515,6 +516,11 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
+    static constexpr PtHeroServices kPartyHeroes = {
+        .agentLabelProc = GmAgentStatusProc,
+        .professionText = GmAgentNameLabelProfessionText,
+    };
+    PtHeroSetServices(&kPartyHeroes);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,

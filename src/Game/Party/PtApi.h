@@ -115,3 +115,45 @@ uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Its face: 1 when its mode is the party's, else 0 while the own player
 // leads an unlocked party, else 2; 3 more for mode 1.
 uint32_t PtModeButtonFace(uint32_t mode);
+
+// ---------------------------------------------------------------------------
+// Hero rows and the add-hero list
+// ---------------------------------------------------------------------------
+struct PartyHenchman;
+// A hero row's creation record: the party and the party client's entry of
+// one of its heroes ({agent, owner player, ...}).
+struct PtHeroRowRecord {
+    uint32_t partyIndex;
+    const PartyHenchman *hero;
+};
+// The sub-row of a hero some player took into the party: the hero's label
+// (child 0) and, for the own heroes, the numbered toggle of the hero's
+// commander window (child 1). Control messages: kPtHeroRowSelect the
+// roster's selection (the label shows it for this hero), kPtHeroRowSlot
+// the hero's place among its owner's heroes (the toggle reads place + 1).
+// A click on the label tells the parent kCtlNotifyChecked (7) with the
+// selection {kPtSelectHero, flag, PtPartyKeyMake(owner, agent)}.
+enum : uint32_t { kPtHeroRowLabel = 0, kPtHeroRowToggle = 1 };
+enum PtHeroRowMsg : uint32_t { kPtHeroRowSelect = 70, kPtHeroRowSlot = 72 };
+VD_UI_PAYLOAD(kPtHeroRowSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtHeroRowSlot, uint32_t)
+uintptr_t PtHeroRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The own row's drop list (child kPtHeroAddListDrop) that adds one of the
+// account's heroes not yet in the party; shown while the party has room
+// and fewer than kPtHeroActiveMax heroes are out. Hero ids outside
+// 1..kPtHeroAddIdMax are never offered (the add request takes no other).
+enum : uint32_t { kPtHeroAddListDrop = 0 };
+inline constexpr uint32_t kPtHeroActiveMax = 7, kPtHeroAddIdMax = 37;
+uintptr_t PtHeroAddListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What the hero controls ask of the floors above them; the program
+// registers it. Null members: a plain text label, no profession text.
+struct PtHeroServices {
+    // The agent's label: creation value and message 70 the agent; 73 its
+    // selected look; it tells its parent 6 {selected flag} when clicked.
+    FrProc agentLabelProc;
+    // The professions and level as one encoded line.
+    const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);
+};
+void PtHeroSetServices(const PtHeroServices *services);
