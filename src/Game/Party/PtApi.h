@@ -157,3 +157,52 @@ struct PtHeroServices {
     const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);
 };
 void PtHeroSetServices(const PtHeroServices *services);
+
+// ---------------------------------------------------------------------------
+// The observe switch, the observe button and the assist button
+// ---------------------------------------------------------------------------
+// The team switch of a watched match: a team button (child id = team entry
+// + 1) per team of the match, the first one set, then the menu button
+// (child kPtObserveMenu). Control messages: kPtObserveQuery answers the
+// shown team entry through out (uint32_t); kPtObserveSelect {record whose
+// fifth word is a team entry} shows that team without telling the parent.
+// The parent hears kCtlNotifyClicked (6) {the team entry} when the player
+// picks another team, and kCtlNotifyChecked (7) {const PtObserveMenuRecord *}
+// when the menu button is clicked.
+enum : uint32_t { kPtObserveMenu = 0 };
+enum PtObserveSwitchMsg : uint32_t { kPtObserveQuery = 70, kPtObserveSelect = 71 };
+VD_UI_PAYLOAD(kPtObserveQuery, UiNoData)
+VD_UI_PAYLOAD(kPtObserveSelect, const uint32_t *)
+struct PtObserveMenuRecord {
+    float x0, y0, x1, y1;  // the menu button in the switch's coordinates
+    uint32_t teamEntry;    // the team shown
+};
+// The buttons' flow: 24 x 24 from the upper-left corner, 1 apart and 8
+// before the menu button, rows 25 apart.
+inline constexpr float kPtObserveButtonSize = 24, kPtObserveGap = 1, kPtObserveMenuGap = 8, kPtObserveRowStep = 25;
+uintptr_t PtObserveSwitchProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// One team's button in the team's colours and guild emblem (control
+// message kPtObserveTeam {team entry}); with style kPtObserveMenuStyle the
+// switch's menu button.
+inline constexpr uint32_t kPtObserveTeamStyle = 0x850000, kPtObserveMenuStyle = 0x1000000;
+enum PtObserveButtonMsg : uint32_t { kPtObserveTeam = 81 };
+VD_UI_PAYLOAD(kPtObserveTeam, uint32_t)
+uintptr_t PtObserveButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The cell of the shared 32 x 32 grid a button's frame shows now: a team
+// button 1 set, 2 pushed down, 3 under the mouse, else 0; the menu button
+// 4, or 5 pushed down.
+uint32_t PtObserveButtonCell(HFrame button);
+
+// The flashing button beside a player who called a target, labelled with
+// the assist key. Control messages: kPtAssistQuerySide answers the side
+// bit through out (uint32_t); kPtAssistSetSide 1 when its row lies in the
+// left half of the screen; kPtAssistSetLatest 1 while the call is the
+// party's latest. It tells its parent kCtlNotifyClicked (6) when clicked.
+enum PtAssistMsg : uint32_t { kPtAssistQuerySide = 81, kPtAssistSetSide = 82, kPtAssistSetLatest = 83 };
+VD_UI_PAYLOAD(kPtAssistQuerySide, UiNoData)
+VD_UI_PAYLOAD(kPtAssistSetSide, uint32_t)
+VD_UI_PAYLOAD(kPtAssistSetLatest, uint32_t)
+inline constexpr uint32_t kPtAssistAction = 159;
+inline constexpr float kPtAssistWidth = 32, kPtAssistHeight = 16;
+uintptr_t PtAssistButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
