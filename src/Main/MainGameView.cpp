@@ -516,10 +516,14 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
-    static constexpr PtHeroServices kPartyHeroes = {
-        .agentLabelProc = GmAgentStatusProc,
-        .professionText = GmAgentNameLabelProfessionText,
+    static constexpr PtRowServices kPartyRows = {
+        .agentStatusProc = GmAgentStatusProc,
+        .nameProfProc = GmAgentNameLabelProc,
+        .agentProfessionText = GmAgentProfessionText,
+        .selectedAgent = AvGetSelectedAgent,
     };
+    PtSetRowServices(&kPartyRows);
+    static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,

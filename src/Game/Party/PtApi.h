@@ -117,6 +117,75 @@ uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
 uint32_t PtModeButtonFace(uint32_t mode);
 
 // ---------------------------------------------------------------------------
+// Ready menu and commander toggle
+// ---------------------------------------------------------------------------
+// The drawing of a player row's ready menu: its button (no creation value)
+// shows the own player's ready state with its tip, an entry (creation
+// value: a pointer to 1 ready or 2 not ready) the state it stands for. A
+// toggle button beneath draws the parts; this proc gives their faces and
+// redraws when the own player's ready flag changes.
+uintptr_t PtReadyIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The pet row's commander toggle: a check button of 20 x 20 whose face
+// shows the checked state; its label is white, yellow under the mouse and
+// grey while disabled.
+inline constexpr uint32_t kPtCommanderLabelColour = 0xFFFFFFFF, kPtCommanderLabelOver = 0xFFFFFF00,
+                          kPtCommanderLabelDisabled = 0xFFA0A0A0;
+enum PtCommanderBtnMsg : uint32_t { kPtCommanderBtnMsgLabel = 79 };  // the button's label elements
+VD_UI_PAYLOAD(kPtCommanderBtnMsgLabel, const FrTextParams *)
+uintptr_t PtAgentCommanderBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Roster rows: henchmen, pets and allied agents, other parties
+// ---------------------------------------------------------------------------
+// What the rows show through floors above them; the program registers
+// them. Null entries: no status control beneath a label (a plain group),
+// no name control, text 3 for a profession, no selected agent.
+struct PtRowServices {
+    FrProc agentStatusProc;  // the agent status control beneath a row's label
+    FrProc nameProfProc;     // the player name and profession control (70 agent, 71 colour, 74 player)
+    const char16_t *(*agentProfessionText)(uint32_t agent);  // encoded, with the level
+    uint32_t (*selectedAgent)();
+};
+void PtSetRowServices(const PtRowServices *services);
+
+// A row's creation record: the party and the entry the roster lists (a
+// henchman's 52-byte entry, or a pointer to an allied agent's id).
+struct PtRowRecord {
+    uint32_t partyIndex;
+    const void *entry;
+};
+// The rows' messages: kPtRowMsgSelection the roster's selection; a row
+// tells the roster kPtRowNotifySelect {const PtSelection *} when it is
+// chosen, and a pet's row kPtRowNotifyRefile {agent} when its pet data
+// changed.
+enum PtRowMsg : uint32_t { kPtRowMsgSelection = 70 };
+VD_UI_PAYLOAD(kPtRowMsgSelection, const PtSelection *)
+inline constexpr uint32_t kPtRowNotifyRefile = 6, kPtRowNotifySelect = 7;
+// The label child of henchman and agent rows (child 0), over the agent
+// status control: its style is the row's text style with 0x300.
+inline constexpr uint32_t kPtRowLabel = 0, kPtRowCommander = 1;
+uintptr_t PtAgentLabelProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtHenchmanProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An allied agent's row; a pet of the player's has the commander toggle
+// (child 1) labelled with its commander number: the activated heroes plus
+// its 1-based place among the pets.
+uintptr_t PtTeamAgentProc(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t PtTeamAgentCommanderNumber(HFrame row);
+
+// Another party's row (creation value: its party index, not 0): its
+// leader, from two members its size with the members' tip. Style 0x8000
+// lists an incoming request (selection kind 4), else an invitation (5).
+inline constexpr uint32_t kPtPartyEntryRequest = 0x8000;
+inline constexpr uint32_t kPtPartyEntryName = 0, kPtPartyEntrySelection = 1, kPtPartyEntryCount = 2;
+inline constexpr uint32_t kPtPartyEntrySelectedColour = 0xFFFFEAB8, kPtPartyEntryColour = 0xFFF0F0F0;
+uintptr_t PtPartyEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The members' tip of a party: text 1, then one line a member (1222 for a
+// player and for a henchman, 50540 for a hero after its owner), lines
+// joined by text 2.
+TextString PtPartyEntryTipText(uint32_t partyIndex);
+
+// ---------------------------------------------------------------------------
 // Hero rows and the add-hero list
 // ---------------------------------------------------------------------------
 struct PartyHenchman;
@@ -147,13 +216,11 @@ enum : uint32_t { kPtHeroAddListDrop = 0 };
 inline constexpr uint32_t kPtHeroActiveMax = 7, kPtHeroAddIdMax = 37;
 uintptr_t PtHeroAddListProc(const FrameMsg *msg, uintptr_t value, void *out);
 
-// What the hero controls ask of the floors above them; the program
-// registers it. Null members: a plain text label, no profession text.
+// What the add-hero list asks of the floors above it; the program
+// registers it. Null: text 100298 for the professions. (The hero rows'
+// label is the roster rows' PtAgentLabelProc over PtRowServices.)
 struct PtHeroServices {
-    // The agent's label: creation value and message 70 the agent; 73 its
-    // selected look; it tells its parent 6 {selected flag} when clicked.
-    FrProc agentLabelProc;
-    // The professions and level as one encoded line.
+    // A pool hero's professions and level as one encoded line.
     const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);
 };
 void PtHeroSetServices(const PtHeroServices *services);

@@ -20,23 +20,15 @@
 namespace pt_hero {
 
 constexpr uint32_t kLabelStyleRow = 0x300, kLabelStyleTrack = 0x40000, kToggleStyle = 0x300;
-constexpr uint32_t kToggleTextSlot = 4, kLabelMsgAgent = 70;
+constexpr uint32_t kToggleTextSlot = 4;
 constexpr uint32_t kRowMouseFlags = 0x11;
 constexpr float kNoToggleInset = 20.0f, kLabelGap = 2.0f;
 constexpr uint32_t kDropStyle = 8960;
 constexpr float kDropOpenHeight = 150.0f, kDropInset = 20.0f;
 constexpr uint32_t kTextNoHero = 50539, kTextHeroItem = 1222;
 constexpr uint32_t kFirstProfession = 1, kLastProfession = 10;
-// The commander toggle: a check button until the pet rows' own toggle
-// takes its place.
-constexpr FrProc kToggleProc = CtlBtnProc;
-constexpr uint32_t kToggleCheck = kCtlBtnCheck;
 
 const PtHeroServices *g_services = nullptr;
-
-FrProc LabelProc() {
-    return g_services && g_services->agentLabelProc ? g_services->agentLabelProc : CtlTextProc;
-}
 
 class CPtHeroRow : public CUiCtl {
 public:
@@ -54,12 +46,10 @@ public:
         uint32_t style = PtRowTextStyle(frame);
         if (MsCliGetInstanceType() == 0)
             style &= ~kLabelStyleTrack;
-        const HFrame label = FrCreate(frame, style | kLabelStyleRow, kPtHeroRowLabel, LabelProc(), m_agent, nullptr);
-        if (g_services && g_services->agentLabelProc)
-            FrSendMsg(label, kLabelMsgAgent, m_agent, nullptr);
+        FrCreate(frame, style | kLabelStyleRow, kPtHeroRowLabel, PtAgentLabelProc, m_agent, nullptr);
         if (!m_agent || m_owner != MsCliGetOwnPlayerNumber())
             return;
-        const HFrame toggle = FrCreate(frame, kToggleStyle | kToggleCheck, kPtHeroRowToggle, kToggleProc, 0, nullptr);
+        const HFrame toggle = FrCreate(frame, kToggleStyle, kPtHeroRowToggle, PtAgentCommanderBtnProc, 0, nullptr);
         uint32_t open = 0;
         FrSendUiMsg(UI_MSG_HERO_COMMANDER_QUERY, UiWord<UI_MSG_HERO_COMMANDER_QUERY>(m_agent), &open);
         CtlMsg71Set(toggle, open ? 1 : 0);

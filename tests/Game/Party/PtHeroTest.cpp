@@ -43,12 +43,12 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-// The agent label as the program's: it shows the selected look (73) and
-// tells its row 6 {1} when clicked.
+// The agent status control beneath the label, as the program's: it takes
+// its agent (70), shows the selected look (73) and tells its row 6 {1}
+// when clicked.
 uintptr_t LabelProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgAttached) {
-        if (const uintptr_t *agent = UiArg<kFrMsgAttached>(value))
-            g_heard->labelAgents[msg->frame] = uint32_t(*agent);
+    if (msg->id == 70) {
+        g_heard->labelAgents[msg->frame] = uint32_t(value);
     } else if (msg->id == 73) {
         g_heard->looks.push_back({g_heard->labelAgents[msg->frame], uint32_t(value)});
         return 1;
@@ -98,8 +98,8 @@ protected:
         });
         // The hero pool's messages reach the frames as the party's do.
         chWorld.postUi = [](uint32_t code, uintptr_t data) { FrSendUiMsg(code, data, nullptr); };
-        static constexpr PtHeroServices kServices = {LabelProc, nullptr};
-        PtHeroSetServices(&kServices);
+        static constexpr PtRowServices kRows = {LabelProc, nullptr, nullptr, nullptr};
+        PtSetRowServices(&kRows);
         MsCliGetContext()->instanceType = 0;
         MissionDef row{};
         row.partySize = 4;
@@ -114,7 +114,7 @@ protected:
     void TearDown() override {
         if (parent)
             FrDestroy(parent);
-        PtHeroSetServices(nullptr);
+        PtSetRowServices(nullptr);
         CharMsgSetSendProbeForTest(nullptr);
         ConstClearTestRowsForTest();
         g_heard = nullptr;
