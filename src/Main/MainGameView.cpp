@@ -555,6 +555,8 @@ void MainRegisterGameViewHooks() {
         .selectedAgent = AvGetSelectedAgent,
     };
     PtSetRowServices(&kPartyRows);
+    static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
+    PtHeroSetServices(&kPartyHeroes);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
