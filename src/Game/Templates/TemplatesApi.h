@@ -63,3 +63,53 @@ void TemplatesGatherSkill(uint32_t agent, AcctTemplate *out);
 // Text 54246 (skill templates) or 54245 (equipment templates).
 // REQUIRES: origin 0, kind 0 or 1.
 TextString TemplatesKindName(uint32_t origin, uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The summary: one template's caption, its professions and skills or items
+// (marked where they do not fit the agent), an error line when a stored
+// template cannot be read, and a button that opens the code window.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesSkillPaneProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesEquipPaneProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+inline constexpr uint32_t kTemplatesSummaryCodeButton = 0x1000;  // style: the code button
+inline constexpr uint32_t kTemplatesSummaryPassive = 0x2000;     // style: no mouse anywhere (a tip's body)
+inline constexpr uint32_t kTemplatesPanePassive = 0x1000;        // a pane's style: no mouse, icons 32 wide
+enum : uint32_t {
+    kTemplatesSummaryButton = 0,
+    kTemplatesSummarySkillPane = 1,
+    kTemplatesSummaryEquipPane = 2,
+    kTemplatesSummaryError = 4,
+    kTemplatesSummaryCaption = 5,
+};
+enum TemplatesSummaryMsg : uint32_t {
+    kTemplatesSummaryMsgCaption = 70,   // plain text or null
+    kTemplatesSummaryMsgName = 71,      // plain text
+    kTemplatesSummaryMsgAgent = 72,     // agent id (0 the controlled character)
+    kTemplatesSummaryMsgEquip = 73,     // an equipment template to show
+    kTemplatesSummaryMsgTemplate = 74,  // a stored template to follow (0 none)
+    kTemplatesSummaryMsgSkills = 75,    // a skill template to show
+};
+VD_UI_PAYLOAD(kTemplatesSummaryMsgCaption, const char16_t *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgName, const char16_t *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgEquip, const AcctEquipmentTemplate *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgTemplate, uint32_t)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgSkills, const AcctTemplate *)
+// The panes' messages: 70 the agent, 71 the template (a skill pane's
+// AcctTemplate, an equipment pane's AcctEquipmentTemplate).
+enum TemplatesPaneMsg : uint32_t {
+    kTemplatesPaneMsgAgent = 70,
+    kTemplatesPaneMsgData = 71,
+};
+VD_UI_PAYLOAD(kTemplatesPaneMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesPaneMsgData, const void *)
+// The skill pane's children: the icons 0..7, 9 the attributes, 10 the
+// professions; the equipment pane's: 0 the profession, for entry j the
+// item icon j + 1 and its upgrade icons j + 11, j + 21, j + 31.
+enum : uint32_t {
+    kTemplatesSkillAttributes = 9,
+    kTemplatesSkillProfessions = 10,
+    kTemplatesEquipProfession = 0,
+};

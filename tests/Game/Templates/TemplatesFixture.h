@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,12 @@
 #include "GamePeerCodec.h"
 #include "GamePeerItemTable.h"
 #include "Net/Msg/MsgPriv.h"
+#include "TestSupport/TestSupport.h"
 #include "Text/TextApi.h"
 
 namespace templates_test {
+
+inline std::u16string g_userFolder;
 
 inline constexpr uint32_t kOwnAgent = 10, kOwnPlayer = 4, kOwnInventory = 70;
 inline constexpr uint32_t kHeroAgent = 20, kHeroId = 5, kHeroInventory = 71;
@@ -71,6 +76,49 @@ protected:
             ConstSupplySkillForTest(d.id, d);
         }
     }
+    // The template store works in a scratch user folder and announces its
+    // changes to the frames.
+    void UseScratchFolder() {
+        g_userFolder = ProgramPath(dir.Path());
+        AcctCliTemplateGetStore()->host = {
+            [](char16_t *out, uint32_t chars) {
+                const size_t n = std::min<size_t>(g_userFolder.size(), chars - 1);
+                std::copy(g_userFolder.begin(), g_userFolder.begin() + long(n), out);
+                out[n] = 0;
+            },
+            [](uint32_t code, uintptr_t data) { FrSendUiMsg(code, data, nullptr); }};
+    }
+    // A file under the kind's folder ("Skills" or "Equipment").
+    void PutFile(const std::string &kindFolder, const std::string &relative, const std::string &content) const {
+        const std::filesystem::path path = dir.Path() + "/Templates/" + kindFolder + "/" + relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    void RemoveFile(const std::string &kindFolder, const std::string &relative) const {
+        std::filesystem::remove(dir.Path() + "/Templates/" + kindFolder + "/" + relative);
+    }
+    static uint32_t SaveSkills(const char16_t *name, const AcctTemplate &t) {
+        uint32_t result = 0;
+        EXPECT_EQ(AcctCliTemplateSaveSkills(0, name, &t, &result), 1u);
+        return Find(kAcctTemplateKindSkills, name);
+    }
+    static uint32_t SaveEquip(const char16_t *name, const AcctEquipmentTemplate &t) {
+        uint32_t result = 0;
+        EXPECT_EQ(AcctCliTemplateSaveEquipment(0, name, &t, &result), 1u);
+        return Find(kAcctTemplateKindEquipment, name);
+    }
+    // The id of the template whose whole relative name is name (folders
+    // split by backslashes), 0 when none.
+    static uint32_t Find(int32_t kind, const std::u16string &name) {
+        const size_t cut = name.rfind(u'\\');
+        const std::u16string path = cut == std::u16string::npos ? u"" : name.substr(0, cut + 1);
+        const std::u16string last = cut == std::u16string::npos ? name : name.substr(cut + 1);
+        for (uint32_t id = 0; AcctCliTemplateNextInFolder(kind, path.c_str(), &id);)
+            if (AcctCliTemplateGetName(id) == last)
+                return id;
+        return 0;
+    }
+
     void TearDown() override {
         CharMsgSetConnForTest(nullptr);
         if (conn)
@@ -197,6 +245,7 @@ protected:
     ChFakeWorld chFake;
     ChCliWorld chWorld{};
     MsgConn *conn = nullptr;
+    TempDir dir;
 };
 
 }  // namespace templates_test
