@@ -113,3 +113,73 @@ enum : uint32_t {
     kTemplatesSkillProfessions = 10,
     kTemplatesEquipProfession = 0,
 };
+
+// ---------------------------------------------------------------------------
+// The list: one folder of one kind's stored templates ("\\" the root, a
+// path always between backslashes): ".." below the root, the sub-folders,
+// then the templates directly in it, those that do not fit the agent greyed
+// and after the others; a placeholder box while the kind is scanned.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesFolderRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesFileRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The rows' tip: a passive summary of the template {template id, agent}.
+uintptr_t TemplatesTipProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The placeholder while a kind is scanned {kind, 0}: an empty tip box.
+uintptr_t TemplatesWaitProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+inline constexpr uint32_t kTemplatesPathChars = 260;
+enum : uint32_t {
+    kTemplatesListView = 0,
+    kTemplatesListCaption = 1,
+    kTemplatesListWait = 2,
+};
+// What is selected (message 71's answer, 74's value, notification 8's data).
+struct TemplatesListSelection {
+    uint32_t id;          // a template, or a folder (0 "..")
+    uint32_t isTemplate;  // {0, 1}: nothing
+};
+struct TemplatesTipRecord {
+    uint32_t templateId;  // not 0
+    uint32_t agent;
+};
+struct TemplatesWaitRecord {
+    uint32_t kind;  // 0 or 1
+    uint32_t zero;
+};
+enum TemplatesListMsg : uint32_t {
+    kTemplatesListMsgPath = 70,       // out: char16_t[260], the current relative path
+    kTemplatesListMsgSelection = 71,  // out: TemplatesListSelection
+    kTemplatesListMsgOpen = 72,       // enters the selected folder; answers 1 on a template, 0 on nothing
+    kTemplatesListMsgReload = 73,
+    kTemplatesListMsgSelect = 74,     // TemplatesListSelection
+    kTemplatesListMsgAgent = 75,      // agent id
+    kTemplatesListMsgKind = 76,       // TemplateKind
+};
+VD_UI_PAYLOAD(kTemplatesListMsgPath, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgSelection, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgOpen, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgReload, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgSelect, const TemplatesListSelection *)
+VD_UI_PAYLOAD(kTemplatesListMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesListMsgKind, uint32_t)
+// The notifications to the list's parent.
+enum : uint32_t {
+    kTemplatesListNotifyLeft = 6,      // data: the template the selection left, or 0 after a folder change
+    kTemplatesListNotifyOpened = 7,    // data: the double-clicked template's row id
+    kTemplatesListNotifySelected = 8,  // data: const TemplatesListSelection *
+};
+// The rows' messages.
+enum TemplatesRowMsg : uint32_t {
+    kTemplatesRowMsgIsFolder = 72,     // answers 1 for a folder row
+    kTemplatesRowMsgCopyName = 73,     // out: CArray<char16_t> *, the name and its terminator
+    kTemplatesRowMsgValue = 74,        // answers: a folder row its folder id, a template row its not-applicable flag
+    kTemplatesRowMsgAgent = 75,        // template rows: the agent to test against
+};
+VD_UI_PAYLOAD(kTemplatesRowMsgIsFolder, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgCopyName, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgValue, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgAgent, uint32_t)
+inline constexpr uint32_t kTemplatesRowNotifyApplicability = 9;
+inline constexpr uint32_t kTemplatesTextSelected = 0xFFFFEAB8, kTemplatesTextNormal = 0xFFF0F0F0;
+inline constexpr uint32_t kTemplatesTextUnfitSelected = 0xFFB4B4B4, kTemplatesTextUnfit = 0xFFA0A0A0;
