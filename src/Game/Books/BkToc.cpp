@@ -347,8 +347,7 @@ private:
 };
 
 // ---- the cipher device's candidate icon -----------------------------------------
-// The drag kind of an item carried to a book.
-constexpr uint32_t kDragItem = 5;
+// The cursors of the candidate's drag.
 constexpr uint32_t kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
 constexpr float kDragStartSquared = 9;
 constexpr FrSize kIconSize{64, 64}, kIconHint{52, 64};
@@ -425,7 +424,7 @@ public:
         const GmItemImageDesc desc{kCursorImageFlags, 0, uint32_t(c), kGmItemSourceItem};
         FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), &kCursorFrameSize,
                             &kCursorHotSpot);
-        FrDragBegin(frame, 0, 0, kDragItem, reinterpret_cast<const void *>(uintptr_t(uint32_t(c))), 0);
+        FrDragBegin(frame, 0, 0, kBkDragItem, reinterpret_cast<const void *>(uintptr_t(uint32_t(c))), 0);
     }
     void OnDragEnd(const FrDragMsg &d) {
         if (d.accept)
@@ -434,7 +433,7 @@ public:
         FrClearCursor(frame);
     }
     void OnDragMove(const FrDragMsg &d) {
-        if (d.type != kDragItem)
+        if (d.type != kBkDragItem)
             return;
         if (d.accept) {
             FrSetCursor(frame, FileIdName(kCursorCarry).name, nullptr);
