@@ -262,6 +262,84 @@ uintptr_t BkTocCipherIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 // can fill and shows the candidate page's icon and hint.
 void BkTocCipherList(HFrame page, const BkTocRequest &request);
 
+// ---------------------------------------------------------------------------
+// The page-turning book (layout 0): an open spread of 512 x 450 whose
+// leaves turn by a drag, a corner click or a contents entry. Spread 0 is
+// the contents, spread n page n.
+// ---------------------------------------------------------------------------
+inline constexpr float kBkSpreadWidth = 512, kBkSpreadHeight = 450;
+inline constexpr uint32_t kBkFlipBackward = 0, kBkFlipForward = 1, kBkFlipNone = 2;
+inline constexpr uint32_t kBkFlipNoRegion = 6;
+inline constexpr uint32_t kBkFlipSoundEachStep = 0x1;
+// The page sounds a turn asks for (archive files 332785, 332789, 332791).
+enum BkPageSound : uint32_t {
+    kBkSoundDropped = 0,
+    kBkSoundTurn = 1,
+    kBkSoundRiffle = 2,
+    kBkSoundNone = 3,
+};
+uint32_t BkPageSoundFile(uint32_t sound);
+// The turning model: a fold line on a critically damped spring.
+struct BkFlip {
+    float smoothing = 0.15f;
+    float x = 0, targetX = 0, velocity = 0;
+    uint32_t flags = 0;
+    uint32_t direction = kBkFlipNone;
+    uint32_t grabRegion = kBkFlipNoRegion;
+    float grabX = 0, grabY = 0;
+    uint32_t grabTime = 0;
+    int32_t turning = -1;
+    uint32_t spreadCount = 0;
+    int32_t current = -1, target = -1;
+};
+// The region of a spread point: 0..3 the corners, 4 and 5 the pages,
+// kBkFlipNoRegion outside.
+uint32_t BkFlipHitTest(float x, float y);
+// Each answers the page sound to play, kBkSoundNone for none. A spread
+// past the book is refused (logged) and changes nothing.
+uint32_t BkFlipUpdate(BkFlip *flip, float dt);
+uint32_t BkFlipGoTo(BkFlip *flip, uint32_t spread, uint32_t immediate);
+uint32_t BkFlipTurnTo(BkFlip *flip, uint32_t spread);
+void BkFlipGrab(BkFlip *flip, float x, float y, uint32_t nowMs);
+void BkFlipDrag(BkFlip *flip, float x, float y);
+uint32_t BkFlipRelease(BkFlip *flip, float x, float y, uint32_t nowMs);
+
+// Where a leaf puts its two page holders (A left, B right) and the two
+// shadow strips (C, D: children 2 and 3 turning forward, exchanged turning
+// backward) for a fold at x.
+struct BkFoldPart {
+    uint32_t shown;
+    float x, width;
+};
+struct BkFold {
+    BkFoldPart a, b, c, d;
+    float offsetB;  // B's drawing offset
+    float alpha;    // the strips'
+    uint32_t stripC;  // child id of strip C
+};
+BkFold BkLeafFold(float x, uint32_t flat, uint32_t direction);
+
+// The book's control message 70 to a leaf {x, flat, direction}; 71 its
+// spread (-1 none).
+struct BkLeafFoldMsg {
+    float x;
+    uint32_t flat, direction;
+};
+enum BkLeafMsg : uint32_t { kBkLeafMsgFold = 70, kBkLeafMsgSpread = 71 };
+VD_UI_PAYLOAD(kBkLeafMsgFold, const BkLeafFoldMsg *)
+VD_UI_PAYLOAD(kBkLeafMsgSpread, int32_t)
+// The pages of a spread: control message 72 the page number, and the right
+// page's 70 its missing look.
+enum BkSpreadPageMsg : uint32_t { kBkSpreadPageMsgMissing = 70, kBkSpreadPageMsgPage = 72 };
+VD_UI_PAYLOAD(kBkSpreadPageMsgPage, uint32_t)
+uintptr_t BkBookProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLeafProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLeftPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkRightPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+// One tick of an open book: the spring, the leaves' spreads, order and
+// folds. REQUIRES: book is a frame of BkBookProc.
+void BkBookUpdate(HFrame book, float dt);
+
 // The books' buttons over the push button. The icon button: control
 // message 81 forces a state (0 idle, 1 over, 2 pressed, 3 automatic), 82
 // sets the icon column (2 insert in art style 1, 3 present, 4 insert, 5

@@ -22,7 +22,7 @@ constexpr uint32_t kVoiceFlags = 4;
 constexpr uint32_t kMouseFlagsAll = 0xFFFFFFFF;
 
 FrProc g_kindProcs[kBookKindCount] = {
-    nullptr,
+    BkBookProc,
     BkCipherProc,
     BkSlotsProc,
     BkLetterProc,

@@ -347,6 +347,7 @@ private:
 };
 
 // ---- the cipher device's candidate icon -----------------------------------------
+// The cursors of the candidate's drag.
 constexpr uint32_t kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
 constexpr float kDragStartSquared = 9;
 constexpr FrSize kIconSize{64, 64}, kIconHint{52, 64};

@@ -320,4 +320,38 @@ TEST_F(BkToc, TheDeviceListsThePagesItsCandidateCanFill) {
     EXPECT_NEAR(drawn[0].s, 6 * 32.0f / 256, 0.005f);
 }
 
+// A frame that takes every dragged item.
+uint32_t g_dropped = 0;
+uintptr_t TakerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgDragOver)
+        if (const FrDragMsg *d = UiArg<kFrMsgDragOver>(value); d && d->accept && d->type == 5)
+            *reinterpret_cast<uintptr_t *>(d->accept) = 1;
+    if (msg->id == kFrMsgDrop)
+        if (const FrDragMsg *d = UiArg<kFrMsgDrop>(value))
+            g_dropped = uint32_t(reinterpret_cast<uintptr_t>(d->data));
+    return FrDefProc(msg, value, out);
+}
+
+TEST_F(BkToc, TheCandidateDraggedOffTheDeviceIsReportedGone) {
+    Use(kCipherItem);
+    const HFrame page = Page(BkTocCipherProc, 10);
+    const HFrame taker = Place(FrCreate(host, 0, 11, TakerProc, 0, nullptr), {600, 100}, {100, 100});
+    FrSetMouseFlags(taker, kFrMouseDropTarget, 0);
+    const float *r = FrLookup(FrGetChild(page, 2))->rect.frame;
+    const FrPoint icon{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+    // Nothing on the device: nothing to drag.
+    g_dropped = 0;
+    Request(page, 1, 9, 1);
+    Drag(icon, {650, 150});
+    EXPECT_EQ(g_dropped, 0u);
+    EXPECT_TRUE(notes.empty());
+    // The candidate goes where it is taken, and the device hears of it.
+    g_candidate = int32_t(kCipherFour);
+    Request(page, 1, 9, 1);
+    Frame();
+    Drag(icon, {650, 150});
+    EXPECT_EQ(g_dropped, kCipherFour);
+    EXPECT_EQ(notes, (std::vector<Note>{{kBkTocNotifyCandidateGone, 0}}));
+}
+
 }  // namespace bk_toc_test
