@@ -256,6 +256,30 @@ TEST_F(PtObserve, ObserveButtonsShowTheirStateInCellsAndInsets) {
     EXPECT_EQ(PtObserveButtonCell(menu), 4u);
 }
 
+TEST_F(PtObserve, ATeamOfAGuildAddsItsEmblemToTheTeamsMaterial) {
+    constexpr uint32_t kPicture = 5;
+    PutArt({ConstTabardGetEmblemFile(kPicture), 64, 64, 0xFF00FF00});
+    Teams(1);
+    MsCliOnMsg1af(2, 200, kMsnTeamGuild | kMsnTeamGuildExtra, 3, 0, u"Hall");
+    MsCliOnMsg1b0(2, 1, 2, 3, 4, 5, kPicture, 0, 0, 0, u"Order of Vendral", u"VDRL");
+    // The layers of the material the button draws its team with.
+    const auto layers = [&](uint32_t entry) {
+        const HFrame b = Place(FrCreate(parent, kPtObserveTeamStyle, 10 + entry, PtObserveButtonProc, 0, nullptr),
+                               {100.0f * entry, 100}, {24, 24});
+        FrSendMsg(b, kPtObserveTeam, UiWord<kPtObserveTeam>(entry), nullptr);
+        Frame();
+        const CArray<FrContentLayer> &content = FrLookup(b)->content.layers;
+        if (!content.count || !content.data[0].count)
+            return 0u;
+        const CGrModel *m = GrModelFromHandle(content.data[0].models[0]);
+        return m && m->partCount && m->parts[0].material && m->parts[0].material->textureSet
+                   ? m->parts[0].material->textureSet->textures.count
+                   : 0u;
+    };
+    EXPECT_EQ(layers(1), 1u) << "a player's team: its colour only";
+    EXPECT_EQ(layers(2), 2u) << "a guild's team: its colour and the guild's emblem";
+}
+
 TEST_F(PtObserve, AssistButtonsDrawTheirCellAndShortLabelsOnly) {
     // Four buttons, one for each (latest, side), drawn in one picture.
     std::vector<HFrame> buttons;
