@@ -212,6 +212,15 @@ TEST_F(PtObserve, TheSwitchShowsThePickedTeamAndTellsThePage) {
     EXPECT_EQ(told[0].menu.x1, at.x + kPtObserveButtonSize);
     EXPECT_EQ(told[0].menu.y1, at.y + kPtObserveButtonSize);
     EXPECT_EQ(told[0].menu.teamEntry, 2u);
+
+    // Out of a team instance (the match ended under the page) there are no
+    // teams to ask about: the menu button alone.
+    MsCliGetContext()->instanceType = 0;
+    const HFrame empty = Place(FrCreate(parent, 0, 2, PtObserveSwitchProc, 0, nullptr), {10, 60}, {200, 40});
+    EXPECT_EQ(Shown(empty), 0u);
+    EXPECT_NE(FrGetChild(empty, kPtObserveMenu), 0u);
+    EXPECT_EQ(FrGetChild(empty, 2), 0u);
+    FrSendMsg(FrGetChild(sw, 2), kPtObserveTeam, UiWord<kPtObserveTeam>(1), nullptr);
 }
 
 TEST_F(PtObserve, ObserveButtonsShowTheirStateInCellsAndInsets) {
