@@ -14,7 +14,6 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
-#include "Engine/Frame/FrPriv.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
 
