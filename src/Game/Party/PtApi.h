@@ -186,6 +186,37 @@ uintptr_t PtPartyEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 TextString PtPartyEntryTipText(uint32_t partyIndex);
 
 // ---------------------------------------------------------------------------
+// Minion roster and the party minions window (game window 46)
+// ---------------------------------------------------------------------------
+// A minion's kind by its character flags: 2 with 0x4000, else 1 with
+// 0x100, else 0 (no minion).
+inline constexpr uint32_t kPtMinionKindOne = 1, kPtMinionKindTwo = 2;
+uint32_t PtMinionKind(uint32_t agent);
+// The roster of a party's minions (creation value: a pointer to the party
+// index, null the own party): list k (1, 2) of pet rows under header k + 3,
+// the header shown with the list's first row. Style 0x1000 lists only
+// agents flagged 0x400, 0x8000 makes no sections; child 6, a caller's,
+// stands above them. Messages: kPtMinionRosterMsgSelection (out
+// PtSelection), kPtMinionRosterMsgDirty (out u32: 1 after any change,
+// then cleared). The parent hears kPtMinionRosterNotifySelection with a
+// pointer to the selection when a row reports one.
+inline constexpr uint32_t kPtMinionRosterFiltered = 0x1000, kPtMinionRosterNoSections = 0x8000;
+inline constexpr uint32_t kPtMinionRosterExtra = 6;
+inline constexpr uint32_t kPtMinionRosterNotifySelection = 7;
+enum PtMinionRosterMsg : uint32_t { kPtMinionRosterMsgSelection = 70, kPtMinionRosterMsgDirty = 71 };
+uintptr_t PtMinionRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Window 46: the roster in a scrolling view, fitted to it after every
+// change of the roster and every party-composition message.
+uintptr_t PartyMinionsProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A party window's close query: its parent hears code 6 with the query's
+// out word.
+void PtNotifyCloseQuery(HFrame window, void *out);
+// The window at least 200 wide and tall enough for its content (50, or
+// the dialog child's height less its answer plus 100); at its width the
+// measured size.
+void PtFitWindowToContent(HFrame window);
+
+// ---------------------------------------------------------------------------
 // Hero rows and the add-hero list
 // ---------------------------------------------------------------------------
 struct PartyHenchman;

@@ -40,14 +40,6 @@ void SetMouse(HFrame frame, uint32_t enabled) {
     FrSetMouseFlags(frame, enabled ? kMouseTake : 0, enabled ? 0 : kMouseAll);
 }
 
-FrSize Measure(HFrame child, float w, float h) {
-    FrSize size{0, 0};
-    const FrSize available{w, h};
-    if (child)
-        FrMeasure(&size, child, &available);
-    return size;
-}
-
 void Place(HFrame child, float x, float y, float w, float h) {
     if (!child)
         return;
@@ -108,7 +100,7 @@ public:
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
             return;
-        const FrSize label = Measure(FrGetChild(frame, kPtRowLabel), m.width, m.height);
+        const FrSize label = GmCtlMeasuredIn(FrGetChild(frame, kPtRowLabel), m.width);
         *m.desired = {m.width, label.h};
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
@@ -163,7 +155,7 @@ public:
         float x = 0;
         const HFrame toggle = FrGetChild(frame, kPtRowCommander);
         if (toggle && FrIsVisible(toggle)) {
-            const FrSize t = Measure(toggle, a.clientWidth, a.clientHeight);
+            const FrSize t = GmCtlMeasuredIn(toggle, a.clientWidth);
             Place(toggle, 0, a.clientHeight - t.h, t.w, t.h);
             x = t.w;
         }
@@ -175,8 +167,8 @@ public:
         FrSize t{0, 0};
         const HFrame toggle = FrGetChild(frame, kPtRowCommander);
         if (toggle && FrIsVisible(toggle))
-            t = Measure(toggle, m.width, m.height);
-        const FrSize label = Measure(FrGetChild(frame, kPtRowLabel), m.width - t.w, m.height);
+            t = GmCtlMeasuredIn(toggle, m.width);
+        const FrSize label = GmCtlMeasuredIn(FrGetChild(frame, kPtRowLabel), m.width - t.w);
         *m.desired = {m.width, std::max(t.h, label.h)};
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
