@@ -66,13 +66,8 @@ void ShowChild(HFrame frame, int32_t id, bool show) {
     if (const HFrame c = Child(frame, id))
         FrShow(c, show ? 1 : 0);
 }
-// A server's text that is not a well-formed encoded string shows nothing.
 const char16_t *Checked(const char16_t *text) {
-    if (text && !TextIsEncoded(text)) {
-        LogPrintf(2, "Books: a page text that is not encoded dropped");
-        return nullptr;
-    }
-    return text;
+    return BkServerText(text);
 }
 
 HFrame MakeView(HFrame frame, int32_t id) {
@@ -312,7 +307,7 @@ public:
             FrShow(title, titled ? 1 : 0);
         }
         if (const HFrame heading = Child(frame, kPageHeading))
-            CtlTextSetText(heading, Checked(BkGetBookItemName()));
+            CtlTextSetText(heading, BkTextOrEmpty(Checked(BkGetBookItemName())));
         FrInvalidateLayout(frame);
     }
     void OnNotifyChild(FrNotifyRecord &n) override {
@@ -546,6 +541,18 @@ bool Lists(uint32_t page, int32_t candidate) {
 
 }  // namespace bk_toc
 
+const char16_t *BkServerText(const char16_t *encoded) {
+    if (encoded && !TextIsEncoded(encoded)) {
+        LogPrintf(2, "Books: a text from the server that is not encoded dropped");
+        return nullptr;
+    }
+    return encoded;
+}
+
+const char16_t *BkTextOrEmpty(const char16_t *encoded) {
+    return encoded ? encoded : TextEncodeIdParams(bk_toc::kTextLiteral, {{7, u""}});
+}
+
 void BkTocCipherList(HFrame page, const BkTocRequest &request) {
     using namespace bk_toc;
     BkTocCipher *self = CtlInstanceOf<BkTocCipher>(page);
@@ -580,13 +587,13 @@ void BkTocCipherList(HFrame page, const BkTocRequest &request) {
             BookPageTexts texts{};
             BkGetPageTexts(shown, &texts);
             const char16_t *hint = Checked(texts.hint);
-            CtlTextMlSetText(message, hint ? hint : TextEncodeIdParams(kTextLiteral, {{7, u""}}));
+            CtlTextMlSetText(message, BkTextOrEmpty(hint));
         }
     }
     ShowChild(page, kCipherHint, candidate != kBkNoCandidate);
     FrSendMsg(page, kBkPageMsgSide, request.side, nullptr);
     if (const HFrame heading = Child(page, kCipherHeading))
-        CtlTextSetText(heading, Checked(BkGetBookItemName()));
+        CtlTextSetText(heading, BkTextOrEmpty(Checked(BkGetBookItemName())));
     FrInvalidateLayout(page);
 }
 
