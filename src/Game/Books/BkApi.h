@@ -77,6 +77,45 @@ uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out);
 // kBkNotify codes.
 FrProc *BkKindProcs();
 
+// The single-screen layouts. The letter (layout 3): one sheet showing
+// page 1's body; its sheet takes control message 72 with a page number.
+enum BkLetterMsg : uint32_t { kBkLetterMsgPage = 72 };
+VD_UI_PAYLOAD(kBkLetterMsgPage, uint32_t)
+uintptr_t BkLetterProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLetterPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The slot book (layout 2): a dialog over a grid of page slots, three a
+// row from the grid's top down. The grid takes control message 70 (build
+// a slot per page), a slot 70 with its page number.
+enum BkSlotMsg : uint32_t { kBkSlotMsgShow = 70 };
+VD_UI_PAYLOAD(kBkSlotMsgShow, uint32_t)
+uintptr_t BkSlotsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotGridProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The grid's frame list's row placement and measure: rows the size of
+// row 0, three a line, ceil(rows / 3) lines.
+void BkSlotGridArrange(HFrame list, const CArray<HFrame> *rows, const FrArrangedMsg *arranged);
+void BkSlotGridMeasure(HFrame list, const CArray<HFrame> *rows, const FrMeasureRecord *measure);
+// The tip of a carried page item whose name is not known yet (the HUD's
+// item tip with the record {item, text flags}); the program registers it,
+// none shows no tip.
+void BkSetItemTipProc(FrProc proc);
+// The cipher device (layout 1): a model beside a page holder showing the
+// device's contents (no page inside) or the page inside. Its page takes
+// control message 72 with a page number and 73 (0/1) to disable or enable
+// its remove button. ShowPage shows a page (0: the contents), ListPages
+// asks the contents for the device's pages, Animate starts an insert or
+// removal (the model's animation, the page closing, controls off) and Tick
+// steps the page's spring by seconds and lays the device out.
+enum BkCipherPageMsg : uint32_t { kBkCipherPageMsgShow = 72, kBkCipherPageMsgRemovable = 73 };
+VD_UI_PAYLOAD(kBkCipherPageMsgShow, uint32_t)
+VD_UI_PAYLOAD(kBkCipherPageMsgRemovable, uint32_t)
+uintptr_t BkCipherProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkCipherPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+void BkCipherShowPage(HFrame cipher, uint32_t page);
+void BkCipherListPages(HFrame cipher);
+void BkCipherAnimate(HFrame cipher);
+void BkCipherTick(HFrame cipher, float seconds);
+
 // The context: made with the window, freed with it. REQUIRES: none exists
 // (Create); one exists (Get).
 BkContext *BkContextCreate();

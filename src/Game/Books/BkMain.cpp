@@ -23,9 +23,9 @@ constexpr uint32_t kMouseFlagsAll = 0xFFFFFFFF;
 
 FrProc g_kindProcs[kBookKindCount] = {
     BkBookProc,
-    nullptr,
-    nullptr,
-    nullptr,
+    BkCipherProc,
+    BkSlotsProc,
+    BkLetterProc,
 };
 bool g_missingLogged[kBookKindCount] = {};
 
