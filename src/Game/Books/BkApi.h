@@ -252,6 +252,8 @@ VD_UI_PAYLOAD(kBkTocMsgRequest, const BkTocRequest *)
 inline constexpr uint32_t kBkTocNotifyInsert = 6, kBkTocNotifyGoTo = 7;
 inline constexpr uint32_t kBkTocNotifyCandidate = 9, kBkTocNotifyCandidateGone = 10;
 inline constexpr int32_t kBkNoCandidate = -1;
+// The drag kind of an item carried to a book.
+inline constexpr uint32_t kBkDragItem = 5;
 uintptr_t BkTocEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t BkTocPageProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t BkTocCipherProc(const FrameMsg *msg, uintptr_t value, void *out);

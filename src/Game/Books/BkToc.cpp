@@ -342,9 +342,6 @@ private:
 };
 
 // ---- the cipher device's candidate icon -----------------------------------------
-// The drag kind of an item carried to a book.
-constexpr uint32_t kDragItem = 5;
-constexpr uint32_t kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
 constexpr float kDragStartSquared = 9;
 constexpr FrSize kIconSize{64, 64}, kIconHint{52, 64};
 constexpr FrSize kCursorFrameSize{39, 48};
@@ -420,7 +417,7 @@ public:
         const GmItemImageDesc desc{kCursorImageFlags, 0, uint32_t(c), kGmItemSourceItem};
         FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), &kCursorFrameSize,
                             &kCursorHotSpot);
-        FrDragBegin(frame, 0, 0, kDragItem, reinterpret_cast<const void *>(uintptr_t(uint32_t(c))), 0);
+        FrDragBegin(frame, 0, 0, kBkDragItem, reinterpret_cast<const void *>(uintptr_t(uint32_t(c))), 0);
     }
     void OnDragEnd(const FrDragMsg &d) {
         if (d.accept)
@@ -429,14 +426,8 @@ public:
         FrClearCursor(frame);
     }
     void OnDragMove(const FrDragMsg &d) {
-        if (d.type != kDragItem)
-            return;
-        if (d.accept) {
-            FrSetCursor(frame, FileIdName(kCursorCarry).name, nullptr);
-        } else {
-            FrSetCursor(frame, FileIdName(kCursorRefused).name, nullptr);
-            FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
-        }
+        if (d.type == kBkDragItem)
+            BkDragFeedback(frame, d.accept != 0);
     }
     void OnArranged(const FrArrangedMsg &a) override {
         if (const HFrame picture = Child(frame, 0)) {
