@@ -458,12 +458,12 @@ public:
             Put(Child(frame, kRightTitle), kPlaceTop, &rect);
             Put(Child(frame, kRightDivider), kPlaceTop, &rect);
             FrRectInset(kFrPlaceTop, &rect, font / 2);
-            Put(Child(frame, kRightNumber), kPlaceNumber | kFrPlaceConsumeHeight, &rect);
+            Put(Child(frame, kRightNumber), kPlaceNumber, &rect);
             FrRectInset(kFrPlaceBottom, &rect, kNumberBottom);
             Put(Child(frame, kRightBody), kPlaceFill, &rect);
             return;
         }
-        Put(Child(frame, kRightNumber), kPlaceNumber | kFrPlaceConsumeHeight, &rect);
+        Put(Child(frame, kRightNumber), kPlaceNumber, &rect);
         FrRectInset(kFrPlaceTop, &rect, kMissingTop);
         for (int32_t id : {kRightMissingPicture, kRightMissingText}) {
             Put(Child(frame, id), kPlaceCentreTop, &rect);
