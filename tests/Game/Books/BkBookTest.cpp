@@ -11,6 +11,8 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Mission/MsnApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -47,6 +49,7 @@ protected:
     void SetUp() override {
         ItCliModuleRegister();
         ChCliModuleRegister();
+        MsCliModuleRegister();
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -268,6 +271,18 @@ TEST_F(BkBook, ASpreadsPagesShowPresentCarriedAndMissingPagesAndAskForTheirItems
     ASSERT_TRUE(Settled(1));
     Notify(FrGetChild(PageOf(0), 0), kFrNotifyFirstControl, 0);
     EXPECT_EQ(Sent(), (Records{{109, kBookItem, 0, 0, 0xFFFFFFFF}}));
+}
+
+TEST_F(BkBook, TheBookButtonWorksOutsideInstancesOnly) {
+    Turn(1);
+    ASSERT_TRUE(Settled(1));
+    const uint32_t placed[4] = {kOwner, kPageTwoItem, 0, 1};
+    for (uint32_t instance : {0u, 1u}) {
+        MsCliGetContext()->instanceType = instance;
+        FrPostUi<UI_MSG_ITEM_PLACED>(placed);
+        EXPECT_EQ(FrIsEnabled(FrGetChild(PageOf(0), 1)) != 0, instance == 0) << instance;
+        EXPECT_TRUE(FrIsVisible(FrGetChild(PageOf(0), 1))) << "shown by the book's flag";
+    }
 }
 
 TEST_F(BkBook, TheLastSpreadsRightPageHasNoTurnedCorner) {
