@@ -6,8 +6,10 @@
 // passive summary) and the placeholder live here too.
 #include <algorithm>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Acct/AcctCliApi.h"
@@ -17,6 +19,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Templates/TemplatesApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiArtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
@@ -34,6 +37,27 @@ constexpr uint32_t kLastRowId = 0x7FFFFFFE;
 constexpr float kTextInset = 20, kRowHeight = 20, kWideRow = 250, kFadeSeconds = 0.25f;
 constexpr uint32_t kFadeDestroy = 1 | 4;
 constexpr uint32_t kAllMouse = 0xFFFFFFFFu;
+
+// The rows' icons: three 16 x 16 cells of a 64 x 16 picture (a folder,
+// "..", a template), one list per row class, made at the class's first
+// frame and released with its last.
+constexpr uint32_t kIconFile = 283991;
+constexpr FrCellSize kIconCell{16, 16}, kIconImage{64, 16};
+constexpr uint32_t kIconCells = 3, kIconFolder = 0, kIconUp = 1, kIconTemplate = 2;
+constexpr float kIconSize = 16, kIconLift = 4;
+constexpr uint32_t kIconLayer = 0, kBorderLayer = 2;
+HFrameImageList g_folderIcons = nullptr, g_fileIcons = nullptr;
+
+// The class messages of a row procedure: its icon list made and released.
+void RowClassMessage(const FrameMsg *msg, HFrameImageList *icons) {
+    if (msg->id == kFrMsgClassInit && !*icons) {
+        *icons = FrImgListCreateGrid(kImgFmtDxt5, 7, 18, &kIconCell, &kIconImage, FileIdName(kIconFile).name,
+                                     kIconCells);
+    } else if (msg->id == kFrMsgClassShutdown && *icons) {
+        HandleClose(HandleOf(*icons));
+        *icons = nullptr;
+    }
+}
 
 uint32_t RowOfFolder(uint32_t folder) {
     return 2 * folder;
@@ -59,7 +83,12 @@ public:
     static constexpr const char *kProcName = "TemplatesListRow";
     virtual ~TemplatesListRow() = default;
     virtual const char16_t *Name() const = 0;
-    virtual void DrawRow() { FrInvalidate(frame); }
+    // The hover border only; the classes add their icons.
+    virtual void DrawRow(const FrDrawParams &p) {
+        if (p.layers & (1u << kBorderLayer))
+            UiArtDrawBorder(frame, FrRectF{0, 0, p.width, p.height}, kBorderLayer, m_selected ? 1 : 0,
+                            FrIsMouseOver(frame), nullptr);
+    }
     virtual FrSize MeasureRow(float width, float height) const {
         FrSize text{0, 0};
         if (const HFrame t = FrGetChild(frame, 0)) {
@@ -78,6 +107,8 @@ public:
         Colour();
     }
     void OnMouseDown(const FrMouseMsg &press) override { UiRowPressNotify(frame, press); }
+    void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnDraw(const FrDrawParams &p) override { DrawRow(p); }
     void OnArranged(const FrArrangedMsg &a) override {
         const FrPoint at{kTextInset, 0};
         const FrSize size{std::max(a.clientWidth - kTextInset, 1.0f), a.clientHeight};
@@ -93,7 +124,7 @@ public:
         case kRowMsgSelect:
             m_selected = msg->id == kRowMsgSelect;
             Colour();
-            DrawRow();
+            FrInvalidate(frame);
             return true;
         case kTemplatesRowMsgIsFolder:
             if (out)
@@ -111,6 +142,12 @@ public:
 
 protected:
     virtual uint32_t TextColour() const { return m_selected ? kTemplatesTextSelected : kTemplatesTextNormal; }
+    void DrawIcon(const FrDrawParams &p, HFrameImageList icons, uint32_t cell) {
+        if (!icons || !(p.layers & (1u << kIconLayer)))
+            return;
+        const FrQuadRect at{0, kIconLift, kIconSize, kIconLift + kIconSize};
+        FrAddImgListImage(frame, &at, icons, cell, kIconLayer, nullptr);
+    }
     void Colour() {
         const uint32_t colour = TextColour();
         if (const HFrame t = FrGetChild(frame, 0))
@@ -140,6 +177,10 @@ public:
         StrCopyW(m_path, m_folder ? AcctCliTemplateGetFolderName(m_folder) : u"..", kTemplatesPathChars);
     }
     const char16_t *Name() const override { return m_folder ? LastPart(m_path) : m_path; }
+    void DrawRow(const FrDrawParams &p) override {
+        DrawIcon(p, g_folderIcons, m_folder ? kIconFolder : kIconUp);
+        TemplatesListRow::DrawRow(p);
+    }
     bool IsFolder() const override { return true; }
     void CopyName(CArray<char16_t> *out) const override {
         const char16_t *name = m_path;
@@ -178,6 +219,10 @@ public:
         Check();
     }
     const char16_t *Name() const override { return m_name; }
+    void DrawRow(const FrDrawParams &p) override {
+        DrawIcon(p, g_fileIcons, kIconTemplate);
+        TemplatesListRow::DrawRow(p);
+    }
     bool IsFolder() const override { return false; }
     void CopyName(CArray<char16_t> *out) const override {
         ArrayTruncate(out, 0);
@@ -245,7 +290,7 @@ private:
             return;
         m_unfit = unfit;
         Colour();
-        DrawRow();
+        FrInvalidate(frame);
         FrNotifyParent(frame, kTemplatesRowNotifyApplicability, m_template, nullptr);
     }
 
@@ -621,10 +666,12 @@ uintptr_t TemplatesListProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 uintptr_t TemplatesFolderRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    templates_list::RowClassMessage(msg, &templates_list::g_folderIcons);
     return UiCtlNamedProc<templates_list::TemplatesFolderRow, TemplatesFolderRowProc>(msg, value, out);
 }
 
 uintptr_t TemplatesFileRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    templates_list::RowClassMessage(msg, &templates_list::g_fileIcons);
     return UiCtlNamedProc<templates_list::TemplatesFileRow, TemplatesFileRowProc>(msg, value, out);
 }
 
