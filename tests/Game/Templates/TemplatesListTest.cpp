@@ -165,6 +165,24 @@ TEST_F(TemplatesListTest, ATemplateThatComesToFitMovesUpWithoutARefill) {
     EXPECT_EQ(Names(), (NameList{u"a", u"b", u"c"}));
 }
 
+TEST_F(TemplatesListTest, TheAgentsSecondaryProfessionsReplaceTheirTemplates) {
+    ChCliOnMsgb7(kOwnAgent, 0);
+    SaveSkills(u"a", Skills(3, 0, 0));
+    SaveSkills(u"b", Skills(3, 6, 1));  // needs profession 6 as the secondary one
+    Make(kTemplateKindSkill, kOwnAgent);
+    EXPECT_EQ(Names(), (NameList{u"a", u"b"}));
+    uint32_t unfit = 0;
+    const HFrame b = RowOf(Find(kAcctTemplateKindSkills, u"b"));
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 1u);
+    ChCliOnMsgb7(kOwnAgent, 1u << 6);
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 0u) << "0x1000004d for the row's agent tests it again";
+    ChCliOnMsgb7(kOwnAgent, 0);
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 1u);
+}
+
 TEST_F(TemplatesListTest, AReloadKeepsTheSelectedTemplateAndOpenOnATemplateStays) {
     SaveSkills(u"one", Skills(3, 0, 0));
     const uint32_t two = SaveSkills(u"two", Skills(3, 0, 0));
