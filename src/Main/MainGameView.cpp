@@ -66,6 +66,7 @@
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Quest/QuestApi.h"
+#include "Game/Templates/TemplatesApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Tourn/AtnApi.h"
@@ -682,6 +683,10 @@ void MainRegisterGameViewHooks() {
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
     GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    // The template load windows share one procedure; the record of the
+    // message that opens them says which kind.
+    GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
