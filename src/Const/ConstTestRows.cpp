@@ -22,6 +22,12 @@ struct BookRowCopy {
     std::vector<BookPage> pages;
 };
 
+template <typename Row>
+struct ModifierRow {
+    Row row;
+    std::vector<uint32_t> modifiers;
+};
+
 struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
@@ -31,6 +37,8 @@ struct TestRows {
     std::map<uint32_t, RecipeRow> recipes;
     std::map<uint32_t, ItemKindDef> kinds;
     std::map<uint32_t, BookRowCopy> books;
+    std::map<uint32_t, ModifierRow<PvpItemDef>> pvpItems;
+    std::map<uint32_t, ModifierRow<PvpUpgradeDef>> pvpUpgrades;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -58,6 +66,26 @@ bool Holds(const std::map<uint32_t, Row> &rows, const void *row) {
         if (&r == row)
             return true;
     return false;
+}
+
+template <typename Row>
+void SupplyModifiers(std::map<uint32_t, ModifierRow<Row>> *rows, uint32_t id, const Row &row, uint32_t count,
+                     const char *table) {
+    ASSERT(id < count);
+    if (id >= count)
+        return;
+    ModifierRow<Row> &r = (*rows)[id];
+    r.modifiers.assign(row.modifiers, row.modifiers + (row.modifiers ? row.modifierCount : 0));
+    r.row = row;
+    r.row.modifierCount = uint32_t(r.modifiers.size());
+    r.row.modifiers = r.modifiers.empty() ? nullptr : r.modifiers.data();
+    LogPrintf(1, "Const: test data stands in for %s row %u", table, id);
+}
+
+template <typename Row>
+const Row *FindModifiers(const std::map<uint32_t, ModifierRow<Row>> &rows, uint32_t id) {
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : &it->second.row;
 }
 
 }  // namespace
@@ -114,12 +142,24 @@ void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
     Supply(&Rows().kinds, kind, row, kConstItemKindCount, "item kind");
 }
 
+void ConstSupplyPvpItemForTest(uint32_t item, const PvpItemDef &row) {
+    SupplyModifiers(&Rows().pvpItems, item, row, kConstPvpItemCount, "PvP item");
+}
+
+void ConstSupplyPvpUpgradeForTest(uint32_t upgrade, const PvpUpgradeDef &row) {
+    SupplyModifiers(&Rows().pvpUpgrades, upgrade, row, kConstPvpUpgradeCount, "PvP upgrade");
+}
+
 uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
     bool recipe = false;
     for (const auto &[id, entry] : r.recipes)
         recipe = recipe || &entry.row == row;
     for (const auto &[id, entry] : r.books)
+        recipe = recipe || &entry.row == row;
+    for (const auto &[id, entry] : r.pvpItems)
+        recipe = recipe || &entry.row == row;
+    for (const auto &[id, entry] : r.pvpUpgrades)
         recipe = recipe || &entry.row == row;
     return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
                    Holds(r.products, row) || Holds(r.kinds, row) || recipe)
@@ -162,6 +202,14 @@ const ItemKindDef *IConst::TestItemKind(uint32_t kind) {
 const BookDef *IConst::TestBook(uint32_t book) {
     const BookRowCopy *r = Find(Rows().books, book);
     return r ? &r->row : nullptr;
+}
+
+const PvpItemDef *IConst::TestPvpItem(uint32_t item) {
+    return FindModifiers(Rows().pvpItems, item);
+}
+
+const PvpUpgradeDef *IConst::TestPvpUpgrade(uint32_t upgrade) {
+    return FindModifiers(Rows().pvpUpgrades, upgrade);
 }
 
 const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {
