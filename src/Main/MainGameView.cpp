@@ -62,6 +62,7 @@
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
+#include "Game/Pvp/PvpApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -112,6 +113,7 @@ constexpr uint32_t kWindowFeatBoard = 30;
 constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
+constexpr uint32_t kWindowPvpItemCreate = 56;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -633,6 +635,7 @@ void MainRegisterGameViewHooks() {
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
     GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,

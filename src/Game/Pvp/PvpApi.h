@@ -105,3 +105,13 @@ uint32_t PvpSlotDefaultItemType(uint32_t slot);
 // The profession of the controlled character or an activated hero; 11 for
 // any other agent and for a profession past the table.
 uint32_t PvpAgentProfession(uint32_t agent);
+
+// ---------------------------------------------------------------------------
+// The creation window (game window 56) and its tab pages, one per page
+// kind, created by the window with {agent, page kind}.
+// ---------------------------------------------------------------------------
+uintptr_t PvpItemCreateWindowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PvpItemCreatePageProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kPvpWindowRoster = 0, kPvpWindowCreate = 1, kPvpWindowEquipCheck = 2, kPvpWindowPages = 3,
+                          kPvpWindowEquipText = 4, kPvpWindowKeptBox = 6, kPvpWindowReplaceBox = 7;
+inline constexpr uint32_t kPvpPageDye = 0, kPvpPageHelp = 2, kPvpPageBase = 4;

@@ -33,3 +33,18 @@ uint32_t PvpChapterAvailable(uint32_t chapter);
 // The base item's attribute requirement and whether the agent meets it:
 // 0 without a requirement, 1 met, 2 unmet.
 uint32_t PvpBaseRequirementState(uint32_t agent, uint32_t base);
+
+// The creation window's tab pages: refresh from the saved creation, gather
+// the selection, change the agent, set the dye picker's index; their codes
+// to the window (through the tab control's code 7): the dye picker changed
+// (data the index), the selection changed.
+enum PvpPageMsg : uint32_t {
+    kPvpPageMsgRefresh = 70,
+    kPvpPageMsgGather = 71,  // out PvpItemSelection
+    kPvpPageMsgAgent = 72,   // the agent id
+    kPvpPageMsgDye = 73,     // the picker index
+};
+VD_UI_PAYLOAD(kPvpPageMsgRefresh, UiNoData)
+VD_UI_PAYLOAD(kPvpPageMsgGather, UiNoData)
+VD_UI_PAYLOAD(kPvpPageMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kPvpPageMsgDye, uint32_t)
