@@ -480,6 +480,8 @@ private:
     void RefreshPages() {
         ForEachPage([](uint32_t, HFrame page) { FrSendMsg(page, kPvpPageMsgRefresh, 0, nullptr); });
     }
+    // The saved creations' request (ItCliRequestEquipTemplate in the
+    // windows' names) is the item client's ItCliRequestTemplates.
     void RequestRecord() {
         if (const uint32_t inventory = InventoryOf(m_agent))
             ItCliRequestTemplates(inventory);
@@ -582,6 +584,8 @@ private:
         for (const uint32_t up : {s.upgrade1, s.upgrade2, s.upgrade3})
             if (up && count < 3)
                 upgrades[count++] = up;
+        // The item request (ItCliPvpItemCreate in the windows' names): dye,
+        // slot and equip flag are its c, a and b.
         ItCliRequestTemplateItem(inventory, s.base, count, upgrades, s.dye, slot, equip);
         Enable(kCreate, false);
     }

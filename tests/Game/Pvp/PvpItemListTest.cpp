@@ -213,6 +213,17 @@ TEST_F(PvpItemListFixture, TheRowTestAndTheBaseOrder) {
     EXPECT_EQ(Colour(Row(7), kPvpEntryDescription), kPvpDescColour);
 }
 
+TEST_F(PvpItemListFixture, AProfessionPastTheTableCountsAsNone) {
+    ExpectSlots();
+    ConstSupplyPvpUpgradeForTest(1, Base(5, 11, 1));
+    MakeList(kPvpListBase, 0xFFFFFFFF);
+    // The server's record gives profession 12: no table row, not a stop.
+    Filter(0, kPvpItemTypeNone, 0, kOwnAgent, 12);
+    EXPECT_EQ(Order(), (std::vector<uint32_t>{1000}));
+    Filter(0, kPvpItemTypeNone, 0, kOwnAgent, kProfession);
+    EXPECT_EQ(Order(), (std::vector<uint32_t>{1000, 1}));
+}
+
 TEST_F(PvpItemListFixture, RowZeroShowsOnlyAMarkedItemForTheOwnCharacter) {
     ExpectSlots();
     ConstSupplyPvpUpgradeForTest(1, Base(5, 11, 1));
