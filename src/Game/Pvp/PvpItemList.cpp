@@ -160,8 +160,9 @@ public:
             LogRateLimited(2, __FILE__, __LINE__, "PvpItemListEntry: row %d past its table", m_index);
             m_index = 0;
         }
-        FrCreate(frame, kNameStyle, kPvpEntryName, CtlTextProc, 0, u"TxtName");
-        FrCreate(frame, kDescStyle, kPvpEntryDescription, CtlTextProc, 0, u"TxtDesc");
+        // The children are kept: the rows are many, and laid out often.
+        m_name = FrCreate(frame, kNameStyle, kPvpEntryName, CtlTextProc, 0, u"TxtName");
+        m_desc = FrCreate(frame, kDescStyle, kPvpEntryDescription, CtlTextProc, 0, u"TxtDesc");
         GmItemImageDesc image{LookFlags(), 0, 0, kGmItemSourcePvpUpgrade};
         if (m_kind == kPvpListUpgrade) {
             image.source = kGmItemSourcePvpItem;
@@ -172,9 +173,9 @@ public:
         } else {
             image.index = Index();
         }
-        if (const HFrame img =
-                FrCreate(frame, 0, kPvpEntryImage, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&image), u"Image"))
-            FrSetMouseFlags(img, 0, ~0u);
+        m_image = FrCreate(frame, 0, kPvpEntryImage, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&image), u"Image");
+        if (m_image)
+            FrSetMouseFlags(m_image, 0, ~0u);
         m_unmet = m_kind == kPvpListUpgrade ? 1 : (PvpBaseRequirementState(m_agent, Index()) == 2 ? 1 : 0);
         Look();
         SetTexts();
@@ -291,7 +292,7 @@ private:
         return PvpChapterAvailable(Chapter()) != 0;
     }
     void SendImage(const uint32_t item[3]) {
-        if (const HFrame img = FrGetChild(frame, kPvpEntryImage))
+        if (const HFrame img = m_image)
             FrSendMsg(img, kGmItemImageItem, UiWord<kGmItemImageItem>(item), nullptr);
     }
     void Look() {
@@ -308,9 +309,9 @@ private:
         }
         m_nameColour = name;
         m_descColour = desc;
-        if (const HFrame t = FrGetChild(frame, kPvpEntryName))
+        if (const HFrame t = m_name)
             FrSendMsg(t, kTextMsgColour, reinterpret_cast<uintptr_t>(&m_nameColour), nullptr);
-        if (const HFrame t = FrGetChild(frame, kPvpEntryDescription))
+        if (const HFrame t = m_desc)
             FrSendMsg(t, kTextMsgColour, reinterpret_cast<uintptr_t>(&m_descColour), nullptr);
         FrEnable(frame, available && !locked ? 1 : 0);
         if (!available) {
@@ -330,7 +331,7 @@ private:
         return text && *text && TextIsEncoded(text) ? text : nullptr;
     }
     void SetText(uint32_t child, const char16_t *text, uint32_t bit) {
-        const HFrame t = FrGetChild(frame, int32_t(child));
+        const HFrame t = child == kPvpEntryName ? m_name : m_desc;
         if (t && text) {
             CtlTextSetText(t, text);
         } else {
@@ -359,7 +360,7 @@ private:
             FrNotifyParent(frame, kPvpEntryNotifyDecoded, Index(), nullptr);
     }
     void Refresh() {
-        if (const HFrame img = FrGetChild(frame, kPvpEntryImage)) {
+        if (const HFrame img = m_image) {
             FrSendMsg(img, kGmItemImageFlagsMsg, UiWord<kGmItemImageFlagsMsg>(LookFlags()), nullptr);
             FrInvalidate(img);
         }
@@ -394,12 +395,12 @@ private:
             else
                 FrRectPlace(f, flags, r, p);
         };
-        place(FrGetChild(frame, kPvpEntryImage), imagePlace, &fixed);
+        place(m_image, imagePlace, &fixed);
         if (grown)
             grown->w += l / 2;
         FrRectInset(kFrPlaceLeft, r, l / 2);
-        place(FrGetChild(frame, kPvpEntryName), textPlace | kFrPlaceFillWidth, nullptr);
-        place(FrGetChild(frame, kPvpEntryDescription), textPlace | kFrPlaceFillWidth, nullptr);
+        place(m_name, textPlace | kFrPlaceFillWidth, nullptr);
+        place(m_desc, textPlace | kFrPlaceFillWidth, nullptr);
     }
 
     uint32_t m_agent = 0;
@@ -411,6 +412,7 @@ private:
     uint32_t m_unmet = 0;
     uint32_t m_decoded = 0;
     uint32_t m_nameColour = kPvpNameColour, m_descColour = kPvpDescColour;
+    HFrame m_image = 0, m_name = 0, m_desc = 0;
 };
 
 // ---------------------------------------------------------------------------

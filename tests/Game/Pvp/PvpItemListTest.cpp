@@ -231,6 +231,9 @@ TEST_F(PvpItemListFixture, RowZeroShowsOnlyAMarkedItemForTheOwnCharacter) {
     MakeList(kPvpListBase, 0xFFFFFFFF);
     Filter(0, kPvpItemTypeNone, 0);
     EXPECT_EQ(Order(), (std::vector<uint32_t>{1000, 1})) << "a plain worn item: no row 0";
+    uint32_t shownItem = 0;
+    FrSendMsg(FrGetChild(Row(0), kPvpEntryImage), kGmItemImageIndex, 0, &shownItem);
+    EXPECT_EQ(shownItem, 500u);
 
     // A marked item put on in its place shows row 0 (first, with the item).
     Item(kOwner, 501, 5, kBackpack, 0, kMarked);
@@ -238,7 +241,6 @@ TEST_F(PvpItemListFixture, RowZeroShowsOnlyAMarkedItemForTheOwnCharacter) {
     ASSERT_EQ(ItCliInvMove(kOwner, 501, kEquipment, 0), 1u);
     Frame();
     EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1}));
-    uint32_t shownItem = 0;
     FrSendMsg(FrGetChild(Row(0), kPvpEntryImage), kGmItemImageIndex, 0, &shownItem);
     EXPECT_EQ(shownItem, 501u);
 }
