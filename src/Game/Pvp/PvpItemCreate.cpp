@@ -403,10 +403,15 @@ public:
             break;
         }
     }
-    bool OnMessage(const FrameMsg *msg, uintptr_t, void *) {
+    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         if (msg->id == UI_MSG_PVP_ITEM_UNLOCKS) {
             UnlocksArrived();
         } else if (msg->id == UI_MSG_ITEM_TEMPLATES && m_dataReady) {
+            // Another character's record says nothing of the chosen one's:
+            // the button waits for that.
+            const uint32_t *owner = UiArg<UI_MSG_ITEM_TEMPLATES>(value);
+            if (!owner || *owner != InventoryOf(m_agent))
+                return false;
             RefreshPages();
             Enable(kCreate, true);
             UpdateEquipControls();

@@ -340,6 +340,11 @@ TEST_F(PvpItemCreateFixture, AHeroGetsNoArmourDyeNorArmourBasesAndNoCheckButton)
     Frame();
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0], (std::vector<uint32_t>{139, kHeroInventory})) << "the hero's saved creations asked for";
+    // The own character's record, asked for at the opening, arrives late:
+    // the hero's button still waits.
+    ASSERT_EQ(ItCliTemplatesReceive(kOwner, 0, nullptr, 7), 1u);
+    Frame();
+    EXPECT_FALSE(FrIsEnabled(Child(kPvpWindowCreate)));
     ASSERT_EQ(ItCliTemplatesReceive(kHeroInventory, 0, nullptr, 7), 1u);
     Frame();
     ASSERT_EQ(CurrentTab(), 3) << "nothing worn";
