@@ -301,6 +301,16 @@ TEST_F(PvpItemListFixture, UpgradesUnlockedFirstAndLockedRowsGreyAndDisabled) {
     EXPECT_TRUE(FrIsEnabled(Row(6)));
     EXPECT_EQ(Colour(Row(6), kPvpEntryName), kPvpNameColour);
 
+    // The selection may rest on the locked row, which never looks chosen.
+    FrSendMsg(list, kPvpListMsgSelect, UiWord<kPvpListMsgSelect>(6), nullptr);
+    Frame();
+    EXPECT_FALSE(Models(Row(6), 1).empty()) << "the chosen row's border";
+    FrSendMsg(list, kPvpListMsgSelect, UiWord<kPvpListMsgSelect>(2), nullptr);
+    Frame();
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_TRUE(Models(Row(6), 1).empty());
+    EXPECT_TRUE(Models(locked, 1).empty()) << "no border on the locked row";
+
     // Unlocking it re-sorts the list and restores its look.
     AcctCliPvpItemUnlock(2, 0, nullptr, 1);
     const uintptr_t notice[3] = {2, 0, 0};
