@@ -328,5 +328,5 @@ uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_body::CrBodyScale>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_body::CrBodyScale, CrBodyScaleProc>(msg, value, out);
 }

@@ -223,7 +223,7 @@ private:
 };
 
 uintptr_t PickProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<CrItemColorPick>::Proc(msg, value, out);
+    return UiCtlNamedProc<CrItemColorPick, PickProc>(msg, value, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,5 +376,5 @@ private:
 }  // namespace ui_cr_item_color
 
 uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_item_color::CrItemColor>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_item_color::CrItemColor, CrItemColorProc>(msg, value, out);
 }

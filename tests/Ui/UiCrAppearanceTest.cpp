@@ -299,6 +299,7 @@ TEST_F(CrAppearanceScreen, HoverActivatesAPickerAndAClickChoosesItsPortrait) {
         EXPECT_TRUE(FrIsVisible(Cell(kFace, i))) << i;
         EXPECT_FLOAT_EQ(dolls[Cell(kFace, i)].alpha, 1.0f) << i;
         EXPECT_FLOAT_EQ(dolls[Cell(kHairStyle, i)].alpha, 0.0f) << i;
+        EXPECT_FALSE(FrIsVisible(Cell(kHairStyle, i))) << "faded out, it renders no doll";
         const float phase = dolls[Cell(kFace, i)].phases.back();
         EXPECT_TRUE(phase >= 0.0f && phase < 2.0f) << phase;
     }
