@@ -605,6 +605,10 @@ HFrame CrMakeLabel(HFrame parent, uint32_t id, uint32_t textId, const char16_t *
 }
 
 uintptr_t CrAppearanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The group spans the screen: between its pickers the mouse reaches the
+    // pre-game scene (the camera).
+    if (CrAnswerNoHit(msg, value))
+        return 0;
     return UiCtlNamedProc<ui_cr_appearance::CrAppearance, CrAppearanceProc>(msg, value, out);
 }
 uintptr_t CrAppearancePickProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -376,5 +376,9 @@ private:
 }  // namespace ui_cr_item_color
 
 uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    // The group spans the screen: between its pickers the mouse reaches the
+    // pre-game scene (the camera).
+    if (CrAnswerNoHit(msg, value))
+        return 0;
     return UiCtlNamedProc<ui_cr_item_color::CrItemColor, CrItemColorProc>(msg, value, out);
 }
