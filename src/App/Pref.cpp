@@ -79,7 +79,9 @@ const PrefEnumDef kPrefEnumDefs[kPrefEnumCount] = {
     {u"SkillListSortMethod", 0, 25, kPrefAccount, kRangeCodeTable, 0, 0, kCodeFirst},
     {u"SkillListViewMode", 0, 26, kPrefAccount, kRangeCodeTable, 0, 0, kCodeFirst},
     {u"SoundQuality", 1, 17, kPrefLocal, kRangeBounds, 0, 4, 2},
-    {u"StorageBagPage", 0, 23, kPrefLocal, kRangeBounds, 0, 7, kPrefNoDefault},
+    // The storage window's pages: 14 panes and the material page (14); a
+    // bound of 7 kept any later page as 7.
+    {u"StorageBagPage", 0, 23, kPrefLocal, kRangeBounds, 0, 14, kPrefNoDefault},
     {u"Territory", 0, 22, kPrefLocal, kRangeBounds, 0, 6, kPrefNoDefault},
     {u"TextureLod", 0, 4, kPrefLocal, kRangeBounds, 0, 2, kPrefProbe},
     {u"TexFilterMode", 0, 28, kPrefLocal, kRangeAny, 0, 0, 0},

@@ -11,6 +11,7 @@
 #include "App/InApi.h"
 #include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
+#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
@@ -63,6 +64,7 @@
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
+#include "Game/Party/PtApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -99,6 +101,7 @@ constexpr uint32_t kWindowGuild = kGmWindowFirstId + kGmWindowGuild;
 constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
+constexpr uint32_t kWindowPartyMinions = 46;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -358,6 +361,8 @@ void MainRegisterGameViewHooks() {
     hooks.personListReset = GmPersonClear;
     hooks.personListDestroy = GmPersonDestroy;
     hooks.personTick = GmPersonTick;
+    // The view's tick moves the mission's progress bars at their rates.
+    hooks.missionTick = MsCliProgressTick;
     hooks.personFriendOnline = GmPersonFriendOnline;
     hooks.personFriendOffline = GmPersonFriendOffline;
     hooks.personMemberOnline = GmPersonMemberOnline;
@@ -400,6 +405,7 @@ void MainRegisterGameViewHooks() {
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
     hooks.bookProc = BkMainProc;
+    BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
@@ -542,6 +548,15 @@ void MainRegisterGameViewHooks() {
         .level = AvGetCharLevel,
     };
     GmNameLabelSetServices(&kLabels);
+    static constexpr PtRowServices kPartyRows = {
+        .agentStatusProc = GmAgentStatusProc,
+        .nameProfProc = GmAgentNameLabelProc,
+        .agentProfessionText = GmAgentProfessionText,
+        .selectedAgent = AvGetSelectedAgent,
+    };
+    PtSetRowServices(&kPartyRows);
+    static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
+    PtHeroSetServices(&kPartyHeroes);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -626,6 +641,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowNpc, NpcWindowProc);
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
+    GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);

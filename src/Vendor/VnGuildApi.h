@@ -187,16 +187,6 @@ enum : uint32_t {
     kVnColorPick = 4,
 };
 uintptr_t VnGuildTabardColor(const FrameMsg *msg, uintptr_t value, void *out);
-// The palette's message: the 16 packed colours shown and the selected
-// index; its notification 6 gives the index the player chose.
-struct VnColorPalette {
-    uint32_t colours[16];
-    uint32_t selected;
-};
-enum VnColorPickMsg : uint32_t { kVnColorPickMsgSet = 72, kVnColorPickMsgGet = 73 };
-VD_UI_PAYLOAD(kVnColorPickMsgSet, const VnColorPalette *)
-VD_UI_PAYLOAD(kVnColorPickMsgGet, UiNoData)  // out: VnColorPalette *
-uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // The emblem picker: child 0 "Emblems", a view over a list of one cell
 // (VnGuildTabardEmblemCell, row id the emblem) per emblem in two rows.

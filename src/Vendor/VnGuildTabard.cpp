@@ -38,9 +38,9 @@ constexpr FrFormControlDef kEmptyForm[] = {
 constexpr FrFormControlDef kFullForm[] = {
     {kVnTabardHelp, 8, 8, 624, 24, 2 | 4 | 8, 0, 0},
     {kVnTabardDoll, 8, 36, 300, 380, 2 | 8 | 1, 0, 0},
-    {kVnTabardColor, 316, 36, 316, 92, 4 | 8, 0, 0},
-    {kVnTabardEmblem, 316, 132, 316, 136, 4 | 8, 0, 0},
-    {kVnTabardPattern, 316, 272, 316, 24, 4 | 8, 0, 0},
+    {kVnTabardColor, 316, 36, 316, 132, 4 | 8, 0, 0},
+    {kVnTabardEmblem, 316, 172, 316, 136, 4 | 8, 0, 0},
+    {kVnTabardPattern, 316, 312, 316, 24, 4 | 8, 0, 0},
     {kVnTabardBtnZoom, 8, 424, 60, 28, 2 | 1, 0, 0},
     {kVnTabardGold, 76, 424, 120, 28, 2 | 1, 0, 0},
     {kVnTabardBtnRandom, 316, 424, 100, 28, 4 | 1, 0, 0},

@@ -17,6 +17,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Frame/FrNames.h"
+#include "Game/Ctl/GmCtlColorPickApi.h"
 #include "Ui/Controls/UiCtlApi.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -168,65 +169,13 @@ constexpr uint32_t kTargetText[3] = {1030, 1029, 1031};
 constexpr const char16_t *kTargetName[3] = {u"BtnBackground", u"BtnEmblem", u"BtnPattern"};
 // Entry e is design word kEntryWord[e].
 constexpr uint32_t kEntryWord[3] = {0, 2, 1};
-constexpr uint32_t kShades = 16, kColours = 16;
+constexpr uint32_t kShades = 16, kColours = 16, kPaletteRows = 4;
 constexpr FrFormControlDef kColorForm[] = {
     {kVnColorBtnBackground, 0, 0, 96, 24, 2 | 8, 0, 0},
     {kVnColorBtnEmblem, 100, 0, 96, 24, 2 | 8, 0, 0},
     {kVnColorBtnPattern, 200, 0, 96, 24, 2 | 8, 0, 0},
-    {kVnColorPick, 0, 28, 296, 40, 2 | 4 | 8, 0, 0},
-    {kVnColorBrightness, 0, 72, 296, 20, 2 | 4 | 8, 0, 0},
-};
-
-// The palette until the dye window's colour grid exists: one check button
-// a colour, its packed colour as its user data.
-class ColorGrid : public CCtl {
-public:
-    static constexpr const char *kProcName = "VnColorPick";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
-
-    void OnInitialize() {
-        for (uint32_t i = 0; i < kColours; ++i)
-            FrCreate(frame, kCtlBtnCheck, i, UiCtlBtnProc, 0, nullptr);
-    }
-    void OnNotifyChild(FrNotifyRecord &n) {
-        if (n.code != kCtlNotifyClicked || n.childId >= kColours)
-            return;
-        Select(n.childId);
-        FrNotifyParent(frame, kVnPickerNotifyChanged, n.childId, nullptr);
-    }
-    void OnArranged(const FrArrangedMsg &a) {
-        const float side = std::min(a.clientHeight, a.clientWidth / float(kColours));
-        for (uint32_t i = 0; i < kColours; ++i) {
-            const FrPoint at{side * float(i), a.clientHeight - side};
-            const FrSize size{side, side};
-            FrSetRect(FrGetChild(frame, i), &at, &size);
-        }
-    }
-    bool OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
-        if (msg->id == kVnColorPickMsgSet) {
-            if (const VnColorPalette *p = UiArg<kVnColorPickMsgSet>(value)) {
-                m_palette = *p;
-                for (uint32_t i = 0; i < kColours; ++i)
-                    FrSetUserData(FrGetChild(frame, i), p->colours[i]);
-                Select(p->selected);
-            }
-            return true;
-        }
-        if (msg->id == kVnColorPickMsgGet) {
-            if (out)
-                *static_cast<VnColorPalette *>(out) = m_palette;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    void Select(uint32_t index) {
-        m_palette.selected = index;
-        for (uint32_t i = 0; i < kColours; ++i)
-            CtlMsg71Set(FrGetChild(frame, i), i == index ? 1 : 0);
-    }
-    VnColorPalette m_palette{};
+    {kVnColorPick, 0, 28, 296, 80, 2 | 4 | 8, 0, 0},
+    {kVnColorBrightness, 0, 112, 296, 20, 2 | 4 | 8, 0, 0},
 };
 
 class Color : public CCtl {
@@ -245,11 +194,17 @@ public:
         for (uint32_t t : {kVnColorBtnEmblem, kVnColorBtnBackground, kVnColorBtnPattern})
             FrCreate(frame, t == kVnColorBtnEmblem ? kEmblemTargetStyle : kTargetStyle, t, UiCtlBtnProc,
                      reinterpret_cast<uintptr_t>(TextEncodeId(kTargetText[t])), kTargetName[t]);
-        FrCreate(frame, 0, kVnColorPick, VnColorPickProc, 0, u"ColorPick");
+        // The palette: the 16 colours at the middle brightness, in four
+        // rows of the tabard colour table, until the target's are shown.
+        uint32_t colours[kColours];
+        for (uint32_t i = 0; i < kColours; ++i)
+            colours[i] = ConstTabardColorPack({i, kDefaultShade});
+        const ColorPickSetup palette{colours, kColorPickTabard, 0, kColours, kPaletteRows, -1};
+        FrCreate(frame, 0, kVnColorPick, ColorPickProc, reinterpret_cast<uintptr_t>(&palette), u"ColorPick");
         const CtlSliderRange range{0, int32_t(kShades - 1)};
         FrCreate(frame, 0, kVnColorBrightness, UiCtlSliderSkinProc, reinterpret_cast<uintptr_t>(&range),
                  u"Brightness");
-        VnBindTemplate(frame, u"VnGuildTabardColor", {296, 92}, 5, kColorForm);
+        VnBindTemplate(frame, u"VnGuildTabardColor", {296, 132}, 5, kColorForm);
         if (m_design)
             Read(*m_design);
         m_design = nullptr;
@@ -271,7 +226,7 @@ public:
                     FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
                 }
             }
-        } else if (n.childId == kVnColorPick && n.code == kVnPickerNotifyChanged && n.data < kColours) {
+        } else if (n.childId == kVnColorPick && n.code == kColorPickNotifySelected && n.data < kColours) {
             entries[target].hue = uint32_t(n.data);
             FrNotifyParent(frame, kVnPickerNotifyChanged, 0, nullptr);
         }
@@ -323,11 +278,11 @@ private:
         Rebuild();
     }
     void Rebuild() {
-        VnColorPalette p{};
+        uint32_t colours[kColours];
         for (uint32_t i = 0; i < kColours; ++i)
-            p.colours[i] = ConstTabardColorPack({i, entries[target].shade});
-        p.selected = entries[target].hue;
-        FrSendMsg(FrGetChild(frame, kVnColorPick), kVnColorPickMsgSet, UiWord<kVnColorPickMsgSet>(&p), nullptr);
+            colours[i] = ConstTabardColorPack({i, entries[target].shade});
+        const ColorPickColors p{colours, int32_t(entries[target].hue)};
+        FrSendMsg(FrGetChild(frame, kVnColorPick), kColorPickMsgColors, UiWord<kColorPickMsgColors>(&p), nullptr);
     }
 
     const GuildTabard *m_design = nullptr;
@@ -672,10 +627,6 @@ uint32_t VnGuildTabardEmblemCellSelected(HFrame cell) {
 
 uintptr_t VnGuildTabardEmblem(const FrameMsg *msg, uintptr_t value, void *out) {
     return CtlInstanceProc<vn_pickers::Emblem>(msg, value, out);
-}
-
-uintptr_t VnColorPickProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return CtlInstanceProc<vn_pickers::ColorGrid>(msg, value, out);
 }
 
 uintptr_t VnGuildTabardColor(const FrameMsg *msg, uintptr_t value, void *out) {

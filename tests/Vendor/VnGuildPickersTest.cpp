@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "TestSupport/TestSupport.h"
 #include "VnTestSupport.h"
+#include "Game/Ctl/GmCtlColorPickApi.h"
 #include "Vendor/VnGuildApi.h"
 
 namespace {
@@ -129,23 +130,24 @@ protected:
     HFrame MakeColor(const GuildTabard *design) {
         const HFrame f = FrCreate(host, 0, 7, VnGuildTabardColor, reinterpret_cast<uintptr_t>(design), nullptr);
         const FrPoint at{10, 10};
-        const FrSize size{296, 92};
+        const FrSize size{296, 132};
         FrSetRect(f, &at, &size);
         Frame();
         Frame();
         return f;
     }
-    static VnColorPalette Palette(HFrame picker) {
-        VnColorPalette p{};
-        FrSendMsg(FrGetChild(picker, kVnColorPick), kVnColorPickMsgGet, 0, &p);
-        return p;
-    }
     // The palette shows every colour at the brightness, this one selected.
     static void ExpectPalette(HFrame picker, uint32_t shade, uint32_t selected) {
-        const VnColorPalette p = Palette(picker);
-        for (uint32_t i = 0; i < 16; ++i)
-            EXPECT_EQ(p.colours[i], Pack(i, shade)) << i;
-        EXPECT_EQ(p.selected, selected);
+        const HFrame palette = FrGetChild(picker, kVnColorPick);
+        for (uint32_t i = 0; i < 16; ++i) {
+            uint32_t colour = ~0u;
+            EXPECT_TRUE(ColorPickGetColor(palette, i, &colour)) << i;
+            EXPECT_EQ(colour, Pack(i, shade)) << i;
+        }
+        EXPECT_FALSE(ColorPickGetColor(palette, 16, nullptr)) << "sixteen swatches";
+        int32_t chosen = -1;
+        FrSendMsg(palette, kColorPickMsgSelected, 0, &chosen);
+        EXPECT_EQ(chosen, int32_t(selected));
         EXPECT_EQ(CtlSliderGetValue(FrGetChild(picker, kVnColorBrightness)), int32_t(shade));
     }
 };
@@ -155,6 +157,17 @@ TEST_F(VnGuildColorTest, TheTargetShowsItsBrightnessAndColour) {
     const HFrame picker = MakeColor(&design);
     // The emblem (word 2) is the first target.
     ExpectPalette(picker, 7, 9);
+    // Four rows of four swatches, the first row at the top.
+    const HFrame palette = FrGetChild(picker, kVnColorPick);
+    FrPoint at[16]{};
+    FrSize side{};
+    for (uint32_t i = 0; i < 16; ++i)
+        FrGetRects(FrGetChild(palette, i), &at[i], i == 0 ? &side : nullptr, nullptr, nullptr);
+    EXPECT_EQ(side.w, 20.0f);
+    EXPECT_EQ(at[4].x, at[0].x);
+    EXPECT_EQ(at[0].y - at[4].y, 20.0f);
+    EXPECT_EQ(at[3].x - at[0].x, 60.0f);
+    EXPECT_EQ(at[15].y, at[12].y);
     EXPECT_EQ(CtlMsg72Get(FrGetChild(picker, kVnColorBtnEmblem)), 1u);
     Click(FrGetChild(picker, kVnColorBtnBackground));
     ExpectPalette(picker, 12, 3);

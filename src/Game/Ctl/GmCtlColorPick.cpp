@@ -151,6 +151,7 @@ public:
     ColorPickSetup setup{};
     HFrameImageList own = nullptr;
     uint32_t *cells = nullptr;
+    uint32_t *ids = nullptr;  // the colour each swatch shows
     int32_t selected = -1;
 
     void OnCreate(uintptr_t value) override {
@@ -166,6 +167,7 @@ public:
         if (s && setup.count) {
             own = FrImgListCreate(kImgFmtDxt3, kTextureOp, kStageFlags, &kCell, 0);
             cells = static_cast<uint32_t *>(MEM_ALLOC(setup.count * sizeof(uint32_t), 0));
+            ids = static_cast<uint32_t *>(MEM_ALLOC(setup.count * sizeof(uint32_t), kMemZero));
             for (uint32_t i = 0; i < setup.count; ++i)
                 cells[i] = FrImgListAlloc(own);
         }
@@ -180,9 +182,11 @@ public:
         creationColors = nullptr;
     }
     void OnDestroy() override {
-        if (cells)
-            MemFree(cells);
-        cells = nullptr;
+        for (uint32_t **p : {&cells, &ids}) {
+            if (*p)
+                MemFree(*p);
+            *p = nullptr;
+        }
         HandleCloseClear(&own);
         SharedRelease();
     }
@@ -200,6 +204,8 @@ public:
         if (const HFrame old = Swatch(selected))
             FrSendMsg(old, 71, 0, nullptr);
         for (uint32_t i = 0; i < setup.count; ++i) {
+            if (colors && ids)
+                ids[i] = colors[i];
             if (base && colors) {
                 HGrTexture tinted = GrTextureDuplicate(base);
                 ColorShift shift{};
@@ -293,6 +299,15 @@ void ColorSwatchStep(ColorSwatchSpring *s, float smoothing, float dt) {
     const float temp = (s->velocity + change * omega) * dt;
     s->velocity = (s->velocity - temp * omega) * e;
     s->scale = s->target + (change + temp) * e;
+}
+
+bool ColorPickGetColor(HFrame picker, uint32_t index, uint32_t *color) {
+    const auto *p = CtlInstanceOf<gm_colorpick::CColorPick>(picker);
+    if (!p || !p->ids || index >= p->setup.count)
+        return false;
+    if (color)
+        *color = p->ids[index];
+    return true;
 }
 
 uintptr_t ColorPickProc(const FrameMsg *msg, uintptr_t value, void *out) {

@@ -41,6 +41,8 @@ VD_UI_PAYLOAD(kColorPickMsgSelected, UiNoData)
 VD_UI_PAYLOAD(kColorPickMsgSelect, uint32_t)
 VD_UI_PAYLOAD(kColorPickMsgColors, const ColorPickColors *)
 inline constexpr uint32_t kColorPickNotifySelected = 6;  // data: the index
+// The colour id swatch index shows; false past the swatches.
+bool ColorPickGetColor(HFrame picker, uint32_t index, uint32_t *color);
 
 // The grid: columns ceil(count / rows), square cells of min(width /
 // columns, height / rows), rows from the top left. The lower-left corner of swatch

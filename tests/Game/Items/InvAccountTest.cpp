@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Items/InvAccountApi.h"
+#include "Game/Items/InvAccountRulesApi.h"
 #include "Game/Items/InvApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiSkinFixture.h"
@@ -147,6 +148,16 @@ TEST_F(InvAccount, PanesPlaceholdersAndTheMaterialPage) {
     CtlMsg70(FrGetChild(Pages(again), ~int32_t(1)));
     Frame();
     EXPECT_EQ(PrefGetEnum(kInvAccountPrefPage), 1u);
+    FrDestroy(again);
+    // The material page, past the first eight, is kept as itself.
+    const HFrame materials = Open(1, 1);
+    CtlMsg70(FrGetChild(Pages(materials), ~int32_t(kInvAccountMaterialPage)));
+    Frame();
+    EXPECT_EQ(PrefGetEnum(kInvAccountPrefPage), kInvAccountMaterialPage);
+    FrDestroy(materials);
+    const HFrame reopened = Open(1, 1);
+    FrSendMsg(Pages(reopened), kPageCurrent, 0, &current);
+    EXPECT_EQ(current, int32_t(kInvAccountMaterialPage));
 }
 
 TEST_F(InvAccount, NoPanesShowsFourteenLockedPlaceholders) {
