@@ -115,3 +115,192 @@ uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Its face: 1 when its mode is the party's, else 0 while the own player
 // leads an unlocked party, else 2; 3 more for mode 1.
 uint32_t PtModeButtonFace(uint32_t mode);
+
+// ---------------------------------------------------------------------------
+// Ready menu and commander toggle
+// ---------------------------------------------------------------------------
+// The drawing of a player row's ready menu: its button (no creation value)
+// shows the own player's ready state with its tip, an entry (creation
+// value: a pointer to 1 ready or 2 not ready) the state it stands for. A
+// toggle button beneath draws the parts; this proc gives their faces and
+// redraws when the own player's ready flag changes.
+uintptr_t PtReadyIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The pet row's commander toggle: a check button of 20 x 20 whose face
+// shows the checked state; its label is white, yellow under the mouse and
+// grey while disabled.
+inline constexpr uint32_t kPtCommanderLabelColour = 0xFFFFFFFF, kPtCommanderLabelOver = 0xFFFFFF00,
+                          kPtCommanderLabelDisabled = 0xFFA0A0A0;
+enum PtCommanderBtnMsg : uint32_t { kPtCommanderBtnMsgLabel = 79 };  // the button's label elements
+VD_UI_PAYLOAD(kPtCommanderBtnMsgLabel, const FrTextParams *)
+uintptr_t PtAgentCommanderBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Roster rows: henchmen, pets and allied agents, other parties
+// ---------------------------------------------------------------------------
+// What the rows show through floors above them; the program registers
+// them. Null entries: no status control beneath a label (a plain group),
+// no name control, text 3 for a profession, no selected agent.
+struct PtRowServices {
+    FrProc agentStatusProc;  // the agent status control beneath a row's label
+    FrProc nameProfProc;     // the player name and profession control (70 agent, 71 colour, 74 player)
+    const char16_t *(*agentProfessionText)(uint32_t agent);  // encoded, with the level
+    uint32_t (*selectedAgent)();
+};
+void PtSetRowServices(const PtRowServices *services);
+
+// A row's creation record: the party and the entry the roster lists (a
+// henchman's 52-byte entry, or a pointer to an allied agent's id).
+struct PtRowRecord {
+    uint32_t partyIndex;
+    const void *entry;
+};
+// The rows' messages: kPtRowMsgSelection the roster's selection; a row
+// tells the roster kPtRowNotifySelect {const PtSelection *} when it is
+// chosen, and a pet's row kPtRowNotifyRefile {agent} when its pet data
+// changed.
+enum PtRowMsg : uint32_t { kPtRowMsgSelection = 70 };
+VD_UI_PAYLOAD(kPtRowMsgSelection, const PtSelection *)
+inline constexpr uint32_t kPtRowNotifyRefile = 6, kPtRowNotifySelect = 7;
+// The label child of henchman and agent rows (child 0), over the agent
+// status control: its style is the row's text style with 0x300.
+inline constexpr uint32_t kPtRowLabel = 0, kPtRowCommander = 1;
+uintptr_t PtAgentLabelProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtHenchmanProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An allied agent's row; a pet of the player's has the commander toggle
+// (child 1) labelled with its commander number: the activated heroes plus
+// its 1-based place among the pets.
+uintptr_t PtTeamAgentProc(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t PtTeamAgentCommanderNumber(HFrame row);
+
+// Another party's row (creation value: its party index, not 0): its
+// leader, from two members its size with the members' tip. Style 0x8000
+// lists an incoming request (selection kind 4), else an invitation (5).
+inline constexpr uint32_t kPtPartyEntryRequest = 0x8000;
+inline constexpr uint32_t kPtPartyEntryName = 0, kPtPartyEntrySelection = 1, kPtPartyEntryCount = 2;
+inline constexpr uint32_t kPtPartyEntrySelectedColour = 0xFFFFEAB8, kPtPartyEntryColour = 0xFFF0F0F0;
+uintptr_t PtPartyEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The members' tip of a party: text 1, then one line a member (1222 for a
+// player and for a henchman, 50540 for a hero after its owner), lines
+// joined by text 2.
+TextString PtPartyEntryTipText(uint32_t partyIndex);
+
+// ---------------------------------------------------------------------------
+// Minion roster and the party minions window (game window 46)
+// ---------------------------------------------------------------------------
+// A minion's kind by its character flags: 2 with 0x4000, else 1 with
+// 0x100, else 0 (no minion).
+inline constexpr uint32_t kPtMinionKindOne = 1, kPtMinionKindTwo = 2;
+uint32_t PtMinionKind(uint32_t agent);
+// The roster of a party's minions (creation value: a pointer to the party
+// index, null the own party): list k (1, 2) of pet rows under header k + 3,
+// the header shown with the list's first row. Style 0x1000 lists only
+// agents flagged 0x400, 0x8000 makes no sections; child 6, a caller's,
+// stands above them. Messages: kPtMinionRosterMsgSelection (out
+// PtSelection), kPtMinionRosterMsgDirty (out u32: 1 after any change,
+// then cleared). The parent hears kPtMinionRosterNotifySelection with a
+// pointer to the selection when a row reports one.
+inline constexpr uint32_t kPtMinionRosterFiltered = 0x1000, kPtMinionRosterNoSections = 0x8000;
+inline constexpr uint32_t kPtMinionRosterExtra = 6;
+inline constexpr uint32_t kPtMinionRosterNotifySelection = 7;
+enum PtMinionRosterMsg : uint32_t { kPtMinionRosterMsgSelection = 70, kPtMinionRosterMsgDirty = 71 };
+uintptr_t PtMinionRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Window 46: the roster in a scrolling view, fitted to it after every
+// change of the roster and every party-composition message.
+uintptr_t PartyMinionsProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A party window's close query: its parent hears code 6 with the query's
+// out word.
+void PtNotifyCloseQuery(HFrame window, void *out);
+// The window at least 200 wide and tall enough for its content (50, or
+// the dialog child's height less its answer plus 100); at its width the
+// measured size.
+void PtFitWindowToContent(HFrame window);
+
+// ---------------------------------------------------------------------------
+// Hero rows and the add-hero list
+// ---------------------------------------------------------------------------
+struct PartyHenchman;
+// A hero row's creation record: the party and the party client's entry of
+// one of its heroes ({agent, owner player, ...}).
+struct PtHeroRowRecord {
+    uint32_t partyIndex;
+    const PartyHenchman *hero;
+};
+// The sub-row of a hero some player took into the party: the hero's label
+// (child 0) and, for the own heroes, the numbered toggle of the hero's
+// commander window (child 1). Control messages: kPtHeroRowSelect the
+// roster's selection (the label shows it for this hero), kPtHeroRowSlot
+// the hero's place among its owner's heroes (the toggle reads place + 1).
+// A click on the label tells the parent kCtlNotifyChecked (7) with the
+// selection {kPtSelectHero, flag, PtPartyKeyMake(owner, agent)}.
+enum : uint32_t { kPtHeroRowLabel = 0, kPtHeroRowToggle = 1 };
+enum PtHeroRowMsg : uint32_t { kPtHeroRowSelect = 70, kPtHeroRowSlot = 72 };
+VD_UI_PAYLOAD(kPtHeroRowSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtHeroRowSlot, uint32_t)
+uintptr_t PtHeroRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The own row's drop list (child kPtHeroAddListDrop) that adds one of the
+// account's heroes not yet in the party; shown while the party has room
+// and fewer than kPtHeroActiveMax heroes are out. Hero ids outside
+// 1..kPtHeroAddIdMax are never offered (the add request takes no other).
+enum : uint32_t { kPtHeroAddListDrop = 0 };
+inline constexpr uint32_t kPtHeroActiveMax = 7, kPtHeroAddIdMax = 37;
+uintptr_t PtHeroAddListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What the add-hero list asks of the floors above it; the program
+// registers it. Null: text 100298 for the professions. (The hero rows'
+// label is the roster rows' PtAgentLabelProc over PtRowServices.)
+struct PtHeroServices {
+    // A pool hero's professions and level as one encoded line.
+    const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);
+};
+void PtHeroSetServices(const PtHeroServices *services);
+
+// ---------------------------------------------------------------------------
+// The observe switch, the observe button and the assist button
+// ---------------------------------------------------------------------------
+// The team switch of a watched match: a team button (child id = team entry
+// + 1) per team of the match, the first one set, then the menu button
+// (child kPtObserveMenu). Control messages: kPtObserveQuery answers the
+// shown team entry through out (uint32_t); kPtObserveSelect {record whose
+// fifth word is a team entry} shows that team without telling the parent.
+// The parent hears kCtlNotifyClicked (6) {the team entry} when the player
+// picks another team, and kCtlNotifyChecked (7) {const PtObserveMenuRecord *}
+// when the menu button is clicked.
+enum : uint32_t { kPtObserveMenu = 0 };
+enum PtObserveSwitchMsg : uint32_t { kPtObserveQuery = 70, kPtObserveSelect = 71 };
+VD_UI_PAYLOAD(kPtObserveQuery, UiNoData)
+VD_UI_PAYLOAD(kPtObserveSelect, const uint32_t *)
+struct PtObserveMenuRecord {
+    float x0, y0, x1, y1;  // the menu button in the switch's coordinates
+    uint32_t teamEntry;    // the team shown
+};
+// The buttons' flow: 24 x 24 from the upper-left corner, 1 apart and 8
+// before the menu button, rows 25 apart.
+inline constexpr float kPtObserveButtonSize = 24, kPtObserveGap = 1, kPtObserveMenuGap = 8, kPtObserveRowStep = 25;
+uintptr_t PtObserveSwitchProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// One team's button in the team's colours and guild emblem (control
+// message kPtObserveTeam {team entry}); with style kPtObserveMenuStyle the
+// switch's menu button.
+inline constexpr uint32_t kPtObserveTeamStyle = 0x850000, kPtObserveMenuStyle = 0x1000000;
+enum PtObserveButtonMsg : uint32_t { kPtObserveTeam = 81 };
+VD_UI_PAYLOAD(kPtObserveTeam, uint32_t)
+uintptr_t PtObserveButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The cell of the shared 32 x 32 grid a button's frame shows now: a team
+// button 1 set, 2 pushed down, 3 under the mouse, else 0; the menu button
+// 4, or 5 pushed down.
+uint32_t PtObserveButtonCell(HFrame button);
+
+// The flashing button beside a player who called a target, labelled with
+// the assist key. Control messages: kPtAssistQuerySide answers the side
+// bit through out (uint32_t); kPtAssistSetSide 1 when its row lies in the
+// left half of the screen; kPtAssistSetLatest 1 while the call is the
+// party's latest. It tells its parent kCtlNotifyClicked (6) when clicked.
+enum PtAssistMsg : uint32_t { kPtAssistQuerySide = 81, kPtAssistSetSide = 82, kPtAssistSetLatest = 83 };
+VD_UI_PAYLOAD(kPtAssistQuerySide, UiNoData)
+VD_UI_PAYLOAD(kPtAssistSetSide, uint32_t)
+VD_UI_PAYLOAD(kPtAssistSetLatest, uint32_t)
+inline constexpr uint32_t kPtAssistAction = 159;
+inline constexpr float kPtAssistWidth = 32, kPtAssistHeight = 16;
+uintptr_t PtAssistButtonProc(const FrameMsg *msg, uintptr_t value, void *out);

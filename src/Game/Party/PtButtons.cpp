@@ -5,7 +5,9 @@
 // it carries, and turns a click into a party request or a UI message.
 #include <algorithm>
 
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliHero.h"
@@ -14,6 +16,8 @@
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtArtInt.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -30,6 +34,26 @@ constexpr uint32_t kActionStyle = 0x20000, kActionEntryFlags = 3, kModeButtonSty
 // it, which the server reads as every own hero.
 constexpr uint32_t kHeroKickAll = 38;
 constexpr float kModeButtonSize = 24.0f;
+constexpr uint32_t kLayerFace = 0, kLayerHover = 5;
+
+// The buttons' art, one set a class: made with the class's first frame
+// and released with its last.
+constexpr PtArtSpec kModeFaces{{22, 22}, {128, 64}, 6, 293027, 2, 7, 18};
+constexpr PtArtSpec kInviteFaces{{22, 22}, {256, 64}, 21, 301079, 2, 7, 18};
+constexpr PtArtSpec kReadyFacesA{{24, 24}, {64, 64}, 3, 293022, 19, 7, 18};
+constexpr PtArtSpec kReadyFacesB = kInviteFaces;
+PtArt g_modeFaces, g_modeHover, g_inviteFaces, g_inviteHover, g_readyA, g_readyB, g_readyHover;
+
+// The cell at the centre of the frame's rectangle, at the cell's size.
+void DrawCell(HFrame frame, const PtArt &art, uint32_t cell, const float *rect, uint32_t layer, HGrModel *out) {
+    if (!art.list)
+        return;
+    float w = 0, h = 0;
+    FrImgListGetCellSize(art.list, &w, &h);
+    const float cx = (rect[0] + rect[2]) / 2, cy = (rect[1] + rect[3]) / 2;
+    const FrQuadRect q{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+    FrAddImgListImage(frame, &q, art.list, cell, layer, out);
+}
 
 void SetTip(HFrame frame, uint32_t textId) {
     const TextString text = TextEncodeId(textId);
@@ -226,6 +250,12 @@ class CPtInviteButton : public CUiCtl {
 public:
     static constexpr const char *kProcName = "PtInviteButton";
     void OnInitialize() { SetTip(frame, kTipInvite); }
+    void OnDraw(const FrDrawParams &d) override {
+        if (d.layers & 1u << kLayerFace)
+            DrawCell(frame, g_inviteFaces, Face(), d.local, kLayerFace, nullptr);
+        if ((d.layers & 1u << kLayerHover) && FrIsEnabled(frame) && FrIsMouseOver(frame))
+            DrawCell(frame, g_inviteHover, 0, d.local, kLayerHover, nullptr);
+    }
     void OnMouseDown(const FrMouseMsg &m) override {
         if (m.button == 0) {
             m_pressed = 1;
@@ -233,6 +263,7 @@ public:
         }
     }
     void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnEnableChanged(uintptr_t) override { FrInvalidate(frame); }
     void OnMouseUp(const FrMouseMsg &m) override {
         if (m.button != 0)
             return;
@@ -273,6 +304,12 @@ public:
             PyCliSetStateBit4(m_mode);
     }
     void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnDraw(const FrDrawParams &d) override {
+        if (d.layers & 1u << kLayerFace)
+            DrawCell(frame, g_modeFaces, Face(), d.local, kLayerFace, nullptr);
+        if ((d.layers & 1u << kLayerHover) && FrIsMouseOver(frame))
+            DrawCell(frame, g_modeHover, 0, d.local, kLayerHover, nullptr);
+    }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (m.desired)
             *m.desired = {kModeButtonSize, kModeButtonSize};
@@ -351,7 +388,118 @@ private:
     }
 };
 
+// The ready menu's parts. Its button draws the own player's state (state
+// 0) and each entry the state it stands for (1 ready, 2 not ready).
+constexpr uint32_t kReadyFaceReady = 19, kReadyFaceNotReady = 20;
+constexpr uint32_t kTipReady = 65933, kTipNotReady = 68603;
+constexpr float kReadySize = 24.0f;
+// The entry mark in the proc word, beside the last tip text id.
+constexpr uintptr_t kReadyEntryFlag = uintptr_t(1) << 31;
+
+bool OwnReady() {
+    return PyCliPartyGetPlayerToggle(0, MsCliGetOwnPlayerNumber()) != 0;
+}
+
+void DrawReadyPart(HFrame frame, const FrElementParams &e) {
+    switch (e.kind) {
+    case kUiTogglePartHighlight:
+        DrawCell(frame, g_readyHover, 0, e.rect, e.layer, static_cast<HGrModel *>(e.out));
+        break;
+    case kUiTogglePartGlyphChecked:
+    case kUiTogglePartGlyphUnchecked: {
+        uint32_t face = 0;
+        if (e.state == 0)
+            face = OwnReady() ? kReadyFaceReady : kReadyFaceNotReady;
+        else if (e.state == 1)
+            face = kReadyFaceReady;
+        else if (e.state == 2)
+            face = kReadyFaceNotReady;
+        else {
+            LogRateLimited(2, __FILE__, __LINE__, "PtReadyIndicator: no face for state %u", e.state);
+            return;
+        }
+        DrawCell(frame, g_readyB, face, e.rect, e.layer, static_cast<HGrModel *>(e.out));
+        break;
+    }
+    case kUiTogglePartChecked:
+    case kUiTogglePartUnchecked:
+        if (e.state == 0) {
+            const uint32_t face = !FrIsEnabled(frame) ? 0 : e.kind == kUiTogglePartChecked ? 2 : 1;
+            DrawCell(frame, g_readyA, face, e.rect, e.layer, static_cast<HGrModel *>(e.out));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The menu's own button (no glyph of its own) tells the own state in its
+// tip; the tip is set only when its text changes.
+void ReadyTipRefresh(const FrameMsg *msg) {
+    uintptr_t *word = msg->procData;
+    if (!word || (*word & kReadyEntryFlag))
+        return;
+    const uint32_t text = OwnReady() ? kTipReady : kTipNotReady;
+    if (*word == text)
+        return;
+    *word = text;
+    SetTip(msg->frame, text);
+}
+
 }  // namespace pt_buttons
+
+uintptr_t PtReadyIndicatorProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace pt_buttons;
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        UiArg<kFrMsgQueryBase>(value)->baseProc = UiCtlToggleBtnProc;
+        break;
+    case kFrMsgClassInit:
+        FrNameProc(PtReadyIndicatorProc, "PtReadyIndicator");
+        g_readyA.Open(kReadyFacesA, "PtReadyIndicator");
+        g_readyB.Open(kReadyFacesB, "PtReadyIndicator");
+        g_readyHover.Open(kPtArtHover, "PtReadyIndicator");
+        break;
+    case kFrMsgClassShutdown:
+        g_readyA.Close();
+        g_readyB.Close();
+        g_readyHover.Close();
+        break;
+    case kFrMsgAttached: {
+        // An entry is made with a pointer to the state it stands for.
+        const uintptr_t *param = UiArg<kFrMsgAttached>(value);
+        *msg->procData = param && *param ? kReadyEntryFlag : 0;
+        FrRegisterMsg(msg->frame, UI_MSG_PARTY_PLAYER_TOGGLE);
+        ReadyTipRefresh(msg);
+        break;
+    }
+    case kFrMsgEnableChanged:
+        FrInvalidate(msg->frame);  // the disabled face
+        break;
+    case kFrMsgDrawElement:
+        // The parts are the whole look: nothing below draws them again.
+        DrawReadyPart(msg->frame, *UiArg<kFrMsgDrawElement>(value));
+        return 0;
+    case kFrMsgMeasure:
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired) {
+            *m->desired = {kReadySize, kReadySize};
+            return 0;
+        }
+        break;
+    case UI_MSG_PARTY_PLAYER_TOGGLE:
+        if (const uintptr_t *w = UiArg<UI_MSG_PARTY_PLAYER_TOGGLE>(value); w && w[1]) {
+            const auto *changed = reinterpret_cast<const PartyPlayer *>(w[1]);
+            if (changed->playerNumber == MsCliGetOwnPlayerNumber()) {
+                ReadyTipRefresh(msg);
+                FrInvalidate(msg->frame);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
 
 uint32_t PtModeButtonFace(uint32_t mode) {
     uint32_t face = 2;
@@ -372,10 +520,26 @@ uintptr_t PtActionButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 uintptr_t PtInviteButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace pt_buttons;
+    if (msg->id == kFrMsgClassInit) {
+        g_inviteFaces.Open(kInviteFaces, "PtInviteButton");
+        g_inviteHover.Open(kPtArtHover, "PtInviteButton");
+    } else if (msg->id == kFrMsgClassShutdown) {
+        g_inviteFaces.Close();
+        g_inviteHover.Close();
+    }
     return UiCtlNamedProc<pt_buttons::CPtInviteButton, PtInviteButtonProc>(msg, value, out);
 }
 
 uintptr_t PtModeButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using namespace pt_buttons;
+    if (msg->id == kFrMsgClassInit) {
+        g_modeFaces.Open(kModeFaces, "PtModeButton");
+        g_modeHover.Open(kPtArtHover, "PtModeButton");
+    } else if (msg->id == kFrMsgClassShutdown) {
+        g_modeFaces.Close();
+        g_modeHover.Close();
+    }
     return UiCtlNamedProc<pt_buttons::CPtModeButton, PtModeButtonProc>(msg, value, out);
 }
 

@@ -1981,8 +1981,8 @@ TEST_F(GmPartyTest, APetsCommanderIsThePlayersOrItsHerosSlotsAndTheToggleClosesW
     PetAdd(62, 99, u"Stray", 0, 0, 0);
     FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(60);
     FrPostUi<UI_MSG_PET_COMMANDER_TOGGLE>(61);
-    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(62);
-    FrPostUi<UI_MSG_PET_WINDOW_OPEN>(63);
+    FrPostUi<UI_MSG_PET_COMMANDER_OPEN>(62);
+    FrPostUi<UI_MSG_PET_COMMANDER_OPEN>(63);
     ASSERT_TRUE(Win(48));
     EXPECT_EQ(FrGetUserData(Win(48)), 60u);
     const uint32_t heroWindow = 49 + GmHeroCommanderFind(42)->slot;
