@@ -325,6 +325,47 @@ TEST_F(PvpItemCreateFixture, APageStartsFromTheSavedCreationOfItsSlot) {
     EXPECT_FALSE(FrIsVisible(FrGetChild(Page(0), 3))) << "no upgrade for slot mask 0x4000000";
 }
 
+TEST_F(PvpItemCreateFixture, APageWithThreeUpgradeListsAndTheDyeLaysOutItsCells) {
+    Flag(true);
+    ConstSupplyPvpUpgradeForTest(7, Base(kSword));
+    ConstSupplyPvpItemForTest(20, PvpItemDef{2000, 0, 37, 1, 0x10000, 0, 11, 5, 0, nullptr});
+    ConstSupplyPvpItemForTest(21, PvpItemDef{2000, 0, 38, 1, 0x100000, 0, 11, 6, 0, nullptr});
+    ConstSupplyPvpItemForTest(22, PvpItemDef{2000, 0, 40, 1, 0x4000000, 0, 11, 7, 0, nullptr});
+    Open();
+    UnlocksArrive();
+    Record({});
+    FrSendMsg(Child(kPvpWindowPages), 77, 0, nullptr);
+    Frame();
+    PickBase(0, 7);
+    Frame();
+    const HFrame page = Page(0);
+    for (const uint32_t child : {3u, 5u, 6u, kPvpPageDye})
+        ASSERT_TRUE(FrIsVisible(FrGetChild(page, int32_t(child)))) << "child " << child;
+    // The page's client, as its children are placed in it.
+    FrSize size{};
+    FrGetRects(FrGetChild(page, kPvpPageBase), nullptr, nullptr, &size, nullptr);
+    const float l = FrGetFontHeight(page), w = size.w / 2 - l / 2, h = (size.h - l) / 2 - l / 2;
+    auto rect = [&](uint32_t child) {
+        FrPoint pos{};
+        FrSize s{};
+        FrGetRects(FrGetChild(page, int32_t(child)), &pos, &s, nullptr, nullptr);
+        return std::vector<float>{pos.x, pos.y, s.w, s.h};
+    };
+    auto near = [](const std::vector<float> &got, const std::vector<float> &want, const char *what) {
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1.0f) << what << " word " << i;
+    };
+    // The text's line off the top, then cells of w x h: the base upper
+    // left, list 5 upper right, list 6 lower right, the dye a strip a tenth
+    // of a cell high at the lower left and list 3 above it.
+    near(rect(kPvpPageBase), {0, size.h - l - h, w, h}, "base");
+    near(rect(5), {size.w - w, size.h - l - h, w, h}, "list 5");
+    near(rect(6), {size.w - w, 0, w, h}, "list 6");
+    const std::vector<float> dye = rect(kPvpPageDye);
+    near(dye, {0, 0, w, 0.1f * h}, "dye");
+    near(rect(3), {0, dye[3] + l / 2, w, h - dye[3] - l / 2}, "list 3");
+}
+
 TEST_F(PvpItemCreateFixture, AHeroGetsNoArmourDyeNorArmourBasesAndNoCheckButton) {
     Flag(true);
     ConstSupplyPvpUpgradeForTest(7, Base(16));  // a head piece (page 3)
