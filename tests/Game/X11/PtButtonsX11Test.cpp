@@ -1,0 +1,164 @@
+// The party mode buttons and the invite button under a real X pointer
+// (Xvfb): xdotool clicks over the game window of a windowed device reach
+// the frames as a player's would; each mode click is request 162 with its
+// mode as the loopback game server reads it (the current mode's too), and
+// each click of the invite button tells its parent once.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../Client/Party/PyCliScope.h"
+#include "../../Engine/Frame/X11/FrWindowTestSupport.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Party/PyCliApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Game/Party/PtApi.h"
+#include "GamePeerCodec.h"
+#include "GamePeerPartyTable.h"
+
+namespace {
+
+constexpr uint32_t kOwn = 4, kOther = 5, kParty = 3;
+std::vector<uint32_t> g_clicked;  // the invite button's notifications 9
+
+uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild)
+        if (const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value); n && n->code == kPtNotifyClicked)
+            g_clicked.push_back(n->childId);
+    return FrDefProc(msg, value, out);
+}
+
+class PtButtonsX11 : public FrWindowTest {
+protected:
+    void SetUp() override {
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        FrWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const FrCellSize font{16, 16};
+        for (uint32_t style = 0; style < 12; ++style)
+            FrFontDefine(style, 0, 0, 0, &font, 0, nullptr, nullptr);
+        FrGetScreenSize(&sw, &sh);
+        RandomRegister();
+        TimeRegister();
+        AgModuleRegister();
+        MsCliModuleRegister();
+        ChCliModuleRegister();
+        PyCliModuleRegister();
+        game = PropContextCreate(kPropInteractive);
+        PropSetContext(game);
+        g_pyFake = &pyFake;
+        pyWorld = PyFakeTable();
+        pyWorld.postUi = [](uint32_t code, const uintptr_t *words, uint32_t) {
+            FrSendUiMsg(code, reinterpret_cast<uintptr_t>(words), nullptr);
+        };
+        PyCliGetContext()->world = &pyWorld;
+        MsCliGetContext()->ownPlayerNumber = kOwn;
+        PyCliDescribeBegin(kParty);
+        PyCliPlayerAdd(kParty, kOwn, 0);
+        PyCliPlayerAdd(kParty, kOther, 0);
+        PyCliDescribeEnd(kParty);
+        PyCliSetOwnParty(kParty, 1);
+        g_clicked.clear();
+        parent = FrCreate(0, 0, 1, ParentProc, 0, nullptr);
+        const FrPoint origin{0, 0};
+        const FrSize whole{sw, sh};
+        FrSetRect(parent, &origin, &whole);
+        selector = FrCreate(parent, 0, 2, PtModeSelectorProc, 0, nullptr);
+        const FrPoint selectorAt{sw * 0.2f, sh * 0.5f};
+        const FrSize selectorSize{sw * 0.6f, 30};
+        FrSetRect(selector, &selectorAt, &selectorSize);
+        invite = FrCreate(parent, 0, 3, PtInviteButtonProc, 0, nullptr);
+        const FrPoint inviteAt{sw * 0.5f, sh * 0.2f};
+        const FrSize inviteSize{30, 30};
+        FrSetRect(invite, &inviteAt, &inviteSize);
+        PlatSetFocus(Dx(device)->window);
+        Pump(300);
+        RenderPass();
+        RenderPass();
+    }
+    void TearDown() override {
+        if (parent)
+            FrDestroy(parent);
+        RenderPass();
+        g_pyFake = nullptr;
+        PropSetContext(context);
+        if (game)
+            PropContextDestroy(game);
+        FrWindowTest::TearDown();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    // A click at the frame's centre, as xdotool's screen pixel of the 320 x
+    // 240 window, pumped until the condition holds.
+    bool Click(HFrame f, const std::function<bool()> &done) {
+        const float *r = FrLookup(f)->rect.frame;
+        EXPECT_GT(r[2], r[0]) << "laid out";
+        PlatPoint origin{0, 0};
+        PlatClientToScreen(Dx(device)->window, &origin);
+        const int px = int(std::lround((r[0] + r[2]) / 2 / sw * 320));
+        const int py = int(std::lround(240 - (r[1] + r[3]) / 2 / sh * 240));
+        EXPECT_TRUE(FrWindowShell("xdotool mousemove " + std::to_string(origin.x + px) + " " +
+                                  std::to_string(origin.y + py) + " click 1"));
+        for (int i = 0; i < 100 && !done(); ++i) {
+            Pump(30);
+            RenderPass();
+        }
+        // A few frames more: a second message would show here.
+        Pump(50);
+        RenderPass();
+        return done();
+    }
+    // The party requests as the loopback game server reads them.
+    std::vector<std::vector<uint32_t>> Served() const {
+        std::vector<std::vector<uint32_t>> out;
+        for (const std::vector<uint32_t> &words : pyFake.sent) {
+            const GamePeerLayout *layout = GamePeerPartyLayout(true, words[0]);
+            EXPECT_NE(layout, nullptr) << words[0];
+            if (!layout)
+                continue;
+            std::vector<uint8_t> bytes(words.size() * 4);
+            std::memcpy(bytes.data(), words.data(), bytes.size());
+            const std::vector<uint8_t> wire = layout->Encode(bytes);
+            std::vector<uint8_t> back;
+            size_t used = 0;
+            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back)) << words[0];
+            std::vector<uint32_t> read(back.size() / 4);
+            std::memcpy(read.data(), back.data(), read.size() * 4);
+            out.push_back(read);
+        }
+        return out;
+    }
+
+    CPropContext *context = nullptr, *game = nullptr;
+    PyFakeWorld pyFake;
+    PyCliWorld pyWorld{};
+    HFrame parent = 0, selector = 0, invite = 0;
+    float sw = 0, sh = 0;
+};
+
+TEST_F(PtButtonsX11, ModeClicksAskForTheirModeAndTheInviteClickTellsItsParentOnce) {
+    const HFrame hard = FrGetChild(selector, kPtModeSelectorHard), normal = FrGetChild(selector, kPtModeSelectorNormal);
+    ASSERT_TRUE(hard && normal);
+    using Records = std::vector<std::vector<uint32_t>>;
+    ASSERT_TRUE(Click(hard, [&] { return pyFake.sent.size() == 1; }));
+    ASSERT_EQ(PyCliGetStateBit4(), 1u);
+    ASSERT_TRUE(Click(hard, [&] { return pyFake.sent.size() == 2; })) << "the current mode is asked for again";
+    ASSERT_TRUE(Click(normal, [&] { return pyFake.sent.size() == 3; }));
+    EXPECT_EQ(Served(), (Records{{162, 1}, {162, 1}, {162, 0}}));
+
+    ASSERT_TRUE(Click(invite, [&] { return g_clicked.size() == 1; }));
+    EXPECT_EQ(g_clicked, (std::vector<uint32_t>{3}));
+    ASSERT_TRUE(Click(invite, [&] { return g_clicked.size() == 2; }));
+    EXPECT_EQ(g_clicked.size(), 2u) << "once a press and release";
+    EXPECT_EQ(pyFake.sent.size(), 3u) << "the invite button sends nothing itself";
+}
+
+}  // namespace
