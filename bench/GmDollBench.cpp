@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "BenchArchive.h"
-#include "BenchCompositeWorld.h"
+#include "BenchCompositeScene.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
 #include "Client/Char/CharData.h"
@@ -35,26 +34,12 @@ namespace {
 
 constexpr uint32_t kW = 640, kH = 480;
 
-struct Scene {
-    std::string path = "/tmp/vd_bench_doll.dat";
-    HArchive archive = nullptr;
-    HGrDevice device = nullptr;
+struct Scene : bench_world::CompositeScene {
     HFrame doll = 0;
-    bool ok = false;
 
-    Scene() {
-        archive = bench_archive::OpenScratch(path);
-        if (!archive)
-            return;
-        FileSetDefaultArchive(archive);
-        device = bench_ui::MakeDevice(kW, kH);
+    Scene() : CompositeScene("/tmp/vd_bench_doll.dat", kW, kH, false) {
         if (!device)
             return;
-        ModelSetKeepCaches(1);
-        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
-        ok = bench_world::PutCompositeWorld();
-        bench_ui::BeginEvents();
-        UiFramesBegin(device);
         // Over the whole screen, so that the doll and the reference draw
         // through one viewport.
         doll = FrCreate(0, kFrStyleFillParent | kGmDollPedestal | kGmDollDepthFirst | kGmDollNormalise, 5,
@@ -74,18 +59,6 @@ struct Scene {
     ~Scene() {
         if (doll)
             FrDestroy(doll);
-        if (device) {
-            UiFramesEnd();
-            bench_ui::EndEvents();
-        }
-        CpsResetForTest();
-        ModelFlushCaches();
-        if (device)
-            bench_ui::EndDevice(device);
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        remove(path.c_str());
     }
 };
 

@@ -55,8 +55,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "BenchCompositeWorld.h"
+#include "BenchCompositeScene.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
@@ -83,10 +82,6 @@ namespace {
 constexpr uint32_t kW = 640, kH = 480;
 constexpr uint32_t kCharacters = 10;
 
-uint32_t NoQueue(const uint32_t *, uint32_t, uint32_t) {
-    return 1;
-}
-
 uintptr_t PlainPage(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
@@ -110,37 +105,20 @@ const CrServices kQuietServices = {
 
 // The archive with the world's composites, the device, the frame system and
 // the pre-game with its roster.
-struct Scene {
-    std::string path = "/tmp/vd_bench_pregame.dat";
-    HArchive archive = nullptr;
-    HGrDevice device = nullptr;
+struct Scene : bench_world::CompositeScene {
     HFrame pregame = 0;
-    DnSeams seams = DnDefaultSeams();
     std::vector<UiChModel *> models;
-    bool ok = false;
 
-    Scene() {
-        archive = bench_archive::OpenScratch(path);
-        if (!archive)
-            return;
-        FileSetDefaultArchive(archive);
-        seams.fcQueueFiles = NoQueue;
-        DnSetSeamsForTest(&seams);
-        device = bench_ui::MakeDevice(kW, kH);
+    Scene() : CompositeScene("/tmp/vd_bench_pregame.dat", kW, kH, true) {
         if (!device)
             return;
-        ModelSetKeepCaches(1);
-        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
-        ok = bench_world::PutCompositeWorld();
         // The scene without the log-in and character-select screens and the
         // connection indicator, whose costs are their own (the roster is the
         // scene's).
-        bench_ui::BeginEvents();
         UiPregameSetPageForTest(kUiPregameChildLogin, PlainPage);
         UiPregameSetPageForTest(kUiPregameChildSelect, SelectPage);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, PlainPage);
         UiPregameSetPageForTest(kUiPregameChildIndicator, PlainPage);
-        UiFramesBegin(device);
         // No account name given: the player stays logged in, on character
         // select (a name, even an empty one, opens the log-in).
         pregame = FrCreate(0, kFrStyleFillParent, 5, UiPregameFrameProc, 0, nullptr);
@@ -189,20 +167,6 @@ struct Scene {
         UiPregameSetPageForTest(kUiPregameChildSelect, nullptr);
         UiPregameSetPageForTest(kUiPregameChildPlayStyle, nullptr);
         UiPregameSetPageForTest(kUiPregameChildIndicator, nullptr);
-        if (device) {
-            UiFramesEnd();
-            bench_ui::EndEvents();
-        }
-        CpsResetForTest();
-        ModelFlushCaches();
-        DnQueueResetForTest();
-        DnSetSeamsForTest(nullptr);
-        if (device)
-            bench_ui::EndDevice(device);
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        remove(path.c_str());
     }
 };
 

@@ -33,8 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "BenchCompositeWorld.h"
+#include "BenchCompositeScene.h"
 #include "BenchUiFrame.h"
 #include "Base/files/File.h"
 #include "Client/Char/CharData.h"
@@ -54,37 +53,16 @@ namespace {
 constexpr uint32_t kW = 1024, kH = 768;
 constexpr uint32_t kCharacters = 8;
 
-uint32_t NoQueue(const uint32_t *, uint32_t, uint32_t) {
-    return 1;
-}
-
 // The archive with the world's composites, the device, the frame system and
 // the strip with its characters, at rest.
-struct Scene {
-    std::string path = "/tmp/vd_bench_selector.dat";
-    HArchive archive = nullptr;
-    HGrDevice device = nullptr;
+struct Scene : bench_world::CompositeScene {
     HFrame strip = 0;
-    DnSeams seams = DnDefaultSeams();
     std::vector<UiChModel *> models;
     std::vector<uint8_t> summary;
-    bool ok = false;
 
-    Scene() {
-        archive = bench_archive::OpenScratch(path);
-        if (!archive)
-            return;
-        FileSetDefaultArchive(archive);
-        seams.fcQueueFiles = NoQueue;
-        DnSetSeamsForTest(&seams);
-        device = bench_ui::MakeDevice(kW, kH);
+    Scene() : CompositeScene("/tmp/vd_bench_selector.dat", kW, kH, true) {
         if (!device)
             return;
-        ModelSetKeepCaches(1);
-        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
-        ok = bench_world::PutCompositeWorld();
-        bench_ui::BeginEvents();
-        UiFramesBegin(device);
         strip = FrCreate(0, kFrStyleFillParent, 21, UiSelectorStripProc, 0, u"Selector");
         ok = ok && strip;
         UiChSummary s{};
@@ -113,20 +91,6 @@ struct Scene {
             FrDestroy(strip);
         for (UiChModel *m : models)
             UiChModelRelease(m);
-        if (device) {
-            UiFramesEnd();
-            bench_ui::EndEvents();
-        }
-        CpsResetForTest();
-        ModelFlushCaches();
-        DnQueueResetForTest();
-        DnSetSeamsForTest(nullptr);
-        if (device)
-            bench_ui::EndDevice(device);
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        remove(path.c_str());
     }
     // The characters whose cards the card select has on screen.
     std::vector<UiChModel *> OnScreen() const {

@@ -490,7 +490,7 @@ struct UiNoData {};
     X(UI_MSG_RETURN_PROMPT, 0x1000017d, uint32_t)                       /* the value itself */ \
     X(UI_MSG_RETURN_PROMPT_STATE, 0x1000017f, UiNoData)                 /* out: the stored value */ \
     X(UI_MSG_AGENT_COMMANDER_CLOSED, 0x10000180, uint32_t)            /* the commanded agent */ \
-    X(UI_MSG_AGENT_COMMANDER_QUERY, 0x10000181, uint32_t)             /* the agent; out: uint32_t, 1 when one commands it */ \
+    X(UI_MSG_HERO_COMMANDER_QUERY, 0x10000181, uint32_t)              /* the agent; out: uint32_t, 1 when one commands it */ \
     X(UI_MSG_AGENT_COMMANDER_SET, 0x10000182, uint32_t)               /* the commanded agent */ \
     X(UI_MSG_HERO_COMMANDER_MOVED, 0x10000183, uint32_t)               /* the hero's agent word */ \
     X(UI_MSG_AGENT_TEXT_HOVER, 0x10000184, uint32_t)                 /* the agent under an agent text, 0 none */ \

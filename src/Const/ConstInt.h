@@ -21,6 +21,8 @@ const StoreProduct *TestStoreItem(uint32_t product);
 const CraftRecipe *TestRecipe(uint32_t recipe);
 const ItemKindDef *TestItemKind(uint32_t kind);
 const BookDef *TestBook(uint32_t book);
+const PvpItemDef *TestPvpItem(uint32_t item);
+const PvpUpgradeDef *TestPvpUpgrade(uint32_t upgrade);
 #endif
 
 // How much of a table's data is supplied.

@@ -131,11 +131,19 @@ IConst::TableStatus IConstItemPvp::UpgradeStatus() {
 
 const PvpItemDef *ConstGetPvpItem(uint32_t item) {
     ASSERT(item < kConstPvpItemCount);
+#if VD_TEST_BUILD
+    if (const PvpItemDef *row = IConst::TestPvpItem(item))
+        return row;
+#endif
     return &kItems[item];
 }
 
 const PvpUpgradeDef *ConstGetPvpUpgrade(uint32_t upgrade) {
     ASSERT(upgrade < kConstPvpUpgradeCount);
+#if VD_TEST_BUILD
+    if (const PvpUpgradeDef *row = IConst::TestPvpUpgrade(upgrade))
+        return row;
+#endif
     return &kUpgrades[upgrade];
 }
 

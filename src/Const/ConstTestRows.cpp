@@ -22,6 +22,27 @@ struct BookRowCopy {
     std::vector<BookPage> pages;
 };
 
+// A PvP row with its own copy of its modifier list.
+template <typename Row>
+struct PvpRowCopy {
+    Row row;
+    std::vector<uint32_t> modifiers;
+};
+
+template <typename Row>
+void SupplyPvp(std::map<uint32_t, PvpRowCopy<Row>> *rows, uint32_t id, const Row &row, uint32_t count,
+               const char *table) {
+    ASSERT(id < count);
+    if (id >= count)
+        return;
+    PvpRowCopy<Row> &r = (*rows)[id];
+    r.modifiers.assign(row.modifiers, row.modifiers + (row.modifiers ? row.modifierCount : 0));
+    r.row = row;
+    r.row.modifierCount = uint32_t(r.modifiers.size());
+    r.row.modifiers = r.modifiers.empty() ? nullptr : r.modifiers.data();
+    LogPrintf(1, "Const: test data stands in for %s row %u", table, id);
+}
+
 struct TestRows {
     std::map<uint32_t, SkillDef> skills;
     std::map<uint32_t, MissionDef> missions;
@@ -31,6 +52,8 @@ struct TestRows {
     std::map<uint32_t, RecipeRow> recipes;
     std::map<uint32_t, ItemKindDef> kinds;
     std::map<uint32_t, BookRowCopy> books;
+    std::map<uint32_t, PvpRowCopy<PvpItemDef>> pvpItems;
+    std::map<uint32_t, PvpRowCopy<PvpUpgradeDef>> pvpUpgrades;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -114,12 +137,24 @@ void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
     Supply(&Rows().kinds, kind, row, kConstItemKindCount, "item kind");
 }
 
+void ConstSupplyPvpItemForTest(uint32_t item, const PvpItemDef &row) {
+    SupplyPvp(&Rows().pvpItems, item, row, kConstPvpItemCount, "PvP item");
+}
+
+void ConstSupplyPvpUpgradeForTest(uint32_t upgrade, const PvpUpgradeDef &row) {
+    SupplyPvp(&Rows().pvpUpgrades, upgrade, row, kConstPvpUpgradeCount, "PvP upgrade");
+}
+
 uint32_t ConstIsTestRowForTest(const void *row) {
     const TestRows &r = Rows();
     bool recipe = false;
     for (const auto &[id, entry] : r.recipes)
         recipe = recipe || &entry.row == row;
     for (const auto &[id, entry] : r.books)
+        recipe = recipe || &entry.row == row;
+    for (const auto &[id, entry] : r.pvpItems)
+        recipe = recipe || &entry.row == row;
+    for (const auto &[id, entry] : r.pvpUpgrades)
         recipe = recipe || &entry.row == row;
     return row && (Holds(r.skills, row) || Holds(r.missions, row) || Holds(r.worlds, row) ||
                    Holds(r.products, row) || Holds(r.kinds, row) || recipe)
@@ -161,6 +196,16 @@ const ItemKindDef *IConst::TestItemKind(uint32_t kind) {
 
 const BookDef *IConst::TestBook(uint32_t book) {
     const BookRowCopy *r = Find(Rows().books, book);
+    return r ? &r->row : nullptr;
+}
+
+const PvpItemDef *IConst::TestPvpItem(uint32_t item) {
+    const auto *r = Find(Rows().pvpItems, item);
+    return r ? &r->row : nullptr;
+}
+
+const PvpUpgradeDef *IConst::TestPvpUpgrade(uint32_t upgrade) {
+    const auto *r = Find(Rows().pvpUpgrades, upgrade);
     return r ? &r->row : nullptr;
 }
 

@@ -28,6 +28,10 @@ void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row);
 void ConstSupplyBookForTest(uint32_t book, const BookDef &row);
 // The row's materials are copied with it.
 void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row);
+// The PvP tables' rows (the 390-row table of ConstGetPvpItem, the 340-row
+// table of ConstGetPvpUpgrade); their modifier lists are copied with them.
+void ConstSupplyPvpItemForTest(uint32_t item, const PvpItemDef &row);
+void ConstSupplyPvpUpgradeForTest(uint32_t upgrade, const PvpUpgradeDef &row);
 // 1 when a row a lookup gave is supplied test data.
 uint32_t ConstIsTestRowForTest(const void *row);
 // Every supplied row goes; rows given out before are no longer valid.

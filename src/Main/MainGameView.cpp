@@ -11,6 +11,7 @@
 #include "App/InApi.h"
 #include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
+#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
@@ -25,6 +26,7 @@
 #include "Game/Chat/GmChatApi.h"
 #include "Game/Compass/CompassApi.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Game/Ctl/GmCtlColorPickApi.h"
 #include "Game/Ctl/GmSkApi.h"
 #include "Game/Guild/GuildApi.h"
 #include "Game/Hud/GmAgentDollApi.h"
@@ -76,6 +78,7 @@
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiCharCreateApi.h"
 #include "Vendor/VendorApi.h"
 
 namespace {
@@ -145,6 +148,31 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// Character creation's portraits drive the character doll with the
+// creation's own names of its messages and records.
+constexpr uint32_t kCreationDollCodes[][2] = {
+    {kCrDollMsgPhase, kGmDollMsgFreeze}, {kCrDollMsgAppearance, kGmDollMsgAppearance},
+    {kCrDollMsgParts, kGmDollMsgPartMask}, {kCrDollMsgMouse, kGmDollMsgMouse},
+    {kCrDollMsgAlpha, kGmDollMsgAlpha}, {kCrDollMsgView, kGmDollMsgView},
+};
+static_assert([] {
+    for (const auto &pair : kCreationDollCodes)
+        if (pair[0] != pair[1])
+            return false;
+    return true;
+}());
+static_assert(sizeof(uint32_t[3]) == sizeof(GmDollMouseRecord) && sizeof(uint32_t[2]) == sizeof(GmDollViewRecord));
+// The armour colour pickers' item icon and colours.
+HFrame CreationItemImage(HFrame parent, uint32_t id, const char16_t *name) {
+    const GmItemImageDesc desc{2, 0, 0, kGmItemSourceItem};
+    return FrCreate(parent, 0, id, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), name);
+}
+HFrame CreationColourPick(HFrame parent, uint32_t id, const uint32_t *colours, uint32_t count, uint32_t rows,
+                          const char16_t *name) {
+    const ColorPickSetup setup{colours, kColorPickItem, 0, count, rows, -1};
+    return FrCreate(parent, 0, id, ColorPickProc, reinterpret_cast<uintptr_t>(&setup), name);
+}
 
 // The attributes window's portrait: the agent doll of the agent, facing
 // front at once, turned by the mouse and zoomed to the head.
@@ -333,6 +361,8 @@ void MainRegisterGameViewHooks() {
     hooks.personListReset = GmPersonClear;
     hooks.personListDestroy = GmPersonDestroy;
     hooks.personTick = GmPersonTick;
+    // The view's tick moves the mission's progress bars at their rates.
+    hooks.missionTick = MsCliProgressTick;
     hooks.personFriendOnline = GmPersonFriendOnline;
     hooks.personFriendOffline = GmPersonFriendOffline;
     hooks.personMemberOnline = GmPersonMemberOnline;
@@ -375,6 +405,7 @@ void MainRegisterGameViewHooks() {
     hooks.promotionProc = GmPromotionProc;
     hooks.creditsProc = CreditsProc;
     hooks.bookProc = BkMainProc;
+    BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
     RegisterWalk(hooks);
@@ -524,6 +555,8 @@ void MainRegisterGameViewHooks() {
         .selectedAgent = AvGetSelectedAgent,
     };
     PtSetRowServices(&kPartyRows);
+    static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
+    PtHeroSetServices(&kPartyHeroes);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -634,6 +667,12 @@ void MainRegisterGameViewHooks() {
     TradeSetServices(&kTrade);
     static constexpr DyeServices kDye = {.doll = GmDollProc};
     DyeSetServices(&kDye);
+    static constexpr CrControls kCreation = {.doll = GmDollProc,
+                                             .itemImage = CreationItemImage,
+                                             .colourPick = CreationColourPick,
+                                             .itemKind = nullptr,
+                                             .sound = nullptr};
+    CrSetControls(&kCreation);
     GmViewSetWindowProc(kWindowSkillCapture, GmSkCaptureProc);
     GmViewSetWindowProc(kWindowSkillPlace, GmSkPlaceProc);
     GmViewSetWindowProc(kWindowSkillTome, GmSkTomeProc);

@@ -45,10 +45,6 @@ constexpr const char16_t *kStepForms[kCrStepCount] = {
     u"CharCreate-StateAppearance",       u"CharCreate-StateBody",       u"CharCreate-StateName",
 };
 
-uintptr_t PlainProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return FrDefProc(msg, value, out);
-}
-
 template <uint32_t TextId, uint32_t Style>
 uintptr_t LabelButtonProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiBtnLabelProc(msg, value, out, TextId, Style);
@@ -109,16 +105,13 @@ struct Row {
 };
 
 
-// Rows 0, 1 and 5 (the appearance pickers, the body height and the armour
-// colours) are empty frames until their pages come: a character is still
-// made from the context's random looks and colours.
 FrProc g_rows[kCrChildRows] = {
-    PlainProc,
-    PlainProc,
+    CrAppearanceProc,
+    CrBodyScaleProc,
     UiCtlInstance<CameraHelp>::Proc,
     CrChapterProc,
     CrAppearanceDollProc,
-    PlainProc,
+    CrItemColorProc,
     CrNameProc,
     CrProfessionProc,
     CrSexProc,

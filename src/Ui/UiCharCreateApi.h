@@ -243,6 +243,43 @@ VD_UI_PAYLOAD(kCrNameMsgCopy, const CrNameCopy *)
 enum CrTitleMsg : uint32_t { kCrTitleMsgText = 76 };
 VD_UI_PAYLOAD(kCrTitleMsgText, const char16_t *)
 
+// The game windows' controls the appearance and armour colour pages stand
+// on, registered by the program (a floor above the front end). Without a
+// registration the portraits are plain frames, and the armour pickers have
+// neither icon nor colours.
+struct CrControls {
+    // The character doll: the base procedure of every appearance portrait.
+    FrProc doll;
+    // The item image (setting {2, 0, 0, 0}) as the parent's child id.
+    HFrame (*itemImage)(HFrame parent, uint32_t id, const char16_t *name);
+    // The colour picker of count item colours in rows, none selected.
+    HFrame (*colourPick)(HFrame parent, uint32_t id, const uint32_t *colours, uint32_t count, uint32_t rows,
+                         const char16_t *name);
+    // The item's kind (null: the item client's).
+    uint32_t (*itemKind)(uint32_t item);
+    // An interface sound of the pages by archive file (null: the interface's).
+    void (*sound)(uint32_t fileId);
+};
+// What the portraits tell the doll beneath them: the doll's own messages
+// and records (the program checks them against the doll's).
+enum CrDollMsg : uint32_t {
+    kCrDollMsgPhase = 70,       // const float *: the animation's phase in seconds
+    kCrDollMsgAppearance = 71,  // uint32_t appearance word
+    kCrDollMsgParts = 73,       // uint32_t mask of the hidden parts
+    kCrDollMsgMouse = 77,       // const uint32_t[3] {turn, cursor, zoom view}
+    kCrDollMsgAlpha = 78,       // const float * 0..1
+    kCrDollMsgView = 82,        // const uint32_t[2] {view, snap}
+};
+VD_UI_PAYLOAD(kCrDollMsgPhase, const float *)
+VD_UI_PAYLOAD(kCrDollMsgAppearance, uint32_t)
+VD_UI_PAYLOAD(kCrDollMsgParts, uint32_t)
+VD_UI_PAYLOAD(kCrDollMsgMouse, const uint32_t *)
+VD_UI_PAYLOAD(kCrDollMsgAlpha, const float *)
+VD_UI_PAYLOAD(kCrDollMsgView, const uint32_t *)
+// Null puts back the empty registration.
+void CrSetControls(const CrControls *controls);
+const CrControls &CrControlsGet();
+
 // The body of a labelled button's class procedure: it names the product
 // button skin as base, adds style 0x20000 | style and gives the button the
 // text as its creation value. A button class is a procedure that calls it

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "App/PrefApi.h"
+#include "Base/files/File.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
@@ -13,9 +14,11 @@
 #include "Client/Mission/MsCliFlowApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlApi.h"
 #include "Ui/UiCharCreateInt.h"
 
 const uint32_t kCrProfessionMusic[kCrProfessions] = {
@@ -182,6 +185,30 @@ void ClearBusy(CrContext *cr) {
 
 const CrServices &CrServicesGet() {
     return *g_services;
+}
+
+namespace {
+// An item's kind is its data block's type byte; 0 for an unknown item.
+uint32_t ProgramItemKind(uint32_t item) {
+    const ItCliItemData *data = ItCliItemGetData(item);
+    return data ? data->holdKind : 0;
+}
+void ProgramSound(uint32_t fileId) {
+    UiPlaySound(FileIdName(fileId).name, 0);
+}
+constexpr CrControls kNoControls = {nullptr, nullptr, nullptr, ProgramItemKind, ProgramSound};
+CrControls g_controls = kNoControls;
+}  // namespace
+
+void CrSetControls(const CrControls *controls) {
+    g_controls = controls ? *controls : kNoControls;
+    if (!g_controls.itemKind)
+        g_controls.itemKind = ProgramItemKind;
+    if (!g_controls.sound)
+        g_controls.sound = ProgramSound;
+}
+const CrControls &CrControlsGet() {
+    return g_controls;
 }
 
 #if VD_TEST_BUILD

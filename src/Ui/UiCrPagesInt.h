@@ -46,6 +46,57 @@ VD_UI_PAYLOAD(kCrDownloadMsgDone, uint32_t)
 enum CrMarkerMsg : uint32_t { kCrMarkerMsgStep = 70 };
 VD_UI_PAYLOAD(kCrMarkerMsgStep, uint32_t)
 
+struct CrContext;
+// The appearance step's group ("Appearance", form
+// "CharCreate-AppearanceGroup"): the pickers "HairStyle", "HairColor",
+// "FaceType" and "SkinColor", the hovered one active.
+uintptr_t CrAppearanceProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A picker, created with a const CrPickParam *: its label, "Background",
+// "Selection" and the portraits "Face1".."Face16" (children 3..18).
+struct CrPickParam {
+    CrContext *cr;
+    uint32_t field;   // CrField
+    uint32_t preset;  // the doll's camera preset
+};
+uintptr_t CrAppearancePickProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum CrPickMsg : uint32_t { kCrPickMsgActive = 70 };  // uint32_t on
+VD_UI_PAYLOAD(kCrPickMsgActive, uint32_t)
+// A portrait, created with a const CrPortraitParam *; its base is the
+// registered doll (CrControls).
+struct CrPortraitParam {
+    CrContext *cr;
+    uint32_t field, choice;
+};
+uintptr_t CrAppearanceCellProc(const FrameMsg *msg, uintptr_t value, void *out);
+struct CrFade {
+    float from, to, duration;
+};
+enum CrPortraitMsg : uint32_t {
+    kCrPortraitMsgSelected = 84,  // uint32_t on
+    kCrPortraitMsgFade = 85,      // const CrFade *
+};
+VD_UI_PAYLOAD(kCrPortraitMsgSelected, uint32_t)
+VD_UI_PAYLOAD(kCrPortraitMsgFade, const CrFade *)
+// The body step's height slider ("BodyScale", form
+// "CharCreate-AppearanceBodyScale"): "Label", "ScaleSlider" and
+// "SliderMarker" on the right half of the screen, laid out from the
+// pre-game scene's span of the new character (message 73).
+uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The body step's armour colours ("ItemColor", form
+// "CharCreate-ItemColorGroup", "...NoHelmColor" for professions 6 and 9):
+// the pickers "Head", "Torso", "Legs", "Hands" and "Feet" (ids 0..4, each
+// the item icon and the offered colours, the head's with "ShowHead") and
+// their labels (ids 5..9).
+uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Never hit: the mouse goes to what lies beneath (push it on a frame).
+uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The plate under the creation's labels: a nine-part image reaching 5
+// left of and 8 below the frame, on layer 0 (push it on a text).
+uintptr_t CrLabelPlateProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A label of the creation's pages: static text of font 8 in the pages'
+// cream on the label plate.
+HFrame CrMakeLabel(HFrame parent, uint32_t id, uint32_t textId, const char16_t *name);
+
 // A card's face from an archive picture (texture flags 64: the image is
 // kept), greyed first when it cannot be chosen; stage flags and material
 // flags as the card asks. The caller closes the material.

@@ -19,6 +19,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "Client/Char/CharData.h"
 #include "Client/Lang/LangApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -252,8 +253,12 @@ public:
         const uint32_t state = ScreenState();
         if (state != m_loggedState || !m_loggedAny)
             LogPrintf(1, "Ui: screen %s", ScreenName(state));
+        if (state != m_loggedState)
+            UiRateLogReset();  // a screen's rate is its own
         m_loggedState = state;
         m_loggedAny = true;
+        if (m_rateLog)
+            UiRateLogFrame(TimeGetRealMs());
         if (UiCaptureDue(m_frames))
             GvGameNote(m_frames);
         if (UiCaptureFrame(m_frames, "") && !m_quitting) {
@@ -358,6 +363,7 @@ private:
     uint32_t m_frames = 0;  // frames drawn
     uint32_t m_loggedState = kUiScreenNone;
     bool m_loggedAny = false;
+    bool m_rateLog = UiRateLogWanted() != 0;  // VD_FPS_LOG: the frame-rate log
     bool m_quitting = false;
 };
 

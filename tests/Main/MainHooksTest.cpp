@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Guild/GuCliInt.h"
+#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Mission/MsCliFlowScope.h"
+#include "Client/Mission/MsCliMsg.h"
+#include "Client/Mission/MsCliScope.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliInt.h"
 #include "Client/Party/PyCliScope.h"
@@ -18,6 +22,7 @@
 #include "Client/Char/ChCliQuery.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Gr/GrApi.h"
+#include "Game/View/GmViewInt.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/CpsInt.h"
 #include "Main/MainApi.h"
@@ -210,6 +215,24 @@ TEST(MainHooks, PlayRequestsGoAsTheMissionClientsRedirect) {
         c.play();
         EXPECT_EQ(scope.Take(), c.lines) << c.what;
     }
+}
+
+// The game view's tick reaches the mission client once the program has
+// wired the view's hooks: a bar moves by its rate over the tick.
+TEST(MainHooks, TheViewsTickMovesTheMissionsProgressBars) {
+    MsCliScope scope;
+    const auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    MsCliOnMsg1a2(0, u"Shrine", u"", 0xff, bits(0.5f), bits(0.25f), 1, 2);
+    MainRegisterGameViewHooks();
+    GmViewHook().missionTick(0.5f);
+    MsCliProgressInfo info{};
+    ASSERT_EQ(MsCliProgressGet(0, &info), 1u);
+    EXPECT_FLOAT_EQ(info.level, 0.5f);
+    GmViewSetHooks(GmViewHooks{});
 }
 
 // Inside a game the party's travel messages go by the request's kind; the

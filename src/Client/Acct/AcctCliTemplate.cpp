@@ -118,9 +118,11 @@ bool EntryPath(const AcctCliTemplateStore *store, int32_t kind, const char16_t *
 
 // The walks' rule: the path text occurs in the name and no backslash
 // follows its first occurrence.
+// Directly inside: the name begins with the path (a folder named alike
+// deeper down is another folder) and has no further backslash.
 bool InsidePath(const char16_t *name, const char16_t *path) {
-    const char16_t *at = StrFindW(name, path);
-    return at && !StrFindCharW(at + StrLenW(path), u'\\', kAcctTemplatePathChars);
+    const uint32_t length = StrLenW(path);
+    return StrCompareW(name, path, length) == 0 && !StrFindCharW(name + length, u'\\', kAcctTemplatePathChars);
 }
 
 // Writes text to a new file beside path, makes it durable and renames it

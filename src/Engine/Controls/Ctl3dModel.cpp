@@ -175,6 +175,10 @@ void Ctl3dModelBindOps(const Ctl3dModelOps *ops) {
     g_ops = ops;
 }
 
+uint32_t Ctl3dModelHasOps() {
+    return g_ops ? 1 : 0;
+}
+
 uintptr_t Ctl3dModelProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return CtlInstance<Ctl3dModel>::Proc(msg, value, out);
 }

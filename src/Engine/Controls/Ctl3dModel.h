@@ -28,6 +28,9 @@ struct Ctl3dModelOps {
 };
 // ops: kept, or null to unbind.
 void Ctl3dModelBindOps(const Ctl3dModelOps *ops);
+// 1 while model calls are bound: a view made without them cannot show a
+// model.
+uint32_t Ctl3dModelHasOps();
 
 // Message 71's record. Both intensities 0: the view has no light.
 struct Ctl3dModelLight {

@@ -77,6 +77,45 @@ uintptr_t BkMainProc(const FrameMsg *msg, uintptr_t value, void *out);
 // kBkNotify codes.
 FrProc *BkKindProcs();
 
+// The single-screen layouts. The letter (layout 3): one sheet showing
+// page 1's body; its sheet takes control message 72 with a page number.
+enum BkLetterMsg : uint32_t { kBkLetterMsgPage = 72 };
+VD_UI_PAYLOAD(kBkLetterMsgPage, uint32_t)
+uintptr_t BkLetterProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLetterPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The slot book (layout 2): a dialog over a grid of page slots, three a
+// row from the grid's top down. The grid takes control message 70 (build
+// a slot per page), a slot 70 with its page number.
+enum BkSlotMsg : uint32_t { kBkSlotMsgShow = 70 };
+VD_UI_PAYLOAD(kBkSlotMsgShow, uint32_t)
+uintptr_t BkSlotsProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotGridProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkSlotProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The grid's frame list's row placement and measure: rows the size of
+// row 0, three a line, ceil(rows / 3) lines.
+void BkSlotGridArrange(HFrame list, const CArray<HFrame> *rows, const FrArrangedMsg *arranged);
+void BkSlotGridMeasure(HFrame list, const CArray<HFrame> *rows, const FrMeasureRecord *measure);
+// The tip of a carried page item whose name is not known yet (the HUD's
+// item tip with the record {item, text flags}); the program registers it,
+// none shows no tip.
+void BkSetItemTipProc(FrProc proc);
+// The cipher device (layout 1): a model beside a page holder showing the
+// device's contents (no page inside) or the page inside. Its page takes
+// control message 72 with a page number and 73 (0/1) to disable or enable
+// its remove button. ShowPage shows a page (0: the contents), ListPages
+// asks the contents for the device's pages, Animate starts an insert or
+// removal (the model's animation, the page closing, controls off) and Tick
+// steps the page's spring by seconds and lays the device out.
+enum BkCipherPageMsg : uint32_t { kBkCipherPageMsgShow = 72, kBkCipherPageMsgRemovable = 73 };
+VD_UI_PAYLOAD(kBkCipherPageMsgShow, uint32_t)
+VD_UI_PAYLOAD(kBkCipherPageMsgRemovable, uint32_t)
+uintptr_t BkCipherProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkCipherPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+void BkCipherShowPage(HFrame cipher, uint32_t page);
+void BkCipherListPages(HFrame cipher);
+void BkCipherAnimate(HFrame cipher);
+void BkCipherTick(HFrame cipher, float seconds);
+
 // The context: made with the window, freed with it. REQUIRES: none exists
 // (Create); one exists (Get).
 BkContext *BkContextCreate();
@@ -192,6 +231,114 @@ struct BkPageHolderPage {
 enum BkHolderMsg : uint32_t { kBkHolderMsgReplace = 0x7FFFFFFF };
 VD_UI_PAYLOAD(kBkHolderMsgReplace, const BkPageHolderPage *)
 uintptr_t BkPageHolderProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The tables of contents: a row per page (its icon, title, leader and
+// number), one contents side of the turning book, and the cipher device's
+// contents with its candidate page.
+// ---------------------------------------------------------------------------
+// Control message 72 of both contents pages: pages first .. last - 1 (the
+// turning book) or first .. last (the cipher device), and the side (0 left,
+// 1 right) or the mode (1 in the cipher device).
+struct BkTocRequest {
+    uint32_t first, last, side;
+};
+enum BkTocMsg : uint32_t { kBkTocMsgEntryPage = 70, kBkTocMsgRequest = 72 };
+VD_UI_PAYLOAD(kBkTocMsgEntryPage, uint32_t)
+VD_UI_PAYLOAD(kBkTocMsgRequest, const BkTocRequest *)
+// What a contents page reports (value: the row's page): insert its page
+// item, go to it. The cipher contents also ask for the candidate item
+// (out: an int32_t word, -1 none, 0 any) and report it dragged away.
+inline constexpr uint32_t kBkTocNotifyInsert = 6, kBkTocNotifyGoTo = 7;
+inline constexpr uint32_t kBkTocNotifyCandidate = 9, kBkTocNotifyCandidateGone = 10;
+inline constexpr int32_t kBkNoCandidate = -1;
+// The drag kind of an item carried to a book.
+inline constexpr uint32_t kBkDragItem = 5;
+uintptr_t BkTocEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocCipherProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkTocCipherIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Lists in the cipher contents page the pages first .. last the candidate
+// can fill and shows the candidate page's icon and hint.
+void BkTocCipherList(HFrame page, const BkTocRequest &request);
+
+// ---------------------------------------------------------------------------
+// The page-turning book (layout 0): an open spread of 512 x 450 whose
+// leaves turn by a drag, a corner click or a contents entry. Spread 0 is
+// the contents, spread n page n.
+// ---------------------------------------------------------------------------
+inline constexpr float kBkSpreadWidth = 512, kBkSpreadHeight = 450;
+inline constexpr uint32_t kBkFlipBackward = 0, kBkFlipForward = 1, kBkFlipNone = 2;
+inline constexpr uint32_t kBkFlipNoRegion = 6;
+inline constexpr uint32_t kBkFlipSoundEachStep = 0x1;
+// The page sounds a turn asks for (archive files 332785, 332789, 332791).
+enum BkPageSound : uint32_t {
+    kBkSoundDropped = 0,
+    kBkSoundTurn = 1,
+    kBkSoundRiffle = 2,
+    kBkSoundNone = 3,
+};
+uint32_t BkPageSoundFile(uint32_t sound);
+// The turning model: a fold line on a critically damped spring.
+struct BkFlip {
+    float smoothing = 0.15f;
+    float x = 0, targetX = 0, velocity = 0;
+    uint32_t flags = 0;
+    uint32_t direction = kBkFlipNone;
+    uint32_t grabRegion = kBkFlipNoRegion;
+    float grabX = 0, grabY = 0;
+    uint32_t grabTime = 0;
+    int32_t turning = -1;
+    uint32_t spreadCount = 0;
+    int32_t current = -1, target = -1;
+};
+// The region of a spread point: 0..3 the corners, 4 and 5 the pages,
+// kBkFlipNoRegion outside.
+uint32_t BkFlipHitTest(float x, float y);
+// Each answers the page sound to play, kBkSoundNone for none. A spread
+// past the book is refused (logged) and changes nothing.
+uint32_t BkFlipUpdate(BkFlip *flip, float dt);
+uint32_t BkFlipGoTo(BkFlip *flip, uint32_t spread, uint32_t immediate);
+uint32_t BkFlipTurnTo(BkFlip *flip, uint32_t spread);
+void BkFlipGrab(BkFlip *flip, float x, float y, uint32_t nowMs);
+void BkFlipDrag(BkFlip *flip, float x, float y);
+uint32_t BkFlipRelease(BkFlip *flip, float x, float y, uint32_t nowMs);
+
+// Where a leaf puts its two page holders (A left, B right) and the two
+// shadow strips (C, D: children 2 and 3 turning forward, exchanged turning
+// backward) for a fold at x.
+struct BkFoldPart {
+    uint32_t shown;
+    float x, width;
+};
+struct BkFold {
+    BkFoldPart a, b, c, d;
+    float offsetB;  // B's drawing offset
+    float alpha;    // the strips'
+    uint32_t stripC;  // child id of strip C
+};
+BkFold BkLeafFold(float x, uint32_t flat, uint32_t direction);
+
+// The book's control message 70 to a leaf {x, flat, direction}; 71 its
+// spread (-1 none).
+struct BkLeafFoldMsg {
+    float x;
+    uint32_t flat, direction;
+};
+enum BkLeafMsg : uint32_t { kBkLeafMsgFold = 70, kBkLeafMsgSpread = 71 };
+VD_UI_PAYLOAD(kBkLeafMsgFold, const BkLeafFoldMsg *)
+VD_UI_PAYLOAD(kBkLeafMsgSpread, int32_t)
+// The pages of a spread: control message 72 the page number, and the right
+// page's 70 its missing look.
+enum BkSpreadPageMsg : uint32_t { kBkSpreadPageMsgMissing = 70, kBkSpreadPageMsgPage = 72 };
+VD_UI_PAYLOAD(kBkSpreadPageMsgPage, uint32_t)
+uintptr_t BkBookProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLeafProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkLeftPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t BkRightPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+// One tick of an open book: the spring, the leaves' spreads, order and
+// folds. REQUIRES: book is a frame of BkBookProc.
+void BkBookUpdate(HFrame book, float dt);
 
 // The books' buttons over the push button. The icon button: control
 // message 81 forces a state (0 idle, 1 over, 2 pressed, 3 automatic), 82

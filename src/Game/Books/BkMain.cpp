@@ -21,7 +21,12 @@ constexpr uint32_t kPrefCloseKeyOff = 69;
 constexpr uint32_t kVoiceFlags = 4;
 constexpr uint32_t kMouseFlagsAll = 0xFFFFFFFF;
 
-FrProc g_kindProcs[kBookKindCount] = {};
+FrProc g_kindProcs[kBookKindCount] = {
+    BkBookProc,
+    BkCipherProc,
+    BkSlotsProc,
+    BkLetterProc,
+};
 bool g_missingLogged[kBookKindCount] = {};
 
 uint32_t SetBits(uint64_t v) {

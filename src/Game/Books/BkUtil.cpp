@@ -57,6 +57,13 @@ void BkGetPageTexts(uint32_t page, BookPageTexts *out) {
         return;
     const char16_t *texts[4] = {};
     ItCliItemGetBookPage(c->bookItem, page - 1, texts);
+    // The server's strings: one that does not parse would stop the decoder
+    // of whatever shows it, so it counts as missing.
+    for (const char16_t *&t : texts)
+        if (t && !TextIsEncoded(t)) {
+            LogPrintf(2, "Books: a text of page %u of book %u that is not encoded dropped", page, c->bookIndex);
+            t = nullptr;
+        }
     *out = {texts[0], texts[1], texts[2], texts[3]};
 }
 

@@ -280,7 +280,7 @@ public:
         FrCreate(frame, kButtonStyle, kGmCmdChildCommand, HeroCommandBtnProc, 0, nullptr);
         for (const uint32_t code :
              {uint32_t(UI_MSG_CHAR_LEVEL), uint32_t(UI_MSG_CHAR_PROFESSIONS), uint32_t(UI_MSG_MINION_NAME),
-              uint32_t(UI_MSG_HERO_COMMANDER_MOVED), uint32_t(UI_MSG_AGENT_COMMANDER_QUERY)})
+              uint32_t(UI_MSG_HERO_COMMANDER_MOVED), uint32_t(UI_MSG_HERO_COMMANDER_QUERY)})
             FrRegisterMsg(frame, code);
         FrNotifyParent(frame, kNotifyBuilt, 0, nullptr);
     }
@@ -297,8 +297,8 @@ public:
         case kGmCmdMsgAgent:
             SetAgent(uint32_t(value));
             return true;
-        case UI_MSG_AGENT_COMMANDER_QUERY:
-            if (out && agent && UiArg<UI_MSG_AGENT_COMMANDER_QUERY>(value) == agent)
+        case UI_MSG_HERO_COMMANDER_QUERY:
+            if (out && agent && UiArg<UI_MSG_HERO_COMMANDER_QUERY>(value) == agent)
                 *static_cast<uint32_t *>(out) = 1;
             return false;
         case UI_MSG_CHAR_LEVEL:

@@ -215,3 +215,92 @@ void PtNotifyCloseQuery(HFrame window, void *out);
 // the dialog child's height less its answer plus 100); at its width the
 // measured size.
 void PtFitWindowToContent(HFrame window);
+
+// ---------------------------------------------------------------------------
+// Hero rows and the add-hero list
+// ---------------------------------------------------------------------------
+struct PartyHenchman;
+// A hero row's creation record: the party and the party client's entry of
+// one of its heroes ({agent, owner player, ...}).
+struct PtHeroRowRecord {
+    uint32_t partyIndex;
+    const PartyHenchman *hero;
+};
+// The sub-row of a hero some player took into the party: the hero's label
+// (child 0) and, for the own heroes, the numbered toggle of the hero's
+// commander window (child 1). Control messages: kPtHeroRowSelect the
+// roster's selection (the label shows it for this hero), kPtHeroRowSlot
+// the hero's place among its owner's heroes (the toggle reads place + 1).
+// A click on the label tells the parent kCtlNotifyChecked (7) with the
+// selection {kPtSelectHero, flag, PtPartyKeyMake(owner, agent)}.
+enum : uint32_t { kPtHeroRowLabel = 0, kPtHeroRowToggle = 1 };
+enum PtHeroRowMsg : uint32_t { kPtHeroRowSelect = 70, kPtHeroRowSlot = 72 };
+VD_UI_PAYLOAD(kPtHeroRowSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtHeroRowSlot, uint32_t)
+uintptr_t PtHeroRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The own row's drop list (child kPtHeroAddListDrop) that adds one of the
+// account's heroes not yet in the party; shown while the party has room
+// and fewer than kPtHeroActiveMax heroes are out. Hero ids outside
+// 1..kPtHeroAddIdMax are never offered (the add request takes no other).
+enum : uint32_t { kPtHeroAddListDrop = 0 };
+inline constexpr uint32_t kPtHeroActiveMax = 7, kPtHeroAddIdMax = 37;
+uintptr_t PtHeroAddListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What the add-hero list asks of the floors above it; the program
+// registers it. Null: text 100298 for the professions. (The hero rows'
+// label is the roster rows' PtAgentLabelProc over PtRowServices.)
+struct PtHeroServices {
+    // A pool hero's professions and level as one encoded line.
+    const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);
+};
+void PtHeroSetServices(const PtHeroServices *services);
+
+// ---------------------------------------------------------------------------
+// The observe switch, the observe button and the assist button
+// ---------------------------------------------------------------------------
+// The team switch of a watched match: a team button (child id = team entry
+// + 1) per team of the match, the first one set, then the menu button
+// (child kPtObserveMenu). Control messages: kPtObserveQuery answers the
+// shown team entry through out (uint32_t); kPtObserveSelect {record whose
+// fifth word is a team entry} shows that team without telling the parent.
+// The parent hears kCtlNotifyClicked (6) {the team entry} when the player
+// picks another team, and kCtlNotifyChecked (7) {const PtObserveMenuRecord *}
+// when the menu button is clicked.
+enum : uint32_t { kPtObserveMenu = 0 };
+enum PtObserveSwitchMsg : uint32_t { kPtObserveQuery = 70, kPtObserveSelect = 71 };
+VD_UI_PAYLOAD(kPtObserveQuery, UiNoData)
+VD_UI_PAYLOAD(kPtObserveSelect, const uint32_t *)
+struct PtObserveMenuRecord {
+    float x0, y0, x1, y1;  // the menu button in the switch's coordinates
+    uint32_t teamEntry;    // the team shown
+};
+// The buttons' flow: 24 x 24 from the upper-left corner, 1 apart and 8
+// before the menu button, rows 25 apart.
+inline constexpr float kPtObserveButtonSize = 24, kPtObserveGap = 1, kPtObserveMenuGap = 8, kPtObserveRowStep = 25;
+uintptr_t PtObserveSwitchProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// One team's button in the team's colours and guild emblem (control
+// message kPtObserveTeam {team entry}); with style kPtObserveMenuStyle the
+// switch's menu button.
+inline constexpr uint32_t kPtObserveTeamStyle = 0x850000, kPtObserveMenuStyle = 0x1000000;
+enum PtObserveButtonMsg : uint32_t { kPtObserveTeam = 81 };
+VD_UI_PAYLOAD(kPtObserveTeam, uint32_t)
+uintptr_t PtObserveButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The cell of the shared 32 x 32 grid a button's frame shows now: a team
+// button 1 set, 2 pushed down, 3 under the mouse, else 0; the menu button
+// 4, or 5 pushed down.
+uint32_t PtObserveButtonCell(HFrame button);
+
+// The flashing button beside a player who called a target, labelled with
+// the assist key. Control messages: kPtAssistQuerySide answers the side
+// bit through out (uint32_t); kPtAssistSetSide 1 when its row lies in the
+// left half of the screen; kPtAssistSetLatest 1 while the call is the
+// party's latest. It tells its parent kCtlNotifyClicked (6) when clicked.
+enum PtAssistMsg : uint32_t { kPtAssistQuerySide = 81, kPtAssistSetSide = 82, kPtAssistSetLatest = 83 };
+VD_UI_PAYLOAD(kPtAssistQuerySide, UiNoData)
+VD_UI_PAYLOAD(kPtAssistSetSide, uint32_t)
+VD_UI_PAYLOAD(kPtAssistSetLatest, uint32_t)
+inline constexpr uint32_t kPtAssistAction = 159;
+inline constexpr float kPtAssistWidth = 32, kPtAssistHeight = 16;
+uintptr_t PtAssistButtonProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -246,6 +246,20 @@ TEST_F(AcctTemplateStore, SavedFoldersAreLearnedAtTheNextScan) {
     EXPECT_EQ(std::u16string(folder), g_tmplUserFolder + u"\\Templates\\Equipment");
 }
 
+TEST_F(AcctTemplateStore, AFolderListsOnlyWhatLiesDirectlyInIt) {
+    const AcctTemplate t = Skills(3);
+    for (const char16_t *name : {u"Sub\\Near", u"Other\\Sub\\Far", u"Other\\Sub\\Deep\\Farther"})
+        ASSERT_EQ(AcctCliTemplateSaveSkills(0, name, &t, nullptr), 1u);
+    Rescan();
+    EXPECT_NE(Find(u"Near", u"Sub\\"), 0u);
+    EXPECT_EQ(Find(u"Far", u"Sub\\"), 0u) << "a folder of the same name deeper down is another folder";
+    EXPECT_NE(Find(u"Far", u"Other\\Sub\\"), 0u);
+    std::vector<std::u16string> folders;
+    for (uint32_t id = 0; AcctCliTemplateNextFolder(kAcctTemplateKindSkills, u"Sub\\", &id);)
+        folders.push_back(AcctCliTemplateGetFolderName(id));
+    EXPECT_TRUE(folders.empty()) << "Other\\Sub\\Deep is not inside Sub";
+}
+
 TEST_F(AcctTemplateStore, RenameMovesTheFileAndRefusesAnExistingTarget) {
     const AcctTemplate a = Skills(1), b = Skills(2);
     AcctCliTemplateSaveSkills(0, u"A", &a, nullptr);

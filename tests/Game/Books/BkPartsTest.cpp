@@ -242,6 +242,8 @@ TEST_F(BkParts, OneMirrorFlagTurnsEveryShadowStripOfItsSide) {
     const HFrame a = Make(BkShadowLeftProc, {100, 450}, {0, 0});
     const HFrame b = Make(BkShadowLeftProc, {100, 450}, {200, 0});
     const HFrame right = Make(BkShadowRightProc, {100, 450}, {400, 0});
+    // The flags are the process's: a book shown before may have left them set.
+    FrSendMsg(right, kBkShadowMsgMirror, 0, nullptr);
     FrSendMsg(a, kBkShadowMsgMirror, 1, nullptr);
     FrInvalidate(b);
     FrInvalidate(right);

@@ -236,9 +236,14 @@ TEST_F(BkWindow, TheKindChildsReportsBecomeItemRequests) {
 
 TEST_F(BkWindow, LookUpsReadTheRecordTheMaskAndTheCarriedPageItems) {
     Open(kBookItem);
-    const char16_t *texts[4] = {u"Vendral", u"Lost", u"Body", nullptr};
+    // The server's texts are encoded strings; one that does not parse
+    // (page 3's plain title) counts as none.
+    const std::u16string vendral = TextEncodeId(69010), lost = TextEncodeId(69011);
+    const char16_t *texts[4] = {vendral.c_str(), lost.c_str(), nullptr, nullptr};
     ItCliBookPageSet(kPagesBook, 1, texts);
     ItCliBookPageSet(kPagesBook, 0, texts);
+    const char16_t *plain[4] = {u"Vendral", nullptr, nullptr, nullptr};
+    ItCliBookPageSet(kPagesBook, 2, plain);
     EXPECT_EQ(BkGetPageCount(), 3u);
     EXPECT_EQ(BkGetPageDef(0), nullptr);
     EXPECT_EQ(BkGetPageDef(2)->key, 502);
@@ -255,9 +260,9 @@ TEST_F(BkWindow, LookUpsReadTheRecordTheMaskAndTheCarriedPageItems) {
         std::u16string title;
     } cases[] = {
         {0, 1, 0, TextEncodeId(71972)},
-        {1, 1, kPageItem, u"Vendral"},  // present: the title
-        {2, 0, 0, u"Lost"},             // missing: the title while missing
-        {3, 0, 0, u""},                 // no texts yet
+        {1, 1, kPageItem, vendral},  // present: the title
+        {2, 0, 0, lost},             // missing: the title while missing
+        {3, 0, 0, u""},              // a title that does not parse
     };
     for (const Case &c : cases) {
         BookPageInfo info{};

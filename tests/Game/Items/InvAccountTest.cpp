@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Game/Hud/GmGoldApi.h"
 #include "Game/Items/InvAccountApi.h"
+#include "Game/Items/InvAccountRulesApi.h"
 #include "Game/Items/InvApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiSkinFixture.h"

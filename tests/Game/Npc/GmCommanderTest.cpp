@@ -71,10 +71,10 @@ TEST_F(GmCommander, TakesItsHeroAndSendsBehaviours) {
     EXPECT_EQ(g_heard.size(), 1u) << "the same agent again changes nothing";
 
     uint32_t commands = 0;
-    FrSendUiMsg(UI_MSG_AGENT_COMMANDER_QUERY, kHero, &commands);
+    FrSendUiMsg(UI_MSG_HERO_COMMANDER_QUERY, kHero, &commands);
     EXPECT_EQ(commands, 1u);
     commands = 0;
-    FrSendUiMsg(UI_MSG_AGENT_COMMANDER_QUERY, kFoe, &commands);
+    FrSendUiMsg(UI_MSG_HERO_COMMANDER_QUERY, kFoe, &commands);
     EXPECT_EQ(commands, 0u);
 
     Click(FrGetChild(window, kGmCmdChildMode0 + 2));

@@ -1,0 +1,185 @@
+// The skill and equipment templates' windows and the rules they share:
+// whether a stored template fits an agent (the player's character or one of
+// the player's heroes) and why not, how a template is put onto the agent,
+// how a build is read back from it, the summary that shows one template,
+// the browser of the stored templates and the load window.
+//
+// The templates themselves live in the account client's template store
+// (Client/Acct/AcctCliTemplate.h); nothing here touches a file.
+//
+// Thread rules: the UI thread of the game's event context; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "Client/Acct/AcctTemplate.h"
+#include "Engine/Frame/FrApi.h"
+#include "Text/TextApi.h"
+
+// What a template window lists or shows.
+enum TemplateKind : uint32_t {
+    kTemplateKindSkill = 0,
+    kTemplateKindEquip = 1,
+    kTemplateKindNone = 2,
+};
+
+// The reasons a template does not fit, as the checks set them.
+enum TemplateCheckFlags : uint32_t {
+    kTemplateCheckNotNow = 1,        // observing, or outside an outpost
+    kTemplateCheckSecondary = 2,     // the agent may not take the secondary profession
+    kTemplateCheckCampaign = 4,      // the secondary profession's campaign is not on the account
+    kTemplateCheckCampaignD = 8,     // ... not in the account's second campaign mask
+    kTemplateCheckProfession = 16,   // a profession of the template is not the agent's primary
+};
+
+// ---------------------------------------------------------------------------
+// The rules
+// ---------------------------------------------------------------------------
+// 1 when no flag is set; flags may be null. REQUIRES: agent not 0.
+uint32_t TemplatesCheckSkill(uint32_t agent, const AcctTemplate *skills, uint32_t *flags);
+// 1 when no flag is set; 0 with no flag for the player's own character
+// without own-player flag 11. *profession: the last profession an entry of
+// slots 2..8 names (11 none). flags and profession may be null.
+uint32_t TemplatesCheckEquip(uint32_t agent, const AcctEquipmentTemplate *equipment, uint32_t *flags,
+                             uint32_t *profession);
+// The explanation of the flags (profession mismatch first, then the
+// campaign, then the secondary profession), or null when none of 16, 4, 8
+// and 2 is set. Professions above 10 are treated as none.
+TextString TemplatesCheckText(uint32_t agent, uint32_t flags, uint32_t primary, uint32_t secondary);
+// The requests that load the template: the secondary profession (client
+// message 71, only when the template uses it), the attributes and the
+// skill bar. 0 (logged) without a request when the template does not fit
+// the agent any more.
+uint32_t TemplatesApplySkill(uint32_t agent, const AcctTemplate *skills);
+// One PvP item request (client message 140) per entry the agent can wear;
+// entries over a worn item that is not a PvP item are left alone. 0 (logged)
+// without a request when the template does not fit.
+uint32_t TemplatesApplyEquip(uint32_t agent, const AcctEquipmentTemplate *equipment);
+// The agent's build as a skill template: its professions, its attributes
+// with a rank (the first eleven, all a template code holds), its bar with
+// alternate skills stored as their base skill, and the secondary profession
+// dropped when nothing uses it.
+void TemplatesGatherSkill(uint32_t agent, AcctTemplate *out);
+// Text 54246 (skill templates) or 54245 (equipment templates).
+// REQUIRES: origin 0, kind 0 or 1.
+TextString TemplatesKindName(uint32_t origin, uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The summary: one template's caption, its professions and skills or items
+// (marked where they do not fit the agent), an error line when a stored
+// template cannot be read, and a button that opens the code window.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesSkillPaneProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesEquipPaneProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+inline constexpr uint32_t kTemplatesSummaryCodeButton = 0x1000;  // style: the code button
+inline constexpr uint32_t kTemplatesSummaryPassive = 0x2000;     // style: no mouse anywhere (a tip's body)
+inline constexpr uint32_t kTemplatesPanePassive = 0x1000;        // a pane's style: no mouse, icons 32 wide
+enum : uint32_t {
+    kTemplatesSummaryButton = 0,
+    kTemplatesSummarySkillPane = 1,
+    kTemplatesSummaryEquipPane = 2,
+    kTemplatesSummaryError = 4,
+    kTemplatesSummaryCaption = 5,
+};
+enum TemplatesSummaryMsg : uint32_t {
+    kTemplatesSummaryMsgCaption = 70,   // plain text or null
+    kTemplatesSummaryMsgName = 71,      // plain text
+    kTemplatesSummaryMsgAgent = 72,     // agent id (0 the controlled character)
+    kTemplatesSummaryMsgEquip = 73,     // an equipment template to show
+    kTemplatesSummaryMsgTemplate = 74,  // a stored template to follow (0 none)
+    kTemplatesSummaryMsgSkills = 75,    // a skill template to show
+};
+VD_UI_PAYLOAD(kTemplatesSummaryMsgCaption, const char16_t *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgName, const char16_t *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgEquip, const AcctEquipmentTemplate *)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgTemplate, uint32_t)
+VD_UI_PAYLOAD(kTemplatesSummaryMsgSkills, const AcctTemplate *)
+// The panes' messages: 70 the agent, 71 the template (a skill pane's
+// AcctTemplate, an equipment pane's AcctEquipmentTemplate).
+enum TemplatesPaneMsg : uint32_t {
+    kTemplatesPaneMsgAgent = 70,
+    kTemplatesPaneMsgData = 71,
+};
+VD_UI_PAYLOAD(kTemplatesPaneMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesPaneMsgData, const void *)
+// The skill pane's children: the icons 0..7, 9 the attributes, 10 the
+// professions; the equipment pane's: 0 the profession, for entry j the
+// item icon j + 1 and its upgrade icons j + 11, j + 21, j + 31.
+enum : uint32_t {
+    kTemplatesSkillAttributes = 9,
+    kTemplatesSkillProfessions = 10,
+    kTemplatesEquipProfession = 0,
+};
+
+// ---------------------------------------------------------------------------
+// The list: one folder of one kind's stored templates ("\\" the root, a
+// path always between backslashes): ".." below the root, the sub-folders,
+// then the templates directly in it, those that do not fit the agent greyed
+// and after the others; a placeholder box while the kind is scanned.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesFolderRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesFileRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The rows' tip: a passive summary of the template {template id, agent}.
+uintptr_t TemplatesTipProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The placeholder while a kind is scanned {kind, 0}: an empty tip box.
+uintptr_t TemplatesWaitProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+inline constexpr uint32_t kTemplatesPathChars = 260;
+enum : uint32_t {
+    kTemplatesListView = 0,
+    kTemplatesListCaption = 1,
+    kTemplatesListWait = 2,
+};
+// What is selected (message 71's answer, 74's value, notification 8's data).
+struct TemplatesListSelection {
+    uint32_t id;          // a template, or a folder (0 "..")
+    uint32_t isTemplate;  // {0, 1}: nothing
+};
+struct TemplatesTipRecord {
+    uint32_t templateId;  // not 0
+    uint32_t agent;
+};
+struct TemplatesWaitRecord {
+    uint32_t kind;  // 0 or 1
+    uint32_t zero;
+};
+enum TemplatesListMsg : uint32_t {
+    kTemplatesListMsgPath = 70,       // out: char16_t[260], the current relative path
+    kTemplatesListMsgSelection = 71,  // out: TemplatesListSelection
+    kTemplatesListMsgOpen = 72,       // enters the selected folder; answers 1 on a template, 0 on nothing
+    kTemplatesListMsgReload = 73,
+    kTemplatesListMsgSelect = 74,     // TemplatesListSelection
+    kTemplatesListMsgAgent = 75,      // agent id
+    kTemplatesListMsgKind = 76,       // TemplateKind
+};
+VD_UI_PAYLOAD(kTemplatesListMsgPath, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgSelection, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgOpen, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgReload, UiNoData)
+VD_UI_PAYLOAD(kTemplatesListMsgSelect, const TemplatesListSelection *)
+VD_UI_PAYLOAD(kTemplatesListMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesListMsgKind, uint32_t)
+// The notifications to the list's parent.
+enum : uint32_t {
+    kTemplatesListNotifyLeft = 6,      // data: the template the selection left, or 0 after a folder change
+    kTemplatesListNotifyOpened = 7,    // data: the double-clicked template's row id
+    kTemplatesListNotifySelected = 8,  // data: const TemplatesListSelection *
+};
+// The rows' messages.
+enum TemplatesRowMsg : uint32_t {
+    kTemplatesRowMsgIsFolder = 72,     // answers 1 for a folder row
+    kTemplatesRowMsgCopyName = 73,     // out: CArray<char16_t> *, the name and its terminator
+    kTemplatesRowMsgValue = 74,        // answers: a folder row its folder id, a template row its not-applicable flag
+    kTemplatesRowMsgAgent = 75,        // template rows: the agent to test against
+};
+VD_UI_PAYLOAD(kTemplatesRowMsgIsFolder, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgCopyName, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgValue, UiNoData)
+VD_UI_PAYLOAD(kTemplatesRowMsgAgent, uint32_t)
+inline constexpr uint32_t kTemplatesRowNotifyApplicability = 9;
+inline constexpr uint32_t kTemplatesTextSelected = 0xFFFFEAB8, kTemplatesTextNormal = 0xFFF0F0F0;
+inline constexpr uint32_t kTemplatesTextUnfitSelected = 0xFFB4B4B4, kTemplatesTextUnfit = 0xFFA0A0A0;
