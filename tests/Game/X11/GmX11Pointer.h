@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../../Engine/Frame/X11/FrWindowTestSupport.h"
+#include "GamePeerCodec.h"
 
 class GmX11PointerTest : public FrWindowTest {
 protected:
@@ -33,3 +36,26 @@ protected:
 
     float sw = 0, sh = 0;
 };
+
+// Client records (as words) as the loopback game server reads them: each
+// encoded and decoded again by the server's layout of its code.
+inline std::vector<std::vector<uint32_t>> GmX11Served(const std::vector<std::vector<uint32_t>> &sent,
+                                                      const GamePeerLayout *(*layoutOf)(bool client, uint32_t code)) {
+    std::vector<std::vector<uint32_t>> out;
+    for (const std::vector<uint32_t> &words : sent) {
+        const GamePeerLayout *layout = layoutOf(true, words[0]);
+        EXPECT_NE(layout, nullptr) << words[0];
+        if (!layout)
+            continue;
+        std::vector<uint8_t> bytes(words.size() * 4);
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        const std::vector<uint8_t> wire = layout->Encode(bytes);
+        std::vector<uint8_t> back;
+        size_t used = 0;
+        EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back)) << words[0];
+        std::vector<uint32_t> read(back.size() / 4);
+        std::memcpy(read.data(), back.data(), read.size() * 4);
+        out.push_back(read);
+    }
+    return out;
+}

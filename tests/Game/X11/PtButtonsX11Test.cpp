@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../../Client/Party/PyCliScope.h"
-#include "../../Engine/Frame/X11/FrWindowTestSupport.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
@@ -19,8 +18,8 @@
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Game/Party/PtApi.h"
-#include "GamePeerCodec.h"
 #include "GamePeerPartyTable.h"
+#include "GmX11Pointer.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class PtButtonsX11 : public FrWindowTest {
+class PtButtonsX11 : public GmX11PointerTest {
 protected:
     void SetUp() override {
         context = PropContextCreate(kPropInteractive);
@@ -96,52 +95,18 @@ protected:
         PropSetContext(nullptr);
         PropContextDestroy(context);
     }
-    // A click at the frame's centre, as xdotool's screen pixel of the 320 x
-    // 240 window, pumped until the condition holds.
+    // A click at the frame's centre, pumped until the condition holds.
     bool Click(HFrame f, const std::function<bool()> &done) {
         const float *r = FrLookup(f)->rect.frame;
         EXPECT_GT(r[2], r[0]) << "laid out";
-        PlatPoint origin{0, 0};
-        PlatClientToScreen(Dx(device)->window, &origin);
-        const int px = int(std::lround((r[0] + r[2]) / 2 / sw * 320));
-        const int py = int(std::lround(240 - (r[1] + r[3]) / 2 / sh * 240));
-        EXPECT_TRUE(FrWindowShell("xdotool mousemove " + std::to_string(origin.x + px) + " " +
-                                  std::to_string(origin.y + py) + " click 1"));
-        for (int i = 0; i < 100 && !done(); ++i) {
-            Pump(30);
-            RenderPass();
-        }
-        // A few frames more: a second message would show here.
-        Pump(50);
-        RenderPass();
-        return done();
+        return Do(At({(r[0] + r[2]) / 2, (r[1] + r[3]) / 2}) + " click 1", done);
     }
-    // The party requests as the loopback game server reads them.
-    std::vector<std::vector<uint32_t>> Served() const {
-        std::vector<std::vector<uint32_t>> out;
-        for (const std::vector<uint32_t> &words : pyFake.sent) {
-            const GamePeerLayout *layout = GamePeerPartyLayout(true, words[0]);
-            EXPECT_NE(layout, nullptr) << words[0];
-            if (!layout)
-                continue;
-            std::vector<uint8_t> bytes(words.size() * 4);
-            std::memcpy(bytes.data(), words.data(), bytes.size());
-            const std::vector<uint8_t> wire = layout->Encode(bytes);
-            std::vector<uint8_t> back;
-            size_t used = 0;
-            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back)) << words[0];
-            std::vector<uint32_t> read(back.size() / 4);
-            std::memcpy(read.data(), back.data(), read.size() * 4);
-            out.push_back(read);
-        }
-        return out;
-    }
+    std::vector<std::vector<uint32_t>> Served() const { return GmX11Served(pyFake.sent, GamePeerPartyLayout); }
 
     CPropContext *context = nullptr, *game = nullptr;
     PyFakeWorld pyFake;
     PyCliWorld pyWorld{};
     HFrame parent = 0, selector = 0, invite = 0;
-    float sw = 0, sh = 0;
 };
 
 TEST_F(PtButtonsX11, ModeClicksAskForTheirModeAndTheInviteClickTellsItsParentOnce) {
