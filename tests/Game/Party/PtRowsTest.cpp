@@ -274,6 +274,12 @@ TEST_F(PtRows, PartyEntryCountsTipsAndSelects) {
     EXPECT_EQ(targeted, (std::vector<std::pair<uint32_t, uint32_t>>{{6, kLeader}}));
     EXPECT_EQ(g_selected, (std::vector<PtSelection>{{kPtSelectInvitation, 1, kParty}}));
     FrDestroy(hearer);
+    // Targeting a member in the world selects the row; another agent not.
+    g_selected.clear();
+    const uint32_t other[6] = {0, 0, 0, 0, kPtOwnAgent, 1}, member[6] = {0, 0, 0, 0, kLeaderAgent, 1};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(other);
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(member);
+    EXPECT_EQ(g_selected, (std::vector<PtSelection>{{kPtSelectInvitation, 1, kParty}}));
 
     // The leader leaves: the next player leads; down to one, no count.
     PyCliOnMsg1d2(kParty, kLeader);
