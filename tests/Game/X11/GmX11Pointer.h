@@ -10,10 +10,40 @@
 #include <vector>
 
 #include "../../Engine/Frame/X11/FrWindowTestSupport.h"
+#include "Base/rtl/Prop.h"
 #include "GamePeerCodec.h"
 
 class GmX11PointerTest : public FrWindowTest {
 protected:
+    // The window under a text context of its own, fonts 0..fonts-1 of
+    // 16 x 16 cells and the screen's size; then a game context of the
+    // client modules registered before it, current until EndWindow.
+    void BeginWindow(uint32_t fonts, const std::function<void()> &registerModules) {
+        windowContext = PropContextCreate(kPropInteractive);
+        PropSetContext(windowContext);
+        FrWindowTest::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const FrCellSize font{16, 16};
+        for (uint32_t style = 0; style < fonts; ++style)
+            FrFontDefine(style, 0, 0, 0, &font, 0, nullptr, nullptr);
+        FrGetScreenSize(&sw, &sh);
+        registerModules();
+        gameContext = PropContextCreate(kPropInteractive);
+        PropSetContext(gameContext);
+    }
+    void EndWindow() {
+        RenderPass();
+        PropSetContext(windowContext);
+        if (gameContext)
+            PropContextDestroy(gameContext);
+        gameContext = nullptr;
+        FrWindowTest::TearDown();
+        PropSetContext(nullptr);
+        if (windowContext)
+            PropContextDestroy(windowContext);
+        windowContext = nullptr;
+    }
     // A point in frame units as xdotool's screen pixel (the 320 x 240
     // window).
     std::string At(FrPoint p) const {
@@ -35,6 +65,7 @@ protected:
     }
 
     float sw = 0, sh = 0;
+    CPropContext *windowContext = nullptr, *gameContext = nullptr;
 };
 
 // Client records (as words) as the loopback game server reads them: each

@@ -36,23 +36,16 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
 class PtButtonsX11 : public GmX11PointerTest {
 protected:
     void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        FrWindowTest::SetUp();
+        BeginWindow(12, [] {
+            RandomRegister();
+            TimeRegister();
+            AgModuleRegister();
+            MsCliModuleRegister();
+            ChCliModuleRegister();
+            PyCliModuleRegister();
+        });
         if (HasFatalFailure())
             return;
-        const FrCellSize font{16, 16};
-        for (uint32_t style = 0; style < 12; ++style)
-            FrFontDefine(style, 0, 0, 0, &font, 0, nullptr, nullptr);
-        FrGetScreenSize(&sw, &sh);
-        RandomRegister();
-        TimeRegister();
-        AgModuleRegister();
-        MsCliModuleRegister();
-        ChCliModuleRegister();
-        PyCliModuleRegister();
-        game = PropContextCreate(kPropInteractive);
-        PropSetContext(game);
         g_pyFake = &pyFake;
         pyWorld = PyFakeTable();
         pyWorld.postUi = [](uint32_t code, const uintptr_t *words, uint32_t) {
@@ -86,14 +79,8 @@ protected:
     void TearDown() override {
         if (parent)
             FrDestroy(parent);
-        RenderPass();
         g_pyFake = nullptr;
-        PropSetContext(context);
-        if (game)
-            PropContextDestroy(game);
-        FrWindowTest::TearDown();
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
+        EndWindow();
     }
     // A click at the frame's centre, pumped until the condition holds.
     bool Click(HFrame f, const std::function<bool()> &done) {
@@ -103,7 +90,6 @@ protected:
     }
     std::vector<std::vector<uint32_t>> Served() const { return GmX11Served(pyFake.sent, GamePeerPartyLayout); }
 
-    CPropContext *context = nullptr, *game = nullptr;
     PyFakeWorld pyFake;
     PyCliWorld pyWorld{};
     HFrame parent = 0, selector = 0, invite = 0;
