@@ -474,7 +474,7 @@ uintptr_t NpcAnswerBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     case kNpcMsgActivate:
         // The keyboard's or a script's press of the answer: a click.
-        if (const auto *press = reinterpret_cast<const NpcActivateRecord *>(value); press && press->action == 1) {
+        if (const NpcActivateRecord *press = UiArg<kNpcMsgActivate>(value); press && press->action == 1) {
             if (CNpcAnswerBtn *self = CtlInstanceOf<CNpcAnswerBtn>(msg->frame)) {
                 self->Chosen();
                 return 1;

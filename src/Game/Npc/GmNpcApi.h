@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliDialog.h"
 #include "Engine/Frame/FrApi.h"
@@ -49,10 +50,13 @@ enum : uint32_t {
 inline constexpr uint32_t kNpcMsgSend = 70;
 // Frame message 15 to an answer button: a record whose second word 1 is a
 // press of the button (answered 1), as a click is.
-inline constexpr uint32_t kNpcMsgActivate = 15;
+enum NpcAnswerMsg : uint32_t {
+    kNpcMsgActivate = 15,
+};
 struct NpcActivateRecord {
     uint32_t first, action;
 };
+VD_UI_PAYLOAD(kNpcMsgActivate, const NpcActivateRecord *)
 
 // An icon kind's image-list cell: {list 0 large / 1 small, cell}; false
 // for no icon.

@@ -4,21 +4,24 @@
 // server plays the windows game (tests/Net/Peer/WorldWindows.h: the Hero
 // carries two bags of items and gold). The input script then plays the
 // game windows with the keys bound by default and the mouse: I opens the
-// inventory, a click on the bag bar's first place opens the backpack, the
-// backpack's third item is dragged onto the bar's second place and held
-// there until that bag opens, and dropped on its third cell; K, H and G
-// open and close the deck builder, the attributes and the guild window; M
-// shows the world map, a click in its far view zooms in, and its close
-// button closes it. Once the world map's last picture is taken the stage
-// asks the windows game for its NPC page (the Wolf with two answers), and
-// the run clicks the second answer; the server's empty page closes the
-// window, and the capture after that ends the run.
+// inventory, F5 (the backpack's key) opens the backpack whichever bag the
+// window showed last, a click on the bag bar's second place opens the
+// second bag and one on its first place the backpack again; I closes the
+// inventory; K, H and G open and close the deck builder, the attributes
+// and the guild window; M shows the world map, a click lands in its far
+// view and its close button closes it. Once the world map has gone the
+// stage asks the windows game for its NPC page (the Wolf with two
+// answers), and the run clicks the second answer; the server's empty page
+// closes the window, and the capture after that ends the run.
 //
-// Each window is captured with its frame tree (the house's capture list);
-// windows_check.py checks the trees, the state lines and the server's
-// records of the client's requests: one move of that item to bag 1's third
-// cell and one answer of the second answer's value, and no other item or
-// dialogue request. The stage prints its time.
+// The run is capped at 60 frames a second (-fps=60), so a count of frames
+// is at least that long in real time.
+//
+// Each step is captured with its frame tree (the house's capture list);
+// windows_check.py checks the trees, the state lines, the pictures and the
+// server's records of the client's requests: one answer of the second
+// answer's value and no item, attribute or gadget request. The stage
+// prints its time.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -52,9 +55,6 @@ constexpr Point kSecondAnswer{"the NPC window's second answer", 150, 740};
 
 std::string At(const std::string &when, const std::string &event) {
     return when + " " + event;
-}
-std::string Move(const std::string &when, const Point &p) {
-    return when + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
 }
 std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
