@@ -5,9 +5,10 @@
 // carries two bags of items and gold). The input script then plays the
 // game windows with the keys bound by default and the mouse: I opens the
 // inventory, F5 (the backpack's key) opens the backpack whichever bag the
-// window showed last, a click on the bag bar's second place opens the
-// second bag and one on its first place the backpack again; I closes the
-// inventory; K, H and G open and close the deck builder, the attributes
+// window showed last, the backpack's third item is dragged onto the bag
+// bar's second place and held there until that bag opens, and dropped on
+// its third cell (the server moves it there); a click on the bar's first
+// place shows the backpack again; I closes the inventory; K, H and G open and close the deck builder, the attributes
 // and the guild window; M shows the world map, a click lands in its far
 // view and its close button closes it. Once the world map has gone the
 // stage asks the windows game for its NPC page (the Wolf with two
@@ -19,9 +20,9 @@
 //
 // Each step is captured with its frame tree (the house's capture list);
 // windows_check.py checks the trees, the state lines, the pictures and the
-// server's records of the client's requests: one answer of the second
-// answer's value and no item, attribute or gadget request. The stage
-// prints its time.
+// server's records of the client's requests: one move of that item to the
+// second bag's third cell, one answer of the second answer's value and no
+// other item, attribute or gadget request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -47,14 +48,19 @@ struct Point {
     int x, y;
 };
 constexpr Point kBagPlace1{"the bag bar's second place", 80, 577};
+constexpr Point kBackpackCell2{"the backpack's third cell", 143, 643};
 // With bag 1 open the window is shorter, its bar and grid lower.
 constexpr Point kBagPlace0Lower{"the bag bar's first place", 37, 627};
+constexpr Point kBagCell2{"bag 1's third cell", 143, 693};
 constexpr Point kWorldMapFar{"a point of the world map's far view", 512, 384};
 constexpr Point kWorldMapClose{"the world map's close button", 960, 752};
 constexpr Point kSecondAnswer{"the NPC window's second answer", 150, 740};
 
 std::string At(const std::string &when, const std::string &event) {
     return when + " " + event;
+}
+std::string Move(const std::string &when, const Point &p) {
+    return when + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + (*p.what ? "\n# " : "") + p.what;
 }
 std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
@@ -86,8 +92,9 @@ void Windows(RoadContext &road) {
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
     const std::vector<Capture> captures = {
         {i(6), "inventory-backpack"},
-        {i(12), "inventory-bag"},
-        {i(20), "inventory"},
+        {i(78), "inventory-drag"},
+        {i(90), "inventory-bag"},
+        {i(100), "inventory"},
         {gone(25), "skills"},
         {gone(50), "character"},
         {gone(75), "guild"},
@@ -102,13 +109,26 @@ void Windows(RoadContext &road) {
         "UiCharSelect+5 key Return",
         kRoadGameView + "+20 key I\n# the inventory window",
         // F5, the backpack's key, opens it whichever bag the window last
-        // showed; a click on the second place opens that bag, one on the
-        // first place (lower now: the second bag's grid is shorter) the
-        // backpack again.
+        // showed.
         At(i(3), "key F5"),
-        Click(i(8), kBagPlace1),
-        Click(i(14), kBagPlace0Lower),
-        At(i(21), "key I\n# closes the inventory"),
+        // The drag: pressed on the backpack's third item, moved past the
+        // drag's threshold and over the bar's second place in steps, held
+        // there over a second (the bag opens after half of one; the window
+        // is shorter then, its grid lower), and dropped on that bag's third
+        // cell.
+        Move(i(9), kBackpackCell2),
+        At(i(10), "button down 1"),
+        Move(i(11), {"", kBackpackCell2.x + 6, kBackpackCell2.y}),
+        Move(i(12), {"", kBackpackCell2.x - 20, kBackpackCell2.y - 20}),
+        Move(i(13), {"", kBackpackCell2.x - 45, kBackpackCell2.y - 45}),
+        Move(i(14), kBagPlace1),
+        Move(i(15), {"", kBagPlace1.x + 1, kBagPlace1.y}),
+        Move(i(80), kBagCell2),
+        At(i(82), "button up 1"),
+        // A click on the first place (lower now) shows the backpack again,
+        // its third cell empty.
+        Click(i(92), kBagPlace0Lower),
+        At(i(101), "key I\n# closes the inventory"),
         At(gone(5), "key K\n# the deck builder"),
         At(gone(26), "key K"),
         At(gone(30), "key H\n# the attributes"),

@@ -5,9 +5,10 @@ Vd playing the windows game (tests/Net/Peer/WorldWindows.h).
 Arguments: the run's log, the windows game's records of the client's
 requests ("code:w,w,...;...", "-" for none), then the captures in the
 stage's order (each PNG with its frame tree beside it as JSON):
-the inventory with the backpack open by its key, with the second bag
-opened by a click on the bar's second place, with the backpack again after
-a click on the first place; the deck builder, the attributes, the guild
+the inventory with the backpack open by its key, during the drag of the
+backpack's third item held over the bar's second place (that bag opened),
+after the drop on that bag's third cell, with the backpack again after a
+click on the bar's first place; the deck builder, the attributes, the guild
 window, the world map in its far view, after the click in it, after its
 close button; the NPC window, and the view after its answer.
 
@@ -15,16 +16,20 @@ The checks, on what the program logs and draws rather than on its code:
 - the state lines show the gold and the four items in their bags as the
   server sent them;
 - the frame trees show the inventory (game window 35) with the bag grid the
-  clicks asked for (its child id the bag, a cell a place: ten for the
-  backpack, five for the second bag), then windows 28, 26 and 32 each at
+  key, the held drag and the click asked for (its child id the bag, a cell a
+  place: ten for the backpack, five for the second bag), then windows 28,
+  26 and 32 each at
   its capture and gone at the next, the world map (child 133) shown and
   gone after its close button, the NPC window (43) with its text and the
   two answers in the server's order, and gone after the answer;
-- the pictures: each filled cell of the backpack holds the same picture,
-  which its empty cells do not;
-- the server read exactly one NPC answer (65) with the second answer's
-  value and no item, attribute or gadget request: the run asked nothing
-  else of it.
+- the moved item's state line names bag 1;
+- the pictures: the filled cells of each bag hold the same picture, which
+  its empty cells do not: the backpack's first two cells after the move
+  (its third empty), the second bag's first and third;
+- the server read exactly one move (120) of the third item to the second
+  bag's third cell, one NPC answer (65) with the second answer's value, and
+  no other item, attribute or gadget request: the run asked nothing else
+  of it.
 """
 import json
 import os
@@ -40,14 +45,15 @@ INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43,
 GOLD = 2500
 ITEMS = [(160, 0, 4), (161, 0, 1), (162, 0, 9), (163, 1, 1)]  # item, bag, quantity
 BACKPACK_SLOTS, BAG_SLOTS = 10, 5
-BACKPACK_FILLED = 3  # cells 0..2
+MOVED, BAG_ID, MOVED_TO = 162, 311, 2  # the third item, bag 1's id and its third cell
+MOVE_CODE = 120
 ANSWERS = [701, 702]
 ANSWER_TEXTS = ["Turn back", "Walk on"]
 PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
 # The client's requests the run must not make: items (111..136), the
 # attributes (14, 15), a gadget's answer (89).
-UNASKED = set(range(111, 137)) | {14, 15, 89}
+UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
 
 
 def check(ok, what):
@@ -125,8 +131,8 @@ def open_grid(tree):
 
 def main():
     log_path, record_text, pngs = sys.argv[1], sys.argv[2], sys.argv[3:]
-    if len(pngs) != 11:
-        print("usage: windows_check.py LOG RECORDS PNG x 11", file=sys.stderr)
+    if len(pngs) != 12:
+        print("usage: windows_check.py LOG RECORDS PNG x 12", file=sys.stderr)
         return 2
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
@@ -135,32 +141,36 @@ def main():
         line = f"Game: item {item} in bag {bag} quantity {quantity}"
         check(line in log, f"the state lines show \"{line}\"")
 
-    backpack, bag, again, skills, character, guild, far, close, mapgone, npc, npcgone = [Tree(p) for p in pngs]
-    for name, tree in zip(["backpack", "bag", "again", "skills", "character", "guild", "world map far",
-                           "world map click", "world map gone", "npc", "npc gone"],
-                          [backpack, bag, again, skills, character, guild, far, close, mapgone, npc, npcgone]):
+    line = f"Game: item {MOVED} in bag 1 quantity"
+    check(line in log, f"the state lines show the moved item \"{line}\"")
+    trees = [Tree(p) for p in pngs]
+    backpack, held, bag, again, skills, character, guild, far, close, mapgone, npc, npcgone = trees
+    for name, tree in zip(["backpack", "drag", "bag", "again", "skills", "character", "guild", "world map far",
+                           "world map click", "world map gone", "npc", "npc gone"], trees):
         check(tree.ok, f"{name}: the capture and its frame tree were written")
 
     # The inventory and its bags.
     for tree, what, want_bag, slots in [(backpack, "the backpack's key", 0, BACKPACK_SLOTS),
-                                        (bag, "a click on the second place", 1, BAG_SLOTS),
+                                        (held, "the drag held over the second place", 1, BAG_SLOTS),
+                                        (bag, "the drop", 1, BAG_SLOTS),
                                         (again, "a click on the first place", 0, BACKPACK_SLOTS)]:
         check(tree.window(INVENTORY) is not None, f"inventory: window {INVENTORY} shows after {what}")
         got, cells = open_grid(tree)
         check(got == want_bag and len(cells) == slots,
               f"inventory: after {what} bag {want_bag}'s grid shows with {slots} cells (got bag {got}, "
               f"{len(cells)} cells)")
-    _, cells = open_grid(again)
-    if len(cells) == BACKPACK_SLOTS and again.picture is not None:
-        filled = [again.interior(c) for c in cells[:BACKPACK_FILLED]]
-        empty = [again.interior(c) for c in cells[BACKPACK_FILLED:]]
-        looks = [p.reshape(-1, 3).mean(axis=0) for p in filled]
-        empty_looks = [p.reshape(-1, 3).mean(axis=0) for p in empty]
-        same = all(np.abs(a - looks[0]).max() <= 2 for a in looks)
-        apart = all(np.abs(e - looks[0]).max() > 16 for e in empty_looks)
-        check(same and apart, "inventory: the backpack's three filled cells hold one picture, its empty cells "
-                              f"another (filled {[list(map(int, a)) for a in looks]}, "
-                              f"empty {list(map(int, empty_looks[0]))})")
+    for tree, what, filled_cells in [(again, "the backpack", [0, 1]), (bag, "the second bag", [0, MOVED_TO])]:
+        _, cells = open_grid(tree)
+        if not cells or tree.picture is None:
+            continue
+        looks = [tree.interior(c).reshape(-1, 3).mean(axis=0) for c in cells]
+        filled = [looks[n] for n in filled_cells]
+        empty = [looks[n] for n in range(len(cells)) if n not in filled_cells]
+        same = all(np.abs(a - filled[0]).max() <= 2 for a in filled)
+        apart = all(np.abs(e - filled[0]).max() > 16 for e in empty)
+        check(same and apart, f"inventory: {what}'s cells {filled_cells} hold one picture, its other cells another "
+                              f"(filled {[list(map(int, a)) for a in filled]}, empty "
+                              f"{list(map(int, empty[0])) if empty else []})")
 
     # Windows 28, 26 and 32: each shown at its capture, closed by its key
     # before the next.
@@ -193,6 +203,9 @@ def main():
 
     # What the server read.
     got = [] if record_text == "-" else records(record_text)
+    moves = [w for code, w in got if code == MOVE_CODE]
+    check(moves == [[MOVED, BAG_ID, MOVED_TO]], f"server: one move (120) of item {MOVED} to bag {BAG_ID}'s cell "
+                                                f"{MOVED_TO} (got {moves})")
     answered = [w for code, w in got if code == ANSWER_CODE]
     check(answered == [[ANSWERS[1]]], f"server: one NPC answer (65) with the second answer's value {ANSWERS[1]} "
                                       f"(got {answered})")
