@@ -304,3 +304,40 @@ VD_UI_PAYLOAD(kPtAssistSetLatest, uint32_t)
 inline constexpr uint32_t kPtAssistAction = 159;
 inline constexpr float kPtAssistWidth = 32, kPtAssistHeight = 16;
 uintptr_t PtAssistButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The player row
+// ---------------------------------------------------------------------------
+struct PartyPlayer;
+// A player row's creation record: the party and the party client's entry
+// of the player ({player number, called target, flag word}).
+struct PtPlayerRowRecord {
+    uint32_t partyIndex;
+    const PartyPlayer *player;
+};
+// One player's row of a roster: the name label (child 0), for the own
+// player in an outpost the ready menu (child 1) and the add-hero list
+// (child 3), the assist button (child 2, shown while the player has called
+// a target) and one hero sub-row per hero of the player (child id = the
+// hero's agent + kPtPlayerRowHeroBase), packed in the order they came.
+// Control message kPtPlayerRowSelect: the roster's selection. It tells its
+// parent kCtlNotifyChecked (7) {const PtSelection *}: {9, flag, player}
+// when the label is clicked, a hero row's selection as it came.
+enum : uint32_t { kPtPlayerRowLabel = 0, kPtPlayerRowReady = 1, kPtPlayerRowAssist = 2, kPtPlayerRowAddHero = 3 };
+inline constexpr uint32_t kPtPlayerRowHeroBase = 4, kPtPlayerRowHeroSlots = 7;
+// kPtPlayerRowQuerySlots answers the sub-rows' hero agents in slot order
+// (0 = free) through out (uint32_t[kPtPlayerRowHeroSlots]).
+enum PtPlayerRowMsg : uint32_t { kPtPlayerRowSelect = 70, kPtPlayerRowQuerySlots = 74 };
+VD_UI_PAYLOAD(kPtPlayerRowSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtPlayerRowQuerySlots, UiNoData)
+// The ready menu's entries: 1 ready, 2 not ready.
+enum : uint32_t { kPtReadyItemReady = 1, kPtReadyItemNotReady = 2 };
+uintptr_t PtPlayerRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What the assist button asks of the avatars; the program registers it.
+// Null entries: no agent is valid.
+struct PtPlayerRowServices {
+    uint32_t (*agentValid)(uint32_t agent);
+    void (*setTarget)(uint32_t agent);
+};
+void PtPlayerRowSetServices(const PtPlayerRowServices *services);
