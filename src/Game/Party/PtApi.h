@@ -341,3 +341,39 @@ struct PtPlayerRowServices {
     void (*setTarget)(uint32_t agent);
 };
 void PtPlayerRowSetServices(const PtPlayerRowServices *services);
+
+// ---------------------------------------------------------------------------
+// The party roster
+// ---------------------------------------------------------------------------
+// The member list of one party (creation value: a pointer to the party
+// index, null the own party): list 0 its players (PtPlayerRowProc), 1 its
+// henchmen, 3 the player's pets (under header 8) and 4 its other allied
+// agents (under header 7), and in an outpost list 5 the invited parties;
+// with style kPtRosterJoinRequests it lists instead, in an outpost, the
+// parties asking to join (list 2), the first of them selected. Style
+// kPtRosterCaption adds the team's caption (child 9, alpha 0.7 with
+// kPtRosterCaptionDim); kPtRosterFiltered lists only pets and agents
+// flagged 0x400; the low 15 bits go to the player and henchman rows.
+// Control messages: kPtRosterMsgSelection (out PtSelection), kPtRosterMsgDirty
+// (out u32: 1 after any change, then cleared). The parent hears
+// kPtRosterNotifyCount {1} when the first counted row (player, henchman,
+// request, invitation) comes and {0} when the last goes, and
+// kPtRosterNotifySelection {const PtSelection *} after each selection change.
+inline constexpr uint32_t kPtRosterJoinRequests = 0x8000, kPtRosterCaption = 0x10000, kPtRosterCaptionDim = 0x4000,
+                          kPtRosterFiltered = 0x1000, kPtRosterRowStyles = 0x7fff;
+enum : uint32_t {
+    kPtRosterPlayers = 0,
+    kPtRosterHenchmen = 1,
+    kPtRosterRequests = 2,
+    kPtRosterPets = 3,
+    kPtRosterAgents = 4,
+    kPtRosterInvitations = 5,
+    kPtRosterAgentsHeader = 7,
+    kPtRosterPetsHeader = 8,
+    kPtRosterCaptionText = 9,
+};
+enum PtRosterMsg : uint32_t { kPtRosterMsgSelection = 70, kPtRosterMsgDirty = 71 };
+VD_UI_PAYLOAD(kPtRosterMsgSelection, UiNoData)
+VD_UI_PAYLOAD(kPtRosterMsgDirty, UiNoData)
+inline constexpr uint32_t kPtRosterNotifyCount = 6, kPtRosterNotifySelection = 7;
+uintptr_t PtRosterProc(const FrameMsg *msg, uintptr_t value, void *out);

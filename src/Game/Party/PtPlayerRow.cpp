@@ -29,6 +29,8 @@ constexpr uint32_t kPlaceLine = kFrPlaceConsumeHeight | kFrPlaceTop | kFrPlaceFi
 // children.
 constexpr uint32_t kHeroAgentMax = 0xFFFFFFFFu - kPtPlayerRowHeroBase;
 
+constexpr float kUnboundedHeight = 100000.0f;
+
 const PtPlayerRowServices *g_services = nullptr;
 
 class CPtPlayerRow : public CUiCtl {
@@ -173,7 +175,8 @@ public:
     void OnMeasure(const FrMeasureRecord &m) override {
         if (!m.desired)
             return;
-        FrRectF r{0, 0, m.width, m.height};
+        // The row is as tall as its lines, whatever height is offered.
+        FrRectF r{0, 0, m.width, kUnboundedHeight};
         FrSize grown{0, 0};
         if (const HFrame menu = FrGetChild(frame, kPtPlayerRowReady); menu && FrIsVisible(menu)) {
             FrSize menuSize{0, 0};
