@@ -377,3 +377,32 @@ VD_UI_PAYLOAD(kPtRosterMsgSelection, UiNoData)
 VD_UI_PAYLOAD(kPtRosterMsgDirty, UiNoData)
 inline constexpr uint32_t kPtRosterNotifyCount = 6, kPtRosterNotifySelection = 7;
 uintptr_t PtRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The join panel and the observe page
+// ---------------------------------------------------------------------------
+// The parties asking the own party to take them in: a scrolling view
+// (child 0) of a join-request roster, and for the leader the accept
+// (child 1) and decline (child 2) buttons, enabled while a request is
+// selected and disabled again by a click until the next selection or
+// own-party change. The parent hears kPtJoinNotifyRows {1} when the first
+// request comes and {0} when the last goes.
+enum : uint32_t { kPtJoinView = 0, kPtJoinAccept = 1, kPtJoinDecline = 2 };
+inline constexpr uint32_t kPtJoinNotifyRows = 6;
+uintptr_t PtJoinProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The party panel's page while the player watches a match: the team
+// switch (child 0) and a scrolling view (child 1) of the shown team's
+// roster, made anew for each team shown. Control messages:
+// kPtObservePageHeight answers the view's measured height (out float);
+// kPtObservePageShow {team entry} sets the switch and shows its team. The
+// panel hears kPtObservePageNotifyTeam {team entry} whenever a team is
+// shown, kPtObservePageNotifyMenu {const PtObserveMenuRecord *} from the
+// switch's menu button, and kPtObservePageNotifySize when the roster's
+// content changed its size.
+enum : uint32_t { kPtObservePageSwitch = 0, kPtObservePageView = 1 };
+enum PtObservePageMsg : uint32_t { kPtObservePageHeight = 70, kPtObservePageShow = 71 };
+VD_UI_PAYLOAD(kPtObservePageHeight, UiNoData)
+VD_UI_PAYLOAD(kPtObservePageShow, uint32_t)
+inline constexpr uint32_t kPtObservePageNotifyTeam = 6, kPtObservePageNotifyMenu = 7, kPtObservePageNotifySize = 8;
+uintptr_t PtObservePageProc(const FrameMsg *msg, uintptr_t value, void *out);
