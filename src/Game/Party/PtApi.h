@@ -405,4 +405,4 @@ enum PtObservePageMsg : uint32_t { kPtObservePageHeight = 70, kPtObservePageShow
 VD_UI_PAYLOAD(kPtObservePageHeight, UiNoData)
 VD_UI_PAYLOAD(kPtObservePageShow, uint32_t)
 inline constexpr uint32_t kPtObservePageNotifyTeam = 6, kPtObservePageNotifyMenu = 7, kPtObservePageNotifySize = 8;
-uintptr_t PtObservePageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtObserveProc(const FrameMsg *msg, uintptr_t value, void *out);
