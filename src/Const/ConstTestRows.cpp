@@ -22,26 +22,11 @@ struct BookRowCopy {
     std::vector<BookPage> pages;
 };
 
-// A PvP row with its own copy of its modifier list.
 template <typename Row>
-struct PvpRowCopy {
+struct ModifierRow {
     Row row;
     std::vector<uint32_t> modifiers;
 };
-
-template <typename Row>
-void SupplyPvp(std::map<uint32_t, PvpRowCopy<Row>> *rows, uint32_t id, const Row &row, uint32_t count,
-               const char *table) {
-    ASSERT(id < count);
-    if (id >= count)
-        return;
-    PvpRowCopy<Row> &r = (*rows)[id];
-    r.modifiers.assign(row.modifiers, row.modifiers + (row.modifiers ? row.modifierCount : 0));
-    r.row = row;
-    r.row.modifierCount = uint32_t(r.modifiers.size());
-    r.row.modifiers = r.modifiers.empty() ? nullptr : r.modifiers.data();
-    LogPrintf(1, "Const: test data stands in for %s row %u", table, id);
-}
 
 struct TestRows {
     std::map<uint32_t, SkillDef> skills;
@@ -52,8 +37,8 @@ struct TestRows {
     std::map<uint32_t, RecipeRow> recipes;
     std::map<uint32_t, ItemKindDef> kinds;
     std::map<uint32_t, BookRowCopy> books;
-    std::map<uint32_t, PvpRowCopy<PvpItemDef>> pvpItems;
-    std::map<uint32_t, PvpRowCopy<PvpUpgradeDef>> pvpUpgrades;
+    std::map<uint32_t, ModifierRow<PvpItemDef>> pvpItems;
+    std::map<uint32_t, ModifierRow<PvpUpgradeDef>> pvpUpgrades;
 };
 TestRows &Rows() {
     static TestRows rows;
@@ -81,6 +66,26 @@ bool Holds(const std::map<uint32_t, Row> &rows, const void *row) {
         if (&r == row)
             return true;
     return false;
+}
+
+template <typename Row>
+void SupplyModifiers(std::map<uint32_t, ModifierRow<Row>> *rows, uint32_t id, const Row &row, uint32_t count,
+                     const char *table) {
+    ASSERT(id < count);
+    if (id >= count)
+        return;
+    ModifierRow<Row> &r = (*rows)[id];
+    r.modifiers.assign(row.modifiers, row.modifiers + (row.modifiers ? row.modifierCount : 0));
+    r.row = row;
+    r.row.modifierCount = uint32_t(r.modifiers.size());
+    r.row.modifiers = r.modifiers.empty() ? nullptr : r.modifiers.data();
+    LogPrintf(1, "Const: test data stands in for %s row %u", table, id);
+}
+
+template <typename Row>
+const Row *FindModifiers(const std::map<uint32_t, ModifierRow<Row>> &rows, uint32_t id) {
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : &it->second.row;
 }
 
 }  // namespace
@@ -138,11 +143,11 @@ void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row) {
 }
 
 void ConstSupplyPvpItemForTest(uint32_t item, const PvpItemDef &row) {
-    SupplyPvp(&Rows().pvpItems, item, row, kConstPvpItemCount, "PvP item");
+    SupplyModifiers(&Rows().pvpItems, item, row, kConstPvpItemCount, "PvP item");
 }
 
 void ConstSupplyPvpUpgradeForTest(uint32_t upgrade, const PvpUpgradeDef &row) {
-    SupplyPvp(&Rows().pvpUpgrades, upgrade, row, kConstPvpUpgradeCount, "PvP upgrade");
+    SupplyModifiers(&Rows().pvpUpgrades, upgrade, row, kConstPvpUpgradeCount, "PvP upgrade");
 }
 
 uint32_t ConstIsTestRowForTest(const void *row) {
@@ -200,13 +205,11 @@ const BookDef *IConst::TestBook(uint32_t book) {
 }
 
 const PvpItemDef *IConst::TestPvpItem(uint32_t item) {
-    const auto *r = Find(Rows().pvpItems, item);
-    return r ? &r->row : nullptr;
+    return FindModifiers(Rows().pvpItems, item);
 }
 
 const PvpUpgradeDef *IConst::TestPvpUpgrade(uint32_t upgrade) {
-    const auto *r = Find(Rows().pvpUpgrades, upgrade);
-    return r ? &r->row : nullptr;
+    return FindModifiers(Rows().pvpUpgrades, upgrade);
 }
 
 const CraftRecipe *IConst::TestRecipe(uint32_t recipe) {

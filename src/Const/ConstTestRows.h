@@ -1,7 +1,8 @@
 // Rows of the constant tables that tests and the synthetic world supply
 // where the program's data lacks them (skills, maps, world-map pages, store
-// products, craft recipes, item kinds, books): the table's own lookup gives a supplied row in place of the
-// row the data holds, and the row is flagged as test data. Test builds
+// products, craft recipes, item kinds, books, PvP items and upgrades): the
+// table's own lookup gives a supplied row in place of the row the data
+// holds, and the row is flagged as test data. Test builds
 // only: the program built without tests has neither the rows nor this
 // seam, and its lookups read the data alone.
 //
@@ -28,8 +29,7 @@ void ConstSupplyItemKindForTest(uint32_t kind, const ItemKindDef &row);
 void ConstSupplyBookForTest(uint32_t book, const BookDef &row);
 // The row's materials are copied with it.
 void ConstSupplyRecipeForTest(uint32_t recipe, const CraftRecipe &row);
-// The PvP tables' rows (the 390-row table of ConstGetPvpItem, the 340-row
-// table of ConstGetPvpUpgrade); their modifier lists are copied with them.
+// The PvP item and upgrade rows; their modifier words are copied with them.
 void ConstSupplyPvpItemForTest(uint32_t item, const PvpItemDef &row);
 void ConstSupplyPvpUpgradeForTest(uint32_t upgrade, const PvpUpgradeDef &row);
 // 1 when a row a lookup gave is supplied test data.

@@ -11,12 +11,12 @@
 #include "App/InApi.h"
 #include "App/PrefNeighbours.h"
 #include "Avatar/AvatarApi.h"
-#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/Mission/MsCliClockApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -55,21 +55,23 @@
 #include "Game/Items/GmDyeApi.h"
 #include "Game/Items/GmSalvageApi.h"
 #include "Game/Items/GmTradeApi.h"
-#include "Game/Items/InvApi.h"
 #include "Game/Items/InvAccountApi.h"
+#include "Game/Items/InvApi.h"
 #include "Game/Items/InvAuxiliaryApi.h"
 #include "Game/Map/GmMapApi.h"
 #include "Game/Map/GmMapInt.h"
 #include "Game/Map/GmMapWindowInt.h"
+#include "Game/Npc/GmCommanderApi.h"
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Pvp/PvpApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
+#include "Game/Templates/TemplatesApi.h"
 #include "Game/Tourn/AtnApi.h"
-#include "Game/Npc/GmCommanderApi.h"
 #include "Game/View/GmCamApi.h"
 #include "Game/View/GmViewApi.h"
 #include "Game/Walk/GmWalkApi.h"
@@ -117,6 +119,7 @@ constexpr uint32_t kWindowFeatBoard = 30;
 constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
+constexpr uint32_t kWindowPvpItemCreate = 56;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -684,6 +687,11 @@ void MainRegisterGameViewHooks() {
     AttribFrameSetServices(&kAttrib);
     GmViewSetWindowProc(kWindowAttributes, AttribFrameProc);
     GmViewSetWindowProc(kWindowQuest, QuestLogProc);
+    // The template load windows share one procedure; the record of the
+    // message that opens them says which kind.
+    GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,

@@ -130,10 +130,14 @@ public:
             return;
         elapsed = std::fmin(elapsed + t.elapsed, duration);
         SetAlpha(duration > 0.0f ? from + (to - from) * elapsed / duration : to);
-        if (elapsed < duration)
+        if (elapsed < duration) {
             FrSetTimer(frame, 0, kFadeStep);
-        else
-            fading = false;
+            return;
+        }
+        fading = false;
+        // A portrait faded out draws nothing: it stops rendering its doll.
+        if (to <= 0.0f)
+            FrShow(frame, 0);
     }
     void OnDraw(const FrDrawParams &p) override {
         if (!(p.layers & (1u << kHighlightLayer)))
@@ -198,13 +202,6 @@ private:
     float from = 0.0f, to = 0.0f, duration = 0.0f, elapsed = 0.0f;
     bool fading = false;
 };
-
-uintptr_t PortraitProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    // The wheel would zoom the doll beneath: a portrait keeps its framing.
-    if (msg->id == kFrMsgWheel)
-        return 0;
-    return UiCtlInstance<CrPortrait>::Proc(msg, value, out);
-}
 
 // ---------------------------------------------------------------------------
 // A picker
@@ -608,11 +605,18 @@ HFrame CrMakeLabel(HFrame parent, uint32_t id, uint32_t textId, const char16_t *
 }
 
 uintptr_t CrAppearanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_appearance::CrAppearance>::Proc(msg, value, out);
+    // The group spans the screen: between its pickers the mouse reaches the
+    // pre-game scene (the camera).
+    if (CrAnswerNoHit(msg, value))
+        return 0;
+    return UiCtlNamedProc<ui_cr_appearance::CrAppearance, CrAppearanceProc>(msg, value, out);
 }
 uintptr_t CrAppearancePickProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_appearance::CrAppearancePick>::Proc(msg, value, out);
+    return UiCtlNamedProc<ui_cr_appearance::CrAppearancePick, CrAppearancePickProc>(msg, value, out);
 }
 uintptr_t CrAppearanceCellProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return ui_cr_appearance::PortraitProc(msg, value, out);
+    // The wheel would zoom the doll beneath: a portrait keeps its framing.
+    if (msg->id == kFrMsgWheel)
+        return 0;
+    return UiCtlNamedProc<ui_cr_appearance::CrPortrait, CrAppearanceCellProc>(msg, value, out);
 }

@@ -321,12 +321,19 @@ private:
 
 }  // namespace ui_cr_body
 
+bool CrAnswerNoHit(const FrameMsg *msg, uintptr_t value) {
+    return ui_cr_body::NoHit(msg, value);
+}
 uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (ui_cr_body::NoHit(msg, value))
+    if (CrAnswerNoHit(msg, value))
         return 0;
     return FrDefProc(msg, value, out);
 }
 
 uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_body::CrBodyScale>::Proc(msg, value, out);
+    // The page's own area lets the mouse reach the pre-game scene (the
+    // camera); its slider takes it.
+    if (CrAnswerNoHit(msg, value))
+        return 0;
+    return UiCtlNamedProc<ui_cr_body::CrBodyScale, CrBodyScaleProc>(msg, value, out);
 }

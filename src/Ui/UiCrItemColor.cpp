@@ -223,7 +223,7 @@ private:
 };
 
 uintptr_t PickProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<CrItemColorPick>::Proc(msg, value, out);
+    return UiCtlNamedProc<CrItemColorPick, PickProc>(msg, value, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,5 +376,9 @@ private:
 }  // namespace ui_cr_item_color
 
 uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<ui_cr_item_color::CrItemColor>::Proc(msg, value, out);
+    // The group spans the screen: between its pickers the mouse reaches the
+    // pre-game scene (the camera).
+    if (CrAnswerNoHit(msg, value))
+        return 0;
+    return UiCtlNamedProc<ui_cr_item_color::CrItemColor, CrItemColorProc>(msg, value, out);
 }

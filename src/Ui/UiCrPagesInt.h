@@ -90,6 +90,9 @@ uintptr_t CrBodyScaleProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t CrItemColorProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Never hit: the mouse goes to what lies beneath (push it on a frame).
 uintptr_t CrNoHitProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Answers a hit test of the frame itself with "nothing here" (its children
+// are still hit); false for any other message.
+bool CrAnswerNoHit(const FrameMsg *msg, uintptr_t value);
 // The plate under the creation's labels: a nine-part image reaching 5
 // left of and 8 below the frame, on layer 0 (push it on a text).
 uintptr_t CrLabelPlateProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -84,9 +84,13 @@ uintptr_t PregameStandIn(const FrameMsg *msg, uintptr_t value, void *out) {
 // The sounds the pages played and the fields they changed.
 std::vector<uint32_t> *g_sounds = nullptr;
 std::vector<uint32_t> *g_fields = nullptr;
+HFrame g_hovered = 0;  // the frame under the pointer, as the hover broadcast names it
 uintptr_t FieldListener(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == CR_MSG_APPEARANCE_FIELD && g_fields)
         g_fields->push_back(UiArg<CR_MSG_APPEARANCE_FIELD>(value));
+    if (msg->id == kFrMsgHoverFrame)
+        if (const FrHoverMsg *m = UiArg<kFrMsgHoverFrame>(value))
+            g_hovered = m->hover;
     return FrDefProc(msg, value, out);
 }
 
@@ -187,6 +191,7 @@ protected:
         parent = MakeParent();
         listener = FrCreate(0, 0, 0, FieldListener, 0, nullptr);
         FrRegisterMsg(listener, CR_MSG_APPEARANCE_FIELD);
+        FrRegisterMsg(listener, kFrMsgHoverFrame);
         pregame = FrCreate(parent, 0, kUiGamePregame, PregameStandIn, 0, nullptr);
         const uintptr_t creation[2] = {0, uintptr_t(pregame)};
         screen = FrCreate(parent, 0, kUiGameCharCreate, CharCreateFrameProc, reinterpret_cast<uintptr_t>(creation),
@@ -291,6 +296,11 @@ TEST_F(CrAppearanceScreen, HoverActivatesAPickerAndAClickChoosesItsPortrait) {
     EXPECT_FLOAT_EQ(dolls[Cell(kHairStyle, 0)].alpha, 1.0f);
     EXPECT_EQ(dolls[Cell(kHairStyle, 0)].phases.size(), 1u);
 
+    // Between the pickers the group lets the pointer through to what lies
+    // beneath (the pre-game scene's camera).
+    MoveTo(500.0f, 350.0f);
+    EXPECT_NE(g_hovered, FrGetChild(screen, kCrChildAppearance));
+    EXPECT_TRUE(g_hovered);
     // Over the face picker's third portrait.
     const FrPoint face2 = Centre(FrGetChild(Pick(kFace), 0));  // its background: the whole picker
     MoveTo(face2.x, face2.y);
@@ -299,6 +309,7 @@ TEST_F(CrAppearanceScreen, HoverActivatesAPickerAndAClickChoosesItsPortrait) {
         EXPECT_TRUE(FrIsVisible(Cell(kFace, i))) << i;
         EXPECT_FLOAT_EQ(dolls[Cell(kFace, i)].alpha, 1.0f) << i;
         EXPECT_FLOAT_EQ(dolls[Cell(kHairStyle, i)].alpha, 0.0f) << i;
+        EXPECT_FALSE(FrIsVisible(Cell(kHairStyle, i))) << "faded out, it renders no doll";
         const float phase = dolls[Cell(kFace, i)].phases.back();
         EXPECT_TRUE(phase >= 0.0f && phase < 2.0f) << phase;
     }

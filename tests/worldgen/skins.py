@@ -42,6 +42,12 @@ SKINS = {
     164404: (140, 70, 20, 255),
     # The band under the cards.
     200570: (60, 60, 140, 255),
+    # The front end's background plate (128 x 128: creation's pickers and
+    # name page), the creation labels' plate (256 x 64) and the portraits'
+    # highlight, clear so that the portraits show.
+    164437: (150, 60, 110, 255, 128, 128),
+    164439: (40, 70, 110, 255, 256, 64),
+    164435: (0, 0, 0, 0, 64, 64),
     # The load screen: its band, the region's loading picture for anything
     # else, the decoration strip and the styled bar's frame.
     205453: (120, 40, 120, 255),

@@ -261,6 +261,12 @@ uintptr_t BkTocCipherIconProc(const FrameMsg *msg, uintptr_t value, void *out);
 // Lists in the cipher contents page the pages first .. last the candidate
 // can fill and shows the candidate page's icon and hint.
 void BkTocCipherList(HFrame page, const BkTocRequest &request);
+// The text, or an empty one for a null text (the book item's name before
+// the item's details arrived, a page text the server never sent).
+const char16_t *BkTextOrEmpty(const char16_t *encoded);
+// A text from the server, or null (logged) when it is not a well-formed
+// encoded string: the decoder must never see it.
+const char16_t *BkServerText(const char16_t *encoded);
 
 // ---------------------------------------------------------------------------
 // The page-turning book (layout 0): an open spread of 512 x 450 whose

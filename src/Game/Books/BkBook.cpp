@@ -312,7 +312,7 @@ public:
     void Show(uint32_t n) {
         page = int32_t(n);
         if (const HFrame name = Child(frame, kLeftName))
-            CtlTextSetText(name, BkGetBookItemName());
+            CtlTextSetText(name, BkTextOrEmpty(BkServerText(BkGetBookItemName())));
         const uint32_t present = BkIsPageUnlocked(n);
         const BookPage *def = BkGetPageDef(n);
         const bool pictured = present && def && def->imageFile;
@@ -414,6 +414,7 @@ public:
         page = int32_t(n);
         BookPageInfo info{};
         BkGetPageInfo(n, &info);
+        info.texts.body = BkServerText(info.texts.body);
         if (const HFrame view = Child(frame, kRightBody)) {
             if (info.texts.body)
                 CtlTextMlSetText(CtlViewGetContent(view), info.texts.body);
@@ -423,7 +424,7 @@ public:
         m_hasBody = info.texts.body != nullptr;
         if (const HFrame number = Child(frame, kRightNumber))
             CtlTextSetText(number, TextEncodeIdParams(kTextNumber, {{1, n}}));
-        const char16_t *title = BkPageInfoGetTitle(info);
+        const char16_t *title = BkServerText(BkPageInfoGetTitle(info));
         if (title)
             CtlTextSetText(Child(frame, kRightTitle), title);
         m_hasTitle = title != nullptr;
@@ -457,12 +458,12 @@ public:
             Put(Child(frame, kRightTitle), kPlaceTop, &rect);
             Put(Child(frame, kRightDivider), kPlaceTop, &rect);
             FrRectInset(kFrPlaceTop, &rect, font / 2);
-            Put(Child(frame, kRightNumber), kPlaceNumber | kFrPlaceConsumeHeight, &rect);
+            Put(Child(frame, kRightNumber), kPlaceNumber, &rect);
             FrRectInset(kFrPlaceBottom, &rect, kNumberBottom);
             Put(Child(frame, kRightBody), kPlaceFill, &rect);
             return;
         }
-        Put(Child(frame, kRightNumber), kPlaceNumber | kFrPlaceConsumeHeight, &rect);
+        Put(Child(frame, kRightNumber), kPlaceNumber, &rect);
         FrRectInset(kFrPlaceTop, &rect, kMissingTop);
         for (int32_t id : {kRightMissingPicture, kRightMissingText}) {
             Put(Child(frame, id), kPlaceCentreTop, &rect);

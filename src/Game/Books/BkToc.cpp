@@ -66,13 +66,8 @@ void ShowChild(HFrame frame, int32_t id, bool show) {
     if (const HFrame c = Child(frame, id))
         FrShow(c, show ? 1 : 0);
 }
-// A server's text that is not a well-formed encoded string shows nothing.
 const char16_t *Checked(const char16_t *text) {
-    if (text && !TextIsEncoded(text)) {
-        LogPrintf(2, "Books: a page text that is not encoded dropped");
-        return nullptr;
-    }
-    return text;
+    return BkServerText(text);
 }
 
 HFrame MakeView(HFrame frame, int32_t id) {
@@ -312,7 +307,7 @@ public:
             FrShow(title, titled ? 1 : 0);
         }
         if (const HFrame heading = Child(frame, kPageHeading))
-            CtlTextSetText(heading, Checked(BkGetBookItemName()));
+            CtlTextSetText(heading, BkTextOrEmpty(Checked(BkGetBookItemName())));
         FrInvalidateLayout(frame);
     }
     void OnNotifyChild(FrNotifyRecord &n) override {
@@ -347,8 +342,6 @@ private:
 };
 
 // ---- the cipher device's candidate icon -----------------------------------------
-// The cursors of the candidate's drag.
-constexpr uint32_t kCursorRefused = 8957, kCursorNoDrop = 89820, kCursorCarry = 9075;
 constexpr float kDragStartSquared = 9;
 constexpr FrSize kIconSize{64, 64}, kIconHint{52, 64};
 constexpr FrSize kCursorFrameSize{39, 48};
@@ -433,14 +426,8 @@ public:
         FrClearCursor(frame);
     }
     void OnDragMove(const FrDragMsg &d) {
-        if (d.type != kBkDragItem)
-            return;
-        if (d.accept) {
-            FrSetCursor(frame, FileIdName(kCursorCarry).name, nullptr);
-        } else {
-            FrSetCursor(frame, FileIdName(kCursorRefused).name, nullptr);
-            FrRemoveCursor(frame, FileIdName(kCursorNoDrop).name);
-        }
+        if (d.type == kBkDragItem)
+            BkDragFeedback(frame, d.accept != 0);
     }
     void OnArranged(const FrArrangedMsg &a) override {
         if (const HFrame picture = Child(frame, 0)) {
@@ -545,6 +532,18 @@ bool Lists(uint32_t page, int32_t candidate) {
 
 }  // namespace bk_toc
 
+const char16_t *BkServerText(const char16_t *encoded) {
+    if (encoded && !TextIsEncoded(encoded)) {
+        LogPrintf(2, "Books: a text from the server that is not encoded dropped");
+        return nullptr;
+    }
+    return encoded;
+}
+
+const char16_t *BkTextOrEmpty(const char16_t *encoded) {
+    return encoded ? encoded : TextEncodeIdParams(bk_toc::kTextLiteral, {{7, u""}});
+}
+
 void BkTocCipherList(HFrame page, const BkTocRequest &request) {
     using namespace bk_toc;
     BkTocCipher *self = CtlInstanceOf<BkTocCipher>(page);
@@ -579,13 +578,13 @@ void BkTocCipherList(HFrame page, const BkTocRequest &request) {
             BookPageTexts texts{};
             BkGetPageTexts(shown, &texts);
             const char16_t *hint = Checked(texts.hint);
-            CtlTextMlSetText(message, hint ? hint : TextEncodeIdParams(kTextLiteral, {{7, u""}}));
+            CtlTextMlSetText(message, BkTextOrEmpty(hint));
         }
     }
     ShowChild(page, kCipherHint, candidate != kBkNoCandidate);
     FrSendMsg(page, kBkPageMsgSide, request.side, nullptr);
     if (const HFrame heading = Child(page, kCipherHeading))
-        CtlTextSetText(heading, Checked(BkGetBookItemName()));
+        CtlTextSetText(heading, BkTextOrEmpty(Checked(BkGetBookItemName())));
     FrInvalidateLayout(page);
 }
 

@@ -25,7 +25,7 @@ constexpr uint32_t kRowMouseFlags = 0x11;
 constexpr float kNoToggleInset = 20.0f, kLabelGap = 2.0f;
 constexpr uint32_t kDropStyle = 8960;
 constexpr float kDropOpenHeight = 150.0f, kDropInset = 20.0f;
-constexpr uint32_t kTextNoHero = 50539, kTextHeroItem = 1222;
+constexpr uint32_t kTextNoHero = 50539, kTextHeroItem = 1222, kTextLiteral = 8;
 constexpr uint32_t kFirstProfession = 1, kLastProfession = 10;
 
 const PtHeroServices *g_services = nullptr;
@@ -211,11 +211,12 @@ private:
                 : nullptr;
         if (!professions || !TextIsEncoded(professions))
             professions = TextEncodeId(kTextNone);
-        if (hero.name[0])
-            return TextEncodeIdParams(kTextHeroItem, {{10, professions}, {8, hero.name}});
-        const HeroDef *def = ConstGetHero(hero.heroId);
-        return TextEncodeIdParams(kTextHeroItem,
-                                  {{10, professions}, {11, TextEncodeId(def ? def->nameId : kTextNone)}});
+        // The party's member lines take the same text: professions {10},
+        // name {11}; a name of the hero's own is a literal in text 8.
+        const HeroDef *def = hero.name[0] ? nullptr : ConstGetHero(hero.heroId);
+        const TextString name = hero.name[0] ? TextEncodeIdParams(kTextLiteral, {{7, hero.name}})
+                                             : TextEncodeId(def ? def->nameId : kTextNone);
+        return TextEncodeIdParams(kTextHeroItem, {{10, professions}, {11, name}});
     }
     void Fill() {
         const HFrame list = FrGetChild(frame, kPtHeroAddListDrop);

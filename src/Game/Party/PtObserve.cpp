@@ -11,6 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/Mission/MsCliTeamApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -35,7 +36,7 @@ constexpr uint32_t kArtOp = 7, kArtStages = 18;
 
 constexpr uint32_t kTextMenuTip = 1234, kTextNoKey = 1;
 constexpr uint32_t kTipAnchor = 8, kTipAlignment = 1;
-constexpr uint32_t kTeamColorNone = 7;
+constexpr uint32_t kTeamColorNone = 7, kTeamInstance = 1;
 constexpr uint32_t kTextureFlags = 80, kMaterialFlags = 992;
 constexpr uint32_t kTeamTint = 0xFF0000FF;  // opaque blue, shifted by the team's record
 constexpr float kTeamShift = -0.3f, kEmblemShift = 0.6f, kSetGrowth = 4;
@@ -128,7 +129,8 @@ private:
                               shift.value);
     }
     void SetTeam(uint32_t entry) {
-        const uint32_t group = MsCliTeamEntryGetGroup(entry);
+        const bool teams = MsCliGetInstanceType() == kTeamInstance;
+        const uint32_t group = teams ? MsCliTeamEntryGetGroup(entry) : 0;
         const ColorShift *shift = ConstTeamGetColorRecord(group ? group : kTeamColorNone);
         HGrTexture textures[2] = {GrBuildColorTextureFlags(kTeamTint, kTextureFlags), nullptr};
         uint32_t count = 1;
@@ -136,7 +138,7 @@ private:
             Tint(textures[0], *shift, kTeamShift);
         // The guild's emblem picture, when the entry offers its guild's
         // values (the emblem's seven words) and the picture names a file.
-        if (const uint32_t *values = MsCliTeamEntryGetExtra(entry)) {
+        if (const uint32_t *values = teams ? MsCliTeamEntryGetExtra(entry) : nullptr) {
             const GuildEmblem *emblem = reinterpret_cast<const GuildEmblem *>(values);
             if (const uint32_t file = ConstTabardGetEmblemFile(emblem->picture)) {
                 textures[1] = GrTextureCreateFromFile(FileIdName(file).name, kTextureFlags);
@@ -171,7 +173,12 @@ public:
 
     void OnInitialize() {
         CArray<uint32_t> keys;
-        MsCliTeamListKeys(&keys);
+        // The team queries stand only in a team instance; elsewhere the
+        // switch has no team to offer.
+        if (MsCliGetInstanceType() == kTeamInstance)
+            MsCliTeamListKeys(&keys);
+        else
+            LogRateLimited(2, __FILE__, __LINE__, "PtObserveSwitch: no team instance: no teams");
         for (uint32_t i = 0; i < keys.count; ++i) {
             const uint32_t entry = MsCliTeamFindEntry(keys.data[i], 0);
             // Several entries may share a side; the first stands for it.

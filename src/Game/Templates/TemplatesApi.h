@@ -183,3 +183,19 @@ VD_UI_PAYLOAD(kTemplatesRowMsgAgent, uint32_t)
 inline constexpr uint32_t kTemplatesRowNotifyApplicability = 9;
 inline constexpr uint32_t kTemplatesTextSelected = 0xFFFFEAB8, kTemplatesTextNormal = 0xFFF0F0F0;
 inline constexpr uint32_t kTemplatesTextUnfitSelected = 0xFFB4B4B4, kTemplatesTextUnfit = 0xFFA0A0A0;
+
+// ---------------------------------------------------------------------------
+// The load windows (game windows 66 "TempltLoadEquip" and 67
+// "TempltLoadSkill"): created with the UI message's record {kind, agent}.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesLoadProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesLoadEquipWindow = 66, kTemplatesLoadSkillWindow = 67;
+enum : uint32_t {
+    kTemplatesLoadClose = 0,
+    kTemplatesLoadLoad = 1,
+    kTemplatesLoadFolder = 2,
+    kTemplatesLoadReload = 3,
+    kTemplatesLoadList = 4,
+    kTemplatesLoadSummary = 5,
+    kTemplatesLoadWarning = 6,
+};

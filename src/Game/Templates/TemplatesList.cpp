@@ -6,8 +6,10 @@
 // passive summary) and the placeholder live here too.
 #include <algorithm>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Acct/AcctCliApi.h"
@@ -17,6 +19,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Templates/TemplatesApi.h"
 #include "Text/TextApi.h"
+#include "Ui/Controls/UiArtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
 
@@ -25,15 +28,36 @@ namespace templates_list {
 constexpr uint32_t kPartStyle = 0x300, kViewStyle = 0x20200, kWaitStyle = 128, kTipSummaryStyle = 0x2280;
 constexpr uint32_t kCaptionFont = 3;
 constexpr uint32_t kTextLiteral = 8;
-constexpr uint32_t kTextMsgColour = 74;
 constexpr uint32_t kListMsgRemoveAll = 70, kListMsgRemoveRow = 72, kListMsgPlace = 81, kListMsgCompare = 84;
 constexpr uint32_t kListMsgSelection = 87, kListMsgSelect = 88, kListMsgClearSelection = 86;
 constexpr uint32_t kRowMsgDeselect = 70, kRowMsgSelect = 71;
+constexpr uint32_t kRowMsgObject = 90;  // out: the row's object, for the list's order
 constexpr uint32_t kUpRow = 0;
 constexpr uint32_t kLastRowId = 0x7FFFFFFE;
 constexpr float kTextInset = 20, kRowHeight = 20, kWideRow = 250, kFadeSeconds = 0.25f;
 constexpr uint32_t kFadeDestroy = 1 | 4;
 constexpr uint32_t kAllMouse = 0xFFFFFFFFu;
+
+// The rows' icons: three 16 x 16 cells of a 64 x 16 picture (a folder,
+// "..", a template), one list per row class, made at the class's first
+// frame and released with its last.
+constexpr uint32_t kIconFile = 283991;
+constexpr FrCellSize kIconCell{16, 16}, kIconImage{64, 16};
+constexpr uint32_t kIconCells = 3, kIconFolder = 0, kIconUp = 1, kIconTemplate = 2;
+constexpr float kIconSize = 16, kIconLift = 4;
+constexpr uint32_t kIconLayer = 0, kTextLayer = 1, kBorderLayer = 2;
+HFrameImageList g_folderIcons = nullptr, g_fileIcons = nullptr;
+
+// The class messages of a row procedure: its icon list made and released.
+void RowClassMessage(const FrameMsg *msg, HFrameImageList *icons) {
+    if (msg->id == kFrMsgClassInit && !*icons) {
+        *icons = FrImgListCreateGrid(kImgFmtDxt5, 7, 18, &kIconCell, &kIconImage, FileIdName(kIconFile).name,
+                                     kIconCells);
+    } else if (msg->id == kFrMsgClassShutdown && *icons) {
+        HandleClose(HandleOf(*icons));
+        *icons = nullptr;
+    }
+}
 
 uint32_t RowOfFolder(uint32_t folder) {
     return 2 * folder;
@@ -59,30 +83,32 @@ public:
     static constexpr const char *kProcName = "TemplatesListRow";
     virtual ~TemplatesListRow() = default;
     virtual const char16_t *Name() const = 0;
-    virtual void DrawRow() { FrInvalidate(frame); }
+    // The name (the player's own file or folder name: plain text) 20
+    // units in, and the hover border; the classes add their icons.
+    virtual void DrawRow(const FrDrawParams &p) {
+        if (p.layers & (1u << kTextLayer)) {
+            const char16_t *name = Shown();
+            const float rect[4] = {kTextInset, 0, std::max(p.width, kTextInset + 1), p.height};
+            FrAddText(frame, name, int32_t(StrLenW(name)), rect, 0, kFrStyleOwn, 0, TextColour(), nullptr, nullptr,
+                      kTextLayer);
+        }
+        if (p.layers & (1u << kBorderLayer))
+            UiArtDrawBorder(frame, FrRectF{0, 0, p.width, p.height}, kBorderLayer, m_selected ? 1 : 0,
+                            FrIsMouseOver(frame), nullptr);
+    }
     virtual FrSize MeasureRow(float width, float height) const {
         FrSize text{0, 0};
-        if (const HFrame t = FrGetChild(frame, 0)) {
-            const FrSize available{std::max(width - kTextInset, 1.0f), height};
-            FrMeasure(&text, t, &available);
-        }
+        const char16_t *name = Shown();
+        const float rect[4] = {0, 0, std::max(width - kTextInset, 1.0f), height};
+        FrTextMeasure(&text, frame, name, int32_t(StrLenW(name)), rect, 0, kFrStyleOwn, 0, nullptr);
         return {text.w + kTextInset, std::max(text.h, kRowHeight)};
     }
     virtual bool IsFolder() const = 0;
     virtual void CopyName(CArray<char16_t> *out) const = 0;
 
-    void OnInitialize() {
-        const TextString text = TextEncodeIdParams(kTextLiteral, {{7, Shown()}});
-        if (const HFrame t = FrCreate(frame, kPartStyle, 0, CtlTextProc, reinterpret_cast<uintptr_t>(text), nullptr))
-            FrSetMouseFlags(t, 0, kAllMouse);
-        Colour();
-    }
     void OnMouseDown(const FrMouseMsg &press) override { UiRowPressNotify(frame, press); }
-    void OnArranged(const FrArrangedMsg &a) override {
-        const FrPoint at{kTextInset, 0};
-        const FrSize size{std::max(a.clientWidth - kTextInset, 1.0f), a.clientHeight};
-        FrSetRect(FrGetChild(frame, 0), &at, &size);
-    }
+    void OnHover(uintptr_t) override { FrInvalidate(frame); }
+    void OnDraw(const FrDrawParams &p) override { DrawRow(p); }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (m.desired)
             *m.desired = MeasureRow(m.width, m.height);
@@ -92,8 +118,7 @@ public:
         case kRowMsgDeselect:
         case kRowMsgSelect:
             m_selected = msg->id == kRowMsgSelect;
-            Colour();
-            DrawRow();
+            FrInvalidate(frame);
             return true;
         case kTemplatesRowMsgIsFolder:
             if (out)
@@ -103,18 +128,24 @@ public:
             if (out)
                 CopyName(static_cast<CArray<char16_t> *>(out));
             return true;
+        case kRowMsgObject:
+            if (out)
+                *static_cast<const TemplatesListRow **>(out) = this;
+            return true;
         default:
             return false;
         }
     }
     bool Selected() const { return m_selected; }
+    virtual bool Unfit() const { return false; }
 
 protected:
     virtual uint32_t TextColour() const { return m_selected ? kTemplatesTextSelected : kTemplatesTextNormal; }
-    void Colour() {
-        const uint32_t colour = TextColour();
-        if (const HFrame t = FrGetChild(frame, 0))
-            FrSendMsg(t, kTextMsgColour, reinterpret_cast<uintptr_t>(&colour), nullptr);
+    void DrawIcon(const FrDrawParams &p, HFrameImageList icons, uint32_t cell) {
+        if (!icons || !(p.layers & (1u << kIconLayer)))
+            return;
+        const FrQuadRect at{0, kIconLift, kIconSize, kIconLift + kIconSize};
+        FrAddImgListImage(frame, &at, icons, cell, kIconLayer, nullptr);
     }
     // The creation value: the folder or template id itself.
     static uint32_t ParamWord(uintptr_t param) {
@@ -122,11 +153,12 @@ protected:
         return word ? uint32_t(*word) : 0;
     }
 
-private:
     const char16_t *Shown() const {
         const char16_t *name = Name();
         return name && name[0] ? name : u" ";
     }
+
+private:
     bool m_selected = false;
 };
 
@@ -140,6 +172,10 @@ public:
         StrCopyW(m_path, m_folder ? AcctCliTemplateGetFolderName(m_folder) : u"..", kTemplatesPathChars);
     }
     const char16_t *Name() const override { return m_folder ? LastPart(m_path) : m_path; }
+    void DrawRow(const FrDrawParams &p) override {
+        DrawIcon(p, g_folderIcons, m_folder ? kIconFolder : kIconUp);
+        TemplatesListRow::DrawRow(p);
+    }
     bool IsFolder() const override { return true; }
     void CopyName(CArray<char16_t> *out) const override {
         const char16_t *name = m_path;
@@ -171,13 +207,17 @@ public:
         StrCopyW(m_name, name ? name : u"", kTemplatesPathChars);
     }
     void OnInitialize() {
-        TemplatesListRow::OnInitialize();
         FrRegisterMsg(frame, UI_MSG_TEMPLATE_CHANGED);
         FrRegisterMsg(frame, UI_MSG_PROFESSION_BITS_CHANGED);
         Tip();
         Check();
     }
     const char16_t *Name() const override { return m_name; }
+    void DrawRow(const FrDrawParams &p) override {
+        DrawIcon(p, g_fileIcons, kIconTemplate);
+        TemplatesListRow::DrawRow(p);
+    }
+    bool Unfit() const override { return m_unfit; }
     bool IsFolder() const override { return false; }
     void CopyName(CArray<char16_t> *out) const override {
         ArrayTruncate(out, 0);
@@ -209,7 +249,6 @@ public:
         }
     }
     void OnArranged(const FrArrangedMsg &a) override {
-        TemplatesListRow::OnArranged(a);
         const bool wide = a.clientWidth >= kWideRow;
         const FrPoint offset{wide ? kWideRow : 0, 0};
         FrSetTipParams(frame, wide ? 3 : 5, 10, &offset);
@@ -244,8 +283,7 @@ private:
         if (unfit == m_unfit)
             return;
         m_unfit = unfit;
-        Colour();
-        DrawRow();
+        FrInvalidate(frame);
         FrNotifyParent(frame, kTemplatesRowNotifyApplicability, m_template, nullptr);
     }
 
@@ -255,10 +293,11 @@ private:
     char16_t m_name[kTemplatesPathChars] = {};
 };
 
+// The row's object in one message (the order compares thousands of pairs).
 const TemplatesListRow *RowOf(HFrame row) {
-    if (const TemplatesFileRow *file = CtlInstanceOf<TemplatesFileRow>(row))
-        return file;
-    return CtlInstanceOf<TemplatesFolderRow>(row);
+    const TemplatesListRow *object = nullptr;
+    FrSendMsg(row, kRowMsgObject, 0, &object);
+    return object;
 }
 
 // Folders before templates, ".." first, fitting templates before the
@@ -267,19 +306,13 @@ uint32_t RowAfter(HFrame x, HFrame y) {
     const uint32_t xId = uint32_t(FrGetChildId(x)), yId = uint32_t(FrGetChildId(y));
     if (IsTemplateRow(xId) != IsTemplateRow(yId))
         return IsTemplateRow(xId) ? 1 : 0;
-    if (!IsTemplateRow(xId)) {
-        if (xId == kUpRow || yId == kUpRow)
-            return yId == kUpRow && xId != kUpRow ? 1 : 0;
-    } else {
-        uint32_t xUnfit = 0, yUnfit = 0;
-        FrSendMsg(x, kTemplatesRowMsgValue, 0, &xUnfit);
-        FrSendMsg(y, kTemplatesRowMsgValue, 0, &yUnfit);
-        if (xUnfit != yUnfit)
-            return xUnfit ? 1 : 0;
-    }
+    if (!IsTemplateRow(xId) && (xId == kUpRow || yId == kUpRow))
+        return yId == kUpRow && xId != kUpRow ? 1 : 0;
     const TemplatesListRow *xRow = RowOf(x), *yRow = RowOf(y);
     if (!xRow || !yRow)
         return 0;
+    if (xRow->Unfit() != yRow->Unfit())
+        return xRow->Unfit() ? 1 : 0;
     const char16_t *a = xRow->Name(), *b = yRow->Name();
     return StrCompareNumeric(a ? a : u"", b ? b : u"") > 0 ? 1 : 0;
 }
@@ -482,12 +515,16 @@ private:
         }
         m_keptRow = 0;
         FrSendMsg(list, kListMsgRemoveAll, 0, nullptr);
+        // The rows go in unsorted and are sorted once at the end: a folder
+        // of thousands would otherwise walk the list for every row.
+        FrSendMsg(list, kListMsgCompare, 0, nullptr);
         if (!AtRoot())
             AddFolder(0);
         for (uint32_t id = 0; AcctCliTemplateNextFolder(int32_t(m_kind), StorePath(), &id);)
             AddFolder(id);
         for (uint32_t id = 0; AcctCliTemplateNextInFolder(int32_t(m_kind), StorePath(), &id);)
             AddTemplate(id);
+        FrSendMsg(list, kListMsgCompare, reinterpret_cast<uintptr_t>(&RowAfter), nullptr);
         if (kept.selected && Row(kept.rowId))
             FrSendMsg(list, kListMsgSelect, kept.rowId, nullptr);
     }
@@ -621,10 +658,12 @@ uintptr_t TemplatesListProc(const FrameMsg *msg, uintptr_t value, void *out) {
 }
 
 uintptr_t TemplatesFolderRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    templates_list::RowClassMessage(msg, &templates_list::g_folderIcons);
     return UiCtlNamedProc<templates_list::TemplatesFolderRow, TemplatesFolderRowProc>(msg, value, out);
 }
 
 uintptr_t TemplatesFileRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    templates_list::RowClassMessage(msg, &templates_list::g_fileIcons);
     return UiCtlNamedProc<templates_list::TemplatesFileRow, TemplatesFileRowProc>(msg, value, out);
 }
 

@@ -6,7 +6,8 @@
 // the log-in screen's account and password typed (screen_drive.py), at
 // character select the arrow keys to the empty card and a click on its
 // creation button, the play-style page's Next, Next through creation's
-// steps to the name step, "Second Hero" typed there and Create pressed
+// steps to the name step (the appearance step's pickers captured on the
+// way), "Second Hero" typed there and Create pressed
 // once creation logs that it can create (the name checked, no request
 // unanswered); the created character plays (the creation server sends the
 // client on to the map's game server), the load screen stands while the
@@ -110,9 +111,9 @@ void CreationRun(RoadContext &road, const std::string &base) {
     const std::string login = base + "login.png", typed = base + "login-typed.png",
                       select = base + "xvfb-character-select.png",
                       style = base + "play-style.png", first = base + "create-first-step.png",
-                      create = base + "character-create.png", load = base + "xvfb-load-screen.png",
-                      game = base + "xvfb-game.png";
-    const std::vector<std::string> pictures = {login, typed, select, style, first, create, load, game};
+                      appearance = base + "create-appearance.png", create = base + "character-create.png",
+                      load = base + "xvfb-load-screen.png", game = base + "xvfb-game.png";
+    const std::vector<std::string> pictures = {login, typed, select, style, first, appearance, create, load, game};
     // The typed account and password: the driver's own picture of the
     // window before Return. Character select once its fade-in and the
     // log-in screen's fade-out ended, where its controls show their art
@@ -121,6 +122,7 @@ void CreationRun(RoadContext &road, const std::string &base) {
                                                                        {kSettledSelect, select},
                                                                        {"UiPlayStyle+5", style},
                                                                        {"CrChapter+5", first},
+                                                                       {"CrAppearance+40", appearance},
                                                                        {"CrName+5", create},
                                                                        {"UiLoadScreen+3", load},
                                                                        {RoadGameFrame(kGamePictureFrame), game}};
@@ -177,6 +179,9 @@ void CreationRun(RoadContext &road, const std::string &base) {
     for (uint32_t step = 1; going && step < 6; ++step) {
         drive(first, {"click", "CharCreate/12/StateNext"});
         going = shown("Ui: creation step " + std::to_string(step));
+        // The appearance step's pickers, once the first has faded in.
+        if (going && step == 3)
+            going = captured(appearance);
     }
     if (going && captured(create)) {
         drive(create, {"click", "CrName/1/1/NameEdit"});

@@ -16,8 +16,8 @@ screen, creation made NAME and the account changed to it with result 0
 roster, does not come again).
 The pictures, each known by its file's name: each the window's size, its
 tree beside it with the screen's frame shown (the log-in screen's account
-field, UiCharSelect, UiPlayStyle, creation's first and name pages,
-UiLoadScreen, GmView). Where the screen's art has settled, the generated
+field, UiCharSelect, UiPlayStyle, creation's first, appearance and name
+pages, UiLoadScreen, GmView). Where the screen's art has settled, the generated
 art's colours (tests/worldgen/skins.py, within 2 a channel) at the free
 interior points of the frames the tree names (inside the frame, outside
 the frames shown over it): the log-in screen's dialog (its
@@ -25,7 +25,11 @@ background), its buttons (one of the button faces) and its bottom band
 ("BottomBar", child 0 of the log-in frame); character select
 once settled (xvfb-character-select.png): "Play" and the selector's band,
 and each card on the band holds a portrait, not only its frame's
-materials; the load screen: its band and the styled
+materials; creation's appearance step (create-appearance.png): the four
+pickers each with its background plate, the active one's at full strength
+showing the plate's art, and a selection band drawn (its art lit: every
+channel at least the art's, green and blue alike and above red); the load
+screen: its band and the styled
 bar's frame, unless the load screen had begun to fade out (its alpha
 in the tree). The log-in screen as typed into (login-typed.png, the
 driver's picture of the window before Return, with the log-in screen's
@@ -83,7 +87,8 @@ def tree_frame(tree, proc):
 # end that matches).
 PICTURES = (("login.png", "ActCtlLoginAccountField"), ("login-typed.png", "ActCtlLoginAccountField"),
             ("character-select.png", "UiCharSelect"), ("play-style.png", "UiPlayStyle"),
-            ("create-first-step.png", "CrChapter"), ("character-create.png", "CrName"),
+            ("create-first-step.png", "CrChapter"), ("create-appearance.png", "CrAppearance"),
+            ("character-create.png", "CrName"),
             ("load-screen.png", "UiLoadScreen"), ("game.png", "GmView"))
 
 # The generated art's colours by archive id, as RGB (the table is BGRA).
@@ -92,6 +97,8 @@ DIALOG = 134710
 BOTTOM_BAND = 164426
 BUTTON_FACES = (134703, 134705, 134704, 134702, 195338)
 SELECTOR_BAND, CARD_BORDER = 200570, 164397
+PLATE = 164437  # the front end's background plate: the appearance pickers' backgrounds
+SELECTION_BAND = 164397  # the animated selection's band, drawn lit (brighter, its hue kept)
 LOAD_BAND, BAR_FRAME = 205453, 205424
 GLYPH_CONTRAST = 40  # a glyph pixel differs from the field's own colour by more, in some channel
 
@@ -233,6 +240,32 @@ def opacity(tree, frame):
     return alpha
 
 
+def check_appearance(name, picture, tree):
+    """The four pickers with their plates, the active one's at full
+    strength showing the plate's art, and a selection band drawn."""
+    group = tree_frame(tree, "CrAppearance")
+    pickers = [f for f in children(tree, group) if "CrAppearancePick" in f.get("procs", [])] if group else []
+    check(len(pickers) == 4, "%s: the four pickers in the tree (%d)" % (name, len(pickers)))
+    lit, band_pixels = None, 0
+    for p in pickers:
+        plate, band = child(tree, p, 0), child(tree, p, 2)
+        check(plate is not None and plate.get("shown") and plate["rect"][2] >= 300,
+              "%s: the picker at %s has its plate" % (name, p["rect"][:2]))
+        if plate is not None and opacity(tree, plate) >= 0.99:
+            lit = plate
+        if band is not None and band.get("shown"):
+            x, y, w, h = band["rect"]
+            region = picture[max(y, 0):y + h, max(x, 0):x + w].reshape(-1, 3)
+            art = ART[SELECTION_BAND]
+            glow = (region >= art - 2).all(axis=1) & (np.abs(region[:, 1] - region[:, 2]) <= 20) & \
+                (np.minimum(region[:, 1], region[:, 2]) - region[:, 0] >= 60)
+            band_pixels += int(glow.sum())
+    check(lit is not None, "%s: the active picker's plate at full strength" % name)
+    if lit is not None:
+        check_art(name, picture, tree, lit, "the active picker's plate", (PLATE,), share=0.5, siblings=True)
+    check(band_pixels >= 40, "%s: a selection band drawn (%d pixels of its lit art)" % (name, band_pixels))
+
+
 def check_screen_art(name, picture, tree):
     if name.endswith("login.png"):
         dialog = tree_frame(tree, "ActDlgLogin")
@@ -264,6 +297,8 @@ def check_screen_art(name, picture, tree):
         check_art(name, picture, tree, band, "the selector's band", (SELECTOR_BAND,), share=0.5)
         if band is not None:
             check_cards(name, picture, tree, band)
+    elif name.endswith("create-appearance.png"):
+        check_appearance(name, picture, tree)
     elif name.endswith("load-screen.png"):
         screen = tree_frame(tree, "UiLoadScreen")
         shown = opacity(tree, screen)

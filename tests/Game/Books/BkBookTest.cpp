@@ -3,6 +3,7 @@
 // contents button and a contents entry, a spread's left and right pages by
 // present, carried and missing pages, and the pages' reports as item
 // requests (the records as the send seam sees them).
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Mission/MsnApi.h"
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlDisplay.h"
@@ -46,6 +49,7 @@ protected:
     void SetUp() override {
         ItCliModuleRegister();
         ChCliModuleRegister();
+        MsCliModuleRegister();
         UiSkinFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -269,6 +273,18 @@ TEST_F(BkBook, ASpreadsPagesShowPresentCarriedAndMissingPagesAndAskForTheirItems
     EXPECT_EQ(Sent(), (Records{{109, kBookItem, 0, 0, 0xFFFFFFFF}}));
 }
 
+TEST_F(BkBook, TheBookButtonWorksOutsideInstancesOnly) {
+    Turn(1);
+    ASSERT_TRUE(Settled(1));
+    const uint32_t placed[4] = {kOwner, kPageTwoItem, 0, 1};
+    for (uint32_t instance : {0u, 1u}) {
+        MsCliGetContext()->instanceType = instance;
+        FrPostUi<UI_MSG_ITEM_PLACED>(placed);
+        EXPECT_EQ(FrIsEnabled(FrGetChild(PageOf(0), 1)) != 0, instance == 0) << instance;
+        EXPECT_TRUE(FrIsVisible(FrGetChild(PageOf(0), 1))) << "shown by the book's flag";
+    }
+}
+
 TEST_F(BkBook, TheLastSpreadsRightPageHasNoTurnedCorner) {
     Turn(6);
     ASSERT_TRUE(Settled(6));
@@ -279,6 +295,37 @@ TEST_F(BkBook, TheLastSpreadsRightPageHasNoTurnedCorner) {
     Turn(5);
     ASSERT_TRUE(Settled(5));
     EXPECT_EQ(Models(PageOf(1), 1).size(), 1u);
+}
+
+// A page held at x = 300 folds there: the turning leaf (page 1's spread
+// coming over the contents) has its pages and strips where the fold
+// geometry puts them, the strips fully shown.
+TEST_F(BkBook, AHeldPageFoldsWhereThePointerHoldsIt) {
+    MoveTo(kAt.x + 400, kAt.y + 200);
+    Press(kAt.x + 400, kAt.y + 200);
+    MoveTo(kAt.x + 300, kAt.y + 200, true);
+    HFrame turning = 0;
+    const BkFold want = BkLeafFold(300, 0, kBkFlipForward);
+    for (int i = 0; i < 120 && !turning; ++i) {
+        Frame();
+        for (int32_t l = 0; l < 2; ++l)
+            if (const HFrame a = FrGetChild(FrGetChild(book, l), 0);
+                a && FrIsVisible(a) && std::fabs(FrLookup(a)->rect.frame[0] - (kAt.x + want.a.x)) < 0.01f)
+                turning = FrGetChild(book, l);
+    }
+    ASSERT_NE(turning, 0u) << "the fold reached the pointer";
+    const struct {
+        int32_t child;
+        BkFoldPart part;
+    } parts[] = {{0, want.a}, {1, want.b}, {2, want.c}, {3, want.d}};
+    for (const auto &p : parts) {
+        const HFrame f = FrGetChild(turning, p.child);
+        ASSERT_TRUE(f && FrIsVisible(f)) << p.child;
+        ExpectRect(f, {kAt.x + p.part.x, kAt.y, kAt.x + p.part.x + p.part.width, kAt.y + kBkSpreadHeight});
+    }
+    EXPECT_EQ(FrGetAlpha(FrGetChild(turning, 2)), 1.0f);
+    Release(kAt.x + 300, kAt.y + 200);
+    EXPECT_TRUE(Settled(1)) << "let go left of 332.8: the page turns";
 }
 
 // The server may give the open book item another book: a refresh that

@@ -192,6 +192,12 @@ TEST_F(BkToc, ASixPageBookListsLeftAndShowsItsTitleAndFrontispieceOnTheEmptyRigh
     // The turned corner only on the right side.
     EXPECT_EQ(Models(left, 1).size(), 0u);
 
+    // The book item unknown (its details not yet there): no name, no stop.
+    BkContextGet()->bookItem = 0;
+    Request(left, 1, 7, 0);
+    EXPECT_EQ(Raw(FrGetChild(left, 4)), std::u16string(BkTextOrEmpty(nullptr)));
+    BkContextGet()->bookItem = kSixItem;
+
     // A book without title and frontispiece leaves the empty side bare.
     Use(kLongItem);
     Request(right, 19, 19, 1);

@@ -14,7 +14,6 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Controls/CtlApi.h"
-#include "Engine/Frame/FrPriv.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
 
@@ -25,6 +24,12 @@ constexpr uint32_t kMap = 12, kHeroA = 30, kHeroB = 31, kOtherHero = 50;
 // What the test's label is asked to do: tell its row it was clicked.
 constexpr uint32_t kLabelClick = 0x0FFF0001;
 
+struct Item {
+    uint32_t message;  // 70 plain, 71 marked
+    uint32_t value;
+    std::u16string text;
+    bool operator==(const Item &) const = default;
+};
 struct Heard {
     std::vector<PtSelection> selections;                   // the rows' code 7
     std::vector<std::pair<uint32_t, uint32_t>> looks;      // {agent, 73's flag}
@@ -32,6 +37,7 @@ struct Heard {
     std::vector<std::u16string> toggleTexts;
     uint32_t openFor = 0;  // the agent whose commander window is open
     std::map<HFrame, uint32_t> labelAgents;
+    std::vector<Item> items;  // the add list's items as it adds them
 };
 Heard *g_heard = nullptr;
 Words *g_charSent = nullptr;
@@ -80,6 +86,15 @@ uintptr_t CommanderProc(const FrameMsg *msg, uintptr_t value, void *out) {
 uintptr_t ToggleTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == 76 && value)
         g_heard->toggleTexts.emplace_back(reinterpret_cast<const char16_t *>(value));
+    return FrDefProc(msg, value, out);
+}
+
+// Records the items the drop list is given.
+uintptr_t ItemRecorder(const FrameMsg *msg, uintptr_t value, void *out) {
+    if ((msg->id == 70 || msg->id == 71) && value) {
+        const auto *item = reinterpret_cast<const CtlDropListItem *>(value);
+        g_heard->items.push_back({msg->id, item->value, item->text});
+    }
     return FrDefProc(msg, value, out);
 }
 
@@ -263,8 +278,18 @@ TEST_F(PtHero, TheListOffersPoolHeroesOutOfThePartyByProfessionAndAddsTheChosen)
     Pool(40, 1);
     const HFrame add = Place(FrCreate(parent, 0, 7, PtHeroAddListProc, 0, nullptr), {10, 200}, {200, 24});
     EXPECT_EQ(Offered(add), (std::vector<uint32_t>{0, 2, 12, 5, 37}));
+    FrPushProc(FrGetChild(add, kPtHeroAddListDrop), ItemRecorder, 0);
     Pool(7, 1);
     EXPECT_EQ(Offered(add), (std::vector<uint32_t>{0, 2, 7, 12, 5, 37})) << "refilled on the pool's message";
+    // Each item's text: the professions {10} (none without the program's
+    // text) and the name {11}: the hero's own as a literal, else its name.
+    const TextString none = TextEncodeId(100298);
+    const std::u16string named(TextEncodeIdParams(1222, {{10, none}, {11, TextEncodeIdParams(8, {{7, u"Mirel"}})}}));
+    const std::u16string plain(TextEncodeIdParams(1222, {{10, none}, {11, TextEncodeId(ConstGetHero(5)->nameId)}}));
+    ASSERT_EQ(heard.items.size(), 6u);
+    EXPECT_EQ(heard.items[1], (Item{70, 2, named}));
+    EXPECT_EQ(heard.items[4], (Item{70, 5, plain}));
+    EXPECT_EQ(heard.items[3].message, 71u) << "a disabled hero is marked";
 
     Choose(add, 0);
     EXPECT_TRUE(charSent.empty()) << "item 0 adds nobody";

@@ -204,6 +204,15 @@ TEST_F(PtObserve, TheSwitchShowsThePickedTeamAndTellsThePage) {
     EXPECT_EQ(told[0].menu.x1, at.x + kPtObserveButtonSize);
     EXPECT_EQ(told[0].menu.y1, at.y + kPtObserveButtonSize);
     EXPECT_EQ(told[0].menu.teamEntry, 2u);
+
+    // Out of a team instance (the match ended under the page) there are no
+    // teams to ask about: the menu button alone.
+    MsCliGetContext()->instanceType = 0;
+    const HFrame empty = Place(FrCreate(parent, 0, 2, PtObserveSwitchProc, 0, nullptr), {10, 60}, {200, 40});
+    EXPECT_EQ(Shown(empty), 0u);
+    EXPECT_NE(FrGetChild(empty, kPtObserveMenu), 0u);
+    EXPECT_EQ(FrGetChild(empty, 2), 0u);
+    FrSendMsg(FrGetChild(sw, 2), kPtObserveTeam, UiWord<kPtObserveTeam>(1), nullptr);
 }
 
 TEST_F(PtObserve, ObserveButtonsShowTheirStateInCellsAndInsets) {
@@ -246,6 +255,30 @@ TEST_F(PtObserve, ObserveButtonsShowTheirStateInCellsAndInsets) {
     EXPECT_EQ(PtObserveButtonCell(menu), 5u);
     Release(m.x, m.y);
     EXPECT_EQ(PtObserveButtonCell(menu), 4u);
+}
+
+TEST_F(PtObserve, ATeamOfAGuildAddsItsEmblemToTheTeamsMaterial) {
+    constexpr uint32_t kPicture = 5;
+    PutArt({ConstTabardGetEmblemFile(kPicture), 64, 64, 0xFF00FF00});
+    Teams(1);
+    MsCliOnMsg1af(2, 200, kMsnTeamGuild | kMsnTeamGuildExtra, 3, 0, u"Hall");
+    MsCliOnMsg1b0(2, 1, 2, 3, 4, 5, kPicture, 0, 0, 0, u"Order of Vendral", u"VDRL");
+    // The layers of the material the button draws its team with.
+    const auto layers = [&](uint32_t entry) {
+        const HFrame b = Place(FrCreate(parent, kPtObserveTeamStyle, 10 + entry, PtObserveButtonProc, 0, nullptr),
+                               {100.0f * entry, 100}, {24, 24});
+        FrSendMsg(b, kPtObserveTeam, UiWord<kPtObserveTeam>(entry), nullptr);
+        Frame();
+        const CArray<FrContentLayer> &content = FrLookup(b)->content.layers;
+        if (!content.count || !content.data[0].count)
+            return 0u;
+        const CGrModel *m = GrModelFromHandle(content.data[0].models[0]);
+        return m && m->partCount && m->parts[0].material && m->parts[0].material->textureSet
+                   ? m->parts[0].material->textureSet->textures.count
+                   : 0u;
+    };
+    EXPECT_EQ(layers(1), 1u) << "a player's team: its colour only";
+    EXPECT_EQ(layers(2), 2u) << "a guild's team: its colour and the guild's emblem";
 }
 
 TEST_F(PtObserve, AssistButtonsDrawTheirCellAndShortLabelsOnly) {

@@ -38,6 +38,17 @@ namespace templates_test {
 
 inline std::u16string g_userFolder;
 
+// The text id an encoded text begins with (0 for none).
+inline uint32_t TextIdOfHead(const char16_t *text) {
+    if (!text || !TextIsEncoded(text))
+        return 0;
+    const std::u16string s(text);
+    uint32_t id = 0;
+    uint64_t key = 0;
+    TextReadIdKey(s.c_str(), s.c_str() + s.size() + 1, &id, &key);
+    return id;
+}
+
 inline constexpr uint32_t kOwnAgent = 10, kOwnPlayer = 4, kOwnInventory = 70;
 inline constexpr uint32_t kHeroAgent = 20, kHeroId = 5, kHeroInventory = 71;
 inline constexpr uint32_t kPvpFlag = 0x10000000;

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Templates/TemplatesApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
+#include "Game/Ctl/GmCtlArt.h"
 #include "TemplatesFixture.h"
 
 namespace templates_list_test {
@@ -164,6 +165,24 @@ TEST_F(TemplatesListTest, ATemplateThatComesToFitMovesUpWithoutARefill) {
     EXPECT_EQ(Names(), (NameList{u"a", u"b", u"c"}));
 }
 
+TEST_F(TemplatesListTest, TheAgentsSecondaryProfessionsReplaceTheirTemplates) {
+    ChCliOnMsgb7(kOwnAgent, 0);
+    SaveSkills(u"a", Skills(3, 0, 0));
+    SaveSkills(u"b", Skills(3, 6, 1));  // needs profession 6 as the secondary one
+    Make(kTemplateKindSkill, kOwnAgent);
+    EXPECT_EQ(Names(), (NameList{u"a", u"b"}));
+    uint32_t unfit = 0;
+    const HFrame b = RowOf(Find(kAcctTemplateKindSkills, u"b"));
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 1u);
+    ChCliOnMsgb7(kOwnAgent, 1u << 6);
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 0u) << "0x1000004d for the row's agent tests it again";
+    ChCliOnMsgb7(kOwnAgent, 0);
+    FrSendMsg(b, kTemplatesRowMsgValue, 0, &unfit);
+    EXPECT_EQ(unfit, 1u);
+}
+
 TEST_F(TemplatesListTest, AReloadKeepsTheSelectedTemplateAndOpenOnATemplateStays) {
     SaveSkills(u"one", Skills(3, 0, 0));
     const uint32_t two = SaveSkills(u"two", Skills(3, 0, 0));
@@ -203,6 +222,30 @@ TEST_F(TemplatesListTest, TemplatesSavedIntoAnotherFolderStayOutOfTheShownOne) {
     EXPECT_EQ(Names(), (NameList{u"Sub"}));
     FrSendMsg(list, kTemplatesListMsgKind, kTemplateKindNone, nullptr);
     EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(TemplatesListTest, RowsShowTheirKindsIconAtTheLeftEdge) {
+    constexpr uint32_t kFolderColour = 0xFFFF0000, kUpColour = 0xFF00FF00, kFileColour = 0xFF0000FF;
+    std::vector<uint32_t> art(64 * 16, 0xFF000000);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 48; ++x)
+            art[y * 64 + x] = x < 16 ? kFolderColour : x < 32 ? kUpColour : kFileColour;
+    GmCtlPutArt(283991, 64, 16, art);
+    SaveSkills(u"Sub\\Deeper\\t", Skills(3, 0, 0));
+    SaveSkills(u"Sub\\file", Skills(3, 0, 0));
+    Make(kTemplateKindSkill, kOwnAgent);
+    FrNotifyParent(FrGetRelative(Rows(), kFrRelSiblingFirst, 0), kUiRowNotifyDoublePressed, 0, nullptr);
+    ASSERT_EQ(Names(), (NameList{u"..", u"Sub\\Deeper", u"file"}));
+    Frame();
+    Frame();
+    const uint32_t colours[3] = {kUpColour, kFolderColour, kFileColour};
+    uint32_t i = 0;
+    for (HFrame r = FrGetRelative(Rows(), kFrRelSiblingFirst, 0); r; r = FrGetRelative(Rows(), kFrRelSiblingNext, r), ++i) {
+        const float *rect = FrLookup(r)->rect.frame;
+        const uint32_t got = At(rect[0] + 8, rect[1] + 4 + 8);
+        EXPECT_TRUE(ColorNear(got, colours[i], 24)) << "row " << i << std::hex << " " << got;
+    }
+    EXPECT_EQ(i, 3u);
 }
 
 }  // namespace templates_list_test

@@ -211,4 +211,38 @@ TEST_F(TemplatesSummaryTest, TheCodeButtonPostsTheShownTemplatesCode) {
     FrDestroy(catcher);
 }
 
+TEST_F(TemplatesSummaryTest, FieldsPastTheirTablesShowNothingRatherThanStopping) {
+    FixtureTables();
+    Make(0);
+    AcctTemplate skills = Skills(11, 12, 1);
+    skills.attributeCount = 40;
+    skills.attributeIds[0] = 77;
+    skills.attributeValues[0] = 99;
+    skills.skills[3] = 5000;
+    FrSendMsg(summary, kTemplatesSummaryMsgSkills, UiWord<kTemplatesSummaryMsgSkills>(&skills), nullptr);
+    Frame();
+    ASSERT_NE(Child(kTemplatesSummarySkillPane), 0);
+    uint32_t flags = 0;
+    EXPECT_EQ(TemplatesCheckSkill(kOwnAgent, &skills, &flags), 0u);
+    AcctEquipmentTemplate gear{};
+    gear.itemCount = 9;
+    gear.items[0] = {12, 500, 3, {400, 1, 2}, 15};
+    gear.items[1] = {3, 1, 3, {1, 2, 3}, 0};
+    FrSendMsg(summary, kTemplatesSummaryMsgEquip, UiWord<kTemplatesSummaryMsgEquip>(&gear), nullptr);
+    Frame();
+    const HFrame pane = Child(kTemplatesSummaryEquipPane);
+    ASSERT_NE(pane, 0);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(pane, 1))) << "an item past the table";
+    EXPECT_TRUE(FrIsVisible(FrGetChild(pane, 2)));
+    World(0, 0, 0xFF, 0xFF, 1);
+    ChCliProfessionSet(kOwnAgent, 3, 0, 0);
+    uint32_t profession = 0;
+    EXPECT_EQ(TemplatesCheckEquip(kOwnAgent, &gear, &flags, &profession), 1u);
+    EXPECT_EQ(profession, 3u) << "the entry that names a row decides";
+    StartWire();
+    EXPECT_EQ(TemplatesApplyEquip(kOwnAgent, &gear), 1u);
+    EXPECT_EQ(Wire(), (std::vector<std::vector<uint32_t>>{{140, kOwnInventory, 1, 3, 2u << 16 | 1, 3, 0, 3, 255}}))
+        << "the entry past the tables is left out";
+}
+
 }  // namespace templates_summary_test
