@@ -422,7 +422,9 @@ TEST_F(PtRoster, AModelAgreesOverRandomScripts) {
         for (int step = 0; step < 250; ++step) {
             heard.counts.clear();
             heard.selections.clear();
-            const uint32_t party = kOtherParty + next(3), player = 40 + next(4), agent = 140 + next(4);
+            // The fixture's players come and go too, so the roster empties.
+            const uint32_t party = kOtherParty + next(3), pick = next(6), agent = 140 + next(4);
+            const uint32_t player = pick < 2 ? kPtOwn + pick : 38 + pick;
             std::string op;
             switch (join ? 3 + next(3) : next(6)) {
             case 0:
@@ -513,8 +515,9 @@ TEST_F(PtRoster, AModelAgreesOverRandomScripts) {
         EXPECT_EQ(run.output, "250 steps agree\n");
         // The own party as the fixture made it, for the next mode.
         for (const uint32_t p : players)
-            if (p != kPtOwn && p != kPtOther)
-                PyCliOnMsg1d2(kPtParty, p);
+            PyCliOnMsg1d2(kPtParty, p);
+        PyCliOnMsg1cd(kPtParty, kPtOwn, 0);
+        PyCliOnMsg1cd(kPtParty, kPtOther, 0);
         PyCliOnMsg1c3(kPtParty);
         for (const uint32_t p : parties)
             (join ? PyCliOnMsg1c9 : PyCliOnMsg1cb)(p);
