@@ -65,6 +65,7 @@
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtSearchApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -557,6 +558,8 @@ void MainRegisterGameViewHooks() {
     PtSetRowServices(&kPartyRows);
     static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
+    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText};
+    PtSearchSetServices(&kPartySearch);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,

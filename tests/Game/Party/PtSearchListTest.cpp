@@ -1,0 +1,358 @@
+// The party search's parties page over the party client fed with the
+// server's search messages: the groups by category in display order, the
+// row order by requests and sort key, the captions with hidden counts, the
+// region filter and its preference, listings refiled on a category change
+// or refused for an unknown category, the collapse preference, the one
+// selection across groups; and the listing row's size texts and icons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "App/PrefApi.h"
+#include "Client/Chat/CtFilterInt.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Party/PyCliApi.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Game/Party/PtApi.h"
+#include "Game/Party/PtFixture.h"
+#include "Game/Party/PtSearchApi.h"
+#include "GamePeerBoundary.h"
+#include "GamePeerCodec.h"
+#include "GamePeerPartyTable.h"
+#include "Net/gc/GcApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiCtlSharedApi.h"
+
+namespace {
+
+constexpr uint32_t kPsOwnListing = 9, kPsHomeRegion = 1, kPsOtherRegion = 3;
+
+struct PsHeard {
+    uint32_t code;
+    uintptr_t data;
+};
+std::vector<PsHeard> g_psHeard;
+uintptr_t PsHostProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild)
+        if (const FrNotifyRecord *n = UiArg<kFrMsgNotifyChild>(value))
+            g_psHeard.push_back({n->code, n->data});
+    return FrDefProc(msg, value, out);
+}
+
+struct PsListing {
+    uint32_t id, category, key, region = kPsHomeRegion, flags = 0;
+    std::u16string description = u"";
+};
+
+// The chat filter's files: a user list that censors one word.
+const CtFilterHost kPsFilterHost = {
+    [] { return 5000u; },
+    [](char16_t *out, uint32_t) { std::copy_n(u"U", 2, out); },
+    [](FileName name, CArray<uint8_t> *bytes, uint64_t *writeTime) -> uint32_t {
+        if (FileIdFromName(name))
+            return 0;
+        static const char kFile[] = "[ChatFilter]\r\nVendral=Censor,Word\r\n";
+        ArrayAppendBytes(bytes, kFile, sizeof kFile - 1);
+        *writeTime = 1;
+        return 1;
+    }};
+
+class PtSearchList : public PtFixture {
+protected:
+    void SetUp() override {
+        PtFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        PyCliMsgRegisterChannel();
+        ASSERT_NE(PyCliGetContext()->search, nullptr);
+        g_psHeard.clear();
+        CtFilterSetHost(&kPsFilterHost);
+        GcSetRegion(0);
+        MsCliGetContext()->districtLanguage = kPsHomeRegion;
+        for (uint32_t c = 0; c < kPtSearchCategoryEnd; ++c)
+            PrefSetFlag(PtSearchCategoryPref(c), 0);
+        PrefSetFlag(kPtSearchPrefAllRegions, 0);
+        host = MakeParent(PsHostProc);
+    }
+    void TearDown() override {
+        if (host)
+            FrDestroy(host);
+        PtFixture::TearDown();
+        CtFilterSetHost(nullptr);
+    }
+    static void List(const PsListing &l) {
+        GamePeerRecord r(0x1df);
+        r.U32(l.id).U32(7).U32(l.region).U32(2).U32(0).U32(l.category).U32(l.flags);
+        r.Wstr(l.description, 32).Wstr(u"Vendral", 20).U32(1).U32(2).U32(20).U32(l.key);
+        ASSERT_EQ(GamePeerDeliverRecord(GamePeerPartyLayout(false, 0x1df), r.bytes), 1);
+    }
+    static void Send(uint32_t code, std::initializer_list<uint32_t> words) {
+        GamePeerRecord r(code);
+        for (const uint32_t w : words)
+            r.U32(w);
+        ASSERT_EQ(GamePeerDeliverRecord(GamePeerPartyLayout(false, code), r.bytes), 1);
+    }
+    HFrame Page() { return Place(FrCreate(host, 0, 1, PtSearchPartyListProc, 0, nullptr), {10, 10}, {700, 500}); }
+    static HFrame Group(HFrame page, uint32_t category) {
+        return FrGetChild(CtlViewGetContent(FrGetChild(page, kPtSearchListView)), int32_t(category + 1));
+    }
+    static HFrame Rows(HFrame page, uint32_t category) {
+        return FrGetChild(Group(page, category), kPtSearchGroupRows);
+    }
+    // The listings a group shows, in list order.
+    static std::vector<uint32_t> Shown(HFrame page, uint32_t category) {
+        std::vector<uint32_t> out;
+        const HFrame rows = Rows(page, category);
+        HFrame row = 0;
+        uint32_t id = 0;
+        if (rows)
+            CtlFrameListGetShownRowRelative(rows, kCtlRowFirst, 0, &row, &id);
+        while (row) {
+            out.push_back(id);
+            CtlFrameListGetShownRowRelative(rows, kCtlRowNext, id, &row, &id);
+        }
+        return out;
+    }
+    static std::vector<uint32_t> ShownGroups(HFrame page) {
+        std::vector<uint32_t> out;
+        for (uint32_t p = 0; p < kPtSearchCategoryEnd; ++p) {
+            const uint32_t c = PtSearchCategorySortOrder(p);
+            if (const HFrame g = Group(page, c); g && FrIsVisible(g))
+                out.push_back(c);
+        }
+        return out;
+    }
+    static std::u16string Caption(HFrame page, uint32_t category) {
+        const char16_t *text = PtSearchGroupCaption(Group(page, category));
+        return text ? std::u16string(text) : std::u16string();
+    }
+    static std::u16string Expected(uint32_t category, uint32_t shown, uint32_t total) {
+        const char16_t *text = TextEncodeId(PtSearchCategoryText(category));
+        return shown < total ? TextEncodeIdParams(57885, {{10, text}, {1, shown}, {2, total}})
+                             : TextEncodeIdParams(57884, {{10, text}, {1, total}});
+    }
+    static uint32_t Selected(HFrame page) {
+        uint32_t id = ~0u;
+        FrSendMsg(page, kPtSearchListQuery, 0, &id);
+        return id;
+    }
+
+    HFrame host = 0;
+};
+
+TEST_F(PtSearchList, GroupsInDisplayOrderRowsByRequestsThenKey) {
+    // Category 1: a listing with requests both ways first, then one the own
+    // party asked to join, then one that asked, then the rest by key.
+    for (const PsListing &l : {PsListing{1, 1, 30}, PsListing{2, 1, 50}, PsListing{3, 1, 20}, PsListing{4, 1, 40},
+                             PsListing{5, 1, 10}, PsListing{6, 0, 5}, PsListing{kPsOwnListing, 3, 1}, PsListing{8, 9, 1}})
+        List(l);
+    Send(0x1e0, {kPsOwnListing});
+    Send(0x1dd, {2, kPsOwnListing});
+    Send(0x1dd, {kPsOwnListing, 2});
+    Send(0x1dd, {kPsOwnListing, 4});
+    Send(0x1dd, {3, kPsOwnListing});
+    const HFrame page = Page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ShownGroups(page), (std::vector<uint32_t>{1, 0, 3}));
+    EXPECT_EQ(Shown(page, 1), (std::vector<uint32_t>{2, 4, 3, 5, 1}));
+    EXPECT_EQ(Caption(page, 1), Expected(1, 5, 5));
+    // The listing of category 9 has no group anywhere.
+    for (uint32_t c = 0; c < kPtSearchCategoryEnd; ++c)
+        EXPECT_EQ(FrGetChild(Rows(page, c), 8), HFrame(0)) << c;
+    // The first row of the first shown group is selected, unannounced.
+    EXPECT_EQ(Selected(page), 2u);
+    for (const PsHeard &h : g_psHeard)
+        EXPECT_NE(h.code, kPtSearchNotifySelected) << h.data;
+
+    // A request that arrives re-places its row.
+    Send(0x1dd, {kPsOwnListing, 1});
+    EXPECT_EQ(Shown(page, 1), (std::vector<uint32_t>{2, 1, 4, 3, 5}));
+    // Its link gone, the row drops back among the others.
+    Send(0x1de, {kPsOwnListing, 4});
+    EXPECT_EQ(Shown(page, 1), (std::vector<uint32_t>{2, 1, 3, 5, 4}));
+
+    // A listing whose category changed moves to its new group; the one of
+    // category 9 is listed once a change brings it into range.
+    Send(0x1e4, {5, 0, 0});
+    EXPECT_EQ(Shown(page, 1), (std::vector<uint32_t>{2, 1, 3, 4}));
+    EXPECT_EQ(Shown(page, 0), (std::vector<uint32_t>{6, 5}));
+    Send(0x1e4, {8, 2, 0});
+    EXPECT_EQ(Shown(page, 2), (std::vector<uint32_t>{8}));
+    EXPECT_EQ(ShownGroups(page), (std::vector<uint32_t>{1, 2, 0, 3}));
+
+    // A listing gone leaves its group; the last one takes the group along.
+    Send(0x1e1, {8});
+    EXPECT_EQ(ShownGroups(page), (std::vector<uint32_t>{1, 0, 3}));
+    EXPECT_EQ(Caption(page, 0), Expected(0, 2, 2));
+}
+
+TEST_F(PtSearchList, RegionFilterHidesOtherRegionsUnlessAskedOrLinked) {
+    GcSetRegion(2);
+    for (const PsListing &l : {PsListing{1, 0, 1}, PsListing{2, 0, 2, kPsOtherRegion}, PsListing{3, 2, 1, kPsOtherRegion},
+                             PsListing{4, 2, 2, kPsOtherRegion}, PsListing{kPsOwnListing, 4, 1}})
+        List(l);
+    Send(0x1e0, {kPsOwnListing});
+    Send(0x1dd, {4, kPsOwnListing});
+    const HFrame page = Page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Shown(page, 0), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(Caption(page, 0), Expected(0, 1, 2));
+    // A listing with a request is never hidden.
+    EXPECT_EQ(Shown(page, 2), (std::vector<uint32_t>{4}));
+    // Its request gone, the group has nothing to show.
+    Send(0x1de, {4, kPsOwnListing});
+    EXPECT_EQ(ShownGroups(page), (std::vector<uint32_t>{0, 4}));
+    EXPECT_EQ(Caption(page, 2), Expected(2, 0, 2));
+
+    PrefSetFlag(kPtSearchPrefAllRegions, 1);
+    FrSendMsg(page, kPtSearchListRegion, 0, nullptr);
+    EXPECT_EQ(ShownGroups(page), (std::vector<uint32_t>{2, 0, 4}));
+    EXPECT_EQ(Shown(page, 0), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(Caption(page, 0), Expected(0, 2, 2));
+
+    // Outside region 2 nothing is filtered.
+    PrefSetFlag(kPtSearchPrefAllRegions, 0);
+    GcSetRegion(1);
+    FrSendMsg(page, kPtSearchListRegion, 0, nullptr);
+    EXPECT_EQ(Shown(page, 2), (std::vector<uint32_t>{3, 4}));
+}
+
+TEST_F(PtSearchList, OneSelectionAcrossGroupsAndActivation) {
+    for (const PsListing &l : {PsListing{1, 1, 1}, PsListing{2, 0, 1}, PsListing{3, 0, 2}})
+        List(l);
+    const HFrame page = Page();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Selected(page), 1u);
+    // A press on a row of another group moves the one selection there.
+    FrNotifyParent(FrGetChild(Rows(page, 0), 3), kUiRowNotifyPressed, 0, nullptr);
+    EXPECT_EQ(Selected(page), 3u);
+    uint32_t inFirst = 0;
+    EXPECT_EQ(CtlFrameListGetSelection(Rows(page, 1), &inFirst), 0u) << "the old group lost its selection";
+    ASSERT_FALSE(g_psHeard.empty());
+    EXPECT_EQ(g_psHeard.back().code, kPtSearchNotifySelected);
+    EXPECT_EQ(g_psHeard.back().data, 3u);
+    // A double press activates it.
+    g_psHeard.clear();
+    FrNotifyParent(FrGetChild(Rows(page, 0), 3), kUiRowNotifyDoublePressed, 0, nullptr);
+    ASSERT_EQ(g_psHeard.size(), 1u);
+    EXPECT_EQ(g_psHeard[0].code, kPtSearchNotifyActivated);
+    // The selected listing gone, the selection is empty and told.
+    g_psHeard.clear();
+    Send(0x1e1, {3});
+    EXPECT_EQ(Selected(page), 0u);
+    ASSERT_FALSE(g_psHeard.empty());
+    EXPECT_EQ(g_psHeard.back().code, kPtSearchNotifySelected);
+    EXPECT_EQ(g_psHeard.back().data, 0u);
+}
+
+TEST_F(PtSearchList, CollapsedGroupsAreRememberedInThePreferences) {
+    List({1, 1, 1});
+    PrefSetFlag(PtSearchCategoryPref(1), 1);
+    HFrame page = Page();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(FrIsVisible(Rows(page, 1)));
+    // Opening it clears the flag; closing sets it for the next page.
+    FrNotifyParent(FrGetChild(Group(page, 1), kPtSearchGroupHeader), kFrNotifyFirstControl, 1, nullptr);
+    EXPECT_TRUE(FrIsVisible(Rows(page, 1)));
+    EXPECT_EQ(PrefGetFlag(40), 0u);
+    FrNotifyParent(FrGetChild(Group(page, 1), kPtSearchGroupHeader), kFrNotifyFirstControl, 0, nullptr);
+    EXPECT_EQ(PrefGetFlag(40), 1u);
+    FrDestroy(page);
+    page = Page();
+    EXPECT_FALSE(FrIsVisible(Rows(page, 1)));
+    const uint32_t prefs[kPtSearchCategoryEnd] = {39, 40, 41, 42, 38};
+    for (uint32_t c = 0; c < kPtSearchCategoryEnd; ++c)
+        EXPECT_EQ(PtSearchCategoryPref(c), prefs[c]);
+}
+
+TEST_F(PtSearchList, RowShowsDescriptionIconAndStatusByTheListing) {
+    List({1, 0, 1});
+    List({2, 0, 2, kPsHomeRegion, 0, u"Tolvaric"});
+    List({kPsOwnListing, 4, 1});
+    Send(0x1e0, {kPsOwnListing});
+    const HFrame page = Page();
+    ASSERT_TRUE(page);
+    const HFrame bare = FrGetChild(Rows(page, 0), 1), described = FrGetChild(Rows(page, 0), 2);
+    ASSERT_TRUE(bare && described);
+    // No description and flag bit 0 clear: no description line.
+    EXPECT_FALSE(FrIsVisible(FrGetChild(bare, kPtSearchRowDescription)));
+    EXPECT_TRUE(FrIsVisible(FrGetChild(described, kPtSearchRowDescription)));
+    Send(0x1e4, {1, 0, 1});
+    EXPECT_TRUE(FrIsVisible(FrGetChild(bare, kPtSearchRowDescription))) << "flag bit 0 shows it";
+
+    // The icon by the request bits, hidden without any.
+    const HFrame icon = FrGetChild(bare, kPtSearchRowIcon);
+    EXPECT_FALSE(FrIsVisible(icon));
+    const struct {
+        uint32_t code, from, to;
+        int32_t cell;
+    } steps[] = {{0x1dd, 1, kPsOwnListing, 0}, {0x1dd, kPsOwnListing, 1, 2}, {0x1de, kPsOwnListing, 1, -1}};
+    for (const auto &step : steps) {
+        Send(step.code, {step.from, step.to});
+        EXPECT_EQ(FrIsVisible(icon) != 0, step.cell >= 0) << step.cell;
+        int32_t cell = -1;
+        CtlImageListGetImage(icon, nullptr, &cell);
+        if (step.cell >= 0) {
+            EXPECT_EQ(cell, step.cell);
+        }
+    }
+
+    // The tip version: no icon, the status line only while a request stands.
+    const uint32_t id = 2;
+    const HFrame tip = FrCreate(host, kPtSearchRowTip, 5, PtSearchPartyRowProc, reinterpret_cast<uintptr_t>(&id), nullptr);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(FrGetChild(tip, kPtSearchRowIcon), HFrame(0));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(tip, kPtSearchRowStatus)));
+    const PtSearchRequests both{kPtSearchFromBit | kPtSearchToBit, 0};
+    FrSendMsg(tip, kPtSearchRowRequests, reinterpret_cast<uintptr_t>(&both), nullptr);
+    EXPECT_TRUE(FrIsVisible(FrGetChild(tip, kPtSearchRowStatus)));
+    FrDestroy(tip);
+}
+
+// The description passes the chat filter when its markup is shown.
+TEST_F(PtSearchList, RowDescriptionPassesTheChatFilter) {
+    List({1, 0, 1, kPsHomeRegion, 0, u"Vendral"});
+    const HFrame page = Page();
+    const HFrame line = FrGetChild(FrGetChild(Rows(page, 0), 1), kPtSearchRowDescription);
+    ASSERT_TRUE(line);
+    CArray<char16_t> shown{32};
+    for (const char16_t c : std::u16string(u"join Vendral now"))
+        ArrayPush(&shown, c);
+    ArrayPush(&shown, char16_t(0));
+    FrNotifyParent(line, 8, 0, &shown);
+    EXPECT_EQ(std::u16string(shown.data), u"join ------- now");
+}
+
+TEST(PtSearchRowTexts, SizeTextsByFitAndColumnAndIconsByRequests) {
+    const struct {
+        uint32_t own, members, size, limit, heroes, tip, text;
+    } rows[] = {
+        {0, 2, 3, 8, 0, 0, 52271},  // room
+        {0, 5, 3, 8, 0, 0, 52272},  // exactly full
+        {0, 6, 3, 8, 0, 0, 52273},  // too many
+        {1, 6, 3, 8, 0, 0, 52271},  // the own listing always fits
+        {1, 6, 3, 8, 2, 1, 57787},
+        {0, 2, 3, 8, 1, 1, 57787},  // heroes in a tip
+        {0, 2, 3, 8, 1, 0, 57788},  // heroes in a row
+        {0, 5, 3, 8, 1, 1, 57789},
+        {0, 5, 3, 8, 1, 0, 57790},
+        {0, 7, 3, 8, 4, 1, 57791},
+        {0, 7, 3, 8, 4, 0, 57792},
+        {0, 0xFFFFFFFF, 3, 8, 0, 0, 52273},  // no wrap on a wild size
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(PtSearchSizeTextId(r.own, r.members, r.size, r.limit, r.heroes, r.tip), r.text)
+            << r.own << " " << r.members << " " << r.heroes << " " << r.tip;
+    EXPECT_EQ(PtSearchIconCell(0), -1);
+    EXPECT_EQ(PtSearchIconCell(kPtSearchFromBit), 0);
+    EXPECT_EQ(PtSearchIconCell(kPtSearchToBit), 1);
+    EXPECT_EQ(PtSearchIconCell(kPtSearchFromBit | kPtSearchToBit), 2);
+    EXPECT_EQ(PtSearchRowColour(1, 0), kPtSearchOwnColour);
+    EXPECT_EQ(PtSearchRowColour(1, 1), kPtSearchOwnSelectedColour);
+    EXPECT_EQ(PtSearchRowColour(0, 1), kPtSearchSelectedColour);
+}
+
+}  // namespace
