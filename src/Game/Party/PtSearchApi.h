@@ -133,3 +133,31 @@ const char16_t *PtSearchGroupCaption(HFrame group);
 uintptr_t PtSearchPartyCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
 // A listing hidden by the region filter.
 uint32_t PtSearchIsHidden(const PyCliSearchEntry &entry, uint32_t requests);
+
+// ---------------------------------------------------------------------------
+// The own listing's description (child kPtSearchDescEdit, at most
+// kPySearchDescriptionChars - 1 characters) and category (the drop list
+// kPtSearchDescCategory, the categories in display order). Control
+// messages: kPtSearchDescCopy {const PtSearchDescCopy *} copies at most
+// maximum characters (terminator included) of the text; kPtSearchDescLength
+// and kPtSearchDescGetCategory answer through out (u32); kPtSearchDescLoad
+// (1 clears the text) reloads from the own listing. The window hears
+// kPtSearchDescNotifyEnter on Enter and kPtSearchDescNotifyCategory
+// {category} when the player picks one.
+// ---------------------------------------------------------------------------
+enum : uint32_t { kPtSearchDescEdit = 0, kPtSearchDescCategory = 1 };
+enum PtSearchDescMsg : uint32_t {
+    kPtSearchDescCopy = 70,
+    kPtSearchDescLength = 71,
+    kPtSearchDescGetCategory = 72,
+    kPtSearchDescLoad = 73,
+};
+struct PtSearchDescCopy {
+    uint32_t maximum;
+    char16_t *buffer;
+};
+VD_UI_PAYLOAD(kPtSearchDescCopy, const PtSearchDescCopy *)
+inline constexpr uint32_t kPtSearchDescNotifyEnter = 6, kPtSearchDescNotifyCategory = 7;
+// The drop list's item of a category; -1 for one outside the order.
+int32_t PtSearchCategoryIndex(uint32_t category);
+uintptr_t PtSearchDescriptionProc(const FrameMsg *msg, uintptr_t value, void *out);

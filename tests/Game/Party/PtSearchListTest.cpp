@@ -326,6 +326,49 @@ TEST_F(PtSearchList, RowDescriptionPassesTheChatFilter) {
     EXPECT_EQ(std::u16string(shown.data), u"join ------- now");
 }
 
+TEST_F(PtSearchList, DescriptionLoadsTheOwnListingOrKeepsWhatWasTyped) {
+    const HFrame desc = Place(FrCreate(host, 0x100, 2, PtSearchDescriptionProc, 0, nullptr), {10, 10}, {500, 30});
+    ASSERT_TRUE(desc);
+    const HFrame edit = FrGetChild(desc, kPtSearchDescEdit), drop = FrGetChild(desc, kPtSearchDescCategory);
+    const auto text = [&] {
+        char16_t buffer[kPySearchDescriptionChars] = {};
+        const PtSearchDescCopy copy{kPySearchDescriptionChars, buffer};
+        FrSendMsg(desc, kPtSearchDescCopy, reinterpret_cast<uintptr_t>(&copy), nullptr);
+        return std::u16string(buffer);
+    };
+    const auto category = [&] {
+        uint32_t c = ~0u;
+        FrSendMsg(desc, kPtSearchDescGetCategory, 0, &c);
+        return c;
+    };
+    EXPECT_EQ(category(), 1u) << "without a listing the first item, category 1";
+    // Without a listing a reload keeps the typed text and category; a
+    // clear empties the text and goes back to category 1.
+    CtlEditSetText(edit, u"Tolvaric");
+    FrSendMsg(drop, 81, uintptr_t(PtSearchCategoryIndex(4)), nullptr);
+    FrSendMsg(desc, kPtSearchDescLoad, 0, nullptr);
+    EXPECT_EQ(text(), u"Tolvaric");
+    EXPECT_EQ(category(), 4u);
+    FrSendMsg(desc, kPtSearchDescLoad, 1, nullptr);
+    EXPECT_EQ(text(), u"");
+    EXPECT_EQ(category(), 1u);
+    // With a listing: its text (unless cleared) and its category.
+    List({kPsOwnListing, 3, 1, kPsHomeRegion, 0, u"Vendral"});
+    Send(0x1e0, {kPsOwnListing});
+    FrSendMsg(desc, kPtSearchDescLoad, 0, nullptr);
+    EXPECT_EQ(text(), u"Vendral");
+    EXPECT_EQ(category(), 3u);
+    // The window copies at most what it asks for.
+    char16_t shortBuffer[4] = {1, 1, 1, 1};
+    const PtSearchDescCopy shortCopy{4, shortBuffer};
+    FrSendMsg(desc, kPtSearchDescCopy, reinterpret_cast<uintptr_t>(&shortCopy), nullptr);
+    EXPECT_EQ(std::u16string(shortBuffer), u"Ven");
+    FrSendMsg(desc, kPtSearchDescLoad, 1, nullptr);
+    EXPECT_EQ(text(), u"");
+    EXPECT_EQ(category(), 3u);
+    EXPECT_EQ(PtSearchCategoryIndex(9), -1);
+}
+
 TEST(PtSearchRowTexts, SizeTextsByFitAndColumnAndIconsByRequests) {
     const struct {
         uint32_t own, members, size, limit, heroes, tip, text;
