@@ -103,6 +103,7 @@ constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowPartyMinions = 46;
+constexpr uint32_t kWindowPartySearch = 47;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -645,6 +646,13 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
+    GmViewSetWindowProc(kWindowPartySearch, PartySearchProc);
+    static constexpr PtSearchPages kSearchPages = {
+        .heroes = nullptr,
+        .henchmen = nullptr,
+        .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
+    };
+    PtSearchSetPages(&kSearchPages);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);

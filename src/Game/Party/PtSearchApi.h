@@ -161,3 +161,41 @@ inline constexpr uint32_t kPtSearchDescNotifyEnter = 6, kPtSearchDescNotifyCateg
 // The drop list's item of a category; -1 for one outside the order.
 int32_t PtSearchCategoryIndex(uint32_t category);
 uintptr_t PtSearchDescriptionProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Game window 47 "PartySearch": the parties, heroes and henchmen tabs, the
+// action buttons of the selected row, the list-my-party check box with
+// the description, the region check box and the status line.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kPtSearchBtnAccept = 0,
+    kPtSearchBtnAddHero = 1,
+    kPtSearchBtnAddHenchman = 2,
+    kPtSearchBtnDecline = 3,
+    kPtSearchBtnClose = 4,
+    kPtSearchBtnJoin = 5,
+    kPtSearchBtnRemove = 6,
+    kPtSearchBtnWithdraw = 7,
+    kPtSearchBtnWhisper = 8,
+    kPtSearchBtnVote = 9,
+    kPtSearchChkRegion = 10,
+    kPtSearchChkListed = 11,
+    kPtSearchDescription = 12,
+    kPtSearchTabs = 13,
+    kPtSearchStatus = 14,
+};
+enum : uint32_t { kPtSearchTabParties = 0, kPtSearchTabHeroes = 1, kPtSearchTabHenchmen = 2, kPtSearchTabCount = 3 };
+// Page messages: kPtSearchPageSelection (out u32) the page's selection,
+// kPtSearchPageOwnSize the own party's size, kPtSearchPageRegion the
+// region preference changed (the parties page's own messages).
+inline constexpr uint32_t kPtSearchPageSelection = kPtSearchListQuery, kPtSearchPageOwnSize = kPtSearchListOwnSize;
+// What the window asks of the floors above it; the program registers it.
+// Null entries: pages without content, the tab kept by the window alone.
+struct PtSearchPages {
+    FrProc heroes, henchmen;
+    uint32_t *(*rememberedTab)();  // the game-view context's word, 0..2
+};
+void PtSearchSetPages(const PtSearchPages *pages);
+// 1 when the current map lets parties list themselves.
+uint32_t PtSearchMapAllowed();
+uintptr_t PartySearchProc(const FrameMsg *msg, uintptr_t value, void *out);

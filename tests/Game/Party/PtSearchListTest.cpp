@@ -22,6 +22,9 @@
 #include "GamePeerBoundary.h"
 #include "GamePeerCodec.h"
 #include "GamePeerPartyTable.h"
+#include "Const/ConstTestRows.h"
+#include "Game/View/GmViewApi.h"
+#include "Game/View/GmViewInt.h"
 #include "Net/gc/GcApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -45,6 +48,7 @@ uintptr_t PsHostProc(const FrameMsg *msg, uintptr_t value, void *out) {
 struct PsListing {
     uint32_t id, category, key, region = kPsHomeRegion, flags = 0;
     std::u16string description = u"";
+    uint32_t size = 2, district = 7;
 };
 
 // The chat filter's files: a user list that censors one word.
@@ -85,7 +89,7 @@ protected:
     }
     static void List(const PsListing &l) {
         GamePeerRecord r(0x1df);
-        r.U32(l.id).U32(7).U32(l.region).U32(2).U32(0).U32(l.category).U32(l.flags);
+        r.U32(l.id).U32(l.district).U32(l.region).U32(l.size).U32(0).U32(l.category).U32(l.flags);
         r.Wstr(l.description, 32).Wstr(u"Vendral", 20).U32(1).U32(2).U32(20).U32(l.key);
         ASSERT_EQ(GamePeerDeliverRecord(GamePeerPartyLayout(false, 0x1df), r.bytes), 1);
     }
@@ -396,6 +400,164 @@ TEST(PtSearchRowTexts, SizeTextsByFitAndColumnAndIconsByRequests) {
     EXPECT_EQ(PtSearchRowColour(1, 0), kPtSearchOwnColour);
     EXPECT_EQ(PtSearchRowColour(1, 1), kPtSearchOwnSelectedColour);
     EXPECT_EQ(PtSearchRowColour(0, 1), kPtSearchSelectedColour);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kPsMap = 12;
+
+class PtSearchWin : public PtSearchList {
+protected:
+    void SetUp() override {
+        PtSearchList::SetUp();
+        if (HasFatalFailure())
+            return;
+        GmContextCreate();
+        static constexpr PtSearchPages kPages = {nullptr, nullptr, [] { return &GmContextGet()->partySearchTab; }};
+        PtSearchSetPages(&kPages);
+        MissionDef row{};
+        row.partySize = 4;
+        row.partyLimit2 = 8;
+        ConstSupplyMissionForTest(kPsMap, row);
+        MsCliGetContext()->mapId = kPsMap;
+        MsCliGetContext()->districtNumber = 7;
+    }
+    void TearDown() override {
+        if (window)
+            FrDestroy(window);
+        window = 0;
+        PtSearchList::TearDown();
+        PtSearchSetPages(nullptr);
+        GmContextForgetForTest();
+    }
+    void Open() {
+        window = Place(FrCreate(host, 0, 47, PartySearchProc, 0, nullptr), {0, 0}, {900, 600});
+        ASSERT_TRUE(window);
+    }
+    HFrame PartyPage() {
+        HFrame page = 0;
+        FrSendMsg(FrGetChild(window, kPtSearchTabs), 74, kPtSearchTabParties, &page);
+        return page;
+    }
+    HFrame RowOf(uint32_t listing) {
+        const PyCliSearchEntry *e = PyCliSearchGetEntry(listing);
+        return e ? FrGetChild(Rows(PartyPage(), e->valueA), int32_t(listing)) : 0;
+    }
+    // Buttons 0..9: shown ones as their ids, a disabled one negated - 100.
+    std::vector<int> Buttons() {
+        std::vector<int> out;
+        for (uint32_t b = 0; b <= kPtSearchBtnVote; ++b) {
+            const HFrame f = FrGetChild(window, b);
+            if (b != kPtSearchBtnClose && f && FrIsVisible(f))
+                out.push_back(FrIsEnabled(f) ? int(b) : -100 - int(b));
+        }
+        return out;
+    }
+    std::vector<uint32_t> SentCodes() {
+        std::vector<uint32_t> out;
+        for (const auto &words : pyFake.sent)
+            out.push_back(words.empty() ? 0 : words[0]);
+        pyFake.sent.clear();
+        return out;
+    }
+    HFrame window = 0;
+};
+
+TEST_F(PtSearchWin, ButtonsFollowTheSelectedListing) {
+    for (const PsListing &l : {PsListing{1, 0, 1}, PsListing{2, 0, 2, kPsHomeRegion, 0, u"", 3},
+                               PsListing{3, 0, 3}, PsListing{4, 0, 4, kPsHomeRegion, 0, u"", 2, 8},
+                               PsListing{5, 0, 5}, PsListing{kPsOwnListing, 1, 1}})
+        List(l);
+    Send(0x1e0, {kPsOwnListing});
+    Send(0x1dd, {3, kPsOwnListing});
+    Send(0x1dd, {kPsOwnListing, 3});
+    Send(0x1dd, {5, kPsOwnListing});
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int W = kPtSearchBtnWhisper, V = kPtSearchBtnVote, J = kPtSearchBtnJoin, A = kPtSearchBtnAccept,
+              D = kPtSearchBtnDecline;
+    const struct {
+        const char *what;
+        uint32_t listing;
+        std::vector<int> buttons;
+    } cases[] = {
+        {"room: ask to join", 1, {J, W, V}},
+        {"too many: ask to join disabled, not hidden", 2, {J, W, V}},
+        {"requests both ways: whisper and vote only", 3, {W, V}},
+        {"another district: vote disabled", 4, {J, W, -100 - V}},
+        {"a request from it: accept and decline", 5, {A, D, W, V}},
+        {"the own listing: whisper only, disabled for the leader", kPsOwnListing, {-100 - W}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RowOf(c.listing));
+        FrNotifyParent(RowOf(c.listing), kUiRowNotifyPressed, 0, nullptr);
+        std::vector<int> expected = c.buttons;
+        if (c.listing == 2)
+            expected = {-100 - J, W, V};
+        std::sort(expected.begin(), expected.end(), [](int a, int b) {
+            return (a < 0 ? -100 - a : a) < (b < 0 ? -100 - b : b);
+        });
+        EXPECT_EQ(Buttons(), expected);
+    }
+}
+
+TEST_F(PtSearchWin, DoubleClickActsOnlyThroughAShownEnabledButton) {
+    for (const PsListing &l : {PsListing{1, 0, 1}, PsListing{3, 0, 3}, PsListing{kPsOwnListing, 1, 1}})
+        List(l);
+    Send(0x1e0, {kPsOwnListing});
+    Send(0x1dd, {3, kPsOwnListing});
+    Send(0x1dd, {kPsOwnListing, 3});
+    ASSERT_NO_FATAL_FAILURE(Open());
+    pyFake.sent.clear();
+    const struct {
+        uint32_t listing;
+        std::vector<uint32_t> sent;
+    } cases[] = {{kPsOwnListing, {}}, {3, {}}, {1, {179}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listing);
+        FrNotifyParent(RowOf(c.listing), kUiRowNotifyPressed, 0, nullptr);
+        FrNotifyParent(RowOf(c.listing), kUiRowNotifyDoublePressed, 0, nullptr);
+        EXPECT_EQ(SentCodes(), c.sent);
+    }
+}
+
+TEST_F(PtSearchWin, ListingTheOwnPartySendsOnlyWhatChanged) {
+    List({kPsOwnListing, 3, 1, kPsHomeRegion, 0, u"Vendral"});
+    Send(0x1e0, {kPsOwnListing});
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const HFrame desc = FrGetChild(window, kPtSearchDescription), box = FrGetChild(window, kPtSearchChkListed);
+    ASSERT_TRUE(FrIsVisible(desc) && FrIsVisible(box));
+    pyFake.sent.clear();
+    FrNotifyParent(box, kCtlNotifyChecked, 0, nullptr);
+    EXPECT_EQ(SentCodes(), (std::vector<uint32_t>{})) << "unchanged";
+    FrSendMsg(FrGetChild(desc, kPtSearchDescCategory), 81, uintptr_t(PtSearchCategoryIndex(0)), nullptr);
+    FrNotifyParent(box, kCtlNotifyChecked, 0, nullptr);
+    EXPECT_EQ(SentCodes(), (std::vector<uint32_t>{181})) << "the category alone";
+    CtlEditSetText(FrGetChild(desc, kPtSearchDescEdit), u"Tolvaric");
+    FrNotifyParent(box, kCtlNotifyChecked, 0, nullptr);
+    EXPECT_EQ(SentCodes(), (std::vector<uint32_t>{177})) << "a new description";
+    FrNotifyParent(box, kCtlNotifyUnchecked, 0, nullptr);
+    EXPECT_EQ(SentCodes(), (std::vector<uint32_t>{178}));
+}
+
+TEST_F(PtSearchWin, TabIsRememberedAndAMapWithoutSearchSkipsThePartiesTab) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(GmContextGet()->partySearchTab, uint32_t(kPtSearchTabParties));
+    uint32_t answer = 0;
+    FrSendUiMsg(UI_MSG_PARTY_SEARCH_QUERY, 0, &answer);
+    EXPECT_EQ(answer, 1u);
+    FrDestroy(window);
+    window = 0;
+    // No tab enabled at all: the remembered one stays.
+    MissionDef row{};
+    row.type = 4;
+    ConstSupplyMissionForTest(kPsMap, row);
+    GmContextGet()->partySearchTab = kPtSearchTabHenchmen;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(GmContextGet()->partySearchTab, uint32_t(kPtSearchTabHenchmen));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(window, kPtSearchChkListed))) << "no leader controls without search";
 }
 
 }  // namespace
