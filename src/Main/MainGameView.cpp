@@ -559,7 +559,8 @@ void MainRegisterGameViewHooks() {
     PtSetRowServices(&kPartyRows);
     static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
-    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText};
+    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText,
+                                                      .agentProfessionText = GmAgentProfessionText};
     PtSearchSetServices(&kPartySearch);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
@@ -648,8 +649,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
     GmViewSetWindowProc(kWindowPartySearch, PartySearchProc);
     static constexpr PtSearchPages kSearchPages = {
-        .heroes = nullptr,
-        .henchmen = nullptr,
+        .heroes = PtSearchHeroListProc,
+        .henchmen = PtSearchHenchmanListProc,
         .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
     };
     PtSearchSetPages(&kSearchPages);

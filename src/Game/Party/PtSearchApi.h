@@ -20,8 +20,11 @@ struct PyCliSearchEntry;
 // registers it. Null: text 3 for the professions.
 struct PtSearchServices {
     const char16_t *(*professionText)(uint32_t primary, uint32_t secondary, int32_t level);  // encoded
+    const char16_t *(*agentProfessionText)(uint32_t agent);                                 // encoded, with the level
 };
 void PtSearchSetServices(const PtSearchServices *services);
+// The services registered, or null.
+const PtSearchServices *PtSearchGetServices();
 
 // ---------------------------------------------------------------------------
 // The listing row (creation value: a pointer to the listing id). Style
@@ -199,3 +202,21 @@ void PtSearchSetPages(const PtSearchPages *pages);
 // 1 when the current map lets parties list themselves.
 uint32_t PtSearchMapAllowed();
 uintptr_t PartySearchProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The heroes and henchmen tabs: a selecting list of rows keyed by hero
+// number or henchman agent, each marked while in the own party. Control
+// message kPtSearchPageSelection answers the selected key (out u32). The
+// window hears kPtSearchNotifyActivated on a double press and
+// kPtSearchNotifySelected {key or 0}.
+// ---------------------------------------------------------------------------
+enum : uint32_t { kPtSearchMemberName = 0, kPtSearchMemberMarker = 1, kPtSearchMemberBackdrop = 2 };
+inline constexpr uint32_t kPtSearchMemberInParty = 73;  // a row's mark: 1 in the own party
+uint32_t PtSearchMemberNameColour(uint32_t selected, uint32_t inParty);
+uint32_t PtSearchMemberMarkerColour(uint32_t selected);
+uintptr_t PtSearchHeroListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtSearchHenchmanListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtSearchHeroProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtSearchHenchmanProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The row's in-party mark (0 for no row of these kinds).
+uint32_t PtSearchMemberInParty(HFrame row);

@@ -368,6 +368,10 @@ void PtSearchSetServices(const PtSearchServices *services) {
     pt_search_row::g_services = services;
 }
 
+const PtSearchServices *PtSearchGetServices() {
+    return pt_search_row::g_services;
+}
+
 uint32_t PtSearchRowColour(uint32_t own, uint32_t selected) {
     if (selected)
         return own ? kPtSearchOwnSelectedColour : kPtSearchSelectedColour;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/PrefApi.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Chat/CtFilterInt.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Client/Mission/MsCliInt.h"
@@ -558,6 +559,68 @@ TEST_F(PtSearchWin, TabIsRememberedAndAMapWithoutSearchSkipsThePartiesTab) {
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(GmContextGet()->partySearchTab, uint32_t(kPtSearchTabHenchmen));
     EXPECT_FALSE(FrIsVisible(FrGetChild(window, kPtSearchChkListed))) << "no leader controls without search";
+}
+
+}  // namespace
+
+namespace {
+
+class PtSearchHeroes : public PtSearchList {
+protected:
+    void SetUp() override {
+        PtSearchList::SetUp();
+        if (HasFatalFailure())
+            return;
+        chWorld.postUi = [](uint32_t code, uintptr_t data) { FrSendUiMsg(code, data, nullptr); };
+    }
+    static void Pool(uint32_t hero, uint32_t primary) {
+        const uint32_t values[7] = {10, primary, 2, 0, 0, 0, 0};
+        HeroDataAdd(hero, values, 0, nullptr, nullptr, nullptr);
+    }
+    static std::vector<uint32_t> Keys(HFrame page) {
+        std::vector<uint32_t> out;
+        const HFrame list = CtlViewGetContent(FrGetChild(page, 0));
+        HFrame row = 0;
+        uint32_t id = 0;
+        if (list)
+            CtlFrameListGetRowRelative(list, kCtlRowFirst, 0, &row, &id);
+        while (row) {
+            out.push_back(PtSearchMemberInParty(row) ? id + 1000 : id);
+            CtlFrameListGetRowRelative(list, kCtlRowNext, id, &row, &id);
+        }
+        return out;
+    }
+};
+
+// Keys listed in order; an in-party row reads key + 1000.
+TEST_F(PtSearchHeroes, HeroesByProfessionThenLateOnesLastMarkedWhileOut) {
+    Pool(30, 3);
+    Pool(31, 1);
+    Pool(32, 3);
+    Pool(33, 2);
+    HeroActivate(32, 72, 0, 0);
+    const HFrame page = Place(FrCreate(host, 0, 1, PtSearchHeroListProc, 0, nullptr), {0, 0}, {400, 300});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Keys(page), (std::vector<uint32_t>{31, 33, 30, 1032}));
+    Pool(34, 1);
+    EXPECT_EQ(Keys(page), (std::vector<uint32_t>{31, 33, 30, 1032, 34})) << "a late hero goes last";
+    HeroActivate(34, 74, 0, 0);
+    HeroDeactivate(72);
+    EXPECT_EQ(Keys(page), (std::vector<uint32_t>{31, 33, 30, 32, 1034}));
+    // The selection the window asks for.
+    FrNotifyParent(FrGetChild(CtlViewGetContent(FrGetChild(page, 0)), 33), kUiRowNotifyPressed, 0, nullptr);
+    uint32_t key = 0;
+    FrSendMsg(page, kPtSearchPageSelection, 0, &key);
+    EXPECT_EQ(key, 33u);
+}
+
+TEST(PtSearchMemberColours, FourStates) {
+    EXPECT_EQ(PtSearchMemberNameColour(0, 0), 0xFFF0F0F0u);
+    EXPECT_EQ(PtSearchMemberNameColour(0, 1), 0xFFA0A0A0u);
+    EXPECT_EQ(PtSearchMemberNameColour(1, 0), 0xFFFFEAB8u);
+    EXPECT_EQ(PtSearchMemberNameColour(1, 1), 0xFFB4B4B4u);
+    EXPECT_EQ(PtSearchMemberMarkerColour(0), 0xFFA0A0A0u);
+    EXPECT_EQ(PtSearchMemberMarkerColour(1), 0xFFB4B4B4u);
 }
 
 }  // namespace
