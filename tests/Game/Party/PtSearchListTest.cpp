@@ -12,6 +12,8 @@
 #include "App/PrefApi.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Chat/CtFilterInt.h"
+#include "Client/Char/ChCliInt.h"
+#include "Client/Party/PyCliInt.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Party/PyCliApi.h"
@@ -621,6 +623,24 @@ TEST(PtSearchMemberColours, FourStates) {
     EXPECT_EQ(PtSearchMemberNameColour(1, 1), 0xFFB4B4B4u);
     EXPECT_EQ(PtSearchMemberMarkerColour(0), 0xFFA0A0A0u);
     EXPECT_EQ(PtSearchMemberMarkerColour(1), 0xFFB4B4B4u);
+}
+
+}  // namespace
+
+namespace {
+
+// Henchmen in the map's order, marked while in the own party; one of the
+// party the map does not list is skipped.
+TEST_F(PtSearchHeroes, HenchmenMarkedFromTheOwnParty) {
+    for (const uint32_t agent : {40u, 41u, 42u})
+        ArrayPush(&ChCliGetContext()->availableAgents, agent);
+    PyCliHeroAdd(kPtParty, 41, u"Vendral", 0, 0);
+    PyCliHeroAdd(kPtParty, 99, u"Tolvaric", 0, 0);
+    const HFrame page = Place(FrCreate(host, 0, 1, PtSearchHenchmanListProc, 0, nullptr), {0, 0}, {400, 300});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Keys(page), (std::vector<uint32_t>{40, 1041, 42}));
+    PyCliHeroAdd(kPtParty, 42, u"Vd", 0, 0);
+    EXPECT_EQ(Keys(page), (std::vector<uint32_t>{40, 1041, 1042}));
 }
 
 }  // namespace
