@@ -66,6 +66,7 @@
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
@@ -104,6 +105,7 @@ constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowPartyMinions = 46;
+constexpr uint32_t kWindowPartySearch = 47;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -562,6 +564,9 @@ void MainRegisterGameViewHooks() {
     PtHeroSetServices(&kPartyHeroes);
     static constexpr PtPlayerRowServices kPartyPlayers = {.agentValid = AvIsAgentValid, .setTarget = AvSetTarget};
     PtPlayerRowSetServices(&kPartyPlayers);
+    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText,
+                                                      .agentProfessionText = GmAgentProfessionText};
+    PtSearchSetServices(&kPartySearch);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -647,6 +652,13 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
+    GmViewSetWindowProc(kWindowPartySearch, PartySearchProc);
+    static constexpr PtSearchPages kSearchPages = {
+        .heroes = PtSearchHeroListProc,
+        .henchmen = PtSearchHenchmanListProc,
+        .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
+    };
+    PtSearchSetPages(&kSearchPages);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
