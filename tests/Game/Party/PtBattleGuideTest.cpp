@@ -33,6 +33,12 @@ void Sink(uint32_t, const char16_t *text) {
 }
 
 uint32_t g_type = kBattleTypeNone;
+std::vector<uint32_t> g_shown;  // tournaments the details button asked to show
+uintptr_t ListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == UI_MSG_BATTLE_GUIDE_TOURNAMENT)
+        g_shown.push_back(uint32_t(value));
+    return FrDefProc(msg, value, out);
+}
 CArray<char16_t> g_texts[2];
 
 class PtBattleGuideTest : public PtFixture {
@@ -191,6 +197,53 @@ TEST_F(PtBattleGuideTest, RowsSortTournamentsFirstAndTypeFourLastWithTypeTenLogg
     EXPECT_EQ(lines.size(), 1u) << "one line a lookup";
 }
 
+TEST_F(PtBattleGuideTest, RowTextsFollowTheMapKindAndTypeAndAnUnknownTournamentShowsNoName) {
+    PublishTournaments({{kTournOpen, 0}});
+    const MsnTourn *open = MsCliTournGet(kTournOpen);
+    ASSERT_TRUE(open);
+    Battle(1, 0);
+    Battle(2, 1);
+    Battle(3, 2);
+    Battle(4, 4);
+    Battle(5, 6, kTournOpen, 0);
+    Battle(6, 7, kTournUnknown, 1);
+    Battle(7, 10);
+    const TextParam name{kTextParamFirstLiteral, u"Vendral"}, none{kTextParamFirstLiteral, u""};
+    const auto encode = [](uint32_t id, TextParams params) { return std::u16string(TextEncodeIdParams(id, params)); };
+    const auto tournName = [&] { return TextParam(kTextParamFirstNested, TextEncodeId(open->words[kMsCliTournWordNameId])); };
+    const struct {
+        uint32_t mapType, index;
+        std::u16string title, description;
+    } cases[] = {
+        {kKindA, 1, encode(59785, {}), encode(59786, {})},
+        {kKindB, 1, encode(59787, {}), encode(59788, {})},
+        {kKindA, 2, encode(3, {}), u""},  // kind A has no texts for type 1
+        {kKindB, 2, encode(59892, {}), encode(59893, {})},
+        {kKindA, 3, encode(59807, {name}), encode(59808, {name})},
+        {kKindB, 4, encode(59874, {name}), encode(59875, {name, {1, 7}})},
+        {kKindA, 5, encode(59795, {tournName()}),
+         encode(59796, {{1, open->words[18]},
+                        {kTextParamFirstNested, TextEncodeId(ConstTournamentGetNameId(open->words[19]))},
+                        {2, open->words[17]}})},
+        {kKindB, 6, encode(59803, {none}), encode(59804, {})},
+        {kKindA, 7, encode(63135, {}), encode(63136, {})},
+    };
+    for (const auto &c : cases) {
+        Map(c.mapType);
+        Open();
+        const HFrame row = FrGetChild(Rows(), int32_t(c.index));
+        ASSERT_TRUE(row) << "battle " << c.index;
+        CArray<char16_t> text;
+        CtlTextMlGetRawText(FrGetChild(row, kBattleGuideRowTitle), &text);
+        EXPECT_EQ(std::u16string(text.count ? text.data : u""), c.title) << "battle " << c.index << " map " << c.mapType;
+        CtlTextMlGetRawText(FrGetChild(row, kBattleGuideRowDescription), &text);
+        EXPECT_EQ(std::u16string(text.count ? text.data : u""), c.description)
+            << "battle " << c.index << " map " << c.mapType;
+        FrDestroy(window);
+        Frame();
+    }
+}
+
 TEST_F(PtBattleGuideTest, TheActionButtonFollowsTheSelectedType) {
     PublishTournaments({{kTournOpen, 0}, {kTournJoin, 0}, {kTournClosed, 1}});
     Battle(1, 0);
@@ -257,6 +310,11 @@ TEST_F(PtBattleGuideTest, ATournamentAsksFirstAndItsQuestionGoesWithTheTournamen
     Battle(4, 7, kTournJoin, 1);
     Open();
     Select(4);
+    g_shown.clear();
+    const HFrame listener = FrCreate(owner, 0, 99, ListenerProc, 0, nullptr);
+    FrRegisterMsg(listener, UI_MSG_BATTLE_GUIDE_TOURNAMENT);
+    Click(Child(kBattleGuideDetails));
+    EXPECT_EQ(g_shown, std::vector<uint32_t>{kTournJoin}) << "the details button shows the tournament";
     Click(Child(kBattleGuideChoose));
     const HFrame box = Child(kBattleGuideConfirm);
     ASSERT_TRUE(box);
