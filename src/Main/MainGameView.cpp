@@ -66,6 +66,7 @@
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtBattleGuideApi.h"
 #include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
 #include "Game/Quest/QuestApi.h"
@@ -106,6 +107,7 @@ constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowPartyMinions = 46;
 constexpr uint32_t kWindowPartySearch = 47;
+constexpr uint32_t kWindowPartyBattle = 45;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -659,6 +661,12 @@ void MainRegisterGameViewHooks() {
         .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
     };
     PtSearchSetPages(&kSearchPages);
+    static constexpr BattleGuideServices kBattleGuide = {
+        .battleType = [] { return &GmContextGet()->guideBattleType; },
+        .text = [](uint32_t mapKind) { return mapKind ? &GmContextGet()->guideTextB : &GmContextGet()->guideTextA; },
+    };
+    BattleGuideSetServices(&kBattleGuide);
+    GmViewSetWindowProc(kWindowPartyBattle, PartyBattleProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
