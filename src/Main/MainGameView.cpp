@@ -560,6 +560,8 @@ void MainRegisterGameViewHooks() {
     PtSetRowServices(&kPartyRows);
     static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
+    static constexpr PtPlayerRowServices kPartyPlayers = {.agentValid = AvIsAgentValid, .setTarget = AvSetTarget};
+    PtPlayerRowSetServices(&kPartyPlayers);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
