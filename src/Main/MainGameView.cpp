@@ -411,6 +411,9 @@ void MainRegisterGameViewHooks() {
     BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
+    // The party panel (child 89) and the redirect offer (child 90).
+    hooks.partyProc = PtFrameProc;
+    hooks.redirectProc = PtRedirectProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -562,6 +565,9 @@ void MainRegisterGameViewHooks() {
     PtHeroSetServices(&kPartyHeroes);
     static constexpr PtPlayerRowServices kPartyPlayers = {.agentValid = AvIsAgentValid, .setTarget = AvSetTarget};
     PtPlayerRowSetServices(&kPartyPlayers);
+    static constexpr PtFormationServices kPartyFormation = {.startMenuEntryAvailable = GmStartMenuEntryAvail,
+                                                            .selectedAgent = AvGetSelectedAgent};
+    PtFormationSetServices(&kPartyFormation);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
