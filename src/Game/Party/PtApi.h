@@ -489,6 +489,10 @@ VD_UI_PAYLOAD(kPtFormationMissionWindow, uint32_t)
 inline constexpr uint32_t kPtFormationPageNoParty = 3, kPtFormationPageJoinList = 4, kPtFormationPagePlain = 2;
 inline constexpr uint32_t kPtFormationNotifyQueue = 6, kPtFormationNotifyJoinList = 7, kPtFormationNotifySize = 8;
 uintptr_t PtFormationProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The start button's text on the current map: 1214 for a queue, 36701 on
+// map type 9, else 31437 (31436 with flag 0x40000); on an outpost mission
+// 61768, in a guild hall 61767.
+uint32_t PtFormationStartText();
 
 // The member panel: the own roster in a scrolling view (child
 // kPtMembersView), the invite button (kPtMembersInvite) and the name edit

@@ -76,6 +76,18 @@ void Relayout(HFrame frame) {
     FrInvalidateSize(frame);
 }
 
+uint32_t StartTextOfMap() {
+    const uint32_t flags = MapFlags(), type = MsCliGetMapType();
+    if (flags & kFlagQueue)
+        return kTextQueue;
+    if (!PtMapIsOutpostMission()) {
+        if (type == kMapTypeArena)
+            return kTextArena;
+        return flags & kFlagOtherStart ? kTextEnterOther : kTextEnter;
+    }
+    return type == kMapTypeOutpostMission ? kTextOutpostMission : kTextGuildHall;
+}
+
 // The member panel.
 class PtFormationMembers : public CUiCtl {
 public:
@@ -85,7 +97,7 @@ public:
         const CtlViewChildDesc content{kRosterStyle, PtRosterProc, reinterpret_cast<uintptr_t>(&kOwnParty)};
         FrCreate(frame, kViewStyle, kPtMembersView, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content), nullptr);
         FrCreate(frame, kInviteStyle, kPtMembersInvite, PtInviteButtonProc, 0, nullptr);
-        FrCreate(frame, kEditStyle, kPtMembersEdit, UiCtlEditBoxProc, 0, nullptr);
+        FrCreate(frame, kEditStyle, kPtMembersEdit, UiCtlEditProc, 0, nullptr);
         for (const uint32_t code : {uint32_t(UI_MSG_SELECTION_CHANGED), uint32_t(UI_MSG_PARTY_LEADER_CHANGED),
                                     uint32_t(UI_MSG_PARTY_LOCK_CHANGED)})
             FrRegisterMsg(frame, code);
@@ -475,17 +487,6 @@ private:
     }
     void SetFlag(uint32_t bit, uint32_t on) { m_flags = on ? m_flags | bit : m_flags & ~bit; }
 
-    static uint32_t StartText() {
-        const uint32_t flags = MapFlags(), type = MsCliGetMapType();
-        if (flags & kFlagQueue)
-            return kTextQueue;
-        if (!PtMapIsOutpostMission()) {
-            if (type == kMapTypeArena)
-                return kTextArena;
-            return flags & kFlagOtherStart ? kTextEnterOther : kTextEnter;
-        }
-        return type == kMapTypeOutpostMission ? kTextOutpostMission : kTextGuildHall;
-    }
     void RefreshStart() {
         const HFrame start = FrGetChild(frame, kPtFormationStart);
         if (!start)
@@ -495,7 +496,7 @@ private:
             Relayout(frame);
         FrEnable(start, m_flags & (kWaiting | kRequestPending) ? 0 : 1);
         if (shown)
-            CtlBtnSetText(start, TextEncodeId(StartText()));
+            CtlBtnSetText(start, TextEncodeId(StartTextOfMap()));
     }
     void RefreshMode() {
         HFrame mode = FrGetChild(frame, kPtFormationMode);
@@ -615,6 +616,10 @@ private:
 };
 
 }  // namespace pt_formation
+
+uint32_t PtFormationStartText() {
+    return pt_formation::StartTextOfMap();
+}
 
 void PtFormationSetServices(const PtFormationServices *services) {
     pt_formation::g_services = services;
