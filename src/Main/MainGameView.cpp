@@ -415,6 +415,9 @@ void MainRegisterGameViewHooks() {
     BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
+    // The party panel (child 89) and the redirect offer (child 90).
+    hooks.partyProc = PtFrameProc;
+    hooks.redirectProc = PtRedirectProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -569,6 +572,9 @@ void MainRegisterGameViewHooks() {
     static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText,
                                                       .agentProfessionText = GmAgentProfessionText};
     PtSearchSetServices(&kPartySearch);
+    static constexpr PtFormationServices kPartyFormation = {.startMenuEntryAvailable = GmStartMenuEntryAvail,
+                                                            .selectedAgent = AvGetSelectedAgent};
+    PtFormationSetServices(&kPartyFormation);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,

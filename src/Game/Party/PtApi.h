@@ -406,3 +406,108 @@ VD_UI_PAYLOAD(kPtObservePageHeight, UiNoData)
 VD_UI_PAYLOAD(kPtObservePageShow, uint32_t)
 inline constexpr uint32_t kPtObservePageNotifyTeam = 6, kPtObservePageNotifyMenu = 7, kPtObservePageNotifySize = 8;
 uintptr_t PtObserveProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The party panel and the redirect popup
+// ---------------------------------------------------------------------------
+// The game view's party panel (its child "Party"), dialog-framed, with one
+// page made at creation: while watching a match the observe page (child
+// kPtPanelObserve, its user word the team entry shown), in a team instance
+// the own roster in a scrolling view (kPtPanelRoster), else the formation
+// page (kPtPanelFormation). Control messages: kPtPanelState answers the
+// formation page's state (out u32; without it 1 with an observe page, else
+// 0); kPtPanelMapChoice {const uint32_t[2] map, district}, kPtPanelShowTeam
+// {team entry} and kPtPanelMissionWindow {1 open, 0 closed} go on to the
+// page. The parent hears kPtPanelNotifyQueue {queue record} from the
+// formation page and kPtPanelNotifyMenu {const PtObserveMenuRecord *} from
+// the observe page, and answers close queries (code 6).
+enum : uint32_t { kPtPanelRoster = 0, kPtPanelFormation = 1, kPtPanelObserve = 2 };
+enum PtPanelMsg : uint32_t {
+    kPtPanelState = 70,
+    kPtPanelMapChoice = 71,
+    kPtPanelShowTeam = 72,
+    kPtPanelMissionWindow = 73,
+};
+VD_UI_PAYLOAD(kPtPanelState, UiNoData)
+VD_UI_PAYLOAD(kPtPanelMapChoice, const uint32_t *)
+VD_UI_PAYLOAD(kPtPanelShowTeam, uint32_t)
+VD_UI_PAYLOAD(kPtPanelMissionWindow, uint32_t)
+inline constexpr uint32_t kPtPanelNotifyMenu = 7, kPtPanelNotifyQueue = 8;
+uintptr_t PtFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The panel's caption: the shown team's (text 1207 without one) while
+// watching, on the formation page of a map with parties text 52068 {1 the
+// own party's size, 2 the map's limit}, else text 1207. In a team instance
+// the second caption text is PtPanelKeyName, the key bound to the panel's
+// action (null when none).
+TextString PtPanelCaption(HFrame panel);
+const char16_t *PtPanelKeyName();
+// A team entry's tint: its group's colour at alpha 190, 0 without a group.
+uint32_t PtPanelTeamTint(uint32_t teamEntry);
+
+// The redirect offer (the game view's "DlgRedirect"): its text (child
+// kPtRedirectText) and, for the leader only, the button (kPtRedirectButton)
+// that takes the offer through the party client's gate.
+enum : uint32_t { kPtRedirectButton = 0, kPtRedirectText = 1 };
+uintptr_t PtRedirectProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The formation page
+// ---------------------------------------------------------------------------
+// The panel's page where a party forms (creation by the panel): the start
+// button, kick, leave and party search buttons, the member panel with the
+// invite box, the party mode selector and the join list with its divider,
+// each made when the map's conditions allow it. Control messages:
+// kPtFormationState answers 3 on a map without parties, 4 while the join
+// list shows, else 2 (out u32); kPtFormationMembersHeight the member
+// panel's measured height (out float); kPtFormationMapChoice {const
+// uint32_t[2] map, district} a choice of the mission selection window;
+// kPtFormationMissionWindow {1 open, 0 closed}. The parent hears
+// kPtFormationNotifyQueue {queue record}, kPtFormationNotifyJoinList
+// {float height of the join list and divider} and kPtFormationNotifySize.
+enum : uint32_t {
+    kPtFormationStart = 0,
+    kPtFormationKick = 1,
+    kPtFormationLeave = 2,
+    kPtFormationSearch = 4,
+    kPtFormationDivider = 6,
+    kPtFormationMode = 7,
+    kPtFormationMembers = 8,
+    kPtFormationJoin = 9,
+    kPtFormationBoxRequest = 10,
+    kPtFormationBoxSmallParty = 11,
+};
+enum PtFormationMsg : uint32_t {
+    kPtFormationState = 70,
+    kPtFormationMembersHeight = 71,
+    kPtFormationMapChoice = 72,
+    kPtFormationMissionWindow = 73,
+};
+VD_UI_PAYLOAD(kPtFormationState, UiNoData)
+VD_UI_PAYLOAD(kPtFormationMembersHeight, UiNoData)
+VD_UI_PAYLOAD(kPtFormationMapChoice, const uint32_t *)
+VD_UI_PAYLOAD(kPtFormationMissionWindow, uint32_t)
+inline constexpr uint32_t kPtFormationPageNoParty = 3, kPtFormationPageJoinList = 4, kPtFormationPagePlain = 2;
+inline constexpr uint32_t kPtFormationNotifyQueue = 6, kPtFormationNotifyJoinList = 7, kPtFormationNotifySize = 8;
+uintptr_t PtFormationProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The start button's text on the current map: 1214 for a queue, 36701 on
+// map type 9, else 31437 (31436 with flag 0x40000); on an outpost mission
+// 61768, in a guild hall 61767.
+uint32_t PtFormationStartText();
+
+// The member panel: the own roster in a scrolling view (child
+// kPtMembersView), the invite button (kPtMembersInvite) and the name edit
+// (kPtMembersEdit), both shown while the own player may invite. An invite
+// sends at most one request a second: a typed name first, else the
+// selected agent's player or henchman. The parent hears
+// kPtMembersNotifySelection {const PtSelection *} and kPtMembersNotifySize.
+enum : uint32_t { kPtMembersView = 0, kPtMembersInvite = 1, kPtMembersEdit = 2 };
+inline constexpr uint32_t kPtMembersNotifySelection = 6, kPtMembersNotifySize = 7;
+inline constexpr uint32_t kPtMembersInviteGapMs = 1000, kPtMembersNameMax = 20;
+uintptr_t PtFormationMembersProc(const FrameMsg *msg, uintptr_t value, void *out);
+// What the formation page asks of the floors above it; the program
+// registers it. Null entries: no party search button, no selected agent.
+struct PtFormationServices {
+    uint32_t (*startMenuEntryAvailable)(uint32_t entry);
+    uint32_t (*selectedAgent)();
+};
+void PtFormationSetServices(const PtFormationServices *services);
