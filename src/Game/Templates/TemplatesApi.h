@@ -199,3 +199,26 @@ enum : uint32_t {
     kTemplatesLoadSummary = 5,
     kTemplatesLoadWarning = 6,
 };
+
+// ---------------------------------------------------------------------------
+// The save windows (game windows 69 "TempltSaveEquip" and 70
+// "TempltSaveSkill"): created with the UI message's record {kind, agent,
+// then, without an agent, the 140-byte skill or 200-byte equipment data}.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesSaveProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesSaveEquipWindow = 69, kTemplatesSaveSkillWindow = 70;
+enum : uint32_t {
+    kTemplatesSaveClose = 0,
+    kTemplatesSaveFolder = 1,
+    kTemplatesSaveSave = 2,
+    kTemplatesSaveReload = 3,
+    kTemplatesSaveName = 4,
+    kTemplatesSaveList = 5,
+    kTemplatesSaveSummary = 6,
+    kTemplatesSaveWarning = 7,
+    kTemplatesSaveLabel = 8,
+};
+struct ItCliTemplates;
+// The item client's equipment record as an equipment template: the entries
+// of slots 7 and 8 left out, the count that of the entries copied.
+void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplate *out);
