@@ -29,7 +29,7 @@ constexpr uint32_t kButtonStyle = 0x20100, kEditStyle = 0x20100 | kCtlStyleFocus
 constexpr uint32_t kSummaryStyle = 0x1100, kLabelStyle = 0x100, kLabelColour = 0xFFFFEAB8;
 constexpr uint32_t kWarningStyle = 0x24080, kWarningMouse = 17, kWarningColour = 0xFFFC423B;
 constexpr uint32_t kTextClose = 24, kTextOpenFolder = 59775, kTextUp = 27, kTextSave = 50492, kTextReload = 59046;
-constexpr uint32_t kTextLabel = 50801, kTextHeroLeft = 55528, kTextLiteral = 8, kTextUnknown = 3;
+constexpr uint32_t kTextLabel = 50801, kTextHeroLeft = 55528, kTextUnknown = 3, kCaptionSlot = 1;
 constexpr uint32_t kTextSkillsOf = 58904, kTextEquipOf = 58903;
 constexpr uint32_t kTextSaved = 50529, kTextFileError = 54103, kTextNotSaved = 54104;
 constexpr uint32_t kTextMsgColour = 74, kBtnMsgClick = 70;
@@ -89,6 +89,11 @@ public:
         if (const HFrame label = FrCreate(frame, kLabelStyle, kTemplatesSaveLabel, CtlTextProc,
                                           reinterpret_cast<uintptr_t>(TextEncodeId(kTextLabel)), nullptr))
             FrSendMsg(label, kTextMsgColour, reinterpret_cast<uintptr_t>(&kLabelColour), nullptr);
+        if (m_agentName.count)
+            FrDecodeText(frame,
+                         TextEncodeIdParams(m_kind == kTemplateKindSkill ? kTextSkillsOf : kTextEquipOf,
+                                            {{10, m_agentName.data}}),
+                         kCaptionSlot);
         UpdateButtons();
         UpdateSummary();
         FrRegisterMsg(frame, UI_MSG_HERO_DEACTIVATED);
@@ -159,6 +164,14 @@ public:
         default:
             break;
         }
+    }
+    void OnTextDecoded(const FrTextDecodedMsg &d) override {
+        if (d.slot != kCaptionSlot || !d.text)
+            return;
+        const uint32_t chars = StrLenW(d.text) + 1;
+        ArrayGrow(&m_caption, chars, chars);
+        MemCopy(m_caption.data, d.text, chars * sizeof(char16_t));
+        UpdateSummary();
     }
     void OnArranged(const FrArrangedMsg &a) override {
         const float w = a.clientWidth, h = a.clientHeight;
@@ -242,13 +255,11 @@ private:
         const HFrame summary = Child(kTemplatesSaveSummary);
         if (!summary)
             return;
+        // The summary shows plain captions: the typed name, else the
+        // agent's caption once decoded.
         char16_t name[kTemplatesPathChars];
         Name(name);
-        const TextString caption = name[0]         ? TextEncodeIdParams(kTextLiteral, {{7, name}})
-                                   : m_agentName.count ? TextEncodeIdParams(m_kind == kTemplateKindSkill ? kTextSkillsOf
-                                                                                                     : kTextEquipOf,
-                                                                        {{10, m_agentName.data}})
-                                                       : TextEncodeId(kTextUnknown);
+        const char16_t *caption = name[0] ? name : m_caption.count ? m_caption.data : nullptr;
         FrSendMsg(summary, kTemplatesSummaryMsgCaption, reinterpret_cast<uintptr_t>(caption), nullptr);
         if (!m_haveData)
             FrSendMsg(summary, kTemplatesSummaryMsgTemplate, 0, nullptr);
@@ -360,7 +371,7 @@ private:
     uint32_t m_kind = kTemplateKindNone;
     uint32_t m_agent = 0;
     uint32_t m_haveData = 0;
-    CArray<char16_t> m_agentName;
+    CArray<char16_t> m_agentName, m_caption;
     AcctEquipmentTemplate m_equip{};
     AcctTemplate m_skill{};
 };

@@ -240,6 +240,11 @@ TEST_F(TemplatesSaveTest, AHeroLeavingBeforeItsEquipmentShowsTheWarningAndNeverS
     Hero();
     Open({kTemplateKindEquip, kHeroAgent});
     Type(u"Gear");
+    CArray<char16_t> caption;
+    CtlTextGetRawText(FrGetChild(Child(kTemplatesSaveSummary), kTemplatesSummaryCaption), &caption);
+    ASSERT_GT(caption.count, 0u);
+    EXPECT_EQ(std::u16string(caption.data), std::u16string(TextEncodeIdParams(8, {{7, u"Gear"}})))
+        << "the typed name is the summary's caption";
     ActiveHero gone{};
     gone.agentId = kHeroAgent;
     gone.heroId = kHeroId;
