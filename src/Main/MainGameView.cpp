@@ -691,6 +691,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kTemplatesSaveEquipWindow, TemplatesSaveProc);
     GmViewSetWindowProc(kTemplatesSaveSkillWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesCodeEquipWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.

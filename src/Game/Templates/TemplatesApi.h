@@ -222,3 +222,22 @@ struct ItCliTemplates;
 // The item client's equipment record as an equipment template: the entries
 // of slots 7 and 8 left out, the count that of the entries copied.
 void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplate *out);
+
+// ---------------------------------------------------------------------------
+// The code windows (game windows 64 "TempltCodeEquip" and 65
+// "TempltCodeSkill"): created with the chat's template link record {agent,
+// kind, code, name}; with an agent the code and name are not read.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesCodeProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesCodeEquipWindow = 64, kTemplatesCodeSkillWindow = 65;
+enum : uint32_t {
+    kTemplatesCodeClose = 0,
+    kTemplatesCodeLoad = 1,
+    kTemplatesCodeSave = 2,
+    kTemplatesCodeToChat = 3,
+    kTemplatesCodeCode = 4,
+    kTemplatesCodeName = 5,
+    kTemplatesCodeSummary = 6,
+    kTemplatesCodeCodeLabel = 8,
+    kTemplatesCodeNameLabel = 9,
+};
