@@ -693,6 +693,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesSaveSkillWindow, TemplatesSaveProc);
     GmViewSetWindowProc(kTemplatesCodeEquipWindow, TemplatesCodeProc);
     GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.

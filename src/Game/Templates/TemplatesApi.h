@@ -241,3 +241,29 @@ enum : uint32_t {
     kTemplatesCodeCodeLabel = 8,
     kTemplatesCodeNameLabel = 9,
 };
+
+// ---------------------------------------------------------------------------
+// The manage window (game window 68 "TempltManage"): created with a pointer
+// to the kind whose page shows first (2 counts as skills); each page is a
+// list of one kind with delete, rename, open folder, reload and close.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesManageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesManagePageProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesManageWindow = 68;
+inline constexpr int32_t kTemplatesManageTabs = 0;
+enum : uint32_t {
+    kTemplatesPageClose = 0,
+    kTemplatesPageDelete = 1,
+    kTemplatesPageFolder = 2,
+    kTemplatesPageReload = 3,
+    kTemplatesPageRename = 4,
+    kTemplatesPageList = 5,
+    kTemplatesPageRenameBox = 6,
+};
+// The rename dialog's children.
+enum : uint32_t {
+    kTemplatesRenameCancel = 0,
+    kTemplatesRenameOk = 1,
+    kTemplatesRenameEdit = 2,
+    kTemplatesRenameLabel = 3,
+};
