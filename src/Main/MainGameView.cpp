@@ -717,6 +717,11 @@ void MainRegisterGameViewHooks() {
     // message that opens them says which kind.
     GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kTemplatesSaveEquipWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesSaveSkillWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesCodeEquipWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
