@@ -40,7 +40,7 @@
 #include "Ui/Controls/UiSkinEntryFixture.h"
 #include "Ui/Controls/UiTipApi.h"
 
-namespace {
+namespace gm_sk_dialog_test {
 
 constexpr uint32_t kOwnAgent = 10, kOwnPlayer = 4;
 constexpr uint32_t kTome = 77;
@@ -751,4 +751,4 @@ TEST_F(GmSkCaptureTest, EndsWithExactlyOneAnswer) {
     }
 }
 
-}  // namespace
+}  // namespace gm_sk_dialog_test
