@@ -38,3 +38,23 @@ ScoreLineBudget ScoreLineBuild(const uint32_t *values, uint32_t count, uint32_t 
 // The text of the time label at axis position x (a multiple of 32):
 // "mm:ss" below an hour, "h:mm:ss" from an hour on. Returns its length.
 uint32_t ScoreLabelText(uint32_t x, char *buf, uint32_t bufChars);
+
+// ---------------------------------------------------------------------------
+// The graph: FrCreate (parent, style, id, ScoreHistoryProc, kind, ...). It
+// draws the character client's score table (one team per column), notifies
+// its parent with code 6 and the overflow max(0, 2 x samples - width) after
+// its first layout and on every added row, and rebuilds before a render.
+// ---------------------------------------------------------------------------
+#include "App/UiMsgApi.h"
+#include "Engine/Frame/FrApi.h"
+
+uintptr_t ScoreHistoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum : uint32_t {
+    kScoreHistoryShowTeam = kFrMsgFirstUser,  // const ScoreHistoryShow *
+    kScoreHistorySetKind,                     // 0..2 (more is 2)
+    kScoreHistorySetOffset,                   // graph units, made even; negative is 0
+};
+struct ScoreHistoryShow {
+    uint32_t team;  // in enumeration order; past the teams is ignored
+    uint32_t shown;
+};
