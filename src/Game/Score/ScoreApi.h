@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Frame/FrApi.h"
 
 // The graph's axis: a sample every 32/15 units (two seconds), a time label
 // every 32 units (thirty seconds); the band below y = 12 holds the axis and
@@ -45,16 +47,16 @@ uint32_t ScoreLabelText(uint32_t x, char *buf, uint32_t bufChars);
 // its parent with code 6 and the overflow max(0, 2 x samples - width) after
 // its first layout and on every added row, and rebuilds before a render.
 // ---------------------------------------------------------------------------
-#include "App/UiMsgApi.h"
-#include "Engine/Frame/FrApi.h"
-
 uintptr_t ScoreHistoryProc(const FrameMsg *msg, uintptr_t value, void *out);
-enum : uint32_t {
-    kScoreHistoryShowTeam = kFrMsgFirstUser,  // const ScoreHistoryShow *
-    kScoreHistorySetKind,                     // 0..2 (more is 2)
-    kScoreHistorySetOffset,                   // graph units, made even; negative is 0
-};
 struct ScoreHistoryShow {
     uint32_t team;  // in enumeration order; past the teams is ignored
     uint32_t shown;
 };
+enum ScoreHistoryMsg : uint32_t {
+    kScoreHistoryShowTeam = 70,
+    kScoreHistorySetKind = 71,    // 0..2 (more is 2)
+    kScoreHistorySetOffset = 72,  // graph units, made even; negative is 0
+};
+VD_UI_PAYLOAD(kScoreHistoryShowTeam, const ScoreHistoryShow *)
+VD_UI_PAYLOAD(kScoreHistorySetKind, uint32_t)
+VD_UI_PAYLOAD(kScoreHistorySetOffset, intptr_t)

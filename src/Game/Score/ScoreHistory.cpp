@@ -55,7 +55,7 @@ public:
     }
 
     void OnCreate(uintptr_t value) {
-        const uintptr_t *param = reinterpret_cast<const uintptr_t *>(value);
+        const uintptr_t *param = UiArg<kFrMsgAttached>(value);
         kind = param ? static_cast<uint32_t>(std::min<uintptr_t>(*param, 2)) : 2;
     }
 
@@ -118,17 +118,17 @@ public:
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
         switch (msg->id) {
         case kScoreHistoryShowTeam: {
-            const auto *show = reinterpret_cast<const ScoreHistoryShow *>(value);
+            const ScoreHistoryShow *show = UiArg<kScoreHistoryShowTeam>(value);
             if (show && show->team < teams.count)
                 teams[show->team].shown = show->shown ? 1 : 0;
             return true;
         }
         case kScoreHistorySetKind:
-            kind = static_cast<uint32_t>(std::min<uintptr_t>(value, 2));
+            kind = std::min<uint32_t>(UiArg<kScoreHistorySetKind>(value), 2);
             dirty = 1;
             return true;
         case kScoreHistorySetOffset: {
-            const intptr_t at = static_cast<intptr_t>(value);
+            const intptr_t at = UiArg<kScoreHistorySetOffset>(value);
             offset = static_cast<uint32_t>(std::clamp<intptr_t>(at, 0, 0x7FFFFFFE)) & ~1u;
             dirty = 1;
             Backdrop();
@@ -138,7 +138,7 @@ public:
             EnumerateTeams();
             return true;
         case UI_MSG_SCORE_UPDATE: {
-            const auto *rows = reinterpret_cast<const uint32_t *>(value);
+            const uint32_t *rows = UiArg<UI_MSG_SCORE_UPDATE>(value);
             dirty = 1;
             NotifyOverflow(rows ? *rows : ChCliScoreGetRowCount());
             return true;

@@ -93,7 +93,7 @@ TEST_F(ScoreHistoryTest, TellsTheOverflowAfterItsLayoutAndOnEveryNewRow) {
     const uint32_t row[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(ChCliScoreSetRow(300, 0x6, 6, row), 301u);
     const uint32_t rows = 301;
-    FrSendUiMsg(UI_MSG_SCORE_UPDATE, reinterpret_cast<uintptr_t>(&rows), nullptr);
+    FrSendUiMsg(UI_MSG_SCORE_UPDATE, UiWord<UI_MSG_SCORE_UPDATE>(&rows), nullptr);
     EXPECT_EQ(Overflows(), (std::vector<uintptr_t>{90}));
     EXPECT_EQ(ScoreHistoryGetState(graph).dirty, 1u);
     Frame();
