@@ -60,3 +60,15 @@ enum ScoreHistoryMsg : uint32_t {
 VD_UI_PAYLOAD(kScoreHistoryShowTeam, const ScoreHistoryShow *)
 VD_UI_PAYLOAD(kScoreHistorySetKind, uint32_t)
 VD_UI_PAYLOAD(kScoreHistorySetOffset, intptr_t)
+
+// ---------------------------------------------------------------------------
+// The score chart window (game window 59, registered by src/Main): the graph
+// (child 0 "History"), the score kind list (child 1 "ScoreDroplist") and the
+// horizontal scroll bar (child 2 "Scrollbar"). Control message 70 with a
+// ScoreHistoryShow shows or hides a team's line.
+// ---------------------------------------------------------------------------
+uintptr_t ScoreChartProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kScoreChartHistory = 0, kScoreChartKinds = 1, kScoreChartScroll = 2;
+inline constexpr uint32_t kScoreChartShowTeam = kScoreHistoryShowTeam;
+// The kind the window shows and opens with: 2 until the player chooses.
+uint32_t ScoreChartGetKind();

@@ -11,3 +11,8 @@ struct ScoreHistoryState {
 };
 // All zero for a frame that is no graph.
 ScoreHistoryState ScoreHistoryGetState(HFrame frame);
+
+#if VD_TEST_BUILD
+// The chart's remembered kind back to its first value.
+void ScoreChartResetKindForTest();
+#endif
