@@ -69,6 +69,7 @@
 #include "Game/Party/PtBattleGuideApi.h"
 #include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
+#include "Game/Score/ScoreApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -124,6 +125,7 @@ constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
 constexpr uint32_t kWindowPvpItemCreate = 56;
+constexpr uint32_t kWindowScoreChart = 59;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -723,6 +725,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
     GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
+    GmViewSetWindowProc(kWindowScoreChart, ScoreChartProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
