@@ -6,6 +6,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Client/Mission/MsCliObserveApi.h"
+#include "Engine/Frame/FrApi.h"
 #include "Text/TextApi.h"
 
 // A game's category: 0..13 (11 is never produced).
@@ -42,3 +43,40 @@ void ObPoolsRefresh(const uint32_t *collapsed, uint32_t collapsedCount, const ui
                     uint32_t expandedCount, bool full);
 // The next game to watch; false when none can be picked.
 bool ObPoolsPick(uint32_t *game);
+
+// ---------------------------------------------------------------------------
+// The game list (child 1 of the observe-select window), its categories,
+// entries and card.
+// ---------------------------------------------------------------------------
+enum ObListMsg : uint32_t {
+    kObListMsgAdd = 70,       // value: const MsnObsGameView *
+    kObListMsgClear = 71,
+    kObListMsgIds = 72,       // value: kind (1 collapsed, 2 expanded, 3 all); out: CArray<uint32_t>
+    kObListMsgRemove = 73,    // value: game id
+    kObListMsgSelected = 74,  // selects the first shown game unnotified; out: uint32_t game id
+};
+inline constexpr uint32_t kObIdsCollapsed = 1, kObIdsExpanded = 2, kObIdsAll = 3;
+// To the owner: a category collapsed or expanded, a double-clicked entry,
+// the selection changed (data: the game id, 0 none).
+inline constexpr uint32_t kObListNotifyExpanded = 6, kObListNotifyDouble = 7, kObListNotifySelected = 8;
+inline constexpr uint32_t kObListView = 0, kObListCard = 1;
+uintptr_t ObGameListProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t ObGameCategoryProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t ObGameEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// Message 71 (value: a game id, 0 none) shows that game.
+uintptr_t ObGameCardProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kObCardMsgShow = 71;
+enum ObCardChild : uint32_t {
+    kObCardTeam1 = 0,
+    kObCardTeam2 = 1,
+    kObCardVersus = 2,
+    kObCardMission = 3,
+    kObCardTime = 4,
+    kObCardTabard1 = 5,
+    kObCardTabard2 = 6,
+    kObCardPicture = 7,
+};
+// An entry's title: both teams' names, text 834 for one team, text 3 else.
+TextString ObGameTitle(const MsnObsGameView &game);
+// A team's name when it is a valid encoded text; null (logged) else.
+const char16_t *ObTeamName(const MsnObsTeam &team);
