@@ -267,3 +267,34 @@ enum : uint32_t {
     kTemplatesRenameEdit = 2,
     kTemplatesRenameLabel = 3,
 };
+
+// ---------------------------------------------------------------------------
+// The storage menu: the drop-down of the skill deck (kind 0) and the
+// equipment window (kind 1) that opens the template windows; control
+// messages 70 the agent, 71 the kind (2 at creation: manage only).
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesStorageMenuProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An entry's icon (creation value: the icon kind).
+uintptr_t TemplatesMenuIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The menu's button, drawn with the button cells.
+uintptr_t TemplatesMenuButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum TemplatesMenuMsg : uint32_t {
+    kTemplatesMenuMsgAgent = 70,
+    kTemplatesMenuMsgKind = 71,
+};
+VD_UI_PAYLOAD(kTemplatesMenuMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesMenuMsgKind, uint32_t)
+// The entries' values as the menu tells them.
+enum : uint32_t {
+    kTemplatesEntryCode = 0,
+    kTemplatesEntryLoad = 1,
+    kTemplatesEntryManage = 2,
+    kTemplatesEntrySave = 3,
+};
+// Which image list (0 the load and save pair, 1 the code and button cells,
+// 2 the manage image) and cell an icon kind draws in a state; -1 none.
+struct TemplatesIconCell {
+    int32_t list;
+    int32_t cell;
+};
+TemplatesIconCell TemplatesIconCellOf(uint32_t iconKind, uint32_t state);
