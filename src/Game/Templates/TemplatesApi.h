@@ -222,6 +222,9 @@ struct ItCliTemplates;
 // The item client's equipment record as an equipment template: the entries
 // of slots 7 and 8 left out, the count that of the entries copied.
 void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplate *out);
+// 1 and the agent's equipment template when owner is the agent's inventory
+// and its record reads (UI_MSG_ITEM_TEMPLATES); else 0, out untouched.
+uint32_t TemplatesTakeAgentEquip(uint32_t agent, uint32_t owner, AcctEquipmentTemplate *out);
 
 // ---------------------------------------------------------------------------
 // The code windows (game windows 64 "TempltCodeEquip" and 65
