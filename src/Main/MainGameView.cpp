@@ -69,8 +69,8 @@
 #include "Game/Party/PtBattleGuideApi.h"
 #include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
-#include "Game/Score/ScoreApi.h"
 #include "Game/Quest/QuestApi.h"
+#include "Game/Score/ScoreApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Templates/TemplatesApi.h"
@@ -592,11 +592,11 @@ void MainRegisterGameViewHooks() {
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
-    // The equipment page's doll and gold and the window's roster; the
-    // template menu is not here yet.
+    // The equipment page's doll, gold and template menu and the window's
+    // roster.
     static constexpr InvServices kInventory = {.doll = GmAgentDollProc,
                                                .gold = GmGoldProc,
-                                               .saveLoad = nullptr,
+                                               .saveLoad = TemplatesStorageMenuProc,
                                                .roster = GmPosseRosterProc,
                                                .itemTip = GmTipItemProc,
                                                .kindTip = GmTipItemKindProc};
@@ -728,10 +728,11 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowScoreChart, ScoreChartProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
+    // The deck builder's template menu is the storage menu of skills.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
                                                     .skillBar = GmSkBarProc,
                                                     .attribList = AttribListProc,
-                                                    .templateMenu = nullptr,
+                                                    .templateMenu = TemplatesStorageMenuProc,
                                                     .selections = DeckSelections};
     GmDeckBuilderSetServices(&kDeck);
     GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);

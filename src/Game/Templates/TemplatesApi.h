@@ -222,6 +222,9 @@ struct ItCliTemplates;
 // The item client's equipment record as an equipment template: the entries
 // of slots 7 and 8 left out, the count that of the entries copied.
 void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplate *out);
+// 1 and the agent's equipment template when owner is the agent's inventory
+// and its record reads (UI_MSG_ITEM_TEMPLATES); else 0, out untouched.
+uint32_t TemplatesTakeAgentEquip(uint32_t agent, uint32_t owner, AcctEquipmentTemplate *out);
 
 // ---------------------------------------------------------------------------
 // The code windows (game windows 64 "TempltCodeEquip" and 65
@@ -267,3 +270,34 @@ enum : uint32_t {
     kTemplatesRenameEdit = 2,
     kTemplatesRenameLabel = 3,
 };
+
+// ---------------------------------------------------------------------------
+// The storage menu: the drop-down of the skill deck (kind 0) and the
+// equipment window (kind 1) that opens the template windows; control
+// messages 70 the agent, 71 the kind (2 at creation: manage only).
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesStorageMenuProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An entry's icon (creation value: the icon kind).
+uintptr_t TemplatesMenuIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The menu's button, drawn with the button cells.
+uintptr_t TemplatesMenuButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum TemplatesMenuMsg : uint32_t {
+    kTemplatesMenuMsgAgent = 70,
+    kTemplatesMenuMsgKind = 71,
+};
+VD_UI_PAYLOAD(kTemplatesMenuMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesMenuMsgKind, uint32_t)
+// The entries' values as the menu tells them.
+enum : uint32_t {
+    kTemplatesEntryCode = 0,
+    kTemplatesEntryLoad = 1,
+    kTemplatesEntryManage = 2,
+    kTemplatesEntrySave = 3,
+};
+// Which image list (0 the load and save pair, 1 the code and button cells,
+// 2 the manage image) and cell an icon kind draws in a state; -1 none.
+struct TemplatesIconCell {
+    int32_t list;
+    int32_t cell;
+};
+TemplatesIconCell TemplatesIconCellOf(uint32_t iconKind, uint32_t state);

@@ -321,15 +321,8 @@ private:
     void EquipmentArrived(uint32_t owner) {
         if (m_haveData || !m_agent || m_kind != kTemplateKindEquip)
             return;
-        const uint32_t inventory = GmItemGetAgentInventory(m_agent);
-        if (!inventory || owner != inventory)
+        if (!TemplatesTakeAgentEquip(m_agent, owner, &m_equip))
             return;
-        ItCliTemplates record{};
-        if (!ItCliGetTemplates(inventory, &record)) {
-            LogPrintf(1, "TemplatesCode: the equipment record of inventory %u did not read", inventory);
-            return;
-        }
-        TemplatesCopyEquipRecord(record, &m_equip);
         m_haveData = 1;
         ShowBuild();
         UpdateSummary();

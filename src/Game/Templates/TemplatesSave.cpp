@@ -354,15 +354,8 @@ private:
     void EquipmentArrived(uint32_t owner) {
         if (m_haveData || !m_agent || m_kind != kTemplateKindEquip)
             return;
-        const uint32_t inventory = GmItemGetAgentInventory(m_agent);
-        if (!inventory || owner != inventory)
+        if (!TemplatesTakeAgentEquip(m_agent, owner, &m_equip))
             return;
-        ItCliTemplates record{};
-        if (!ItCliGetTemplates(inventory, &record)) {
-            LogPrintf(1, "TemplatesSave: the equipment record of inventory %u did not read", inventory);
-            return;
-        }
-        TemplatesCopyEquipRecord(record, &m_equip);
         m_haveData = 1;
         UpdateButtons();
         UpdateSummary();
@@ -394,6 +387,19 @@ void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplat
             item.modifiers[u] = e.upgrades[u];
         item.extra = e.last;
     }
+}
+
+uint32_t TemplatesTakeAgentEquip(uint32_t agent, uint32_t owner, AcctEquipmentTemplate *out) {
+    const uint32_t inventory = GmItemGetAgentInventory(agent);
+    if (!inventory || owner != inventory)
+        return 0;
+    ItCliTemplates record{};
+    if (!ItCliGetTemplates(inventory, &record)) {
+        LogPrintf(1, "Templates: the equipment record of inventory %u did not read", inventory);
+        return 0;
+    }
+    TemplatesCopyEquipRecord(record, out);
+    return 1;
 }
 
 uintptr_t TemplatesSaveProc(const FrameMsg *msg, uintptr_t value, void *out) {

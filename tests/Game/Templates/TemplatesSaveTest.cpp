@@ -82,6 +82,7 @@ TEST_F(TemplatesSaveTest, TheNameFollowsTheListAndSaveStoresTheGatheredBuild) {
     const uint32_t existing = Find(kAcctTemplateKindSkills, u"Existing");
     Type(u"EXISTING");
     EXPECT_EQ(Selection().id, existing);
+    EXPECT_EQ(EditText(), u"Existing") << "the selected template gives the edit its stored name";
     EXPECT_EQ(Selection().isTemplate, 1u);
     ASSERT_TRUE(SaveUsable());
     ClickFrame(Child(kTemplatesSaveSave));

@@ -38,7 +38,8 @@ inline uintptr_t TemplatesPostedProc(const FrameMsg *msg, uintptr_t value, void 
         break;
     case UI_MSG_TEMPLATE_SAVE:
         if (const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE>(value))
-            g_posted.saveRequests.emplace_back(w, w + 2 + 50);
+            // The data follows only a request without an agent.
+            g_posted.saveRequests.emplace_back(w, w + (w[1] ? 2 : 2 + 50));
         break;
     default:
         break;
