@@ -4,6 +4,7 @@
 // it in a scrolling view and fits itself to it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliQuery.h"
@@ -11,6 +12,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -184,6 +186,11 @@ private:
     void Add(uint32_t party, uint32_t agent) {
         if (party != m_partyIndex)
             return;
+        // The agent id becomes the row's child id, which is signed.
+        if (agent == 0 || agent > uint32_t(INT32_MAX)) {
+            LogRateLimited(1, __FILE__, __LINE__, "PtMinionRoster: minion id %u cannot be listed", agent);
+            return;
+        }
         const uint32_t k = PtMinionKind(agent);
         if (!k)
             return;

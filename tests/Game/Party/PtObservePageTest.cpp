@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
+#include "Game/Party/PtTeams.h"
 
 namespace pt_observe_page_test {
 
@@ -52,16 +53,7 @@ protected:
         g_told = nullptr;
         PtFixture::TearDown();
     }
-    // A team instance with these entries (party ids from 1), one side each.
-    static void Teams(uint32_t count) {
-        MissionDef d{};
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kMap, d);
-        MsCliOnMsg19b(9, kMap, 1, 1, 0, 0);
-        MsCliTeamReset(MsCliGetContext());
-        for (uint32_t i = 0; i < count; ++i)
-            MsCliOnMsg1af(i + 1, 100 + i, kMsnTeamPlayer, i + 1, 0, u"Team");
-    }
+    static void Teams(uint32_t count) { PtTeamsForTest(kMap, count); }
     static HFrame Roster(HFrame page) { return CtlViewGetContent(FrGetChild(page, kPtObservePageView)); }
     static uint32_t Players(HFrame page) {
         HFrame row = 0;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/Random.h"
@@ -16,6 +19,8 @@
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 
 namespace pt_roster_test {
 
@@ -383,6 +388,140 @@ TEST_F(PtRoster, TheCaptionStandsAboveTheListsInTheirOrder) {
     FrMeasure(&measured, roster, &offered);
     EXPECT_FLOAT_EQ(measured.h, (c.second - c.first) + 2 + (players.second - players.first) +
                                     (hench.second - hench.first));
+}
+
+// Random scripts of the party client's broadcasts in both modes, replayed
+// by a model written from the roster's rules (pt_roster_model.py): the
+// count notifications, the selection notifications and the selection after
+// every step.
+TEST_F(PtRoster, AModelAgreesOverRandomScripts) {
+    for (const bool join : {false, true}) {
+        PyCliOnMsg1b4(kPtParty, 1);
+        std::ostringstream script;
+        script << "mode " << (join ? "join" : "members") << "\ninitial";
+        if (join) {
+            PyCliOnMsg1c7(kOtherParty);
+            script << " 4:" << kOtherParty;
+        } else {
+            script << " 9:" << kPtOwn << " 9:" << kPtOther;
+        }
+        script << "\n";
+        const HFrame roster = Roster(join ? kPtRosterJoinRequests : 0);
+        std::vector<uint32_t> players{kPtOwn, kPtOther}, henchmen, parties;  // parties: requests or invitations
+        if (join)
+            parties.push_back(kOtherParty);
+        uint32_t seed = join ? 777 : 4242;
+        const auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        const auto has = [](const std::vector<uint32_t> &v, uint32_t k) {
+            return std::find(v.begin(), v.end(), k) != v.end();
+        };
+        const auto drop = [](std::vector<uint32_t> &v, uint32_t k) { v.erase(std::find(v.begin(), v.end(), k)); };
+        for (int step = 0; step < 250; ++step) {
+            heard.counts.clear();
+            heard.selections.clear();
+            // The fixture's players come and go too, so the roster empties.
+            const uint32_t party = kOtherParty + next(3), pick = next(6), agent = 140 + next(4);
+            const uint32_t player = pick < 2 ? kPtOwn + pick : 38 + pick;
+            std::string op;
+            switch (join ? 3 + next(3) : next(6)) {
+            case 0:
+                if (has(players, player)) {
+                    PyCliOnMsg1d2(kPtParty, player);
+                    drop(players, player);
+                    op = "player- " + std::to_string(player);
+                } else {
+                    PyCliOnMsg1cd(kPtParty, player, 1);
+                    players.push_back(player);
+                    op = "player+ " + std::to_string(player);
+                }
+                break;
+            case 1:
+                if (has(henchmen, agent)) {
+                    PyCliOnMsg1c2(kPtParty, agent);
+                    drop(henchmen, agent);
+                    op = "hench- " + std::to_string(agent);
+                } else {
+                    PyCliOnMsg1c1(kPtParty, agent, u"Hench", 1, 2);
+                    henchmen.push_back(agent);
+                    op = "hench+ " + std::to_string(agent);
+                }
+                break;
+            case 2:
+                PyCliOnMsg1c3(kPtParty);
+                henchmen.clear();
+                op = "hench0";
+                break;
+            case 3:
+            case 4: {
+                const bool listed = has(parties, party);
+                if (listed)
+                    (join ? PyCliOnMsg1c9 : PyCliOnMsg1cb)(party);
+                else
+                    (join ? PyCliOnMsg1c7 : PyCliOnMsg1c6)(party);
+                if (listed)
+                    drop(parties, party);
+                else
+                    parties.push_back(party);
+                op = std::string(join ? "request" : "invite") + (listed ? "- " : "+ ") + std::to_string(party);
+                break;
+            }
+            default: {
+                std::vector<std::pair<uint32_t, uint32_t>> rows;  // {kind, key}
+                if (!join) {
+                    for (const uint32_t p : players)
+                        rows.push_back({kPtSelectPlayer, p});
+                    for (const uint32_t h : henchmen)
+                        rows.push_back({kPtSelectHenchman, h});
+                }
+                for (const uint32_t p : parties)
+                    rows.push_back({join ? kPtSelectRequest : kPtSelectInvitation, p});
+                if (rows.empty()) {
+                    op = "hench0";  // nothing to pick: a step that changes nothing
+                    PyCliOnMsg1c3(kPtParty);
+                    break;
+                }
+                const auto [kind, key] = rows[next(uint32_t(rows.size()))];
+                const uint32_t flag = next(3) ? 1 : 0;
+                const uint32_t listId = kind == kPtSelectPlayer      ? kPtRosterPlayers
+                                        : kind == kPtSelectHenchman  ? kPtRosterHenchmen
+                                        : kind == kPtSelectRequest   ? kPtRosterRequests
+                                                                     : kPtRosterInvitations;
+                Pick(RowOf(roster, listId, key), {kind, flag, key});
+                op = "pick " + std::to_string(kind) + " " + std::to_string(flag) + " " + std::to_string(key);
+                break;
+            }
+            }
+            const auto sel = [](const PtSelection &x) {
+                return std::to_string(x.kind) + "/" + std::to_string(x.selected) + "/" + std::to_string(x.key);
+            };
+            script << op << " |";
+            for (size_t i = 0; i < heard.counts.size(); ++i)
+                script << (i ? "," : " ") << heard.counts[i];
+            script << (heard.counts.empty() ? " -" : "") << " |";
+            for (size_t i = 0; i < heard.selections.size(); ++i)
+                script << (i ? "," : " ") << sel(heard.selections[i]);
+            script << (heard.selections.empty() ? " -" : "") << " | " << sel(Selection(roster)) << "\n";
+        }
+        FrDestroy(roster);
+        TempDir dir;
+        const std::string path = dir.Path() + "/script.txt";
+        std::ofstream(path) << script.str();
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                          VdSourcePath("/tests/Game/Party/pt_roster_model.py") + " " + path + " 2>&1");
+        EXPECT_EQ(run.status, 0) << (join ? "join-request mode: " : "members: ") << run.output;
+        EXPECT_EQ(run.output, "250 steps agree\n");
+        // The own party as the fixture made it, for the next mode.
+        for (const uint32_t p : players)
+            PyCliOnMsg1d2(kPtParty, p);
+        PyCliOnMsg1cd(kPtParty, kPtOwn, 0);
+        PyCliOnMsg1cd(kPtParty, kPtOther, 0);
+        PyCliOnMsg1c3(kPtParty);
+        for (const uint32_t p : parties)
+            (join ? PyCliOnMsg1c9 : PyCliOnMsg1cb)(p);
+    }
 }
 
 }  // namespace pt_roster_test
