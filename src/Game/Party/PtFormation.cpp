@@ -48,7 +48,6 @@ constexpr uint32_t kPlaceInvite = kFrPlaceConsumeWidth | kFrPlaceBottom | kFrPla
 constexpr uint32_t kPlaceEdit = kFrPlaceBottom | kFrPlaceLeft;                               // 33
 constexpr float kMinButtonWidth = 120.0f, kMembersGap = 2.0f;
 constexpr uint32_t kMinWidthExact = 4;
-constexpr uint32_t kWaiting = 1, kRequestPending = 2;
 constexpr uint32_t kOwnParty = 0;
 constexpr uint32_t kTargetNone = 0, kTargetHenchman = 1, kTargetPlayer = 2;
 
@@ -375,7 +374,7 @@ public:
             MapChoice(UiArg<kPtFormationMapChoice>(value));
             return true;
         case kPtFormationMissionWindow:
-            SetFlag(kWaiting, UiArg<kPtFormationMissionWindow>(value));
+            m_flags.waiting = UiArg<kPtFormationMissionWindow>(value) != 0;
             RefreshStart();
             return true;
         case UI_MSG_FORMATION:
@@ -400,19 +399,19 @@ public:
         }
         case UI_MSG_PARTY_REFUSED:
             m_key = 0;
-            SetFlag(kRequestPending, 0);
+            m_flags.requestPending = false;
             RefreshStart();
             return false;
         case UI_MSG_PARTY_LOCK_CHANGED:
-            SetFlag(kRequestPending, 0);
+            m_flags.requestPending = false;
             RefreshStart();
             if (const HFrame search = FrGetChild(frame, kPtFormationSearch); ShowChanged(search, !PyCliIsPartyLocked()))
                 Relayout(frame);
             RefreshMode();
             return false;
         case UI_MSG_PARTY_FORMATION_LISTS:
-            SetFlag(kWaiting, 1);
-            SetFlag(kRequestPending, 0);
+            m_flags.waiting = true;
+            m_flags.requestPending = false;
             RefreshStart();
             FrNotifyParent(frame, kPtFormationNotifyQueue, value, nullptr);
             return false;
@@ -485,7 +484,6 @@ private:
         FrGetRects(frame, nullptr, &size, nullptr, nullptr);
         return size.w;
     }
-    void SetFlag(uint32_t bit, uint32_t on) { m_flags = on ? m_flags | bit : m_flags & ~bit; }
 
     void RefreshStart() {
         const HFrame start = FrGetChild(frame, kPtFormationStart);
@@ -494,7 +492,7 @@ private:
         const uint32_t shown = Leads();
         if (ShowChanged(start, shown))
             Relayout(frame);
-        FrEnable(start, m_flags & (kWaiting | kRequestPending) ? 0 : 1);
+        FrEnable(start, m_flags.waiting || m_flags.requestPending ? 0 : 1);
         if (shown)
             CtlBtnSetText(start, TextEncodeId(StartTextOfMap()));
     }
@@ -551,21 +549,21 @@ private:
     }
     void StartRequest(uint32_t a) {
         if (PtMapIsOutpostMission()) {
-            SetFlag(kRequestPending, 1);
+            m_flags.requestPending = true;
             if (PyCliGetStateBit6())
                 PyCliSendLaunchCancel();
             else
                 PyCliSendLaunch();
         } else if (MapFlags() & kFlagQueue) {
             if (PyCliTestMatchHold()) {
-                SetFlag(kRequestPending, 1);
+                m_flags.requestPending = true;
                 PyCliRequest170();
             } else {
-                SetFlag(kWaiting, 1);
+                m_flags.waiting = true;
                 PyCliRequestFormationLists();
             }
         } else {
-            SetFlag(kRequestPending, 1);
+            m_flags.requestPending = true;
             if (PyCliTestMatchHold())
                 PyCliRequest170();
             else
@@ -578,14 +576,14 @@ private:
             LogRateLimited(2, __FILE__, __LINE__, "PtFormation: a map choice without a map");
             return;
         }
-        SetFlag(kWaiting, 0);
-        SetFlag(kRequestPending, 1);
+        m_flags.waiting = false;
+        m_flags.requestPending = true;
         PyCliRequestMission(choice[0], choice[1], 0);
         RefreshStart();
     }
     // The party client posts no text for some success answers: no box then.
     void BattleResult(const uintptr_t *record) {
-        SetFlag(kRequestPending, 0);
+        m_flags.requestPending = false;
         RefreshStart();
         if (!record || !PyCliGetOwnPartyFlag() || record[1] == kBattleResultShowsNoBox)
             return;
@@ -611,8 +609,14 @@ private:
             StartClicked();
     }
 
+    // waiting: a selection window is open or a queue answer is shown;
+    // requestPending: a start, cancel or travel request has no answer yet.
+    struct Flags {
+        bool waiting = false;
+        bool requestPending = false;
+    };
     uint32_t m_key = 0;
-    uint32_t m_flags = 0;
+    Flags m_flags;
 };
 
 }  // namespace pt_formation
