@@ -321,16 +321,15 @@ TEST_F(PtBattleGuideTest, ATournamentAsksFirstAndItsQuestionGoesWithTheTournamen
     EXPECT_EQ(FrGetUserData(box), kTournJoin);
     EXPECT_TRUE(Sent().empty()) << "nothing before the answer";
 
-    // The tournament's battle leaves the party's list: the question goes.
-    PyCliBattleRelease(4);
-    FrSendUiMsg(UI_MSG_TOURNAMENTS_CHANGED, 0, nullptr);
+    // The server empties the party's battle list: the question goes.
+    PyCliOnMsg1b6();
     Frame();
     EXPECT_FALSE(Child(kBattleGuideConfirm));
     EXPECT_TRUE(Order().empty());
 
     // It comes back; a yes enters it.
-    Battle(4, 7, kTournJoin, 1);
-    FrSendUiMsg(UI_MSG_TOURNAMENTS_CHANGED, 0, nullptr);
+    PyCliOnMsg1b5(4, 7, u"Vendral", 0, 7, kTournJoin);
+    Frame();
     Select(4);
     Click(Child(kBattleGuideChoose));
     ASSERT_TRUE(Child(kBattleGuideConfirm));
