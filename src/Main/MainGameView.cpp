@@ -65,9 +65,11 @@
 #include "Game/Npc/GmNpcApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
-#include "Game/Party/PtBattleGuideApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtBattleGuideApi.h"
+#include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
+#include "Game/Score/ScoreApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -105,6 +107,7 @@ constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowPartyMinions = 46;
+constexpr uint32_t kWindowPartySearch = 47;
 constexpr uint32_t kWindowPartyBattle = 45;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
@@ -122,6 +125,7 @@ constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
 constexpr uint32_t kWindowPvpItemCreate = 56;
+constexpr uint32_t kWindowScoreChart = 59;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -413,6 +417,9 @@ void MainRegisterGameViewHooks() {
     BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
+    // The party panel (child 89) and the redirect offer (child 90).
+    hooks.partyProc = PtFrameProc;
+    hooks.redirectProc = PtRedirectProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -562,6 +569,14 @@ void MainRegisterGameViewHooks() {
     PtSetRowServices(&kPartyRows);
     static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
+    static constexpr PtPlayerRowServices kPartyPlayers = {.agentValid = AvIsAgentValid, .setTarget = AvSetTarget};
+    PtPlayerRowSetServices(&kPartyPlayers);
+    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText,
+                                                      .agentProfessionText = GmAgentProfessionText};
+    PtSearchSetServices(&kPartySearch);
+    static constexpr PtFormationServices kPartyFormation = {.startMenuEntryAvailable = GmStartMenuEntryAvail,
+                                                            .selectedAgent = AvGetSelectedAgent};
+    PtFormationSetServices(&kPartyFormation);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -647,6 +662,13 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
+    GmViewSetWindowProc(kWindowPartySearch, PartySearchProc);
+    static constexpr PtSearchPages kSearchPages = {
+        .heroes = PtSearchHeroListProc,
+        .henchmen = PtSearchHenchmanListProc,
+        .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
+    };
+    PtSearchSetPages(&kSearchPages);
     static constexpr BattleGuideServices kBattleGuide = {
         .battleType = [] { return &GmContextGet()->guideBattleType; },
         .text = [](uint32_t mapKind) { return mapKind ? &GmContextGet()->guideTextB : &GmContextGet()->guideTextA; },
@@ -697,7 +719,13 @@ void MainRegisterGameViewHooks() {
     // message that opens them says which kind.
     GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kTemplatesSaveEquipWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesSaveSkillWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesCodeEquipWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
+    GmViewSetWindowProc(kWindowScoreChart, ScoreChartProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,

@@ -275,9 +275,10 @@ void PtFitWindowToContent(HFrame window) {
     float m = kMinHeight;
     const HFrame one = FrGetChild(window, 1), two = one ? 0 : FrGetChild(window, 2);
     if (const HFrame child = one ? one : two) {
-        uint32_t answer = 0;
+        // Both pages answer a height in float.
+        float answer = 0;
         FrSendMsg(child, one ? 71 : 70, 0, &answer);
-        m = GmCtlMeasuredIn(child, kUnbounded).h - float(answer) + kChildMargin;
+        m = GmCtlMeasuredIn(child, kUnbounded).h - answer + kChildMargin;
     }
     const FrSizeInt minimum{int32_t(std::lround(kMinWidth)), int32_t(std::lround(m))};
     FrSetMinSize(window, &minimum);
