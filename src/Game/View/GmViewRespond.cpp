@@ -602,11 +602,14 @@ void OnPromotion(HFrame view, uint32_t mode, const uint32_t *data) {
     }
 }
 
-// The party battle window opens only for the player's own party.
+// The party battle window opens only for the player's own party, and only
+// on the two battle map kinds (the guild hall's and the outpost mission's)
+// of no instance: its battles are those maps'.
 void ShowPartyBattle(HFrame view, uint32_t show) {
+    const uint32_t type = MsCliGetMapType();
     if (!show)
         Hide(view, kIdPartyBattle);
-    else if (PyCliGetOwnPartyFlag())
+    else if (PyCliGetOwnPartyFlag() && MsCliGetInstanceType() == 0 && (type == 4 || type == 15))
         Show(view, kIdPartyBattle);
 }
 

@@ -321,16 +321,15 @@ TEST_F(PtBattleGuideTest, ATournamentAsksFirstAndItsQuestionGoesWithTheTournamen
     EXPECT_EQ(FrGetUserData(box), kTournJoin);
     EXPECT_TRUE(Sent().empty()) << "nothing before the answer";
 
-    // The tournament's battle leaves the party's list: the question goes.
-    PyCliBattleRelease(4);
-    FrSendUiMsg(UI_MSG_TOURNAMENTS_CHANGED, 0, nullptr);
+    // The server empties the party's battle list: the question goes.
+    PyCliOnMsg1b6();
     Frame();
     EXPECT_FALSE(Child(kBattleGuideConfirm));
     EXPECT_TRUE(Order().empty());
 
     // It comes back; a yes enters it.
-    Battle(4, 7, kTournJoin, 1);
-    FrSendUiMsg(UI_MSG_TOURNAMENTS_CHANGED, 0, nullptr);
+    PyCliOnMsg1b5(4, 7, u"Vendral", 0, 7, kTournJoin);
+    Frame();
     Select(4);
     Click(Child(kBattleGuideChoose));
     ASSERT_TRUE(Child(kBattleGuideConfirm));
@@ -340,6 +339,40 @@ TEST_F(PtBattleGuideTest, ATournamentAsksFirstAndItsQuestionGoesWithTheTournamen
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][0], 171u);
     EXPECT_EQ(sent[0][1], 4u);
+}
+
+TEST_F(PtBattleGuideTest, ButtonsStandAlongTheLowerEdgeFromTheRightWithTheTextRowAndTheListAbove) {
+    PublishTournaments({{kTournOpen, 0}});
+    Battle(1, 3);
+    Battle(2, 6, kTournOpen, 0);
+    Open();
+    const auto rect = [&](uint32_t id) {
+        const float *r = FrLookup(Child(id))->rect.frame;
+        return std::vector<float>(r, r + 4);
+    };
+    const std::vector<float> whole(FrLookup(window)->rect.frame, FrLookup(window)->rect.frame + 4);
+    for (const uint32_t selected : {2u, 1u}) {
+        Select(selected);
+        Frame();
+        const std::vector<float> leave = rect(kBattleGuideLeave), choose = rect(kBattleGuideChoose),
+                                 list = rect(kBattleGuideList);
+        EXPECT_NEAR(leave[1], choose[1], 0.01f) << "one row";
+        EXPECT_NEAR(choose[2], leave[0], 0.01f) << "choose left of leave";
+        EXPECT_GE(leave[2] - leave[0], 100.0f - 0.01f);
+        EXPECT_GE(choose[2] - choose[0], 100.0f - 0.01f);
+        float above = std::max(leave[3], choose[3]) + 3;
+        if (selected == 2) {
+            const std::vector<float> details = rect(kBattleGuideDetails);
+            EXPECT_NEAR(details[2], choose[0], 0.01f) << "details left of choose";
+        } else {
+            const std::vector<float> label = rect(kBattleGuideLabel), edit = rect(kBattleGuideEdit);
+            EXPECT_GE(label[1], above - 0.01f) << "the text row above the buttons";
+            EXPECT_NEAR(edit[0], label[2] + 5, 0.01f) << "the edit 5 right of its label";
+            above = std::max(label[3], edit[3]) + 3;
+        }
+        EXPECT_NEAR(list[1], above, 0.01f) << "the list fills the rest, 3 above the row below it";
+        EXPECT_NEAR(list[3], whole[3], 1.0f);
+    }
 }
 
 TEST_F(PtBattleGuideTest, ReopeningRestoresTheTypeAndTheMapKindsTextAndClosingLeavesThroughTheGate) {

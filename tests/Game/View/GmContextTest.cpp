@@ -59,6 +59,7 @@ TEST_F(GmContextTest, ResetClearsEveryFieldAndTheNeighboursGoFirstInOrder) {
     EXPECT_EQ(c->worldMapZoom, 1.0f);
     ASSERT_EQ(c->guideTextA.count, 1u);
     EXPECT_EQ(c->guideTextA.data[0], u'\0');
+    EXPECT_EQ(c->guideBattleType, 11u) << "no battle type chosen yet";
     // A second context is refused.
     GmContext second;
     EXPECT_ASSERTS(GmContextInit(&second));
@@ -71,6 +72,7 @@ TEST_F(GmContextTest, ResetClearsEveryFieldAndTheNeighboursGoFirstInOrder) {
         ArrayPush(&c->guideTextB, ch);
     ArrayPush(&c->guideTextB, char16_t(0));
     c->partySearchTab = 2;
+    c->guideBattleType = 3;
     GmContextResetAll();
     EXPECT_EQ(heard, (std::vector<std::string>{"tournament reset", "guild reset", "guide reset", "observer reset",
                                                "persons reset", "skill lists"}));
@@ -80,6 +82,7 @@ TEST_F(GmContextTest, ResetClearsEveryFieldAndTheNeighboursGoFirstInOrder) {
     EXPECT_EQ(c->worldMapZoom, 1.0f);
     EXPECT_EQ(c->guideTextB.count, 1u);
     EXPECT_EQ(c->partySearchTab, 0u);
+    EXPECT_EQ(c->guideBattleType, 11u);
     heard.clear();
     GmContextDestroy();
     EXPECT_EQ(heard, (std::vector<std::string>{"tournament destroy", "guild destroy", "guide destroy",

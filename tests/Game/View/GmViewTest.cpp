@@ -2771,6 +2771,41 @@ TEST_F(GmRespondTest, HintsNoticesAndBlurbsGoToTheirQueuesAndAnObserversHintIsDr
     EXPECT_TRUE(made.empty());
 }
 
+TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly) {
+    GmViewSetWindowProc(45, GameWindowProc);
+    PyCliGetContext()->parties.stateFlags |= kPyStateLeader;
+    constexpr uint32_t kBattleMap = 701;
+    const struct {
+        uint32_t mapType, instanceType;
+        bool leader, open;
+    } cases[] = {
+        {4, 0, true, true}, {15, 0, true, true}, {2, 0, true, false},
+        {4, 1, true, false}, {15, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        MissionDef d{};
+        d.type = c.mapType;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kBattleMap, d);
+        Enter(kBattleMap, c.instanceType, 0, 0);
+        if (c.leader)
+            PyCliGetContext()->parties.stateFlags |= kPyStateLeader;
+        else
+            PyCliGetContext()->parties.stateFlags &= ~kPyStateLeader;
+        Create();
+        const uint32_t show[1] = {1}, hide[1] = {0};
+        FrPostUi<UI_MSG_PARTY_BATTLE_SHOW>(show);
+        Frame();
+        EXPECT_EQ(Win(45) != 0, c.open) << "map type " << c.mapType << " instance " << c.instanceType;
+        FrPostUi<UI_MSG_PARTY_BATTLE_SHOW>(hide);
+        Frame();
+        EXPECT_FALSE(Win(45));
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+}
+
 TEST_F(GmRespondTest, ServerAndWindowRequestsOpenTheirWindows) {
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
