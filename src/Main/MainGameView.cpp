@@ -391,6 +391,7 @@ void MainRegisterGameViewHooks() {
     hooks.skillListRefresh = GmCtlSkListCtxAttributeChanged;
     hooks.skillDescription = SkillDescription;
     hooks.agentDialogueProc = GmAgentDialogue;
+    hooks.scoreSummaryProc = ScoreSummaryProc;
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
     hooks.overlayProc = GmOverlay;

@@ -72,3 +72,17 @@ inline constexpr uint32_t kScoreChartHistory = 0, kScoreChartKinds = 1, kScoreCh
 inline constexpr uint32_t kScoreChartShowTeam = kScoreHistoryShowTeam;
 // The kind the window shows and opens with: 2 until the player chooses.
 uint32_t ScoreChartGetKind();
+
+// ---------------------------------------------------------------------------
+// The score summary (the game view's child 100, registered by src/Main as
+// its score summary hook): FrCreate (view, 256, 100, ScoreSummaryProc,
+// const ChCliTextPairNotice *, ...); control message 70 with the next
+// record. Colour indexes a and b pick the team colours (0: none); both 0
+// show text1 as one white line.
+// ---------------------------------------------------------------------------
+struct ChCliTextPairNotice;
+uintptr_t ScoreSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum ScoreSummaryMsg : uint32_t { kScoreSummaryUpdate = 70 };
+VD_UI_PAYLOAD(kScoreSummaryUpdate, const ChCliTextPairNotice *)
+inline constexpr uint32_t kScoreSummaryTeam1 = 0, kScoreSummaryTeam2 = 1, kScoreSummaryFlash1 = 2,
+                          kScoreSummaryFlash2 = 3, kScoreSummaryLine = 4;
