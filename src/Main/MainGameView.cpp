@@ -392,6 +392,7 @@ void MainRegisterGameViewHooks() {
     hooks.skillDescription = SkillDescription;
     hooks.agentDialogueProc = GmAgentDialogue;
     hooks.scoreSummaryProc = ScoreSummaryProc;
+    GmMissionStatusSetScoreBoxProc(ScoreBoxProc);
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
     hooks.overlayProc = GmOverlay;

@@ -86,3 +86,22 @@ enum ScoreSummaryMsg : uint32_t { kScoreSummaryUpdate = 70 };
 VD_UI_PAYLOAD(kScoreSummaryUpdate, const ChCliTextPairNotice *)
 inline constexpr uint32_t kScoreSummaryTeam1 = 0, kScoreSummaryTeam2 = 1, kScoreSummaryFlash1 = 2,
                           kScoreSummaryFlash2 = 3, kScoreSummaryLine = 4;
+
+// ---------------------------------------------------------------------------
+// The score box (the mission status panel's child 0, given to it by
+// src/Main): the mission client's score entries 0..5 (UI messages
+// 0x100000ae and 0x100000af), each a child of its index.
+// ---------------------------------------------------------------------------
+struct MsCliScoreSetMsg;
+uintptr_t ScoreBoxProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t ScoreBoxEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kScoreBoxCells = 6;
+// The arrangement: the box right of the screen's middle, below it, taller
+// than wide.
+inline constexpr uint32_t kScoreBoxRight = 0x1, kScoreBoxLow = 0x2, kScoreBoxTall = 0x4;
+// The lower-left corner of an entry's 150 x 100 cell in a box of the size.
+FrPoint ScoreBoxCell(uint32_t entry, uint32_t arrangement, float width, float height);
+enum ScoreBoxEntryMsg : uint32_t { kScoreBoxEntryUpdate = 70 };
+VD_UI_PAYLOAD(kScoreBoxEntryUpdate, const MsCliScoreSetMsg *)
+inline constexpr uint32_t kScoreBoxEntryFlash = 0, kScoreBoxEntryIcon = 1, kScoreBoxEntryTimer = 2,
+                          kScoreBoxEntryMain = 3, kScoreBoxEntrySecond = 4;
