@@ -524,8 +524,10 @@ struct UiNoData {};
     X(UI_MSG_PARTY_BATTLE_SHOW, 0x100001a2, const uint32_t *)        /* {show} */ \
     X(UI_MSG_PET_COMMANDER_NUMBER, 0x100001a3, uint32_t)            /* the pet's agent; out: uint32_t, its number in the party */ \
     X(UI_MSG_PARTY_SEARCH_CLOSED, 0x100001a4, UiNoData) \
+    X(UI_MSG_PARTY_SEARCH_QUERY, 0x100001a5, UiNoData)                /* out: uint32_t, 1 while the window is open */ \
     X(UI_MSG_PARTY_SEARCH_OPENED, 0x100001a6, UiNoData) \
     X(UI_MSG_PARTY_SEARCH_TOGGLE, 0x100001a7, UiNoData) \
+    X(UI_MSG_PARTY_TINT_RANDOM, 0x100001a8, UiNoData)               /* the party panel takes a random team colour */ \
     X(UI_MSG_PET_COMMANDER_CLOSE, 0x100001a9, uint32_t)               /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_CLOSED, 0x100001aa, uint32_t)            /* the pet's agent */ \
     X(UI_MSG_PET_COMMANDER_QUERY, 0x100001ab, uint32_t)             /* the pet's agent; out: uint32_t, non-zero when one shows it */ \

@@ -66,9 +66,11 @@
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
+#include "Game/Party/PtBattleGuideApi.h"
+#include "Game/Party/PtSearchApi.h"
 #include "Game/Pvp/PvpApi.h"
-#include "Game/Score/ScoreApi.h"
 #include "Game/Quest/QuestApi.h"
+#include "Game/Score/ScoreApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
 #include "Game/Templates/TemplatesApi.h"
@@ -105,6 +107,8 @@ constexpr uint32_t kWindowNpc = kGmWindowFirstId + kGmWindowNpcInteract;
 constexpr uint32_t kWindowSelectMission = 60;
 constexpr uint32_t kWindowVote = 74;
 constexpr uint32_t kWindowPartyMinions = 46;
+constexpr uint32_t kWindowPartySearch = 47;
+constexpr uint32_t kWindowPartyBattle = 45;
 constexpr uint32_t kWindowInventory = 35;
 constexpr uint32_t kWindowAutoTourn = kGmWindowFirstId + 9;
 constexpr uint32_t kWindowDye = 29;
@@ -415,6 +419,9 @@ void MainRegisterGameViewHooks() {
     BkSetItemTipProc(GmTipItemProc);
     // The world map screen (child 133) and its travel requests.
     hooks.worldMapProc = WorldMapProc;
+    // The party panel (child 89) and the redirect offer (child 90).
+    hooks.partyProc = PtFrameProc;
+    hooks.redirectProc = PtRedirectProc;
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,
@@ -564,6 +571,14 @@ void MainRegisterGameViewHooks() {
     PtSetRowServices(&kPartyRows);
     static constexpr PtHeroServices kPartyHeroes = {.professionText = GmAgentNameLabelProfessionText};
     PtHeroSetServices(&kPartyHeroes);
+    static constexpr PtPlayerRowServices kPartyPlayers = {.agentValid = AvIsAgentValid, .setTarget = AvSetTarget};
+    PtPlayerRowSetServices(&kPartyPlayers);
+    static constexpr PtSearchServices kPartySearch = {.professionText = GmAgentNameLabelProfessionText,
+                                                      .agentProfessionText = GmAgentProfessionText};
+    PtSearchSetServices(&kPartySearch);
+    static constexpr PtFormationServices kPartyFormation = {.startMenuEntryAvailable = GmStartMenuEntryAvail,
+                                                            .selectedAgent = AvGetSelectedAgent};
+    PtFormationSetServices(&kPartyFormation);
     static constexpr GmTipItemServices kItemTips = {
         .isCharacter = AvIsCharacter,
         .itemParam = AvGetCharLevel,
@@ -579,11 +594,11 @@ void MainRegisterGameViewHooks() {
     GmViewSetPanelProc(kGmHudBlurb, GmBlurbListProc);
     VnSetGoldProc(GmGoldProc);
     VnSetDollProcs(GmAgentDollProc, GmDollProc);
-    // The equipment page's doll and gold and the window's roster; the
-    // template menu is not here yet.
+    // The equipment page's doll, gold and template menu and the window's
+    // roster.
     static constexpr InvServices kInventory = {.doll = GmAgentDollProc,
                                                .gold = GmGoldProc,
-                                               .saveLoad = nullptr,
+                                               .saveLoad = TemplatesStorageMenuProc,
                                                .roster = GmPosseRosterProc,
                                                .itemTip = GmTipItemProc,
                                                .kindTip = GmTipItemKindProc};
@@ -649,6 +664,19 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kWindowSelectMission, SelectMissionProc);
     GmViewSetWindowProc(kWindowVote, VoteProc);
     GmViewSetWindowProc(kWindowPartyMinions, PartyMinionsProc);
+    GmViewSetWindowProc(kWindowPartySearch, PartySearchProc);
+    static constexpr PtSearchPages kSearchPages = {
+        .heroes = PtSearchHeroListProc,
+        .henchmen = PtSearchHenchmanListProc,
+        .rememberedTab = [] { return &GmContextGet()->partySearchTab; },
+    };
+    PtSearchSetPages(&kSearchPages);
+    static constexpr BattleGuideServices kBattleGuide = {
+        .battleType = [] { return &GmContextGet()->guideBattleType; },
+        .text = [](uint32_t mapKind) { return mapKind ? &GmContextGet()->guideTextB : &GmContextGet()->guideTextA; },
+    };
+    BattleGuideSetServices(&kBattleGuide);
+    GmViewSetWindowProc(kWindowPartyBattle, PartyBattleProc);
     GmViewSetWindowProc(kWindowInventory, InventoryProc);
     GmViewSetWindowProc(kWindowDye, DyeProc);
     GmViewSetWindowProc(kWindowUpgrade, InvUpgradeProc);
@@ -693,14 +721,20 @@ void MainRegisterGameViewHooks() {
     // message that opens them says which kind.
     GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
+    GmViewSetWindowProc(kTemplatesSaveEquipWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesSaveSkillWindow, TemplatesSaveProc);
+    GmViewSetWindowProc(kTemplatesCodeEquipWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesCodeSkillWindow, TemplatesCodeProc);
+    GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     GmViewSetWindowProc(kWindowScoreChart, ScoreChartProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
+    // The deck builder's template menu is the storage menu of skills.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
                                                     .skillBar = GmSkBarProc,
                                                     .attribList = AttribListProc,
-                                                    .templateMenu = nullptr,
+                                                    .templateMenu = TemplatesStorageMenuProc,
                                                     .selections = DeckSelections};
     GmDeckBuilderSetServices(&kDeck);
     GmViewSetWindowProc(kWindowDeckBuilder, GmDeckBuilderProc);

@@ -245,6 +245,10 @@ void ChCliOnMsg70(uint32_t value) {
     PtsPostRecord(context, UI_MSG_FORMATION, payload);
 }
 
+uint32_t ChCliHasPartyModeOption() {
+    return ChCliGetContext()->formationValue;
+}
+
 void ChCliOnMsg7c(uint32_t value) {
     ChCliGetContext()->value7c = value;
 }

@@ -77,6 +77,8 @@ const uint32_t *ChCliMinionGetNpc(uint32_t key);
 uint32_t ChCliPlayerGetAgentId(uint32_t playerNumber);         // grows the table
 const uint32_t *ChCliPlayerGetAppearance(uint32_t playerNumber);  // grows the table
 const char16_t *ChCliPlayerGetDisplayName(uint32_t playerNumber); // null past the table
+// The party-mode option word, set with UI_MSG_FORMATION.
+uint32_t ChCliHasPartyModeOption();
 const char16_t *ChCliPlayerGetName(uint32_t playerNumber);
 const char16_t *ChCliPlayerGetCharName(uint32_t playerNumber);
 // The first player from 1 up whose raw name is name (case-sensitive); 0.

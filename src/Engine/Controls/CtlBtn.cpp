@@ -472,7 +472,16 @@ void CtlBtnGetText(HFrame frame, CArray<char16_t> *out) {
     if (!out)
         return;
     ArrayTruncate(out, 0);
-    FrSendMsg(frame, 81, 0, out);
+    // Read from the button's own object, not by its message 81: a procedure
+    // above the button may own that number for something else (a start
+    // menu icon makes its drag picture on it), and a description of the
+    // frame must change nothing in it.
+    const Button *b = CtlInstanceOf<Button>(frame);
+    if (!b)
+        return;
+    for (const char16_t *c = Shown(b); c && *c; ++c)
+        ArrayPush(out, *c);
+    ArrayPush(out, char16_t(0));
 }
 
 void CtlBtnSetPlainText(HFrame frame, const char16_t *text) {

@@ -13,6 +13,7 @@
 // frame tree's descriptions (FrNameProc); a window bound through
 // CtlInstanceProc<T> is named by T::kProcName when T has one.
 void CtlNameProcs();
-// Empties the array, then the shown label and its terminator (message 81);
-// only the terminator while no label is shown.
+// Empties the array, then the shown label and its terminator, read from the
+// button itself (no message reaches the procedures above it); only the
+// terminator while no label is shown, nothing for a frame without a button.
 void CtlBtnGetText(HFrame frame, CArray<char16_t> *out);

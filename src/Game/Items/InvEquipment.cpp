@@ -39,6 +39,8 @@ constexpr uint32_t kTipCape = 805, kTipCapeEmblem = 804, kTipSaveLoad = 54245;
 constexpr uint32_t kNoSlot = 9;
 constexpr uint32_t kButtonPressed = 6;
 constexpr uint32_t kDollAgent = 84, kSaveLoadAgent = 70;
+// The template menu's kind (71): the equipment's.
+constexpr uint32_t kSaveLoadKind = 71, kSaveLoadEquipment = 1;
 
 // Children shown for the own character only (the cape switch also needs
 // the guild's emblem).
@@ -124,6 +126,8 @@ public:
         const FrProc saveLoad = g_services && g_services->saveLoad ? g_services->saveLoad : CtlDefGroupProc;
         const HFrame menu =
             FrCreate(frame, ChCliOwnPlayerGetFlag11() ? 0 : 1, kInvEquipSaveLoad, saveLoad, 0, u"SaveLoad");
+        if (g_services && g_services->saveLoad)
+            FrSendMsg(menu, kSaveLoadKind, kSaveLoadEquipment, nullptr);
         FrSetTip(menu, 0, UiCtlTipProc, TextEncodeId(kTipSaveLoad), 0);
         const FrPoint near{10, 5};
         FrSetTipParams(menu, 0, 0, &near);

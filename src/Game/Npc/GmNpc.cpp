@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint32_t kTextColour = 0xFFF0F0F0, kMsgTextColour = 77, kMsgIconState = 72, kMsgSkillId = 87,
+constexpr uint32_t kTextColour = 0xFFF0F0F0, kMsgTextColour = 77, kMsgIconCell = 72, kMsgSkillId = 87,
                    kMsgSkillGlow = 81;
 constexpr uint32_t kFontName = 8, kFontAnswer = 3, kFontAnswerHover = 5;
 constexpr uint32_t kNotifyChosen = 6, kNotifyBottom = 7, kNotifyLinks = 6;
@@ -50,49 +50,6 @@ constexpr struct {
     {17, L, 2},  {18, S, 4},  {19, S, 20}, {20, S, 18}, {21, S, 6},  {22, S, 8},  {23, L, 4},  {24, S, 10},
     {25, S, 12}, {26, S, 14}, {28, S, 16},
 };
-
-// The icon: one image-list cell, drawn over the whole frame; control
-// message 72 bit 0 lights it (the hover state). The frame's word holds
-// {lit << 31 | list << 16 | cell}.
-constexpr uintptr_t kIconLit = uintptr_t(1) << 31;
-uintptr_t NpcIconProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    switch (msg->id) {
-    case kFrMsgAttached:
-        if (const uintptr_t *param = UiArg<kFrMsgAttached>(value); param && *param) {
-            const auto *cell = reinterpret_cast<const NpcIconCell *>(*param);
-            *msg->procData = uintptr_t(cell->list) << 16 | cell->cell;
-        }
-        FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
-        return 0;
-    case kFrMsgDraw:
-        if (const FrDrawParams *p = UiArg<kFrMsgDraw>(value); p && (p->layers & 1)) {
-            const uintptr_t word = *msg->procData;
-            const uint32_t list = uint32_t(word >> 16) & 1, cell = uint32_t(word & 0xFFFF);
-            if (g_lists[list]) {
-                const FrQuadRect q{0, 0, p->width, p->height};
-                FrAddImgListImage(msg->frame, &q, g_lists[list], cell, 0, nullptr);
-            }
-        }
-        return 0;
-    case kFrMsgMeasure:
-        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired) {
-            const float side = float(((*msg->procData >> 16) & 1) == L ? kLargeCell.width : kSmallCell.width);
-            *m->desired = FrSize{side, side};
-        }
-        return 0;
-    case kMsgIconState: {
-        const uintptr_t word = *msg->procData, lit = (value & 1) ? kIconLit : 0;
-        if ((word & kIconLit) != lit) {
-            *msg->procData = (word & ~kIconLit) | lit;
-            FrInvalidate(msg->frame);
-        }
-        return 0;
-    }
-    default:
-        break;
-    }
-    return FrDefProc(msg, value, out);
-}
 
 // Children in sibling order.
 HFrame FirstChild(HFrame frame) {
@@ -129,8 +86,10 @@ public:
             // A server's skill id the skill image cannot show: the answer
             // stays, without its picture.
             LogPrintf(1, "GmNpc: answer skill %u out of range, shown without its image", extra);
-        } else if (NpcIconGetCell(kind, &cell)) {
-            FrCreate(frame, 0, kNpcAnswerIcon, NpcIconProc, reinterpret_cast<uintptr_t>(&cell), nullptr);
+        } else if (NpcIconGetCell(kind, &cell) && g_lists[cell.list]) {
+            iconCell = int32_t(cell.cell);
+            const CtlImageListCell shown{g_lists[cell.list], iconCell};
+            FrCreate(frame, 0, kNpcAnswerIcon, CtlImageListProc, reinterpret_cast<uintptr_t>(&shown), nullptr);
         }
         const HFrame label = FrCreate(frame, 0, kNpcAnswerText, CtlTextMlProc, 0, nullptr);
         FrSetFont(label, kFontAnswer);
@@ -143,8 +102,10 @@ public:
         if (now == Hovered())
             return;
         flags = now ? flags | kHovered : flags & ~kHovered;
+        // Every icon's cell in the sheets is even: its lit picture is the
+        // cell after it.
         if (const HFrame icon = FrGetChild(frame, kNpcAnswerIcon))
-            FrSendMsg(icon, kMsgIconState, now, nullptr);
+            FrSendMsg(icon, kMsgIconCell, uintptr_t(iconCell + (now ? 1 : 0)), nullptr);
         if (const HFrame image = FrGetChild(frame, kNpcAnswerSkill))
             FrSendMsg(image, kMsgSkillGlow, now, nullptr);
         if (const HFrame label = FrGetChild(frame, kNpcAnswerText))
@@ -201,6 +162,7 @@ public:
     bool Hovered() const { return flags & kHovered; }
 
     uint32_t kind = kNpcKindNone, answerValue = 0, extra = 0, flags = 0;
+    int32_t iconCell = -1;
 
 private:
     static constexpr uint32_t kHovered = 1, kPressed = 2;
@@ -509,6 +471,15 @@ uintptr_t NpcAnswerBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
                                          kLargeCells);
         g_lists[S] = FrImgListCreateGrid(kImgFmtArgb8888, 7, 0, &kSmallCell, &kSmallImage, FileIdName(kArtSmall).name,
                                          kSmallCells);
+        break;
+    case kNpcMsgActivate:
+        // The keyboard's or a script's press of the answer: a click.
+        if (const NpcActivateRecord *press = UiArg<kNpcMsgActivate>(value); press && press->action == 1) {
+            if (CNpcAnswerBtn *self = CtlInstanceOf<CNpcAnswerBtn>(msg->frame)) {
+                self->Chosen();
+                return 1;
+            }
+        }
         break;
     case kFrMsgClassShutdown:
         for (HFrameImageList &list : g_lists) {

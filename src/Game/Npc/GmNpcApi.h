@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "App/UiMsgApi.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliDialog.h"
 #include "Engine/Frame/FrApi.h"
@@ -47,6 +48,15 @@ enum : uint32_t {
 // Control message 70 to the content (and to the view, which passes it on):
 // send that answer value.
 inline constexpr uint32_t kNpcMsgSend = 70;
+// Frame message 15 to an answer button: a record whose second word 1 is a
+// press of the button (answered 1), as a click is.
+enum NpcAnswerMsg : uint32_t {
+    kNpcMsgActivate = 15,
+};
+struct NpcActivateRecord {
+    uint32_t first, action;
+};
+VD_UI_PAYLOAD(kNpcMsgActivate, const NpcActivateRecord *)
 
 // An icon kind's image-list cell: {list 0 large / 1 small, cell}; false
 // for no icon.

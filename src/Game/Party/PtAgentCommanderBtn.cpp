@@ -2,6 +2,7 @@
 // commander window: a check button of 20 x 20 whose face shows the checked
 // state, with the commander number as its label.
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtArtInt.h"
 

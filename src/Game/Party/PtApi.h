@@ -304,3 +304,210 @@ VD_UI_PAYLOAD(kPtAssistSetLatest, uint32_t)
 inline constexpr uint32_t kPtAssistAction = 159;
 inline constexpr float kPtAssistWidth = 32, kPtAssistHeight = 16;
 uintptr_t PtAssistButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The player row
+// ---------------------------------------------------------------------------
+struct PartyPlayer;
+// A player row's creation record: the party and the party client's entry
+// of the player ({player number, called target, flag word}).
+struct PtPlayerRowRecord {
+    uint32_t partyIndex;
+    const PartyPlayer *player;
+};
+// One player's row of a roster: the name label (child 0), for the own
+// player in an outpost the ready menu (child 1) and the add-hero list
+// (child 3), the assist button (child 2, shown while the player has called
+// a target) and one hero sub-row per hero of the player (child id = the
+// hero's agent + kPtPlayerRowHeroBase), packed in the order they came.
+// Control message kPtPlayerRowSelect: the roster's selection. It tells its
+// parent kCtlNotifyChecked (7) {const PtSelection *}: {9, flag, player}
+// when the label is clicked, a hero row's selection as it came.
+enum : uint32_t { kPtPlayerRowLabel = 0, kPtPlayerRowReady = 1, kPtPlayerRowAssist = 2, kPtPlayerRowAddHero = 3 };
+inline constexpr uint32_t kPtPlayerRowHeroBase = 4, kPtPlayerRowHeroSlots = 7;
+// kPtPlayerRowQuerySlots answers the sub-rows' hero agents in slot order
+// (0 = free) through out (uint32_t[kPtPlayerRowHeroSlots]).
+enum PtPlayerRowMsg : uint32_t { kPtPlayerRowSelect = 70, kPtPlayerRowQuerySlots = 74 };
+VD_UI_PAYLOAD(kPtPlayerRowSelect, const PtSelection *)
+VD_UI_PAYLOAD(kPtPlayerRowQuerySlots, UiNoData)
+// The ready menu's entries: 1 ready, 2 not ready.
+enum : uint32_t { kPtReadyItemReady = 1, kPtReadyItemNotReady = 2 };
+uintptr_t PtPlayerRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// What the assist button asks of the avatars; the program registers it.
+// Null entries: no agent is valid.
+struct PtPlayerRowServices {
+    uint32_t (*agentValid)(uint32_t agent);
+    void (*setTarget)(uint32_t agent);
+};
+void PtPlayerRowSetServices(const PtPlayerRowServices *services);
+
+// ---------------------------------------------------------------------------
+// The party roster
+// ---------------------------------------------------------------------------
+// The member list of one party (creation value: a pointer to the party
+// index, null the own party): list 0 its players (PtPlayerRowProc), 1 its
+// henchmen, 3 the player's pets (under header 8) and 4 its other allied
+// agents (under header 7), and in an outpost list 5 the invited parties;
+// with style kPtRosterJoinRequests it lists instead, in an outpost, the
+// parties asking to join (list 2), the first of them selected. Style
+// kPtRosterCaption adds the team's caption (child 9, alpha 0.7 with
+// kPtRosterCaptionDim); kPtRosterFiltered lists only pets and agents
+// flagged 0x400; the low 15 bits go to the player and henchman rows.
+// Control messages: kPtRosterMsgSelection (out PtSelection), kPtRosterMsgDirty
+// (out u32: 1 after any change, then cleared). The parent hears
+// kPtRosterNotifyCount {1} when the first counted row (player, henchman,
+// request, invitation) comes and {0} when the last goes, and
+// kPtRosterNotifySelection {const PtSelection *} after each selection change.
+inline constexpr uint32_t kPtRosterJoinRequests = 0x8000, kPtRosterCaption = 0x10000, kPtRosterCaptionDim = 0x4000,
+                          kPtRosterFiltered = 0x1000, kPtRosterRowStyles = 0x7fff;
+enum : uint32_t {
+    kPtRosterPlayers = 0,
+    kPtRosterHenchmen = 1,
+    kPtRosterRequests = 2,
+    kPtRosterPets = 3,
+    kPtRosterAgents = 4,
+    kPtRosterInvitations = 5,
+    kPtRosterAgentsHeader = 7,
+    kPtRosterPetsHeader = 8,
+    kPtRosterCaptionText = 9,
+};
+enum PtRosterMsg : uint32_t { kPtRosterMsgSelection = 70, kPtRosterMsgDirty = 71 };
+VD_UI_PAYLOAD(kPtRosterMsgSelection, UiNoData)
+VD_UI_PAYLOAD(kPtRosterMsgDirty, UiNoData)
+inline constexpr uint32_t kPtRosterNotifyCount = 6, kPtRosterNotifySelection = 7;
+uintptr_t PtRosterProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The join panel and the observe page
+// ---------------------------------------------------------------------------
+// The parties asking the own party to take them in: a scrolling view
+// (child 0) of a join-request roster, and for the leader the accept
+// (child 1) and decline (child 2) buttons, enabled while a request is
+// selected and disabled again by a click until the next selection or
+// own-party change. The parent hears kPtJoinNotifyRows {1} when the first
+// request comes and {0} when the last goes.
+enum : uint32_t { kPtJoinView = 0, kPtJoinAccept = 1, kPtJoinDecline = 2 };
+inline constexpr uint32_t kPtJoinNotifyRows = 6;
+uintptr_t PtJoinProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// The party panel's page while the player watches a match: the team
+// switch (child 0) and a scrolling view (child 1) of the shown team's
+// roster, made anew for each team shown. Control messages:
+// kPtObservePageHeight answers the view's measured height (out float);
+// kPtObservePageShow {team entry} sets the switch and shows its team. The
+// panel hears kPtObservePageNotifyTeam {team entry} whenever a team is
+// shown, kPtObservePageNotifyMenu {const PtObserveMenuRecord *} from the
+// switch's menu button, and kPtObservePageNotifySize when the roster's
+// content changed its size.
+enum : uint32_t { kPtObservePageSwitch = 0, kPtObservePageView = 1 };
+enum PtObservePageMsg : uint32_t { kPtObservePageHeight = 70, kPtObservePageShow = 71 };
+VD_UI_PAYLOAD(kPtObservePageHeight, UiNoData)
+VD_UI_PAYLOAD(kPtObservePageShow, uint32_t)
+inline constexpr uint32_t kPtObservePageNotifyTeam = 6, kPtObservePageNotifyMenu = 7, kPtObservePageNotifySize = 8;
+uintptr_t PtObserveProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The party panel and the redirect popup
+// ---------------------------------------------------------------------------
+// The game view's party panel (its child "Party"), dialog-framed, with one
+// page made at creation: while watching a match the observe page (child
+// kPtPanelObserve, its user word the team entry shown), in a team instance
+// the own roster in a scrolling view (kPtPanelRoster), else the formation
+// page (kPtPanelFormation). Control messages: kPtPanelState answers the
+// formation page's state (out u32; without it 1 with an observe page, else
+// 0); kPtPanelMapChoice {const uint32_t[2] map, district}, kPtPanelShowTeam
+// {team entry} and kPtPanelMissionWindow {1 open, 0 closed} go on to the
+// page. The parent hears kPtPanelNotifyQueue {queue record} from the
+// formation page and kPtPanelNotifyMenu {const PtObserveMenuRecord *} from
+// the observe page, and answers close queries (code 6).
+enum : uint32_t { kPtPanelRoster = 0, kPtPanelFormation = 1, kPtPanelObserve = 2 };
+enum PtPanelMsg : uint32_t {
+    kPtPanelState = 70,
+    kPtPanelMapChoice = 71,
+    kPtPanelShowTeam = 72,
+    kPtPanelMissionWindow = 73,
+};
+VD_UI_PAYLOAD(kPtPanelState, UiNoData)
+VD_UI_PAYLOAD(kPtPanelMapChoice, const uint32_t *)
+VD_UI_PAYLOAD(kPtPanelShowTeam, uint32_t)
+VD_UI_PAYLOAD(kPtPanelMissionWindow, uint32_t)
+inline constexpr uint32_t kPtPanelNotifyMenu = 7, kPtPanelNotifyQueue = 8;
+uintptr_t PtFrameProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The panel's caption: the shown team's (text 1207 without one) while
+// watching, on the formation page of a map with parties text 52068 {1 the
+// own party's size, 2 the map's limit}, else text 1207. In a team instance
+// the second caption text is PtPanelKeyName, the key bound to the panel's
+// action (null when none).
+TextString PtPanelCaption(HFrame panel);
+const char16_t *PtPanelKeyName();
+// A team entry's tint: its group's colour at alpha 190, 0 without a group.
+uint32_t PtPanelTeamTint(uint32_t teamEntry);
+
+// The redirect offer (the game view's "DlgRedirect"): its text (child
+// kPtRedirectText) and, for the leader only, the button (kPtRedirectButton)
+// that takes the offer through the party client's gate.
+enum : uint32_t { kPtRedirectButton = 0, kPtRedirectText = 1 };
+uintptr_t PtRedirectProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// The formation page
+// ---------------------------------------------------------------------------
+// The panel's page where a party forms (creation by the panel): the start
+// button, kick, leave and party search buttons, the member panel with the
+// invite box, the party mode selector and the join list with its divider,
+// each made when the map's conditions allow it. Control messages:
+// kPtFormationState answers 3 on a map without parties, 4 while the join
+// list shows, else 2 (out u32); kPtFormationMembersHeight the member
+// panel's measured height (out float); kPtFormationMapChoice {const
+// uint32_t[2] map, district} a choice of the mission selection window;
+// kPtFormationMissionWindow {1 open, 0 closed}. The parent hears
+// kPtFormationNotifyQueue {queue record}, kPtFormationNotifyJoinList
+// {float height of the join list and divider} and kPtFormationNotifySize.
+enum : uint32_t {
+    kPtFormationStart = 0,
+    kPtFormationKick = 1,
+    kPtFormationLeave = 2,
+    kPtFormationSearch = 4,
+    kPtFormationDivider = 6,
+    kPtFormationMode = 7,
+    kPtFormationMembers = 8,
+    kPtFormationJoin = 9,
+    kPtFormationBoxRequest = 10,
+    kPtFormationBoxSmallParty = 11,
+};
+enum PtFormationMsg : uint32_t {
+    kPtFormationState = 70,
+    kPtFormationMembersHeight = 71,
+    kPtFormationMapChoice = 72,
+    kPtFormationMissionWindow = 73,
+};
+VD_UI_PAYLOAD(kPtFormationState, UiNoData)
+VD_UI_PAYLOAD(kPtFormationMembersHeight, UiNoData)
+VD_UI_PAYLOAD(kPtFormationMapChoice, const uint32_t *)
+VD_UI_PAYLOAD(kPtFormationMissionWindow, uint32_t)
+inline constexpr uint32_t kPtFormationPageNoParty = 3, kPtFormationPageJoinList = 4, kPtFormationPagePlain = 2;
+inline constexpr uint32_t kPtFormationNotifyQueue = 6, kPtFormationNotifyJoinList = 7, kPtFormationNotifySize = 8;
+uintptr_t PtFormationProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The start button's text on the current map: 1214 for a queue, 36701 on
+// map type 9, else 31437 (31436 with flag 0x40000); on an outpost mission
+// 61768, in a guild hall 61767.
+uint32_t PtFormationStartText();
+
+// The member panel: the own roster in a scrolling view (child
+// kPtMembersView), the invite button (kPtMembersInvite) and the name edit
+// (kPtMembersEdit), both shown while the own player may invite. An invite
+// sends at most one request a second: a typed name first, else the
+// selected agent's player or henchman. The parent hears
+// kPtMembersNotifySelection {const PtSelection *} and kPtMembersNotifySize.
+enum : uint32_t { kPtMembersView = 0, kPtMembersInvite = 1, kPtMembersEdit = 2 };
+inline constexpr uint32_t kPtMembersNotifySelection = 6, kPtMembersNotifySize = 7;
+inline constexpr uint32_t kPtMembersInviteGapMs = 1000, kPtMembersNameMax = 20;
+uintptr_t PtFormationMembersProc(const FrameMsg *msg, uintptr_t value, void *out);
+// What the formation page asks of the floors above it; the program
+// registers it. Null entries: no party search button, no selected agent.
+struct PtFormationServices {
+    uint32_t (*startMenuEntryAvailable)(uint32_t entry);
+    uint32_t (*selectedAgent)();
+};
+void PtFormationSetServices(const PtFormationServices *services);

@@ -15,6 +15,7 @@
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtArtInt.h"
 #include "Ui/Controls/UiCtlSharedApi.h"

@@ -4,6 +4,7 @@
 // it in a scrolling view and fits itself to it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Base/rtl/LogRate.h"
 #include "Client/Char/ChCliQuery.h"
@@ -11,6 +12,7 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSharedApi.h"
@@ -184,6 +186,11 @@ private:
     void Add(uint32_t party, uint32_t agent) {
         if (party != m_partyIndex)
             return;
+        // The agent id becomes the row's child id, which is signed.
+        if (agent == 0 || agent > uint32_t(INT32_MAX)) {
+            LogRateLimited(1, __FILE__, __LINE__, "PtMinionRoster: minion id %u cannot be listed", agent);
+            return;
+        }
         const uint32_t k = PtMinionKind(agent);
         if (!k)
             return;
@@ -268,9 +275,10 @@ void PtFitWindowToContent(HFrame window) {
     float m = kMinHeight;
     const HFrame one = FrGetChild(window, 1), two = one ? 0 : FrGetChild(window, 2);
     if (const HFrame child = one ? one : two) {
-        uint32_t answer = 0;
+        // Both pages answer a height in float.
+        float answer = 0;
         FrSendMsg(child, one ? 71 : 70, 0, &answer);
-        m = GmCtlMeasuredIn(child, kUnbounded).h - float(answer) + kChildMargin;
+        m = GmCtlMeasuredIn(child, kUnbounded).h - answer + kChildMargin;
     }
     const FrSizeInt minimum{int32_t(std::lround(kMinWidth)), int32_t(std::lround(m))};
     FrSetMinSize(window, &minimum);

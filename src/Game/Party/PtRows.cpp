@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Game/Ctl/GmCtlApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiTipApi.h"
@@ -257,15 +258,18 @@ public:
     static CUiTipSource *Make(const UiTipSourceData *data) { return new PtPartyEntryTip(uint32_t(data->argument)); }
     void SetParty(uint32_t party) { m_party = party; }
 
+    // One pass of the encoder over the whole tip: each line is appended as
+    // an element of its own, its texts checked as they come.
     const char16_t *Build() {
         ArraySetCount(&m_words, 0, 0);
-        TextArrayEncodeId(&m_words, kTextTipStart);
+        TextEncodeElement(&m_words, kTextTipStart, nullptr, 0);
         bool first = true;
         const auto line = [&](uint32_t text, uint32_t agent, const char16_t *name) {
             if (!first)
-                TextArrayAppendId(&m_words, kTextTipJoin);
+                TextEncodeElement(&m_words, kTextTipJoin, nullptr, 0);
             first = false;
-            TextArrayAppendIdParams(&m_words, text, {{10, ProfessionText(agent)}, {11, Encoded(name)}});
+            const TextParam params[2] = {{10, ProfessionText(agent)}, {11, Encoded(name)}};
+            TextEncodeElement(&m_words, text, params, 2);
         };
         // The party client's PartyHenchman list holds the windows' heroes
         // (with their owners), its PartyHero list the henchmen.

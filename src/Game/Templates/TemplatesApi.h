@@ -199,3 +199,105 @@ enum : uint32_t {
     kTemplatesLoadSummary = 5,
     kTemplatesLoadWarning = 6,
 };
+
+// ---------------------------------------------------------------------------
+// The save windows (game windows 69 "TempltSaveEquip" and 70
+// "TempltSaveSkill"): created with the UI message's record {kind, agent,
+// then, without an agent, the 140-byte skill or 200-byte equipment data}.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesSaveProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesSaveEquipWindow = 69, kTemplatesSaveSkillWindow = 70;
+enum : uint32_t {
+    kTemplatesSaveClose = 0,
+    kTemplatesSaveFolder = 1,
+    kTemplatesSaveSave = 2,
+    kTemplatesSaveReload = 3,
+    kTemplatesSaveName = 4,
+    kTemplatesSaveList = 5,
+    kTemplatesSaveSummary = 6,
+    kTemplatesSaveWarning = 7,
+    kTemplatesSaveLabel = 8,
+};
+struct ItCliTemplates;
+// The item client's equipment record as an equipment template: the entries
+// of slots 7 and 8 left out, the count that of the entries copied.
+void TemplatesCopyEquipRecord(const ItCliTemplates &record, AcctEquipmentTemplate *out);
+// 1 and the agent's equipment template when owner is the agent's inventory
+// and its record reads (UI_MSG_ITEM_TEMPLATES); else 0, out untouched.
+uint32_t TemplatesTakeAgentEquip(uint32_t agent, uint32_t owner, AcctEquipmentTemplate *out);
+
+// ---------------------------------------------------------------------------
+// The code windows (game windows 64 "TempltCodeEquip" and 65
+// "TempltCodeSkill"): created with the chat's template link record {agent,
+// kind, code, name}; with an agent the code and name are not read.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesCodeProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesCodeEquipWindow = 64, kTemplatesCodeSkillWindow = 65;
+enum : uint32_t {
+    kTemplatesCodeClose = 0,
+    kTemplatesCodeLoad = 1,
+    kTemplatesCodeSave = 2,
+    kTemplatesCodeToChat = 3,
+    kTemplatesCodeCode = 4,
+    kTemplatesCodeName = 5,
+    kTemplatesCodeSummary = 6,
+    kTemplatesCodeCodeLabel = 8,
+    kTemplatesCodeNameLabel = 9,
+};
+
+// ---------------------------------------------------------------------------
+// The manage window (game window 68 "TempltManage"): created with a pointer
+// to the kind whose page shows first (2 counts as skills); each page is a
+// list of one kind with delete, rename, open folder, reload and close.
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesManageProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t TemplatesManagePageProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kTemplatesManageWindow = 68;
+inline constexpr int32_t kTemplatesManageTabs = 0;
+enum : uint32_t {
+    kTemplatesPageClose = 0,
+    kTemplatesPageDelete = 1,
+    kTemplatesPageFolder = 2,
+    kTemplatesPageReload = 3,
+    kTemplatesPageRename = 4,
+    kTemplatesPageList = 5,
+    kTemplatesPageRenameBox = 6,
+};
+// The rename dialog's children.
+enum : uint32_t {
+    kTemplatesRenameCancel = 0,
+    kTemplatesRenameOk = 1,
+    kTemplatesRenameEdit = 2,
+    kTemplatesRenameLabel = 3,
+};
+
+// ---------------------------------------------------------------------------
+// The storage menu: the drop-down of the skill deck (kind 0) and the
+// equipment window (kind 1) that opens the template windows; control
+// messages 70 the agent, 71 the kind (2 at creation: manage only).
+// ---------------------------------------------------------------------------
+uintptr_t TemplatesStorageMenuProc(const FrameMsg *msg, uintptr_t value, void *out);
+// An entry's icon (creation value: the icon kind).
+uintptr_t TemplatesMenuIconProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The menu's button, drawn with the button cells.
+uintptr_t TemplatesMenuButtonProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum TemplatesMenuMsg : uint32_t {
+    kTemplatesMenuMsgAgent = 70,
+    kTemplatesMenuMsgKind = 71,
+};
+VD_UI_PAYLOAD(kTemplatesMenuMsgAgent, uint32_t)
+VD_UI_PAYLOAD(kTemplatesMenuMsgKind, uint32_t)
+// The entries' values as the menu tells them.
+enum : uint32_t {
+    kTemplatesEntryCode = 0,
+    kTemplatesEntryLoad = 1,
+    kTemplatesEntryManage = 2,
+    kTemplatesEntrySave = 3,
+};
+// Which image list (0 the load and save pair, 1 the code and button cells,
+// 2 the manage image) and cell an icon kind draws in a state; -1 none.
+struct TemplatesIconCell {
+    int32_t list;
+    int32_t cell;
+};
+TemplatesIconCell TemplatesIconCellOf(uint32_t iconKind, uint32_t state);

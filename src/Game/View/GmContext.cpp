@@ -23,6 +23,7 @@ GmContext *g_context = nullptr;
 
 constexpr uint32_t kCommandersReserved = 7;
 constexpr float kZoomReset = 1.0f;
+constexpr uint32_t kGuideBattleTypeNone = 11;
 constexpr uint32_t kSkillImagesKept = 100;
 
 void EmptyText(CArray<char16_t> *text) {
@@ -51,6 +52,7 @@ void GmContextReset(GmContext *record) {
     record->worldMapZoom = kZoomReset;
     EmptyText(&record->guideTextA);
     EmptyText(&record->guideTextB);
+    record->guideBattleType = kGuideBattleTypeNone;
     record->partySearchTab = 0;
 }
 

@@ -41,7 +41,8 @@ struct GmContext {
     float worldMapZoom;                           // 1.0 at reset; the world map keeps it in [1.0, 3.5]
     CArray<char16_t> guideTextA{128};             // zero-terminated
     CArray<char16_t> guideTextB{128};
-    uint32_t partySearchTab;  // 0..2
+    uint32_t guideBattleType;  // the battle guide's last chosen type, 11 = none
+    uint32_t partySearchTab;   // 0..2
 };
 // REQUIRES: no context. Builds the arrays (seven commander entries
 // reserved) and resets the record.

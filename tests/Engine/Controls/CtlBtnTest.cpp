@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDescribe.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Frame/FrModelProbe.h"
 #include "Text/TextApi.h"
@@ -221,6 +222,30 @@ TEST_F(CtlBtnTest, StoppingTheFlashAtAnyMomentShowsTheLabel) {
         EXPECT_EQ(labelControl, (std::vector<uint32_t>{0})) << ticks << " ticks";
         FrDestroy(b);
     }
+}
+
+TEST_F(CtlBtnTest, TheDescribedLabelIsReadFromTheButtonWithoutAMessageToTheProceduresAbove) {
+    // A procedure above the button that owns message 81 for itself, as a
+    // start menu icon does for its drag picture.
+    uint32_t heard81 = 0;
+    script.on = [&](int proc, const FrameMsg *msg, uintptr_t, void *) -> std::optional<uintptr_t> {
+        if (proc == 2 && msg->id == 81) {
+            ++heard81;
+            return 0;
+        }
+        return std::nullopt;
+    };
+    const HFrame b = Button(0, u"Look");
+    FrPushProc(b, kAbove, 0);
+    CArray<char16_t> text{};
+    CtlBtnGetText(b, &text);
+    EXPECT_EQ(std::u16string(text.data, text.count ? text.count - 1 : 0), u"Look");
+    EXPECT_EQ(heard81, 0u);
+    // A frame without a button describes no label.
+    const HFrame plain = Create(parent, kAbove, 0);
+    CtlBtnGetText(plain, &text);
+    EXPECT_EQ(text.count, 0u);
+    ArrayDestroy(&text);
 }
 
 TEST_F(CtlBtnTest, MinimumWidthStylesAreMultiplesOfTheHeight) {

@@ -15,7 +15,9 @@
 #include "Client/Mission/MsCliInt.h"
 #include "Client/Msg/CharMsg.h"
 #include "Const/ConstTestRows.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlTestProcs.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Ctl/GmCtlApi.h"
@@ -326,6 +328,65 @@ TEST_F(GmNpcTest, ALayoutAgainReplacesTheTextAnswersOnly) {
     Frame();
     EXPECT_EQ(Answers(), (std::vector<std::pair<int32_t, uint32_t>>{
                              {kNpcContentTextAnswer, 5}, {kNpcContentTextAnswer, 6}, {kNpcContentServerAnswer, 901}}));
+}
+
+TEST_F(GmNpcTest, APressMessageIsAClickAndOnlyItsClickWordCounts) {
+    Page(u"Well?", {{11, u"Yes", 511, 0}, {11, u"No", 512, 0}});
+    const HFrame yes = AnswerOf(511), no = AnswerOf(512);
+    ASSERT_TRUE(yes && no);
+    // Another word than 1 in the record's second place is no press.
+    // A frame message below the controls' own: sent as the frame system
+    // sends its own.
+    const auto send = [](HFrame f, const NpcActivateRecord *r) {
+        return FrSendInternal(&FrLookup(f)->msg, kNpcMsgActivate, reinterpret_cast<uintptr_t>(r), nullptr);
+    };
+    const NpcActivateRecord other{1, 2};
+    EXPECT_EQ(send(no, &other), 0u);
+    EXPECT_EQ(send(no, nullptr), 0u);
+    EXPECT_TRUE(Sent().empty());
+    const NpcActivateRecord press{0, 1};
+    EXPECT_EQ(send(yes, &press), 1u);
+    EXPECT_EQ(send(no, &press), 1u);
+    EXPECT_EQ(Sent(), (std::vector<std::vector<uint32_t>>{Msg(65, 511)})) << "one answer a window";
+}
+
+TEST_F(GmNpcTest, IconsAreImageListCellsOfTheirKindsListAndLightWithTheHover) {
+    Page(u"Pick", {{11, u"Small", 521, 0}, {5, u"Large", 522, 0}});
+    struct Case {
+        uint32_t value;
+        int32_t cell;
+        float side;
+    };
+    // Kind 11 is the small sheet's cell 0, kind 5 the large sheet's cell 8.
+    for (const Case &c : {Case{521, 0, 16}, Case{522, 8, 32}}) {
+        const HFrame icon = FrGetChild(AnswerOf(c.value), kNpcAnswerIcon);
+        ASSERT_TRUE(icon) << c.value;
+        HFrameImageList list{};
+        int32_t cell = -1;
+        CtlImageListGetImage(icon, &list, &cell);
+        ASSERT_TRUE(list) << c.value;
+        float w = 0, h = 0;
+        FrImgListGetCellSize(list, &w, &h);
+        HandleClose(HandleOf(list));
+        EXPECT_EQ(cell, c.cell) << c.value;
+        EXPECT_EQ(w, c.side) << c.value;
+        EXPECT_EQ(h, c.side) << c.value;
+        const float *r = FrLookup(icon)->rect.frame;
+        EXPECT_FLOAT_EQ(r[2] - r[0], c.side) << "the icon is laid out at its cell's size";
+    }
+    // Over the large answer its icon shows the lit cell after its own; off
+    // it, its own again.
+    const HFrame large = AnswerOf(522), icon = FrGetChild(large, kNpcAnswerIcon);
+    const float *r = FrLookup(large)->rect.frame;
+    MoveTo((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    Frame();
+    int32_t cell = -1;
+    CtlImageListGetImage(icon, nullptr, &cell);
+    EXPECT_EQ(cell, 9);
+    MoveTo(1, 1);
+    Frame();
+    CtlImageListGetImage(icon, nullptr, &cell);
+    EXPECT_EQ(cell, 8);
 }
 
 TEST(GmNpcIconTest, KindsMapToTheirListsAndCells) {

@@ -20,6 +20,7 @@
 #include "Engine/Frame/FrPriv.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
+#include "Game/Party/PtTeams.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -99,16 +100,7 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data, bytes.count));
         HandleClose(HandleOf(file));
     }
-    // A team instance with these entries (party ids from 1), one side each.
-    static void Teams(uint32_t count) {
-        MissionDef d{};
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kMap, d);
-        MsCliOnMsg19b(9, kMap, 1, 1, 0, 0);
-        MsCliTeamReset(MsCliGetContext());
-        for (uint32_t i = 0; i < count; ++i)
-            MsCliOnMsg1af(i + 1, 100 + i, kMsnTeamPlayer, i + 1, 0, u"Team");
-    }
+    static void Teams(uint32_t count) { PtTeamsForTest(kMap, count); }
     static FrPoint At(HFrame child) {
         FrPoint at{};
         FrGetRects(child, &at, nullptr, nullptr, nullptr);

@@ -239,6 +239,16 @@ TEST_F(PtRows, PartyEntryCountsTipsAndSelects) {
     EXPECT_EQ(std::u16string(PtPartyEntryTipText(kParty)), std::u16string(want))
         << "players in order, each followed by its heroes, then the henchmen; the stray hero left out";
 
+    // The tip opens towards the screen's middle.
+    const auto tipSide = [&] {
+        const auto *tip = static_cast<const FrTipRecord *>(FrLookup(row)->toolTip);
+        return tip ? std::pair{tip->anchor, tip->alignment} : std::pair{0u, 0u};
+    };
+    EXPECT_EQ(tipSide(), (std::pair{12u, 10u})) << "in the left half";
+    Place(row, {800, 10}, {200, 24});
+    EXPECT_EQ(tipSide(), (std::pair{10u, 12u})) << "in the right half";
+    Place(row, {10, 10}, {240, 24});
+
     // The roster's selection: only this party's, in its own list's kind.
     Select(row, {kPtSelectRequest, 1, kParty});
     EXPECT_TRUE(Words(name, 71).empty());
@@ -264,6 +274,12 @@ TEST_F(PtRows, PartyEntryCountsTipsAndSelects) {
     EXPECT_EQ(targeted, (std::vector<std::pair<uint32_t, uint32_t>>{{6, kLeader}}));
     EXPECT_EQ(g_selected, (std::vector<PtSelection>{{kPtSelectInvitation, 1, kParty}}));
     FrDestroy(hearer);
+    // Targeting a member in the world selects the row; another agent not.
+    g_selected.clear();
+    const uint32_t other[6] = {0, 0, 0, 0, kPtOwnAgent, 1}, member[6] = {0, 0, 0, 0, kLeaderAgent, 1};
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(other);
+    FrPostUi<UI_MSG_SELECTION_CHANGED>(member);
+    EXPECT_EQ(g_selected, (std::vector<PtSelection>{{kPtSelectInvitation, 1, kParty}}));
 
     // The leader leaves: the next player leads; down to one, no count.
     PyCliOnMsg1d2(kParty, kLeader);

@@ -5,6 +5,8 @@
 // leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,23 @@ TEST_F(TemplatesLoadTest, ChoosingAndLoadingSendsTheBuildAndSaysSoInTheChat) {
                                                                    {11, TemplatesKindName(0, 0)},
                                                                    {9, u"Fit"}})));
     EXPECT_TRUE(FramesUntil([&] { return !FrIsValid(window); })) << "the window closes after a load";
+}
+
+TEST_F(TemplatesLoadTest, TheSummarySitsOverTheButtonsAndTheListKeepsItsLeastHeight) {
+    SaveSkills(u"Fit", Skills(3, 0, 0));
+    Open(kTemplateKindSkill, kOwnAgent);
+    Click(RowCentre(Find(kAcctTemplateKindSkills, u"Fit")));
+    Frame();
+    auto rect = [&](uint32_t id) { return FrLookup(Child(id))->rect.frame; };
+    const float *close = rect(kTemplatesLoadClose), *reload = rect(kTemplatesLoadReload), *load = rect(kTemplatesLoadLoad);
+    const float *summary = rect(kTemplatesLoadSummary), *list = rect(kTemplatesLoadList);
+    EXPECT_GE(close[2] - close[0], 100.0f);
+    EXPECT_NEAR(load[2], close[0], 0.01f) << "Load left of Close, both on the right";
+    EXPECT_LT(reload[0], load[0]) << "reload on the left";
+    const float buttons = std::max({close[3] - close[1], load[3] - load[1], reload[3] - reload[1]});
+    EXPECT_NEAR(summary[1], close[1] + buttons + 1, 0.01f);
+    EXPECT_NEAR(list[1], summary[3] + 3, 0.01f);
+    EXPECT_EQ(FrGetMinSize(window).h, int32_t(std::lround(buttons + 1 + (summary[3] - summary[1]) + 3 + 120)));
 }
 
 TEST_F(TemplatesLoadTest, ADoublePressOnAGreyedTemplateLoadsNothing) {

@@ -32,6 +32,7 @@
 #include "Game/Ctl/GmCtlOwnCharacter.h"
 #include "GamePeerCharTable.h"
 #include "GamePeerCodec.h"
+#include "GmX11Pointer.h"
 #include "Text/TextApi.h"
 
 namespace attrib_x11 {
@@ -132,25 +133,7 @@ protected:
         return done();
     }
     // The sent messages as the loopback game server reads them.
-    static std::vector<std::vector<uint32_t>> Served() {
-        std::vector<std::vector<uint32_t>> out;
-        for (const std::vector<uint32_t> &words : g_sent) {
-            const GamePeerLayout *layout = GamePeerCharLayout(true, words[0]);
-            EXPECT_NE(layout, nullptr) << words[0];
-            if (!layout)
-                continue;
-            std::vector<uint8_t> bytes(words.size() * 4);
-            std::memcpy(bytes.data(), words.data(), bytes.size());
-            const std::vector<uint8_t> wire = layout->Encode(bytes);
-            std::vector<uint8_t> back;
-            size_t used = 0;
-            EXPECT_TRUE(layout->Decode(wire.data(), wire.size(), &used, &back)) << words[0];
-            std::vector<uint32_t> read(back.size() / 4);
-            std::memcpy(read.data(), back.data(), read.size() * 4);
-            out.push_back(read);
-        }
-        return out;
-    }
+    static std::vector<std::vector<uint32_t>> Served() { return GmX11Served(g_sent, GamePeerCharLayout); }
 
     CPropContext *context = nullptr, *game = nullptr;
     ChFakeWorld chFake;

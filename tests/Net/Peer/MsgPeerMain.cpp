@@ -27,7 +27,11 @@
 // unlinked" and "store linked" by answering the store's later opens with
 // 176 (no store account, until a store login) or 0 (echoed), to
 // "cinematic" by playing the world's game's cinematic to the client in the
-// game now (echoed; WorldGameCues), and
+// game now (echoed; WorldGameCues), to "windows on" and "windows off" by
+// playing the windows stage's game (WorldWindows.h) to the game's later
+// clients or the world's game again (echoed), to "windows page" by sending
+// that game's NPC page (echoed), to "windowslog" with "windowslog " and
+// the windows game's client records, and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
@@ -142,6 +146,20 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         if (line == "cinematic") {
             world.AskCinematic();
             printf("cinematic\n");
+            fflush(stdout);
+        }
+        if (line == "windows on" || line == "windows off") {
+            world.PlayWindows(line == "windows on");
+            printf("%s\n", line.c_str());
+            fflush(stdout);
+        }
+        if (line == "windows page") {
+            world.AskWindowsPage();
+            printf("windows page\n");
+            fflush(stdout);
+        }
+        if (line == "windowslog") {
+            printf("windowslog %s\n", world.WindowsLog().c_str());
             fflush(stdout);
         }
         if (line == "storelog") {

@@ -399,7 +399,7 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
 
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra,
                                          std::shared_ptr<MsgPeerRecordLog> kept,
-                                         std::shared_ptr<WorldGameCues> cues) {
+                                         std::shared_ptr<WorldGameCues> cues, const WorldGameListen &listen) {
     const WorldGamePlan &p = WorldGamePlanGet();
     std::vector<MsgPeerStep> s = WorldGameEntry(p);
     const auto keep = [kept](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
@@ -461,7 +461,9 @@ std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook
             s.push_back(MsgPeerSendMade([cues, cinematic = p.cinematic](const MsgPeerBytes &) {
                 return cues->TakeCinematic() ? WorldGameCinematicRecords(cinematic) : std::vector<MsgPeerBytes>{};
             }));
-        s.push_back(kept ? MsgPeerPaceListening(kWorldGameStepMs, keep) : MsgPeerPace(kWorldGameStepMs));
+        s.push_back(listen ? MsgPeerPaceListening(kWorldGameStepMs, listen)
+                    : kept ? MsgPeerPaceListening(kWorldGameStepMs, keep)
+                           : MsgPeerPace(kWorldGameStepMs));
         s.push_back(MsgPeerSend(AuthRecord(31).Int(kWorldGameStepMs)));
         now += kWorldGameStepMs;
     }

@@ -198,10 +198,14 @@ private:
 // codes in kWorldGameKeptCodes that arrive while the clock steps are kept
 // there (a client's close then ends the script). With cues, each clock step
 // plays what the controller asked meanwhile.
+// With listen, every client record that arrives while the clock steps is
+// handed to it, and the records it gives are sent (in place of kept).
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
+using WorldGameListen = std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)>;
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {},
                                          std::shared_ptr<MsgPeerRecordLog> kept = nullptr,
-                                         std::shared_ptr<WorldGameCues> cues = nullptr);
+                                         std::shared_ptr<WorldGameCues> cues = nullptr,
+                                         const WorldGameListen &listen = {});
 // The client's messages the world's game keeps: the compass's drawing (49).
 inline constexpr uint32_t kWorldGameKeptCodes[] = {49};
 // The auth server's answer (9) to the travel request of serial serial to

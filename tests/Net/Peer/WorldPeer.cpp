@@ -266,6 +266,11 @@ void WorldPeer::ListShopper(bool listed) {
     m_auth->ReplaceLast(WorldAccountScript(GameAddress(), MissionAddress(), create, m_store, listed ? &shop : nullptr));
 }
 
+void WorldPeer::PlayWindows(bool windows) {
+    m_mission->ReplaceLast(windows ? WorldWindowsScript(m_windowsLog, m_windowsCues)
+                                   : WorldGameScript(kWorldGameSteps, {}, m_gameLog, m_cues));
+}
+
 void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
     m_mission->ReplaceLast(std::move(script));
 }

@@ -28,6 +28,7 @@
 #include "MsgPeer.h"
 #include "WorldAccount.h"
 #include "WorldGame.h"
+#include "WorldWindows.h"
 #include "WorldShop.h"
 
 class AuthPeer;
@@ -91,6 +92,14 @@ public:
     // The world's game plays its cinematic to the client playing now, at
     // its next clock step (WorldGameCues).
     void AskCinematic() { m_cues->AskCinematic(); }
+    // The travel's game server plays the windows stage's game
+    // (WorldWindows.h) to the clients that come from now on, or the world's
+    // game again.
+    void PlayWindows(bool windows);
+    // The windows game's client records read so far (MsgPeerRecordLog::Text).
+    std::string WindowsLog() { return m_windowsLog->Text(); }
+    // The windows game sends its NPC page at its next clock step.
+    void AskWindowsPage() { m_windowsCues->page = true; }
     // Whether the store's later opens find no store account (answered 176).
     void UnlinkStore(bool unlinked) { m_store->unlinked = unlinked; }
 
@@ -108,5 +117,7 @@ private:
     std::shared_ptr<MsgPeerRecordLog> m_shopLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<MsgPeerRecordLog> m_gameLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<WorldGameCues> m_cues = std::make_shared<WorldGameCues>();
+    std::shared_ptr<MsgPeerRecordLog> m_windowsLog = std::make_shared<MsgPeerRecordLog>();
+    std::shared_ptr<WorldWindowsCues> m_windowsCues = std::make_shared<WorldWindowsCues>();
     std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };

@@ -1,0 +1,190 @@
+// The party search's parties page with 500 listings: the page made anew
+// (every listing filed into its group, rows sorted by requests and key,
+// one frame laid out and drawn) and a re-filter when the other-regions
+// preference flips (half the listings of another region); beside a frame
+// list of 500 selectable rows added and sorted by a key, in one run.
+// Goal: within 2x of the plain rows.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "App/PrefApi.h"
+#include "BenchClientScope.h"
+#include "BenchRatio.h"
+#include "BenchUiFrame.h"
+#include "Client/Chat/CtFilterInt.h"
+#include "Client/Mission/MsCliInt.h"
+#include "Client/Party/PyCliApi.h"
+#include "Client/Party/PyCliInt.h"
+#include "Client/Party/PyCliMsg.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Game/Ctl/GmCtlApi.h"
+#include "Game/Party/PtSearchApi.h"
+#include "Net/gc/GcApi.h"
+#include "Text/TextApi.h"
+#include "Ui/Controls/UiCtlInstance.h"
+
+namespace {
+
+constexpr uint32_t kListings = 500, kHome = 1, kAway = 3;
+
+// A selectable row of one text: the reference.
+class PlainRow : public CUiCtl {
+public:
+    static constexpr const char *kProcName = "BenchPlainSearchRow";
+    static constexpr FrProc kBaseProc = CtlDefGroupProc;
+    void OnCreate(uintptr_t value) override {
+        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
+        m_index = word ? uint32_t(*word) : 0;
+    }
+    void OnInitialize() {
+        FrCreate(frame, 0, 0, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
+    }
+    void OnMeasure(const FrMeasureRecord &m) override {
+        if (m.desired)
+            *m.desired = FrSize{m.width, 24};
+    }
+    void OnArranged(const FrArrangedMsg &a) override {
+        GmCtlPut(FrGetChild(frame, 0), 0, 0, a.clientWidth, a.clientHeight);
+    }
+    uint32_t Key() const { return m_index * 7919 % kListings; }
+
+private:
+    uint32_t m_index = 0;
+};
+uintptr_t PlainRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlInstance<PlainRow>::Proc(msg, value, out);
+}
+uint32_t PlainAfter(HFrame a, HFrame b) {
+    const auto *x = CtlInstanceOf<PlainRow>(a);
+    const auto *y = CtlInstanceOf<PlainRow>(b);
+    return x && y && x->Key() > y->Key() ? 1 : 0;
+}
+
+struct Listings {
+    Listings() {
+        PyCliModuleRegister();
+        BenchPrefsAtDefaults();
+        scope = new BenchClientScope();
+        static const PyCliWorld quiet = {
+            .postUi = [](uint32_t, const uintptr_t *, uint32_t) {},
+            .send = [](uint32_t, const MsgRecord *) {},
+            .avatarPartyChanged = [](uint32_t) {},
+            .avatarAllPartyChanged = [] {},
+            .tournamentState = [](uint32_t, uint32_t *state) { return *state = 0; },
+            .tournamentNoticeChanged = [] {},
+            .postText = [](uint32_t, const char16_t *) {},
+            .playerAgentId = [](uint32_t) { return 0u; },
+            .mapId = nullptr,
+        };
+        PyCliGetContext()->world = &quiet;
+        // The descriptions pass the chat filter: its lists without files.
+        static const CtFilterHost kNoFiles = {
+            [] { return 0u; }, [](char16_t *out, uint32_t) { out[0] = 0; },
+            [](FileName, CArray<uint8_t> *, uint64_t *) -> uint32_t { return 0; }};
+        CtFilterSetHost(&kNoFiles);
+        screen = new bench_ui::Screen(1024, 768);
+        GcSetRegion(2);
+        MsCliGetContext()->districtLanguage = kHome;
+        for (uint32_t i = 1; i <= kListings; ++i)
+            PyCliOnMsg1df(i, 7, i % 2 ? kHome : kAway, 1 + i % 7, i % 3, i % 5, i % 2, u"Vendral", u"Tolvaric", 1, 2,
+                          20, i * 7919 % kListings);
+        plain = FrCreate(0, 0x8000, 2, CtlFrameListSelProc, 0, nullptr);
+        Place(plain);
+    }
+    ~Listings() {
+        if (page)
+            FrDestroy(page);
+        FrDestroy(plain);
+        delete screen;
+        delete scope;
+    }
+    static void Place(HFrame f) {
+        const FrPoint at{0, 0};
+        const FrSize size{700, 700};
+        FrSetRect(f, &at, &size);
+    }
+    uint32_t Count() const {
+        uint32_t n = 0, cursor = 0;
+        while (PyCliSearchNext(&cursor))
+            ++n;
+        return n;
+    }
+    void Page() {
+        if (page)
+            FrDestroy(page);
+        page = FrCreate(0, 0, 1, PtSearchPartyListProc, 0, nullptr);
+        Place(page);
+        bench_ui::Frame(16);
+    }
+    void Refilter() {
+        PrefSetFlag(kPtSearchPrefAllRegions, PrefGetFlag(kPtSearchPrefAllRegions) ? 0 : 1);
+        FrSendMsg(page, kPtSearchListRegion, 0, nullptr);
+        bench_ui::Frame(16);
+    }
+    void PlainRows() {
+        FrSendMsg(plain, 70, 0, nullptr);
+        FrSendMsg(plain, 84, 0, nullptr);
+        for (uint32_t i = 0; i < kListings; ++i)
+            CtlFrameListAddRow(plain, 0, i + 1, PlainRowProc, i);
+        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(&PlainAfter), nullptr);
+        bench_ui::Frame(16);
+    }
+
+    BenchClientScope *scope = nullptr;
+    bench_ui::Screen *screen = nullptr;
+    HFrame page = 0, plain = 0;
+};
+
+Listings &TheListings() {
+    static Listings listings;
+    return listings;
+}
+
+void BM_PtSearchPageCreate(benchmark::State &state) {
+    Listings &l = TheListings();
+    if (l.Count() != kListings)
+        state.SkipWithError("the party client does not hold the 500 listings");
+    for (auto _ : state)
+        l.Page();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kListings);
+}
+BENCHMARK(BM_PtSearchPageCreate)->Unit(benchmark::kMillisecond);
+
+void BM_PtSearchRefilter(benchmark::State &state) {
+    Listings &l = TheListings();
+    l.Page();
+    for (auto _ : state)
+        l.Refilter();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kListings);
+}
+BENCHMARK(BM_PtSearchRefilter)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSelectableRowsSorted(benchmark::State &state) {
+    Listings &l = TheListings();
+    for (auto _ : state)
+        l.PlainRows();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kListings);
+}
+BENCHMARK(BM_PlainSelectableRowsSorted)->Unit(benchmark::kMillisecond);
+
+// Both in one run, interleaved: the page's creation and its re-filter over
+// the plain rows'.
+void BM_PtSearchOverPlainRows(benchmark::State &state) {
+    Listings &l = TheListings();
+    double create = 0, refilter = 0;
+    for (auto _ : state) {
+        create = bench_ratio::Interleaved([&] { l.Page(); }, [&] { l.PlainRows(); }, 5, 3);
+        refilter = bench_ratio::Interleaved([&] { l.Refilter(); }, [&] { l.PlainRows(); }, 5, 3);
+    }
+    state.counters["create_ratio"] = create;
+    state.counters["refilter_ratio"] = refilter;
+    state.counters["goal"] = 2.0;
+}
+BENCHMARK(BM_PtSearchOverPlainRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

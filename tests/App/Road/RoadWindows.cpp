@@ -1,0 +1,212 @@
+// The road's windows stage, headless: one start of the installed Vd enters
+// the world's game through the front end (the automatic log-in of the
+// road's account, Enter at character select) while the travel's game
+// server plays the windows game (tests/Net/Peer/WorldWindows.h: the Hero
+// carries two bags of items and gold). The input script then plays the
+// game windows with the keys bound by default and the mouse: I opens the
+// inventory, F5 (the backpack's key) opens the backpack whichever bag the
+// window showed last, the backpack's third item is dragged onto the bag
+// bar's second place and held there until that bag opens, and dropped on
+// its third cell (the server moves it there); a click on the bar's first
+// place shows the backpack again; I closes the inventory; K, H and G open and close the deck builder, the attributes
+// and the guild window; M shows the world map, a click lands in its far
+// view and its close button closes it. Once the world map has gone the
+// stage asks the windows game for its NPC page (the Wolf with two
+// answers), and the run clicks the second answer; the server's empty page
+// closes the window, and the capture after that ends the run.
+//
+// The run is capped at 60 frames a second (-fps=60), so a count of frames
+// is at least that long in real time.
+//
+// Each step is captured with its frame tree (the house's capture list);
+// windows_check.py checks the trees, the state lines, the pictures and the
+// server's records of the client's requests: one move of that item to the
+// second bag's third cell, one answer of the second answer's value and no
+// other item, attribute or gadget request. The stage prints its time.
+//
+// Release road only, as the other picture stages.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Road.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWindowsRunSeconds = 60;
+
+// Window pixels of the controls the run clicks, from the inventory's tree
+// at the road's screen (the window's place and layout are the defaults:
+// no preference moves it).
+struct Point {
+    const char *what;
+    int x, y;
+};
+constexpr Point kBagPlace1{"the bag bar's second place", 80, 577};
+constexpr Point kBackpackCell2{"the backpack's third cell", 143, 643};
+// With bag 1 open the window is shorter, its bar and grid lower.
+constexpr Point kBagPlace0Lower{"the bag bar's first place", 37, 627};
+constexpr Point kBagCell2{"bag 1's third cell", 143, 693};
+constexpr Point kWorldMapFar{"a point of the world map's far view", 512, 384};
+constexpr Point kWorldMapClose{"the world map's close button", 960, 752};
+constexpr Point kSecondAnswer{"the NPC window's second answer", 150, 740};
+
+std::string At(const std::string &when, const std::string &event) {
+    return when + " " + event;
+}
+std::string Move(const std::string &when, const Point &p) {
+    return when + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + (*p.what ? "\n# " : "") + p.what;
+}
+std::string Click(const std::string &when, const Point &p) {
+    return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
+}
+
+double Since(std::chrono::steady_clock::time_point began) {
+    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                      .count()) /
+           1000.0;
+}
+
+// The captures: {trigger, file name}.
+struct Capture {
+    std::string when, name;
+};
+
+void Windows(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
+              "the world's game server plays the windows game");
+    const std::string inv = "Inventory+";
+    const auto i = [&](int frames) { return inv + std::to_string(frames); };
+    // After the inventory has gone, every step counts frames from then:
+    // a window that does not show leaves the rest of the run as it was.
+    const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
+    const std::vector<Capture> captures = {
+        {i(6), "inventory-backpack"},
+        {i(78), "inventory-drag"},
+        {i(90), "inventory-bag"},
+        {i(100), "inventory"},
+        {gone(25), "skills"},
+        {gone(50), "character"},
+        {gone(75), "guild"},
+        {gone(110), "world-map"},
+        {gone(140), "world-map-close"},
+        {gone(160), "world-map-gone"},
+        {"NpcWindowProc+10", "npc"},
+        {"NpcWindowProc-5", "npc-gone"},
+    };
+    const std::vector<std::string> lines = {
+        "# Enter at character select plays Hero",
+        "UiCharSelect+5 key Return",
+        kRoadGameView + "+20 key I\n# the inventory window",
+        // F5, the backpack's key, opens it whichever bag the window last
+        // showed.
+        At(i(3), "key F5"),
+        // The drag: pressed on the backpack's third item, moved past the
+        // drag's threshold and over the bar's second place in steps, held
+        // there over a second (the bag opens after half of one; the window
+        // is shorter then, its grid lower), and dropped on that bag's third
+        // cell.
+        Move(i(9), kBackpackCell2),
+        At(i(10), "button down 1"),
+        Move(i(11), {"", kBackpackCell2.x + 6, kBackpackCell2.y}),
+        Move(i(12), {"", kBackpackCell2.x - 20, kBackpackCell2.y - 20}),
+        Move(i(13), {"", kBackpackCell2.x - 45, kBackpackCell2.y - 45}),
+        Move(i(14), kBagPlace1),
+        Move(i(15), {"", kBagPlace1.x + 1, kBagPlace1.y}),
+        Move(i(80), kBagCell2),
+        At(i(82), "button up 1"),
+        // A click on the first place (lower now) shows the backpack again,
+        // its third cell empty.
+        Click(i(92), kBagPlace0Lower),
+        At(i(101), "key I\n# closes the inventory"),
+        At(gone(5), "key K\n# the deck builder"),
+        At(gone(26), "key K"),
+        At(gone(30), "key H\n# the attributes"),
+        At(gone(51), "key H"),
+        At(gone(55), "key G\n# the guild window"),
+        At(gone(76), "key G"),
+        At(gone(80), "key M\n# the world map"),
+        Click(gone(111), kWorldMapFar),
+        Click(gone(141), kWorldMapClose),
+        Click("NpcWindowProc+11", kSecondAnswer),
+    };
+    const std::string input = road.root + "/windows.input";
+    {
+        std::ofstream script(input, std::ios::binary);
+        for (const std::string &line : lines)
+            script << line << "\n";
+    }
+    std::string list;
+    std::vector<std::string> pictures;
+    for (const Capture &c : captures) {
+        const std::string png = road.root + "/windows-" + c.name + ".png";
+        fs::remove(png);
+        pictures.push_back(png);
+        list += (list.empty() ? "" : ",") + c.when + ":" + png;
+    }
+    // At most 60 frames a second: the input script's frame counts are then
+    // at least that long in real time, as the held drag's half second needs.
+    std::vector<std::string> args = RoadPlayArgs();
+    args.push_back("-fps=60");
+    printf("   -- headless: Vd");
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf(", the input script %s, captures %s\n", input.c_str(), list.c_str());
+    fflush(stdout);
+    const long long report = ReportSize(road);
+    RoadProcess process = RoadSpawn(road, road.installed, args, {"VD_INPUT=" + input, "VD_CAPTURE=" + list});
+    RoadCheck(road, process.pid > 0, "started");
+    if (process.pid <= 0)
+        return;
+    // The NPC page comes once the world map's last picture is taken (the
+    // map closes a click later): the window then opens over an empty view.
+    const std::string mapTaken = " into " + road.root + "/windows-world-map-gone.png";
+    const bool mapped = RoadWaitForOutput(process, mapTaken, kWindowsRunSeconds);
+    RoadCheck(road, mapped, "the log says the world map's pictures were taken");
+    if (mapped)
+        RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
+                  "the windows game sends its NPC page");
+    const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
+    const std::string log = road.root + "/windows.log";
+    std::ofstream(log, std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut, "ended within the time");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    bool written = true;
+    for (const std::string &p : pictures)
+        written = written && fs::exists(p);
+    RoadCheck(road, written, "every picture written");
+    const double startSeconds = Since(began);
+    std::string records = RoadPeerSay(road, "windowslog", "windowslog");
+    records = records.size() > 11 ? records.substr(11) : "";
+    RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
+              "the world's game server plays the world's game again");
+    if (run.timedOut || run.exitCode != 0 || !written)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", log, records.empty() ? "-" : records};
+    check.insert(check.end(), pictures.begin(), pictures.end());
+    const auto checking = std::chrono::steady_clock::now();
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), "windows: ", "windows checker");
+    printf("   -- seconds: the start %.1f, the checker %.1f, the stage %.1f\n", startSeconds, Since(checking),
+           Since(began));
+    RoadCheck(road, Since(began) < 60.0, "the stage took under 60 s");
+}
+
+RoadStageAdd s_windows("game view",
+                       "windows: Vd -email=tester@vendral.test -password=secret7 -character=Hero plays the game "
+                       "windows with keys and the mouse: inventory, skills, attributes, guild, world map and an NPC's "
+                       "page, headless",
+                       Windows, RoadRuns::ReleaseOnly);
+
+}  // namespace

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Checks the road's windows stage (RoadWindows.cpp): one headless start of
+Vd playing the windows game (tests/Net/Peer/WorldWindows.h).
+
+Arguments: the run's log, the windows game's records of the client's
+requests ("code:w,w,...;...", "-" for none), then the captures in the
+stage's order (each PNG with its frame tree beside it as JSON):
+the inventory with the backpack open by its key, during the drag of the
+backpack's third item held over the bar's second place (that bag opened),
+after the drop on that bag's third cell, with the backpack again after a
+click on the bar's first place; the deck builder, the attributes, the guild
+window, the world map in its far view, after the click in it, after its
+close button; the NPC window, and the view after its answer.
+
+The checks, on what the program logs and draws rather than on its code:
+- the state lines show the gold and the four items in their bags as the
+  server sent them;
+- the frame trees show the inventory (game window 35) with the bag grid the
+  key, the held drag and the click asked for (its child id the bag, a cell a
+  place: ten for the backpack, five for the second bag), then windows 28,
+  26 and 32 each at
+  its capture and gone at the next, the world map (child 133) shown and
+  gone after its close button, the NPC window (43) with its text and the
+  two answers in the server's order, and gone after the answer;
+- the moved item's state line names bag 1;
+- the pictures: the filled cells of each bag hold the same picture, which
+  its empty cells do not: the backpack's first two cells after the move
+  (its third empty), the second bag's first and third;
+- the server read exactly one move (120) of the third item to the second
+  bag's third cell, one NPC answer (65) with the second answer's value, and
+  no other item, attribute or gadget request: the run asked nothing else
+  of it.
+"""
+import json
+import os
+import sys
+
+import numpy as np
+from PIL import Image
+
+failures = 0
+
+VIEW_NAME = "GmView"
+INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43, 133
+GOLD = 2500
+ITEMS = [(160, 0, 4), (161, 0, 1), (162, 0, 9), (163, 1, 1)]  # item, bag, quantity
+BACKPACK_SLOTS, BAG_SLOTS = 10, 5
+MOVED, BAG_ID, MOVED_TO = 162, 311, 2  # the third item, bag 1's id and its third cell
+MOVE_CODE = 120
+ANSWERS = [701, 702]
+ANSWER_TEXTS = ["Turn back", "Walk on"]
+PAGE_TEXT = "The Wolf eyes you. Will you pass?"
+ANSWER_CODE = 65
+# The client's requests the run must not make: items (111..136), the
+# attributes (14, 15), a gadget's answer (89).
+UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
+
+
+def check(ok, what):
+    global failures
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
+    if not ok:
+        failures += 1
+
+
+def records(text):
+    out = []
+    for part in filter(None, text.split(";")):
+        code, _, words = part.partition(":")
+        out.append((int(code), [int(w) for w in words.split(",") if w]))
+    return out
+
+
+class Tree:
+    def __init__(self, png):
+        self.ok = os.path.exists(png) and os.path.exists(png[:-4] + ".json")
+        self.frames, self.picture = [], None
+        if not self.ok:
+            return
+        with open(png[:-4] + ".json", encoding="utf-8") as f:
+            self.frames = json.load(f)["frames"]
+        self.picture = np.asarray(Image.open(png).convert("RGB")).astype(np.int64)
+        self.view = next((f for f in self.frames if f["proc"] == VIEW_NAME), None)
+
+    def window(self, child_id):
+        """The game view's child of that id when shown."""
+        if not self.ok or self.view is None:
+            return None
+        return next((f for f in self.frames
+                     if f["parent"] == self.view["id"] and f["childId"] == child_id and f["shown"]), None)
+
+    def children(self, parent):
+        return [f for f in self.frames if parent is not None and f["parent"] == parent["id"]]
+
+    def below(self, parent, proc):
+        out, todo = [], [parent["id"]] if parent else []
+        while todo:
+            fid = todo.pop(0)
+            for f in self.frames:
+                if f["parent"] == fid:
+                    todo.append(f["id"])
+                    if f["proc"] == proc or proc in f.get("procs", []):
+                        out.append(f)
+        return out
+
+    def texts(self, parent):
+        out, todo = [], [parent["id"]] if parent else []
+        while todo:
+            fid = todo.pop(0)
+            for f in self.frames:
+                if f["parent"] == fid:
+                    todo.append(f["id"])
+                    if f.get("text"):
+                        out.append(f["text"])
+        return out
+
+    def interior(self, frame, inset=8):
+        x, y, w, h = frame["rect"]
+        return self.picture[y + inset:y + h - inset, x + inset:x + w - inset]
+
+
+def open_grid(tree):
+    """The inventory's shown bag grid: (bag, its cells in cell order)."""
+    inv = tree.window(INVENTORY)
+    grids = [f for f in tree.children(inv) if f["proc"] == "InvBag" and f["shown"]]
+    if len(grids) != 1:
+        return None, []
+    cells = sorted((f for f in tree.children(grids[0]) if f["proc"] == "InvSlot"), key=lambda f: f["childId"])
+    return grids[0]["childId"], cells
+
+
+def main():
+    log_path, record_text, pngs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if len(pngs) != 12:
+        print("usage: windows_check.py LOG RECORDS PNG x 12", file=sys.stderr)
+        return 2
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    check(f"Game: gold {GOLD}" in log, f"the state lines show the gold {GOLD}")
+    for item, bag, quantity in ITEMS:
+        line = f"Game: item {item} in bag {bag} quantity {quantity}"
+        check(line in log, f"the state lines show \"{line}\"")
+
+    line = f"Game: item {MOVED} in bag 1 quantity"
+    check(line in log, f"the state lines show the moved item \"{line}\"")
+    trees = [Tree(p) for p in pngs]
+    backpack, held, bag, again, skills, character, guild, far, close, mapgone, npc, npcgone = trees
+    for name, tree in zip(["backpack", "drag", "bag", "again", "skills", "character", "guild", "world map far",
+                           "world map click", "world map gone", "npc", "npc gone"], trees):
+        check(tree.ok, f"{name}: the capture and its frame tree were written")
+
+    # The inventory and its bags.
+    for tree, what, want_bag, slots in [(backpack, "the backpack's key", 0, BACKPACK_SLOTS),
+                                        (held, "the drag held over the second place", 1, BAG_SLOTS),
+                                        (bag, "the drop", 1, BAG_SLOTS),
+                                        (again, "a click on the first place", 0, BACKPACK_SLOTS)]:
+        check(tree.window(INVENTORY) is not None, f"inventory: window {INVENTORY} shows after {what}")
+        got, cells = open_grid(tree)
+        check(got == want_bag and len(cells) == slots,
+              f"inventory: after {what} bag {want_bag}'s grid shows with {slots} cells (got bag {got}, "
+              f"{len(cells)} cells)")
+    for tree, what, filled_cells in [(again, "the backpack", [0, 1]), (bag, "the second bag", [0, MOVED_TO])]:
+        _, cells = open_grid(tree)
+        if not cells or tree.picture is None:
+            continue
+        looks = [tree.interior(c).reshape(-1, 3).mean(axis=0) for c in cells]
+        filled = [looks[n] for n in filled_cells]
+        empty = [looks[n] for n in range(len(cells)) if n not in filled_cells]
+        same = all(np.abs(a - filled[0]).max() <= 2 for a in filled)
+        apart = all(np.abs(e - filled[0]).max() > 16 for e in empty)
+        check(same and apart, f"inventory: {what}'s cells {filled_cells} hold one picture, its other cells another "
+                              f"(filled {[list(map(int, a)) for a in filled]}, empty "
+                              f"{list(map(int, empty[0])) if empty else []})")
+
+    # Windows 28, 26 and 32: each shown at its capture, closed by its key
+    # before the next.
+    order = [(skills, DECK_BUILDER, "the deck builder (K)"), (character, ATTRIBUTES, "the attributes (H)"),
+             (guild, GUILD, "the guild window (G)")]
+    for n, (tree, wid, what) in enumerate(order):
+        check(tree.window(wid) is not None, f"{what}: window {wid} shows")
+        if n + 1 < len(order):
+            check(order[n + 1][0].window(wid) is None, f"{what}: gone again at the next capture")
+    check(again.window(DECK_BUILDER) is None and skills.window(INVENTORY) is None,
+          "the inventory's key closed it before the deck builder opened")
+
+    # The world map: shown by M, still after the click in its far view,
+    # gone after its close button.
+    check(far.window(WORLD_MAP) is not None, f"world map: child {WORLD_MAP} shows after M")
+    check(close.window(WORLD_MAP) is not None, "world map: a click in its far view keeps it")
+    check(mapgone.window(WORLD_MAP) is None, "world map: its close button closed it")
+
+    # The NPC window: its text and the two answers in the server's order.
+    window = npc.window(NPC)
+    check(window is not None, f"npc: window {NPC} shows the Wolf's page")
+    answers = [f for f in npc.below(window, "NpcAnswerBtnProc") if f["shown"]]
+    texts = [" ".join(npc.texts(a)) for a in answers]
+    check(len(answers) == 2 and all(want in got for want, got in zip(ANSWER_TEXTS, texts)),
+          f"npc: the two answers in order {ANSWER_TEXTS} (got {texts})")
+    if len(answers) == 2:
+        check(answers[0]["rect"][1] < answers[1]["rect"][1], "npc: the first answer above the second")
+    check(any(PAGE_TEXT in t for t in npc.texts(window)), f"npc: the page's text \"{PAGE_TEXT}\" shows")
+    check(npcgone.window(NPC) is None, "npc: the server's empty page closed the window after the answer")
+
+    # What the server read.
+    got = [] if record_text == "-" else records(record_text)
+    moves = [w for code, w in got if code == MOVE_CODE]
+    check(moves == [[MOVED, BAG_ID, MOVED_TO]], f"server: one move (120) of item {MOVED} to bag {BAG_ID}'s cell "
+                                                f"{MOVED_TO} (got {moves})")
+    answered = [w for code, w in got if code == ANSWER_CODE]
+    check(answered == [[ANSWERS[1]]], f"server: one NPC answer (65) with the second answer's value {ANSWERS[1]} "
+                                      f"(got {answered})")
+    unasked = sorted({code for code, _ in got if code in UNASKED})
+    check(not unasked, f"server: no item, attribute or gadget request (got {unasked})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,126 @@
+#include "WorldWindows.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "AuthPeer.h"
+#include "WorldGame.h"
+
+namespace {
+
+constexpr uint32_t kCodeMask = 0x7FFF;
+constexpr uint32_t kBagCarried = 1;
+constexpr uint32_t kContainerType = 3;
+constexpr uint32_t kMaterialType = 11;
+constexpr uint32_t kStackable = 0x80000;
+constexpr uint32_t kFirstNameText = 4101;
+constexpr uint32_t kMoveCode = 120, kAnswerCode = 65;
+// The answers' icon kind (a plain answer).
+constexpr uint32_t kAnswerKind = 11;
+
+uint32_t Word(const MsgPeerBytes &record, size_t index) {
+    uint32_t v = 0;
+    if (record.size() >= 4 * index + 4)
+        memcpy(&v, record.data() + 4 * index, 4);
+    return v;
+}
+
+MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t quantity) {
+    return AuthRecord(0x166).Int(item).Int(0).Int(type).Int(0).Int(0).Int(0).Int(0).Int(flags).Int(10).Int(0)
+        .Int(quantity).Str(std::u16string{char16_t(0x100 + kFirstNameText + item % 100)}, 64).Array(nullptr, 0, 64, 4)
+        .Int(0);
+}
+
+// Where the server keeps each carried item: item -> {bag index, slot}.
+struct Places {
+    std::mutex lock;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> at;
+    bool pageOpen = false;
+};
+
+std::vector<MsgPeerBytes> Inventory() {
+    std::vector<MsgPeerBytes> out = {AuthRecord(0x147).Int(kWorldWindowsHero).Int(0)};
+    for (const WorldWindowsBag &b : kWorldWindowsBags)
+        out.push_back(ItemRecord(b.container, kContainerType, 0, 1));
+    for (const WorldWindowsBag &b : kWorldWindowsBags)
+        out.push_back(AuthRecord(0x142).Int(kWorldWindowsHero).Int(kBagCarried).Int(b.index).Int(b.bagId).Int(b.slots)
+                          .Int(b.container));
+    out.push_back(AuthRecord(0x143).Int(kWorldWindowsHero).Int(kWorldWindowsGold));
+    for (const WorldWindowsItem &i : kWorldWindowsItems) {
+        out.push_back(ItemRecord(i.item, kMaterialType, kStackable, i.quantity));
+        out.push_back(AuthRecord(0x141).Int(kWorldWindowsHero).Int(i.item).Int(kWorldWindowsBags[i.bag].bagId)
+                          .Int(i.slot));
+    }
+    return out;
+}
+
+// The Wolf's page: a text piece, the open, then its two answers.
+std::vector<MsgPeerBytes> Page() {
+    return {AuthRecord(0x80).Str(WorldGameText(u"The Wolf eyes you. Will you pass?"), 122),
+            AuthRecord(0x81).Int(kWorldWindowsSpeaker),
+            AuthRecord(0x7e).Int(kAnswerKind).Str(WorldGameText(u"Turn back"), 128).Int(kWorldWindowsAnswers[0]).Int(0),
+            AuthRecord(0x7e).Int(kAnswerKind).Str(WorldGameText(u"Walk on"), 128).Int(kWorldWindowsAnswers[1]).Int(0)};
+}
+
+const WorldWindowsBag *BagOfId(uint32_t bagId) {
+    for (const WorldWindowsBag &b : kWorldWindowsBags)
+        if (b.bagId == bagId)
+            return &b;
+    return nullptr;
+}
+
+std::vector<MsgPeerBytes> Move(Places *p, const MsgPeerBytes &r) {
+    const uint32_t item = Word(r, 1), bagId = Word(r, 2), slot = Word(r, 3);
+    const WorldWindowsBag *bag = BagOfId(bagId);
+    std::lock_guard<std::mutex> l(p->lock);
+    const auto found = p->at.find(item);
+    if (!bag || slot >= bag->slots || found == p->at.end())
+        return {};
+    for (const auto &[other, place] : p->at)
+        if (place.first == bag->index && place.second == slot)
+            return {};
+    found->second = {bag->index, slot};
+    return {AuthRecord(0x14e).Int(kWorldWindowsHero).Int(item).Int(bagId).Int(slot)};
+}
+
+}  // namespace
+
+std::vector<MsgPeerStep> WorldWindowsScript(std::shared_ptr<MsgPeerRecordLog> log,
+                                            std::shared_ptr<WorldWindowsCues> cues) {
+    auto places = std::make_shared<Places>();
+    for (const WorldWindowsItem &i : kWorldWindowsItems)
+        places->at[i.item] = {i.bag, i.slot};
+    const auto listen = [log, places](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
+        log->Add(r);
+        const uint32_t code = Word(r, 0) & kCodeMask;
+        if (code == kMoveCode)
+            return Move(places.get(), r);
+        if (code == kAnswerCode) {
+            std::lock_guard<std::mutex> l(places->lock);
+            const uint32_t answer = Word(r, 1);
+            if (!places->pageOpen || (answer != kWorldWindowsAnswers[0] && answer != kWorldWindowsAnswers[1]))
+                return {};
+            places->pageOpen = false;
+            fprintf(stderr, "world windows: answer %u\n", answer);
+            return {AuthRecord(0x81).Int(kWorldWindowsSpeaker)};
+        }
+        return {};
+    };
+    return WorldGameScript(
+        kWorldGameSteps,
+        [cues, places](uint32_t now, std::vector<MsgPeerStep> *s) {
+            if (now == 0)
+                for (const MsgPeerBytes &r : Inventory())
+                    s->push_back(MsgPeerSend(r));
+            s->push_back(MsgPeerSendMade([cues, places](const MsgPeerBytes &) {
+                if (!cues->page.exchange(false))
+                    return std::vector<MsgPeerBytes>{};
+                std::lock_guard<std::mutex> l(places->lock);
+                places->pageOpen = true;
+                return Page();
+            }));
+        },
+        nullptr, nullptr, listen);
+}

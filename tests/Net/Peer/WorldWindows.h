@@ -1,0 +1,45 @@
+// The loopback world's game as the road's windows stage plays it: the
+// world's game (WorldGame.h) whose Hero also carries an inventory, a
+// backpack (bag 0) of three items and a second bag (bag 1) of one item,
+// each bag a container item of its own so the bag bar opens it, and gold;
+// and, once the controller asks, an NPC dialogue page from the Wolf with
+// two answers. The server answers what the player does:
+//   120 {item, bag, slot} for a carried item to a free slot of a carried
+//     bag: the item moved there (0x14e);
+//   65 {answer} with one of the page's answers: an empty page (the
+//     dialogue's end).
+// Every client record it reads while the clock steps is kept
+// (MsgPeerRecordLog) for whoever checks what the client sent.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "MsgPeer.h"
+
+inline constexpr uint32_t kWorldWindowsHero = 11;
+inline constexpr uint32_t kWorldWindowsSpeaker = 13;  // the Wolf, which stands near the start
+inline constexpr uint32_t kWorldWindowsGold = 2500;
+// The bags: {bag index, bag id, slots, container item}.
+struct WorldWindowsBag {
+    uint32_t index, bagId, slots, container;
+};
+inline constexpr WorldWindowsBag kWorldWindowsBags[2] = {{0, 310, 10, 150}, {1, 311, 5, 151}};
+// The carried items: {item, bag index, slot, quantity}.
+struct WorldWindowsItem {
+    uint32_t item, bag, slot, quantity;
+};
+inline constexpr WorldWindowsItem kWorldWindowsItems[4] = {
+    {160, 0, 0, 4}, {161, 0, 1, 1}, {162, 0, 2, 9}, {163, 1, 0, 1}};
+// The NPC page's two answers' values.
+inline constexpr uint32_t kWorldWindowsAnswers[2] = {701, 702};
+
+// What the controller asks of the windows game now playing.
+struct WorldWindowsCues {
+    std::atomic<bool> page{false};  // send the NPC page at the next clock step
+};
+
+std::vector<MsgPeerStep> WorldWindowsScript(std::shared_ptr<MsgPeerRecordLog> log,
+                                            std::shared_ptr<WorldWindowsCues> cues);
