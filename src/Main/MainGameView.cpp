@@ -395,6 +395,8 @@ void MainRegisterGameViewHooks() {
     hooks.skillListRefresh = GmCtlSkListCtxAttributeChanged;
     hooks.skillDescription = SkillDescription;
     hooks.agentDialogueProc = GmAgentDialogue;
+    hooks.scoreSummaryProc = ScoreSummaryProc;
+    GmMissionStatusSetScoreBoxProc(ScoreBoxProc);
     hooks.notifyTextProc = GmNotifyTextProc;
     hooks.hintProc = GmHintProc;
     hooks.overlayProc = GmOverlay;

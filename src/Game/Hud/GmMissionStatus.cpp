@@ -45,6 +45,8 @@ const char16_t *GmMissionClockText(uint32_t wholeSeconds) {
 
 namespace gm_mission {
 
+FrProc g_scoreBoxProc = nullptr;
+
 constexpr uint32_t kEntryStyle = 768, kButtonStyle = 0x20300, kClockStyle = 0x80300, kStatusStyle = 0x4300;
 constexpr uint32_t kFont = 8, kTextFormat = 8, kMsgTextFlags = 75, kMsgFlash = 77;
 constexpr uint32_t kButtonTexts[3] = {1210, 24, 63139};
@@ -260,8 +262,9 @@ public:
 
     void OnInitialize() {
         FrSetMouseFlags(frame, 0, ~0u);
-        // The score box until its window lands: a plain frame of no size.
-        FrCreate(frame, kEntryStyle, kGmMissionScoreBox, CtlDefGroupProc, 0, nullptr);
+        // The score box the program gives, else a plain frame of no size.
+        FrCreate(frame, kEntryStyle, kGmMissionScoreBox, g_scoreBoxProc ? g_scoreBoxProc : CtlDefGroupProc, 0,
+                 nullptr);
         for (uint32_t id : {UI_MSG_MISSION_STATUS_REFRESH, UI_MSG_PARTY_LAUNCHED, UI_MSG_PARTY_NOTICE,
                             UI_MSG_PARTY_MATCH_ACTIVE, UI_MSG_TOURNAMENT_NOTICE, UI_MSG_COUNTDOWN_REMOVED,
                             UI_MSG_COUNTDOWN_CHANGED, UI_MSG_QUEUE_FRAME_SHOWN})
@@ -437,4 +440,8 @@ uintptr_t GmMissionStatusProc(const FrameMsg *msg, uintptr_t value, void *out) {
 
 uintptr_t GmMissionStatusEntryProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return CtlInstance<gm_mission::CGmMissionStatusEntry>::Proc(msg, value, out);
+}
+
+void GmMissionStatusSetScoreBoxProc(FrProc proc) {
+    gm_mission::g_scoreBoxProc = proc;
 }

@@ -12,6 +12,9 @@
 
 uintptr_t GmMissionStatusProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmMissionStatusEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The score box's procedure for the panel's child 0 (the program registers
+// it; panels made before keep theirs). Null: a plain frame of no size.
+void GmMissionStatusSetScoreBoxProc(FrProc proc);
 
 // The panel's children: the score box, then the party, feature and game
 // entries.

@@ -72,3 +72,36 @@ inline constexpr uint32_t kScoreChartHistory = 0, kScoreChartKinds = 1, kScoreCh
 inline constexpr uint32_t kScoreChartShowTeam = kScoreHistoryShowTeam;
 // The kind the window shows and opens with: 2 until the player chooses.
 uint32_t ScoreChartGetKind();
+
+// ---------------------------------------------------------------------------
+// The score summary (the game view's child 100, registered by src/Main as
+// its score summary hook): FrCreate (view, 256, 100, ScoreSummaryProc,
+// const ChCliTextPairNotice *, ...); control message 70 with the next
+// record. Colour indexes a and b pick the team colours (0: none); both 0
+// show text1 as one white line.
+// ---------------------------------------------------------------------------
+struct ChCliTextPairNotice;
+uintptr_t ScoreSummaryProc(const FrameMsg *msg, uintptr_t value, void *out);
+enum ScoreSummaryMsg : uint32_t { kScoreSummaryUpdate = 70 };
+VD_UI_PAYLOAD(kScoreSummaryUpdate, const ChCliTextPairNotice *)
+inline constexpr uint32_t kScoreSummaryTeam1 = 0, kScoreSummaryTeam2 = 1, kScoreSummaryFlash1 = 2,
+                          kScoreSummaryFlash2 = 3, kScoreSummaryLine = 4;
+
+// ---------------------------------------------------------------------------
+// The score box (the mission status panel's child 0, given to it by
+// src/Main): the mission client's score entries 0..5 (UI messages
+// 0x100000ae and 0x100000af), each a child of its index.
+// ---------------------------------------------------------------------------
+struct MsCliScoreSetMsg;
+uintptr_t ScoreBoxProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t ScoreBoxEntryProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kScoreBoxCells = 6;
+// The arrangement: the box right of the screen's middle, below it, taller
+// than wide.
+inline constexpr uint32_t kScoreBoxRight = 0x1, kScoreBoxLow = 0x2, kScoreBoxTall = 0x4;
+// The lower-left corner of an entry's 150 x 100 cell in a box of the size.
+FrPoint ScoreBoxCell(uint32_t entry, uint32_t arrangement, float width, float height);
+enum ScoreBoxEntryMsg : uint32_t { kScoreBoxEntryUpdate = 70 };
+VD_UI_PAYLOAD(kScoreBoxEntryUpdate, const MsCliScoreSetMsg *)
+inline constexpr uint32_t kScoreBoxEntryFlash = 0, kScoreBoxEntryIcon = 1, kScoreBoxEntryTimer = 2,
+                          kScoreBoxEntryMain = 3, kScoreBoxEntrySecond = 4;
