@@ -146,6 +146,9 @@ TEST_F(GmCredits, TheBrowserShowsTheChosenChapterRowsByTableIndex) {
 }
 
 TEST_F(GmCredits, TheRollingWindowEndsAfterItsListAndItsOwnHeightHavePassed) {
+    // Until the first injected tick the window's own ticks move it by the
+    // real time its first frames take, however long a loaded host makes it.
+    const uint32_t created = TimeGetMs();
     const HFrame window = FrCreate(0, 0x80, 42, CreditsProc, 0, nullptr);
     made.push_back(window);
     Place(window, {0, 0}, {400, 300});
@@ -157,7 +160,9 @@ TEST_F(GmCredits, TheRollingWindowEndsAfterItsListAndItsOwnHeightHavePassed) {
     FrPoint at{};
     FrGetRects(list, &at, &size, nullptr, nullptr);
     ASSERT_GT(size.h, 0.0f);
-    EXPECT_NEAR(at.y, -size.h, 1.0f) << "the list starts below the window";
+    const float realRise = float(TimeGetMs() - created) * 0.016f;
+    EXPECT_GE(at.y, -size.h - 1.0f) << "the list starts below the window";
+    EXPECT_LE(at.y, -size.h + realRise + 1.0f) << "and rises only as real time passed";
     // From here only the injected clock moves the window.
     const uint32_t t0 = TimeGetMs() + 1000;
     CreditsTick(window, t0);
