@@ -67,6 +67,7 @@
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Pvp/PvpApi.h"
+#include "Game/Observe/ObApi.h"
 #include "Game/Quest/QuestApi.h"
 #include "Game/Skills/GmSkillsApi.h"
 #include "Game/Social/GmSocialApi.h"
@@ -120,6 +121,7 @@ constexpr uint32_t kWindowAttributes = 26;
 // The quest log.
 constexpr uint32_t kWindowQuest = 57;
 constexpr uint32_t kWindowPvpItemCreate = 56;
+constexpr uint32_t kWindowObserveSelect = 44;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -374,6 +376,10 @@ void MainRegisterGameViewHooks() {
     // game view records each map it is built for, the HUD each skill it
     // shows.
     UiContextRegister(kUiContextHelpGuide, UiContextHooks{HelpGuideContextCreate, nullptr, nullptr});
+    // The observer context likewise: made with the UI context, destroyed
+    // with the game view's.
+    UiContextRegister(kUiContextObserver, UiContextHooks{ObContextCreate, nullptr, nullptr});
+    hooks.observerDestroy = ObContextDestroy;
     hooks.helpGuideReset = HelpGuideContextReset;
     hooks.helpGuideDestroy = HelpGuideContextDestroy;
     hooks.helpGuideStart = HelpGuideRecordMission;
@@ -690,6 +696,7 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesLoadEquipWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
+    GmViewSetWindowProc(kWindowObserveSelect, ObserveSelectProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,
