@@ -14,6 +14,7 @@
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliQueryAttr.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsCliClockApi.h"
@@ -697,6 +698,8 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesLoadSkillWindow, TemplatesLoadProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     GmViewSetWindowProc(kWindowObserveSelect, ObserveSelectProc);
+    ObSetAutoPanelServices(ObAutoPanelServices{GmCamGetModeRequest, GmCamSetModeRequest, ChCliSendObserveGame});
+    GmViewSetPanelProc(kGmHudObserveAuto, ObObserveAutoProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     static constexpr GmDeckBuilderServices kDeck = {.selector = GmPosseRosterProc,

@@ -105,3 +105,16 @@ uintptr_t ObAutoObserveProc(const FrameMsg *msg, uintptr_t value, void *out);
 inline constexpr uint32_t kObAutoCheck = 0, kObAutoTime = 1, kObAutoNotifyExpired = 6;
 // "text 50511, a blank, mm:ss" of the whole seconds left.
 TextString ObCountdownText(float countdown);
+
+// The observe-auto panel (game-view child 86): the camera check box and
+// the hide-interface toggle. The camera's mode requests are the game
+// view's and the camera message the character client's, handed in by the
+// program.
+struct ObAutoPanelServices {
+    uint32_t (*cameraRequest)(uint32_t index);
+    void (*setCameraRequest)(uint32_t index, uint32_t value);
+    void (*sendCamera)(uint32_t on);  // character message 37
+};
+void ObSetAutoPanelServices(const ObAutoPanelServices &services);
+uintptr_t ObObserveAutoProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kObPanelCamera = 0, kObPanelHideUi = 1;
