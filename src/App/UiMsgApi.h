@@ -372,6 +372,7 @@ struct UiNoData {};
     X(UI_MSG_ITEM_UPGRADE_CLOSE, 0x10000107, UiNoData) \
     X(UI_MSG_ITEM_UPGRADE_DONE, 0x10000108, UiNoData) \
     X(UI_MSG_ITEM_UPGRADE_RESULT, 0x10000109, const uint32_t *)        /* {value} */ \
+    X(UI_MSG_OBSERVE_REQUEST_DONE, 0x1000010a, UiNoData) \
     X(UI_MSG_OBSERVER_RANKING, 0x1000010b, const ChCliObserverRankingMsg *) \
     X(UI_MSG_OBSERVE_LIST_READY, 0x1000010c, UiNoData) \
     X(UI_MSG_GAME_LEAVE, 0x1000010d, const uint32_t *)                 /* {reason} */ \

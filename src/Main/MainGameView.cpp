@@ -14,6 +14,7 @@
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliQueryAttr.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Comm/CommCliApi.h"
 #include "Client/Mission/MsCliClockApi.h"
@@ -63,6 +64,7 @@
 #include "Game/Map/GmMapWindowInt.h"
 #include "Game/Npc/GmCommanderApi.h"
 #include "Game/Npc/GmNpcApi.h"
+#include "Game/Observe/ObApi.h"
 #include "Game/Party/GmSelectMissionApi.h"
 #include "Game/Party/GmVoteApi.h"
 #include "Game/Party/PtApi.h"
@@ -126,6 +128,7 @@ constexpr uint32_t kWindowAttributes = 26;
 constexpr uint32_t kWindowQuest = 57;
 constexpr uint32_t kWindowPvpItemCreate = 56;
 constexpr uint32_t kWindowScoreChart = 59;
+constexpr uint32_t kWindowObserveSelect = 44;
 // The friends window and the help guide.
 constexpr uint32_t kWindowFriends = 31, kWindowHelpGuide = 34;
 
@@ -380,6 +383,10 @@ void MainRegisterGameViewHooks() {
     // game view records each map it is built for, the HUD each skill it
     // shows.
     UiContextRegister(kUiContextHelpGuide, UiContextHooks{HelpGuideContextCreate, nullptr, nullptr});
+    // The observer context likewise: made with the UI context, destroyed
+    // with the game view's.
+    UiContextRegister(kUiContextObserver, UiContextHooks{ObContextCreate, nullptr, nullptr});
+    hooks.observerDestroy = ObContextDestroy;
     hooks.helpGuideReset = HelpGuideContextReset;
     hooks.helpGuideDestroy = HelpGuideContextDestroy;
     hooks.helpGuideStart = HelpGuideRecordMission;
@@ -728,6 +735,9 @@ void MainRegisterGameViewHooks() {
     GmViewSetWindowProc(kTemplatesManageWindow, TemplatesManageProc);
     GmViewSetWindowProc(kWindowPvpItemCreate, PvpItemCreateWindowProc);
     GmViewSetWindowProc(kWindowScoreChart, ScoreChartProc);
+    GmViewSetWindowProc(kWindowObserveSelect, ObserveSelectProc);
+    ObSetAutoPanelServices(ObAutoPanelServices{GmCamGetModeRequest, GmCamSetModeRequest, ChCliSendObserveGame});
+    GmViewSetPanelProc(kGmHudObserveAuto, ObObserveAutoProc);
     // The template menu has not landed: the deck builder keeps an empty
     // frame in its place.
     // The deck builder's template menu is the storage menu of skills.

@@ -80,3 +80,41 @@ enum ObCardChild : uint32_t {
 TextString ObGameTitle(const MsnObsGameView &game);
 // A team's name when it is a valid encoded text; null (logged) else.
 const char16_t *ObTeamName(const MsnObsTeam &team);
+
+// ---------------------------------------------------------------------------
+// The observer context and the observe-select window (game window 44).
+// ---------------------------------------------------------------------------
+// One context from the UI context's creation to the game view context's
+// end. REQUIRES (Create): none exists.
+void ObContextCreate();
+void ObContextDestroy();
+void ObContextCheck();
+bool ObContextExists();
+enum ObSelectChild : uint32_t {
+    kObSelectExplain = 0,
+    kObSelectList = 1,
+    kObSelectNoGames = 2,
+    kObSelectClose = 3,
+    kObSelectObserve = 4,
+    kObSelectAuto = 5,
+};
+uintptr_t ObserveSelectProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The countdown check box; tells its owner 6 when the time is up, and
+// message 70 counts again.
+uintptr_t ObAutoObserveProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kObAutoCheck = 0, kObAutoTime = 1, kObAutoNotifyExpired = 6;
+// "text 50511, a blank, mm:ss" of the whole seconds left.
+TextString ObCountdownText(float countdown);
+
+// The observe-auto panel (game-view child 86): the camera check box and
+// the hide-interface toggle. The camera's mode requests are the game
+// view's and the camera message the character client's, handed in by the
+// program.
+struct ObAutoPanelServices {
+    uint32_t (*cameraRequest)(uint32_t index);
+    void (*setCameraRequest)(uint32_t index, uint32_t value);
+    void (*sendCamera)(uint32_t on);  // character message 37
+};
+void ObSetAutoPanelServices(const ObAutoPanelServices &services);
+uintptr_t ObObserveAutoProc(const FrameMsg *msg, uintptr_t value, void *out);
+inline constexpr uint32_t kObPanelCamera = 0, kObPanelHideUi = 1;
