@@ -23,6 +23,9 @@ The checks, on what the program logs and draws rather than on its code:
   gone after its close button, the NPC window (43) with its text and the
   two answers in the server's order, and gone after the answer;
 - the moved item's state line names bag 1;
+- the deck builder's skill list holds one row for each skill of the pool
+  (its rows' ids the skills), and its attribute list one row for each of
+  the Hero's four attributes;
 - the pictures: the filled cells of each bag hold the same picture, which
   its empty cells do not: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
@@ -51,6 +54,8 @@ ANSWERS = [701, 702]
 ANSWER_TEXTS = ["Turn back", "Walk on"]
 PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
+SKILL_POOL = [1, 2, 3, 4, 5, 6]
+ATTRIBUTE_ROWS = 4
 # The client's requests the run must not make: items (111..136), the
 # attributes (14, 15), a gadget's answer (89).
 UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
@@ -171,6 +176,17 @@ def main():
         check(same and apart, f"inventory: {what}'s cells {filled_cells} hold one picture, its other cells another "
                               f"(filled {[list(map(int, a)) for a in filled]}, empty "
                               f"{list(map(int, empty[0])) if empty else []})")
+
+    # The deck builder lists the pool's skills, each once, and the four
+    # attributes.
+    deck = skills.window(DECK_BUILDER)
+    lists = skills.below(deck, "CtlFrameListSelProc") if deck else []
+    # The skills sit in the innermost list, under their profession's group.
+    rows = sorted(row["childId"] for row in skills.children(lists[-1])) if lists else []
+    check(rows == SKILL_POOL, f"deck builder: the skill list's rows are the pool {SKILL_POOL} (got {rows})")
+    attribute_rows = skills.below(deck, "AttribListItem") if deck else []
+    check(len(attribute_rows) == ATTRIBUTE_ROWS,
+          f"deck builder: the attribute list has the Hero's {ATTRIBUTE_ROWS} rows (got {len(attribute_rows)})")
 
     # Windows 28, 26 and 32: each shown at its capture, closed by its key
     # before the next.

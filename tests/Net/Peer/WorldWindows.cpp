@@ -53,6 +53,25 @@ std::vector<MsgPeerBytes> Inventory() {
         out.push_back(AuthRecord(0x141).Int(kWorldWindowsHero).Int(i.item).Int(kWorldWindowsBags[i.bag].bagId)
                           .Int(i.slot));
     }
+    // The skills: six learned, the first three on the bar's first slots.
+    for (uint32_t skill : kWorldWindowsSkills)
+        out.push_back(AuthRecord(0xdd).Int(skill).Int(1));
+    uint32_t bar[8] = {}, copies[8] = {};
+    for (uint32_t n = 0; n < kWorldWindowsBarSkills; ++n)
+        bar[n] = kWorldWindowsSkills[n];
+    out.push_back(AuthRecord(0xdb).Int(kWorldWindowsHero).Array(bar, 8, 8, 4).Array(copies, 8, 8, 4).Int(0));
+    // The profession, then the attribute record and its four attributes
+    // (three arrays one after another: ids, ranks, effective ranks).
+    out.push_back(AuthRecord(0xb7).Int(kWorldWindowsHero).Int(1u << kWorldWindowsProfession));
+    out.push_back(AuthRecord(0xb8).Int(kWorldWindowsHero).Int(kWorldWindowsProfession).Int(0).Int(0));
+    out.push_back(AuthRecord(0x38).Int(kWorldWindowsHero).Int(kWorldWindowsFreePoints).Int(0));
+    std::vector<uint32_t> words;
+    for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
+        words.push_back(a.attribute);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
+            words.push_back(a.rank);
+    out.push_back(AuthRecord(0x3b).Int(kWorldWindowsHero).Array(words.data(), uint32_t(words.size()), 48, 4));
     return out;
 }
 

@@ -2,7 +2,9 @@
 // world's game (WorldGame.h) whose Hero also carries an inventory, a
 // backpack (bag 0) of three items and a second bag (bag 1) of one item,
 // each bag a container item of its own so the bag bar opens it, and gold;
-// and, once the controller asks, an NPC dialogue page from the Wolf with
+// a pool of six learned skills with three of them on the bar, and four
+// attributes of its one profession with free points to raise them; and,
+// once the controller asks, an NPC dialogue page from the Wolf with
 // two answers. The server answers what the player does:
 //   120 {item, bag, slot} for a carried item to a free slot of a carried
 //     bag: the item moved there (0x14e);
@@ -33,6 +35,16 @@ struct WorldWindowsItem {
 };
 inline constexpr WorldWindowsItem kWorldWindowsItems[4] = {
     {160, 0, 0, 4}, {161, 0, 1, 1}, {162, 0, 2, 9}, {163, 1, 0, 1}};
+// The learned skills (one copy each) and the first three on the bar.
+inline constexpr uint32_t kWorldWindowsSkills[6] = {1, 2, 3, 4, 5, 6};
+inline constexpr uint32_t kWorldWindowsBarSkills = 3;
+// The Hero's one profession and its four attributes {attribute, rank}.
+inline constexpr uint32_t kWorldWindowsProfession = 5;
+struct WorldWindowsAttribute {
+    uint32_t attribute, rank;
+};
+inline constexpr WorldWindowsAttribute kWorldWindowsAttributes[4] = {{0, 3}, {1, 2}, {2, 4}, {3, 1}};
+inline constexpr uint32_t kWorldWindowsFreePoints = 40;
 // The NPC page's two answers' values.
 inline constexpr uint32_t kWorldWindowsAnswers[2] = {701, 702};
 
