@@ -26,6 +26,9 @@ The checks, on what the program logs and draws rather than on its code:
 - the deck builder's skill list holds one row for each skill of the pool
   (its rows' ids the skills), and its attribute list one row for each of
   the Hero's four attributes;
+- the guild window's roster holds the member categories in the order
+  leader, officers, members, guests (ranks 5 to 2), each with the script's
+  member under its name, and the message of the day shows;
 - the pictures: the filled cells of each bag hold the same picture, which
   its empty cells do not: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
@@ -56,6 +59,8 @@ PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
 SKILL_POOL = [1, 2, 3, 4, 5, 6]
 ATTRIBUTE_ROWS = 4
+MEMBERS = [(5, "Hero"), (4, "Ardith Vale"), (3, "Corrin Marsh"), (2, "Dessa Holt")]  # rank, name
+MOTD = "Meet at the gate at dusk."
 # The client's requests the run must not make: items (111..136), the
 # attributes (14, 15), a gadget's answer (89).
 UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
@@ -187,6 +192,22 @@ def main():
     attribute_rows = skills.below(deck, "AttribListItem") if deck else []
     check(len(attribute_rows) == ATTRIBUTE_ROWS,
           f"deck builder: the attribute list has the Hero's {ATTRIBUTE_ROWS} rows (got {len(attribute_rows)})")
+
+    # The guild roster: one category a rank, the ranks' order leader first;
+    # a category without members (the invited, kept for the invitations)
+    # is no member's.
+    roster = guild.window(GUILD)
+    lists = guild.below(roster, "CtlFrameListSelProc") if roster else []
+    categories = sorted(guild.children(lists[0]), key=lambda f: f["rect"][1]) if lists else []
+    found = []
+    for category in categories:
+        inner = [f for f in guild.children(category) if f["proc"] == "CtlFrameListSelProc"]
+        names = [" ".join(guild.texts(row)) for row in (guild.children(inner[0]) if inner else [])]
+        found += [(category["childId"], name) for name in names]
+    check(found == MEMBERS, f"guild: the roster's categories in rank order with the script's members {MEMBERS} "
+                            f"(got {found})")
+    check(any(MOTD in t for t in guild.texts(roster)) if roster else False,
+          f"guild: the message of the day \"{MOTD}\" shows")
 
     # Windows 28, 26 and 32: each shown at its capture, closed by its key
     # before the next.

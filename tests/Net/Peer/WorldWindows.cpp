@@ -72,6 +72,21 @@ std::vector<MsgPeerBytes> Inventory() {
         for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
             words.push_back(a.rank);
     out.push_back(AuthRecord(0x3b).Int(kWorldWindowsHero).Array(words.data(), uint32_t(words.size()), 48, 4));
+    // The own guild: its summary (key, name, tag, status, seven emblem
+    // fields, allegiance, faction points, flags), the Hero's place in it,
+    // its members, the message of the day and the ready mark.
+    const uint8_t key[16] = {0x5a, 0x71, 0x03, 0x9c, 0x12, 0x44, 0x8e, 0x21, 0x0f, 0x66, 0x3d, 0x70, 0x19, 0x2b, 0x58, 0x07};
+    AuthRecord summary(0x123);
+    summary.Int(kWorldWindowsGuild).Blob(key, 16).Str(u"Wardens of Tolvaric", 32).Str(u"WoT", 6).Int(0);
+    for (int e = 0; e < 7; ++e)
+        summary.Int(0);
+    out.push_back(summary.Int(0).Int(0).Int(0));
+    out.push_back(AuthRecord(0x11b).Int(kWorldWindowsGuild).Blob(key, 16).Int(kWorldWindowsGuildRank));
+    for (const WorldWindowsMember &m : kWorldWindowsMembers)
+        out.push_back(AuthRecord(0x12a).Str(m.name, 20).Str(u"", 20).Str(u"", 20).Str(u"", 64).Int(0).Int(0).Int(0)
+                          .Int(m.online).Int(m.rank));
+    out.push_back(AuthRecord(0x132).Str(kWorldWindowsMotd, 256).Str(kWorldWindowsMembers[0].name, 20));
+    out.push_back(AuthRecord(0x11f));  // the guild's data is all there
     return out;
 }
 

@@ -3,8 +3,9 @@
 // backpack (bag 0) of three items and a second bag (bag 1) of one item,
 // each bag a container item of its own so the bag bar opens it, and gold;
 // a pool of six learned skills with three of them on the bar, and four
-// attributes of its one profession with free points to raise them; and,
-// once the controller asks, an NPC dialogue page from the Wolf with
+// attributes of its one profession with free points to raise them; its
+// own guild, where it holds rank 5, with four members (ranks 5 to 2, some
+// online) and a message of the day; and, once the controller asks, an NPC dialogue page from the Wolf with
 // two answers. The server answers what the player does:
 //   120 {item, bag, slot} for a carried item to a free slot of a carried
 //     bag: the item moved there (0x14e);
@@ -45,6 +46,16 @@ struct WorldWindowsAttribute {
 };
 inline constexpr WorldWindowsAttribute kWorldWindowsAttributes[4] = {{0, 3}, {1, 2}, {2, 4}, {3, 1}};
 inline constexpr uint32_t kWorldWindowsFreePoints = 40;
+// The own guild: its index and the Hero's rank there; the members
+// {name, rank, online}; the message of the day and its author.
+inline constexpr uint32_t kWorldWindowsGuild = 1, kWorldWindowsGuildRank = 5;
+struct WorldWindowsMember {
+    const char16_t *name;
+    uint32_t rank, online;
+};
+inline constexpr WorldWindowsMember kWorldWindowsMembers[4] = {
+    {u"Hero", 5, 1}, {u"Ardith Vale", 4, 0}, {u"Corrin Marsh", 3, 1}, {u"Dessa Holt", 2, 0}};
+inline constexpr const char16_t *kWorldWindowsMotd = u"Meet at the gate at dusk.";
 // The NPC page's two answers' values.
 inline constexpr uint32_t kWorldWindowsAnswers[2] = {701, 702};
 
