@@ -29,8 +29,9 @@ The checks, on what the program logs and draws rather than on its code:
 - the guild window's roster holds the member categories in the order
   leader, officers, members, guests (ranks 5 to 2), each with the script's
   member under its name, and the message of the day shows;
-- the pictures: the filled cells of each bag hold the same picture, which
-  its empty cells do not: the backpack's first two cells after the move
+- the pictures: each filled cell's interior (inset 8 pixels) holds its
+  item's icon colour within 2 per channel, and no empty cell shows an
+  icon: the backpack's three cells first, its first two after the move
   (its third empty), the second bag's first and third;
 - the server read exactly one move (120) of the third item to the second
   bag's third cell, one NPC answer (65) with the second answer's value, and
@@ -50,6 +51,8 @@ VIEW_NAME = "GmView"
 INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43, 133
 GOLD = 2500
 ITEMS = [(160, 0, 4), (161, 0, 1), (162, 0, 9), (163, 1, 1)]  # item, bag, quantity
+# The items' icons (tests/worldgen/world.py's solid-colour pictures), RGB.
+ICONS = {160: (200, 40, 40), 161: (40, 170, 60), 162: (50, 80, 210), 163: (220, 190, 40)}
 BACKPACK_SLOTS, BAG_SLOTS = 10, 5
 MOVED, BAG_ID, MOVED_TO = 162, 311, 2  # the third item, bag 1's id and its third cell
 MOVE_CODE = 120
@@ -169,18 +172,26 @@ def main():
         check(got == want_bag and len(cells) == slots,
               f"inventory: after {what} bag {want_bag}'s grid shows with {slots} cells (got bag {got}, "
               f"{len(cells)} cells)")
-    for tree, what, filled_cells in [(again, "the backpack", [0, 1]), (bag, "the second bag", [0, MOVED_TO])]:
+    # Each filled cell shows its item's solid-colour icon; an empty cell
+    # none of them.
+    for tree, what, filled_cells in [(backpack, "the backpack", {0: 160, 1: 161, 2: 162}),
+                                     (again, "the backpack after the move", {0: 160, 1: 161}),
+                                     (bag, "the second bag", {0: 163, MOVED_TO: MOVED})]:
         _, cells = open_grid(tree)
         if not cells or tree.picture is None:
             continue
-        looks = [tree.interior(c).reshape(-1, 3).mean(axis=0) for c in cells]
-        filled = [looks[n] for n in filled_cells]
-        empty = [looks[n] for n in range(len(cells)) if n not in filled_cells]
-        same = all(np.abs(a - filled[0]).max() <= 2 for a in filled)
-        apart = all(np.abs(e - filled[0]).max() > 16 for e in empty)
-        check(same and apart, f"inventory: {what}'s cells {filled_cells} hold one picture, its other cells another "
-                              f"(filled {[list(map(int, a)) for a in filled]}, empty "
-                              f"{list(map(int, empty[0])) if empty else []})")
+        iconed = []
+        for n, cell in enumerate(cells):
+            inside = tree.interior(cell).reshape(-1, 3)
+            if n in filled_cells:
+                want = np.array(ICONS[filled_cells[n]])
+                worst = int(np.abs(inside - want).max()) if inside.size else 255
+                check(worst <= 2, f"inventory: {what}'s cell {n} holds item {filled_cells[n]}'s icon colour "
+                                  f"{list(want)} within 2 (worst {worst})")
+            else:
+                iconed += [n for rgb in ICONS.values()
+                           if inside.size and np.abs(inside.mean(axis=0) - np.array(rgb)).max() <= 16]
+        check(not iconed, f"inventory: {what}'s empty cells show no item's icon (got icons in {iconed})")
 
     # The deck builder lists the pool's skills, each once, and the four
     # attributes.

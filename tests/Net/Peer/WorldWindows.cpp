@@ -27,8 +27,8 @@ uint32_t Word(const MsgPeerBytes &record, size_t index) {
     return v;
 }
 
-MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t quantity) {
-    return AuthRecord(0x166).Int(item).Int(0).Int(type).Int(0).Int(0).Int(0).Int(0).Int(flags).Int(10).Int(0)
+MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t quantity, uint32_t icon) {
+    return AuthRecord(0x166).Int(item).Int(icon).Int(type).Int(0).Int(0).Int(0).Int(0).Int(flags).Int(10).Int(0)
         .Int(quantity).Str(std::u16string{char16_t(0x100 + kFirstNameText + item % 100)}, 64).Array(nullptr, 0, 64, 4)
         .Int(0);
 }
@@ -43,13 +43,13 @@ struct Places {
 std::vector<MsgPeerBytes> Inventory() {
     std::vector<MsgPeerBytes> out = {AuthRecord(0x147).Int(kWorldWindowsHero).Int(0)};
     for (const WorldWindowsBag &b : kWorldWindowsBags)
-        out.push_back(ItemRecord(b.container, kContainerType, 0, 1));
+        out.push_back(ItemRecord(b.container, kContainerType, 0, 1, 0));
     for (const WorldWindowsBag &b : kWorldWindowsBags)
         out.push_back(AuthRecord(0x142).Int(kWorldWindowsHero).Int(kBagCarried).Int(b.index).Int(b.bagId).Int(b.slots)
                           .Int(b.container));
     out.push_back(AuthRecord(0x143).Int(kWorldWindowsHero).Int(kWorldWindowsGold));
     for (const WorldWindowsItem &i : kWorldWindowsItems) {
-        out.push_back(ItemRecord(i.item, kMaterialType, kStackable, i.quantity));
+        out.push_back(ItemRecord(i.item, kMaterialType, kStackable, i.quantity, i.icon));
         out.push_back(AuthRecord(0x141).Int(kWorldWindowsHero).Int(i.item).Int(kWorldWindowsBags[i.bag].bagId)
                           .Int(i.slot));
     }

@@ -30,12 +30,13 @@ struct WorldWindowsBag {
     uint32_t index, bagId, slots, container;
 };
 inline constexpr WorldWindowsBag kWorldWindowsBags[2] = {{0, 310, 10, 150}, {1, 311, 5, 151}};
-// The carried items: {item, bag index, slot, quantity}.
+// The carried items: {item, bag index, slot, quantity, icon file}; the
+// icons are the synthetic world's solid-colour pictures.
 struct WorldWindowsItem {
-    uint32_t item, bag, slot, quantity;
+    uint32_t item, bag, slot, quantity, icon;
 };
 inline constexpr WorldWindowsItem kWorldWindowsItems[4] = {
-    {160, 0, 0, 4}, {161, 0, 1, 1}, {162, 0, 2, 9}, {163, 1, 0, 1}};
+    {160, 0, 0, 4, 900020}, {161, 0, 1, 1, 900021}, {162, 0, 2, 9, 900022}, {163, 1, 0, 1, 900023}};
 // The learned skills (one copy each) and the first three on the bar.
 inline constexpr uint32_t kWorldWindowsSkills[6] = {1, 2, 3, 4, 5, 6};
 inline constexpr uint32_t kWorldWindowsBarSkills = 3;
