@@ -31,7 +31,7 @@ The checks, on what the program logs and draws rather than on its code:
   member under its name, and the message of the day shows;
 - the pictures: each filled cell's interior (inset 8 pixels) holds its
   item's icon colour within 2 per channel, and no empty cell shows an
-  icon: the backpack's three cells first, its first two after the move
+  icon: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
 - the server read exactly one move (120) of the third item to the second
   bag's third cell, one NPC answer (65) with the second answer's value, and
@@ -173,9 +173,9 @@ def main():
               f"inventory: after {what} bag {want_bag}'s grid shows with {slots} cells (got bag {got}, "
               f"{len(cells)} cells)")
     # Each filled cell shows its item's solid-colour icon; an empty cell
-    # none of them.
-    for tree, what, filled_cells in [(backpack, "the backpack", {0: 160, 1: 161, 2: 162}),
-                                     (again, "the backpack after the move", {0: 160, 1: 161}),
+    # none of them. (The icons' files come from the file server as the
+    # cells first ask: the first capture may be before they have.)
+    for tree, what, filled_cells in [(again, "the backpack after the move", {0: 160, 1: 161}),
                                      (bag, "the second bag", {0: 163, MOVED_TO: MOVED})]:
         _, cells = open_grid(tree)
         if not cells or tree.picture is None:

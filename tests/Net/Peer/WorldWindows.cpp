@@ -75,7 +75,8 @@ std::vector<MsgPeerBytes> Inventory() {
     // The own guild: its summary (key, name, tag, status, seven emblem
     // fields, allegiance, faction points, flags), the Hero's place in it,
     // its members, the message of the day and the ready mark.
-    const uint8_t key[16] = {0x5a, 0x71, 0x03, 0x9c, 0x12, 0x44, 0x8e, 0x21, 0x0f, 0x66, 0x3d, 0x70, 0x19, 0x2b, 0x58, 0x07};
+    const uint8_t key[16] = {0x5a, 0x71, 0x03, 0x9c, 0x12, 0x44, 0x8e, 0x21,
+                             0x0f, 0x66, 0x3d, 0x70, 0x19, 0x2b, 0x58, 0x07};
     AuthRecord summary(0x123);
     summary.Int(kWorldWindowsGuild).Blob(key, 16).Str(u"Wardens of Tolvaric", 32).Str(u"WoT", 6).Int(0);
     for (int e = 0; e < 7; ++e)
