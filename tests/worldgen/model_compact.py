@@ -378,14 +378,15 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
 
 def world_picture_model(out_dir, model_id, texture_id, half, picture, mask):
     """A textured cube of the given half size in a compact type-5 file, whose
-    chunks 4003 and 4010 carry two pictures; its description goes to
-    models/world_<id>.json."""
+    chunks 4003 and 4010 carry two pictures (no 4010 without a mask); its
+    description goes to models/world_<id>.json."""
     positions, normals, pairs, indices = cube_geometry(half)
     mesh = compact_mesh(0, [compact_geoset(0, indices, positions, normals, pairs, [24], [1], [0])], blend=0,
                         operation=0)
     skel = compact_skeleton([(0, half, 2 * half, -half)], [bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
-    chunks = [(3000, mesh), (3001, skel), (3003, compact_name_list([file_name(texture_id)])), (4003, picture),
-              (4010, mask)]
+    chunks = [(3000, mesh), (3001, skel), (3003, compact_name_list([file_name(texture_id)])), (4003, picture)]
+    if mask is not None:
+        chunks.append((4010, mask))
     with open(os.path.join(out_dir, str(model_id)), "wb") as f:
         f.write(riff(5, chunks))
     desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,

@@ -46,6 +46,11 @@ WORLD_TUFT_TEXTURE_ID = 900035
 WORLD_WALK_LOOP_ID = 900036
 WORLD_WALK_TRACK_ID = 900037
 WORLD_WALK_SCRIPT_ID = 900038
+# The items' icons of the windows game: one solid colour each (RGB), so a
+# checker finds each in the picture of its cell. (900040 on is the
+# composite data's parts.)
+WORLD_ICON_IDS = (900020, 900021, 900022, 900023)
+WORLD_ICON_RGB = ((200, 40, 40), (40, 170, 60), (50, 80, 210), (220, 190, 40))
 # The one-handed weapon the world's game gives a player, and its texture.
 WORLD_WEAPON_ID = 900014
 WORLD_WEAPON_TEXTURE_ID = 900015
@@ -295,6 +300,11 @@ def write_world(out_dir):
     wg.write(out_dir, str(WORLD_SKY_ID), model_compact.tga(8, 8, WORLD_SKY_BGR))
     wg.write(out_dir, str(WORLD_SUN_ID), model_compact.tga(8, 8, (255, 255, 255)))
     wg.write(out_dir, str(WORLD_GROUND_ID), world_ground_texture())
+    # The items' icons: an item's icon is its model's picture, here a small
+    # cube whose picture is one opaque colour, without a dye mask.
+    for icon, (r, g, b) in zip(WORLD_ICON_IDS, WORLD_ICON_RGB):
+        solid = model_ui.tga32(32, 32, [b, g, r, 255] * (32 * 32))
+        model_compact.world_picture_model(out_dir, icon, WORLD_TEXTURE_IDS[1], 8.0, solid, None)
     clusters.world_tuft(out_dir, WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID)
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
@@ -318,6 +328,8 @@ def write_world(out_dir):
                                                gear.BAR_TEXTURE_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
+        for icon in WORLD_ICON_IDS:
+            f.write("%d %d\n" % (icon, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID))
         f.write("%d %d\n" % (WORLD_WEAPON_ID, WORLD_WEAPON_TEXTURE_ID))

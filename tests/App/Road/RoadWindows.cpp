@@ -15,6 +15,11 @@
 // answers), and the run clicks the second answer; the server's empty page
 // closes the window, and the capture after that ends the run.
 //
+// The stage then starts Vd once more on a virtual X server, where the
+// first key, I, is a real press (xdotool) into the program's window once
+// the game view has drawn its twentieth frame, and checks that run as the
+// headless one.
+//
 // The run is capped at 60 frames a second (-fps=60), so a count of frames
 // is at least that long in real time.
 //
@@ -77,34 +82,38 @@ struct Capture {
     std::string when, name;
 };
 
-void Windows(RoadContext &road) {
-    if (!fs::exists(road.installed)) {
-        RoadCheck(road, false, "an installed Vd to start");
-        return;
-    }
-    const auto began = std::chrono::steady_clock::now();
+// One start of the installed Vd playing the windows game, checked. On a
+// virtual X server (display not empty) the first key, I, is a real press
+// (xdotool) into the program's window once the game view has drawn its
+// twentieth frame; the rest comes from the input script as headless.
+void WindowsRun(RoadContext &road, const std::string &display) {
+    const bool xvfb = !display.empty();
+    const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
+    const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
     RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
-              "the world's game server plays the windows game");
+              label + "the world's game server plays the windows game");
+    // The windows game's record log runs on over the stage's starts: this
+    // start's records are what follows the earlier ones.
+    const auto peerRecords = [&road] {
+        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
+        return said.size() > 11 ? said.substr(11) : "";
+    };
+    const std::string earlier = peerRecords();
     const std::string inv = "Inventory+";
     const auto i = [&](int frames) { return inv + std::to_string(frames); };
     // After the inventory has gone, every step counts frames from then:
     // a window that does not show leaves the rest of the run as it was.
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
     const std::vector<Capture> captures = {
-        {i(6), "inventory-backpack"},
-        {i(78), "inventory-drag"},
-        {i(90), "inventory-bag"},
-        {i(100), "inventory"},
-        {gone(25), "skills"},
-        {gone(50), "character"},
-        {gone(75), "guild"},
-        {gone(110), "world-map"},
-        {gone(140), "world-map-close"},
-        {gone(160), "world-map-gone"},
-        {"NpcWindowProc+10", "npc"},
-        {"NpcWindowProc-5", "npc-gone"},
+        {i(6), "inventory-backpack"},  {i(78), "inventory-drag"},   {i(90), "inventory-bag"},
+        {i(100), "inventory"},         {gone(25), "skills"},        {gone(50), "character"},
+        {gone(75), "guild"},           {gone(110), "world-map"},    {gone(140), "world-map-close"},
+        {gone(160), "world-map-gone"}, {"NpcWindowProc+10", "npc"}, {"NpcWindowProc-5", "npc-gone"},
     };
-    const std::vector<std::string> lines = {
+    // The game view's frame the real press waits for (not one of the
+    // checker's pictures).
+    const std::string viewShot = base + "-view.png";
+    std::vector<std::string> lines = {
         "# Enter at character select plays Hero",
         "UiCharSelect+5 key Return",
         kRoadGameView + "+20 key I\n# the inventory window",
@@ -140,7 +149,9 @@ void Windows(RoadContext &road) {
         Click(gone(141), kWorldMapClose),
         Click("NpcWindowProc+11", kSecondAnswer),
     };
-    const std::string input = road.root + "/windows.input";
+    if (xvfb)
+        lines.erase(lines.begin() + 2);
+    const std::string input = base + ".input";
     {
         std::ofstream script(input, std::ios::binary);
         for (const std::string &line : lines)
@@ -149,64 +160,102 @@ void Windows(RoadContext &road) {
     std::string list;
     std::vector<std::string> pictures;
     for (const Capture &c : captures) {
-        const std::string png = road.root + "/windows-" + c.name + ".png";
+        const std::string png = base + "-" + c.name + ".png";
         fs::remove(png);
         pictures.push_back(png);
         list += (list.empty() ? "" : ",") + c.when + ":" + png;
+    }
+    if (xvfb) {
+        fs::remove(viewShot);
+        list += "," + kRoadGameView + "+20:" + viewShot;
     }
     // At most 60 frames a second: the input script's frame counts are then
     // at least that long in real time, as the held drag's half second needs.
     std::vector<std::string> args = RoadPlayArgs();
     args.push_back("-fps=60");
-    printf("   -- headless: Vd");
+    printf("   -- %s: Vd", xvfb ? ("on " + display).c_str() : "headless");
     for (const std::string &a : args)
         printf(" %s", a.c_str());
     printf(", the input script %s, captures %s\n", input.c_str(), list.c_str());
     fflush(stdout);
     const long long report = ReportSize(road);
-    RoadProcess process = RoadSpawn(road, road.installed, args, {"VD_INPUT=" + input, "VD_CAPTURE=" + list});
-    RoadCheck(road, process.pid > 0, "started");
+    std::vector<std::string> env = {"VD_INPUT=" + input, "VD_CAPTURE=" + list};
+    if (xvfb)
+        env.push_back("DISPLAY=" + display);
+    RoadProcess process = RoadSpawn(road, road.installed, args, env);
+    RoadCheck(road, process.pid > 0, label + "started");
     if (process.pid <= 0)
         return;
+    bool pressed = true;
+    if (xvfb) {
+        pressed = RoadWaitForOutput(process, " into " + viewShot, kWindowsRunSeconds);
+        RoadCheck(road, pressed, label + "the game view drew its twentieth frame");
+        if (pressed) {
+            const RoadRun key =
+                RoadStart(road, "/bin/sh",
+                          {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
+                                     " | tail -n 1) && xdotool key --window \"$w\" i"},
+                          {"DISPLAY=" + display}, 30);
+            pressed = key.exitCode == 0;
+            RoadCheck(road, pressed, label + "xdotool pressed I in the program's window");
+        }
+    }
     // The NPC page comes once the world map's last picture is taken (the
     // map closes a click later): the window then opens over an empty view.
-    const std::string mapTaken = " into " + road.root + "/windows-world-map-gone.png";
-    const bool mapped = RoadWaitForOutput(process, mapTaken, kWindowsRunSeconds);
-    RoadCheck(road, mapped, "the log says the world map's pictures were taken");
+    const std::string mapTaken = " into " + base + "-world-map-gone.png";
+    const bool mapped = pressed && RoadWaitForOutput(process, mapTaken, kWindowsRunSeconds);
+    RoadCheck(road, mapped, label + "the log says the world map's pictures were taken");
     if (mapped)
         RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
-                  "the windows game sends its NPC page");
+                  label + "the windows game sends its NPC page");
     const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
-    const std::string log = road.root + "/windows.log";
+    const std::string log = base + ".log";
     std::ofstream(log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, "ended within the time");
-    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    RoadCheck(road, !run.timedOut, label + "ended within the time");
+    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
     bool written = true;
     for (const std::string &p : pictures)
         written = written && fs::exists(p);
-    RoadCheck(road, written, "every picture written");
-    const double startSeconds = Since(began);
-    std::string records = RoadPeerSay(road, "windowslog", "windowslog");
-    records = records.size() > 11 ? records.substr(11) : "";
+    RoadCheck(road, written, label + "every picture written");
+    std::string records = peerRecords();
+    RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
+              label + "the peer's record log kept the earlier records");
+    records = records.substr(std::min(records.size(), earlier.size()));
     RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
-              "the world's game server plays the world's game again");
+              label + "the world's game server plays the world's game again");
     if (run.timedOut || run.exitCode != 0 || !written)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", log, records.empty() ? "-" : records};
     check.insert(check.end(), pictures.begin(), pictures.end());
-    const auto checking = std::chrono::steady_clock::now();
-    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), "windows: ", "windows checker");
-    printf("   -- seconds: the start %.1f, the checker %.1f, the stage %.1f\n", startSeconds, Since(checking),
-           Since(began));
-    RoadCheck(road, Since(began) < 60.0, "the stage took under 60 s");
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "windows checker");
+}
+
+void Windows(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    auto began = std::chrono::steady_clock::now();
+    WindowsRun(road, "");
+    printf("   -- seconds: headless %.1f\n", Since(began));
+    RoadCheck(road, Since(began) < 60.0, "windows: the headless run took under 60 s");
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "windows-xvfb: a virtual X server " + x.display);
+    if (x.pid > 0) {
+        began = std::chrono::steady_clock::now();
+        WindowsRun(road, x.display);
+        printf("   -- seconds: on the virtual X server %.1f\n", Since(began));
+        RoadCheck(road, Since(began) < 60.0, "windows-xvfb: the run took under 60 s");
+    }
+    StopXvfb(x);
 }
 
 RoadStageAdd s_windows("game view",
                        "windows: Vd -email=tester@vendral.test -password=secret7 -character=Hero plays the game "
                        "windows with keys and the mouse: inventory, skills, attributes, guild, world map and an NPC's "
-                       "page, headless",
+                       "page, headless and on a virtual X server",
                        Windows, RoadRuns::ReleaseOnly);
 
 }  // namespace

@@ -23,8 +23,15 @@ The checks, on what the program logs and draws rather than on its code:
   gone after its close button, the NPC window (43) with its text and the
   two answers in the server's order, and gone after the answer;
 - the moved item's state line names bag 1;
-- the pictures: the filled cells of each bag hold the same picture, which
-  its empty cells do not: the backpack's first two cells after the move
+- the deck builder's skill list holds one row for each skill of the pool
+  (its rows' ids the skills), and its attribute list one row for each of
+  the Hero's four attributes;
+- the guild window's roster holds the member categories in the order
+  leader, officers, members, guests (ranks 5 to 2), each with the script's
+  member under its name, and the message of the day shows;
+- the pictures: each filled cell's interior (inset 8 pixels) holds its
+  item's icon colour within 2 per channel, and no empty cell shows an
+  icon: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
 - the server read exactly one move (120) of the third item to the second
   bag's third cell, one NPC answer (65) with the second answer's value, and
@@ -44,6 +51,8 @@ VIEW_NAME = "GmView"
 INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43, 133
 GOLD = 2500
 ITEMS = [(160, 0, 4), (161, 0, 1), (162, 0, 9), (163, 1, 1)]  # item, bag, quantity
+# The items' icons (tests/worldgen/world.py's solid-colour pictures), RGB.
+ICONS = {160: (200, 40, 40), 161: (40, 170, 60), 162: (50, 80, 210), 163: (220, 190, 40)}
 BACKPACK_SLOTS, BAG_SLOTS = 10, 5
 MOVED, BAG_ID, MOVED_TO = 162, 311, 2  # the third item, bag 1's id and its third cell
 MOVE_CODE = 120
@@ -51,6 +60,10 @@ ANSWERS = [701, 702]
 ANSWER_TEXTS = ["Turn back", "Walk on"]
 PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
+SKILL_POOL = [1, 2, 3, 4, 5, 6]
+ATTRIBUTE_ROWS = 4
+MEMBERS = [(5, "Hero"), (4, "Ardith Vale"), (3, "Corrin Marsh"), (2, "Dessa Holt")]  # rank, name
+MOTD = "Meet at the gate at dusk."
 # The client's requests the run must not make: items (111..136), the
 # attributes (14, 15), a gadget's answer (89).
 UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
@@ -159,18 +172,53 @@ def main():
         check(got == want_bag and len(cells) == slots,
               f"inventory: after {what} bag {want_bag}'s grid shows with {slots} cells (got bag {got}, "
               f"{len(cells)} cells)")
-    for tree, what, filled_cells in [(again, "the backpack", [0, 1]), (bag, "the second bag", [0, MOVED_TO])]:
+    # Each filled cell shows its item's solid-colour icon; an empty cell
+    # none of them. (The icons' files come from the file server as the
+    # cells first ask: the first capture may be before they have.)
+    for tree, what, filled_cells in [(again, "the backpack after the move", {0: 160, 1: 161}),
+                                     (bag, "the second bag", {0: 163, MOVED_TO: MOVED})]:
         _, cells = open_grid(tree)
         if not cells or tree.picture is None:
             continue
-        looks = [tree.interior(c).reshape(-1, 3).mean(axis=0) for c in cells]
-        filled = [looks[n] for n in filled_cells]
-        empty = [looks[n] for n in range(len(cells)) if n not in filled_cells]
-        same = all(np.abs(a - filled[0]).max() <= 2 for a in filled)
-        apart = all(np.abs(e - filled[0]).max() > 16 for e in empty)
-        check(same and apart, f"inventory: {what}'s cells {filled_cells} hold one picture, its other cells another "
-                              f"(filled {[list(map(int, a)) for a in filled]}, empty "
-                              f"{list(map(int, empty[0])) if empty else []})")
+        iconed = []
+        for n, cell in enumerate(cells):
+            inside = tree.interior(cell).reshape(-1, 3)
+            if n in filled_cells:
+                want = np.array(ICONS[filled_cells[n]])
+                worst = int(np.abs(inside - want).max()) if inside.size else 255
+                check(worst <= 2, f"inventory: {what}'s cell {n} holds item {filled_cells[n]}'s icon colour "
+                                  f"{list(want)} within 2 (worst {worst})")
+            else:
+                iconed += [n for rgb in ICONS.values()
+                           if inside.size and np.abs(inside.mean(axis=0) - np.array(rgb)).max() <= 16]
+        check(not iconed, f"inventory: {what}'s empty cells show no item's icon (got icons in {iconed})")
+
+    # The deck builder lists the pool's skills, each once, and the four
+    # attributes.
+    deck = skills.window(DECK_BUILDER)
+    lists = skills.below(deck, "CtlFrameListSelProc") if deck else []
+    # The skills sit in the innermost list, under their profession's group.
+    rows = sorted(row["childId"] for row in skills.children(lists[-1])) if lists else []
+    check(rows == SKILL_POOL, f"deck builder: the skill list's rows are the pool {SKILL_POOL} (got {rows})")
+    attribute_rows = skills.below(deck, "AttribListItem") if deck else []
+    check(len(attribute_rows) == ATTRIBUTE_ROWS,
+          f"deck builder: the attribute list has the Hero's {ATTRIBUTE_ROWS} rows (got {len(attribute_rows)})")
+
+    # The guild roster: one category a rank, the ranks' order leader first;
+    # a category without members (the invited, kept for the invitations)
+    # is no member's.
+    roster = guild.window(GUILD)
+    lists = guild.below(roster, "CtlFrameListSelProc") if roster else []
+    categories = sorted(guild.children(lists[0]), key=lambda f: f["rect"][1]) if lists else []
+    found = []
+    for category in categories:
+        inner = [f for f in guild.children(category) if f["proc"] == "CtlFrameListSelProc"]
+        names = [" ".join(guild.texts(row)) for row in (guild.children(inner[0]) if inner else [])]
+        found += [(category["childId"], name) for name in names]
+    check(found == MEMBERS, f"guild: the roster's categories in rank order with the script's members {MEMBERS} "
+                            f"(got {found})")
+    check(any(MOTD in t for t in guild.texts(roster)) if roster else False,
+          f"guild: the message of the day \"{MOTD}\" shows")
 
     # Windows 28, 26 and 32: each shown at its capture, closed by its key
     # before the next.

@@ -27,8 +27,8 @@ uint32_t Word(const MsgPeerBytes &record, size_t index) {
     return v;
 }
 
-MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t quantity) {
-    return AuthRecord(0x166).Int(item).Int(0).Int(type).Int(0).Int(0).Int(0).Int(0).Int(flags).Int(10).Int(0)
+MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t quantity, uint32_t icon) {
+    return AuthRecord(0x166).Int(item).Int(icon).Int(type).Int(0).Int(0).Int(0).Int(0).Int(flags).Int(10).Int(0)
         .Int(quantity).Str(std::u16string{char16_t(0x100 + kFirstNameText + item % 100)}, 64).Array(nullptr, 0, 64, 4)
         .Int(0);
 }
@@ -43,16 +43,51 @@ struct Places {
 std::vector<MsgPeerBytes> Inventory() {
     std::vector<MsgPeerBytes> out = {AuthRecord(0x147).Int(kWorldWindowsHero).Int(0)};
     for (const WorldWindowsBag &b : kWorldWindowsBags)
-        out.push_back(ItemRecord(b.container, kContainerType, 0, 1));
+        out.push_back(ItemRecord(b.container, kContainerType, 0, 1, 0));
     for (const WorldWindowsBag &b : kWorldWindowsBags)
         out.push_back(AuthRecord(0x142).Int(kWorldWindowsHero).Int(kBagCarried).Int(b.index).Int(b.bagId).Int(b.slots)
                           .Int(b.container));
     out.push_back(AuthRecord(0x143).Int(kWorldWindowsHero).Int(kWorldWindowsGold));
     for (const WorldWindowsItem &i : kWorldWindowsItems) {
-        out.push_back(ItemRecord(i.item, kMaterialType, kStackable, i.quantity));
+        out.push_back(ItemRecord(i.item, kMaterialType, kStackable, i.quantity, i.icon));
         out.push_back(AuthRecord(0x141).Int(kWorldWindowsHero).Int(i.item).Int(kWorldWindowsBags[i.bag].bagId)
                           .Int(i.slot));
     }
+    // The skills: six learned, the first three on the bar's first slots.
+    for (uint32_t skill : kWorldWindowsSkills)
+        out.push_back(AuthRecord(0xdd).Int(skill).Int(1));
+    uint32_t bar[8] = {}, copies[8] = {};
+    for (uint32_t n = 0; n < kWorldWindowsBarSkills; ++n)
+        bar[n] = kWorldWindowsSkills[n];
+    out.push_back(AuthRecord(0xdb).Int(kWorldWindowsHero).Array(bar, 8, 8, 4).Array(copies, 8, 8, 4).Int(0));
+    // The profession, then the attribute record and its four attributes
+    // (three arrays one after another: ids, ranks, effective ranks).
+    out.push_back(AuthRecord(0xb7).Int(kWorldWindowsHero).Int(1u << kWorldWindowsProfession));
+    out.push_back(AuthRecord(0xb8).Int(kWorldWindowsHero).Int(kWorldWindowsProfession).Int(0).Int(0));
+    out.push_back(AuthRecord(0x38).Int(kWorldWindowsHero).Int(kWorldWindowsFreePoints).Int(0));
+    std::vector<uint32_t> words;
+    for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
+        words.push_back(a.attribute);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
+            words.push_back(a.rank);
+    out.push_back(AuthRecord(0x3b).Int(kWorldWindowsHero).Array(words.data(), uint32_t(words.size()), 48, 4));
+    // The own guild: its summary (key, name, tag, status, seven emblem
+    // fields, allegiance, faction points, flags), the Hero's place in it,
+    // its members, the message of the day and the ready mark.
+    const uint8_t key[16] = {0x5a, 0x71, 0x03, 0x9c, 0x12, 0x44, 0x8e, 0x21,
+                             0x0f, 0x66, 0x3d, 0x70, 0x19, 0x2b, 0x58, 0x07};
+    AuthRecord summary(0x123);
+    summary.Int(kWorldWindowsGuild).Blob(key, 16).Str(u"Wardens of Tolvaric", 32).Str(u"WoT", 6).Int(0);
+    for (int e = 0; e < 7; ++e)
+        summary.Int(0);
+    out.push_back(summary.Int(0).Int(0).Int(0));
+    out.push_back(AuthRecord(0x11b).Int(kWorldWindowsGuild).Blob(key, 16).Int(kWorldWindowsGuildRank));
+    for (const WorldWindowsMember &m : kWorldWindowsMembers)
+        out.push_back(AuthRecord(0x12a).Str(m.name, 20).Str(u"", 20).Str(u"", 20).Str(u"", 64).Int(0).Int(0).Int(0)
+                          .Int(m.online).Int(m.rank));
+    out.push_back(AuthRecord(0x132).Str(kWorldWindowsMotd, 256).Str(kWorldWindowsMembers[0].name, 20));
+    out.push_back(AuthRecord(0x11f));  // the guild's data is all there
     return out;
 }
 
