@@ -4,7 +4,6 @@
 // windows' procedures belong to their own families, which register them at
 // start-up (GmViewSetWindowProc); the view only creates, activates and
 // destroys the frames and keeps their places and open states.
-#include <algorithm>
 #include <cmath>
 
 #include "App/PrefApi.h"
@@ -133,25 +132,6 @@ bool SaneCoordinate(float v) {
     return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
 }
 
-// A window whose slot was never saved opens at its own measure, which the
-// frame system takes from the window's form ("DefSize"); where neither the
-// window nor a form of this build's data gives it a size, it would open as
-// a bare title bar, so it opens at this size in the middle of the screen.
-constexpr FrSize kUnsizedWindow{480, 400};
-constexpr float kLeastMeasure = 64;
-
-void SizeUnsavedWindow(HFrame frame) {
-    FrSize measured{};
-    FrMeasure(&measured, frame, &kUnsizedWindow);
-    if (measured.w >= kLeastMeasure && measured.h >= kLeastMeasure)
-        return;
-    float screenW = 0, screenH = 0;
-    FrGetScreenSize(&screenW, &screenH);
-    const FrPoint at{std::max(0.0f, (screenW - kUnsizedWindow.w) * 0.5f),
-                     std::max(0.0f, (screenH - kUnsizedWindow.h) * 0.5f)};
-    FrSetRect(frame, &at, &kUnsizedWindow);
-}
-
 void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint32_t slot) {
     PrefWindowRecord record{};
     PrefGetWindow(slot, &record);
@@ -170,10 +150,6 @@ void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint3
         FrSetWidth(frame, 0);
     if (!keepHeight)
         FrSetHeight(frame, 0);
-    // A slot never saved holds no rectangle (only its flags change as the
-    // window opens and closes).
-    if (record.c1 == 0 && record.c2 == 0 && record.c3 == 0 && record.c4 == 0)
-        SizeUnsavedWindow(frame);
 }
 
 void SavePlacement(HFrame frame, uint32_t slot) {

@@ -766,49 +766,6 @@ TEST_F(GmWindowTest, ShowingActivatesOrRebuildsAndEveryShowOrHideStoresTheOpenSt
     EXPECT_ASSERTS(GmViewShowWindow(view, 57, 1, 0));
 }
 
-// A window that measures itself, as most windows do.
-uintptr_t MeasuredWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == kFrMsgMeasure)
-        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired)
-            *m->desired = FrSize{300, 200};
-    return FrDefProc(msg, value, out);
-}
-
-TEST_F(GmWindowTest, AWindowNeverPlacedAndUnmeasuredOpensAtADefaultSizeInTheMiddle) {
-    Enter(PlainOutpost(), 0, 2, 0);
-    Create();
-    const HFrame bare = GmViewShowWindow(view, kFriends, 1, 0);
-    ASSERT_TRUE(bare);
-    Frame();
-    FrPoint at{};
-    FrSize size{};
-    FrGetRects(bare, &at, &size, nullptr, nullptr);
-    float sw = 0, sh = 0;
-    FrGetScreenSize(&sw, &sh);
-    EXPECT_NEAR(size.w, 480, 0.5f) << "not a bare title bar";
-    EXPECT_NEAR(size.h, 400, 0.5f);
-    EXPECT_NEAR(at.x + size.w / 2, sw / 2, 1.0f);
-    EXPECT_NEAR(at.y + size.h / 2, sh / 2, 1.0f);
-    // Its place once saved is where it opens again.
-    const PrefWindowRecord saved{2 | (PrefGetWindowShown(kFriendsSlot) ? 1u : 0u), 40, 260, 340, 60};
-    PrefSetWindow(kFriendsSlot, &saved);
-    GmViewShowWindow(view, kFriends, 0, 0);
-    const HFrame placed = GmViewShowWindow(view, kFriends, 1, 0);
-    Frame();
-    FrGetRects(placed, &at, &size, nullptr, nullptr);
-    EXPECT_LT(size.w, 479.0f) << "the saved rectangle, not the default";
-    // A window that measures itself keeps its measure.
-    GmViewSetWindowProc(31, MeasuredWindowProc);
-    GmViewShowWindow(view, kFriends, 0, 0);
-    const PrefWindowRecord fresh{2, 0, 0, 0, 0};
-    PrefSetWindow(kFriendsSlot, &fresh);
-    const HFrame measured = GmViewShowWindow(view, kFriends, 1, 0);
-    Frame();
-    FrGetRects(measured, &at, &size, nullptr, nullptr);
-    EXPECT_LT(size.w, 479.0f) << "its own measure, not the default";
-    GmViewSetWindowProc(31, GameWindowProc);
-}
-
 TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
     // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
     // (entry 0: not while observing), Inventory (entry 7, likewise), the
@@ -1723,9 +1680,6 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     // Clicked, it opens its entry's window.
     Click(c.x, c.y);
     EXPECT_TRUE(Win(31)) << "Friends";
-    // Closed again, so that the shortcut it opened over is in reach.
-    FrDestroy(Win(31));
-    Frame();
     // Dragged onto the start button: gone, the slot undocked.
     Drag(c, Centre(button));
     EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));

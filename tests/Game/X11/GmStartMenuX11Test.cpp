@@ -159,8 +159,6 @@ TEST_F(GmStartMenuX11, ThePointerOpensTheMenuPicksARowAndDocksAndUndocksAShortcu
     ASSERT_TRUE(Do(At(i.x, i.y) + " click 1", [&] { return FrGetChild(view, 35) != 0; }))
         << "the row Inventory opens window 35";
     EXPECT_FALSE(List());
-    // Closed again, so that the world below takes the drops that follow.
-    FrDestroy(FrGetChild(view, 35));
 
     constexpr uint32_t kFriendsSlot = 39;
     const PrefWindowRecord undocked{3, 0, 0, 0, 0};
