@@ -13,6 +13,7 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Services/MsParams.h"
 #include "Game/Map/GmMapApi.h"
 
 // A critically damped point: the current value follows the target.

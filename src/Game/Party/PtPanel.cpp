@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Frame/FrNames.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
