@@ -8,8 +8,8 @@
 
 namespace pt_commander_btn {
 
-constexpr PtArtSpec kFaces{{20, 20}, {64, 32}, 2, 229442, 17, 7, 18};
-constexpr PtArtSpec kHover{{32, 32}, {32, 32}, 1, 134700, 21, 14, 0x100000};
+constexpr PtArtDef kFaces{{20, 20}, {64, 32}, 2, 229442, 17, 7, 18};
+constexpr PtArtDef kHover{{32, 32}, {32, 32}, 1, 134700, 21, 14, 0x100000};
 constexpr uint32_t kFaceOn = 1, kFaceOff = 0;
 constexpr uint32_t kLayerHover = 2, kLayerLabel = 6;
 constexpr float kSide = 20.0f;

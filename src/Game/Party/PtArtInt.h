@@ -13,26 +13,26 @@
 
 // Cells of a grid over one archive image; format, texture operation and
 // stage flags as the image list takes them.
-struct PtArtSpec {
+struct PtArtDef {
     FrCellSize cell, image;
     uint32_t cells;
     uint32_t file;
     uint32_t format, textureOp, stageFlags;
 };
 // The hover highlight every party button draws over its face.
-inline constexpr PtArtSpec kPtArtHover{{32, 32}, {32, 32}, 1, 152636, 21, 14, 0x100000};
+inline constexpr PtArtDef kPtArtHover{{32, 32}, {32, 32}, 1, 152636, 21, 14, 0x100000};
 
 struct PtArt {
     HFrameImageList list = nullptr;
     // A list made twice keeps the new one: a frame system started again
     // announces the class anew.
-    void Open(const PtArtSpec &spec, const char *owner) {
+    void Open(const PtArtDef &art, const char *owner) {
         if (list) {
             LogPrintf(2, "%s: its art was made twice; made anew", owner);
             Close();
         }
-        list = FrImgListCreateGrid(spec.format, spec.textureOp, spec.stageFlags, &spec.cell, &spec.image,
-                                   FileIdName(spec.file).name, spec.cells);
+        list = FrImgListCreateGrid(art.format, art.textureOp, art.stageFlags, &art.cell, &art.image,
+                                   FileIdName(art.file).name, art.cells);
     }
     void Close() {
         if (list)

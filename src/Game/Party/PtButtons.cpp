@@ -39,10 +39,10 @@ constexpr uint32_t kLayerFace = 0, kLayerHover = 5;
 
 // The buttons' art, one set a class: made with the class's first frame
 // and released with its last.
-constexpr PtArtSpec kModeFaces{{22, 22}, {128, 64}, 6, 293027, 2, 7, 18};
-constexpr PtArtSpec kInviteFaces{{22, 22}, {256, 64}, 21, 301079, 2, 7, 18};
-constexpr PtArtSpec kReadyFacesA{{24, 24}, {64, 64}, 3, 293022, 19, 7, 18};
-constexpr PtArtSpec kReadyFacesB = kInviteFaces;
+constexpr PtArtDef kModeFaces{{22, 22}, {128, 64}, 6, 293027, 2, 7, 18};
+constexpr PtArtDef kInviteFaces{{22, 22}, {256, 64}, 21, 301079, 2, 7, 18};
+constexpr PtArtDef kReadyFacesA{{24, 24}, {64, 64}, 3, 293022, 19, 7, 18};
+constexpr PtArtDef kReadyFacesB = kInviteFaces;
 PtArt g_modeFaces, g_modeHover, g_inviteFaces, g_inviteHover, g_readyA, g_readyB, g_readyHover;
 
 // The cell at the centre of the frame's rectangle, at the cell's size.
