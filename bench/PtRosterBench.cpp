@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchClientScope.h"
+#include "BenchPartyWorld.h"
 #include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Client/Char/ChCliApi.h"
@@ -26,19 +27,8 @@ constexpr uint32_t kParty = 3, kPlayers = 8, kHeroes = 7, kHenchmen = 4, kPlainR
 struct Party {
     Party() {
         BenchPrefsAtDefaults();
-        static const PyCliWorld quiet = {
-            .postUi = [](uint32_t code, const uintptr_t *words, uint32_t) {
-                FrSendUiMsg(code, reinterpret_cast<uintptr_t>(words), nullptr);
-            },
-            .send = [](uint32_t, const MsgRecord *) {},
-            .avatarPartyChanged = [](uint32_t) {},
-            .avatarAllPartyChanged = [] {},
-            .tournamentState = [](uint32_t, uint32_t *state) { return *state = 0; },
-            .tournamentNoticeChanged = [] {},
-            .postText = [](uint32_t, const char16_t *) {},
-            .playerAgentId = [](uint32_t) { return 0u; },
-            .mapId = nullptr,
-        };
+        static const PyCliWorld quiet = bench_party::QuietWorld(
+            [](uint32_t code, const uintptr_t *words, uint32_t) { FrSendUiMsg(code, reinterpret_cast<uintptr_t>(words), nullptr); });
         PropRegisterCreate(kPyCliPropSlot, PyCliContextCreate);
         PropRegisterDestroy(kPyCliPropSlot, PyCliContextDestroy);
         ChCliModuleRegister();

@@ -10,6 +10,7 @@
 
 #include "App/PrefApi.h"
 #include "BenchClientScope.h"
+#include "BenchPartyWorld.h"
 #include "BenchRatio.h"
 #include "BenchUiFrame.h"
 #include "Client/Chat/CtFilterInt.h"
@@ -68,17 +69,7 @@ struct Listings {
         PyCliModuleRegister();
         BenchPrefsAtDefaults();
         scope = new BenchClientScope();
-        static const PyCliWorld quiet = {
-            .postUi = [](uint32_t, const uintptr_t *, uint32_t) {},
-            .send = [](uint32_t, const MsgRecord *) {},
-            .avatarPartyChanged = [](uint32_t) {},
-            .avatarAllPartyChanged = [] {},
-            .tournamentState = [](uint32_t, uint32_t *state) { return *state = 0; },
-            .tournamentNoticeChanged = [] {},
-            .postText = [](uint32_t, const char16_t *) {},
-            .playerAgentId = [](uint32_t) { return 0u; },
-            .mapId = nullptr,
-        };
+        static const PyCliWorld quiet = bench_party::QuietWorld();
         PyCliGetContext()->world = &quiet;
         // The descriptions pass the chat filter: its lists without files.
         static const CtFilterHost kNoFiles = {

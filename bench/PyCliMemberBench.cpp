@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchPartyWorld.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Party/PyCliInt.h"
 
@@ -33,17 +34,7 @@ struct BenchParty {
     CPropContext *context = nullptr;
 
     BenchParty() {
-        static const PyCliWorld quiet = {
-            .postUi = [](uint32_t, const uintptr_t *, uint32_t) {},
-            .send = [](uint32_t, const MsgRecord *) {},
-            .avatarPartyChanged = [](uint32_t) {},
-            .avatarAllPartyChanged = [] {},
-            .tournamentState = [](uint32_t, uint32_t *state) { return *state = 0; },
-            .tournamentNoticeChanged = [] {},
-            .postText = [](uint32_t, const char16_t *) {},
-            .playerAgentId = [](uint32_t) { return 0u; },
-            .mapId = nullptr,
-        };
+        static const PyCliWorld quiet = bench_party::QuietWorld();
         PropRegisterCreate(kPyCliPropSlot, PyCliContextCreate);
         PropRegisterDestroy(kPyCliPropSlot, PyCliContextDestroy);
         context = PropContextCreate(0);
