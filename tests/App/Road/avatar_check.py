@@ -402,7 +402,7 @@ def load(path):
 # The game view's children that draw nothing of their own: the HUD's plain
 # panels, the frame queues and the group frames that hold rows. What they
 # hold is masked in their place.
-HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc")
+HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc", "PtObservedPartiesHud")
 # The pixels around each masked child that its drawing may still reach.
 HUD_SPILL = 2
 
