@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Base/files/File.h"
 #include "Client/Char/ChCliObserver.h"
 #include "Client/Mission/MsCliTeamApi.h"
 #include "Client/Party/PyCliMsg.h"
@@ -45,6 +46,7 @@ protected:
         g_arranged = &arranged;
     }
     void TearDown() override {
+        PtSetRowServices(nullptr);
         g_arranged = nullptr;
         if (parent)
             FrDestroy(parent);
@@ -302,6 +304,87 @@ TEST_F(PtObserved, TheNewListAsksTheCharacterClientForItsRanking) {
     EXPECT_EQ(Shown(List(hud)), (std::vector<uint32_t>{2, 1}));
     ChCliObserverReset(ChCliGetContext());
     observer.seam = &ChCliObserverRealSeam();
+}
+
+}  // namespace pt_observed_test
+
+namespace pt_observed_test {
+
+constexpr uint32_t kRowInk = 0xFFFF00FF, kRowArt = 424242;
+// The agent status control beneath each row's label: a line of 16 with a
+// magenta bar.
+uintptr_t BarLineProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure)
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired) {
+            *m->desired = {m->width, 16};
+            return 0;
+        }
+    if (msg->id == kFrMsgDraw)
+        if (const FrDrawParams *d = UiArg<kFrMsgDraw>(value); d && (d->layers & 2)) {
+            // A magenta bar along the row's bottom, 4 high.
+            const FrQuadRect r{0, 0, d->width, 4};
+            const FileIdName name(kRowArt);
+            const FrTexSize size{32, 32};
+            const FrPixelPos at{0, 0};
+            FrAddTexture(msg->frame, &r, name.name, &size, &at, &size, 7, 0, 1, nullptr);
+        }
+    if (msg->id == kFrMsgQueryBase)
+        UiArg<kFrMsgQueryBase>(value)->baseProc = CtlDefGroupProc;
+    return FrDefProc(msg, value, out);
+}
+
+// The drawn picture: the player rows of each shown roster ink inside its
+// own column, the columns hang from the list's top, the list stands as tall
+// as its tallest roster, and the gap between two columns stays clear.
+TEST_F(PtObserved, EachRosterDrawsItsRowsInItsOwnColumn) {
+    static constexpr PtRowServices kRows = {BarLineProc, nullptr, nullptr, nullptr};
+    PtSetRowServices(&kRows);
+    PutArt({kRowArt, 32, 32, kRowInk});
+    PtTeamsForTest(kMap, 3);
+    PyCliOnMsg1d4(1);
+    PyCliOnMsg1cd(1, 7, 1);
+    PyCliOnMsg1d5(1);
+    const HFrame hud = Hud({20, 20}, {600, 300});
+    Rank({KeyOf(1), KeyOf(3)});
+    const HFrame list = List(hud);
+    const HFrame one = FrGetChild(list, int32_t(1 + kPtObservedRosterBase));
+    const HFrame own = FrGetChild(list, int32_t(kPtParty + kPtObservedRosterBase));
+    ASSERT_TRUE(one && own);
+    Frame();
+    // The magenta pixels inside a rectangle, by pixel row.
+    auto inked = [&](const FrRectF &r) {
+        std::vector<uint32_t> rows;
+        for (float y = r.bottom + 0.5f; y < r.top; y += FrGetPixelSize()) {
+            uint32_t n = 0;
+            for (float x = r.left + 0.5f; x < r.right; x += FrGetPixelSize())
+                n += ColorNear(At(x, y), kRowInk, 16) ? 1 : 0;
+            rows.push_back(n);
+        }
+        return rows;
+    };
+    auto total = [](const std::vector<uint32_t> &rows) {
+        uint32_t n = 0;
+        for (uint32_t k : rows)
+            n += k;
+        return n;
+    };
+    const FrRectF a = Rect(one), b = Rect(own), l = Client(list);
+    EXPECT_NEAR(a.top, l.top, 0.01f) << "the columns hang from the list's top";
+    EXPECT_NEAR(b.top, l.top, 0.01f);
+    EXPECT_GT(b.top - b.bottom, a.top - a.bottom);
+    EXPECT_NEAR(l.top - l.bottom, b.top - b.bottom, 0.01f) << "as tall as party 3's roster of two rows";
+    // Party 1's one row and party 3's two: each row's bar is 4 pixel rows
+    // of ink across most of its column.
+    auto bars = [&](const FrRectF &r) {
+        uint32_t n = 0;
+        for (uint32_t k : inked(r))
+            n += k > (r.right - r.left) / FrGetPixelSize() / 2 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(bars(a), 4u) << "one row";
+    EXPECT_EQ(bars(b), 8u) << "two rows";
+    const FrRectF gap{a.right + 0.5f, l.bottom, b.left - 0.5f, l.top};
+    EXPECT_EQ(total(inked(gap)), 0u) << "nothing in the gap between the columns";
 }
 
 }  // namespace pt_observed_test
