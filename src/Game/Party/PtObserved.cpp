@@ -10,6 +10,7 @@
 #include "Base/rtl/Math.h"
 #include "Client/Char/ChCliObserver.h"
 #include "Client/Mission/MsCliTeamApi.h"
+#include "Client/Party/PyCliApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Party/PtApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
@@ -170,14 +171,14 @@ public:
     void OnInitialize() {
         FrSetMouseFlags(frame, 0, kNoMouse);
         FrRegisterMsg(frame, UI_MSG_PARTY_STATE_BIT8);
+        // A HUD made again after the announcement (the game view rebuilt
+        // while watching) has its list at once.
+        if (PyCliGetStateBit8())
+            CreateList();
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t, void *) {
-        if (msg->id == UI_MSG_PARTY_STATE_BIT8 && !FrGetChild(frame, kPtObservedList)) {
-            const HFrame list = FrCreate(frame, kListStyle, kPtObservedList, PtObservedPartiesProc, 0, nullptr);
-            if (list)
-                FrPushProc(list, UiCtlPanelProc, kListBorder);
-            FrInvalidateLayout(frame);
-        }
+        if (msg->id == UI_MSG_PARTY_STATE_BIT8)
+            CreateList();
         return false;
     }
     // The halves of the parent the HUD's centre lies in.
@@ -202,6 +203,14 @@ public:
     }
 
 private:
+    void CreateList() {
+        if (FrGetChild(frame, kPtObservedList))
+            return;
+        if (const HFrame list = FrCreate(frame, kListStyle, kPtObservedList, PtObservedPartiesProc, 0, nullptr))
+            FrPushProc(list, UiCtlPanelProc, kListBorder);
+        FrInvalidateLayout(frame);
+    }
+
     uint32_t inLowerHalf = 0;
     uint32_t inLeftHalf = 0;
 };

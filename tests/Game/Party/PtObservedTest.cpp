@@ -109,6 +109,15 @@ TEST_F(PtObserved, TheHudMakesOneBorderedListThatWaitsForARanking) {
     FrSendUiMsg(UI_MSG_PARTY_STATE_BIT8, 0, nullptr);
     EXPECT_EQ(List(hud), list) << "a second announcement makes no second list";
     EXPECT_EQ(FrGetRelative(hud, kFrRelSiblingLast, 0), list);
+    // A HUD made after the party client's announcement has its list at
+    // once; before it, none.
+    const HFrame early = FrCreate(parent, 0, 89, PtObservedPartiesHudProc, 0, nullptr);
+    EXPECT_EQ(List(early), 0u);
+    FrDestroy(early);
+    PyCliOnMsg1d7();
+    const HFrame again = FrCreate(parent, 0, 89, PtObservedPartiesHudProc, 0, nullptr);
+    EXPECT_NE(List(again), 0u);
+    FrDestroy(again);
 
     // Keys the mission client does not know are skipped; none known hides.
     Rank({KeyOf(3), 7, KeyOf(1)});
