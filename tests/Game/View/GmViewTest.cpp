@@ -2806,6 +2806,50 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
     }
 }
 
+TEST_F(GmRespondTest, TheBattleGuideReopensAfterThePartyStateBoxOnlyWhereTheShowMessageWouldOpenIt) {
+    // The box of a refused launch (child 6) closes: with the party launched
+    // the guide opens again, under the same rule as its show message, and
+    // the mission status shows the party whoever leads.
+    GmViewSetWindowProc(45, GameWindowProc);
+    GmViewSetPanelProc(kGmHudMissionStatus, PanelCtlProc);
+    constexpr uint32_t kBattleMap = 702;
+    const struct {
+        uint32_t mapType, instanceType;
+        bool leader, launched, open;
+    } cases[] = {
+        {4, 0, true, true, true},    {15, 0, true, true, true},  {2, 0, true, true, false},
+        {7, 0, true, true, false},   {4, 1, true, true, false},  {15, 2, true, true, false},
+        {15, 0, false, true, false}, {4, 0, true, false, false},
+    };
+    for (const auto &c : cases) {
+        MissionDef d{};
+        d.type = c.mapType;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(kBattleMap, d);
+        Enter(kBattleMap, c.instanceType, 0, 0);
+        uint32_t &state = PyCliGetContext()->parties.stateFlags;
+        state = c.leader ? state | kPyStateLeader : state & ~kPyStateLeader;
+        state = c.launched ? state | kPyStateLaunched : state & ~kPyStateLaunched;
+        Create();
+        g_panelCtl.clear();
+        const HFrame box = FrCreate(view, 0, 6, FrDefProc, 0, nullptr);
+        ASSERT_TRUE(box);
+        FrNotifyParent(box, 6, 0, nullptr);
+        Frame();
+        const auto what = ::testing::Message() << "map type " << c.mapType << " instance " << c.instanceType
+                                               << " leader " << c.leader << " launched " << c.launched;
+        EXPECT_EQ(Win(45) != 0, c.open) << what;
+        const bool statusTold = std::find(g_panelCtl.begin(), g_panelCtl.end(),
+                                          std::pair<uint32_t, uintptr_t>{70, 1}) != g_panelCtl.end();
+        ASSERT_TRUE(FrGetChild(view, kGmHudMissionStatus)) << what;
+        EXPECT_EQ(statusTold, c.launched) << what;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    GmViewSetPanelProc(kGmHudMissionStatus, nullptr);
+}
+
 TEST_F(GmRespondTest, ServerAndWindowRequestsOpenTheirWindows) {
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
