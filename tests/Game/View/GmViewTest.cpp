@@ -1703,6 +1703,57 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
 }
 
+TEST_F(GmStartTest, AShortcutsDragFollowsTheLeftPressItsOwnMessagesCarry) {
+    // The press and the moves are the frame system's messages to the
+    // shortcut; the held set they carry is the frame's own, whatever the
+    // mouse does elsewhere.
+    constexpr uint32_t kFriendsEntry = 4, kFriendsSlot = 39;
+    Open();
+    const auto shortcut = [&] { return Win(kGmStartShortcutBase + kFriendsEntry); };
+    const FrPoint home = Centre(button);
+    const struct {
+        const char *what;
+        uint32_t pressed, held;  // the press's button, the shortcut's held set
+        bool leftElsewhere;      // the left button held down on the start button
+        bool drags;
+    } cases[] = {
+        {"its own left press", 0, 1, false, true},
+        {"its own right press, the left held on the button", 1, 2, true, false},
+        {"its own right press alone", 1, 2, false, false},
+        {"its own left press, the right held too", 0, 3, false, true},
+    };
+    for (const auto &c : cases) {
+        // Placed from its saved record once the view stands (the view's
+        // plain panels take no mouse here).
+        const PrefWindowRecord docked{1 | 4 | 0x20, 100, 100, 124, 124};
+        PrefSetWindow(kFriendsSlot, &docked);
+        if (const HFrame old = shortcut())
+            FrDestroy(old);
+        FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
+        Frame();
+        Frame();
+        ASSERT_TRUE(shortcut()) << c.what;
+        if (c.leftElsewhere) {
+            MoveTo(home.x, home.y);
+            Press(home.x, home.y);
+        }
+        const HFrame icon = shortcut();
+        const FrMouseMsg down{c.pressed, 0, 12, 12, 1, c.held, 0};
+        FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&down), nullptr);
+        for (float step = 5; step <= 20; step += 5) {
+            const FrMouseMsg move{0, 0, 12 + step, 12 + step, 1, c.held, 0};
+            FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseMove, reinterpret_cast<uintptr_t>(&move), nullptr);
+        }
+        // A drag shows its picture in the mouse-following frame.
+        EXPECT_EQ(FrCursorFrameDestroy() != 0, c.drags) << c.what;
+        FrDragCancel();
+        if (c.leftElsewhere)
+            Release(home.x, home.y);
+        if (List())
+            FrDestroy(List());
+    }
+}
+
 TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
     const CommandRun model =
         RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_dock_model.py"));
