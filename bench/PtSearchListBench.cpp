@@ -36,51 +36,52 @@ namespace {
 
 constexpr uint32_t kListings = 500, kHome = 1, kAway = 3;
 
-// A selectable row of one text: the reference.
-class PlainRow : public CUiCtl {
+// A selectable row 24 high made with its index, sorted by a key of it.
+class IndexedRow : public CUiCtl {
 public:
-    static constexpr const char *kProcName = "BenchPlainSearchRow";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
         m_index = word ? uint32_t(*word) : 0;
     }
-    void OnInitialize() {
-        FrCreate(frame, 0, 0, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
-    }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (m.desired)
             *m.desired = FrSize{m.width, 24};
     }
+    uint32_t Key() const { return m_index * 7919 % kListings; }
+
+protected:
+    uint32_t m_index = 0;
+};
+template <class Row>
+uint32_t RowAfter(HFrame a, HFrame b) {
+    const auto *x = CtlInstanceOf<Row>(a);
+    const auto *y = CtlInstanceOf<Row>(b);
+    return x && y && x->Key() > y->Key() ? 1 : 0;
+}
+
+// A selectable row of one text: the reference.
+class PlainRow : public IndexedRow {
+public:
+    static constexpr const char *kProcName = "BenchPlainSearchRow";
+    void OnInitialize() {
+        FrCreate(frame, 0, 0, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
+    }
     void OnArranged(const FrArrangedMsg &a) override {
         GmCtlPut(FrGetChild(frame, 0), 0, 0, a.clientWidth, a.clientHeight);
     }
-    uint32_t Key() const { return m_index * 7919 % kListings; }
-
-private:
-    uint32_t m_index = 0;
 };
 uintptr_t PlainRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<PlainRow>::Proc(msg, value, out);
-}
-uint32_t PlainAfter(HFrame a, HFrame b) {
-    const auto *x = CtlInstanceOf<PlainRow>(a);
-    const auto *y = CtlInstanceOf<PlainRow>(b);
-    return x && y && x->Key() > y->Key() ? 1 : 0;
 }
 
 // A selectable row of the listing row's shape: a selection backdrop, one
 // text and three markup lines, each given its own encoded text, in four
 // columns. The second reference: the same frames and texts per row without
 // the listing's reads, filter and tip.
-class ShapedRow : public CUiCtl {
+class ShapedRow : public IndexedRow {
 public:
     static constexpr const char *kProcName = "BenchShapedSearchRow";
-    static constexpr FrProc kBaseProc = CtlDefGroupProc;
-    void OnCreate(uintptr_t value) override {
-        const uintptr_t *word = UiArg<kFrMsgAttached>(value);
-        m_index = word ? uint32_t(*word) : 0;
-    }
     void OnInitialize() {
         if (const HFrame backdrop = FrCreate(frame, 0, 6, GmCtlSelectionProc, 0, nullptr))
             FrSetOrder(backdrop, -1);
@@ -88,10 +89,6 @@ public:
         for (int32_t id = 3; id <= 5; ++id)
             if (const HFrame line = FrCreate(frame, 0, id, CtlTextMlProc, 0, nullptr))
                 CtlTextMlSetText(line, TextEncodeIdParams(4, {{1, m_index + uint32_t(id)}}));
-    }
-    void OnMeasure(const FrMeasureRecord &m) override {
-        if (m.desired)
-            *m.desired = FrSize{m.width, 24};
     }
     void OnArranged(const FrArrangedMsg &a) override {
         GmCtlPut(FrGetChild(frame, 6), 0, 0, a.clientWidth, a.clientHeight);
@@ -102,18 +99,9 @@ public:
             x += widths[i] + 2;
         }
     }
-    uint32_t Key() const { return m_index * 7919 % kListings; }
-
-private:
-    uint32_t m_index = 0;
 };
 uintptr_t ShapedRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<ShapedRow>::Proc(msg, value, out);
-}
-uint32_t ShapedAfter(HFrame a, HFrame b) {
-    const auto *x = CtlInstanceOf<ShapedRow>(a);
-    const auto *y = CtlInstanceOf<ShapedRow>(b);
-    return x && y && x->Key() > y->Key() ? 1 : 0;
 }
 
 struct Listings {
@@ -167,20 +155,14 @@ struct Listings {
         FrSendMsg(page, kPtSearchListRegion, 0, nullptr);
         bench_ui::Frame(16);
     }
-    void PlainRows() {
+    void PlainRows() { Rows(PlainRowProc, &RowAfter<PlainRow>); }
+    void ShapedRows() { Rows(ShapedRowProc, &RowAfter<ShapedRow>); }
+    void Rows(FrProc proc, uint32_t (*after)(HFrame, HFrame)) {
         FrSendMsg(plain, 70, 0, nullptr);
         FrSendMsg(plain, 84, 0, nullptr);
         for (uint32_t i = 0; i < kListings; ++i)
-            CtlFrameListAddRow(plain, 0, i + 1, PlainRowProc, i);
-        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(&PlainAfter), nullptr);
-        bench_ui::Frame(16);
-    }
-    void ShapedRows() {
-        FrSendMsg(plain, 70, 0, nullptr);
-        FrSendMsg(plain, 84, 0, nullptr);
-        for (uint32_t i = 0; i < kListings; ++i)
-            CtlFrameListAddRow(plain, 0, i + 1, ShapedRowProc, i);
-        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(&ShapedAfter), nullptr);
+            CtlFrameListAddRow(plain, 0, i + 1, proc, i);
+        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(after), nullptr);
         bench_ui::Frame(16);
     }
 

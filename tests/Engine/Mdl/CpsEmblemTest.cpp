@@ -225,6 +225,20 @@ bool AllWhite(const CpsPicture &p) {
 
 using CpsIcon = CpsTextureFixture;
 
+// A 64 x 64 picture of one opaque colour and a mask that lets the dye in on
+// its right half only.
+void HalfMaskedPair(CpsPicture *image, CpsPicture *mask) {
+    *image = CpsPicture{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+    *mask = *image;
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint8_t px[4] = {0x60, 0xA0, 0x30, 0xFF};
+            memcpy(image->At(x, y), px, 4);
+            mask->At(x, y)[3] = x < 32 ? 0 : 0xFF;
+        }
+    }
+}
+
 TEST_F(CpsIcon, ACompositeWithoutGeometryGetsAWhiteIconNamingTheId) {
     // Record 1: an item composite (class 14) with no files at all.
     Put(kDataFile, Words({0, 14u << 22}));
@@ -269,15 +283,8 @@ TEST_F(CpsIcon, AnItemsIconFollowsItsDataToItsCompositesGeometry) {
 TEST_F(CpsIcon, AModelWithoutPicturesShowsTheDefaultPairDyedThroughItsMask) {
     // The default image: one colour, opaque; its mask lets the dye in on the
     // right half only.
-    CpsPicture image{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
-    CpsPicture mask = image;
-    for (uint32_t y = 0; y < 64; ++y) {
-        for (uint32_t x = 0; x < 64; ++x) {
-            const uint8_t px[4] = {0x60, 0xA0, 0x30, 0xFF};
-            memcpy(image.At(x, y), px, 4);
-            mask.At(x, y)[3] = x < 32 ? 0 : 0xFF;
-        }
-    }
+    CpsPicture image, mask;
+    HalfMaskedPair(&image, &mask);
     PutPicture(kDefaultImage, image, kImgFmtDxt5);
     PutPicture(kDefaultMask, mask, kImgFmtDxt5);
     constexpr uint32_t kModel = 0x9200;  // no such model file
@@ -334,15 +341,8 @@ TEST_F(CpsIcon, APictureWhoseFormatTakesNoMaskIsDrawnWithoutStoppingAndSaysWhy) 
     // converter keeps an ARGB 8888 picture's colour while taking the mask's
     // alpha.
     constexpr uint32_t kModel = 0x9300;
-    CpsPicture image{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
-    CpsPicture mask = image;
-    for (uint32_t y = 0; y < 64; ++y) {
-        for (uint32_t x = 0; x < 64; ++x) {
-            const uint8_t px[4] = {0x60, 0xA0, 0x30, 0xFF};
-            memcpy(image.At(x, y), px, 4);
-            mask.At(x, y)[3] = x < 32 ? 0 : 0xFF;
-        }
-    }
+    CpsPicture image, mask;
+    HalfMaskedPair(&image, &mask);
     PutPicture(kModel, image, kImgFmtArgb8888, 1);
     PutPicture(kModel, mask, kImgFmtArgb8888, 12);
 

@@ -2531,6 +2531,14 @@ protected:
         h.agentDialogueProc = MadeProc<10>;
         GmViewSetHooks(h);
     }
+    // The server's entry into a top-level map of the type.
+    void EnterMapOfType(uint32_t mapId, uint32_t type, uint32_t instanceType) {
+        MissionDef d{};
+        d.type = type;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(mapId, d);
+        Enter(mapId, instanceType, 0, 0);
+    }
     uint32_t Count(uint32_t id) const {
         uint32_t n = 0;
         for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
@@ -2834,11 +2842,7 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         {4, 1, true, false}, {15, 0, false, false},
     };
     for (const auto &c : cases) {
-        MissionDef d{};
-        d.type = c.mapType;
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kBattleMap, d);
-        Enter(kBattleMap, c.instanceType, 0, 0);
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
         if (c.leader)
             PyCliGetContext()->parties.stateFlags |= kPyStateLeader;
         else
@@ -2873,11 +2877,7 @@ TEST_F(GmRespondTest, TheBattleGuideReopensAfterThePartyStateBoxOnlyWhereTheShow
         {15, 0, false, true, false}, {4, 0, true, false, false},
     };
     for (const auto &c : cases) {
-        MissionDef d{};
-        d.type = c.mapType;
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kBattleMap, d);
-        Enter(kBattleMap, c.instanceType, 0, 0);
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
         uint32_t &state = PyCliGetContext()->parties.stateFlags;
         state = c.leader ? state | kPyStateLeader : state & ~kPyStateLeader;
         state = c.launched ? state | kPyStateLaunched : state & ~kPyStateLaunched;
