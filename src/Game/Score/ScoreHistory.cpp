@@ -387,21 +387,7 @@ private:
             return;
         ArrayTruncate(&values, 0);
         ChCliScoreGetColumn(line.column, kind, &values);
-        const ScoreLineBudget b = ScoreLineGetBudget(width, values.count, offset / 2);
-        const uint32_t n = b.vertices >= 4 ? b.vertices : 0;
-        ArrayResize(&points, n, n);
-        ArrayResize(&indices, b.indices, b.indices);
-        const ScoreLineBudget filled =
-            n ? ScoreLineBuild(values.data, values.count, offset, width, height, points.data, indices.data)
-              : ScoreLineBudget{0, 0};
-        auto *v = static_cast<float(*)[3]>(GrDynasetLockVertices(line.vertices, filled.vertices));
-        for (uint32_t k = 0; k < filled.vertices && v; ++k) {
-            v[k][0] = points[k].x;
-            v[k][1] = points[k].y;
-            v[k][2] = kDepth;
-        }
-        GrDynasetUnlockVertices(line.vertices, Vec3{float(offset), 0, kDepth}, Vec3{float(offset) + width, height, kDepth});
-        GrDynasetSetIndices(line.vertices, filled.indices, filled.indices ? indices.data : nullptr);
+        ScoreLineFill(line.vertices, values.data, values.count, offset, width, height, kDepth);
     }
 
     HGrModel background{}, grid{};
@@ -415,8 +401,6 @@ private:
     uint32_t dirty = 1, kind = 2, offset = 0, needData = 1;
     CArray<TeamLine> teams{4};
     CArray<uint32_t> values{64};
-    CArray<Vec2> points{64};
-    CArray<uint16_t> indices{64};
     CArray<HGrModel> drawList{8};
 };
 
