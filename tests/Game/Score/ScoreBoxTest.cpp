@@ -197,6 +197,14 @@ TEST_F(ScoreBoxTest, TheIconFollowsTheTextAndTipModeShiftsThemByHalfAnIcon) {
         EXPECT_NEAR(main.clientH, second.h + 4 + std::max(52.0f, main.h), 0.01f)
             << "the line at least the icon's height";
     }
+    // An entry made in tip mode takes the tip look from the start.
+    const uint32_t gone = 0;
+    FrSendUiMsg(UI_MSG_SCORE_REMOVED, UiWord<UI_MSG_SCORE_REMOVED>(&gone), nullptr);
+    Set(0, texts[0].c_str(), u"", kTip, 3);
+    ASSERT_TRUE(Entry(0));
+    EXPECT_TRUE(FrHasProc(Entry(0), UiCtlTipProc));
+    const Rect made = RectOf(Part(0, kScoreBoxEntryMain));
+    EXPECT_NEAR(made.x, (made.clientW - made.w) / 2 - 26, 0.01f);
     // An icon alone stands centred.
     Set(0, u"", u"", 0, 3);
     const Rect alone = RectOf(Part(0, kScoreBoxEntryIcon));
