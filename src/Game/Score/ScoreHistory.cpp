@@ -174,6 +174,8 @@ public:
     void OnRender(const FrRenderMsg &) {
         if (!font && fontFile && FileIsReadable(fontFile)) {
             MakeFont();
+            if (!font)
+                HandleCloseClear(&fontFile);  // no font to make: no labels, and no asking again
             Labels();
         }
         if (!dirty)
