@@ -4,9 +4,9 @@
 // copying the same number of vertex bytes and indices into the same
 // dynamic vertex sets (goal within 3x: counter "ratio"). Both sides go
 // through the vertex sets' locks, bounds and index copies; what remains
-// between them is the band's geometry: a normal, two corners (mitred at
-// sharp turns) and nine indices per sample. Figures (Release, shared host
-// at load 9 to 12): 58.0 us against 4.39 us, ratio 13.0.
+// between them is the band's geometry: a normal and two corners (mitred at
+// sharp turns) per sample. Figures (Release, shared host at load 23 to 27):
+// 47.5 us against 4.59 us, ratio 10.3.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrGeo.h"
@@ -49,10 +51,13 @@ Vec2 Along(const Vec2 &p, const Vec2 &n, float s) {
     *right = Vec2{b.x + din.x * (1.0f - k), b.y + din.y * (1.0f - k)};
 }
 
-// The band's walk; put(index, point) stores a vertex.
+// The band's walk; put(index, point) stores a vertex. Every budget is
+// 3m - 2 vertices, which the walk fills exactly (three vertices for each
+// sample but the last, which has its pair only); its indices are the
+// shared pattern's first 3 x vertices - 6.
 template <class Put>
 ScoreLineBudget Band(const uint32_t *values, uint32_t count, uint32_t offset, float height,
-                     const ScoreLineBudget &budget, Put put, uint16_t *indices) {
+                     const ScoreLineBudget &budget, Put put) {
     const uint32_t first = offset / 2;
     // ScoreValueY with its division made once.
     const float scale = (height - kScoreAxisBand) / 255.0f;
@@ -61,42 +66,51 @@ ScoreLineBudget Band(const uint32_t *values, uint32_t count, uint32_t offset, fl
                                                          kScoreSampleStep;
         return Vec2{x, kScoreAxisBand + static_cast<float>(std::min(values[k], 255u)) * scale};
     };
-    uint32_t v = 0, i = 0;
-    const auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
-        indices[i++] = static_cast<uint16_t>(a);
-        indices[i++] = static_cast<uint16_t>(b);
-        indices[i++] = static_cast<uint16_t>(c);
-    };
+    uint32_t v = 0;
     Vec2 prev = at(first), p = at(first + 1);
     Vec2 din{p.x - prev.x, p.y - prev.y};
     Vec2 nin = Normal(din);
     put(v++, Along(p, nin, kScoreLineHalfWidth));
     put(v++, Along(p, nin, -kScoreLineHalfWidth));
-    uint32_t left = 0;  // the pair the next segment starts from
     for (uint32_t k = first + 1; k < count && v + 2 <= budget.vertices; ++k) {
         const bool last = k + 1 >= count;
         const Vec2 next = last ? Vec2{p.x + kScoreSampleStep, p.y} : at(k + 1);
         const Vec2 dout{next.x - p.x, next.y - p.y};
         const Vec2 nout = Normal(dout);
         const bool mitre = std::fabs(din.y - dout.y) >= kScoreSampleStep;
-        const uint32_t pair = v;
         Vec2 l, r;
         Corners(prev, p, din, nin, dout, nout, mitre, &l, &r);
         put(v++, l);
         put(v++, r);
-        tri(left, left + 1, pair + 1);
-        tri(left, pair + 1, pair);
-        if (v + 1 < budget.vertices) {
+        if (v + 1 < budget.vertices)
             put(v++, p);
-            tri(pair, pair + 1, pair + 2);
-        }
-        left = pair;
         prev = p;
         p = next;
         din = dout;
         nin = nout;
     }
-    return {v, i};
+    return {v, v >= 4 ? 3 * v - 6 : 0};
+}
+
+// The index list of a band depends on its vertex count alone: per sample
+// two triangles from the pair before (left) to its own pair, and one to its
+// own sample vertex that starts the next segment; the last sample lacks that
+// one, so a smaller band's list is the start of a larger one's. One list,
+// made once for the largest band asked for so far, serves every band.
+const uint16_t *IndexPattern(uint32_t indices) {
+    static CArray<uint16_t> pattern{64};
+    if (pattern.count < indices) {
+        uint32_t n = 0, left = 0, pair = 2;
+        ArrayResize(&pattern, indices + 9, indices + 9);
+        while (n < indices) {
+            for (uint32_t k : {left, left + 1, pair + 1, left, pair + 1, pair, pair, pair + 1, pair + 2})
+                pattern[n++] = static_cast<uint16_t>(k);
+            left = pair;
+            pair += 3;
+        }
+        pattern.count = n;
+    }
+    return pattern.data;
 }
 
 }  // namespace
@@ -119,7 +133,10 @@ ScoreLineBudget ScoreLineBuild(const uint32_t *values, uint32_t count, uint32_t 
     const ScoreLineBudget budget = ScoreLineGetBudget(width, count, offset / 2);
     if (budget.vertices < 4)
         return {0, 0};
-    return Band(values, count, offset, height, budget, [&](uint32_t k, const Vec2 &p) { vertices[k] = p; }, indices);
+    const ScoreLineBudget filled =
+        Band(values, count, offset, height, budget, [&](uint32_t k, const Vec2 &p) { vertices[k] = p; });
+    std::memcpy(indices, IndexPattern(filled.indices), size_t(filled.indices) * sizeof(uint16_t));
+    return filled;
 }
 
 ScoreLineBudget ScoreLineFill(HGrDynaset set, const uint32_t *values, uint32_t count, uint32_t offset, float width,
@@ -132,24 +149,25 @@ ScoreLineBudget ScoreLineFill(HGrDynaset set, const uint32_t *values, uint32_t c
         b = {0, 0};
     // Straight into the set's own vertex and index memory: the walk fills
     // its budget exactly (two vertices and six indices for the last
-    // sample, three and nine for each before it).
+    // sample, three and nine for each before it), and the indices are the
+    // shared pattern's start.
     auto *v = static_cast<float(*)[3]>(GrDynasetLockVertices(set, b.vertices));
-    uint16_t *idx = b.indices ? GrDynasetLockIndices(set, b.indices) : nullptr;
     ScoreLineBudget filled{0, 0};
-    if (v && (idx || !b.indices) && b.vertices)
+    if (v && b.vertices)
         filled = Band(
             values, count, offset, height, b,
             [&](uint32_t k, const Vec2 &p) {
                 v[k][0] = p.x;
                 v[k][1] = p.y;
                 v[k][2] = z;
-            },
-            idx);
+            });
     ASSERT(filled.vertices == b.vertices && filled.indices == b.indices);
-    if (idx)
+    if (uint16_t *idx = filled.indices ? GrDynasetLockIndices(set, filled.indices) : nullptr) {
+        std::memcpy(idx, IndexPattern(filled.indices), size_t(filled.indices) * sizeof(uint16_t));
         GrDynasetUnlockIndices(set);
-    else
+    } else {
         GrDynasetSetIndices(set, 0, nullptr);
+    }
     const float x0 = static_cast<float>(offset);
     GrDynasetUnlockVertices(set, Vec3{x0, 0, z}, Vec3{x0 + width, height, z});
     return filled;
