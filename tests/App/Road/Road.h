@@ -47,7 +47,7 @@ struct RoadContext {
     std::string installed;  // opt + "/Vendral/Vd" once installed
     std::string canvasDir;  // when set, every start keeps its canvases in canvasDir/NN-NAME (VD_CANVAS_DIR)
     uint32_t starts = 0;
-    std::string stage;      // the running stage's name
+    std::string stage;             // the running stage's name
     std::vector<std::string> env;  // the fresh environment of every start
     std::vector<uint32_t> ids;     // every file id served (manifest table 0 and the table)
     std::map<uint32_t, std::string> contents;
@@ -116,8 +116,8 @@ struct RoadPicture {
     bool ok = false;
 };
 RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
-                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
-                           int seconds, const std::function<void(const RoadRun &)> &checks);
+                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv, int seconds,
+                           const std::function<void(const RoadRun &)> &checks);
 // The same at a capture trigger: a frame number or "<name>+<frames>" (the
 // capture is taken that many frames after a shown frame of that name first
 // appears); the frame tree is then in base + ".json".
@@ -140,6 +140,18 @@ std::string RoadEnterAtSelect(RoadContext &road);  // "VD_INPUT=<script>"
 inline std::string RoadGameFrame(uint32_t frame) {
     return kRoadGameView + "+" + std::to_string(frame ? frame - 1 : 0);
 }
+
+// The end of a played start (RoadSpawn): waits for it (at most seconds),
+// keeps its standard error in log and checks, each named with label, that
+// it ended within the time, with exit code 0, without a crash report (the
+// report's size at the start was report) and with every picture written.
+// True when all held; else the end of its standard error is printed.
+bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long long report, const std::string &label,
+                    const std::string &log, const std::vector<std::string> &pictures);
+// A played stage's two runs, each timed (printed, and checked under limit
+// seconds): run("") headless, then run(display) on a virtual X server.
+void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
+                   const std::function<void(const std::string &display)> &run);
 
 // The graphics device a start of Vd drew on. The picture stages draw on the
 // OpenGL device, the program's default (Mesa's llvmpipe headless and on a

@@ -51,12 +51,6 @@ const std::string kPartyMap = "VD_TEST_MAP=40 2 0 1 8";
 // The default bindings' actions: the quest log and the party search.
 constexpr uint32_t kActionQuestLog = 142, kActionPartySearch = 191;
 
-double Since(std::chrono::steady_clock::time_point began) {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-                      .count()) /
-           1000.0;
-}
-
 // The SDL name of the key bound to action by default: the key table's row
 // "KEY(key, name, action)" whose key id is a letter's or a digit's code;
 // "" when none is.
@@ -196,26 +190,14 @@ void PartyRun(RoadContext &road, const std::string &display) {
         ok = ok && Xdotool(road, process, display, "key --window \"$w\" " + questKey);
         RoadCheck(road, ok, label + "xdotool pressed " + questKey + " in the program's window");
     }
-    const RoadRun run = RoadFinish(process, ok ? kPartyRunSeconds : 1);
-    const std::string log = base + ".log";
-    std::ofstream(log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, label + "ended within the time");
-    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
-    bool written = true;
-    for (const std::string &p : pictures)
-        written = written && fs::exists(p);
-    RoadCheck(road, written, label + "every picture written");
+    RoadFinishPlay(road, process, ok ? kPartyRunSeconds : 1, report, label, base + ".log", pictures);
     std::string records = peerRecords();
     RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
               label + "the peer's record log kept the earlier records");
     records = records.substr(std::min(records.size(), earlier.size()));
     RoadCheck(road, RoadPeerSay(road, "party off", "party") == "party off",
               label + "the world's game server plays the world's game again");
-    if (run.timedOut || run.exitCode != 0 || !written)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    std::vector<std::string> check = {VD_ROAD_DIR "/party_check.py", log, records.empty() ? "-" : records};
+    std::vector<std::string> check = {VD_ROAD_DIR "/party_check.py", base + ".log", records.empty() ? "-" : records};
     check.insert(check.end(), pictures.begin(), pictures.end());
     RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "party checker");
 }
@@ -225,19 +207,7 @@ void Party(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    auto began = std::chrono::steady_clock::now();
-    PartyRun(road, "");
-    printf("   -- seconds: headless %.1f\n", Since(began));
-    RoadCheck(road, Since(began) < 30.0, "party: the headless run took under 30 s");
-    Xvfb x = StartXvfb();
-    RoadCheck(road, x.pid > 0, "party-xvfb: a virtual X server " + x.display);
-    if (x.pid > 0) {
-        began = std::chrono::steady_clock::now();
-        PartyRun(road, x.display);
-        printf("   -- seconds: on the virtual X server %.1f\n", Since(began));
-        RoadCheck(road, Since(began) < 30.0, "party-xvfb: the run took under 30 s");
-    }
-    StopXvfb(x);
+    RoadPlayTwice(road, "party", 30.0, [&road](const std::string &display) { PartyRun(road, display); });
 }
 
 RoadStageAdd s_party("windows",

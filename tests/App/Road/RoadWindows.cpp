@@ -30,7 +30,6 @@
 // other item, attribute or gadget request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,12 +68,6 @@ std::string Move(const std::string &when, const Point &p) {
 }
 std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
-}
-
-double Since(std::chrono::steady_clock::time_point began) {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-                      .count()) /
-           1000.0;
 }
 
 // The captures: {trigger, file name}.
@@ -208,26 +201,14 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     if (mapped)
         RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
                   label + "the windows game sends its NPC page");
-    const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
-    const std::string log = base + ".log";
-    std::ofstream(log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, label + "ended within the time");
-    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
-    bool written = true;
-    for (const std::string &p : pictures)
-        written = written && fs::exists(p);
-    RoadCheck(road, written, label + "every picture written");
+    RoadFinishPlay(road, process, mapped ? kWindowsRunSeconds : 1, report, label, base + ".log", pictures);
     std::string records = peerRecords();
     RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
               label + "the peer's record log kept the earlier records");
     records = records.substr(std::min(records.size(), earlier.size()));
     RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
               label + "the world's game server plays the world's game again");
-    if (run.timedOut || run.exitCode != 0 || !written)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", log, records.empty() ? "-" : records};
+    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", base + ".log", records.empty() ? "-" : records};
     check.insert(check.end(), pictures.begin(), pictures.end());
     RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "windows checker");
 }
@@ -237,19 +218,7 @@ void Windows(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    auto began = std::chrono::steady_clock::now();
-    WindowsRun(road, "");
-    printf("   -- seconds: headless %.1f\n", Since(began));
-    RoadCheck(road, Since(began) < 60.0, "windows: the headless run took under 60 s");
-    Xvfb x = StartXvfb();
-    RoadCheck(road, x.pid > 0, "windows-xvfb: a virtual X server " + x.display);
-    if (x.pid > 0) {
-        began = std::chrono::steady_clock::now();
-        WindowsRun(road, x.display);
-        printf("   -- seconds: on the virtual X server %.1f\n", Since(began));
-        RoadCheck(road, Since(began) < 60.0, "windows-xvfb: the run took under 60 s");
-    }
-    StopXvfb(x);
+    RoadPlayTwice(road, "windows", 60.0, [&road](const std::string &display) { WindowsRun(road, display); });
 }
 
 RoadStageAdd s_windows("game view",
