@@ -148,6 +148,27 @@ inline std::string RoadGameFrame(uint32_t frame) {
 // True when all held; else the end of its standard error is printed.
 bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long long report, const std::string &label,
                     const std::string &log, const std::vector<std::string> &pictures);
+// A game of the world peer that a played start plays: "<game> on" makes
+// the travel's game server play it to the clients from now on, and its
+// client records are read by "<game>log"; the log runs on over a stage's
+// starts, so a start's records are what follows those before it.
+class RoadPeerGame {
+public:
+    // Switches the game on (checked, named with label).
+    RoadPeerGame(RoadContext &road, const std::string &game, const std::string &label);
+    // The records read since the start, "-" for none; checks that the log
+    // kept the earlier ones, then switches the world's game back on.
+    std::string End();
+
+private:
+    std::string Log();
+    RoadContext &m_road;
+    std::string m_game, m_label, m_earlier;
+};
+// A checker (a program of the road's folder) run on a played start's log,
+// its peer game's records and its pictures; its lines become checks.
+void RoadRunChecker(RoadContext &road, const std::string &checker, const std::string &log, const std::string &records,
+                    const std::vector<std::string> &pictures, const std::string &label, const std::string &name);
 // A played stage's two runs, each timed (printed, and checked under limit
 // seconds): run("") headless, then run(display) on a virtual X server.
 void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,

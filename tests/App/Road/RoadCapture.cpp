@@ -103,6 +103,35 @@ bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long lo
     return ok;
 }
 
+RoadPeerGame::RoadPeerGame(RoadContext &road, const std::string &game, const std::string &label)
+    : m_road(road), m_game(game), m_label(label) {
+    RoadCheck(road, RoadPeerSay(road, game + " on", game) == game + " on",
+              label + "the world's game server plays the " + game + " game");
+    m_earlier = Log();
+}
+
+std::string RoadPeerGame::Log() {
+    const std::string said = RoadPeerSay(m_road, m_game + "log", m_game + "log");
+    return said.size() > m_game.size() + 4 ? said.substr(m_game.size() + 4) : "";
+}
+
+std::string RoadPeerGame::End() {
+    std::string records = Log();
+    RoadCheck(m_road, records.compare(0, m_earlier.size(), m_earlier) == 0,
+              m_label + "the peer's record log kept the earlier records");
+    records = records.substr(std::min(records.size(), m_earlier.size()));
+    RoadCheck(m_road, RoadPeerSay(m_road, m_game + " off", m_game) == m_game + " off",
+              m_label + "the world's game server plays the world's game again");
+    return records.empty() ? "-" : records;
+}
+
+void RoadRunChecker(RoadContext &road, const std::string &checker, const std::string &log, const std::string &records,
+                    const std::vector<std::string> &pictures, const std::string &label, const std::string &name) {
+    std::vector<std::string> check = {std::string(VD_ROAD_DIR "/") + checker, log, records};
+    check.insert(check.end(), pictures.begin(), pictures.end());
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, name);
+}
+
 void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
                    const std::function<void(const std::string &display)> &run) {
     const auto since = [](std::chrono::steady_clock::time_point began) {

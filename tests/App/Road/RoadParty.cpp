@@ -105,13 +105,7 @@ void PartyRun(RoadContext &road, const std::string &display) {
                   ") to keys");
     if (questKey.empty() || searchKey.empty())
         return;
-    RoadCheck(road, RoadPeerSay(road, "party on", "party") == "party on",
-              label + "the world's game server plays the party game");
-    const auto peerRecords = [&road] {
-        const std::string said = RoadPeerSay(road, "partylog", "partylog");
-        return said.size() > 9 ? said.substr(9) : "";
-    };
-    const std::string earlier = peerRecords();
+    RoadPeerGame game(road, "party", label);
     // The request's row appears with the join list; after the accept it
     // goes, and each later step counts frames from a window's coming or
     // going: a step that does not happen leaves the rest of the run as it
@@ -191,15 +185,7 @@ void PartyRun(RoadContext &road, const std::string &display) {
         RoadCheck(road, ok, label + "xdotool pressed " + questKey + " in the program's window");
     }
     RoadFinishPlay(road, process, ok ? kPartyRunSeconds : 1, report, label, base + ".log", pictures);
-    std::string records = peerRecords();
-    RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
-              label + "the peer's record log kept the earlier records");
-    records = records.substr(std::min(records.size(), earlier.size()));
-    RoadCheck(road, RoadPeerSay(road, "party off", "party") == "party off",
-              label + "the world's game server plays the world's game again");
-    std::vector<std::string> check = {VD_ROAD_DIR "/party_check.py", base + ".log", records.empty() ? "-" : records};
-    check.insert(check.end(), pictures.begin(), pictures.end());
-    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "party checker");
+    RoadRunChecker(road, "party_check.py", base + ".log", game.End(), pictures, label, "party checker");
 }
 
 void Party(RoadContext &road) {

@@ -83,15 +83,7 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     const bool xvfb = !display.empty();
     const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
     const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
-    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
-              label + "the world's game server plays the windows game");
-    // The windows game's record log runs on over the stage's starts: this
-    // start's records are what follows the earlier ones.
-    const auto peerRecords = [&road] {
-        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
-        return said.size() > 11 ? said.substr(11) : "";
-    };
-    const std::string earlier = peerRecords();
+    RoadPeerGame game(road, "windows", label);
     const std::string inv = "Inventory+";
     const auto i = [&](int frames) { return inv + std::to_string(frames); };
     // After the inventory has gone, every step counts frames from then:
@@ -202,15 +194,7 @@ void WindowsRun(RoadContext &road, const std::string &display) {
         RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
                   label + "the windows game sends its NPC page");
     RoadFinishPlay(road, process, mapped ? kWindowsRunSeconds : 1, report, label, base + ".log", pictures);
-    std::string records = peerRecords();
-    RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
-              label + "the peer's record log kept the earlier records");
-    records = records.substr(std::min(records.size(), earlier.size()));
-    RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
-              label + "the world's game server plays the world's game again");
-    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", base + ".log", records.empty() ? "-" : records};
-    check.insert(check.end(), pictures.begin(), pictures.end());
-    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "windows checker");
+    RoadRunChecker(road, "windows_check.py", base + ".log", game.End(), pictures, label, "windows checker");
 }
 
 void Windows(RoadContext &road) {
