@@ -41,15 +41,10 @@ The checks, on what the program logs and draws rather than on its code:
   party or quest request: the run asked nothing else of it.
 """
 import json
-import os
 import sys
 
-import numpy as np
-from PIL import Image
+from road_frames import FrameTree, check, failures, records
 
-failures = 0
-
-VIEW_NAME = "GmView"
 PARTY_SEARCH, QUEST_LOG = 47, 57
 TOWN = "map 40 instance 0"
 MIREL_PARTY, HERO, MIREL = 2, 1, 2
@@ -70,21 +65,6 @@ ASKABLE = set(range(159, 186)) | set(range(18, 23))
 # The formation page's children: start button, join panel; the join
 # panel's accept button; the party search's ask-to-join button.
 FORMATION_START, FORMATION_JOIN, JOIN_ACCEPT, SEARCH_JOIN = 0, 9, 1, 5
-
-
-def check(ok, what):
-    global failures
-    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
-    if not ok:
-        failures += 1
-
-
-def records(text):
-    out = []
-    for part in filter(None, text.split(";")):
-        code, _, words = part.partition(":")
-        out.append((int(code), [int(w) for w in words.split(",") if w]))
-    return out
 
 
 def model_order(listings, requests):
@@ -109,24 +89,7 @@ def listings_size(listing):
     return LISTINGS[listing][1]
 
 
-class Tree:
-    def __init__(self, png):
-        self.ok = os.path.exists(png) and os.path.exists(png[:-4] + ".json")
-        self.frames, self.picture, self.view = [], None, None
-        if not self.ok:
-            return
-        with open(png[:-4] + ".json", encoding="utf-8") as f:
-            self.frames = json.load(f)["frames"]
-        self.picture = np.asarray(Image.open(png).convert("RGB")).astype(np.int64)
-        self.view = next((f for f in self.frames if f["proc"] == VIEW_NAME), None)
-        self.by_id = {f["id"]: f for f in self.frames}
-
-    def window(self, child_id):
-        if self.view is None:
-            return None
-        return next((f for f in self.frames
-                     if f["parent"] == self.view["id"] and f["childId"] == child_id and f["shown"]), None)
-
+class Tree(FrameTree):
     def named(self, proc, shown=True):
         return [f for f in self.frames
                 if (f["proc"] == proc or proc in f.get("procs", [])) and (f["shown"] or not shown)]
@@ -135,27 +98,12 @@ class Tree:
         return next((f for f in self.frames
                      if parent is not None and f["parent"] == parent["id"] and f["childId"] == child_id), None)
 
-    def below(self, parent, proc):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f["proc"] == proc or proc in f.get("procs", []):
-                        out.append(f)
-        return out
-
     def inside(self, ancestor, frame):
         while frame is not None:
             if frame["id"] == ancestor["id"]:
                 return True
             frame = self.by_id.get(frame["parent"])
         return False
-
-    def pixels(self, frame):
-        x, y, w, h = frame["rect"]
-        return self.picture[y:y + h, x:x + w].reshape(-1, 3)
 
 
 def centre(path, proc, child):
@@ -175,7 +123,7 @@ def centre(path, proc, child):
 
 def brightest(tree, frame):
     """The brightest drawn colour of a text frame's glyphs."""
-    px = tree.pixels(frame)
+    px = tree.pixels(frame).reshape(-1, 3)
     return tuple(int(v) for v in px[px.sum(axis=1).argmax()]) if px.size else None
 
 
@@ -221,7 +169,7 @@ def main():
     if len(rows) == 2:
         check(rows[0]["rect"][1] + rows[0]["rect"][3] <= rows[1]["rect"][1], "members: the Hero's row above Mirel's")
         for row in rows:
-            colours = len({tuple(c) for c in members.pixels(row)}) if members.picture is not None else 0
+            colours = len({tuple(c) for c in members.pixels(row).reshape(-1, 3)}) if members.picture is not None else 0
             check(colours >= 2, f"members: player {row['childId']}'s row draws its frame ({colours} colours)")
     for tree, what in [(request, "request"), (members, "members")]:
         f = (tree.named("PtFormation") or [None])[0]
@@ -285,7 +233,7 @@ def main():
     check(not battle, f"the battle guide never opens on a map of this type (got it in {battle})")
 
     # What the server read.
-    got = [] if record_text == "-" else records(record_text)
+    got = records(record_text)
     accepts = [w for code, w in got if code == ACCEPT]
     check(accepts == [[MIREL_PARTY]], f"server: one accept (163) of party {MIREL_PARTY} (got {accepts})")
     joins = [w for code, w in got if code == JOIN_REQUEST]
@@ -293,7 +241,7 @@ def main():
           f"server: one request to join listing {first} (177 naming it; got {joins})")
     unasked = sorted({code for code, _ in got if code in ASKABLE} - {ACCEPT, JOIN_REQUEST})
     check(not unasked, f"server: no other party or quest request (got {unasked})")
-    return 1 if failures else 0
+    return 1 if failures() else 0
 
 
 if __name__ == "__main__":
