@@ -137,6 +137,15 @@ protected:
     };
     // Through the frame's own rectangle: tabs do not clip to it, so their
     // visible rectangle is their parent's.
+    // The "Options" tab's pixels once the screen has drawn, the screen
+    // then ended for a start of its own.
+    PixelRect OptionsTabThenEnd() {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), FrGetChild(screen, kUiStartIdPages));
+        UiStartScreenEnd(screen);
+        return tab;
+    }
     PixelRect ChildPixels(uint32_t id, HFrame parent = 0) const {
         const HFrame from = parent ? parent : screen;
         FrPoint pos{0.0f, 0.0f}, at{0.0f, 0.0f};
@@ -386,11 +395,7 @@ bool FindEntry(const std::string &json, const std::string &what, int rect[4], st
 // a click at its pixels would: the "Options" tab named from the screen
 // down, wherever the layout put it, opens its page.
 TEST_F(UiStartScreen, AClickOnANamedFrameLandsAtItsCentre) {
-    for (int i = 0; i < 6; ++i)
-        Frame();
-    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
-    const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
-    UiStartScreenEnd(screen);
+    const PixelRect tab = OptionsTabThenEnd();
     TempDir dir;
     const std::string script = dir.Path() + "/input";
     WriteWholeFile(script, "8 click UiStartScreen " + std::to_string(kUiStartIdPages) + " " +
@@ -431,11 +436,7 @@ TEST_F(UiStartScreen, AClickOnANamedFrameLandsAtItsCentre) {
 // reached, keeps the screen from quitting: the whole program's road sees
 // it quit after its last.)
 TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPicture) {
-    for (int i = 0; i < 6; ++i)
-        Frame();
-    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
-    const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
-    UiStartScreenEnd(screen);
+    const PixelRect tab = OptionsTabThenEnd();
     TempDir dir;
     const std::string script = dir.Path() + "/input";
     WriteWholeFile(script, "8 move " + std::to_string(int(tab.right) - 7) + " " +

@@ -169,8 +169,9 @@ private:
 // its peer game's records and its pictures; its lines become checks.
 void RoadRunChecker(RoadContext &road, const std::string &checker, const std::string &log, const std::string &records,
                     const std::vector<std::string> &pictures, const std::string &label, const std::string &name);
-// A played stage's two runs, each timed (printed, and checked under limit
-// seconds): run("") headless, then run(display) on a virtual X server.
+// A played stage's two runs of the installed Vd (a failed check without
+// one), each timed (printed, and checked under limit seconds): run("")
+// headless, then run(display) on a virtual X server.
 void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
                    const std::function<void(const std::string &display)> &run);
 

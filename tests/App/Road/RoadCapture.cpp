@@ -134,6 +134,10 @@ void RoadRunChecker(RoadContext &road, const std::string &checker, const std::st
 
 void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
                    const std::function<void(const std::string &display)> &run) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
     const auto since = [](std::chrono::steady_clock::time_point began) {
         return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                           .count()) /

@@ -189,10 +189,6 @@ void PartyRun(RoadContext &road, const std::string &display) {
 }
 
 void Party(RoadContext &road) {
-    if (!fs::exists(road.installed)) {
-        RoadCheck(road, false, "an installed Vd to start");
-        return;
-    }
     RoadPlayTwice(road, "party", 30.0, [&road](const std::string &display) { PartyRun(road, display); });
 }
 

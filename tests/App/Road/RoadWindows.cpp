@@ -198,10 +198,6 @@ void WindowsRun(RoadContext &road, const std::string &display) {
 }
 
 void Windows(RoadContext &road) {
-    if (!fs::exists(road.installed)) {
-        RoadCheck(road, false, "an installed Vd to start");
-        return;
-    }
     RoadPlayTwice(road, "windows", 60.0, [&road](const std::string &display) { WindowsRun(road, display); });
 }
 

@@ -57,28 +57,23 @@ class FrameTree:
     def children(self, parent):
         return [f for f in self.frames if parent is not None and f["parent"] == parent["id"]]
 
-    def below(self, parent, proc):
-        """Every frame under parent named proc (its name or a procedure's)."""
+    def descendants(self, parent):
+        """Every frame under parent, breadth first."""
         out, todo = [], [parent["id"]] if parent else []
         while todo:
             fid = todo.pop(0)
             for f in self.frames:
                 if f["parent"] == fid:
                     todo.append(f["id"])
-                    if f["proc"] == proc or proc in f.get("procs", []):
-                        out.append(f)
+                    out.append(f)
         return out
 
+    def below(self, parent, proc):
+        """Every frame under parent named proc (its name or a procedure's)."""
+        return [f for f in self.descendants(parent) if f["proc"] == proc or proc in f.get("procs", [])]
+
     def texts(self, parent):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f.get("text"):
-                        out.append(f["text"])
-        return out
+        return [f["text"] for f in self.descendants(parent) if f.get("text")]
 
     def pixels(self, frame, inset=0):
         """The picture inside a frame's rectangle (inset pixels in)."""
