@@ -141,6 +141,17 @@ inline std::string RoadGameFrame(uint32_t frame) {
     return kRoadGameView + "+" + std::to_string(frame ? frame - 1 : 0);
 }
 
+// A played start's input script (one event a line) written to path.
+void RoadWriteInput(const std::string &path, const std::vector<std::string> &lines);
+// A played start's captures {trigger, name}: each picture is base + "-" +
+// name + ".png" (removed with its frame tree first, so that a stale one
+// never passes for it), listed in *pictures; answers the VD_CAPTURE list.
+struct RoadCaptureAt {
+    std::string when, name;
+};
+std::string RoadCaptureList(const std::string &base, const std::vector<RoadCaptureAt> &captures,
+                            std::vector<std::string> *pictures);
+
 // The end of a played start (RoadSpawn): waits for it (at most seconds),
 // keeps its standard error in log and checks, each named with label, that
 // it ended within the time, with exit code 0, without a crash report (the

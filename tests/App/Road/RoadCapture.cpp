@@ -85,6 +85,25 @@ std::vector<std::string> RoadPlayArgs(const std::string &character) {
     return {"-windowed", "-nosound", "-email=" + kRoadAccount, "-password=" + kRoadPassword, "-character=" + character};
 }
 
+void RoadWriteInput(const std::string &path, const std::vector<std::string> &lines) {
+    std::ofstream script(path, std::ios::binary);
+    for (const std::string &line : lines)
+        script << line << "\n";
+}
+
+std::string RoadCaptureList(const std::string &base, const std::vector<RoadCaptureAt> &captures,
+                            std::vector<std::string> *pictures) {
+    std::string list;
+    for (const RoadCaptureAt &c : captures) {
+        const std::string png = base + "-" + c.name + ".png";
+        fs::remove(png);
+        fs::remove(base + "-" + c.name + ".json");
+        pictures->push_back(png);
+        list += (list.empty() ? "" : ",") + c.when + ":" + png;
+    }
+    return list;
+}
+
 bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long long report, const std::string &label,
                     const std::string &log, const std::vector<std::string> &pictures) {
     const RoadRun run = RoadFinish(process, seconds);

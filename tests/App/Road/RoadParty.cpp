@@ -68,10 +68,6 @@ std::string DefaultKey(uint32_t action) {
     return "";
 }
 
-struct Capture {
-    std::string when, name;
-};
-
 // The centre of a shown frame of the tree beside png: the frame named
 // proc (its child childId when not negative), as "x y"; "" when none.
 // The tree is written just after the picture's line is logged: it is
@@ -114,7 +110,7 @@ void PartyRun(RoadContext &road, const std::string &display) {
     const auto at = [](const std::string &name, int frames, const char *sign = "+") {
         return name + sign + std::to_string(frames);
     };
-    const std::vector<Capture> captures = {
+    const std::vector<RoadCaptureAt> captures = {
         {at(request, 20), "request"},
         {at(request, 20, "-"), "members"},
         {at("PartySearch", 20), "search"},
@@ -141,20 +137,9 @@ void PartyRun(RoadContext &road, const std::string &display) {
         lines.erase(lines.begin() + 2);
     }
     const std::string input = base + ".input";
-    {
-        std::ofstream script(input, std::ios::binary);
-        for (const std::string &line : lines)
-            script << line << "\n";
-    }
-    std::string list;
+    RoadWriteInput(input, lines);
     std::vector<std::string> pictures;
-    for (const Capture &c : captures) {
-        const std::string png = base + "-" + c.name + ".png";
-        fs::remove(png);
-        fs::remove(png.substr(0, png.size() - 4) + ".json");
-        pictures.push_back(png);
-        list += (list.empty() ? "" : ",") + c.when + ":" + png;
-    }
+    std::string list = RoadCaptureList(base, captures, &pictures);
     std::vector<std::string> args = RoadPlayArgs();
     args.push_back("-fps=60");
     printf("   -- %s: Vd", xvfb ? ("on " + display).c_str() : "headless");

@@ -70,11 +70,6 @@ std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
 }
 
-// The captures: {trigger, file name}.
-struct Capture {
-    std::string when, name;
-};
-
 // One start of the installed Vd playing the windows game, checked. On a
 // virtual X server (display not empty) the first key, I, is a real press
 // (xdotool) into the program's window once the game view has drawn its
@@ -89,7 +84,7 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     // After the inventory has gone, every step counts frames from then:
     // a window that does not show leaves the rest of the run as it was.
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
-    const std::vector<Capture> captures = {
+    const std::vector<RoadCaptureAt> captures = {
         {i(6), "inventory-backpack"},  {i(78), "inventory-drag"},   {i(90), "inventory-bag"},
         {i(100), "inventory"},         {gone(25), "skills"},        {gone(50), "character"},
         {gone(75), "guild"},           {gone(110), "world-map"},    {gone(140), "world-map-close"},
@@ -137,19 +132,9 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     if (xvfb)
         lines.erase(lines.begin() + 2);
     const std::string input = base + ".input";
-    {
-        std::ofstream script(input, std::ios::binary);
-        for (const std::string &line : lines)
-            script << line << "\n";
-    }
-    std::string list;
+    RoadWriteInput(input, lines);
     std::vector<std::string> pictures;
-    for (const Capture &c : captures) {
-        const std::string png = base + "-" + c.name + ".png";
-        fs::remove(png);
-        pictures.push_back(png);
-        list += (list.empty() ? "" : ",") + c.when + ":" + png;
-    }
+    std::string list = RoadCaptureList(base, captures, &pictures);
     if (xvfb) {
         fs::remove(viewShot);
         list += "," + kRoadGameView + "+20:" + viewShot;
