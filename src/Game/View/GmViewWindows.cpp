@@ -4,6 +4,7 @@
 // windows' procedures belong to their own families, which register them at
 // start-up (GmViewSetWindowProc); the view only creates, activates and
 // destroys the frames and keeps their places and open states.
+#include <algorithm>
 #include <cmath>
 
 #include "App/PrefApi.h"
@@ -98,6 +99,8 @@ bool g_noted[kGmWindowCount];
 constexpr uint32_t kVendorId = 72, kVendorSlot = 92, kPartySlot = 72;
 constexpr uint32_t kPersistSaved = 1, kPersistWithoutMenu = 2;
 constexpr uint32_t kKeepWidth = 0x08, kKeepHeight = 0x10;
+// The side of a window's first square, in pixels of the design screen.
+constexpr float kDialogSide = 500;
 constexpr uint32_t kNotifyCloseRequest = 1;
 constexpr uint32_t kCtlFirst = 70, kCtlSecond = 71, kCtlFourth = 73;
 constexpr uint32_t kCharModeDead = 3;
@@ -141,7 +144,8 @@ void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint3
     // number of sane size leaves the form's default place.
     if (!SaneCoordinate(placement.x1) || !SaneCoordinate(placement.y1) || !SaneCoordinate(placement.x2) ||
         !SaneCoordinate(placement.y2)) {
-        LogRateLimited(1, __FILE__, __LINE__, "GmView: the saved place of slot %u is out of bounds; the default stays", slot);
+        LogRateLimited(1, __FILE__, __LINE__, "GmView: the saved place of slot %u is out of bounds; the default stays",
+                       slot);
         return;
     }
     FrSetPlacement(frame, &placement);
@@ -150,6 +154,17 @@ void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint3
         FrSetWidth(frame, 0);
     if (!keepHeight)
         FrSetHeight(frame, 0);
+    // A window that keeps its size measures nothing of its own: until the
+    // player places it (its slot's record still without an extent) it
+    // opens in the middle of the screen at the dialog size, not at its
+    // minimum in a corner.
+    if ((keepWidth && placement.x1 == placement.x2) || (keepHeight && placement.y1 == placement.y2)) {
+        const FrSize screen = GmViewGetScreenSize();
+        const float side = kDialogSide * FrGetPixelSize();
+        const FrPoint at{std::max(0.0f, (screen.w - side) / 2), std::max(0.0f, (screen.h - side) / 2)};
+        const FrSize size{std::min(side, screen.w), std::min(side, screen.h)};
+        FrSetRect(frame, &at, &size);
+    }
 }
 
 void SavePlacement(HFrame frame, uint32_t slot) {
@@ -197,8 +212,7 @@ uint32_t GmWindowIsPersistent(uint32_t index) {
 
 uint32_t GmWindowRestoreWithoutMenu(uint32_t index) {
     ASSERTMSG(index < kGmWindowCount, "GmView: a window index past the registry");
-    return index < kGmWindowCount ? (gm_windows::kDefs[index].persistFlags & gm_windows::kPersistWithoutMenu) >> 1
-                                  : 0;
+    return index < kGmWindowCount ? (gm_windows::kDefs[index].persistFlags & gm_windows::kPersistWithoutMenu) >> 1 : 0;
 }
 
 HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t param) {

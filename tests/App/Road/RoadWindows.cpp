@@ -30,7 +30,6 @@
 // other item, attribute or gadget request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,17 +70,6 @@ std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
 }
 
-double Since(std::chrono::steady_clock::time_point began) {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-                      .count()) /
-           1000.0;
-}
-
-// The captures: {trigger, file name}.
-struct Capture {
-    std::string when, name;
-};
-
 // One start of the installed Vd playing the windows game, checked. On a
 // virtual X server (display not empty) the first key, I, is a real press
 // (xdotool) into the program's window once the game view has drawn its
@@ -90,21 +78,13 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     const bool xvfb = !display.empty();
     const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
     const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
-    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
-              label + "the world's game server plays the windows game");
-    // The windows game's record log runs on over the stage's starts: this
-    // start's records are what follows the earlier ones.
-    const auto peerRecords = [&road] {
-        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
-        return said.size() > 11 ? said.substr(11) : "";
-    };
-    const std::string earlier = peerRecords();
+    RoadPeerGame game(road, "windows", label);
     const std::string inv = "Inventory+";
     const auto i = [&](int frames) { return inv + std::to_string(frames); };
     // After the inventory has gone, every step counts frames from then:
     // a window that does not show leaves the rest of the run as it was.
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
-    const std::vector<Capture> captures = {
+    const std::vector<RoadCaptureAt> captures = {
         {i(6), "inventory-backpack"},  {i(78), "inventory-drag"},   {i(90), "inventory-bag"},
         {i(100), "inventory"},         {gone(25), "skills"},        {gone(50), "character"},
         {gone(75), "guild"},           {gone(110), "world-map"},    {gone(140), "world-map-close"},
@@ -152,19 +132,9 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     if (xvfb)
         lines.erase(lines.begin() + 2);
     const std::string input = base + ".input";
-    {
-        std::ofstream script(input, std::ios::binary);
-        for (const std::string &line : lines)
-            script << line << "\n";
-    }
-    std::string list;
+    RoadWriteInput(input, lines);
     std::vector<std::string> pictures;
-    for (const Capture &c : captures) {
-        const std::string png = base + "-" + c.name + ".png";
-        fs::remove(png);
-        pictures.push_back(png);
-        list += (list.empty() ? "" : ",") + c.when + ":" + png;
-    }
+    std::string list = RoadCaptureList(base, captures, &pictures);
     if (xvfb) {
         fs::remove(viewShot);
         list += "," + kRoadGameView + "+20:" + viewShot;
@@ -208,48 +178,12 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     if (mapped)
         RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
                   label + "the windows game sends its NPC page");
-    const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
-    const std::string log = base + ".log";
-    std::ofstream(log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, label + "ended within the time");
-    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
-    bool written = true;
-    for (const std::string &p : pictures)
-        written = written && fs::exists(p);
-    RoadCheck(road, written, label + "every picture written");
-    std::string records = peerRecords();
-    RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
-              label + "the peer's record log kept the earlier records");
-    records = records.substr(std::min(records.size(), earlier.size()));
-    RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
-              label + "the world's game server plays the world's game again");
-    if (run.timedOut || run.exitCode != 0 || !written)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", log, records.empty() ? "-" : records};
-    check.insert(check.end(), pictures.begin(), pictures.end());
-    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "windows checker");
+    RoadFinishPlay(road, process, mapped ? kWindowsRunSeconds : 1, report, label, base + ".log", pictures);
+    RoadRunChecker(road, "windows_check.py", base + ".log", game.End(), pictures, label, "windows checker");
 }
 
 void Windows(RoadContext &road) {
-    if (!fs::exists(road.installed)) {
-        RoadCheck(road, false, "an installed Vd to start");
-        return;
-    }
-    auto began = std::chrono::steady_clock::now();
-    WindowsRun(road, "");
-    printf("   -- seconds: headless %.1f\n", Since(began));
-    RoadCheck(road, Since(began) < 60.0, "windows: the headless run took under 60 s");
-    Xvfb x = StartXvfb();
-    RoadCheck(road, x.pid > 0, "windows-xvfb: a virtual X server " + x.display);
-    if (x.pid > 0) {
-        began = std::chrono::steady_clock::now();
-        WindowsRun(road, x.display);
-        printf("   -- seconds: on the virtual X server %.1f\n", Since(began));
-        RoadCheck(road, Since(began) < 60.0, "windows-xvfb: the run took under 60 s");
-    }
-    StopXvfb(x);
+    RoadPlayTwice(road, "windows", 60.0, [&road](const std::string &display) { WindowsRun(road, display); });
 }
 
 RoadStageAdd s_windows("game view",

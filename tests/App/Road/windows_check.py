@@ -38,14 +38,12 @@ The checks, on what the program logs and draws rather than on its code:
   no other item, attribute or gadget request: the run asked nothing else
   of it.
 """
-import json
-import os
 import sys
 
 import numpy as np
-from PIL import Image
 
-failures = 0
+from road_frames import FrameTree, check, failures, records
+
 
 VIEW_NAME = "GmView"
 INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43, 133
@@ -69,67 +67,11 @@ MOTD = "Meet at the gate at dusk."
 UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
 
 
-def check(ok, what):
-    global failures
-    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
-    if not ok:
-        failures += 1
-
-
-def records(text):
-    out = []
-    for part in filter(None, text.split(";")):
-        code, _, words = part.partition(":")
-        out.append((int(code), [int(w) for w in words.split(",") if w]))
-    return out
-
-
-class Tree:
-    def __init__(self, png):
-        self.ok = os.path.exists(png) and os.path.exists(png[:-4] + ".json")
-        self.frames, self.picture = [], None
-        if not self.ok:
-            return
-        with open(png[:-4] + ".json", encoding="utf-8") as f:
-            self.frames = json.load(f)["frames"]
-        self.picture = np.asarray(Image.open(png).convert("RGB")).astype(np.int64)
-        self.view = next((f for f in self.frames if f["proc"] == VIEW_NAME), None)
-
-    def window(self, child_id):
-        """The game view's child of that id when shown."""
-        if not self.ok or self.view is None:
-            return None
-        return next((f for f in self.frames
-                     if f["parent"] == self.view["id"] and f["childId"] == child_id and f["shown"]), None)
-
-    def children(self, parent):
-        return [f for f in self.frames if parent is not None and f["parent"] == parent["id"]]
-
-    def below(self, parent, proc):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f["proc"] == proc or proc in f.get("procs", []):
-                        out.append(f)
-        return out
-
-    def texts(self, parent):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f.get("text"):
-                        out.append(f["text"])
-        return out
+class Tree(FrameTree):
+    VIEW_NAME = VIEW_NAME
 
     def interior(self, frame, inset=8):
-        x, y, w, h = frame["rect"]
-        return self.picture[y + inset:y + h - inset, x + inset:x + w - inset]
+        return self.pixels(frame, inset)
 
 
 def open_grid(tree):
@@ -250,7 +192,7 @@ def main():
     check(npcgone.window(NPC) is None, "npc: the server's empty page closed the window after the answer")
 
     # What the server read.
-    got = [] if record_text == "-" else records(record_text)
+    got = records(record_text)
     moves = [w for code, w in got if code == MOVE_CODE]
     check(moves == [[MOVED, BAG_ID, MOVED_TO]], f"server: one move (120) of item {MOVED} to bag {BAG_ID}'s cell "
                                                 f"{MOVED_TO} (got {moves})")
@@ -259,7 +201,7 @@ def main():
                                       f"(got {answered})")
     unasked = sorted({code for code, _ in got if code in UNASKED})
     check(not unasked, f"server: no item, attribute or gadget request (got {unasked})")
-    return 1 if failures else 0
+    return 1 if failures() else 0
 
 
 if __name__ == "__main__":

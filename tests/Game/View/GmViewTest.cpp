@@ -411,8 +411,8 @@ TEST_F(GmViewTest, NoProjectionWhileEyeEqualsLookAtAndADegenerateOneIsLoggedAndU
 // (the camera follows nobody, so the view keeps the snapshot it is given).
 // The synthetic world's map 900001 with its props, opened.
 void OpenSyntheticMap() {
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                        900035u}) {
+    for (uint32_t id :
+         {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u, 900035u}) {
         const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
         ASSERT_FALSE(bytes.empty()) << id;
         uint32_t error = 0;
@@ -610,8 +610,8 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     });
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
-    const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
-                               FrSize{200, 150});
+    const HFrame party =
+        Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200}, FrSize{200, 150});
     const FrRectF rect{10, 20, 110, 60};
     // Two more windows beside the shown one, then no more.
     for (int i = 0; i < 3; ++i)
@@ -706,7 +706,6 @@ TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
     EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x20000, 0), 0x404u);
 }
 
-
 // A game window of the registry: it keeps the params it was created with.
 std::vector<uintptr_t> g_windowParams;
 uint32_t g_windowCtl = 0;
@@ -766,6 +765,28 @@ TEST_F(GmWindowTest, ShowingActivatesOrRebuildsAndEveryShowOrHideStoresTheOpenSt
     EXPECT_ASSERTS(GmViewShowWindow(view, 57, 1, 0));
 }
 
+// A registry window the player never placed (its slot's record the
+// default, placed by the form) opens in the middle of the screen at the
+// form's size, though it keeps its size and measures nothing itself; it
+// stays so when the party panel's form replaces the dialog form.
+TEST_F(GmWindowTest, AWindowNeverPlacedOpensInTheMiddleAtTheFormsSize) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    PrefResetWindow(kFriendsSlot);
+    const HFrame friends = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(friends);
+    for (const char16_t *form : {u"GmView-Dialog", u"GmView-Party"}) {
+        SCOPED_TRACE(form[7] == u'D' ? "dialog form" : "party form");
+        FrSetForm(view, form);
+        Frame();
+        const float *r = FrLookup(friends)->rect.frame;
+        const float px = FrGetPixelSize();
+        EXPECT_FLOAT_EQ((r[2] - r[0]) / px, 500.0f);
+        EXPECT_FLOAT_EQ((r[3] - r[1]) / px, 500.0f);
+        EXPECT_FLOAT_EQ((r[0] + r[2]) / 2, GmViewGetScreenSize().w / 2) << "centred";
+    }
+}
+
 TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
     // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
     // (entry 0: not while observing), Inventory (entry 7, likewise), the
@@ -813,8 +834,8 @@ TEST_F(GmWindowTest, AMovedWindowSavesItsPlacementInItsSlotTheVendorInSlot92) {
         uint32_t id, slot;
     };
     for (const Case c : {Case{31, kFriendsSlot}, Case{72, 92}, Case{89, 72}}) {
-        const HFrame w = c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr)
-                                    : GmViewShowWindow(view, c.id - 18, 1, 0);
+        const HFrame w =
+            c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr) : GmViewShowWindow(view, c.id - 18, 1, 0);
         ASSERT_TRUE(w) << c.id;
         PrefSetWindowShown(c.slot, 1);
         const FrPlacement placed{0x10, 40.0f + float(c.id), 60.0f, 340.0f, 460.0f};
@@ -899,7 +920,6 @@ TEST_F(GmWindowTest, WindowNotificationsCloseToggleAndAnswer) {
     EXPECT_TRUE(Win(71));
 }
 
-
 // The world under the mouse: the avatars' pick answered from the test's
 // table, the walking control's and the interaction's hooks recorded, and
 // the client messages read back by the loopback server's codec.
@@ -919,9 +939,7 @@ protected:
         g_mouse = &rec;
         GmViewHooks hooks{};
         hooks.walkClickToMove = [](float, float) { ++g_mouse->walks; };
-        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) {
-            g_mouse->selects.push_back({flags, agent});
-        };
+        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) { g_mouse->selects.push_back({flags, agent}); };
         GmViewSetHooks(hooks);
         GmViewSetPickForTest([](uint32_t filter, float, float) {
             ++g_mouse->picks;
@@ -1037,7 +1055,8 @@ TEST_F(GmMouseTest, AClickSelectsTheAgentUnderItOrWalksToTheGround) {
         } else {
             Click(kWmLButtonDown, kWmLButtonUp, 1);
         }
-        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id " << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
+        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id "
+                                 << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
         EXPECT_EQ(rec.filters.back(), 0x60026DBu) << c.what;
         EXPECT_EQ(rec.selects, c.selects) << c.what;
         EXPECT_EQ(rec.walks, c.walks) << c.what;
@@ -1074,7 +1093,6 @@ TEST_F(GmMouseTest, SelectingTellsTheServerOfAPartyMemberOnly) {
     FrPostUi<UI_MSG_AGENT_SELECT>(quiet);
     EXPECT_EQ(rec.selects.size(), 1u);
 }
-
 
 TEST_F(GmMouseTest, TheRightOrMiddleButtonLooksAroundUnlessTheOtherIsHeld) {
     // The event context the held button's mouse look reports to.
@@ -1146,7 +1164,7 @@ TEST_F(GmMouseTest, AHeroSkillKeyUsesStopsOrTogglesThatHerosSlot) {
             FrKeyOnDown(kPhysical, 0, 0);
     };
     Sent();
-    key(238);  // hero 1, slot 1: used on the selection (none)
+    key(238);      // hero 1, slot 1: used on the selection (none)
     key(237 + 7);  // slot 7 is empty: nothing
     key(229 + 1);  // hero 0 has no record: nothing
     key(208);
@@ -1163,9 +1181,9 @@ TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
         uintptr_t accept;  // from 99
     };
     const uint32_t eight[3] = {0, 0, 8}, notEight[3] = {0, 0, 7};
-    for (const Case c : {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5},
-                         Case{8, 0, 5}, Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99},
-                         Case{4, 1, 99}}) {
+    for (const Case c :
+         {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5}, Case{8, 0, 5},
+          Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99}, Case{4, 1, 99}}) {
         Enter(PlainOutpost(), c.instanceType, 0, 0);
         Create();
         uintptr_t accept = 99;
@@ -1261,7 +1279,6 @@ TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     TimeContextDisable();
 }
 
-
 // The weapon bar and the compass: the control messages they were sent.
 std::vector<std::pair<uint32_t, uintptr_t>> g_panelCtl;
 uintptr_t PanelCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -1325,8 +1342,8 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     struct Toggle {
         uint32_t action, window;
     };
-    for (const Toggle t : {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37},
-                           Toggle{194, 44}}) {
+    for (const Toggle t :
+         {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37}, Toggle{194, 44}}) {
         Key(t.action);
         EXPECT_TRUE(Win(t.window)) << t.action;
         Key(t.action);
@@ -1339,8 +1356,8 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     Key(216);
     Key(259);
     Key(219);
-    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{
-                              {70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
+    EXPECT_EQ(g_panelCtl,
+              (std::vector<std::pair<uint32_t, uintptr_t>>{{70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
     // The chat: 136 opens its input; 161 asks and closes it, then asks and
     // opens the panel again.
     g_chatCtl.clear();
@@ -1386,17 +1403,17 @@ uintptr_t KeySinkProc(const FrameMsg *msg, uintptr_t value, void *out) {
 TEST_F(GmKeyTest, TheViewRegistersThePlayersActionsOnlyWhenNotObserving) {
     // The lists as the key actions give them (the walking control's own
     // eight come through its hook, none here).
-    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 302, 303, 144,
-                                 208, 218, 136, 190, 161, 137, 148, 304, 147, 188, 195, 149, 227, 158, 196, 197,
-                                 159, 160, 300, 305, 306, 219};
+    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182,
+                                 302, 303, 144, 208, 218, 136, 190, 161, 137, 148, 304, 147, 188,
+                                 195, 149, 227, 158, 196, 197, 159, 160, 300, 305, 306, 219};
     for (uint32_t a = 209; a <= 213; ++a)
         always.insert(a);
-    for (auto [from, to] : {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u},
-                            {294u, 297u}, {254u, 257u}})
+    for (auto [from, to] :
+         {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u}, {294u, 297u}, {254u, 257u}})
         for (uint32_t a = from; a <= to; ++a)
             always.insert(a);
-    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205, 134, 143, 138, 139, 194,
-                                 253, 142, 202, 203, 184, 301};
+    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205,
+                                 134, 143, 138, 139, 194, 253, 142, 202, 203, 184, 301};
     for (auto [from, to] : {std::pair{164u, 171u}, {229u, 252u}, {262u, 293u}})
         for (uint32_t a = from; a <= to; ++a)
             player.insert(a);
@@ -1500,7 +1517,6 @@ TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
     EXPECT_TRUE(FrGetChild(view, kGmViewLeaveConfirm));
 }
 
-
 uint32_t g_usedRecord = 0;
 
 TEST(GmViewPartyCycle, TheCyclingKeysChooseAsTheModelSays) {
@@ -1559,16 +1575,15 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
         ctx->mapId = kPlainMap;
         ctx->instanceType = itype;
         ctx->missionState &= ~(kMsCliStateFlagB | kMsCliStateFlagC | kMsCliStateObserving);
-        ctx->missionState |= (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) |
-                             (observing ? kMsCliStateObserving : 0);
+        ctx->missionState |=
+            (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) | (observing ? kMsCliStateObserving : 0);
         g_usedRecord = used;
         uint32_t gotShown = 0, gotEnabled = 0;
         for (uint32_t e = 0; e < kGmStartEntryCount; ++e) {
             gotShown |= GmStartMenuEntryShown(e) << e;
             gotEnabled |= GmStartMenuEntryEnabled(e) << e;
         }
-        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing
-                                   << " B " << b << " C " << c;
+        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing << " B " << b << " C " << c;
         ASSERT_EQ(gotEnabled, enabled) << "type " << itype << " observing " << observing << " map type " << mtype
                                        << " flags " << mflags << " campaign " << campaign << " used " << used;
         ++states;
@@ -1591,7 +1606,6 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     EXPECT_EQ(index, 2u);
     g_usedRecord = 0;
 }
-
 
 // The start menu on the view: the button (HUD child 110) placed in the lower
 // left, its list, rows and the shortcuts driven by the mouse through the
@@ -1680,6 +1694,9 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     // Clicked, it opens its entry's window.
     Click(c.x, c.y);
     EXPECT_TRUE(Win(31)) << "Friends";
+    // The window opens in the middle, over the shortcut: closed again.
+    GmViewShowWindow(view, 31 - 18, 0, 0);
+    Frame();
     // Dragged onto the start button: gone, the slot undocked.
     Drag(c, Centre(button));
     EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
@@ -1808,7 +1825,6 @@ TEST_F(GmStartTest, ARowMeasuresItsNamePlus28AndAShortKeyAdds30) {
     EXPECT_GT(without, 0u);
     EXPECT_GT(withKey, 0u);
 }
-
 
 }  // namespace gm_view_test
 
@@ -2014,7 +2030,8 @@ uintptr_t PetWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     if (msg->id == 70 && out)
         *static_cast<uint32_t *>(out) = FrGetUserData(msg->frame);
-    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out && UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
+    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out &&
+        UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
         *static_cast<uint32_t *>(out) = 1;
     return FrDefProc(msg, value, out);
 }
@@ -2376,7 +2393,8 @@ using Places2 = std::vector<std::pair<int32_t, int32_t>>;
 TEST_F(GmHeroCommanderTest, RemovingTheFirstMovesTheOthersUpAndANewHeroTakesTheFreedSlot) {
     Party({{30, kOwnPlayer}, {20, kOtherPlayer}, {10, kOwnPlayer}, {40, kOwnPlayer}});
     GmHeroCommanderSync();
-    EXPECT_EQ(Places({30, 10, 40, 20}), (Places2{{0, 0}, {1, 1}, {2, 2}, {-1, -1}})) << "another player's hero gets none";
+    EXPECT_EQ(Places({30, 10, 40, 20}), (Places2{{0, 0}, {1, 1}, {2, 2}, {-1, -1}}))
+        << "another player's hero gets none";
     EXPECT_TRUE(posts.empty());
 
     GmHeroCommanderRemove(30);
@@ -2490,11 +2508,11 @@ TEST(GmViewSalvage, TheDecisionIsTheModelsOverRandomFlagsExtraIdsAndKits) {
 
 // Which frames of later work the view made, by procedure.
 std::vector<std::pair<std::string, uint32_t>> *g_made = nullptr;  // {proc, child id}
-std::vector<std::pair<uint32_t, uint32_t>> *g_heard = nullptr;   // {child id, message}
+std::vector<std::pair<uint32_t, uint32_t>> *g_heard = nullptr;    // {child id, message}
 template <int N>
 uintptr_t MadeProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    static const char *const kNames[] = {"float", "number", "label", "speech", "plate", "overlay", "hint",
-                                         "notice", "blurb", "credits", "dialogue"};
+    static const char *const kNames[] = {"float", "number", "label", "speech",  "plate",   "overlay",
+                                         "hint",  "notice", "blurb", "credits", "dialogue"};
     if (msg->id == kFrMsgAttached && g_made)
         g_made->push_back({kNames[N], uint32_t(FrGetChildId(msg->frame))});
     if (msg->id >= kFrMsgFirstUser && g_heard)
@@ -2550,9 +2568,10 @@ protected:
 };
 
 TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNone) {
-    static const GmPromotionServices kNoFeatures = {
-        .featureCount = [](uint16_t) { return 0u; }, .accountRegion = nullptr, .retailerPage = nullptr,
-        .openPage = nullptr};
+    static const GmPromotionServices kNoFeatures = {.featureCount = [](uint16_t) { return 0u; },
+                                                    .accountRegion = nullptr,
+                                                    .retailerPage = nullptr,
+                                                    .openPage = nullptr};
     GmPromotionSetServices(&kNoFeatures);
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
@@ -2577,7 +2596,6 @@ TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNon
     EXPECT_LT(FrGetAlpha(first), 0.5f) << "the first promotion fades in";
     EXPECT_FLOAT_EQ(at(first).x, 25.0f);
     EXPECT_FLOAT_EQ(at(first).y, sh - 198.0f);
-
 
     const uint32_t offer[1] = {1};
     FrPostUi<UI_MSG_PROMOTION_ENDED>(offer);
@@ -2647,9 +2665,11 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     FrPostUi<UI_MSG_AGENT_FLOAT_LABEL>(words);
     FrPostUi<UI_MSG_NAME_PLATE_SHOW>(&plate);
     FrPostUi<UI_MSG_SCREEN_FLASH>(flash);
-    const std::vector<std::pair<std::string, uint32_t>> want = {
-        {"float", 0x1000000 + kAgent}, {"number", 0x1000000 + kAgent}, {"label", 0x1000000 + kAgent},
-        {"plate", 0x3000000 + kAgent}, {"overlay", 9}};
+    const std::vector<std::pair<std::string, uint32_t>> want = {{"float", 0x1000000 + kAgent},
+                                                                {"number", 0x1000000 + kAgent},
+                                                                {"label", 0x1000000 + kAgent},
+                                                                {"plate", 0x3000000 + kAgent},
+                                                                {"overlay", 9}};
     EXPECT_EQ(made, want);
     EXPECT_EQ(Count(0x1000000 + kAgent), 3u);
     const HFrame plateFrame = FrGetChild(view, 0x3000000 + kAgent);
@@ -2666,7 +2686,8 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     FrPostUi<UI_MSG_CHAR_STATE_BITS>(quiet);
     FrPostUi<UI_MSG_CHAR_STATE_BITS>(loud);
     const std::vector<std::pair<uint32_t, uint32_t>> heardWant = {
-        {0x3000000 + kAgent, uint32_t(UI_MSG_NAME_PLATE_REFRESH)}, {0x3000000 + kAgent, uint32_t(UI_MSG_CHAR_STATE_BITS)}};
+        {0x3000000 + kAgent, uint32_t(UI_MSG_NAME_PLATE_REFRESH)},
+        {0x3000000 + kAgent, uint32_t(UI_MSG_CHAR_STATE_BITS)}};
     EXPECT_EQ(heard, heardWant);
 
     // One end takes every floating text of the agent, another agent's stay.
@@ -2838,8 +2859,7 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         uint32_t mapType, instanceType;
         bool leader, open;
     } cases[] = {
-        {4, 0, true, true}, {15, 0, true, true}, {2, 0, true, false},
-        {4, 1, true, false}, {15, 0, false, false},
+        {4, 0, true, true}, {15, 0, true, true}, {2, 0, true, false}, {4, 1, true, false}, {15, 0, false, false},
     };
     for (const auto &c : cases) {
         EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
@@ -3026,9 +3046,9 @@ TEST_F(GmViewTest, AnOutpostSaysItsNonZeroGuildCountersInTheirOrder) {
         Enter(PlainOutpost(), instanceType, 2, 0);
         Create();
         const std::vector<std::u16string> expected =
-            instanceType ? std::vector<std::u16string>{}
-                         : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}),
-                                                       TextEncodeIdParams(32921, {{1, 5}})};
+            instanceType
+                ? std::vector<std::u16string>{}
+                : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}), TextEncodeIdParams(32921, {{1, 5}})};
         EXPECT_EQ(said(), expected) << "instance type " << instanceType;
         FrDestroy(view);
         view = 0;
