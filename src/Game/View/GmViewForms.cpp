@@ -51,15 +51,24 @@ constexpr uint32_t kHudCount = sizeof kHud / sizeof kHud[0];
 // A form: its name and the rectangles it adds to the HUD's.
 struct Form {
     const char16_t *name;
-    FrFormControlDef extra[3];
+    FrFormControlDef extra[4];
     uint32_t extraCount;
 };
 constexpr uint32_t kPopupError = 4, kRedirect = 90, kUnlockBlurb = kGmHudUnlockBlurb;
 constexpr uint32_t kBook = 10, kAnimMonitor = 0;
+constexpr uint32_t kAttributes = 26, kDeckBuilder = 28, kGuild = 32;
 constexpr Form kForms[] = {
     {u"GmView", {{kBook, 262, 134, 500, 500, 0, 0, 0}, {kAnimMonitor, 0, 60, 300, 400, T | L, 0, 0}}, 2},
-    // The registry windows open in the middle of the screen.
-    {u"GmView-Dialog", {{kBook, 262, 134, 500, 500, 0, 0, 0}}, 1},
+    // The registry windows that arrange their pages in whatever they are
+    // given and answer no measure of their own open at these sizes in the
+    // middle of the screen until the player places them (a saved place
+    // wins); every other window opens at its own measure.
+    {u"GmView-Dialog",
+     {{kBook, 262, 134, 500, 500, 0, 0, 0},
+      {kAttributes, 342, 154, 340, 460, 0, 0, 0},
+      {kDeckBuilder, 212, 114, 600, 540, 0, 0, 0},
+      {kGuild, 272, 134, 480, 500, 0, 0, 0}},
+     4},
     {u"GmView-Party", {{kGmViewPartyWindow, 0, 170, 240, 360, T | L, 0, 0}}, 1},
     {u"GmView-Popup",
      {{kPopupError, 312, 250, 400, 60, T, 0, 0},
@@ -80,7 +89,7 @@ void GmViewDefineForms(HFrame view) {
     using namespace gm_forms;
     const FrSizeInt design{1024, 768};
     for (const Form &form : kForms) {
-        FrFormControlDef all[kHudCount + 3];
+        FrFormControlDef all[kHudCount + 4];
         uint32_t n = 0;
         for (const FrFormControlDef &c : kHud) {
             bool replaced = false;
