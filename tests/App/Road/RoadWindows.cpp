@@ -8,9 +8,12 @@
 // window showed last, the backpack's third item is dragged onto the bag
 // bar's second place and held there until that bag opens, and dropped on
 // its third cell (the server moves it there); a click on the bar's first
-// place shows the backpack again; I closes the inventory; K, H and G open and close the deck builder, the attributes
-// and the guild window; M shows the world map, a click lands in its far
-// view and its close button closes it. Once the world map has gone the
+// place shows the backpack again; I closes the inventory; K, H and G open
+// and close the deck builder, the attributes and the guild window, and
+// while the deck builder shows a click on its third attribute's raise
+// button raises it (the server answers with the new rank and points); M
+// shows the world map, a click lands in its far view and its close button
+// closes it. Once the world map has gone the
 // stage asks the windows game for its NPC page (the Wolf with two
 // answers), and the run clicks the second answer; the server's empty page
 // closes the window, and the capture after that ends the run.
@@ -26,8 +29,9 @@
 // Each step is captured with its frame tree (the house's capture list);
 // windows_check.py checks the trees, the state lines, the pictures and the
 // server's records of the client's requests: one move of that item to the
-// second bag's third cell, one answer of the second answer's value and no
-// other item, attribute or gadget request. The stage prints its time.
+// second bag's third cell, one raise of the third attribute, one answer of
+// the second answer's value and no other item, attribute or gadget
+// request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -57,6 +61,9 @@ constexpr Point kBackpackCell2{"the backpack's third cell", 143, 643};
 // With bag 1 open the window is shorter, its bar and grid lower.
 constexpr Point kBagPlace0Lower{"the bag bar's first place", 37, 627};
 constexpr Point kBagCell2{"bag 1's third cell", 143, 693};
+// The deck builder's raise button of the third attribute (the window in
+// the middle of the screen, the attribute list under its selector row).
+constexpr Point kRaiseThird{"the raise button of the deck builder's third attribute", 262, 315};
 constexpr Point kWorldMapFar{"a point of the world map's far view", 512, 384};
 constexpr Point kWorldMapClose{"the world map's close button", 960, 752};
 constexpr Point kSecondAnswer{"the NPC window's second answer", 150, 740};
@@ -139,6 +146,7 @@ void WindowsRun(RoadContext &road, const std::string &display) {
         Click(i(92), kBagPlace0Lower),
         At(i(101), "key I\n# closes the inventory"),
         At(gone(5), "key K\n# the deck builder"),
+        Click(gone(12), kRaiseThird),
         At(gone(26), "key K"),
         At(gone(30), "key H\n# the attributes"),
         At(gone(51), "key H"),

@@ -25,7 +25,10 @@ The checks, on what the program logs and draws rather than on its code:
 - the moved item's state line names bag 1;
 - the deck builder's skill list holds one row for each skill of the pool
   (its rows' ids the skills), and its attribute list one row for each of
-  the Hero's four attributes;
+  the Hero's four attributes, the run's click on the third one's raise
+  button; the state lines go from the script's ranks and points to the
+  server's answer (that rank one higher, its cost spent, no change
+  pending);
 - the guild window's roster holds the member categories in the order
   leader, officers, members, guests (ranks 5 to 2), each with the script's
   member under its name, and the message of the day shows;
@@ -34,9 +37,9 @@ The checks, on what the program logs and draws rather than on its code:
   icon: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
 - the server read exactly one move (120) of the third item to the second
-  bag's third cell, one NPC answer (65) with the second answer's value, and
-  no other item, attribute or gadget request: the run asked nothing else
-  of it.
+  bag's third cell, one raise (15) of the third attribute, one NPC answer
+  (65) with the second answer's value, and no other item, attribute or
+  gadget request: the run asked nothing else of it.
 """
 import json
 import os
@@ -62,11 +65,20 @@ PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
 SKILL_POOL = [1, 2, 3, 4, 5, 6]
 ATTRIBUTE_ROWS = 4
+# The Hero's attributes {attribute: rank} and free points as the script
+# gives them; the run raises the third (rank 4 to 5 costs 5 points) through
+# the raise button at RAISE_AT, and the server answers with the new values.
+HERO = 11
+HERO_ATTRIBUTES = {0: 3, 1: 2, 2: 4, 3: 1}
+FREE_POINTS = 40
+RAISED, RAISED_RANK, POINTS_LEFT = 2, 5, 35
+RAISE_AT = (262, 315)
+RAISE_CODE = 15
 MEMBERS = [(5, "Hero"), (4, "Ardith Vale"), (3, "Corrin Marsh"), (2, "Dessa Holt")]  # rank, name
 MOTD = "Meet at the gate at dusk."
-# The client's requests the run must not make: items (111..136), the
-# attributes (14, 15), a gadget's answer (89).
-UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
+# The client's requests the run must not make: items (111..136), lowering
+# an attribute (14), a gadget's answer (89).
+UNASKED = (set(range(111, 137)) | {14, 89}) - {MOVE_CODE}
 
 
 def check(ok, what):
@@ -130,6 +142,24 @@ class Tree:
     def interior(self, frame, inset=8):
         x, y, w, h = frame["rect"]
         return self.picture[y + inset:y + h - inset, x + inset:x + w - inset]
+
+
+def attribute_states(log):
+    """The controlled character's attributes at each capture, in order:
+    (free points, changes pending, {attribute: (rank, effective)})."""
+    states = []
+    for line in log.splitlines():
+        words = line.split("Game: ", 1)[-1].split() if "Game: " in line else []
+        if words[:3] == ["attribute", "points", "free"] and len(words) >= 6:
+            states.append((int(words[3]), int(words[5]), {}))
+        elif words[:1] == ["attribute"] and len(words) >= 6 and states and words[1].isdigit():
+            states[-1][2][int(words[1])] = (int(words[3]), int(words[5]))
+    return states
+
+
+def contains(point, frame):
+    x, y, w, h = frame["rect"]
+    return x <= point[0] < x + w and y <= point[1] < y + h
 
 
 def open_grid(tree):
@@ -204,6 +234,25 @@ def main():
     check(len(attribute_rows) == ATTRIBUTE_ROWS,
           f"deck builder: the attribute list has the Hero's {ATTRIBUTE_ROWS} rows (got {len(attribute_rows)})")
 
+    # The raise: the clicked point is the third attribute's raise button in
+    # the deck builder's tree; the state lines go from the script's ranks
+    # and points to the server's answer with no change left pending.
+    raise_rows = [row for row in attribute_rows if row["childId"] == RAISED]
+    buttons = [f for row in raise_rows for f in skills.children(row) if f["proc"] == "AttribBtnInc"]
+    check(len(buttons) == 1 and contains(RAISE_AT, buttons[0]),
+          f"deck builder: the click at {RAISE_AT} lands on attribute {RAISED}'s raise button "
+          f"(got {[b['rect'] for b in buttons]})")
+    states = attribute_states(log)
+    start = {a: rank for a, (rank, _) in states[0][2].items()} if states else {}
+    check(bool(states) and states[0][0] == FREE_POINTS and start == HERO_ATTRIBUTES,
+          f"attributes: the first capture shows the script's ranks {HERO_ATTRIBUTES} and {FREE_POINTS} free points "
+          f"(got {states[0] if states else None})")
+    final = states[-1] if states else None
+    want = {**{a: (r, r) for a, r in HERO_ATTRIBUTES.items()}, RAISED: (RAISED_RANK, RAISED_RANK)}
+    check(final is not None and final[:2] == (POINTS_LEFT, 0) and final[2] == want,
+          f"attributes: after the server's answer attribute {RAISED} is at rank {RAISED_RANK}, "
+          f"{POINTS_LEFT} points free, nothing pending (got {final})")
+
     # The guild roster: one category a rank, the ranks' order leader first;
     # a category without members (the invited, kept for the invitations)
     # is no member's.
@@ -257,8 +306,11 @@ def main():
     answered = [w for code, w in got if code == ANSWER_CODE]
     check(answered == [[ANSWERS[1]]], f"server: one NPC answer (65) with the second answer's value {ANSWERS[1]} "
                                       f"(got {answered})")
+    raises = [w for code, w in got if code == RAISE_CODE]
+    check(len(raises) == 1 and len(raises[0]) == 3 and raises[0][0] == HERO and raises[0][2] == RAISED,
+          f"server: one raise (15) of the Hero's attribute {RAISED} {{agent, change, attribute}} (got {raises})")
     unasked = sorted({code for code, _ in got if code in UNASKED})
-    check(not unasked, f"server: no item, attribute or gadget request (got {unasked})")
+    check(not unasked, f"server: no other item, attribute or gadget request (got {unasked})")
     return 1 if failures else 0
 
 
