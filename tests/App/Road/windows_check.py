@@ -31,7 +31,10 @@ The checks, on what the program logs and draws rather than on its code:
   pending);
 - the guild window's roster holds the member categories in the order
   leader, officers, members, guests (ranks 5 to 2), each with the script's
-  member under its name, and the message of the day shows;
+  member under its name, and the message of the day shows; in the picture
+  each member's name is drawn inside its text's rectangle and nowhere to
+  the right of it in its row, the online members brighter than the
+  offline;
 - the pictures: each filled cell's interior (inset 8 pixels) holds its
   item's icon colour within 2 per channel, and no empty cell shows an
   icon: the backpack's first two cells after the move
@@ -75,6 +78,7 @@ RAISED, RAISED_RANK, POINTS_LEFT = 2, 5, 35
 RAISE_AT = (262, 315)
 RAISE_CODE = 15
 MEMBERS = [(5, "Hero"), (4, "Ardith Vale"), (3, "Corrin Marsh"), (2, "Dessa Holt")]  # rank, name
+MEMBERS_ONLINE = [True, False, True, False]
 MOTD = "Meet at the gate at dusk."
 # The client's requests the run must not make: items (111..136), lowering
 # an attribute (14), a gadget's answer (89).
@@ -160,6 +164,50 @@ def attribute_states(log):
 def contains(point, frame):
     x, y, w, h = frame["rect"]
     return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+def ink(tree, x0, y0, x1, y1, ground):
+    """The pixels of the picture's box [x0, x1) x [y0, y1) that differ from
+    the ground colour by more than 40 in a channel (text strokes), with
+    their brightness."""
+    h, w = tree.picture.shape[:2]
+    x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
+    if x1 <= x0 or y1 <= y0:
+        return np.zeros(0)
+    box = tree.picture[y0:y1, x0:x1].reshape(-1, 3)
+    strokes = box[np.abs(box - ground).max(axis=1) > 40]
+    return strokes.sum(axis=1)
+
+
+def check_member_ink(tree, window, name_frames):
+    """Each member's name is drawn where the frame tree puts its text:
+    strokes inside the name's rectangle, none in its row to the right of it
+    (within the window), and the online members' names brighter than the
+    offline ones'."""
+    if window is None or tree.picture is None:
+        check(False, "guild: the window's picture and tree for the member rows")
+        return
+    wx, wy, ww, wh = window["rect"]
+    brightest = {}
+    for (_, name), online in zip(MEMBERS, MEMBERS_ONLINE):
+        frame = name_frames.get(name)
+        if frame is None:
+            check(False, f"guild: member {name!r} has a shown name text in the tree")
+            continue
+        x, y, w, h = frame["rect"]
+        # The ground: the window's fill, most of the row's band across it.
+        ground = np.median(tree.picture[y:y + h, wx + 8:wx + ww - 8].reshape(-1, 3), axis=0)
+        inside = ink(tree, x, y, x + w + 1, y + h + 1, ground)
+        right = ink(tree, x + w + 3, y, wx + ww - 8, y + h, ground)
+        check(inside.size >= 10 and right.size == 0,
+              f"guild: member {name!r}'s name drawn in its rectangle {frame['rect']} ({inside.size} text pixels "
+              f"inside, {right.size} right of it in the row)")
+        brightest[name] = (online, int(inside.max()) if inside.size else 0)
+    online = [b for on, b in brightest.values() if on]
+    offline = [b for on, b in brightest.values() if not on]
+    if online and offline:
+        check(min(online) > max(offline), f"guild: online members' names brighter than offline ones' "
+                                          f"(online {online}, offline {offline})")
 
 
 def open_grid(tree):
@@ -259,13 +307,16 @@ def main():
     roster = guild.window(GUILD)
     lists = guild.below(roster, "CtlFrameListSelProc") if roster else []
     categories = sorted(guild.children(lists[0]), key=lambda f: f["rect"][1]) if lists else []
-    found = []
+    found, name_frames = [], {}
     for category in categories:
         inner = [f for f in guild.children(category) if f["proc"] == "CtlFrameListSelProc"]
-        names = [" ".join(guild.texts(row)) for row in (guild.children(inner[0]) if inner else [])]
-        found += [(category["childId"], name) for name in names]
+        for row in (guild.children(inner[0]) if inner else []):
+            name = " ".join(guild.texts(row))
+            found.append((category["childId"], name))
+            name_frames[name] = next((f for f in guild.children(row) if f.get("text") == name and f["shown"]), None)
     check(found == MEMBERS, f"guild: the roster's categories in rank order with the script's members {MEMBERS} "
                             f"(got {found})")
+    check_member_ink(guild, roster, name_frames)
     check(any(MOTD in t for t in guild.texts(roster)) if roster else False,
           f"guild: the message of the day \"{MOTD}\" shows")
 
