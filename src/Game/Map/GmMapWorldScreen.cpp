@@ -946,7 +946,7 @@ public:
 }  // namespace gm_map_world
 
 uintptr_t WorldMapProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<gm_map_world::CWorldMap>::Proc(msg, value, out);
+    return UiCtlNamedProc<gm_map_world::CWorldMap, WorldMapProc>(msg, value, out);
 }
 
 GmWorldMapStatus WorldMapGetStatus(HFrame screen) {

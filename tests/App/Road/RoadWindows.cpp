@@ -19,8 +19,9 @@
 // closes the window, and the capture after that ends the run.
 //
 // The stage then starts Vd once more on a virtual X server, where the
-// first key, I, is a real press (xdotool) into the program's window once
-// the game view has drawn its twentieth frame, and checks that run as the
+// keys (I and F5, K, H, G, M), the drag and the NPC answer are real input
+// (xdotool) into the program's window, each sent once the picture of the
+// state before it has been taken (XvfbPlan), and checks that run as the
 // headless one.
 //
 // The run is capped at 60 frames a second (-fps=60), so a count of frames
@@ -89,38 +90,41 @@ struct Capture {
     std::string when, name;
 };
 
-// One start of the installed Vd playing the windows game, checked. On a
-// virtual X server (display not empty) the first key, I, is a real press
-// (xdotool) into the program's window once the game view has drawn its
-// twentieth frame; the rest comes from the input script as headless.
-void WindowsRun(RoadContext &road, const std::string &display) {
-    const bool xvfb = !display.empty();
-    const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
-    const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
-    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
-              label + "the world's game server plays the windows game");
-    // The windows game's record log runs on over the stage's starts: this
-    // start's records are what follows the earlier ones.
-    const auto peerRecords = [&road] {
-        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
-        return said.size() > 11 ? said.substr(11) : "";
-    };
-    const std::string earlier = peerRecords();
+// What a run does on a virtual X server with xdotool once the program's
+// log says a picture was taken (" into <base>-<after>.png"): the states
+// the real input waits on.
+struct RealInput {
+    std::string after, args, what;  // args: xdotool's, "$w" the program's window
+};
+
+std::string XdoMove(const Point &p) {
+    return "mousemove --window \"$w\" " + std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+// The plan of one start: its captures, its input script's lines and, on a
+// virtual X server, its real input.
+struct WindowsPlan {
+    std::vector<Capture> captures;
+    std::vector<std::string> lines;
+    std::vector<RealInput> real;
+};
+
+// Headless: every event from the input script, counted in frames from the
+// windows the keys open and close.
+WindowsPlan HeadlessPlan() {
     const std::string inv = "Inventory+";
     const auto i = [&](int frames) { return inv + std::to_string(frames); };
     // After the inventory has gone, every step counts frames from then:
     // a window that does not show leaves the rest of the run as it was.
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
-    const std::vector<Capture> captures = {
+    WindowsPlan plan;
+    plan.captures = {
         {i(6), "inventory-backpack"},  {i(78), "inventory-drag"},   {i(90), "inventory-bag"},
         {i(100), "inventory"},         {gone(25), "skills"},        {gone(50), "character"},
         {gone(75), "guild"},           {gone(110), "world-map"},    {gone(140), "world-map-close"},
         {gone(160), "world-map-gone"}, {"NpcWindowProc+10", "npc"}, {"NpcWindowProc-5", "npc-gone"},
     };
-    // The game view's frame the real press waits for (not one of the
-    // checker's pictures).
-    const std::string viewShot = base + "-view.png";
-    std::vector<std::string> lines = {
+    plan.lines = {
         "# Enter at character select plays Hero",
         "UiCharSelect+5 key Return",
         kRoadGameView + "+20 key I\n# the inventory window",
@@ -157,12 +161,88 @@ void WindowsRun(RoadContext &road, const std::string &display) {
         Click(gone(141), kWorldMapClose),
         Click("NpcWindowProc+11", kSecondAnswer),
     };
-    if (xvfb)
-        lines.erase(lines.begin() + 2);
+    return plan;
+}
+
+// On a virtual X server: the keys, the drag and the NPC answer are real
+// presses and pointer moves (xdotool), each sent once the picture of the
+// state before it was taken; the captures and the remaining clicks (the
+// bar's first place, the raise button, the world map's) count frames from
+// the windows and the drag picture the real input makes appear or go. Keys
+// sent together reach the program in their order: "h g" closes the
+// attributes and opens the guild window, so the guild's picture counts
+// from the attributes' going.
+WindowsPlan XvfbPlan() {
+    WindowsPlan plan;
+    plan.captures = {
+        {"Inventory+6", "inventory-backpack"},
+        {"InvDragImage+70", "inventory-drag"},
+        {"InvDragImage-10", "inventory-bag"},
+        {"InvDragImage-22", "inventory"},
+        {"GmDeckBuilder+20", "skills"},
+        {"AttribFrame+20", "character"},
+        {"AttribFrame-20", "guild"},
+        {"WorldMap+30", "world-map"},
+        {"WorldMap+60", "world-map-close"},
+        {"WorldMap-19", "world-map-gone"},
+        {"NpcWindowProc+10", "npc"},
+        {"NpcWindowProc-5", "npc-gone"},
+    };
+    plan.lines = {
+        "# Enter at character select plays Hero",
+        "UiCharSelect+5 key Return",
+        Click("InvDragImage-12", kBagPlace0Lower),
+        Click("GmDeckBuilder+7", kRaiseThird),
+        Click("WorldMap+31", kWorldMapFar),
+        Click("WorldMap+61", kWorldMapClose),
+    };
+    // The drag's threshold passed in steps, then the bar's second place:
+    // held there (the bag opens after half a second) until its picture.
+    std::string drag = XdoMove(kBackpackCell2) + " mousedown 1";
+    for (const Point &p : {Point{"", kBackpackCell2.x + 6, kBackpackCell2.y},
+                           Point{"", kBackpackCell2.x - 20, kBackpackCell2.y - 20},
+                           Point{"", kBackpackCell2.x - 45, kBackpackCell2.y - 45}, kBagPlace1,
+                           Point{"", kBagPlace1.x + 1, kBagPlace1.y}})
+        drag += " " + XdoMove(p);
+    plan.real = {
+        {"view", "key --window \"$w\" i F5", "I opens the inventory, F5 its backpack"},
+        {"inventory-backpack", drag, "the backpack's third item dragged over the bar's second place"},
+        {"inventory-drag", XdoMove(kBagCell2) + " mouseup 1", "dropped on bag 1's third cell"},
+        {"inventory", "key --window \"$w\" i k", "I closes the inventory, K opens the deck builder"},
+        {"skills", "key --window \"$w\" k h", "K closes the deck builder, H opens the attributes"},
+        {"character", "key --window \"$w\" h g", "H closes the attributes, G opens the guild window"},
+        {"guild", "key --window \"$w\" g m", "G closes the guild window, M shows the world map"},
+        {"npc", XdoMove(kSecondAnswer) + " click 1", "a click on the NPC window's second answer"},
+    };
+    return plan;
+}
+
+// One start of the installed Vd playing the windows game, checked. On a
+// virtual X server (display not empty) the keys, the drag and the NPC
+// answer are real input (XvfbPlan); headless all comes from the input
+// script (HeadlessPlan).
+void WindowsRun(RoadContext &road, const std::string &display) {
+    const bool xvfb = !display.empty();
+    const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
+    const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
+    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
+              label + "the world's game server plays the windows game");
+    // The windows game's record log runs on over the stage's starts: this
+    // start's records are what follows the earlier ones.
+    const auto peerRecords = [&road] {
+        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
+        return said.size() > 11 ? said.substr(11) : "";
+    };
+    const std::string earlier = peerRecords();
+    const WindowsPlan plan = xvfb ? XvfbPlan() : HeadlessPlan();
+    const std::vector<Capture> &captures = plan.captures;
+    // The game view's frame the first real press waits for (not one of
+    // the checker's pictures).
+    const std::string viewShot = base + "-view.png";
     const std::string input = base + ".input";
     {
         std::ofstream script(input, std::ios::binary);
-        for (const std::string &line : lines)
+        for (const std::string &line : plan.lines)
             script << line << "\n";
     }
     std::string list;
@@ -194,28 +274,41 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     RoadCheck(road, process.pid > 0, label + "started");
     if (process.pid <= 0)
         return;
-    bool pressed = true;
-    if (xvfb) {
-        pressed = RoadWaitForOutput(process, " into " + viewShot, kWindowsRunSeconds);
-        RoadCheck(road, pressed, label + "the game view drew its twentieth frame");
-        if (pressed) {
-            const RoadRun key =
-                RoadStart(road, "/bin/sh",
-                          {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
-                                     " | tail -n 1) && xdotool key --window \"$w\" i"},
-                          {"DISPLAY=" + display}, 30);
-            pressed = key.exitCode == 0;
-            RoadCheck(road, pressed, label + "xdotool pressed I in the program's window");
+    // The real input, each step once its state's picture is taken; the
+    // NPC page comes once the world map's last picture is (the map closes
+    // a click later): the window then opens over an empty view.
+    const auto taken = [&](const std::string &name) {
+        return RoadWaitForOutput(process, " into " + base + "-" + name + ".png", kWindowsRunSeconds);
+    };
+    bool going = true;
+    const auto xdo = [&](const RealInput &step) {
+        const RoadRun r = RoadStart(road, "/bin/sh",
+                                    {"-c", "w=$(xdotool search --sync --onlyvisible --pid " +
+                                               std::to_string(process.pid) + " | tail -n 1) && xdotool " + step.args},
+                                    {"DISPLAY=" + display}, 30);
+        RoadCheck(road, r.exitCode == 0, label + "xdotool: " + step.what);
+        return r.exitCode == 0;
+    };
+    bool mapped = false;
+    for (size_t n = 0; going && n <= plan.real.size(); ++n) {
+        // The world map's last picture asks for the NPC page before the
+        // steps after it.
+        const bool pageNext = n == plan.real.size() || plan.real[n].after == "npc";
+        if (pageNext && !mapped) {
+            mapped = taken("world-map-gone");
+            RoadCheck(road, mapped, label + "the log says the world map's pictures were taken");
+            if (!mapped)
+                break;
+            RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
+                      label + "the windows game sends its NPC page");
         }
+        if (n == plan.real.size())
+            break;
+        const RealInput &step = plan.real[n];
+        going = taken(step.after);
+        RoadCheck(road, going, label + "the picture \"" + step.after + "\" was taken before: " + step.what);
+        going = going && xdo(step);
     }
-    // The NPC page comes once the world map's last picture is taken (the
-    // map closes a click later): the window then opens over an empty view.
-    const std::string mapTaken = " into " + base + "-world-map-gone.png";
-    const bool mapped = pressed && RoadWaitForOutput(process, mapTaken, kWindowsRunSeconds);
-    RoadCheck(road, mapped, label + "the log says the world map's pictures were taken");
-    if (mapped)
-        RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
-                  label + "the windows game sends its NPC page");
     const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
     const std::string log = base + ".log";
     std::ofstream(log, std::ios::binary) << run.output;

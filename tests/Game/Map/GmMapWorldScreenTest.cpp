@@ -20,6 +20,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Base/files/File.h"
 #include "Game/Map/GmMapInt.h"
 #include "Img/ImgApi.h"
@@ -311,6 +312,7 @@ TEST_F(GmWorldMap, APressInTheFarViewZoomsInOverFourTenthsOfASecond) {
     // No avatar: the player point is (0, 0), so a zoomable row opens far.
     Open();
     ASSERT_EQ(Status().mode, kWorldMapFar);
+    EXPECT_TRUE(FrHasProcNamed(screen, "WorldMap")) << "the captures find the screen by its name";
     EXPECT_EQ(Status().zoomable, 1u);
     EXPECT_FLOAT_EQ(Status().blend, 0.0f);
     // The far view fits the row's height (700 / 3072) and centres it.
