@@ -20,7 +20,8 @@ The checks, on what the program logs and draws rather than on its code:
   place: ten for the backpack, five for the second bag), then windows 28,
   26 and 32 each at
   its capture and gone at the next, the world map (child 133) shown and
-  gone after its close button, the NPC window (43) with its text and the
+  gone after its close button (its state lines: far view, then close after
+  the click in it, then none), the NPC window (43) with its text and the
   two answers in the server's order, and gone after the answer;
 - the moved item's state line names bag 1;
 - the deck builder's skill list holds one row for each skill of the pool
@@ -159,6 +160,19 @@ def attribute_states(log):
         elif words[:1] == ["attribute"] and len(words) >= 6 and states and words[1].isdigit():
             states[-1][2][int(words[1])] = (int(words[3]), int(words[5]))
     return states
+
+
+def capture_blocks(log):
+    """The log's lines before each capture, by the capture's file name."""
+    blocks, lines = {}, []
+    for line in log.splitlines():
+        if "Ui: captured frame " in line and " into " in line:
+            path = line.split(" into ", 1)[1].split(";", 1)[0]
+            blocks[os.path.basename(path)] = lines
+            lines = []
+        else:
+            lines.append(line)
+    return blocks
 
 
 def contains(point, frame):
@@ -336,6 +350,12 @@ def main():
     check(far.window(WORLD_MAP) is not None, f"world map: child {WORLD_MAP} shows after M")
     check(close.window(WORLD_MAP) is not None, "world map: a click in its far view keeps it")
     check(mapgone.window(WORLD_MAP) is None, "world map: its close button closed it")
+    blocks = capture_blocks(log)
+    for png, want in [(pngs[7], "far"), (pngs[8], "close"), (pngs[9], None)]:
+        views = [line.split("Game: world map view ", 1)[1] for line in blocks.get(os.path.basename(png), [])
+                 if "Game: world map view " in line]
+        check(views == ([want] if want else []),
+              f"world map: the state lines at {os.path.basename(png)} give its view {want or 'none'} (got {views})")
 
     # The NPC window: its text and the two answers in the server's order.
     window = npc.window(NPC)

@@ -313,6 +313,9 @@ TEST_F(GmWorldMap, APressInTheFarViewZoomsInOverFourTenthsOfASecond) {
     Open();
     ASSERT_EQ(Status().mode, kWorldMapFar);
     EXPECT_TRUE(FrHasProcNamed(screen, "WorldMap")) << "the captures find the screen by its name";
+    LogCapture log;
+    WorldMapCaptureNote(screen);
+    EXPECT_NE(log.Take().find("Game: world map view far\n"), std::string::npos) << "a capture's state line";
     EXPECT_EQ(Status().zoomable, 1u);
     EXPECT_FLOAT_EQ(Status().blend, 0.0f);
     // The far view fits the row's height (700 / 3072) and centres it.
@@ -335,6 +338,9 @@ TEST_F(GmWorldMap, APressInTheFarViewZoomsInOverFourTenthsOfASecond) {
     EXPECT_LT(Status().blend, 1.0f);
     EXPECT_GE(FramesUntilMode(kWorldMapClose, 50), 1);
     EXPECT_FLOAT_EQ(Status().blend, 1.0f);
+    log.Take();
+    WorldMapCaptureNote(screen);
+    EXPECT_NE(log.Take().find("Game: world map view close\n"), std::string::npos);
     const GmWorldMapStatus zoomed = Status();
     const float *c = zoomed.camera;
     // The pointer lands on whole pixels: within 1.5 frame units of 4.4 pixels.
