@@ -435,6 +435,8 @@ void MainRegisterGameViewHooks() {
     // The party panel (child 89) and the redirect offer (child 90).
     hooks.partyProc = PtFrameProc;
     hooks.redirectProc = PtRedirectProc;
+    // The observer's rosters of the watched teams (child 88).
+    GmViewSetPanelProc(kGmHudObservedParties, PtObservedPartiesHudProc);
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,

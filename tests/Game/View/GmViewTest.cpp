@@ -1781,6 +1781,57 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
 }
 
+TEST_F(GmStartTest, AShortcutsDragFollowsTheLeftPressItsOwnMessagesCarry) {
+    // The press and the moves are the frame system's messages to the
+    // shortcut; the held set they carry is the frame's own, whatever the
+    // mouse does elsewhere.
+    constexpr uint32_t kFriendsEntry = 4, kFriendsSlot = 39;
+    Open();
+    const auto shortcut = [&] { return Win(kGmStartShortcutBase + kFriendsEntry); };
+    const FrPoint home = Centre(button);
+    const struct {
+        const char *what;
+        uint32_t pressed, held;  // the press's button, the shortcut's held set
+        bool leftElsewhere;      // the left button held down on the start button
+        bool drags;
+    } cases[] = {
+        {"its own left press", 0, 1, false, true},
+        {"its own right press, the left held on the button", 1, 2, true, false},
+        {"its own right press alone", 1, 2, false, false},
+        {"its own left press, the right held too", 0, 3, false, true},
+    };
+    for (const auto &c : cases) {
+        // Placed from its saved record once the view stands (the view's
+        // plain panels take no mouse here).
+        const PrefWindowRecord docked{1 | 4 | 0x20, 100, 100, 124, 124};
+        PrefSetWindow(kFriendsSlot, &docked);
+        if (const HFrame old = shortcut())
+            FrDestroy(old);
+        FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
+        Frame();
+        Frame();
+        ASSERT_TRUE(shortcut()) << c.what;
+        if (c.leftElsewhere) {
+            MoveTo(home.x, home.y);
+            Press(home.x, home.y);
+        }
+        const HFrame icon = shortcut();
+        const FrMouseMsg down{c.pressed, 0, 12, 12, 1, c.held, 0};
+        FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&down), nullptr);
+        for (float step = 5; step <= 20; step += 5) {
+            const FrMouseMsg move{0, 0, 12 + step, 12 + step, 1, c.held, 0};
+            FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseMove, reinterpret_cast<uintptr_t>(&move), nullptr);
+        }
+        // A drag shows its picture in the mouse-following frame.
+        EXPECT_EQ(FrCursorFrameDestroy() != 0, c.drags) << c.what;
+        FrDragCancel();
+        if (c.leftElsewhere)
+            Release(home.x, home.y);
+        if (List())
+            FrDestroy(List());
+    }
+}
+
 TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
     const CommandRun model =
         RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Game/View/gm_start_dock_model.py"));
@@ -2558,6 +2609,14 @@ protected:
         h.agentDialogueProc = MadeProc<10>;
         GmViewSetHooks(h);
     }
+    // The server's entry into a top-level map of the type.
+    void EnterMapOfType(uint32_t mapId, uint32_t type, uint32_t instanceType) {
+        MissionDef d{};
+        d.type = type;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(mapId, d);
+        Enter(mapId, instanceType, 0, 0);
+    }
     uint32_t Count(uint32_t id) const {
         uint32_t n = 0;
         for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
@@ -2861,11 +2920,7 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         {4, 1, true, false}, {15, 0, false, false},
     };
     for (const auto &c : cases) {
-        MissionDef d{};
-        d.type = c.mapType;
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kBattleMap, d);
-        Enter(kBattleMap, c.instanceType, 0, 0);
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
         if (c.leader)
             PyCliGetContext()->parties.stateFlags |= kPyStateLeader;
         else
@@ -2882,6 +2937,46 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         view = 0;
         Frame();
     }
+}
+
+TEST_F(GmRespondTest, TheBattleGuideReopensAfterThePartyStateBoxOnlyWhereTheShowMessageWouldOpenIt) {
+    // The box of a refused launch (child 6) closes: with the party launched
+    // the guide opens again, under the same rule as its show message, and
+    // the mission status shows the party whoever leads.
+    GmViewSetWindowProc(45, GameWindowProc);
+    GmViewSetPanelProc(kGmHudMissionStatus, PanelCtlProc);
+    constexpr uint32_t kBattleMap = 702;
+    const struct {
+        uint32_t mapType, instanceType;
+        bool leader, launched, open;
+    } cases[] = {
+        {4, 0, true, true, true},    {15, 0, true, true, true},  {2, 0, true, true, false},
+        {7, 0, true, true, false},   {4, 1, true, true, false},  {15, 2, true, true, false},
+        {15, 0, false, true, false}, {4, 0, true, false, false},
+    };
+    for (const auto &c : cases) {
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
+        uint32_t &state = PyCliGetContext()->parties.stateFlags;
+        state = c.leader ? state | kPyStateLeader : state & ~kPyStateLeader;
+        state = c.launched ? state | kPyStateLaunched : state & ~kPyStateLaunched;
+        Create();
+        g_panelCtl.clear();
+        const HFrame box = FrCreate(view, 0, 6, FrDefProc, 0, nullptr);
+        ASSERT_TRUE(box);
+        FrNotifyParent(box, 6, 0, nullptr);
+        Frame();
+        const auto what = ::testing::Message() << "map type " << c.mapType << " instance " << c.instanceType
+                                               << " leader " << c.leader << " launched " << c.launched;
+        EXPECT_EQ(Win(45) != 0, c.open) << what;
+        const bool statusTold = std::find(g_panelCtl.begin(), g_panelCtl.end(),
+                                          std::pair<uint32_t, uintptr_t>{70, 1}) != g_panelCtl.end();
+        ASSERT_TRUE(FrGetChild(view, kGmHudMissionStatus)) << what;
+        EXPECT_EQ(statusTold, c.launched) << what;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    GmViewSetPanelProc(kGmHudMissionStatus, nullptr);
 }
 
 TEST_F(GmRespondTest, ServerAndWindowRequestsOpenTheirWindows) {
