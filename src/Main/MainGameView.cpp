@@ -307,6 +307,12 @@ void WalkKeyUp(uint32_t action) {
     GmWalkKeyUp(action, &handled);
 }
 
+// The HUD's and the world map screen's own lines of a captured frame.
+void CaptureNote(HFrame view) {
+    CompassCaptureNote(view);
+    WorldMapCaptureNote(view ? FrGetChild(view, kGmViewWorldMap) : HFrame{});
+}
+
 void RegisterWalk(GmViewHooks &hooks) {
     hooks.walkReset = GmWalkClear;
     hooks.walkSetOption = GmWalkSetDoubleTap;
@@ -410,7 +416,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
-    hooks.captureNote = CompassCaptureNote;
+    hooks.captureNote = CaptureNote;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;

@@ -185,6 +185,9 @@ void RoadRunChecker(RoadContext &road, const std::string &checker, const std::st
 // headless, then run(display) on a virtual X server.
 void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
                    const std::function<void(const std::string &display)> &run);
+// Real input on the virtual X server display: xdotool with args ("$w" the
+// window of the running start) into that start's window; true when it ran.
+bool RoadXdotool(RoadContext &road, const RoadProcess &process, const std::string &display, const std::string &args);
 
 // The graphics device a start of Vd drew on. The picture stages draw on the
 // OpenGL device, the program's default (Mesa's llvmpipe headless and on a

@@ -529,3 +529,11 @@ RoadStageAdd s_screen("capture",
                       Screen, RoadRuns::ReleaseOnly);
 
 }  // namespace
+
+bool RoadXdotool(RoadContext &road, const RoadProcess &process, const std::string &display, const std::string &args) {
+    const RoadRun r = RoadStart(road, "/bin/sh",
+                                {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
+                                           " | tail -n 1) && xdotool " + args},
+                                {"DISPLAY=" + display}, 30);
+    return r.exitCode == 0;
+}

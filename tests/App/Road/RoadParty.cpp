@@ -83,14 +83,6 @@ std::string CentreOf(RoadContext &road, const std::string &png, const std::strin
     return got.exitCode == 0 && std::regex_search(got.output, m, point) ? m[0].str() : "";
 }
 
-bool Xdotool(RoadContext &road, const RoadProcess &process, const std::string &display, const std::string &what) {
-    const RoadRun r = RoadStart(road, "/bin/sh",
-                                {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
-                                           " | tail -n 1) && xdotool " + what},
-                                {"DISPLAY=" + display}, 30);
-    return r.exitCode == 0;
-}
-
 void PartyRun(RoadContext &road, const std::string &display) {
     const bool xvfb = !display.empty();
     const std::string base = road.root + (xvfb ? "/party-xvfb" : "/party");
@@ -162,11 +154,11 @@ void PartyRun(RoadContext &road, const std::string &display) {
         const std::string accept = ok ? CentreOf(road, pictures[0], "PtJoin", 1) : "";
         RoadCheck(road, !accept.empty(), label + "the accept button's centre from the frame tree: " + accept);
         ok = !accept.empty() &&
-             Xdotool(road, process, display, "mousemove --window \"$w\" " + accept + " click --window \"$w\" 1");
+             RoadXdotool(road, process, display, "mousemove --window \"$w\" " + accept + " click --window \"$w\" 1");
         RoadCheck(road, ok, label + "xdotool clicked the accept button");
         ok = ok && RoadWaitForOutput(process, " into " + pictures[4], kPartyRunSeconds);
         RoadCheck(road, ok, label + "the party search closed");
-        ok = ok && Xdotool(road, process, display, "key --window \"$w\" " + questKey);
+        ok = ok && RoadXdotool(road, process, display, "key --window \"$w\" " + questKey);
         RoadCheck(road, ok, label + "xdotool pressed " + questKey + " in the program's window");
     }
     RoadFinishPlay(road, process, ok ? kPartyRunSeconds : 1, report, label, base + ".log", pictures);

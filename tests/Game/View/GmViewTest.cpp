@@ -787,6 +787,84 @@ TEST_F(GmWindowTest, AWindowNeverPlacedOpensInTheMiddleAtTheFormsSize) {
     }
 }
 
+// A window that measures its content, which may come after the window.
+FrSize g_contentSize{0, 0};
+uintptr_t MeasuredWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure)
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired && g_contentSize.w > 0) {
+            *m->desired = g_contentSize;
+            return 0;
+        }
+    return FrDefProc(msg, value, out);
+}
+
+struct WindowRect {
+    FrPoint at;
+    FrSize size;
+};
+
+TEST_F(GmWindowTest, AWindowNeverPlacedTakesItsFirstSizeOrItsOwnMeasureAndASavedPlaceWins) {
+    constexpr uint32_t kAttributes = 26, kAttributesSlot = 54, kHairStyle = 33, kHairStyleSlot = 60;
+    GmViewSetWindowProc(kAttributes, GameWindowProc);
+    GmViewSetWindowProc(kHairStyle, MeasuredWindowProc);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const auto rectOf = [](HFrame f) {
+        WindowRect r{};
+        FrGetRects(f, &r.at, &r.size, nullptr, nullptr);
+        return r;
+    };
+    const WindowRect whole = rectOf(view);
+    const auto expectCentred = [&](const WindowRect &r, float w, float h, const char *what) {
+        EXPECT_NEAR(r.size.w, w, 0.5f) << what;
+        EXPECT_NEAR(r.size.h, h, 0.5f) << what;
+        EXPECT_NEAR(r.at.x + r.size.w / 2, whole.at.x + whole.size.w / 2, 1.0f) << what;
+        EXPECT_NEAR(r.at.y + r.size.h / 2, whole.at.y + whole.size.h / 2, 1.0f) << what;
+    };
+    // The attributes window answers no measure: its slot never saved, it
+    // opens in the middle at the size its pages were laid out for, not the
+    // bare title bar in a corner its insets alone would make.
+    PrefResetWindow(kAttributesSlot);
+    const HFrame attributes = GmViewShowWindow(view, kAttributes - 18, 1, 0);
+    ASSERT_TRUE(attributes);
+    Frame();
+    expectCentred(rectOf(attributes), 340, 460, "its first size");
+    // Moved and resized by the player, it keeps that place the next time.
+    const FrPoint movedTo{30, 40};
+    const FrSize resized{300, 350};
+    FrSetRect(attributes, &movedTo, &resized);
+    Frame();
+    const HFrame moved = attributes;
+    FrPostUi<UI_MSG_DIALOG_PLACED>(&moved);
+    GmViewShowWindow(view, kAttributes - 18, 0, 0);
+    const HFrame again = GmViewShowWindow(view, kAttributes - 18, 1, 0);
+    Frame();
+    const WindowRect saved = rectOf(again);
+    EXPECT_NEAR(saved.at.x - whole.at.x, 30, 0.5f) << "the saved place, not the first";
+    EXPECT_NEAR(saved.at.y - whole.at.y, 40, 0.5f);
+    EXPECT_NEAR(saved.size.w, 300, 0.5f);
+    EXPECT_NEAR(saved.size.h, 350, 0.5f);
+
+    // The hair style window does not keep its size: its own measure sizes
+    // it, and content that arrives after the window is made sizes it again.
+    PrefResetWindow(kHairStyleSlot);
+    g_contentSize = FrSize{220, 180};
+    const HFrame hair = GmViewShowWindow(view, kHairStyle - 18, 1, 0);
+    ASSERT_TRUE(hair);
+    Frame();
+    const FrInsets in = FrGetInsets(hair);
+    const WindowRect first = rectOf(hair);
+    EXPECT_NEAR(first.size.w, 220 + in.left + in.right, 0.5f) << "its own measure";
+    EXPECT_NEAR(first.size.h, 180 + in.bottom + in.top, 0.5f);
+    g_contentSize = FrSize{410, 330};
+    FrInvalidateSize(hair);
+    Frame();
+    const WindowRect later = rectOf(hair);
+    EXPECT_NEAR(later.size.w, 410 + in.left + in.right, 0.5f) << "measured again for the later content";
+    EXPECT_NEAR(later.size.h, 330 + in.bottom + in.top, 0.5f);
+    g_contentSize = FrSize{0, 0};
+}
+
 TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
     // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
     // (entry 0: not while observing), Inventory (entry 7, likewise), the
