@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1698,6 +1699,25 @@ const uint8_t *RunStart(const DrawInput &in, int stream) {
     return in.streams[stream] + size_t(int64_t(in.minIndex) + in.baseVertex) * in.strides[stream];
 }
 
+// The vertex program's clip-space position of vertex n of a held run.
+void PlaceOf(const HeldDraw &held, const Shader &program, const float (*constants)[4], uint32_t n, float out[4]) {
+    float c[96][4];
+    memcpy(c, constants, sizeof c);
+    for (const auto &[reg, value] : program.defs)
+        if (reg < 96)
+            memcpy(c[reg], value.data(), 16);
+    float reg[16][4] = {};
+    for (auto &r : reg)
+        r[3] = 1.0f;
+    for (const DeclElement &e : program.declaration.elements)
+        if (e.reg < 16 && e.stream < 16 && held.in.streams[e.stream])
+            ReadElement(held.in.streams[e.stream] + size_t(n) * held.in.strides[e.stream] + e.offset, e.type,
+                        reg[e.reg]);
+    VsOutput o;
+    RunVertexShader(program.tokens.data(), program.tokens.size(), c, 96, reg, &o);
+    memcpy(out, o.position, 16);
+}
+
 bool SameDeclaration(const Declaration &a, const Declaration &b) {
     if (a.elements.size() != b.elements.size())
         return false;
@@ -1760,6 +1780,17 @@ bool CGlEngine::Hold(const DrawInput &in, const DrawView &c, const DrawKeys &key
                 const size_t bytes = RunBytes(in, c.decl, st);
                 same = held.streams[st].size() == bytes && held.in.strides[st] == in.strides[st] &&
                        (bytes == 0 || memcmp(held.streams[st].data(), RunStart(in, st), bytes) == 0);
+            }
+            // The same bytes drawn elsewhere (another world matrix) are
+            // another draw: the pass's program must place a few of the
+            // vertices exactly where the first pass's does.
+            for (uint32_t n : {0u, in.vertexCount / 2, in.vertexCount - 1}) {
+                float a[4], b[4];
+                if (!same)
+                    break;
+                PlaceOf(held, first.program, first.vertexConstants, n, a);
+                PlaceOf(held, *c.program, c.m_vertexConstants, n, b);
+                same = memcmp(a, b, sizeof a) == 0;
             }
             if (!same)
                 continue;
@@ -1938,7 +1969,12 @@ std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string 
 
 }  // namespace
 
-void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }
+void PlatGlInstall() {
+    IPlatD3d::SetEngineFactory(&MakeGlEngine);
+    // VD_GL_FUSE=0 draws the passes one by one (to measure the difference).
+    if (const char *fuse = getenv("VD_GL_FUSE"))
+        IPlatGl::g_passFusion = strcmp(fuse, "0") != 0;
+}
 void PlatGlSetPassFusion(bool on) { IPlatGl::g_passFusion = on; }
 uint64_t PlatGlFusedDraws() { return IPlatGl::g_fusedDraws; }
 

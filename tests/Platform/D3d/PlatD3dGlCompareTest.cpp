@@ -416,7 +416,8 @@ std::vector<uint32_t> StencilCounts(IDirect3DDevice8 *device, std::vector<IUnkno
 // over every mesh before the next pass, the first opaque and writing depth,
 // the later ones testing EQUAL and blended over it (an alpha-tested layer,
 // a modulating one without fog, a light texture), each through its own
-// vertex program. Two meshes overlap and cross in depth.
+// vertex program. Two meshes overlap and cross in depth, and the first is
+// drawn once more elsewhere.
 std::vector<uint32_t> PassesOverMeshes(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
     IDirect3DSurface8 *rt = TargetWithDepth(device, held);
     if (!rt)
@@ -518,10 +519,19 @@ std::vector<uint32_t> PassesOverMeshes(IDirect3DDevice8 *device, std::vector<IUn
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, p.alphaOp);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        for (const std::vector<V> &mesh : meshes)
+        // The first mesh, the second, and the first again moved aside: the
+        // same bytes placed elsewhere are a draw of their own.
+        for (int draw = 0; draw < 3; ++draw) {
+            const std::vector<V> &mesh = meshes[draw == 1 ? 1 : 0];
+            float place[4][4];
+            memcpy(place, constants, sizeof place);
+            place[0][3] = draw == 2 ? 0.55f : 0.0f;
+            place[2][3] = draw == 2 ? 0.3f : 0.5f;
+            device->SetVertexShaderConstant(0, place, 4);
             EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(mesh.size()), UINT(indices.size() / 3),
                                                      indices.data(), D3DFMT_INDEX16, mesh.data(), sizeof(V)),
                       D3D_OK);
+        }
     }
     device->EndScene();
     for (DWORD state : {D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_FOGENABLE})
@@ -693,11 +703,11 @@ TEST_F(D3dGlCompare, PassesDrawnAsOneMatchThePassesOneByOne) {
     const uint64_t before = PlatGlFusedDraws();
     std::vector<uint32_t> fused = Draw(PlatD3dDeviceChoice::Gl, PassesOverMeshes, &name);
     ASSERT_EQ(name.rfind("OpenGL", 0), 0u) << name;
-    EXPECT_EQ(PlatGlFusedDraws() - before, 2u);  // one draw a mesh
+    EXPECT_EQ(PlatGlFusedDraws() - before, 3u);  // one draw a mesh
     PlatGlSetPassFusion(false);
     std::vector<uint32_t> passes = Draw(PlatD3dDeviceChoice::Gl, PassesOverMeshes, &name);
     PlatGlSetPassFusion(true);
-    EXPECT_EQ(PlatGlFusedDraws() - before, 2u);
+    EXPECT_EQ(PlatGlFusedDraws() - before, 3u);
     std::vector<uint32_t> soft = Draw(PlatD3dDeviceChoice::Soft, PassesOverMeshes, &name);
     const size_t count = size_t(kW) * kH;
     ASSERT_GE(fused.size(), count);
