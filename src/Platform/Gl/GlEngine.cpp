@@ -376,6 +376,7 @@ struct HeldDraw {
 };
 
 bool g_passFusion = true;
+constexpr size_t kHeldBytes = size_t(4) << 20;  // the vertices and indices a held draw may copy
 uint64_t g_fusedDraws = 0;
 
 class CGlEngine final : public CEngine {
@@ -1802,6 +1803,12 @@ bool CGlEngine::Hold(const DrawInput &in, const DrawView &c, const DrawKeys &key
     // A first pass: opaque, writing depth, without an alpha test.
     if ((func != D3DCMP_LESS && func != D3DCMP_LESSEQUAL) || !rs[D3DRS_ZWRITEENABLE] || rs[D3DRS_ALPHABLENDENABLE] ||
         keys.pk.alphaFunc)
+        return false;
+    // A draw's copy is bounded: a larger one draws as it comes.
+    size_t bytes = size_t(IndexCount(in)) * in.indexSize;
+    for (int st = 0; st < 16; ++st)
+        bytes += RunBytes(in, c.decl, st);
+    if (bytes > kHeldBytes)
         return false;
     if (!m_heldDraws.empty()) {
         const HeldPass &other = *m_heldDraws[0].passes[0];
