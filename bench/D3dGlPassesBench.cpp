@@ -86,8 +86,8 @@ class Ground {
                     float u = float(i) / kEdge, v = float(j) / kEdge;
                     float x = float(chunk % 2) + u - 1.0f, y = float(chunk / 2) + v - 1.0f;
                     float z = 0.3f * std::sin(5.0f * x) * std::cos(4.0f * y);
-                    m_chunks[chunk].push_back(
-                        {x * 1.2f, y * 1.2f, z, 0xFF000000u | uint32_t(i * 7) << 16 | uint32_t(j * 7) << 8 | 0x80, u, v});
+                    const D3DCOLOR colour = 0xFF000000u | uint32_t(i * 7) << 16 | uint32_t(j * 7) << 8 | 0x80;
+                    m_chunks[chunk].push_back({x * 1.2f, y * 1.2f, z, colour, u, v});
                 }
         d->SetRenderState(D3DRS_LIGHTING, 0);
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

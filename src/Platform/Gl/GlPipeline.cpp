@@ -557,7 +557,9 @@ std::string FusedPixelSource(const FusedKey &key) {
         if (pk.flags & 2) {
             Add(&s, "  float f = vd_Fog_%d;\n", k);
             if (pk.fogTable == D3DFOG_LINEAR)
-                Add(&s, "  f = vd_fogp_%d.y != vd_fogp_%d.x ? (vd_fogp_%d.y - vd_W) / (vd_fogp_%d.y - vd_fogp_%d.x) : 1.0;\n",
+                Add(&s,
+                    "  f = vd_fogp_%d.y != vd_fogp_%d.x ? (vd_fogp_%d.y - vd_W) / (vd_fogp_%d.y - vd_fogp_%d.x)"
+                    " : 1.0;\n",
                     k, k, k, k, k);
             else if (pk.fogTable == D3DFOG_EXP)
                 Add(&s, "  f = exp(-vd_fogp_%d.z * vd_W);\n", k);

@@ -481,7 +481,8 @@ std::vector<uint32_t> PassesOverMeshes(IDirect3DDevice8 *device, std::vector<IUn
                 float u = float(i) / n, v = float(j) / n;
                 float x = m ? 0.8f * u - 0.6f : 1.8f * u - 0.9f, y = m ? 0.9f * v - 0.2f : 1.8f * v - 0.9f;
                 float z = m ? 0.6f * u - 0.4f : 0.35f * std::sin(6.0f * u) * std::cos(4.0f * v);
-                meshes[m].push_back({x, y, z, 0xFF000000u | uint32_t(i * 20) << 16 | uint32_t(j * 20) << 8 | 0x60, u, v});
+                const D3DCOLOR colour = 0xFF000000u | uint32_t(i * 20) << 16 | uint32_t(j * 20) << 8 | 0x60;
+                meshes[m].push_back({x, y, z, colour, u, v});
             }
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
