@@ -545,6 +545,65 @@ std::vector<uint32_t> PassesOverMeshes(IDirect3DDevice8 *device, std::vector<IUn
     return D3dReadSurface(rt);
 }
 
+// Opaque draws through a vertex program are held back on the OpenGL device
+// for the passes that may follow; their texture rewritten between two such
+// draws still shows the old texels in the first and the new in the second.
+std::vector<uint32_t> HeldDrawTextureRewritten(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
+        return {};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
+    IDirect3DTexture8 *texture = D3dFilledTexture(device, 16, 1, D3DPOOL_MANAGED, [](UINT, UINT x, UINT y) {
+        return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x20u;
+    });
+    if (!texture)
+        return {};
+    held->push_back(texture);
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_REG(2, D3DVSDT_FLOAT2), D3DVSD_END};
+    const DWORD function[] = {D3DVS_VERSION(1, 1), 1, Dst(kRastOut, 0), Src(kInput, 0), 1, Dst(kAttrOut, 0),
+                              Src(kInput, 1),      1, Dst(kTexOut, 0),  Src(kInput, 2), kEnd};
+    DWORD handle = 0;
+    EXPECT_EQ(device->CreateVertexShader(declaration, function, &handle, 0), D3D_OK);
+    device->SetVertexShader(handle);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+        float u, v;
+    };
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+    device->BeginScene();
+    for (int half = 0; half < 2; ++half) {
+        const float x0 = half ? 0.05f : -0.95f, x1 = half ? 0.95f : -0.05f;
+        const V quad[4] = {{x0, -0.9f, 0.5f, 0xFFFFFFFFu, 0, 0}, {x1, -0.9f, 0.5f, 0xFFC0FFFFu, 1, 0},
+                           {x0, 0.9f, 0.5f, 0xFFFFC0FFu, 0, 1},  {x1, 0.9f, 0.5f, 0xFFFFFFC0u, 1, 1}};
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, quad, sizeof(V)),
+                  D3D_OK);
+        if (half == 0) {
+            D3DLOCKED_RECT r{};
+            EXPECT_EQ(texture->LockRect(0, &r, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < 16; ++y)
+                for (UINT x = 0; x < 16; ++x)
+                    static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = 0xFF0000F0u | (x ^ y) * 15 << 8;
+            texture->UnlockRect(0);
+        }
+    }
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(kD3dTvFvf);
+    device->DeleteVertexShader(handle);
+    return D3dReadSurface(rt);
+}
+
 struct Case {
     const char *name;
     Scene scene;
@@ -618,6 +677,7 @@ std::vector<Case> Cases() {
     cases.push_back({"vertex program", VertexProgram});
     cases.push_back({"pixel program over the fixed function", PixelProgram});
     cases.push_back({"passes over meshes, drawn as one", PassesOverMeshes});
+    cases.push_back({"a held draw's texture rewritten before the next draw", HeldDrawTextureRewritten});
     return cases;
 }
 
