@@ -15,9 +15,12 @@
 #include "Client/Char/ChCliCmd.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQueryAttr.h"
+#include "Client/Char/ChCliScore.h"
 #include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Comm/CommCliApi.h"
+#include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsCliClockApi.h"
+#include "Client/Mission/MsCliTeamApi.h"
 #include "Client/Mission/MsnApi.h"
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstApi.h"
@@ -356,6 +359,19 @@ const void *KindTable(uint32_t kind, uint32_t *count) {
     return table;
 }
 
+// The parties an observer may watch are the team instance's entries; the
+// view asks while observing, and an observer outside a team instance
+// watches none rather than asking the team table out of its instance.
+uint32_t ObservablePartyCount() {
+    return MsCliGetInstanceType() == 1 ? MsCliTeamGetCount() : 0;
+}
+
+// The account's bags the view asks after are bags of the player inventory
+// (the auxiliary bag is its index 6); none without the inventory.
+uint32_t AccountHasBag(uint32_t bag) {
+    return ItCliBagGetId(int32_t(bag)) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void MainRegisterGameViewHooks() {
@@ -393,6 +409,15 @@ void MainRegisterGameViewHooks() {
     // with the game view's.
     UiContextRegister(kUiContextObserver, UiContextHooks{ObContextCreate, nullptr, nullptr});
     hooks.observerDestroy = ObContextDestroy;
+    hooks.observerReset = ObContextCheck;
+    // The observer's choice of what it watches, the watched parties and
+    // the score chart's entry (enabled while the score table has columns).
+    hooks.observeSelect = ChCliSendObserveGame;
+    hooks.observablePartyCount = ObservablePartyCount;
+    hooks.charUsedEntryNext = ChCliScoreNextColumn;
+    hooks.accountHasBag = AccountHasBag;
+    // The salvage confirmations (children 98 and 99) are plain message boxes.
+    hooks.messageBoxProc = UiCtlMsgBoxProc;
     hooks.helpGuideReset = HelpGuideContextReset;
     hooks.helpGuideDestroy = HelpGuideContextDestroy;
     hooks.helpGuideStart = HelpGuideRecordMission;

@@ -20,6 +20,10 @@
 #include "Client/Party/PyCliScope.h"
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliScore.h"
+#include "Client/Char/ChCliTableScope.h"
+#include "Client/It/ItCliScope.h"
+#include "Client/Mission/MsCliTeamApi.h"
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Gr/GrApi.h"
 #include "Game/View/GmViewInt.h"
@@ -232,6 +236,49 @@ TEST(MainHooks, TheViewsTickMovesTheMissionsProgressBars) {
     MsCliProgressInfo info{};
     ASSERT_EQ(MsCliProgressGet(0, &info), 1u);
     EXPECT_FLOAT_EQ(info.level, 0.5f);
+    GmViewSetHooks(GmViewHooks{});
+}
+
+// The view's questions to the observer, score, team and item clients are
+// answered by those clients once the program has wired the view: the
+// observer's pick goes out as its client message, the score chart's entry
+// walks the filled columns, the watched parties are the team instance's
+// entries (none outside one) and the auxiliary bag is the inventory's.
+TEST(MainHooks, TheViewsObserverScoreTeamAndBagReadsReachTheirClients) {
+    MainRegisterGameViewHooks();
+    const GmViewHooks &h = GmViewHook();
+    {
+        ChTableScope scope;
+        h.observeSelect(0);
+        EXPECT_EQ(scope.table.sent, (std::vector<ChSent>{{37, {0}}}));
+        uint32_t index = 0;
+        EXPECT_EQ(h.charUsedEntryNext(&index), 0u) << "no score table yet";
+        const uint32_t cells[6] = {1, 2, 3, 4, 5, 6};
+        ASSERT_EQ(ChCliScoreSetAll(1, 0b1010, 6, cells), 1u);
+        index = 0;
+        EXPECT_EQ(h.charUsedEntryNext(&index), 1u);
+        EXPECT_EQ(h.charUsedEntryNext(&index), 3u);
+        EXPECT_EQ(h.charUsedEntryNext(&index), 0u);
+    }
+    {
+        MsCliScope scope;
+        scope.context->instanceType = 1;
+        MsCliOnMsg1af(5, 0x101, 0x1, 2, 1, u"Wardens");
+        MsCliOnMsg1af(9, 0x202, 0x1, 4, 2, u"Guard");
+        EXPECT_EQ(h.observablePartyCount(), 2u);
+        scope.context->instanceType = 0;
+        EXPECT_EQ(h.observablePartyCount(), 0u) << "outside a team instance";
+    }
+    {
+        ItCliScope scope;
+        constexpr uint32_t kOwner = 7;
+        EXPECT_EQ(h.accountHasBag(6), 0u) << "no inventory";
+        ASSERT_EQ(ItCliInvCreate(kOwner, 0), 1u);
+        EXPECT_EQ(h.accountHasBag(6), 0u);
+        ASSERT_EQ(ItCliInvBagCreate(kOwner, 3, 2, 103, 4, 0), 1u);
+        EXPECT_EQ(h.accountHasBag(6), 1u);
+        EXPECT_EQ(h.accountHasBag(5), 0u);
+    }
     GmViewSetHooks(GmViewHooks{});
 }
 

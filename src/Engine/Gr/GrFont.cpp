@@ -71,16 +71,28 @@ HGrFont MakeFont(ImgSize cell, uint32_t flags, const uint8_t levels[4]) {
 
 // A glyph-range file: read whole, checked whole, its glyphs recorded. A file
 // that is missing or fails the check is logged once and never read again.
+// A file that opened but is still being read (an archive file on its way)
+// is not missing: the range keeps it open, lays out as spaces meanwhile and
+// is read on its first use once the data has arrived; the render thread
+// never waits for it.
 uint32_t LoadRange(CIGrFont *font, CIGrFontRange *range) {
     if (range->kind == kFntRangeMissing)
         return 0;
     uint32_t error = 0;
-    HFile file = range->fileName ? g_ops->open(range->fileName, kFileRead, &error) : nullptr;
+    HFile file = range->arriving;
+    range->arriving = nullptr;
+    if (!file && range->fileName)
+        file = g_ops->open(range->fileName, kFileRead, &error);
+    if (file && !g_ops->isReadable(file)) {
+        range->arriving = file;
+        range->kind = kFntRangeArriving;
+        return 0;
+    }
     uint32_t glyphs = 0;
     bool sound = false;
     if (file) {
         uint32_t size = 0;
-        void *data = g_ops->isReadable(file) ? g_ops->readAll(file, &size) : nullptr;
+        void *data = g_ops->readAll(file, &size);
         if (data) {
             sound = FntCheckBlock(static_cast<const uint8_t *>(data), size, range->first, range->end, &glyphs);
             if (sound) {
@@ -111,7 +123,8 @@ bool Covers(const CIGrFontRange *range, uint32_t code) {
 }
 
 FntGlyph *FromRange(CIGrFont *font, CIGrFontRange *range, uint32_t code) {
-    if (range->kind == kFntRangeMissing || range->kind == kFntRangeUnread || range->kind == kFntRangeDropped)
+    if (range->kind == kFntRangeMissing || range->kind == kFntRangeUnread || range->kind == kFntRangeDropped ||
+        range->kind == kFntRangeArriving)
         LoadRange(font, range);
     range->lastUse = g_clock;
     return range->hash.Find(code);
@@ -127,6 +140,8 @@ CIGrFont::~CIGrFont() {
         next->prev = prev;
     --g_fontCount;
     for (CIGrFontRange *range : ranges) {
+        if (range->arriving)
+            g_ops->close(range->arriving);
         MemFree(range->fileName);
         delete range;
     }

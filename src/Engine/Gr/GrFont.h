@@ -50,7 +50,8 @@ HGrFont GrFontCreate(uint32_t automaticLevels, ImgSize cellSize);
 // Cell 18x21, codes 33 to 126 from the compiled-in glyphs.
 HGrFont GrFontCreateBuiltIn();
 // Codes first <= code < end from a glyph file, read on first use. A missing
-// or damaged file is logged once and its characters lay out as spaces.
+// or damaged file is logged once and its characters lay out as spaces; a
+// file still arriving lays them out as spaces until a use after it arrived.
 void GrFontAddRange(HGrFont font, uint32_t firstCode, uint32_t endCode, const char16_t *fileName);
 ImgSize GrFontGetSize(HGrFont font);
 // Fits text (up to length characters or a 0) into maximumWidth at height:

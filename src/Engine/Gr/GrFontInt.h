@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Pool.h"
@@ -32,6 +33,7 @@ enum : uint32_t {
     kFntRangeUnread = 2,
     kFntRangeMemory = 3,
     kFntRangeDropped = 4,  // read again on its next use
+    kFntRangeArriving = 5,  // its file is open but still being read: read on a use after it arrived
 };
 
 inline constexpr uint32_t kFntIdleMs = 300000;
@@ -39,6 +41,7 @@ inline constexpr uint32_t kFntIdleMs = 300000;
 struct CIGrFontRange {
     uint32_t kind = kFntRangeUnread;
     char16_t *fileName = nullptr;
+    HFile arriving = nullptr;  // held open while the file layer still reads it
     uint32_t first = 0;
     uint32_t lastUse = 0;
     uint32_t end = 0;  // exclusive

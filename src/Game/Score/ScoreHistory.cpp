@@ -138,10 +138,10 @@ public:
     }
 
     void OnInitialize() {
-        // The font reads its file on first use (and again after idle
-        // minutes), taking a file still being read for a missing one: the
-        // graph holds the file open for its life and makes the font once the
-        // data has arrived.
+        // A font lays its file out as spaces until the data has arrived, and
+        // the graph keeps every label it made: the graph holds the file open
+        // for its life and makes the font, and so its labels, once the data
+        // is there.
         uint32_t error = 0;
         fontFile = FileOpen(FileIdName(kFontFile).name, kFileRead, &error);
         if (!fontFile)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ using Bytes = std::vector<uint8_t>;
 inline std::map<std::u16string, Bytes> g_files;
 inline std::vector<std::u16string> g_opened;  // index + 1 is the handle
 inline uint32_t g_reads = 0;
+inline uint32_t g_closes = 0;
+// Names whose files open but are still being read.
+inline std::set<std::u16string> g_arriving;
 
 inline HFile FakeOpen(FileName name, uint32_t, uint32_t *error) {
     if (!g_files.count(name)) {
@@ -30,8 +34,8 @@ inline HFile FakeOpen(FileName name, uint32_t, uint32_t *error) {
     g_opened.push_back(name);
     return reinterpret_cast<HFile>(uintptr_t(g_opened.size()));
 }
-inline uint32_t FakeReadable(HFile) {
-    return 1;
+inline uint32_t FakeReadable(HFile file) {
+    return g_arriving.count(g_opened[uintptr_t(file) - 1]) ? 0 : 1;
 }
 inline void *FakeReadAll(HFile file, uint32_t *size) {
     const Bytes &b = g_files[g_opened[uintptr_t(file) - 1]];
@@ -45,13 +49,17 @@ inline void *FakeReadAll(HFile file, uint32_t *size) {
 inline void FakeFree(HFile, void *data) {
     free(data);
 }
-inline void FakeClose(HFile) {}
+inline void FakeClose(HFile) {
+    ++g_closes;
+}
 inline constexpr GrTexFileOps kFakeFiles = {FakeOpen, FakeReadable, FakeReadAll, FakeFree, FakeClose};
 
 inline void ResetFiles() {
     g_files.clear();
     g_opened.clear();
+    g_arriving.clear();
     g_reads = 0;
+    g_closes = 0;
 }
 
 // A glyph drawn as rows: '#' full ink, '+' faint (level 102), '.' none.

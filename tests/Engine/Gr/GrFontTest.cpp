@@ -186,6 +186,49 @@ TEST_F(GrFont, MissingAndDamagedRangeFilesLayOutAsSpacesAndAreLoggedOnce) {
     }
 }
 
+// A range file that opened but is still being read is not missing: its
+// characters lay out as spaces, nothing is logged and the file is neither
+// read nor opened again until it has arrived; the first use after that
+// reads it, and a font closed while its file is on the way closes the file.
+TEST_F(GrFont, ARangeFileStillArrivingIsReadOnAUseAfterItArrived) {
+    HGrFont f = Small();
+    g_arriving.insert(u"ab.fnt");
+    CIGrFontRange *ab = GrFontResolve(f)->ranges.data[0];
+    LogCapture log;
+    EXPECT_EQ(Width(f, u"ab"), 4.0f) << "two spaces";
+    EXPECT_EQ(Width(f, u"ab"), 4.0f);
+    EXPECT_EQ(ab->kind, kFntRangeArriving);
+    EXPECT_EQ(g_opened.size(), 1u) << "held open, not opened again";
+    EXPECT_EQ(g_reads, 0u);
+    EXPECT_EQ(g_closes, 0u);
+    g_arriving.clear();
+    EXPECT_EQ(Width(f, u"ab"), 9.0f) << "as a font whose file was there from the start";
+    EXPECT_EQ(ab->kind, kFntRangeRead);
+    EXPECT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_reads, 1u);
+    EXPECT_EQ(g_closes, 1u);
+    EXPECT_EQ(log.Take(), "");
+    // A damaged file that arrives late is missing then, logged once.
+    g_files[u"late.fnt"] = Bytes(kA.begin(), kA.end() - 1);
+    g_arriving.insert(u"late.fnt");
+    HGrFont damaged = Keep(GrFontCreate(0, {8, 8}));
+    GrFontAddRange(damaged, 'a', 'c', u"late.fnt");
+    EXPECT_EQ(Width(damaged, u"a"), 2.0f);
+    g_arriving.clear();
+    EXPECT_EQ(Width(damaged, u"a"), 2.0f);
+    EXPECT_EQ(Width(damaged, u"a"), 2.0f);
+    EXPECT_EQ(log.Take(), "Failed to load font range 0x61 - 0x63\n");
+    EXPECT_EQ(GrFontResolve(damaged)->ranges.data[0]->kind, kFntRangeMissing);
+    // Closed while on the way: the held file goes with the font.
+    g_arriving.insert(u"us.fnt");
+    HGrFont waiting = GrFontCreate(0, {8, 8});
+    GrFontAddRange(waiting, '_', '`', u"us.fnt");
+    Width(waiting, u"_");
+    const uint32_t closes = g_closes;
+    HandleClose(HandleOf(waiting));
+    EXPECT_EQ(g_closes, closes + 1);
+}
+
 TEST_F(GrFont, RangesAreFoundThroughTheLastAndPreviousHits) {
     HGrFont f = Small();
     CIGrFont *font = GrFontResolve(f);
