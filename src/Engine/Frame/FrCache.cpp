@@ -268,6 +268,7 @@ void FrCacheExecute(float fraction) {
 }  // namespace
 
 void FrStackingChanged() {
+    FrMarkChanged();
     g_cache.orderValid = 0;
     ArrayTruncate(&g_cache.order, 0);
     FrMouseSetReevaluate();
@@ -285,6 +286,7 @@ uint32_t FrIsInterfaceShown() {
 }
 
 void FrCacheDropCommands(CFrame *) {
+    FrMarkChanged();
     if (g_cache.models.count)
         GrModelCacheRelease(g_cache.models.count, g_cache.models.data);
     ArrayTruncate(&g_cache.models, 0);
@@ -325,6 +327,19 @@ void FrCacheRender(float fraction) {
     FrCacheEnsureOrder();
     FrCacheEnsureCommands();
     FrCacheExecute(fraction);
+}
+
+uint32_t FrCacheSelfDrawMoves() {
+    FrCacheEnsureOrder();
+    FrCacheEnsureCommands();
+    for (const FrCacheCommand &c : g_cache.commands) {
+        if (c.kind != kCmdSelfDraw)
+            continue;
+        const CFrame *f = g_cache.frames[c.index];
+        if (!(f->state & kFrStateNoCacheNotify) && !f->drawStill)
+            return 1;
+    }
+    return 0;
 }
 
 CFrame *const *FrCacheGetOrder(uint32_t *count) {

@@ -301,6 +301,7 @@ HGrModel GrModelClone(HGrModel model) {
 }
 
 void GrModelSetGeoset(HGrModel model, uint32_t part, HHandle geometry) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -309,6 +310,7 @@ void GrModelSetGeoset(HGrModel model, uint32_t part, HHandle geometry) {
 }
 
 void GrModelSetGeosets(HGrModel model, uint32_t count, const HHandle *geometry) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -317,6 +319,7 @@ void GrModelSetGeosets(HGrModel model, uint32_t count, const HHandle *geometry) 
 }
 
 void GrModelSetMaterial(HGrModel model, uint32_t part, HGrMaterial material) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -345,12 +348,14 @@ void GrModelSetMaterialAll(HGrModel model, HGrMaterial material) {
 }
 
 void GrModelSetColor(HGrModel model, const uint32_t *color) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].color = *color;
 }
 
 void GrModelSetPartColor(HGrModel model, uint32_t part, const uint32_t *color) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -359,12 +364,14 @@ void GrModelSetPartColor(HGrModel model, uint32_t part, const uint32_t *color) {
 }
 
 void GrModelSetAlpha(HGrModel model, uint32_t alpha) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].color = (m->parts[i].color & 0x00FFFFFFu) | (alpha << 24);
 }
 
 uint32_t GrModelSetVisible(HGrModel model, uint32_t enabled) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].enabled = enabled;
@@ -372,6 +379,7 @@ uint32_t GrModelSetVisible(HGrModel model, uint32_t enabled) {
 }
 
 void GrModelSetPartVisible(HGrModel model, uint32_t part, uint32_t enabled) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -380,6 +388,7 @@ void GrModelSetPartVisible(HGrModel model, uint32_t part, uint32_t enabled) {
 }
 
 void GrModelSetPartConstant(HGrModel model, uint32_t part, uint32_t constantId, const float (*value)[4]) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -401,10 +410,12 @@ void GrModelSetPartConstant(HGrModel model, uint32_t part, uint32_t constantId, 
 }
 
 void GrModelObjectSetRenderClass(CGrModel *model, uint32_t renderClass) {
+    GrMarkChanged();
     model->renderClass = renderClass;
 }
 
 void GrModelSetRenderClass(HGrModel model, uint32_t renderClass) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         m->renderClass = renderClass;
 }
@@ -427,6 +438,7 @@ GrIdObject *GrModelGetPartGeometry(const CGrModel *model, uint32_t part) {
 namespace {
 
 void SetZone(uint32_t count, const HGrModel *models, CGrLightZone *zone) {
+    GrMarkChanged();
     for (uint32_t i = 0; i < count; ++i) {
         CGrModel *m = Resolve(models[i]);
         if (!m)
@@ -454,6 +466,7 @@ namespace {
 
 // Takes one reference on f for the model (unless given).
 GrFrustum *BindView(CGrModel *m, GrFrustum *given = nullptr) {
+    GrMarkChanged();
     AssertNotQueued(m);
     GrFrustum *f = given;
     if (!f) {
@@ -495,6 +508,7 @@ void GrModelUngroup(HGrModel model) {
 }
 
 void GrModelSetTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -528,12 +542,14 @@ uint32_t GrModelGetTransformCount(HGrModel model) {
 }
 
 void GrModelResetTransform(CGrModel *model, uint32_t index) {
+    GrMarkChanged();
     AssertTransformIndex(model, index);
     GrMatrixIdentity(&model->set.transforms[model->set.slotMap[index]]);
     model->set.dirty = 1;
 }
 
 GrTransform *GrModelGetTransform(CGrModel *model, uint32_t index) {
+    GrMarkChanged();
     AssertTransformIndex(model, index);
     return &model->set.transforms[model->set.slotMap[index]];
 }
@@ -549,6 +565,7 @@ void GrModelLoadTransform(HGrModel model, uint32_t index) {
 }
 
 const GrTransform *GrModelSetTextureTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return nullptr;
@@ -559,6 +576,7 @@ const GrTransform *GrModelSetTextureTransform(HGrModel model, uint32_t index) {
 }
 
 void GrModelSetBumpTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
