@@ -237,7 +237,12 @@ void FrCacheExecute(float fraction) {
             CFrame *f = g_cache.frames[c.index];
             if (!(f->state & kFrStateNoCacheNotify)) {
                 const FrCachedDrawMsg msg{fraction, p[0], p[1], p[2], p[3]};
+                const HFrame handle = f->msg.handle;
+                const uint32_t before = GrDeviceChangeStamp(nullptr);
                 FrSendInternal(&f->msg, kFrMsgCachedDraw, reinterpret_cast<uintptr_t>(&msg), nullptr);
+                // Most frames that clip (every control) draw nothing here.
+                if (FrIsValid(handle))
+                    f->drewItself = GrDeviceChangeStamp(nullptr) != before;
             }
             break;
         }
@@ -336,7 +341,7 @@ uint32_t FrCacheSelfDrawMoves() {
         if (c.kind != kCmdSelfDraw)
             continue;
         const CFrame *f = g_cache.frames[c.index];
-        if (!(f->state & kFrStateNoCacheNotify) && !f->drawStill)
+        if (!(f->state & kFrStateNoCacheNotify) && f->drewItself && !f->drawStill)
             return 1;
     }
     return 0;

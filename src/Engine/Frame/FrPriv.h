@@ -199,6 +199,7 @@ struct CFrame {
     void *toolTip = nullptr;              // 17
     uint32_t userData = 0;                // 18
     uint32_t drawStill = 0;               // its own drawing would repeat its last picture
+    uint32_t drewItself = 1;              // its last message 49 asked the device for something
 };
 
 }  // namespace IFrame
@@ -428,7 +429,8 @@ void FrCacheStateHook(CFrame *frame, uint32_t state, uint32_t changed);
 // message 49 carries.
 void FrCacheRender(float fraction);
 // After the order and commands are made: 1 when a frame that draws itself
-// would draw in this pass without having said its picture is still.
+// (its message 49 asked the device for something the last time it was
+// sent) would draw in this pass without having said its picture is still.
 uint32_t FrCacheSelfDrawMoves();
 // The shown frames, bottom first (ascending draw level); rebuilt when stale.
 // The array stays valid until the next change of the stacking.

@@ -198,6 +198,7 @@ CGrModel *GrModelNew(uint32_t count, GrIdObject *const *geometry, CGrMaterial *c
 
 HGrModel GrModelCreate(uint32_t count, const HHandle *geometry, const HGrMaterial *materials, const uint32_t *enabled,
                        const uint32_t *colors) {
+    GrMarkChanged();  // a model that may draw in place of another
     ASSERTMSG(geometry && materials, "GrModelCreate: null arrays");
     ASSERTMSG(count, "GrModelCreate: no parts");
     CArray<GrIdObject *> g;
@@ -216,6 +217,7 @@ HGrModel GrModelCreate(uint32_t count, const HHandle *geometry, const HGrMateria
 HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset *geosets, HGrMaterial material,
                              const float (*row0)[4], const float (*row1)[4], const float (*row2)[4],
                              const float (*texRow0)[3], const float (*texRow1)[3], uint32_t operations) {
+    GrMarkChanged();  // a model that may draw in place of another
     ASSERTMSG(geosets && row0 && row1 && row2 && texRow0 && texRow1, "GrModelCreateMerged: null arrays");
     CGrMaterial *mat = GrMaterialResolve(material);
     if (!mat)
@@ -267,6 +269,7 @@ HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset *geosets, HGrMateri
 }
 
 HGrModel GrModelClone(HGrModel model) {
+    GrMarkChanged();  // a model that may draw in place of another
     CGrModel *s = Resolve(model);
     if (!s)
         return nullptr;

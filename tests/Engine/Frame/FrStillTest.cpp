@@ -46,6 +46,10 @@ struct Screen {
     }
     // The procedures' drawing, for the fixture's script.
     std::optional<uintptr_t> Draw(int n, const FrameMsg *msg, uintptr_t value) {
+        if (n == 3 && msg->id == kFrMsgCachedDraw) {  // the view draws its own scene
+            const uint32_t black = 0;
+            GrDeviceClear(nullptr, 2, &black);
+        }
         if (msg->id != kFrMsgDraw || n == 3)
             return std::nullopt;
         const auto *dp = reinterpret_cast<const FrDrawParams *>(value);
@@ -68,7 +72,9 @@ struct Screen {
         // A level above the backdrop: one level's models are drawn sorted
         // by material, not in the frames' order.
         panel = FrCreate(backdrop, 0, 0, kPanel, 0, nullptr);
-        field = FrCreate(panel, 0, 0, kField, 0, nullptr);
+        // Clipping as every control does: message 49 comes to it, and it
+        // draws nothing there.
+        field = FrCreate(panel, kFrStyleClipClient, 0, kField, 0, nullptr);
         const FrPoint at{100, 100}, inside{20, 20};
         const FrSize size{300, 200}, fieldSize{160, 40};
         FrSetRect(panel, &at, &size);
