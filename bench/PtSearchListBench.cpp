@@ -3,9 +3,14 @@
 // one frame laid out and drawn) and a re-filter when the other-regions
 // preference flips (half the listings of another region); beside a frame
 // list of 500 selectable rows added and sorted by a key, in one run.
-// Goal: within 2x of the plain rows.
+// Goal: within 2x of the plain rows. A listing row is seven frames (itself,
+// icon, backdrop, name, three markup lines) and four texts; a plain row is
+// two frames and one text, so the page is also set beside 500 rows of the
+// listing row's own shape to show what the listing costs beyond its frames
+// and texts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "App/PrefApi.h"
@@ -31,37 +36,72 @@ namespace {
 
 constexpr uint32_t kListings = 500, kHome = 1, kAway = 3;
 
-// A selectable row of one text: the reference.
-class PlainRow : public CUiCtl {
+// A selectable row 24 high made with its index, sorted by a key of it.
+class IndexedRow : public CUiCtl {
 public:
-    static constexpr const char *kProcName = "BenchPlainSearchRow";
     static constexpr FrProc kBaseProc = CtlDefGroupProc;
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
         m_index = word ? uint32_t(*word) : 0;
     }
-    void OnInitialize() {
-        FrCreate(frame, 0, 0, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
-    }
     void OnMeasure(const FrMeasureRecord &m) override {
         if (m.desired)
             *m.desired = FrSize{m.width, 24};
     }
+    uint32_t Key() const { return m_index * 7919 % kListings; }
+
+protected:
+    uint32_t m_index = 0;
+};
+template <class Row>
+uint32_t RowAfter(HFrame a, HFrame b) {
+    const auto *x = CtlInstanceOf<Row>(a);
+    const auto *y = CtlInstanceOf<Row>(b);
+    return x && y && x->Key() > y->Key() ? 1 : 0;
+}
+
+// A selectable row of one text: the reference.
+class PlainRow : public IndexedRow {
+public:
+    static constexpr const char *kProcName = "BenchPlainSearchRow";
+    void OnInitialize() {
+        FrCreate(frame, 0, 0, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
+    }
     void OnArranged(const FrArrangedMsg &a) override {
         GmCtlPut(FrGetChild(frame, 0), 0, 0, a.clientWidth, a.clientHeight);
     }
-    uint32_t Key() const { return m_index * 7919 % kListings; }
-
-private:
-    uint32_t m_index = 0;
 };
 uintptr_t PlainRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlInstance<PlainRow>::Proc(msg, value, out);
 }
-uint32_t PlainAfter(HFrame a, HFrame b) {
-    const auto *x = CtlInstanceOf<PlainRow>(a);
-    const auto *y = CtlInstanceOf<PlainRow>(b);
-    return x && y && x->Key() > y->Key() ? 1 : 0;
+
+// A selectable row of the listing row's shape: a selection backdrop, one
+// text and three markup lines, each given its own encoded text, in four
+// columns. The second reference: the same frames and texts per row without
+// the listing's reads, filter and tip.
+class ShapedRow : public IndexedRow {
+public:
+    static constexpr const char *kProcName = "BenchShapedSearchRow";
+    void OnInitialize() {
+        if (const HFrame backdrop = FrCreate(frame, 0, 6, GmCtlSelectionProc, 0, nullptr))
+            FrSetOrder(backdrop, -1);
+        FrCreate(frame, 0, 1, CtlTextProc, reinterpret_cast<uintptr_t>(TextEncodeIdParams(4, {{1, m_index}})), nullptr);
+        for (int32_t id = 3; id <= 5; ++id)
+            if (const HFrame line = FrCreate(frame, 0, id, CtlTextMlProc, 0, nullptr))
+                CtlTextMlSetText(line, TextEncodeIdParams(4, {{1, m_index + uint32_t(id)}}));
+    }
+    void OnArranged(const FrArrangedMsg &a) override {
+        GmCtlPut(FrGetChild(frame, 6), 0, 0, a.clientWidth, a.clientHeight);
+        const float widths[4] = {200, 50, 60, std::max(a.clientWidth - 316, 0.0f)};
+        float x = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            GmCtlPut(FrGetChild(frame, i == 0 ? 1 : i + 2), x, 0, widths[i], a.clientHeight);
+            x += widths[i] + 2;
+        }
+    }
+};
+uintptr_t ShapedRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    return UiCtlInstance<ShapedRow>::Proc(msg, value, out);
 }
 
 struct Listings {
@@ -115,12 +155,14 @@ struct Listings {
         FrSendMsg(page, kPtSearchListRegion, 0, nullptr);
         bench_ui::Frame(16);
     }
-    void PlainRows() {
+    void PlainRows() { Rows(PlainRowProc, &RowAfter<PlainRow>); }
+    void ShapedRows() { Rows(ShapedRowProc, &RowAfter<ShapedRow>); }
+    void Rows(FrProc proc, uint32_t (*after)(HFrame, HFrame)) {
         FrSendMsg(plain, 70, 0, nullptr);
         FrSendMsg(plain, 84, 0, nullptr);
         for (uint32_t i = 0; i < kListings; ++i)
-            CtlFrameListAddRow(plain, 0, i + 1, PlainRowProc, i);
-        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(&PlainAfter), nullptr);
+            CtlFrameListAddRow(plain, 0, i + 1, proc, i);
+        FrSendMsg(plain, 84, reinterpret_cast<uintptr_t>(after), nullptr);
         bench_ui::Frame(16);
     }
 
@@ -175,6 +217,18 @@ void BM_PtSearchOverPlainRows(benchmark::State &state) {
     state.counters["goal"] = 2.0;
 }
 BENCHMARK(BM_PtSearchOverPlainRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The page's creation over rows of its own rows' shape: what the listing
+// row costs beyond its frames and texts.
+void BM_PtSearchOverShapedRows(benchmark::State &state) {
+    Listings &l = TheListings();
+    double create = 0;
+    for (auto _ : state)
+        create = bench_ratio::Interleaved([&] { l.Page(); }, [&] { l.ShapedRows(); }, 5, 3);
+    state.counters["create_ratio"] = create;
+    state.counters["goal"] = 2.0;
+}
+BENCHMARK(BM_PtSearchOverShapedRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

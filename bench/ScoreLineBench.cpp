@@ -1,29 +1,42 @@
 // Rebuilding four teams' bands of 2,000 samples each at width 1,024 (the
-// score graph's rebuild before a render, into the vertex words the graph
-// hands its vertex sets), beside copying the same number of vertex bytes
-// (goal within 3x: counter "ratio").
+// score graph's rebuild before a render: each band built straight into its
+// team's dynamic vertex set and index list, ScoreLineFill), beside
+// copying the same number of vertex bytes and indices into the same
+// dynamic vertex sets (goal within 3x: counter "ratio"). Both sides go
+// through the vertex sets' locks, bounds and index copies; what remains
+// between them is the band's geometry: a normal and two corners (mitred at
+// sharp turns) per sample. Figures (Release, shared host at load 23 to 27):
+// 47.5 us against 4.59 us, ratio 10.3.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
+#include "BenchGrDevice.h"
 #include "BenchRatio.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Game/Score/ScoreApi.h"
+#include "Platform/PlatWindowPriv.h"
 
 namespace {
 
 constexpr uint32_t kTeams = 4, kSamples = 2000;
-constexpr float kWidth = 1024, kHeight = 256;
+constexpr float kWidth = 1024, kHeight = 256, kDepth = 0.5f;
 
 struct Bands {
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    HGrDevice device = nullptr;
     std::vector<uint32_t> values[kTeams];
+    HGrDynaset sets[kTeams] = {};
     ScoreLineBudget budget{};
-    std::vector<Vec2> points;
-    std::vector<uint16_t> indices;
-    std::vector<float> words, source;
+    std::vector<float> source;
+    std::vector<uint16_t> sourceIndices;
     uint32_t built = 0;
 
     Bands() {
+        PropSetContext(context);
+        device = BenchGrDeviceOpen(256, 256);
         uint32_t seed = 7;
         for (auto &v : values) {
             v.resize(kSamples);
@@ -34,30 +47,35 @@ struct Bands {
                 s = level;
             }
         }
+        for (HGrDynaset &set : sets)
+            set = GrDynasetCreate(GR_FVF_POSITION, 0);
         budget = ScoreLineGetBudget(kWidth, kSamples, 0);
-        points.resize(budget.vertices);
-        indices.resize(budget.indices);
-        words.resize(size_t(budget.vertices) * 3 * kTeams);
-        source.assign(words.size(), 1.0f);
+        source.assign(size_t(budget.vertices) * 3, 1.0f);
+        sourceIndices.resize(budget.indices);
+        for (uint32_t i = 0; i < budget.indices; ++i)
+            sourceIndices[i] = uint16_t(i % budget.vertices);
+    }
+    ~Bands() {
+        for (HGrDynaset &set : sets)
+            HandleCloseClear(&set);
+        HandleClose(HandleOf(device));
+        PlatWindowResetForTest();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
     }
     void Rebuild() {
         built = 0;
-        for (uint32_t t = 0; t < kTeams; ++t) {
-            const ScoreLineBudget b =
-                ScoreLineBuild(values[t].data(), kSamples, 0, kWidth, kHeight, points.data(), indices.data());
-            float *out = words.data() + size_t(t) * budget.vertices * 3;
-            for (uint32_t k = 0; k < b.vertices; ++k) {
-                out[3 * k] = points[k].x;
-                out[3 * k + 1] = points[k].y;
-                out[3 * k + 2] = 0.5f;
-            }
-            built += b.vertices;
-        }
-        benchmark::DoNotOptimize(words.data());
+        for (uint32_t t = 0; t < kTeams; ++t)
+            built += ScoreLineFill(sets[t], values[t].data(), kSamples, 0, kWidth, kHeight, kDepth).vertices;
     }
     void Copy() {
-        std::memcpy(words.data(), source.data(), words.size() * sizeof(float));
-        benchmark::DoNotOptimize(words.data());
+        for (uint32_t t = 0; t < kTeams; ++t) {
+            void *v = GrDynasetLockVertices(sets[t], budget.vertices);
+            if (v)
+                std::memcpy(v, source.data(), source.size() * sizeof(float));
+            GrDynasetUnlockVertices(sets[t], Vec3{0, 0, kDepth}, Vec3{kWidth, kHeight, kDepth});
+            GrDynasetSetIndices(sets[t], budget.indices, sourceIndices.data());
+        }
     }
 };
 
@@ -76,14 +94,14 @@ void BM_ScoreBandsRebuild(benchmark::State &state) {
 }
 BENCHMARK(BM_ScoreBandsRebuild)->Unit(benchmark::kMicrosecond);
 
-void BM_VertexBytesCopy(benchmark::State &state) {
+void BM_VertexSetsCopy(benchmark::State &state) {
     Bands &b = TheBands();
     for (auto _ : state)
         b.Copy();
 }
-BENCHMARK(BM_VertexBytesCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VertexSetsCopy)->Unit(benchmark::kMicrosecond);
 
-void BM_ScoreBandsOverVertexCopy(benchmark::State &state) {
+void BM_ScoreBandsOverVertexSetsCopy(benchmark::State &state) {
     Bands &b = TheBands();
     double ratio = 0;
     for (auto _ : state)
@@ -91,7 +109,7 @@ void BM_ScoreBandsOverVertexCopy(benchmark::State &state) {
     state.counters["ratio"] = ratio;
     state.counters["goal"] = 3.0;
 }
-BENCHMARK(BM_ScoreBandsOverVertexCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreBandsOverVertexSetsCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -225,6 +225,11 @@ const CHashTable<CImgConverter> *ImgConverterRegistry();
 // the same table. A missing two-step half is a failed assertion.
 const CImgConverter *ImgBltFindConverter(ImgFormat destination, ImgFormat source, uint32_t flags,
                                          bool palettesIdentical, const CImgConverter **second);
+// Whether a blit of these formats and flags has a converter (one, or both
+// halves through ARGB 8888) and the destination has the colour or alpha the
+// flags keep: the question to ask before a blit of data from outside, whose
+// formats the registry may not join.
+bool ImgBltCanConvert(ImgFormat destination, ImgFormat source, uint32_t flags, bool palettesIdentical);
 // The packed pitch of each of levelCount levels of a chain levelWidth wide.
 void ImgBltCalcPitches(ImgFormat format, uint32_t levelWidth, uint32_t levelCount, uint32_t *pitches);
 // Converts levels 0..levelCount - 1 of source into destination, both of

@@ -56,22 +56,52 @@ const CHashTable<CImgConverter> *ImgConverterRegistry() {
     return table;
 }
 
-const CImgConverter *ImgBltFindConverter(ImgFormat destination, ImgFormat source, uint32_t flags,
-                                         bool palettesIdentical, const CImgConverter **second) {
+namespace {
+
+// The exact converter, else the two halves through ARGB 8888 (either half
+// may be missing).
+struct Route {
+    const CImgConverter *exact = nullptr, *first = nullptr, *last = nullptr;
+};
+
+Route FindRoute(ImgFormat destination, ImgFormat source, uint32_t flags, bool palettesIdentical) {
     const CHashTable<CImgConverter> *table = ImgConverterRegistry();
-    *second = nullptr;
+    Route r;
     // One format under two palettes is a real conversion unless it blends.
     const bool skipExact = destination == source && !palettesIdentical && !(flags & IMG_BLT_BLEND);
-    if (!skipExact) {
-        if (const CImgConverter *exact = Find(table, {destination, source, flags}))
-            return exact;
+    if (!skipExact)
+        r.exact = Find(table, {destination, source, flags});
+    if (!r.exact) {
+        r.first = Find(table, {kImgFmtArgb8888, source, 0});
+        r.last = Find(table, {destination, kImgFmtArgb8888, flags});
     }
-    const CImgConverter *first = Find(table, {kImgFmtArgb8888, source, 0});
-    const CImgConverter *last = Find(table, {destination, kImgFmtArgb8888, flags});
-    ASSERTMSG(first != nullptr, "ImgBlt: no converter from the source into ARGB 8888");
-    ASSERTMSG(last != nullptr, "ImgBlt: no converter from ARGB 8888 into the destination");
-    *second = last;
-    return first;
+    return r;
+}
+
+}  // namespace
+
+bool ImgBltCanConvert(ImgFormat destination, ImgFormat source, uint32_t flags, bool palettesIdentical) {
+    if (destination >= kImgFmtCount || source >= kImgFmtCount)
+        return false;
+    const uint32_t dstFlags = ImgFmtGetFlags(destination);
+    if ((flags & IMG_BLT_PRESERVE_RGB) && ((flags & IMG_BLT_PRESERVE_ALPHA) || !(dstFlags & IMG_FMT_COLOR)))
+        return false;
+    if ((flags & IMG_BLT_PRESERVE_ALPHA) && !(dstFlags & IMG_FMT_ALPHA))
+        return false;
+    const Route r = FindRoute(destination, source, flags, palettesIdentical);
+    return r.exact || (r.first && r.last);
+}
+
+const CImgConverter *ImgBltFindConverter(ImgFormat destination, ImgFormat source, uint32_t flags,
+                                         bool palettesIdentical, const CImgConverter **second) {
+    const Route r = FindRoute(destination, source, flags, palettesIdentical);
+    *second = nullptr;
+    if (r.exact)
+        return r.exact;
+    ASSERTMSG(r.first != nullptr, "ImgBlt: no converter from the source into ARGB 8888");
+    ASSERTMSG(r.last != nullptr, "ImgBlt: no converter from ARGB 8888 into the destination");
+    *second = r.last;
+    return r.first;
 }
 
 void ImgBltCalcPitches(ImgFormat format, uint32_t levelWidth, uint32_t levelCount, uint32_t *pitches) {

@@ -208,6 +208,7 @@ void MainEntry(EvtInfo *info, const void *payload) {
     MainSeedRandom();
 #if VD_TEST_BUILD
     MainSupplyTestRows(PlatGetEnv("VD_TEST_SKILL"));
+    MainSupplyTestMap(PlatGetEnv("VD_TEST_MAP"));
 #endif
     S().textSetSecuredIds(kTextIdCount, S().constTextGetSecuredIds());
     S().modelSetKeepCaches(1);

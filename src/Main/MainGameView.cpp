@@ -307,6 +307,12 @@ void WalkKeyUp(uint32_t action) {
     GmWalkKeyUp(action, &handled);
 }
 
+// The HUD's and the world map screen's own lines of a captured frame.
+void CaptureNote(HFrame view) {
+    CompassCaptureNote(view);
+    WorldMapCaptureNote(view ? FrGetChild(view, kGmViewWorldMap) : HFrame{});
+}
+
 void RegisterWalk(GmViewHooks &hooks) {
     hooks.walkReset = GmWalkClear;
     hooks.walkSetOption = GmWalkSetDoubleTap;
@@ -410,7 +416,7 @@ void MainRegisterGameViewHooks() {
     hooks.anchoredInit = AtInit;
     hooks.anchoredShutdown = AtShutdown;
     hooks.anchoredTick = AtAvoidUpdate;
-    hooks.captureNote = CompassCaptureNote;
+    hooks.captureNote = CaptureNote;
     hooks.namePlateProc = AtNameProc;
     hooks.speechBubbleProc = AtMonologProc;
     hooks.floatTextProc = AtFloatProc;
@@ -429,6 +435,8 @@ void MainRegisterGameViewHooks() {
     // The party panel (child 89) and the redirect offer (child 90).
     hooks.partyProc = PtFrameProc;
     hooks.redirectProc = PtRedirectProc;
+    // The observer's rosters of the watched teams (child 88).
+    GmViewSetPanelProc(kGmHudObservedParties, PtObservedPartiesHudProc);
     RegisterWalk(hooks);
     GmViewSetHooks(hooks);
     // The developer keys' neighbours that have landed; the map's, model's,

@@ -14,6 +14,21 @@
 namespace {
 
 constexpr float kMostSeconds = 60.0f;
+constexpr uint32_t kMapTypes = 22, kMostPlayers = 12;
+
+// The space-separated unsigned numbers of text, exactly count of them.
+bool Numbers(const char *text, uint32_t count, uint32_t *out) {
+    const char *at = text, *end = text + strlen(text);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i && (at >= end || *at++ != ' '))
+            return false;
+        auto [p, e] = std::from_chars(at, end, out[i]);
+        if (e != std::errc())
+            return false;
+        at = p;
+    }
+    return at == end;
+}
 
 }  // namespace
 
@@ -40,6 +55,24 @@ uint32_t MainSupplyTestRows(const char *skill) {
     row.id = id;
     row.activation = seconds;
     ConstSupplySkillForTest(id, row);
+    return 1;
+}
+
+uint32_t MainSupplyTestMap(const char *map) {
+    if (!map || !*map)
+        return 0;
+    uint32_t v[5] = {};
+    if (!Numbers(map, 5, v) || v[0] >= kConstMissionCount || v[1] >= kMapTypes || v[3] == 0 || v[3] > v[4] ||
+        v[4] > kMostPlayers) {
+        LogPrintf(2, "Main: VD_TEST_MAP is not \"map type flags min max\" within the table; no row supplied");
+        return 0;
+    }
+    MissionDef row = *ConstGetMission(v[0]);
+    row.type = v[1];
+    row.flags = v[2];
+    row.partyMin = v[3];
+    row.partySize = v[4];
+    ConstSupplyMissionForTest(v[0], row);
     return 1;
 }
 #endif

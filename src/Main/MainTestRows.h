@@ -1,6 +1,6 @@
 // The rows of the constant tables a test build of the program takes from
 // its environment, so that a test world can play what the build's data
-// lacks (its skill table has no rows).
+// lacks (its skill and map tables have no rows).
 //
 // Thread rules: the game context's thread, at the start, before the
 // threads that read the tables.
@@ -14,4 +14,9 @@
 // or costs. Anything else logs one line and supplies nothing. Answers 1
 // when it supplied a row.
 uint32_t MainSupplyTestRows(const char *skill);
+// VD_TEST_MAP="M T F N S": map M (0..876) stands in the map table as a map
+// of type T (0..21) with flags F and parties of N to S players (1..12, N
+// at most S), the rest of the table's own row kept. Anything else logs one
+// line and supplies nothing. Answers 1 when it supplied a row.
+uint32_t MainSupplyTestMap(const char *map);
 #endif

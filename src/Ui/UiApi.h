@@ -53,9 +53,22 @@ void UiSetCaptureWriter(UiCaptureWriter writer);
 // right) where the pointer is; wheel: x steps, positive away from the user.
 // store (test builds only): the pre-game asks the screen machine for the
 // store, as no control of the front end does; it goes to the machine, not
-// to the feeder.
+// to the feeder. clickFrame (test builds only): the frame text names (as a
+// press does) is clicked at its centre: the feeder gets a move there and
+// button 1's down and up, as from a click line.
 struct UiInputEvent {
-    enum class Kind : uint8_t { kKeyDown, kKeyUp, kText, kMove, kButtonDown, kButtonUp, kWheel, kStore, kPress };
+    enum class Kind : uint8_t {
+        kKeyDown,
+        kKeyUp,
+        kText,
+        kMove,
+        kButtonDown,
+        kButtonUp,
+        kWheel,
+        kStore,
+        kPress,
+        kClickFrame
+    };
     Kind kind = Kind::kMove;
     int32_t x = 0, y = 0;
     std::string text;

@@ -102,8 +102,7 @@ void Take(uint32_t frame, const char *path, const char *note) {
     const uint32_t width = GrDeviceGetParam(nullptr, kGrParamWidth);
     const uint32_t height = GrDeviceGetParam(nullptr, kGrParamHeight);
     if (!width || !height || !g_writer) {
-        LogPrintf(2, "Capture of frame %u into %s skipped: %s", frame, path,
-                  g_writer ? "no target size" : "no writer");
+        LogPrintf(2, "Capture of frame %u into %s skipped: %s", frame, path, g_writer ? "no target size" : "no writer");
         return;
     }
     // Read back as ARGB 8888, handed to the writer as RGBA rows.
@@ -159,6 +158,37 @@ void PressNow(uint32_t frame, const std::string &path) {
     FrNotifyParent(target, kCtlNotifyClicked, 0, nullptr);
 }
 
+// A click at the centre of the frame a path names, fed as a click line's
+// events; false (logged) when no shown frame is there or an event was not
+// fed.
+bool ClickFrame(uint32_t frame, const std::string &path) {
+    const HFrame target = PressTarget(path);
+    if (!target || !FrIsShown(target)) {
+        LogPrintf(2, "Ui: the click of frame %u found no shown \"%s\"", frame, path.c_str());
+        return false;
+    }
+    const UiPixelRect r = UiFramePixels(target);
+    UiInputEvent e;
+    e.kind = UiInputEvent::Kind::kMove;
+    e.x = r.x + r.width / 2;
+    e.y = r.y + r.height / 2;
+    LogPrintf(1, "Ui: click \"%s\" at %d %d, frame %u", path.c_str(), e.x, e.y, frame);
+    for (const UiInputEvent::Kind kind :
+         {UiInputEvent::Kind::kMove, UiInputEvent::Kind::kButtonDown, UiInputEvent::Kind::kButtonUp}) {
+        const int32_t x = e.x;
+        e.kind = kind;
+        if (kind != UiInputEvent::Kind::kMove)
+            e.x = 1;
+        const bool fed = g_feeder && g_feeder(e);
+        e.x = x;
+        if (!fed) {
+            LogPrintf(2, "Ui: an input event of frame %u was not fed%s", frame, g_feeder ? "" : " (no feeder)");
+            return false;
+        }
+    }
+    return true;
+}
+
 // A press is made at the next frame's start, where a click fed now would
 // arrive: the lines are served at a frame's end, while its models still
 // wait in the render queue, and what a click sets off may close them (a
@@ -199,6 +229,11 @@ void Feed(uint32_t frame, const UiInputLine &line) {
         }
         if (e.kind == UiInputEvent::Kind::kPress) {
             Press(frame, e.text);
+            continue;
+        }
+        if (e.kind == UiInputEvent::Kind::kClickFrame) {
+            if (!ClickFrame(frame, e.text))
+                return;
             continue;
         }
 #endif
@@ -293,8 +328,10 @@ void UiCaptureBegin() {
     if (request && *request) {
         std::vector<UiCaptureItem> items;
         if (!UiCaptureParseList(request, &items)) {
-            LogPrintf(2, "VD_CAPTURE \"%s\" is not <frame>:<png path> (or a list of <frame or name+frames>:<png path>);"
-                      " no capture", request);
+            LogPrintf(2,
+                      "VD_CAPTURE \"%s\" is not <frame>:<png path> (or a list of <frame or name+frames>:<png path>);"
+                      " no capture",
+                      request);
         }
         for (UiCaptureItem &item : items) {
             Watch(item.at);

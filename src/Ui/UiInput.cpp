@@ -10,6 +10,11 @@
 //   <when> move <x> <y>        the pointer to window pixels from the top left
 //   <when> button down|up <n>  a mouse button (1 left, 2 middle, 3 right)
 //   <when> click <x> <y>       move, then button 1 down and up
+//   <when> click <name> [<child>...]
+//                              test builds: the frame a press line would
+//                              name, clicked as above at its centre where
+//                              the line's frame ends: real pointer input
+//                              at a control wherever its layout put it
 //   <when> wheel <steps>       the wheel, positive away from the user
 //   <when> store               test builds: the pre-game opens the store
 //   <when> press <name> [<child>...]
@@ -54,6 +59,23 @@ bool Number(const std::string &word, int32_t *out) {
     return true;
 }
 
+#if VD_TEST_BUILD
+// A frame's name, then the child ids down from it, kept as one
+// space-separated text.
+bool FramePath(const char **p, std::string *path) {
+    *path = Word(p);
+    if (path->empty())
+        return false;
+    int32_t child = 0;
+    for (std::string word = Word(p); !word.empty(); word = Word(p)) {
+        if (!Number(word, &child))
+            return false;
+        *path += ' ' + word;
+    }
+    return true;
+}
+#endif
+
 bool ParseEvents(const char *p, std::vector<UiInputEvent> *out) {
     using Kind = UiInputEvent::Kind;
     const std::string what = Word(&p);
@@ -86,6 +108,21 @@ bool ParseEvents(const char *p, std::vector<UiInputEvent> *out) {
         }
         return true;
     }
+#if VD_TEST_BUILD
+    if (what == "click") {
+        // A name first (a trigger's name never starts with a digit): the
+        // frame's path as a press keeps it.
+        const char *at = p;
+        const std::string first = Word(&at);
+        if (!first.empty() && (first[0] < '0' || first[0] > '9')) {
+            if (!FramePath(&p, &e.text))
+                return false;
+            e.kind = Kind::kClickFrame;
+            out->push_back(e);
+            return true;
+        }
+    }
+#endif
     if (what == "move" || what == "click") {
         if (!Number(Word(&p), &e.x) || !Number(Word(&p), &e.y) || !Word(&p).empty() || e.x < 0 || e.y < 0)
             return false;
@@ -117,16 +154,8 @@ bool ParseEvents(const char *p, std::vector<UiInputEvent> *out) {
         return true;
     }
     if (what == "press") {
-        // The name, then the child ids, kept as one space-separated text.
-        e.text = Word(&p);
-        if (e.text.empty())
+        if (!FramePath(&p, &e.text))
             return false;
-        int32_t child = 0;
-        for (std::string word = Word(&p); !word.empty(); word = Word(&p)) {
-            if (!Number(word, &child))
-                return false;
-            e.text += ' ' + word;
-        }
         e.kind = Kind::kPress;
         out->push_back(e);
         return true;

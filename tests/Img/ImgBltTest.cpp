@@ -349,6 +349,34 @@ TEST(ImgBlt, EachFlagReachesExactlyItsDestinations) {
     EXPECT_ASSERTS(PathOf(VU88, nullptr, A8888, nullptr, IMG_BLT_BLEND));
 }
 
+TEST(ImgBlt, CanConvertSaysExactlyWhichRectangleBlitsWouldAssert) {
+    // Every pair under every flag combination, against the rectangle blit's
+    // own checks: a caller holding outside formats asks first and never
+    // reaches an assertion.
+    std::vector<uint8_t> dst(256), src(256);
+    uint8_t *dstLevels[1] = {dst.data()};
+    const uint8_t *srcLevels[1] = {src.data()};
+    const uint32_t palette[256] = {}, other[256] = {};
+    for (uint32_t f = 0; f < 8; ++f) {
+        for (ImgFormat d = 0; d < kImgFmtCount; ++d) {
+            for (ImgFormat s = 0; s < kImgFmtCount; ++s) {
+                const uint32_t *dp = d == P8 ? palette : nullptr, *sp = s == P8 ? other : nullptr;
+                const bool can = ImgBltCanConvert(d, s, f, dp == sp);
+                bool asserted = false;
+                try {
+                    ImgBltConvertRect(dstLevels, dp, d, {0, 0}, {4, 4}, nullptr, srcLevels, sp, s, {0, 0, 4, 4},
+                                      {4, 4}, nullptr, 1, f, nullptr);
+                } catch (const EdAssertError &) {
+                    asserted = true;
+                }
+                EXPECT_EQ(can, !asserted) << d << " " << s << " " << f;
+            }
+        }
+    }
+    EXPECT_FALSE(ImgBltCanConvert(kImgFmtCount, A8888, 0, true));
+    EXPECT_FALSE(ImgBltCanConvert(A8888, ImgFormat(200), 0, true));
+}
+
 TEST(ImgBlt, EveryConverterStaysInsideItsAreasOnArbitraryBytes) {
     // Each registered converter on random bytes (blocks of every mode,
     // floats of every kind) over areas of 1..9 pixels a side, in buffers

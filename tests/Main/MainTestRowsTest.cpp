@@ -1,6 +1,6 @@
-// The skill row a test build takes from VD_TEST_SKILL: a well-formed value
-// stands in the table with its activation time; anything else supplies
-// nothing and leaves the table's row as it was.
+// The rows a test build takes from VD_TEST_SKILL and VD_TEST_MAP: a
+// well-formed value stands in the table with its values; anything else
+// supplies nothing and leaves the table's row as it was.
 #include <gtest/gtest.h>
 
 #include "Const/ConstApi.h"
@@ -28,12 +28,48 @@ TEST(MainTestRows, AWellFormedSkillStandsInTheTable) {
 }
 
 TEST(MainTestRows, MalformedValuesSupplyNothing) {
-    const char *const kBad[] = {nullptr, "", "59", "59 ", "59  2", " 59 2", "59 2x", "0 2", "3422 2", "59 -1",
-                                "59 61", "59 nan", "59 inf", "x 2", "99999999999 2"};
+    const char *const kBad[] = {nullptr,  "",      "59",    "59 ",    "59  2",  " 59 2", "59 2x",        "0 2",
+                                "3422 2", "59 -1", "59 61", "59 nan", "59 inf", "x 2",   "99999999999 2"};
     for (const char *value : kBad) {
         TestRowsScope scope;
         EXPECT_EQ(MainSupplyTestRows(value), 0u) << (value ? value : "(null)");
         EXPECT_EQ(ConstIsTestRowForTest(ConstGetSkill(59)), 0u) << (value ? value : "(null)");
+    }
+}
+
+TEST(MainTestRows, AWellFormedMapStandsInTheTable) {
+    TestRowsScope scope;
+    ASSERT_EQ(MainSupplyTestMap("40 2 4096 1 4"), 1u);
+    const MissionDef *row = ConstGetMission(40);
+    EXPECT_EQ(ConstIsTestRowForTest(row), 1u);
+    EXPECT_EQ(row->type, 2u);
+    EXPECT_EQ(row->flags, 4096u);
+    EXPECT_EQ(row->partyMin, 1u);
+    EXPECT_EQ(row->partySize, 4u);
+    EXPECT_EQ(row->parentMap, kConstMissionCount) << "the table's own row kept beside them";
+    EXPECT_EQ(ConstIsTestRowForTest(ConstGetMission(41)), 0u);
+}
+
+TEST(MainTestRows, MalformedMapsSupplyNothing) {
+    const char *const kBad[] = {nullptr,
+                                "",
+                                "40 2 0 1",
+                                "40 2 0 1 4 5",
+                                "40 2 0 1 4 ",
+                                " 40 2 0 1 4",
+                                "40  2 0 1 4",
+                                "877 2 0 1 4",
+                                "40 22 0 1 4",
+                                "40 2 0 0 4",
+                                "40 2 0 5 4",
+                                "40 2 0 1 13",
+                                "40 2 x 1 4",
+                                "40 -2 0 1 4",
+                                "40 2 0 1 99999999999"};
+    for (const char *value : kBad) {
+        TestRowsScope scope;
+        EXPECT_EQ(MainSupplyTestMap(value), 0u) << (value ? value : "(null)");
+        EXPECT_EQ(ConstIsTestRowForTest(ConstGetMission(40)), 0u) << (value ? value : "(null)");
     }
 }
 

@@ -118,10 +118,16 @@ TEST(UiCapture, ParsesFrameColonPath) {
         const char *path;
     };
     const Case cases[] = {
-        {"30:/tmp/a.png", 1, 30, "/tmp/a.png"}, {"1:x:y", 1, 1, "x:y"},   {"0:/a", 0, 0, nullptr},
-        {":a", 0, 0, nullptr},                  {"30:", 0, 0, nullptr},   {"30", 0, 0, nullptr},
-        {"3x:/a", 0, 0, nullptr},               {"4294967296:/a", 0, 0, nullptr},
-        {"4294967295:/a", 1, 4294967295u, "/a"}, {"", 0, 0, nullptr},
+        {"30:/tmp/a.png", 1, 30, "/tmp/a.png"},
+        {"1:x:y", 1, 1, "x:y"},
+        {"0:/a", 0, 0, nullptr},
+        {":a", 0, 0, nullptr},
+        {"30:", 0, 0, nullptr},
+        {"30", 0, 0, nullptr},
+        {"3x:/a", 0, 0, nullptr},
+        {"4294967296:/a", 0, 0, nullptr},
+        {"4294967295:/a", 1, 4294967295u, "/a"},
+        {"", 0, 0, nullptr},
     };
     for (const Case &c : cases) {
         uint32_t frame = 0;
@@ -153,14 +159,14 @@ TEST(UiCapture, ParsesAListOfCapturesAtFramesOrAfterNamedFrames) {
         {"30:a.png,login+10:b.png", {{"", 30, "a.png"}, {"login", 10, "b.png"}}},
         {"Ui_Start2+0:/t/c.png,1:x:y", {{"Ui_Start2", 0, "/t/c.png"}, {"", 1, "x:y"}}},
         {"Store-5:a.png,Store+2:b.png", {{"Store", 5, "a.png", true}, {"Store", 2, "b.png"}}},
-        {"-3:a.png", {}},                // a gone trigger needs its name too
+        {"-3:a.png", {}},  // a gone trigger needs its name too
         {"Store-:a.png", {}},
-        {"0:a.png", {}},                 // frames count from 1
-        {"login+:a.png", {}},            // frames after a name are needed
-        {"+3:a.png", {}},                // and so is the name
-        {"2x+3:a.png", {}},              // a name does not start with a digit
-        {"lo-gin+3:a.png", {}},          // nor holds other characters
-        {"30:a.png,", {}},               // an empty item
+        {"0:a.png", {}},         // frames count from 1
+        {"login+:a.png", {}},    // frames after a name are needed
+        {"+3:a.png", {}},        // and so is the name
+        {"2x+3:a.png", {}},      // a name does not start with a digit
+        {"lo-gin+3:a.png", {}},  // nor holds other characters
+        {"30:a.png,", {}},       // an empty item
         {"30:a.png,,5:b.png", {}},
         {"30:", {}},
         {"login+4294967296:a.png", {}},  // past 32 bits
@@ -197,7 +203,8 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         "8 button up 3\n"
         "9 wheel -2\n"
         "UiCharSelect+1 store\n"
-        "StoreNavBar+2 press StoreNavBar 1 -3\n";
+        "StoreNavBar+2 press StoreNavBar 1 -3\n"
+        "PtJoin+1 click PtJoin 1\n";
     std::vector<UiInputLine> lines;
     uint32_t bad = 99;
     ASSERT_EQ(UiInputParse(script, &lines, &bad), 1u);
@@ -210,14 +217,21 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         const char *text;
     };
     const Want want[] = {
-        {"", 3, K::kMove, 20, 40, ""},          {"", 3, K::kButtonDown, 1, 40, ""},
-        {"", 3, K::kButtonUp, 1, 40, ""},       {"", 4, K::kText, 0, 0, "Vendral  and more"},
-        {"", 5, K::kKeyDown, 0, 0, "Tab"},      {"", 5, K::kKeyUp, 0, 0, "Tab"},
-        {"", 6, K::kKeyDown, 0, 0, "Return"},   {"UiStartPage", 2, K::kKeyUp, 0, 0, "Return"},
-        {"", 7, K::kMove, 1, 2, ""},            {"", 8, K::kButtonDown, 3, 0, ""},
-        {"", 8, K::kButtonUp, 3, 0, ""},        {"", 9, K::kWheel, -2, 0, ""},
+        {"", 3, K::kMove, 20, 40, ""},
+        {"", 3, K::kButtonDown, 1, 40, ""},
+        {"", 3, K::kButtonUp, 1, 40, ""},
+        {"", 4, K::kText, 0, 0, "Vendral  and more"},
+        {"", 5, K::kKeyDown, 0, 0, "Tab"},
+        {"", 5, K::kKeyUp, 0, 0, "Tab"},
+        {"", 6, K::kKeyDown, 0, 0, "Return"},
+        {"UiStartPage", 2, K::kKeyUp, 0, 0, "Return"},
+        {"", 7, K::kMove, 1, 2, ""},
+        {"", 8, K::kButtonDown, 3, 0, ""},
+        {"", 8, K::kButtonUp, 3, 0, ""},
+        {"", 9, K::kWheel, -2, 0, ""},
         {"UiCharSelect", 1, K::kStore, 0, 0, ""},
         {"StoreNavBar", 2, K::kPress, 0, 0, "StoreNavBar 1 -3"},
+        {"PtJoin", 1, K::kClickFrame, 0, 0, "PtJoin 1"},
     };
     size_t n = 0;
     for (const UiInputLine &l : lines) {
@@ -239,11 +253,12 @@ TEST(UiInputScript, ParsesEachKindOfEventWithItsTrigger) {
         const char *script;
         uint32_t line;
     } bads[] = {
-        {"3 click 20\n", 1},        {"1 key\n", 1},          {"1 key down\n2 key up A B\n", 2},
-        {"1 text\n", 1},            {"1 button down 9\n", 1}, {"1 wheel 0\n", 1},
-        {"0 key A\n", 1},           {"x key A\n", 1},         {"# c\n1 jump\n", 2},
-        {"1key A\n", 1},            {"1 move -1 4\n", 1},     {"1 move 1 4 5\n", 1},
-        {"1 store now\n", 1},      {"1 press\n", 1},        {"1 press A x\n", 1},
+        {"3 click 20\n", 1},  {"1 key\n", 1},           {"1 key down\n2 key up A B\n", 2},
+        {"1 text\n", 1},      {"1 button down 9\n", 1}, {"1 wheel 0\n", 1},
+        {"0 key A\n", 1},     {"x key A\n", 1},         {"# c\n1 jump\n", 2},
+        {"1key A\n", 1},      {"1 move -1 4\n", 1},     {"1 move 1 4 5\n", 1},
+        {"1 store now\n", 1}, {"1 press\n", 1},         {"1 press A x\n", 1},
+        {"1 click A x\n", 1}, {"1 click 3 A\n", 1},
     };
     for (const auto &b : bads) {
         EXPECT_EQ(UiInputParse(b.script, &lines, &bad), 0u) << b.script;

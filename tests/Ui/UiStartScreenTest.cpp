@@ -137,6 +137,15 @@ protected:
     };
     // Through the frame's own rectangle: tabs do not clip to it, so their
     // visible rectangle is their parent's.
+    // The "Options" tab's pixels once the screen has drawn, the screen
+    // then ended for a start of its own.
+    PixelRect OptionsTabThenEnd() {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), FrGetChild(screen, kUiStartIdPages));
+        UiStartScreenEnd(screen);
+        return tab;
+    }
     PixelRect ChildPixels(uint32_t id, HFrame parent = 0) const {
         const HFrame from = parent ? parent : screen;
         FrPoint pos{0.0f, 0.0f}, at{0.0f, 0.0f};
@@ -152,7 +161,6 @@ protected:
     HFrame screen = 0;
     UiEventLoop loop;
     std::vector<uint32_t> pixels;
-
 };
 
 TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
@@ -183,7 +191,8 @@ TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
     const uint32_t face = BlockColor(kUiStartButtonColor);
     for (uint32_t id : {kUiStartIdOk, kUiStartIdQuit}) {
         const PixelRect b = ChildPixels(id);
-        ASSERT_GT(b.right - b.left, 16.0f) << id << ": " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+        ASSERT_GT(b.right - b.left, 16.0f)
+            << id << ": " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
         const uint32_t y = uint32_t((b.top + b.bottom) / 2);
         for (uint32_t x : {uint32_t(b.left) + 6, uint32_t(b.right) - 7})
             EXPECT_EQ(At(x, y), face) << "button " << id << " at " << x << "," << y << ": " << std::hex << At(x, y);
@@ -382,6 +391,44 @@ bool FindEntry(const std::string &json, const std::string &what, int rect[4], st
 
 }  // namespace
 
+// A click line that names a frame clicks its centre through the feeder, as
+// a click at its pixels would: the "Options" tab named from the screen
+// down, wherever the layout put it, opens its page.
+TEST_F(UiStartScreen, AClickOnANamedFrameLandsAtItsCentre) {
+    const PixelRect tab = OptionsTabThenEnd();
+    TempDir dir;
+    const std::string script = dir.Path() + "/input";
+    WriteWholeFile(script, "8 click UiStartScreen " + std::to_string(kUiStartIdPages) + " " +
+                               std::to_string(int32_t(~kUiStartPageOptions)) + "\n9 click UiStartScreen 9999\n");
+    EnvScope env({{"VD_CAPTURE",
+                   ("CtlSliderProc+2:" + dir.Path() + "/options.png," + "9999:" + dir.Path() + "/never.png").c_str()},
+                  {"VD_INPUT", script.c_str()}});
+    g_pictures.clear();
+    static std::vector<UiInputEvent> fed;
+    fed.clear();
+    UiSetCaptureWriter(KeepPicture);
+    UiSetInputFeeder([](const UiInputEvent &e) {
+        fed.push_back(e);
+        return PostInput(e);
+    });
+    screen = UiStartScreenBegin();
+    for (int i = 0; i < 40 && g_pictures.empty(); ++i)
+        Frame();
+    UiSetCaptureWriter(nullptr);
+    UiSetInputFeeder(nullptr);
+    ASSERT_EQ(g_pictures.size(), 1u) << "the options page showed after the click";
+    // One move to the tab's centre, the left button down and up there; the
+    // line naming a missing child fed nothing.
+    using K = UiInputEvent::Kind;
+    ASSERT_EQ(fed.size(), 3u);
+    EXPECT_EQ(fed[0].kind, K::kMove);
+    EXPECT_NEAR(fed[0].x, (tab.left + tab.right) / 2, 1.0);
+    EXPECT_NEAR(fed[0].y, (tab.top + tab.bottom) / 2, 1.0);
+    EXPECT_EQ(fed[1].kind, K::kButtonDown);
+    EXPECT_EQ(fed[2].kind, K::kButtonUp);
+    EXPECT_EQ(fed[1].x, 1);
+}
+
 // The road's seams on the screen: an input script clicks the "Options" tab; a list captures frame 4 and the second frame
 // after the volume slider first shows; beside each picture the frame tree
 // names each control's rectangle, state and text, and the picture holds the
@@ -389,11 +436,7 @@ bool FindEntry(const std::string &json, const std::string &what, int rect[4], st
 // reached, keeps the screen from quitting: the whole program's road sees
 // it quit after its last.)
 TEST_F(UiStartScreen, CapturesAtFramesAndAfterANamedFrameWithTheTreeBesideEachPicture) {
-    for (int i = 0; i < 6; ++i)
-        Frame();
-    const HFrame pages = FrGetChild(screen, kUiStartIdPages);
-    const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
-    UiStartScreenEnd(screen);
+    const PixelRect tab = OptionsTabThenEnd();
     TempDir dir;
     const std::string script = dir.Path() + "/input";
     WriteWholeFile(script, "8 move " + std::to_string(int(tab.right) - 7) + " " +

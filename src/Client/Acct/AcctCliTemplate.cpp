@@ -268,8 +268,13 @@ uint32_t Load(AcctCliTemplateStore *store, uint32_t id, int32_t kind, void *out,
     return 1;
 }
 
+// Template names match without regard to letter case (as the store finds
+// them), files by their exact spelling: a name that matches an entry is that
+// entry, so without overwrite it is refused like an existing file, and with
+// overwrite the entry's own file is replaced (never a second file spelled
+// apart). renamed, the entry a rename saves anew, is its own name's owner.
 uint32_t Save(AcctCliTemplateStore *store, int32_t location, const char16_t *name, int32_t kind, const void *data,
-              bool overwrite, uint32_t *result) {
+              bool overwrite, uint32_t *result, const AcctCliTemplateEntry *renamed = nullptr) {
     uint32_t local = 0;
     result = result ? result : &local;
     ASSERTMSG(location == 0, "AcctCliTemplate: location");
@@ -285,6 +290,12 @@ uint32_t Save(AcctCliTemplateStore *store, int32_t location, const char16_t *nam
         *result = kAcctTemplateUndecodable;
         return 0;
     }
+    AcctCliTemplateEntry *existing = FindEntry(store, clean, location, kind);
+    if (existing && existing != renamed && !overwrite) {
+        *result = kAcctTemplateFileProblem;
+        return 0;
+    }
+    const char16_t *spelled = existing && existing != renamed ? existing->name : clean;
     CArray<uint8_t> bits;
     CBitWriter writer;
     BitWriterInit(&writer, &bits);
@@ -293,15 +304,15 @@ uint32_t Save(AcctCliTemplateStore *store, int32_t location, const char16_t *nam
     CArray<char> text;
     AcctTemplateBitsToText(&text, &bits);
     char16_t path[kAcctTemplatePathChars];
-    if (!EntryPath(store, kind, clean, path) ||
+    if (!EntryPath(store, kind, spelled, path) ||
         PathCreateDirectory(path, kPathCreateChain | kPathCreateForFile) != kPathCreateOk ||
         !WriteWhole(path, text, overwrite)) {
         *result = kAcctTemplateFileProblem;
         return 0;
     }
-    if (AcctCliTemplateEntry *entry = FindEntry(store, clean, location, kind)) {
-        std::memcpy(&entry->data, data, ops.size);
-        store->host.postUi(UI_MSG_TEMPLATE_CHANGED, entry->id);
+    if (existing) {
+        std::memcpy(&existing->data, data, ops.size);
+        store->host.postUi(UI_MSG_TEMPLATE_CHANGED, existing->id);
         return 1;
     }
     AcctCliTemplateEntry *entry = AddEntry(store, clean, location, kind);
@@ -541,7 +552,7 @@ void AcctCliTemplateRename(uint32_t templateId, const char16_t *newName, uint32_
         return;
     char16_t oldPath[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
     const bool hasPath = EntryPath(store, entry->kind, entry->name, oldPath);
-    if (!Save(store, 0, newName, entry->kind, &data, false, result))
+    if (!Save(store, 0, newName, entry->kind, &data, false, result, entry))
         return;
     AcctCliTemplateCleanName(clean, newName, kAcctTemplatePathChars);
     if (FindEntry(store, clean, 0, entry->kind) != entry) {

@@ -222,6 +222,11 @@ uint32_t ChCliAttribHasRecord(uint32_t agentId) {
     return ChCliAttribFind(ChCliGetContext(), agentId) != nullptr;
 }
 
+uint32_t ChCliAttribGetPendingCount(uint32_t agentId) {
+    const AttribRecord *record = ChCliAttribFind(ChCliGetContext(), agentId);
+    return record ? record->pending.count : 0;
+}
+
 const AttribEntry *ChCliAttribGetEntry(uint32_t agentId, uint32_t attribute) {
     return &AttribEntryOf(AttribRecordOf(ChCliGetContext(), agentId), attribute);
 }

@@ -43,6 +43,8 @@ uint32_t ChCliAttribGetFreePoints(uint32_t agentId);
 uint32_t ChCliAttribGetSecondPoints(uint32_t agentId);
 // 1 when the agent has an attribute record.
 uint32_t ChCliAttribHasRecord(uint32_t agentId);
+// The agent's changes the server has not retired yet; 0 without a record.
+uint32_t ChCliAttribGetPendingCount(uint32_t agentId);
 
 // Commands, applied at once and sent to the server, which retires each
 // change later. A raise without enough points, at the highest rank or not

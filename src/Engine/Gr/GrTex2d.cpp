@@ -220,6 +220,15 @@ void CIGrTexture2dData::ProcessBlt(CIGrTexture2dData *s, ImgPoint position, ImgR
         return;
     ASSERTMSG(loaded, "copy into a texture whose data has not arrived");
     ASSERTMSG((flags & GR_TEX_EDITABLE) && !(flags & GR_TEX_RENDER_TARGET), "copy into a texture that is not editable");
+    // Both formats may come from downloaded files: a pair the converters do
+    // not join leaves the destination as it was rather than stopping here.
+    // Two textures' palettes are never one table.
+    const bool palettesIdentical = !(format == kImgFmtP8 && s->format == kImgFmtP8);
+    if (!ImgBltCanConvert(format, s->format, bltFlags, palettesIdentical)) {
+        LogPrintf(2, "ProcessBlt(): No conversion from format %u into format %u with blit flags %u",
+                  uint32_t(s->format), uint32_t(format), bltFlags);
+        return;
+    }
     bool created = false;
     if (!image) {
         ImgImage fresh = ImgCreate(format, size, levelCount, nullptr);

@@ -32,6 +32,10 @@ bool InvBagMessageIsFor(const uint32_t *w, uint32_t at, uint32_t bag);
 // cell's item stored in items; the cell, or -1 for another bag or for a
 // cell outside the items (logged and ignored).
 int32_t InvBagTakeItemMessage(const FrameMsg *msg, uintptr_t value, uint32_t bag, CArray<uint32_t> *items);
+// Pushed on a dragged item's cursor frame: it only names that frame
+// "InvDragImage", so that the captures and input scripts see a drag begin
+// and end.
+uintptr_t InvDragImageProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 namespace inv_slot_drag {
 
@@ -77,8 +81,9 @@ public:
         static constexpr FrSize kCursorFrameSize{39.0f, 48.0f};
         static constexpr FrPoint kCursorHotSpot{19.5f, 24.0f};
         const GmItemImageDesc desc{0x2A, 0, item, kGmItemSourceItem};
-        FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc), &kCursorFrameSize,
-                            &kCursorHotSpot);
+        if (const HFrame cursor = FrCursorFrameCreate(0, GmCtlItemImageProc, reinterpret_cast<uintptr_t>(&desc),
+                                                      &kCursorFrameSize, &kCursorHotSpot))
+            FrPushProc(cursor, InvDragImageProc, 0);
         const ItCliItemData *data = ItCliItemGetData(item);
         const uint32_t dragKind = data && data->holdKind == kTypeContainer ? kInvDragContainer : kInvDragItem;
         FrDragBegin(frame, 0, 0, dragKind, reinterpret_cast<const void *>(uintptr_t(item)), 0);

@@ -344,6 +344,14 @@ public:
 
 }  // namespace inv_slot
 
+uintptr_t InvDragImageProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgClassInit)
+        FrNameProc(InvDragImageProc, "InvDragImage");
+    if (!msg->frame)
+        return 0;
+    return FrDefProc(msg, value, out);
+}
+
 uintptr_t InvSlotProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<inv_slot::CInvSlot, InvSlotProc>(msg, value, out);
 }

@@ -325,6 +325,9 @@ struct GmWorldMapStatus {
     CMapView *view;
 };
 GmWorldMapStatus WorldMapGetStatus(HFrame screen);
+// The state line of a captured frame: the screen's view ("far", "close",
+// "zooming in", "zooming out", "panning"), nothing without a shown screen.
+void WorldMapCaptureNote(HFrame screen);
 #if VD_TEST_BUILD
 // The remembered player point back to (0, 0).
 void WorldMapForgetPlayerForTest();

@@ -14,6 +14,7 @@
 #include "App/PrefApi.h"
 #include "App/UiMsgApi.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Guild/GuCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -946,7 +947,20 @@ public:
 }  // namespace gm_map_world
 
 uintptr_t WorldMapProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    return UiCtlInstance<gm_map_world::CWorldMap>::Proc(msg, value, out);
+    return UiCtlNamedProc<gm_map_world::CWorldMap, WorldMapProc>(msg, value, out);
+}
+
+void WorldMapCaptureNote(HFrame screen) {
+    if (!screen || !FrIsShown(screen) || !CtlInstanceOf<gm_map_world::CWorldMap>(screen))
+        return;
+    const uint32_t mode = WorldMapGetStatus(screen).mode;
+    const char *shown = mode == kWorldMapFar           ? "far"
+                        : mode == kWorldMapClose       ? "close"
+                        : mode == kWorldMapZoomingIn   ? "zooming in"
+                        : mode == kWorldMapZoomingOut  ? "zooming out"
+                        : mode == kWorldMapPanning     ? "panning"
+                                                       : "opening";
+    LogPrintf(1, "Game: world map view %s", shown);
 }
 
 GmWorldMapStatus WorldMapGetStatus(HFrame screen) {

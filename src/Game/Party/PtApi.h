@@ -511,3 +511,23 @@ struct PtFormationServices {
     uint32_t (*selectedAgent)();
 };
 void PtFormationSetServices(const PtFormationServices *services);
+
+// ---------------------------------------------------------------------------
+// The observed-parties display
+// ---------------------------------------------------------------------------
+// The game view's HUD element "ObservedPartiesHud" while the player watches
+// a match: it never takes the mouse, and when the party client first
+// announces observed parties (UI_MSG_PARTY_STATE_BIT8) it makes the list
+// (child kPtObservedList, bordered) and keeps it in the corner of the HUD
+// nearest the screen's corner the HUD sits in.
+inline constexpr uint32_t kPtObservedList = 0;
+uintptr_t PtObservedPartiesHudProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The list: one compact roster (child id = team entry +
+// kPtObservedRosterBase, the team entry as its party) per team that the
+// character client's ranking names (UI_MSG_OBSERVER_RANKING), best first,
+// side by side, as many as fit kPtObservedColumnMin apart; hidden while no
+// ranked key has a team entry, and unchanged while the mouse is over it.
+inline constexpr uint32_t kPtObservedRosterBase = 0x1000000;
+inline constexpr uint32_t kPtObservedRosterStyle = 0x17300;
+inline constexpr float kPtObservedColumnMin = 220.0f, kPtObservedRosterMax = 280.0f, kPtObservedGap = 4.0f;
+uintptr_t PtObservedPartiesProc(const FrameMsg *msg, uintptr_t value, void *out);

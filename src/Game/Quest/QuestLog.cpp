@@ -2,6 +2,7 @@
 // pane and the abandon button. Choosing an item in the list makes it the
 // active quest (or, for the mission objectives, clears the active quest);
 // the log follows the character client's quest messages while it is open.
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -89,8 +90,8 @@ public:
         if (const HFrame view = FrCreate(frame, kPartStyle, kQuestLogListView, UiCtlViewProc,
                                          reinterpret_cast<uintptr_t>(&content), nullptr))
             FrPushProc(view, UiCtlPanelProc, 0);
-        for (const auto &[child, text] : {std::pair{kQuestLogHeading, kTextHeading},
-                                         std::pair{kQuestLogDetailHeading, kTextDetailHeading}}) {
+        for (const auto &[child, text] :
+             {std::pair{kQuestLogHeading, kTextHeading}, std::pair{kQuestLogDetailHeading, kTextDetailHeading}}) {
             if (const HFrame heading = FrCreate(frame, kHeadingStyle, child, CtlTextProc,
                                                 reinterpret_cast<uintptr_t>(TextEncodeId(text)), nullptr)) {
                 FrSetFont(heading, kHeadingFont);
@@ -169,10 +170,14 @@ public:
     }
     void OnArranged(const FrArrangedMsg &a) override {
         constexpr uint32_t kTopRow = kFrPlaceTop | kFrPlaceFillWidth | kFrPlaceConsumeHeight;  // 0x130
+        // A window shorter than its parts (its first arrange, or one the
+        // player shrank) gives the lower parts no height, never a rectangle
+        // whose top lies below its bottom.
+        const auto lower = [](FrRectF *r, float by) { r->top = std::max(r->bottom, r->top - by); };
         FrRectF r{0, 0, a.clientWidth, a.clientHeight};
         if (const HFrame heading = FrGetChild(frame, kQuestLogHeading))
             FrRectPlace(heading, kTopRow, &r, nullptr);
-        r.top -= kGapAfterHeading;
+        lower(&r, kGapAfterHeading);
         const FrRectF saved = r;
         FrRectInset(kFrPlaceLeft | kFrPlaceRight, &r, kListInset);
         r.bottom = r.top - kListShare * (r.top - r.bottom);
@@ -180,7 +185,8 @@ public:
             FrRectPlacement least{0x20, 0, kListLeast, 0, 0, 0, 0};
             FrRectPlace(list, kTopRow, &r, &least);
         }
-        r = {saved.left, saved.bottom, saved.right, r.top - kGapAfterList};
+        r = {saved.left, saved.bottom, saved.right, r.top};
+        lower(&r, kGapAfterList);
         const FrRectF row = r;
         float rowHeight = 0;
         if (const HFrame abandon = FrGetChild(frame, kQuestLogAbandon); abandon && FrIsVisible(abandon)) {
@@ -194,9 +200,7 @@ public:
             rowHeight = placed.outHeight > rowHeight ? placed.outHeight : rowHeight;
         }
         r = row;
-        r.top -= rowHeight + kGapAfterRow;
-        if (r.top < r.bottom)
-            r.top = r.bottom;
+        lower(&r, rowHeight + kGapAfterRow);
         if (const HFrame detail = FrGetChild(frame, kQuestLogDetailView))
             FrRectPlace(detail, kFrPlaceFillWidth | kFrPlaceFillHeight, &r, nullptr);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "App/UiMsgApi.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -36,6 +37,13 @@ ScoreLineBudget ScoreLineGetBudget(float width, uint32_t count, uint32_t first);
 // stands at x = offset. Returns the budget it filled.
 ScoreLineBudget ScoreLineBuild(const uint32_t *values, uint32_t count, uint32_t offset, float width, float height,
                                Vec2 *vertices, uint16_t *indices);
+
+// The band of one team written straight into its dynamic vertex set
+// (positions at depth z, bounds the view's) and the set's index list, as
+// the graph draws it. Returns the budget filled (none below 4 vertices).
+VD_DECLARE_HANDLE(HGrDynaset);
+ScoreLineBudget ScoreLineFill(HGrDynaset set, const uint32_t *values, uint32_t count, uint32_t offset, float width,
+                              float height, float z);
 
 // The text of the time label at axis position x (a multiple of 32):
 // "mm:ss" below an hour, "h:mm:ss" from an hour on. Returns its length.

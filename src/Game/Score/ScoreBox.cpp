@@ -1,27 +1,62 @@
 // The score box in the mission status panel: up to six score entries of the
 // mission client in cells of 150 x 100, along the box's edge nearer the
 // screen's edge; each entry shows a secondary text above its main text (or
-// its count-up timer), and a main text that changes flashes.
+// its count-up timer) with the score icon in its team's colour beside it,
+// and a main text that changes flashes.
 #include <algorithm>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Color.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Mission/MsCliTeamApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Game/Compass/CompassApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrMat.h"
 #include "Game/Score/ScoreApi.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
+#include "Ui/Controls/UiCtlSkinApi.h"
 
 namespace score_box {
 
 constexpr uint32_t kTextFlagsMsg = 75, kTextFlags = 8, kTextColourMsg = 74, kEntryStyle = 256;
 constexpr uint32_t kTimerStyle = 0x80300, kMainStyle = 0x20300, kSecondStyle = 0x4300, kFlashStyle = 256;
 constexpr uint32_t kSmallFont = 8, kBigFont = 10, kPlainFont = 0;
-constexpr uint32_t kFlagBigFont = 0x1, kFlagTimer = 0x2;
+constexpr uint32_t kFlagBigFont = 0x1, kFlagTimer = 0x2, kFlagTip = 0x4;
 constexpr float kCellW = 150, kCellH = 100, kGap = 4, kTimerSeconds = 0.5f;
+// The score icons: file 332780, a 512 x 128 image of 52 x 52 cells, shared
+// by every entry while one lives.
+constexpr uint32_t kIconFile = 332780, kIconCells = 18, kIconStyle = 0x300;
+constexpr float kIcon = 52, kIconHalf = 26;
+constexpr uint32_t kIconOp = 7, kIconStage = 0x12, kIconMaterialFlags = 992;
+HFrameImageList g_icons = nullptr;
+
+// The icon values that have a picture: 0..10, 14, 16 and 17 (18 is none).
+bool IconShown(uint32_t icon) {
+    return icon <= 10 || icon == 14 || icon == 16 || icon == 17;
+}
+
+// The icon's cell tinted with the team's colour record (team 0 untinted),
+// as a material of its own.
+HGrMaterial IconMaterial(uint32_t icon, uint32_t team) {
+    if (!g_icons || icon >= kIconCells)
+        return nullptr;
+    HGrTexture cell = FrImgListGetCellRect(g_icons, icon, 0);
+    if (!cell)
+        return nullptr;
+    if (team)
+        if (const ColorShift *c = ConstTeamGetColorRecord(team))
+            GrTextureAdjustColors(cell, c->brightness, c->contrast, c->hue, c->saturation, c->value);
+    const uint32_t op = kIconOp, stage = kIconStage;
+    const HGrMaterial m = GrMaterialCreate(1, &cell, &op, &stage, nullptr, nullptr, kIconMaterialFlags, 0);
+    HandleClose(HandleOf(cell));
+    return m;
+}
 
 const char16_t *Checked(const char16_t *text) {
     if (!text || !*text)
@@ -60,6 +95,8 @@ public:
         if (t.id == 0)
             Clock(false);
     }
+    // The secondary text across the top, 4 units above one line of the
+    // main text (or the timer without one) and the icon right beside it.
     void OnArranged(const FrArrangedMsg &a) override {
         float top = a.clientHeight;
         const float w = a.clientWidth;
@@ -68,13 +105,20 @@ public:
             Put(second, 0, top - s.h, w, s.h);
             top -= s.h + kGap;
         }
-        const HFrame main = Child(kScoreBoxEntryMain);
+        const HFrame main = Child(kScoreBoxEntryMain), icon = Child(kScoreBoxEntryIcon);
         const HFrame line = main ? main : Child(kScoreBoxEntryTimer);
         if (line) {
-            const FrSize s = Measured(line, w);
-            Put(line, (w - s.w) / 2, top - s.h, s.w, s.h);
+            const FrSize s = LineText(line, w, icon != 0);
+            float x = (w - s.w) / 2;
+            if (icon && tipLevel)
+                x -= kIconHalf;
+            Put(line, x, top - s.h, s.w, s.h);
             if (const HFrame flash = Child(kScoreBoxEntryFlash); flash && main)
-                Put(flash, (w - s.w) / 2, top - s.h, s.w, s.h);
+                Put(flash, x, top - s.h, s.w, s.h);
+            if (icon)
+                Put(icon, x + s.w, top - kIcon, kIcon, kIcon);
+        } else if (icon) {
+            Put(icon, (w - kIcon) / 2, top - kIcon, kIcon, kIcon);
         }
     }
     void OnMeasure(const FrMeasureRecord &m) override {
@@ -83,9 +127,11 @@ public:
         float h = 0;
         if (const HFrame second = Child(kScoreBoxEntrySecond))
             h += Measured(second, m.width).h + kGap;
-        const HFrame main = Child(kScoreBoxEntryMain);
+        const HFrame main = Child(kScoreBoxEntryMain), icon = Child(kScoreBoxEntryIcon);
         if (const HFrame line = main ? main : Child(kScoreBoxEntryTimer))
-            h += Measured(line, m.width).h;
+            h += icon ? std::max(kIcon, Measured(line, m.width - kIcon).h) : Measured(line, m.width).h;
+        else if (icon)
+            h += kIcon;
         *m.desired = FrSize{m.width, h};
     }
 
@@ -94,6 +140,17 @@ private:
     void Destroy(uint32_t id) {
         if (const HFrame c = Child(id))
             FrDestroy(c);
+    }
+    // The line's text beside an icon: its whole width, or in tip mode what
+    // the width less the icon holds.
+    FrSize LineText(HFrame line, float width, bool icon) const {
+        if (!icon)
+            return Measured(line, width);
+        if (tipLevel)
+            return Measured(line, width - kIcon);
+        FrSize s{};
+        FrMeasureUnbounded(&s, line);
+        return s;
     }
     static FrSize Measured(HFrame c, float width) {
         FrSize size{0, 0};
@@ -122,6 +179,15 @@ private:
     void Update(const MsCliScoreSetMsg &m, bool flash) {
         const MsCliScoreShown &r = *m.record;
         entry = m.index;
+        // Tip mode: the entry in a tip's look, its line shifted by half an
+        // icon so that text and icon stand centred together.
+        if ((r.flags & kFlagTip) && !tipLevel) {
+            tipLevel = FrPushProc(frame, UiCtlTipProc, 0);
+        } else if (!(r.flags & kFlagTip) && tipLevel) {
+            FrPopProc(frame, tipLevel);
+            tipLevel = 0;
+            FrInvalidateLayers(frame, ~0u);
+        }
         // The timer.
         FrKillTimer(frame, 0);
         if (r.flags & kFlagTimer) {
@@ -161,6 +227,20 @@ private:
             Destroy(kScoreBoxEntryMain);
             ArrayTruncate(&shown, 0);
         }
+        // The icon in the team's colour.
+        const uint32_t icon = r.values[1], team = r.values[2];
+        HGrMaterial material = IconShown(icon) ? IconMaterial(icon, team) : nullptr;
+        if (material) {
+            HFrame image = Child(kScoreBoxEntryIcon);
+            if (!image)
+                image = FrCreate(frame, kIconStyle, int32_t(kScoreBoxEntryIcon), CtlImgProc, 0, nullptr);
+            const float extent[2] = {kIcon / 64, kIcon / 64}, origin[2] = {0, 0}, natural[2] = {kIcon, kIcon};
+            if (image)
+                CtlImgSetImage(image, material, extent, origin, natural);
+            HandleCloseClear(&material);
+        } else {
+            Destroy(kScoreBoxEntryIcon);
+        }
         // The secondary text.
         if (const char16_t *second = Checked(r.text1)) {
             bool made = false;
@@ -187,6 +267,7 @@ private:
     }
 
     MsCliScoreSetMsg first{};
+    uint32_t tipLevel = 0;  // the tip procedure's level while it is pushed
     uint32_t entry = 0, shownSeconds = 0;
     uint32_t mainColour = 0xFFFFFFFF, secondColour = 0xFFFFFFFF, timerColour = 0xFFFFFFFF;
     CArray<char16_t> shown;
@@ -311,6 +392,15 @@ FrPoint ScoreBoxCell(uint32_t entry, uint32_t arrangement, float width, float he
 }
 
 uintptr_t ScoreBoxEntryProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    using score_box::g_icons;
+    if (msg->id == kFrMsgClassInit && !g_icons) {
+        const FrCellSize cell{52, 52}, image{512, 128};
+        g_icons = FrImgListCreateGrid(kImgFmtArgb8888, score_box::kIconOp, 0, &cell, &image,
+                                      FileIdName(score_box::kIconFile).name, score_box::kIconCells);
+    } else if (msg->id == kFrMsgClassShutdown && g_icons) {
+        HandleClose(HandleOf(g_icons));
+        g_icons = nullptr;
+    }
     return UiCtlNamedProc<score_box::CScoreBoxEntry, ScoreBoxEntryProc>(msg, value, out);
 }
 

@@ -8,6 +8,9 @@
 struct ScoreHistoryState {
     uint32_t offset, kind, teams, dirty;
     uint32_t shown[8];  // of the first eight teams
+    // The time labels of the next draw, the second value of the first one,
+    // and the labels made so far (each second value once).
+    uint32_t labels, firstLabelSecond, cachedLabels;
 };
 // All zero for a frame that is no graph.
 ScoreHistoryState ScoreHistoryGetState(HFrame frame);

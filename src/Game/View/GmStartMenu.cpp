@@ -123,7 +123,9 @@ Halves HalvesOf(HFrame frame) {
 }
 
 // A press that becomes a drag once the pointer has gone far enough with the
-// left button held.
+// left button held. Held means held on this frame: the message's captured
+// set, not the global button state, which a press elsewhere (or a press
+// this frame never saw) also sets.
 struct PressDrag {
     FrPoint press{};
     bool dragging = false;
@@ -133,7 +135,7 @@ struct PressDrag {
     }
     // True once: at the move that starts the drag.
     bool Starts(const FrMouseMsg &m, float distance) {
-        if (dragging || !FrIsMouseButtonDown(0) || Distance(press, {m.x, m.y}) < distance)
+        if (dragging || !(m.captured & 1u) || Distance(press, {m.x, m.y}) < distance)
             return false;
         dragging = true;
         return true;

@@ -121,10 +121,12 @@ constexpr uint32_t kGmViewSalvageConfirm = 98, kGmViewSalvageGoOn = 99;
 constexpr uint32_t kGmViewGoldAmount = 105, kGmViewItemAmount = 106, kGmViewItemMove = 107;
 constexpr uint32_t kPartyStyle = 32;
 constexpr uint32_t kPartyCtlOpen = 72;
-// The registry windows the notifications open, and the child whose code 6
-// reports the party's state.
-constexpr uint32_t kWindowDeckBuilder = 28, kWindowPartyBattle = 45, kWindowSelectMission = 60;
+// The registry windows the notifications open, the child whose code 6
+// reports the party's state, and the mission status panel's message that
+// shows (value 1) the party's entry.
+constexpr uint32_t kWindowDeckBuilder = 28, kWindowSelectMission = 60;
 constexpr uint32_t kChildPartyState = 6;
+constexpr uint32_t kMissionStatusParty = 70;
 
 GmViewState &S() {
     return g_state;
@@ -612,8 +614,13 @@ void GmViewOnChildNotify(HFrame view, const FrNotifyRecord &n) {
         }
         break;
     case kChildPartyState:
-        if (n.code == kNotifyClose && PyCliGetStateBit6() && PyCliGetOwnPartyFlag())
-            GmViewShowWindow(view, kWindowPartyBattle - kGmWindowFirstId, 1, 0);
+        // The party's launch was refused and the box read: the leader may
+        // choose again, and the mission status shows the party once more.
+        if (n.code == kNotifyClose && PyCliGetStateBit6()) {
+            GmViewShowPartyBattle(view, 1);
+            if (const HFrame status = FrGetChild(view, kGmHudMissionStatus))
+                FrSendMsg(status, kMissionStatusParty, 1, nullptr);
+        }
         break;
     case kGmHudLevelProgress:
         if (n.code == kNotifyClose)

@@ -135,6 +135,11 @@ enum GmSalvageDecision : uint32_t {
     kGmSalvageWindow,       // the salvage window with the request
 };
 uint32_t GmViewSalvageDecide(uint32_t flags, uint32_t extraId, uint32_t kitKind);
+// Shows (show 1) or hides the party battle window. It shows only for the
+// player's own party and only on the two battle map kinds (the guild hall's
+// and the outpost mission's) of no instance: the window's battles are those
+// maps', and it has no meaning, nor a kind to read, anywhere else.
+void GmViewShowPartyBattle(HFrame view, uint32_t show);
 // The camera's rows of the view's UI messages (the followed agent, the
 // cinematic's view query, the effects).
 void GmViewCamOnUiMessage(uint32_t id, uintptr_t value);

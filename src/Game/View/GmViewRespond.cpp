@@ -602,17 +602,6 @@ void OnPromotion(HFrame view, uint32_t mode, const uint32_t *data) {
     }
 }
 
-// The party battle window opens only for the player's own party, and only
-// on the two battle map kinds (the guild hall's and the outpost mission's)
-// of no instance: its battles are those maps'.
-void ShowPartyBattle(HFrame view, uint32_t show) {
-    const uint32_t type = MsCliGetMapType();
-    if (!show)
-        Hide(view, kIdPartyBattle);
-    else if (PyCliGetOwnPartyFlag() && MsCliGetInstanceType() == 0 && (type == 4 || type == 15))
-        Show(view, kIdPartyBattle);
-}
-
 // The answer to a battle or mission request of the player's own party that
 // carries no success sub-code: a refusal's text, or the server's own words
 // (code 80), which hold the screen until read. The box is child 6, which
@@ -784,6 +773,15 @@ uint32_t ItemOf(uint32_t id, uintptr_t value) {
 }
 
 }  // namespace gm_respond
+
+void GmViewShowPartyBattle(HFrame view, uint32_t show) {
+    using namespace gm_respond;
+    const uint32_t type = MsCliGetMapType();
+    if (!show)
+        Hide(view, kIdPartyBattle);
+    else if (PyCliGetOwnPartyFlag() && MsCliGetInstanceType() == 0 && (type == 4 || type == 15))
+        Show(view, kIdPartyBattle);
+}
 
 uint32_t GmViewSalvageDecide(uint32_t flags, uint32_t extraId, uint32_t kitKind) {
     constexpr uint32_t kNoExtra = 1498, kNotMaterial = 0x1100;
@@ -1175,7 +1173,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
         return 1;
     case UI_MSG_PARTY_BATTLE_SHOW:
         if (const uint32_t *w = UiArg<UI_MSG_PARTY_BATTLE_SHOW>(value))
-            ShowPartyBattle(view, w[0]);
+            GmViewShowPartyBattle(view, w[0]);
         return 1;
     case UI_MSG_PARTY_LAUNCHED:
         if (const uintptr_t *w = UiArg<UI_MSG_PARTY_LAUNCHED>(value); w && !w[0] && PyCliGetOwnPartyFlag())
@@ -1195,7 +1193,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
             if (MsCliGetInstanceType() == 0 && (MsCliGetMapFlags() & kMapFlagPartyHidden))
                 GmViewSetHidden(view, kGmViewPartyWindow, w[0] ? 1 : 0, 0);
             if (!w[0] && PyCliGetStateBit6() && !Child(view, kRefusalChild))
-                ShowPartyBattle(view, 1);
+                GmViewShowPartyBattle(view, 1);
         }
         return 1;
     case UI_MSG_PET_COMMANDER_TOGGLE:

@@ -4,6 +4,7 @@
 // windows' procedures belong to their own families, which register them at
 // start-up (GmViewSetWindowProc); the view only creates, activates and
 // destroys the frames and keeps their places and open states.
+#include <algorithm>
 #include <cmath>
 
 #include "App/PrefApi.h"
@@ -98,6 +99,16 @@ bool g_noted[kGmWindowCount];
 constexpr uint32_t kVendorId = 72, kVendorSlot = 92, kPartySlot = 72;
 constexpr uint32_t kPersistSaved = 1, kPersistWithoutMenu = 2;
 constexpr uint32_t kKeepWidth = 0x08, kKeepHeight = 0x10;
+// A window's first size before the player places it, in pixels of the
+// design screen: a square, or the size its pages were laid out for.
+constexpr float kDialogSide = 500;
+struct FirstSize {
+    uint32_t id;
+    float w, h;
+};
+constexpr FirstSize kFirstSizes[] = {{26, 340, 460}, {28, 600, 540}, {32, 480, 500}};
+// The party panel and the vendor take their forms' places instead.
+constexpr uint32_t kNoFirstSize = 0;
 constexpr uint32_t kNotifyCloseRequest = 1;
 constexpr uint32_t kCtlFirst = 70, kCtlSecond = 71, kCtlFourth = 73;
 constexpr uint32_t kCharModeDead = 3;
@@ -132,7 +143,7 @@ bool SaneCoordinate(float v) {
     return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
 }
 
-void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint32_t slot) {
+void ApplyPlacement(HFrame frame, uint32_t id, uint32_t keepWidth, uint32_t keepHeight, uint32_t slot) {
     PrefWindowRecord record{};
     PrefGetWindow(slot, &record);
     FrPlacement placement{};
@@ -141,7 +152,8 @@ void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint3
     // number of sane size leaves the form's default place.
     if (!SaneCoordinate(placement.x1) || !SaneCoordinate(placement.y1) || !SaneCoordinate(placement.x2) ||
         !SaneCoordinate(placement.y2)) {
-        LogRateLimited(1, __FILE__, __LINE__, "GmView: the saved place of slot %u is out of bounds; the default stays", slot);
+        LogRateLimited(1, __FILE__, __LINE__, "GmView: the saved place of slot %u is out of bounds; the default stays",
+                       slot);
         return;
     }
     FrSetPlacement(frame, &placement);
@@ -150,6 +162,22 @@ void ApplyPlacement(HFrame frame, uint32_t keepWidth, uint32_t keepHeight, uint3
         FrSetWidth(frame, 0);
     if (!keepHeight)
         FrSetHeight(frame, 0);
+    // A window that keeps its size measures nothing of its own: until the
+    // player places it (its slot's record still without an extent) it
+    // opens in the middle of the screen at its first size, not at its
+    // minimum in a corner.
+    if (id != kNoFirstSize &&
+        ((keepWidth && placement.x1 == placement.x2) || (keepHeight && placement.y1 == placement.y2))) {
+        FirstSize first{id, kDialogSide, kDialogSide};
+        for (const FirstSize &f : kFirstSizes)
+            if (f.id == id)
+                first = f;
+        const FrSize screen = GmViewGetScreenSize();
+        const float px = FrGetPixelSize();
+        const FrSize size{std::min(first.w * px, screen.w), std::min(first.h * px, screen.h)};
+        const FrPoint at{(screen.w - size.w) / 2, (screen.h - size.h) / 2};
+        FrSetRect(frame, &at, &size);
+    }
 }
 
 void SavePlacement(HFrame frame, uint32_t slot) {
@@ -197,8 +225,7 @@ uint32_t GmWindowIsPersistent(uint32_t index) {
 
 uint32_t GmWindowRestoreWithoutMenu(uint32_t index) {
     ASSERTMSG(index < kGmWindowCount, "GmView: a window index past the registry");
-    return index < kGmWindowCount ? (gm_windows::kDefs[index].persistFlags & gm_windows::kPersistWithoutMenu) >> 1
-                                  : 0;
+    return index < kGmWindowCount ? (gm_windows::kDefs[index].persistFlags & gm_windows::kPersistWithoutMenu) >> 1 : 0;
 }
 
 HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t param) {
@@ -242,7 +269,7 @@ HFrame GmViewShowWindow(HFrame view, uint32_t index, uint32_t show, uintptr_t pa
     SetKeyText(window, d.hotkeyAction);
     FrSetForm(view, u"GmView-Dialog");
     if (d.placementSlot < kGmWindowNoSlot)
-        ApplyPlacement(window, d.dialogFlags & kKeepWidth, d.dialogFlags & kKeepHeight, d.placementSlot);
+        ApplyPlacement(window, id, d.dialogFlags & kKeepWidth, d.dialogFlags & kKeepHeight, d.placementSlot);
     return window;
 }
 
@@ -497,7 +524,7 @@ void GmViewShowPartyWindow(HFrame view, uint32_t show) {
     if (Window(view, kIdSelectMission))
         FrSendMsg(party, kPartyMissionOpen, 1, nullptr);
     FrSetForm(view, u"GmView-Party");
-    ApplyPlacement(party, 1, 0, kPartySlot);
+    ApplyPlacement(party, kNoFirstSize, 1, 0, kPartySlot);
 }
 
 void GmViewTogglePartyWindow(HFrame view) {
@@ -591,7 +618,7 @@ void GmViewOnNpcDialog(HFrame view, const ChCliDialogRecord *record) {
             FrSetProcFlags(window, UiCtlDlgProc, kDlgBigFlag, 0);
         } else {
             FrSetForm(view, u"GmView-Vendor");
-            ApplyPlacement(window, 1, 1, kVendorSlot);
+            ApplyPlacement(window, kNoFirstSize, 1, 1, kVendorSlot);
         }
     }
     if (!window)

@@ -12,6 +12,7 @@
 #include "App/PrefApi.h"
 #include "Avatar/AvatarApi.h"
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Client/It/ItCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -136,6 +137,19 @@ void GvNoteItemRemoved(uint32_t item, uint32_t bag) {
 
 namespace {
 
+// The controlled character's attribute ranks and free points, and how many
+// of its changes the server has still to retire.
+void NoteAttributes() {
+    const uint32_t agent = ChCliGetControlledAgentId();
+    if (!agent || !ChCliAttribHasRecord(agent))
+        return;
+    LogPrintf(1, "Game: attribute points free %u pending %u", ChCliAttribGetFreePoints(agent),
+              ChCliAttribGetPendingCount(agent));
+    uint32_t cursor = 0;
+    while (const AttribEntry *e = ChCliAttribNext(agent, &cursor))
+        LogPrintf(1, "Game: attribute %u rank %u effective %u", e->attributeId, e->rank, e->effectiveRank);
+}
+
 // The level bar's fill as the HUD's level panel holds it (its bar is the
 // panel's child 1), beside the experience it shows: a checker compares the
 // two through its own model of the levels.
@@ -157,8 +171,8 @@ void NoteLevelBar(HFrame view) {
 // the avatar shows them, its model's bounding radius and height as drawn,
 // and its current action; its shown health, death and status bar colour;
 // the main-hand item's link place; where the middle of its height shows on
-// the screen), then the player's gold and carried items, then the HUD
-// panels' own lines.
+// the screen), then the player's gold and carried items and the controlled
+// character's attributes, then the HUD panels' own lines.
 void GvGameNote(uint32_t frame) {
     const GmViewState &view = GmViewS();
     if (!view.view)
@@ -200,6 +214,7 @@ void GvGameNote(uint32_t frame) {
     }
     ArrayDestroy(&agents);
     NoteInventory();
+    NoteAttributes();
     GmViewHook().captureNote(view.view);
 }
 

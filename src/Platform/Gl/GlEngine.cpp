@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -295,6 +298,87 @@ GLuint Compile(GLenum type, const std::string &source, std::string *log) {
 
 }  // namespace
 
+// The state a draw reads, named as the core names it: the core's own, or a
+// held draw's copy of it.
+struct DrawView {
+    const DWORD *m_renderStates;
+    const DWORD (*m_stageStates)[kStageStates];
+    const DWORD (*m_samplerStates)[kSamplerStates];
+    CTextureData *const *m_textures;
+    const std::map<uint32_t, D3DMATRIX> &m_transforms;
+    const D3DVIEWPORT8 &m_viewport;
+    const D3DMATERIAL8 &m_material;
+    const std::map<DWORD, Light> &m_lights;
+    const float (*m_clipPlanes)[4];
+    const float (*m_vertexConstants)[4];
+    const float (*m_pixelConstants)[4];
+    const Shader *program;  // the vertex program, null for the fixed function
+    const Shader *pixel;
+    const Declaration &decl;
+    CSurface *m_target;
+    CSurface *m_depth;
+};
+
+
+// What the generated stages of a draw depend on.
+struct DrawKeys {
+    VertexKey vk;
+    PixelKey pk;
+    const std::string *vsText = nullptr;
+    const std::string *psText = nullptr;
+    uint32_t samplerMask = 0;
+};
+
+// A draw held back to be drawn with the passes that follow it over the same
+// vertices: the state it was made with, copied.
+struct HeldPass {
+    DWORD renderStates[256];
+    DWORD stageStates[kStages][kStageStates];
+    DWORD samplerStates[kStages][kSamplerStates];
+    CTextureData *textures[kStages];
+    std::map<uint32_t, D3DMATRIX> transforms;
+    D3DVIEWPORT8 viewport;
+    D3DMATERIAL8 material;
+    std::map<DWORD, Light> lights;
+    float clipPlanes[6][4];
+    float vertexConstants[96][4];
+    float pixelConstants[8][4];
+    Shader program;
+    CSurface *target;
+    CSurface *depth;
+    DrawKeys keys;
+
+    HeldPass(const DrawView &c, const DrawKeys &k)
+        : transforms(c.m_transforms), viewport(c.m_viewport), material(c.m_material), lights(c.m_lights),
+          program(*c.program), target(c.m_target), depth(c.m_depth), keys(k) {
+        memcpy(renderStates, c.m_renderStates, sizeof renderStates);
+        memcpy(stageStates, c.m_stageStates, sizeof stageStates);
+        memcpy(samplerStates, c.m_samplerStates, sizeof samplerStates);
+        memcpy(textures, c.m_textures, sizeof textures);
+        memcpy(clipPlanes, c.m_clipPlanes, sizeof clipPlanes);
+        memcpy(vertexConstants, c.m_vertexConstants, sizeof vertexConstants);
+        memcpy(pixelConstants, c.m_pixelConstants, sizeof pixelConstants);
+    }
+    DrawView View() const {
+        return {renderStates, stageStates,     samplerStates,  textures, transforms, viewport,
+                material,     lights,          clipPlanes,     vertexConstants,      pixelConstants,
+                &program,     nullptr,         program.declaration,   target,   depth};
+    }
+};
+
+// The first pass of a run and the later passes over its vertices, with a
+// copy of the vertices and indices it read (the draw's input points there).
+struct HeldDraw {
+    std::vector<std::unique_ptr<HeldPass>> passes;
+    DrawInput in;
+    std::vector<uint8_t> streams[16];
+    std::vector<uint8_t> indices;
+};
+
+bool g_passFusion = true;
+constexpr size_t kHeldBytes = size_t(4) << 20;  // the vertices and indices a held draw may copy
+uint64_t g_fusedDraws = 0;
+
 class CGlEngine final : public CEngine {
   public:
     explicit CGlEngine(CPlatD3dCore *core) : m_core(core) {}
@@ -306,7 +390,7 @@ class CGlEngine final : public CEngine {
     void Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     void Sync(const Image *image, bool writes) override;
     void SyncTexture(const CTextureData *texture) override;
-    void Finish() override {}
+    void Finish() override { FlushHeld(); }
     void Forget(const CObject *object) override;
     bool ShowsIn(PlatWindow *window) const override { return m_context.window && window == m_window; }
     bool Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height) override;
@@ -338,7 +422,22 @@ class CGlEngine final : public CEngine {
     void Upload(const Image *image, Loc &loc, bool allocate);
     void Refresh(Rec *rec, const CTextureData *texture, const Image *single);
     void ReadBack(const Image *image, const Loc &loc);
-    bool BindTargets();
+    bool BindTargets(CSurface *target, CSurface *depthSurface);
+    // The keys of a draw; false when it draws nothing (a pixel program the
+    // translator refused).
+    bool MakeKeys(const DrawView &c, DrawKeys *keys);
+    // Passes over one run of vertices (the first opaque, writing depth; each
+    // later one EQUAL and blended) are held and drawn as one program.
+    bool Hold(const DrawInput &in, const DrawView &c, const DrawKeys &keys);
+    void FlushHeld();
+    void DrawHeld(HeldDraw &held);
+    // fused: the held passes drawn as one (null: the view's draw alone).
+    void DrawNow(const DrawInput &in, const DrawView &c, const DrawKeys &keys, const HeldDraw *fused);
+    void BindUnits(const DrawView &c, uint32_t samplerMask, uint32_t unitBase);
+    Program *FusedProgram(const FusedKey &key, const std::string *const texts[kFusedPasses]);
+    static DrawView ViewOf(const CPlatD3dCore &c);
+    std::vector<HeldDraw> m_heldDraws;
+    bool m_fusedOk = false;  // the last FusedProgram built (or was found built)
     Program *GetProgram(const VertexKey &vk, const PixelKey &pk, const std::string &vsText,
                         const std::string &psText);
     void Warn(const std::string &line);
@@ -436,6 +535,7 @@ class CGlEngine final : public CEngine {
 };
 
 CGlEngine::~CGlEngine() {
+    m_heldDraws.clear();
     if (m_context.context == EGL_NO_CONTEXT && !m_context.window)
         return;
     Current();
@@ -703,6 +803,7 @@ void CGlEngine::ReadBack(const Image *image, const Loc &loc) {
 }
 
 void CGlEngine::Sync(const Image *image, bool writes) {
+    FlushHeld();
     auto it = m_locs.find(image);
     if (it == m_locs.end())
         return;
@@ -722,6 +823,9 @@ void CGlEngine::SyncTexture(const CTextureData *texture) {
 
 void CGlEngine::Forget(const CObject *object) {
     Current();
+    // Held draws read their vertices from copies, not from the buffers.
+    if (object->m_kind != Kind::VertexBuffer && object->m_kind != Kind::IndexBuffer)
+        FlushHeld();
     auto drop = [&](const Image *image) {
         m_locs.erase(image);
         m_gpuNewer.erase(image);
@@ -816,6 +920,7 @@ bool CGlEngine::Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height)
     if (!ShowsIn(frame.window) || width == 0 || height == 0)
         return false;
     Current();
+    FlushHeld();
     Loc *back = SurfaceLoc(m_core->m_backBuffer);
     if (!back || !back->rec->format.internal || back->rec->format.depth)
         return false;
@@ -844,9 +949,9 @@ bool CGlEngine::Show(const PlatD3dFrame &frame, uint32_t width, uint32_t height)
 }
 
 // Attaches the core's target and depth surface to the drawing framebuffer.
-bool CGlEngine::BindTargets() {
-    Loc *colour = SurfaceLoc(m_core->m_target);
-    Loc *depth = m_core->m_depth ? SurfaceLoc(m_core->m_depth) : nullptr;
+bool CGlEngine::BindTargets(CSurface *target, CSurface *depthSurface) {
+    Loc *colour = SurfaceLoc(target);
+    Loc *depth = depthSurface ? SurfaceLoc(depthSurface) : nullptr;
     if (!colour || !colour->rec->format.internal || colour->rec->format.depth)
         return false;
     auto attach = [&](int i, GLenum point, Loc *loc) {
@@ -961,7 +1066,8 @@ const std::pair<bool, XlateResult> &CGlEngine::Xlated(const Shader &shader, uint
 
 void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     Current();
-    if (!BindTargets())
+    FlushHeld();
+    if (!BindTargets(m_core->m_target, m_core->m_depth))
         return;
     const CPlatD3dCore &c = *m_core;
     const D3DVIEWPORT8 &vp = c.m_viewport;
@@ -1005,23 +1111,29 @@ void CGlEngine::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
         m_gpuNewer.insert(c.m_depth->image);
 }
 
-void CGlEngine::Draw(const DrawInput &in) {
-    Current();
-    if (!BindTargets())
-        return;
-    const CPlatD3dCore &c = *m_core;
-    const DWORD *rs = c.m_renderStates;
+DrawView CGlEngine::ViewOf(const CPlatD3dCore &c) {
     const Shader *program = (c.m_vertexShader & 1) ? &c.m_vertexShaders[(c.m_vertexShader >> 1) - 1] : nullptr;
-    const Declaration &decl = program ? program->declaration : c.m_fvfDeclaration;
+    return {c.m_renderStates, c.m_stageStates, c.m_samplerStates, c.m_textures, c.m_transforms, c.m_viewport,
+            c.m_material, c.m_lights, c.m_clipPlanes, c.m_vertexConstants, c.m_pixelConstants, program,
+            c.m_pixelShader ? &c.m_pixelShaders[c.m_pixelShader - 1] : nullptr,
+            program ? program->declaration : c.m_fvfDeclaration, c.m_target, c.m_depth};
+}
+
+bool CGlEngine::MakeKeys(const DrawView &c, DrawKeys *keys) {
+    const DWORD *rs = c.m_renderStates;
+    const Shader *program = c.program;
+    const Declaration &decl = c.decl;
     const bool pre = !program && decl.pretransformed;
-    const Shader *pixel = c.m_pixelShader ? &c.m_pixelShaders[c.m_pixelShader - 1] : nullptr;
+    const Shader *pixel = c.pixel;
+    *keys = DrawKeys{};
 
     // The keys.
-    VertexKey vk;
-    PixelKey pk;
+    VertexKey &vk = keys->vk;
+    PixelKey &pk = keys->pk;
     vk.mode = program ? 2 : pre ? 1 : 0;
     static const std::string kNone;
-    const std::string *vsText = &kNone, *psText = &kNone;
+    const std::string *&vsText = keys->vsText, *&psText = keys->psText;
+    vsText = psText = &kNone;
     bool regs[16] = {};
     uint8_t regType[16] = {};
     for (const DeclElement &e : decl.elements)
@@ -1091,7 +1203,7 @@ void CGlEngine::Draw(const DrawInput &in) {
     if (pk.alphaFunc == D3DCMP_ALWAYS || (pk.alphaFunc == D3DCMP_GREATEREQUAL && alphaRef == 0) ||
         (pk.alphaFunc == D3DCMP_LESSEQUAL && alphaRef == 255))
         pk.alphaFunc = 0;
-    uint32_t samplerMask = 0;
+    uint32_t &samplerMask = keys->samplerMask;
     if (pixel) {
         uint32_t cubeMask = 0;
         for (int s = 0; s < 8; ++s)
@@ -1099,7 +1211,7 @@ void CGlEngine::Draw(const DrawInput &in) {
                 cubeMask |= 1u << s;
         const std::pair<bool, XlateResult> &xlated = Xlated(*pixel, cubeMask);
         if (!xlated.first)
-            return;
+            return false;
         pk.program = 1;
         psText = &xlated.second.glsl;
         samplerMask = xlated.second.samplerMask;
@@ -1140,7 +1252,67 @@ void CGlEngine::Draw(const DrawInput &in) {
                 pk.stage[s].colorOp != D3DTOP_BUMPENVMAPLUMINANCE)
                 vk.stageOut |= uint8_t(1u << s);
     }
-    Program *p = GetProgram(vk, pk, *vsText, *psText);
+    return true;
+}
+
+void CGlEngine::Draw(const DrawInput &in) {
+    Current();
+    const DrawView c = ViewOf(*m_core);
+    DrawKeys keys;
+    if (!MakeKeys(c, &keys))
+        return;
+    if (Hold(in, c, keys))
+        return;
+    FlushHeld();
+    DrawNow(in, c, keys, nullptr);
+}
+
+void CGlEngine::DrawNow(const DrawInput &in, const DrawView &c, const DrawKeys &keys, const HeldDraw *fused) {
+    if (!BindTargets(c.m_target, c.m_depth))
+        return;
+    const DWORD *rs = c.m_renderStates;
+    const Shader *program = c.program;
+    const Declaration &decl = c.decl;
+    const bool pre = !program && decl.pretransformed;
+    const Shader *pixel = c.pixel;
+    const VertexKey &vk = keys.vk;
+    const PixelKey &pk = keys.pk;
+    const uint32_t samplerMask = keys.samplerMask;
+    const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+    (void)specular;
+    const bool lit = !program && rs[D3DRS_LIGHTING] && !pre;
+    Program *p = nullptr;
+    FusedKey fusedKey;
+    if (fused) {
+        const std::string *texts[kFusedPasses] = {};
+        fusedKey.passes = uint8_t(fused->passes.size());
+        fusedKey.targetAlpha = c.m_target->image->format->format == D3DFMT_A8R8G8B8 ? 1 : 0;
+        uint8_t unit = 0;
+        for (size_t k = 0; k < fused->passes.size(); ++k) {
+            const HeldPass &pass = *fused->passes[k];
+            FusedKey::Pass &f = fusedKey.pass[k];
+            f.vk = pass.keys.vk;
+            f.pk = pass.keys.pk;
+            f.unit = unit;
+            unit = uint8_t(unit + pass.keys.pk.stages);
+            texts[k] = pass.keys.vsText;
+            if (k > 0 && pass.renderStates[D3DRS_ALPHABLENDENABLE]) {
+                DWORD sb = pass.renderStates[D3DRS_SRCBLEND], db = pass.renderStates[D3DRS_DESTBLEND];
+                if (sb == D3DBLEND_BOTHSRCALPHA) {
+                    sb = D3DBLEND_SRCALPHA;
+                    db = D3DBLEND_INVSRCALPHA;
+                } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+                    sb = D3DBLEND_INVSRCALPHA;
+                    db = D3DBLEND_SRCALPHA;
+                }
+                f.srcBlend = uint8_t(sb);
+                f.destBlend = uint8_t(db);
+            }
+        }
+        p = FusedProgram(fusedKey, texts);
+    } else {
+        p = GetProgram(vk, pk, *keys.vsText, *keys.psText);
+    }
     if (!p)
         return;
     UseProgram(p->name);
@@ -1283,60 +1455,48 @@ void CGlEngine::Draw(const DrawInput &in) {
             glUniform1iv(loc, 4, proj);
     }
 
+    if (fused) {
+        // Each pass's own constants and values, under its own names.
+        static const char *const kConstants[kFusedPasses] = {"vd_c", "vd_c1", "vd_c2", "vd_c3"};
+        static const char *const kTf[kFusedPasses] = {"vd_tf_0", "vd_tf_1", "vd_tf_2", "vd_tf_3"};
+        static const char *const kFogp[kFusedPasses] = {"vd_fogp_0", "vd_fogp_1", "vd_fogp_2", "vd_fogp_3"};
+        static const char *const kFogColor[kFusedPasses] = {"vd_fogColor_0", "vd_fogColor_1", "vd_fogColor_2",
+                                                            "vd_fogColor_3"};
+        static const char *const kAref[kFusedPasses] = {"vd_aref_0", "vd_aref_1", "vd_aref_2", "vd_aref_3"};
+        for (size_t k = 0; k < fused->passes.size(); ++k) {
+            const HeldPass &pass = *fused->passes[k];
+            const DWORD *prs = pass.renderStates;
+            if (k > 0) {
+                float passConstants[96][4];
+                memcpy(passConstants, pass.vertexConstants, sizeof passConstants);
+                for (const auto &[reg, value] : pass.program.defs)
+                    if (reg < 96)
+                        memcpy(passConstants[reg], value.data(), 16);
+                p->Vec4(kConstants[k], &passConstants[0][0], 96);
+            }
+            float values[4] = {AsFloat(prs[D3DRS_FOGSTART]), AsFloat(prs[D3DRS_FOGEND]), AsFloat(prs[D3DRS_FOGDENSITY]),
+                               0.0f};
+            p->Vec4(kFogp[k], values);
+            Unpack(prs[D3DRS_FOGCOLOR], values);
+            p->Vec4(kFogColor[k], values);
+            p->Float(kAref[k], float(prs[D3DRS_ALPHAREF] & 255));
+            Unpack(prs[D3DRS_TEXTUREFACTOR], values);
+            p->Vec4(kTf[k], values);
+        }
+    }
+
     // Textures and samplers: every upload first (an upload binds on the
     // active unit, whichever it is), then each unit's binds.
-    Rec *recs[8] = {};
-    for (int s = 0; s < 8; ++s)
-        if ((samplerMask >> s & 1) && c.m_textures[s])
-            recs[s] = TextureRec(c.m_textures[s]);
-    for (int s = 0; s < 8; ++s) {
-        const CTextureData *t = c.m_textures[s];
-        if (!(samplerMask >> s & 1))
-            continue;
-        if (!t) {
-            if (m_unitTexture[s][0] != m_black) {
-                ActiveUnit(GLuint(s));
-                BindTexture(GL_TEXTURE_2D, m_black);
-            }
-            if (m_unitSampler[s] != 0)
-                glBindSampler(GLuint(s), 0);
-            m_unitSampler[s] = 0;
-            continue;
-        }
-        Rec *rec = recs[s];
-        const DWORD *sm = c.m_samplerStates[s];
-        GLint base = GLint(std::min<uint32_t>(std::max<uint32_t>(sm[kSampMaxMipLevel], t->lod),
-                                              t->levels ? t->levels - 1 : 0));
-        if (m_unitTexture[s][rec->target == GL_TEXTURE_CUBE_MAP ? 1 : 0] != rec->name || rec->baseLevel != base) {
-            ActiveUnit(GLuint(s));
-            BindTexture(rec->target, rec->name);
-        }
-        if (rec->baseLevel != base) {
-            glTexParameteri(rec->target, GL_TEXTURE_BASE_LEVEL, base);
-            rec->baseLevel = base;
-        }
-        GLuint smp = m_samplers[s];
-        if (m_unitSampler[s] != smp)
-            glBindSampler(GLuint(s), smp);
-        m_unitSampler[s] = smp;
-        // Sampler parameters only when the stage's sampler states changed.
-        if (memcmp(m_samplerSent[s], sm, sizeof m_samplerSent[s]) == 0)
-            continue;
-        memcpy(m_samplerSent[s], sm, sizeof m_samplerSent[s]);
-        bool magLinear = sm[kSampMagFilter] >= D3DTEXF_LINEAR, minLinear = sm[kSampMinFilter] >= D3DTEXF_LINEAR;
-        DWORD mip = sm[kSampMipFilter];
-        GLint minFilter = mip == D3DTEXF_NONE ? (minLinear ? GL_LINEAR : GL_NEAREST)
-                          : mip == D3DTEXF_POINT ? (minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
-                                                 : (minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
-        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(AddressMode(sm[kSampAddressU])));
-        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(AddressMode(sm[kSampAddressV])));
-        glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, GLint(AddressMode(sm[kSampAddressW])));
-        float border[4];
-        Unpack(sm[kSampBorderColor], border);
-        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
-        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, AsFloat(sm[kSampMipLodBias]));
+    if (fused) {
+        // Every pass's uploads before any unit is bound.
+        for (const auto &pass : fused->passes)
+            for (int st = 0; st < 8; ++st)
+                if ((pass->keys.samplerMask >> st & 1) && pass->textures[st])
+                    TextureRec(pass->textures[st]);
+        for (size_t k = 0; k < fused->passes.size(); ++k)
+            BindUnits(fused->passes[k]->View(), fused->passes[k]->keys.samplerMask, fusedKey.pass[k].unit);
+    } else {
+        BindUnits(c, samplerMask, 0);
     }
 
     // Raster state, each only where it differs from what the context holds.
@@ -1514,6 +1674,295 @@ void CGlEngine::Draw(const DrawInput &in) {
         m_gpuNewer.insert(c.m_depth->image);
 }
 
+
+namespace {
+
+bool Triangles(D3DPRIMITIVETYPE type) {
+    return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
+}
+
+uint32_t IndexCount(const DrawInput &in) {
+    return in.type == D3DPT_TRIANGLELIST ? in.primitives * 3 : in.primitives + 2;
+}
+
+// Bytes of each stream a draw reads: the run of its vertices.
+size_t RunBytes(const DrawInput &in, const Declaration &decl, int stream) {
+    uint32_t end = 0;
+    for (const DeclElement &e : decl.elements)
+        if (e.stream == stream)
+            end = std::max<uint32_t>(end, e.offset + DeclTypeSize(e.type));
+    if (!end || !in.streams[stream] || in.vertexCount == 0)
+        return 0;
+    return size_t(in.strides[stream]) * (in.vertexCount - 1) + end;
+}
+
+const uint8_t *RunStart(const DrawInput &in, int stream) {
+    return in.streams[stream] + size_t(int64_t(in.minIndex) + in.baseVertex) * in.strides[stream];
+}
+
+// The vertex program's clip-space position of vertex n of a held run.
+void PlaceOf(const HeldDraw &held, const Shader &program, const float (*constants)[4], uint32_t n, float out[4]) {
+    float c[96][4];
+    memcpy(c, constants, sizeof c);
+    for (const auto &[reg, value] : program.defs)
+        if (reg < 96)
+            memcpy(c[reg], value.data(), 16);
+    float reg[16][4] = {};
+    for (auto &r : reg)
+        r[3] = 1.0f;
+    for (const DeclElement &e : program.declaration.elements)
+        if (e.reg < 16 && e.stream < 16 && held.in.streams[e.stream])
+            ReadElement(held.in.streams[e.stream] + size_t(n) * held.in.strides[e.stream] + e.offset, e.type,
+                        reg[e.reg]);
+    VsOutput o;
+    RunVertexShader(program.tokens.data(), program.tokens.size(), c, 96, reg, &o);
+    memcpy(out, o.position, 16);
+}
+
+bool SameDeclaration(const Declaration &a, const Declaration &b) {
+    if (a.elements.size() != b.elements.size())
+        return false;
+    for (size_t i = 0; i < a.elements.size(); ++i) {
+        const DeclElement &x = a.elements[i], &y = b.elements[i];
+        if (x.stream != y.stream || x.type != y.type || x.reg != y.reg || x.offset != y.offset)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CGlEngine::Hold(const DrawInput &in, const DrawView &c, const DrawKeys &keys) {
+    const DWORD *rs = c.m_renderStates;
+    // Translated vertex programs and the fixed pixel stages over indexed
+    // triangles into a depth buffer, no stencil, every channel written.
+    if (!g_passFusion || keys.vk.mode != 2 || keys.pk.program || !in.indices || !Triangles(in.type) ||
+        in.vertexCount == 0 || !c.m_depth || !c.m_depth->image || m_attached[1] == 0 || !rs[D3DRS_ZENABLE] ||
+        rs[D3DRS_STENCILENABLE] || (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 || rs[D3DRS_FILLMODE] != D3DFILL_SOLID)
+        return false;
+    for (const DeclElement &e : c.decl.elements)
+        if (e.stream >= 16)
+            return false;
+    // The passes are rounded to 8 bits a channel between them.
+    const D3DFORMAT format = c.m_target->image && c.m_target->image->format ? c.m_target->image->format->format
+                                                                           : D3DFMT_UNKNOWN;
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+        return false;
+    const DWORD func = rs[D3DRS_ZFUNC];
+    if (func == D3DCMP_EQUAL) {
+        // A later pass: over the vertices of a held first pass, in the same
+        // place (target, viewport, culling, clipping, depth bias).
+        if (rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD)
+            return false;
+        const uint32_t indexBytes = IndexCount(in) * in.indexSize;
+        for (size_t i = m_heldDraws.size(); i-- > 0;) {
+            HeldDraw &held = m_heldDraws[i];
+            const HeldPass &first = *held.passes[0];
+            if (held.passes.size() >= size_t(kFusedPasses) || held.in.type != in.type ||
+                held.in.primitives != in.primitives || held.in.indexSize != in.indexSize ||
+                held.in.minIndex != in.minIndex || held.in.vertexCount != in.vertexCount ||
+                first.target != c.m_target || first.depth != c.m_depth ||
+                memcmp(&first.viewport, &c.m_viewport, sizeof first.viewport) != 0 ||
+                !SameDeclaration(first.program.declaration, c.decl) || held.indices.size() != indexBytes ||
+                memcmp(held.indices.data(), in.indices, indexBytes) != 0)
+                continue;
+            static const D3DRENDERSTATETYPE kSame[] = {D3DRS_CULLMODE, D3DRS_CLIPPLANEENABLE, D3DRS_ZBIAS,
+                                                       D3DRS_DEPTHBIAS};
+            bool same = true;
+            for (D3DRENDERSTATETYPE state : kSame)
+                same = same && first.renderStates[state] == rs[state];
+            if (same && (rs[D3DRS_CLIPPLANEENABLE] & 63))
+                same = memcmp(first.clipPlanes, c.m_clipPlanes, sizeof first.clipPlanes) == 0;
+            uint32_t units = keys.pk.stages;
+            for (const auto &pass : held.passes)
+                units += pass->keys.pk.stages;
+            same = same && units <= 8;
+            for (int st = 0; st < 16 && same; ++st) {
+                const size_t bytes = RunBytes(in, c.decl, st);
+                same = held.streams[st].size() == bytes && held.in.strides[st] == in.strides[st] &&
+                       (bytes == 0 || memcmp(held.streams[st].data(), RunStart(in, st), bytes) == 0);
+            }
+            // The same bytes drawn elsewhere (another world matrix) are
+            // another draw: the pass's program must place a few of the
+            // vertices exactly where the first pass's does.
+            for (uint32_t n : {0u, in.vertexCount / 2, in.vertexCount - 1}) {
+                float a[4], b[4];
+                if (!same)
+                    break;
+                PlaceOf(held, first.program, first.vertexConstants, n, a);
+                PlaceOf(held, *c.program, c.m_vertexConstants, n, b);
+                same = memcmp(a, b, sizeof a) == 0;
+            }
+            if (!same)
+                continue;
+            held.passes.push_back(std::make_unique<HeldPass>(c, keys));
+            return true;
+        }
+        return false;
+    }
+    // A first pass: opaque, writing depth, without an alpha test.
+    if ((func != D3DCMP_LESS && func != D3DCMP_LESSEQUAL) || !rs[D3DRS_ZWRITEENABLE] || rs[D3DRS_ALPHABLENDENABLE] ||
+        keys.pk.alphaFunc)
+        return false;
+    // A draw's copy is bounded: a larger one draws as it comes.
+    size_t bytes = size_t(IndexCount(in)) * in.indexSize;
+    for (int st = 0; st < 16; ++st)
+        bytes += RunBytes(in, c.decl, st);
+    if (bytes > kHeldBytes)
+        return false;
+    if (!m_heldDraws.empty()) {
+        const HeldPass &other = *m_heldDraws[0].passes[0];
+        if (m_heldDraws.size() >= 64 || other.target != c.m_target || other.depth != c.m_depth)
+            FlushHeld();
+    }
+    HeldDraw &held = m_heldDraws.emplace_back();
+    held.passes.push_back(std::make_unique<HeldPass>(c, keys));
+    held.in = in;
+    for (int st = 0; st < 16; ++st) {
+        const size_t bytes = RunBytes(in, c.decl, st);
+        held.in.streams[st] = nullptr;
+        if (!bytes)
+            continue;
+        const uint8_t *from = RunStart(in, st);
+        held.streams[st].assign(from, from + bytes);
+        held.in.streams[st] = held.streams[st].data();
+    }
+    const uint8_t *indices = in.indices;
+    held.indices.assign(indices, indices + size_t(IndexCount(in)) * in.indexSize);
+    held.in.indices = held.indices.data();
+    // The copies start at the run's first vertex.
+    held.in.baseVertex = -int64_t(in.minIndex);
+    return true;
+}
+
+void CGlEngine::FlushHeld() {
+    if (m_heldDraws.empty())
+        return;
+    Current();
+    std::vector<HeldDraw> held;
+    held.swap(m_heldDraws);
+    for (HeldDraw &draw : held)
+        DrawHeld(draw);
+}
+
+void CGlEngine::DrawHeld(HeldDraw &held) {
+    const HeldPass &first = *held.passes[0];
+    if (held.passes.size() > 1) {
+        m_fusedOk = false;
+        DrawNow(held.in, first.View(), first.keys, &held);
+        if (m_fusedOk) {
+            ++g_fusedDraws;
+            return;
+        }
+    }
+    // Alone, or a fused program that would not build: pass by pass.
+    for (const auto &pass : held.passes)
+        DrawNow(held.in, pass->View(), pass->keys, nullptr);
+}
+
+Program *CGlEngine::FusedProgram(const FusedKey &key, const std::string *const texts[kFusedPasses]) {
+    m_fusedOk = false;
+    std::string name = "fused" + Bytes(&key, sizeof key) + Bytes(texts, sizeof(const std::string *) * kFusedPasses);
+    auto it = m_programs.find(name);
+    if (it != m_programs.end()) {
+        m_fusedOk = it->second.ok;
+        return it->second.ok ? &it->second : nullptr;
+    }
+    Program &p = m_programs[name];
+    std::string log;
+    GLuint v = Compile(GL_VERTEX_SHADER, FusedVertexSource(key, texts), &log);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, FusedPixelSource(key), &log) : 0;
+    if (!v || !f) {
+        Warn("passes are drawn one by one: their joint shader does not compile: " + log);
+        if (v)
+            glDeleteShader(v);
+        return nullptr;
+    }
+    p.name = glCreateProgram();
+    glAttachShader(p.name, v);
+    glAttachShader(p.name, f);
+    glLinkProgram(p.name);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetProgramInfoLog(p.name, sizeof buffer - 1, nullptr, buffer);
+        Warn(std::string("passes are drawn one by one: their joint program does not link: ") + buffer);
+        return nullptr;
+    }
+    p.ok = true;
+    m_fusedOk = true;
+    UseProgram(p.name);
+    for (int s = 0; s < 8; ++s) {
+        char uniform[16];
+        snprintf(uniform, sizeof uniform, "vd_s%d", s);
+        GLint loc = glGetUniformLocation(p.name, uniform);
+        if (loc >= 0)
+            glUniform1i(loc, s);
+    }
+    return &p;
+}
+
+// Stage s of the view samples on unit unitBase + s.
+void CGlEngine::BindUnits(const DrawView &c, uint32_t samplerMask, uint32_t unitBase) {
+    Rec *recs[8] = {};
+    for (int s = 0; s < 8; ++s)
+        if ((samplerMask >> s & 1) && c.m_textures[s])
+            recs[s] = TextureRec(c.m_textures[s]);
+    for (int s = 0; s < 8; ++s) {
+        const CTextureData *t = c.m_textures[s];
+        if (!(samplerMask >> s & 1))
+            continue;
+        const GLuint u = GLuint(unitBase + uint32_t(s)) & 7;
+        if (!t) {
+            if (m_unitTexture[u][0] != m_black) {
+                ActiveUnit(u);
+                BindTexture(GL_TEXTURE_2D, m_black);
+            }
+            if (m_unitSampler[u] != 0)
+                glBindSampler(u, 0);
+            m_unitSampler[u] = 0;
+            continue;
+        }
+        Rec *rec = recs[s];
+        const DWORD *sm = c.m_samplerStates[s];
+        GLint base = GLint(std::min<uint32_t>(std::max<uint32_t>(sm[kSampMaxMipLevel], t->lod),
+                                              t->levels ? t->levels - 1 : 0));
+        if (m_unitTexture[u][rec->target == GL_TEXTURE_CUBE_MAP ? 1 : 0] != rec->name || rec->baseLevel != base) {
+            ActiveUnit(u);
+            BindTexture(rec->target, rec->name);
+        }
+        if (rec->baseLevel != base) {
+            glTexParameteri(rec->target, GL_TEXTURE_BASE_LEVEL, base);
+            rec->baseLevel = base;
+        }
+        GLuint smp = m_samplers[u];
+        if (m_unitSampler[u] != smp)
+            glBindSampler(u, smp);
+        m_unitSampler[u] = smp;
+        // Sampler parameters only when the stage's sampler states changed.
+        if (memcmp(m_samplerSent[u], sm, sizeof m_samplerSent[u]) == 0)
+            continue;
+        memcpy(m_samplerSent[u], sm, sizeof m_samplerSent[u]);
+        bool magLinear = sm[kSampMagFilter] >= D3DTEXF_LINEAR, minLinear = sm[kSampMinFilter] >= D3DTEXF_LINEAR;
+        DWORD mip = sm[kSampMipFilter];
+        GLint minFilter = mip == D3DTEXF_NONE ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                          : mip == D3DTEXF_POINT ? (minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                                 : (minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(AddressMode(sm[kSampAddressU])));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(AddressMode(sm[kSampAddressV])));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, GLint(AddressMode(sm[kSampAddressW])));
+        float border[4];
+        Unpack(sm[kSampBorderColor], border);
+        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, AsFloat(sm[kSampMipLodBias]));
+    }
+}
+
 }  // namespace IPlatGl
 
 namespace {
@@ -1527,7 +1976,14 @@ std::unique_ptr<IPlatD3d::CEngine> MakeGlEngine(CPlatD3dCore *core, std::string 
 
 }  // namespace
 
-void PlatGlInstall() { IPlatD3d::SetEngineFactory(&MakeGlEngine); }
+void PlatGlInstall() {
+    IPlatD3d::SetEngineFactory(&MakeGlEngine);
+    // VD_GL_FUSE=0 draws the passes one by one (to measure the difference).
+    if (const char *fuse = getenv("VD_GL_FUSE"))
+        IPlatGl::g_passFusion = strcmp(fuse, "0") != 0;
+}
+void PlatGlSetPassFusion(bool on) { IPlatGl::g_passFusion = on; }
+uint64_t PlatGlFusedDraws() { return IPlatGl::g_fusedDraws; }
 
 bool PlatGlRunsOnProcessor(const char *glRenderer) {
     if (!glRenderer)

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 #include "Platform/D3d/PlatD3dTypes.h"
 
@@ -251,32 +252,51 @@ std::string ProgramVertexSource(const VertexKey &key, const std::string &program
     return s;
 }
 
-std::string FixedPixelSource(const PixelKey &key) {
-    std::string s;
-    PixelCommon(&s, key);
-    Add(&s, "uniform vec4 vd_tf;\n");
-    for (int st = 0; st < key.stages; ++st)
-        if (key.stage[st].texture)
-            Add(&s, "uniform %s vd_s%d;\n", key.stage[st].texture == 2 ? "samplerCube" : "sampler2D", st);
-    Add(&s, "void main() {\n  vec4 cur = vd_D0, temp = vec4(0.0), tex;\n");
+namespace {
+
+// What one pass's stages read: its colours, its texture factor, its
+// coordinates (vd_T[stage], or one varying a stage: prefix + stage) and the
+// first texture unit of its samplers.
+struct StageNames {
+    const char *d0 = "vd_D0";
+    const char *d1 = "vd_D1";
+    const char *tf = "vd_tf";
+    const char *coords = nullptr;  // null: vd_T[stage]
+    int unit = 0;
+};
+
+std::string Coord(const StageNames &n, int stage) {
+    char b[48];
+    if (n.coords)
+        snprintf(b, sizeof b, "%s%d", n.coords, stage);
+    else
+        snprintf(b, sizeof b, "vd_T[%d]", stage);
+    return b;
+}
+
+// The stages' colour into cur, reading the pass's own inputs by their names.
+void FixedStages(std::string *out, const PixelKey &key, const StageNames &n) {
+    std::string &s = *out;
+    Add(&s, "  vec4 cur = %s, temp = vec4(0.0), tex;\n", n.d0);
     for (int st = 0; st < key.stages; ++st) {
         const PixelKey::Stage &k = key.stage[st];
         if (k.colorOp == D3DTOP_BUMPENVMAP || k.colorOp == D3DTOP_BUMPENVMAPLUMINANCE)
             continue;  // moves the next stage's coordinates only (not carried here)
         Add(&s, "  {\n");
         if (k.texture == 2) {
-            Add(&s, "    tex = texture(vd_s%d, vd_T[%d].xyz);\n", st, st);
+            Add(&s, "    tex = texture(vd_s%d, %s.xyz);\n", n.unit + st, Coord(n, st).c_str());
         } else if (k.texture == 1) {
             if (k.projected)
-                Add(&s, "    vec2 uv = vd_T[%d].xy / vd_T[%d][%d];\n", st, st, k.projected - 1);
+                Add(&s, "    vec2 uv = %s.xy / %s[%d];\n", Coord(n, st).c_str(), Coord(n, st).c_str(),
+                    k.projected - 1);
             else
-                Add(&s, "    vec2 uv = vd_T[%d].xy;\n", st);
-            Add(&s, "    tex = texture(vd_s%d, uv);\n", st);
+                Add(&s, "    vec2 uv = %s.xy;\n", Coord(n, st).c_str());
+            Add(&s, "    tex = texture(vd_s%d, uv);\n", n.unit + st);
         } else {
             Add(&s, "    tex = vec4(1.0);\n");  // a stage without a texture reads opaque white
         }
         auto arg = [&](uint8_t a, const char *name) {
-            static const char *const kSource[] = {"vd_D0", "cur", "tex", "vd_tf", "vd_D1", "temp", "temp", "temp"};
+            const char *const kSource[] = {n.d0, "cur", "tex", n.tf, n.d1, "temp", "temp", "temp"};
             Add(&s, "    vec4 %s = %s;\n", name, kSource[a & 7]);
             if (a & D3DTA_COMPLEMENT)
                 Add(&s, "    %s = 1.0 - %s;\n", name, name);
@@ -304,9 +324,9 @@ std::string FixedPixelSource(const PixelKey &key) {
             case D3DTOP_ADDSIGNED2X: snprintf(b, sizeof b, "2.0 * (%s + %s - 0.5)", x, y); break;
             case D3DTOP_SUBTRACT: snprintf(b, sizeof b, "%s - %s", x, y); break;
             case D3DTOP_ADDSMOOTH: snprintf(b, sizeof b, "%s + %s - %s * %s", x, y, x, y); break;
-            case D3DTOP_BLENDDIFFUSEALPHA: snprintf(b, sizeof b, "mix(%s, %s, vd_D0.a)", y, x); break;
+            case D3DTOP_BLENDDIFFUSEALPHA: snprintf(b, sizeof b, "mix(%s, %s, %s.a)", y, x, n.d0); break;
             case D3DTOP_BLENDTEXTUREALPHA: snprintf(b, sizeof b, "mix(%s, %s, tex.a)", y, x); break;
-            case D3DTOP_BLENDFACTORALPHA: snprintf(b, sizeof b, "mix(%s, %s, vd_tf.a)", y, x); break;
+            case D3DTOP_BLENDFACTORALPHA: snprintf(b, sizeof b, "mix(%s, %s, %s.a)", y, x, n.tf); break;
             case D3DTOP_BLENDTEXTUREALPHAPM: snprintf(b, sizeof b, "%s + %s * (1.0 - tex.a)", x, y); break;
             case D3DTOP_BLENDCURRENTALPHA: snprintf(b, sizeof b, "mix(%s, %s, cur.a)", y, x); break;
             case D3DTOP_MODULATEALPHA_ADDCOLOR:
@@ -348,6 +368,19 @@ std::string FixedPixelSource(const PixelKey &key) {
         }
         Add(&s, "    %s = clamp(o, 0.0, 1.0);\n  }\n", (k.result & 7) == D3DTA_TEMP ? "temp" : "cur");
     }
+}
+
+}  // namespace
+
+std::string FixedPixelSource(const PixelKey &key) {
+    std::string s;
+    PixelCommon(&s, key);
+    Add(&s, "uniform vec4 vd_tf;\n");
+    for (int st = 0; st < key.stages; ++st)
+        if (key.stage[st].texture)
+            Add(&s, "uniform %s vd_s%d;\n", key.stage[st].texture == 2 ? "samplerCube" : "sampler2D", st);
+    Add(&s, "void main() {\n");
+    FixedStages(&s, key, StageNames{});
     Add(&s, "  vec4 c = cur;\n");
     PixelTail(&s, key);
     return s;
@@ -362,6 +395,205 @@ std::string ProgramPixelSource(const PixelKey &key, const std::string &programTe
         Add(&s, "  t[%d] = vd_T[%d];\n", st, st);
     Add(&s, "  vec4 c = clamp(vd_pixel_program(vd_D0, vd_D1, t), 0.0, 1.0);\n");
     PixelTail(&s, key);
+    return s;
+}
+
+namespace {
+
+// The pass's specular colour is passed on when it is added or read.
+bool ReadsSpecular(const PixelKey &key) {
+    if (key.flags & 1)
+        return true;
+    for (int st = 0; st < key.stages; ++st)
+        for (int a = 0; a < 3; ++a)
+            if ((key.stage[st].colorArg[a] & 7) == D3DTA_SPECULAR || (key.stage[st].alphaArg[a] & 7) == D3DTA_SPECULAR)
+                return true;
+    return false;
+}
+
+// A translated vertex program's text for pass k of a fused draw: its input
+// declarations apart (the passes share them), its constants and helpers
+// renamed after the pass.
+std::string PassProgramText(const std::string &text, int k, std::set<std::string> *inputs) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.rfind("layout(location = ", 0) == 0) {
+            inputs->insert(line);
+            continue;
+        }
+        out += line;
+    }
+    if (k == 0)
+        return out;
+    auto rename = [&](const std::string &from, const std::string &to) {
+        for (size_t p = out.find(from); p != std::string::npos; p = out.find(from, p + to.size()))
+            out.replace(p, from.size(), to);
+    };
+    const std::string n = std::to_string(k);
+    rename("vd_c[", "vd_c" + n + "[");
+    rename("vdx_", "vdx" + n + "_");
+    rename("vd_vertex_program", "vd_vertex_program" + n);
+    return out;
+}
+
+const char *BlendFactor(uint8_t f, bool alpha) {
+    switch (f) {
+    case D3DBLEND_ZERO: return alpha ? "0.0" : "vec3(0.0)";
+    case D3DBLEND_ONE: return alpha ? "1.0" : "vec3(1.0)";
+    case D3DBLEND_SRCCOLOR: return alpha ? "s.a" : "s.rgb";
+    case D3DBLEND_INVSRCCOLOR: return alpha ? "(1.0 - s.a)" : "(1.0 - s.rgb)";
+    case D3DBLEND_SRCALPHA: return alpha ? "s.a" : "vec3(s.a)";
+    case D3DBLEND_INVSRCALPHA: return alpha ? "(1.0 - s.a)" : "vec3(1.0 - s.a)";
+    case D3DBLEND_DESTALPHA: return alpha ? "d.a" : "vec3(d.a)";
+    case D3DBLEND_INVDESTALPHA: return alpha ? "(1.0 - d.a)" : "vec3(1.0 - d.a)";
+    case D3DBLEND_DESTCOLOR: return alpha ? "d.a" : "d.rgb";
+    case D3DBLEND_INVDESTCOLOR: return alpha ? "(1.0 - d.a)" : "(1.0 - d.rgb)";
+    case D3DBLEND_SRCALPHASAT: return alpha ? "1.0" : "vec3(min(s.a, 1.0 - d.a))";
+    default: return alpha ? "0.0" : "vec3(0.0)";
+    }
+}
+
+}  // namespace
+
+std::string FusedVertexSource(const FusedKey &key, const std::string *const texts[kFusedPasses]) {
+    std::string s, programs;
+    const VertexKey &first = key.pass[0].vk;
+    Add(&s, "#version 330 core\n");
+    if (first.clip)
+        Add(&s, "uniform vec4 vd_clip[6];\n");
+    Add(&s, "uniform vec4 vd_fix;\nout float vd_W;\n");
+    Add(&s, "vec4 vdFix(vec4 p) { return vec4(p.x + vd_fix.x * p.w, -p.y + vd_fix.y * p.w,"
+            " p.z * vd_fix.z + p.w * vd_fix.w, p.w); }\n");
+    std::set<std::string> inputs;
+    for (int k = 0; k < key.passes; ++k) {
+        const FusedKey::Pass &p = key.pass[k];
+        Add(&s, "out vec4 vd_D0_%d;\n", k);
+        if (ReadsSpecular(p.pk))
+            Add(&s, "out vec4 vd_D1_%d;\n", k);
+        if (p.pk.flags & 2)
+            Add(&s, "out float vd_Fog_%d;\n", k);
+        for (int st = 0; st < 8; ++st)
+            if (p.vk.stageOut >> st & 1)
+                Add(&s, "out vec4 vd_T%d_%d;\n", k, st);
+        programs += PassProgramText(*texts[k], k, &inputs);
+        programs += "\n";
+    }
+    for (const std::string &line : inputs)
+        s += line;
+    s += programs;
+    Add(&s, "void main() {\n");
+    for (int k = 0; k < key.passes; ++k) {
+        const FusedKey::Pass &p = key.pass[k];
+        Add(&s, "  {\n    vec4 pos, d0, d1;\n    vec4 t[8];\n    float fog;\n");
+        if (k == 0)
+            Add(&s, "    vd_vertex_program(pos, d0, d1, t, fog);\n");
+        else
+            Add(&s, "    vd_vertex_program%d(pos, d0, d1, t, fog);\n", k);
+        if (k == 0) {
+            // The first pass places the vertices; the later ones test EQUAL
+            // against it, so they lie where it does.
+            Add(&s, "    gl_Position = vdFix(pos);\n    vd_W = pos.w;\n");
+            for (int i = 0; i < 6; ++i)
+                if (first.clip >> i & 1)
+                    Add(&s, "    gl_ClipDistance[%d] = dot(vd_clip[%d], pos);\n", i, i);
+        }
+        Add(&s, "    vd_D0_%d = clamp(d0, 0.0, 1.0);\n", k);
+        if (ReadsSpecular(p.pk))
+            Add(&s, "    vd_D1_%d = clamp(d1, 0.0, 1.0);\n", k);
+        if (p.pk.flags & 2)
+            Add(&s, "    vd_Fog_%d = fog;\n", k);
+        for (int st = 0; st < 8; ++st)
+            if (p.vk.stageOut >> st & 1)
+                Add(&s, "    vd_T%d_%d = t[%d];\n", k, st, p.vk.stageSet[st] & 7);
+        Add(&s, "  }\n");
+    }
+    Add(&s, "}\n");
+    return s;
+}
+
+std::string FusedPixelSource(const FusedKey &key) {
+    std::string s;
+    Add(&s, "#version 330 core\nin float vd_W;\nlayout(location = 0) out vec4 vd_out;\n");
+    Add(&s, "vec4 vdRound(vec4 c) { return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0; }\n");
+    for (int k = 0; k < key.passes; ++k) {
+        const FusedKey::Pass &p = key.pass[k];
+        const PixelKey &pk = p.pk;
+        Add(&s, "in vec4 vd_D0_%d;\n", k);
+        if (ReadsSpecular(pk))
+            Add(&s, "in vec4 vd_D1_%d;\n", k);
+        if (pk.flags & 2)
+            Add(&s, "in float vd_Fog_%d;\n", k);
+        for (int st = 0; st < 8; ++st)
+            if (p.vk.stageOut >> st & 1)
+                Add(&s, "in vec4 vd_T%d_%d;\n", k, st);
+        Add(&s, "uniform vec4 vd_tf_%d;\nuniform vec4 vd_fogColor_%d;\nuniform vec4 vd_fogp_%d;\n", k, k, k);
+        Add(&s, "uniform float vd_aref_%d;\n", k);
+        for (int st = 0; st < pk.stages; ++st)
+            if (pk.stage[st].texture)
+                Add(&s, "uniform %s vd_s%d;\n", pk.stage[st].texture == 2 ? "samplerCube" : "sampler2D", p.unit + st);
+        // The pass's colour after its stages, specular and fog; keep is
+        // its alpha test.
+        char d0[24], d1[24], tf[24], coords[24];
+        snprintf(d0, sizeof d0, "vd_D0_%d", k);
+        snprintf(d1, sizeof d1, "vd_D1_%d", k);
+        snprintf(tf, sizeof tf, "vd_tf_%d", k);
+        snprintf(coords, sizeof coords, "vd_T%d_", k);
+        StageNames names;
+        names.d0 = d0;
+        names.d1 = ReadsSpecular(pk) ? d1 : "vec4(0.0)";
+        names.tf = tf;
+        names.coords = coords;
+        names.unit = p.unit;
+        Add(&s, "vec4 vd_pass%d(out bool keep) {\n  keep = true;\n", k);
+        FixedStages(&s, pk, names);
+        Add(&s, "  vec4 c = cur;\n");
+        if (pk.flags & 1)
+            Add(&s, "  c.rgb = min(vec3(1.0), c.rgb + %s.rgb);\n", d1);
+        if (pk.flags & 2) {
+            Add(&s, "  float f = vd_Fog_%d;\n", k);
+            if (pk.fogTable == D3DFOG_LINEAR)
+                Add(&s,
+                    "  f = vd_fogp_%d.y != vd_fogp_%d.x ? (vd_fogp_%d.y - vd_W) / (vd_fogp_%d.y - vd_fogp_%d.x)"
+                    " : 1.0;\n",
+                    k, k, k, k, k);
+            else if (pk.fogTable == D3DFOG_EXP)
+                Add(&s, "  f = exp(-vd_fogp_%d.z * vd_W);\n", k);
+            else if (pk.fogTable == D3DFOG_EXP2)
+                Add(&s, "  f = exp(-(vd_fogp_%d.z * vd_W) * (vd_fogp_%d.z * vd_W));\n", k, k);
+            Add(&s, "  f = clamp(f, 0.0, 1.0);\n  c.rgb = f * c.rgb + (1.0 - f) * vd_fogColor_%d.rgb;\n", k);
+        }
+        if (pk.alphaFunc) {
+            static const char *const kCompare[] = {"false", "false", "a < r", "a == r", "a <= r",
+                                                   "a > r", "a != r", "a >= r", "true"};
+            Add(&s, "  { float a = floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5), r = vd_aref_%d;\n", k);
+            Add(&s, "    keep = %s; }\n", kCompare[pk.alphaFunc <= 8 ? pk.alphaFunc : 8]);
+        }
+        Add(&s, "  return c;\n}\n");
+    }
+    Add(&s, "void main() {\n  bool keep;\n  vec4 d = vdRound(vd_pass0(keep));\n  if (!keep) discard;\n");
+    if (!key.targetAlpha)
+        Add(&s, "  d.a = 1.0;\n");
+    for (int k = 1; k < key.passes; ++k) {
+        const FusedKey::Pass &p = key.pass[k];
+        // The source is blended as it comes (the target rounds only what it
+        // keeps), as the software device blends.
+        Add(&s, "  {\n    vec4 s = clamp(vd_pass%d(keep), 0.0, 1.0);\n    if (keep) {\n", k);
+        if (p.srcBlend)
+            Add(&s, "      d = vdRound(vec4(s.rgb * %s + d.rgb * %s, s.a * %s + d.a * %s));\n",
+                BlendFactor(p.srcBlend, false), BlendFactor(p.destBlend, false), BlendFactor(p.srcBlend, true),
+                BlendFactor(p.destBlend, true));
+        else
+            Add(&s, "      d = s;\n");
+        if (!key.targetAlpha)
+            Add(&s, "      d.a = 1.0;\n");
+        Add(&s, "    }\n  }\n");
+    }
+    Add(&s, "  vd_out = d;\n}\n");
     return s;
 }
 

@@ -53,6 +53,29 @@ struct PixelKey {
     } stage[8] = {};
 };
 
+// Passes over the same vertices drawn as one: the first opaque and writing
+// depth, each later one testing EQUAL against it and blended over the one
+// before. Each pass's colour is rounded to the target's 8 bits where the
+// target would hold it between passes, so the one draw leaves what the
+// passes would. Every pass's vertex stage is a translated program.
+constexpr int kFusedPasses = 4;
+struct FusedKey {
+    uint8_t passes = 0;
+    uint8_t targetAlpha = 0;  // 1: the target keeps alpha (else it reads 1)
+    uint8_t pad[2] = {};
+    struct Pass {
+        VertexKey vk;
+        PixelKey pk;
+        uint8_t unit = 0;       // the texture unit of its stage 0
+        uint8_t srcBlend = 0;   // D3DBLEND_* (BOTH* resolved); 0: the pass replaces the colour
+        uint8_t destBlend = 0;
+        uint8_t pad = 0;
+    } pass[kFusedPasses] = {};
+};
+// texts[k]: the translator's text of pass k's vertex program.
+std::string FusedVertexSource(const FusedKey &key, const std::string *const texts[kFusedPasses]);
+std::string FusedPixelSource(const FusedKey &key);
+
 std::string FixedVertexSource(const VertexKey &key);
 // programText: the translator's declarations and vd_vertex_program().
 std::string ProgramVertexSource(const VertexKey &key, const std::string &programText);

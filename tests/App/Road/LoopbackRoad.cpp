@@ -403,7 +403,7 @@ void RoadCheck(RoadContext &road, bool ok, const std::string &what) {
 
 void RoadCheckerLines(RoadContext &road, const RoadRun &check, const std::string &prefix, const std::string &checker) {
     size_t from = 0;
-    bool any = false;
+    bool any = false, failed = false;
     while (from < check.output.size()) {
         size_t nl = check.output.find('\n', from);
         if (nl == std::string::npos)
@@ -412,12 +412,15 @@ void RoadCheckerLines(RoadContext &road, const RoadRun &check, const std::string
         from = nl + 1;
         if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0) {
             any = true;
+            failed = failed || l[0] != 'o';
             RoadCheck(road, l[0] == 'o', prefix + l.substr(5));
         } else if (!l.empty()) {
             printf("   %s\n", l.c_str());
         }
     }
-    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
+    // Exit 1 is a checker's failed checks; one that stopped part way (a
+    // python traceback also exits 1) printed none.
+    RoadCheck(road, any && (check.exitCode == 0 || (check.exitCode == 1 && failed)),
               "the " + checker + " ran (exit " + std::to_string(check.exitCode) + ")");
 }
 

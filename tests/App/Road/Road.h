@@ -47,7 +47,7 @@ struct RoadContext {
     std::string installed;  // opt + "/Vendral/Vd" once installed
     std::string canvasDir;  // when set, every start keeps its canvases in canvasDir/NN-NAME (VD_CANVAS_DIR)
     uint32_t starts = 0;
-    std::string stage;      // the running stage's name
+    std::string stage;             // the running stage's name
     std::vector<std::string> env;  // the fresh environment of every start
     std::vector<uint32_t> ids;     // every file id served (manifest table 0 and the table)
     std::map<uint32_t, std::string> contents;
@@ -116,8 +116,8 @@ struct RoadPicture {
     bool ok = false;
 };
 RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
-                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
-                           int seconds, const std::function<void(const RoadRun &)> &checks);
+                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv, int seconds,
+                           const std::function<void(const RoadRun &)> &checks);
 // The same at a capture trigger: a frame number or "<name>+<frames>" (the
 // capture is taken that many frames after a shown frame of that name first
 // appears); the frame tree is then in base + ".json".
@@ -140,6 +140,54 @@ std::string RoadEnterAtSelect(RoadContext &road);  // "VD_INPUT=<script>"
 inline std::string RoadGameFrame(uint32_t frame) {
     return kRoadGameView + "+" + std::to_string(frame ? frame - 1 : 0);
 }
+
+// A played start's input script (one event a line) written to path.
+void RoadWriteInput(const std::string &path, const std::vector<std::string> &lines);
+// A played start's captures {trigger, name}: each picture is base + "-" +
+// name + ".png" (removed with its frame tree first, so that a stale one
+// never passes for it), listed in *pictures; answers the VD_CAPTURE list.
+struct RoadCaptureAt {
+    std::string when, name;
+};
+std::string RoadCaptureList(const std::string &base, const std::vector<RoadCaptureAt> &captures,
+                            std::vector<std::string> *pictures);
+
+// The end of a played start (RoadSpawn): waits for it (at most seconds),
+// keeps its standard error in log and checks, each named with label, that
+// it ended within the time, with exit code 0, without a crash report (the
+// report's size at the start was report) and with every picture written.
+// True when all held; else the end of its standard error is printed.
+bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long long report, const std::string &label,
+                    const std::string &log, const std::vector<std::string> &pictures);
+// A game of the world peer that a played start plays: "<game> on" makes
+// the travel's game server play it to the clients from now on, and its
+// client records are read by "<game>log"; the log runs on over a stage's
+// starts, so a start's records are what follows those before it.
+class RoadPeerGame {
+public:
+    // Switches the game on (checked, named with label).
+    RoadPeerGame(RoadContext &road, const std::string &game, const std::string &label);
+    // The records read since the start, "-" for none; checks that the log
+    // kept the earlier ones, then switches the world's game back on.
+    std::string End();
+
+private:
+    std::string Log();
+    RoadContext &m_road;
+    std::string m_game, m_label, m_earlier;
+};
+// A checker (a program of the road's folder) run on a played start's log,
+// its peer game's records and its pictures; its lines become checks.
+void RoadRunChecker(RoadContext &road, const std::string &checker, const std::string &log, const std::string &records,
+                    const std::vector<std::string> &pictures, const std::string &label, const std::string &name);
+// A played stage's two runs of the installed Vd (a failed check without
+// one), each timed (printed, and checked under limit seconds): run("")
+// headless, then run(display) on a virtual X server.
+void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
+                   const std::function<void(const std::string &display)> &run);
+// Real input on the virtual X server display: xdotool with args ("$w" the
+// window of the running start) into that start's window; true when it ran.
+bool RoadXdotool(RoadContext &road, const RoadProcess &process, const std::string &display, const std::string &args);
 
 // The graphics device a start of Vd drew on. The picture stages draw on the
 // OpenGL device, the program's default (Mesa's llvmpipe headless and on a

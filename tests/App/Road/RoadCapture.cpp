@@ -42,8 +42,8 @@ long long ReportSize(const RoadContext &road) {
 }
 
 RoadPicture RoadPictureRun(RoadContext &road, const std::string &base, const std::string &title, uint32_t frame,
-                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
-                           int seconds, const std::function<void(const RoadRun &)> &checks) {
+                           const std::vector<std::string> &args, const std::vector<std::string> &extraEnv, int seconds,
+                           const std::function<void(const RoadRun &)> &checks) {
     return RoadPictureRunAt(road, base, title, std::to_string(frame), args, extraEnv, seconds, checks);
 }
 
@@ -83,6 +83,100 @@ RoadPicture RoadPictureRunAt(RoadContext &road, const std::string &base, const s
 
 std::vector<std::string> RoadPlayArgs(const std::string &character) {
     return {"-windowed", "-nosound", "-email=" + kRoadAccount, "-password=" + kRoadPassword, "-character=" + character};
+}
+
+void RoadWriteInput(const std::string &path, const std::vector<std::string> &lines) {
+    std::ofstream script(path, std::ios::binary);
+    for (const std::string &line : lines)
+        script << line << "\n";
+}
+
+std::string RoadCaptureList(const std::string &base, const std::vector<RoadCaptureAt> &captures,
+                            std::vector<std::string> *pictures) {
+    std::string list;
+    for (const RoadCaptureAt &c : captures) {
+        const std::string png = base + "-" + c.name + ".png";
+        fs::remove(png);
+        fs::remove(base + "-" + c.name + ".json");
+        pictures->push_back(png);
+        list += (list.empty() ? "" : ",") + c.when + ":" + png;
+    }
+    return list;
+}
+
+bool RoadFinishPlay(RoadContext &road, RoadProcess process, int seconds, long long report, const std::string &label,
+                    const std::string &log, const std::vector<std::string> &pictures) {
+    const RoadRun run = RoadFinish(process, seconds);
+    std::ofstream(log, std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut, label + "ended within the time");
+    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
+    bool written = true;
+    for (const std::string &p : pictures)
+        written = written && fs::exists(p);
+    RoadCheck(road, written, label + "every picture written");
+    const bool ok = !run.timedOut && run.exitCode == 0 && written;
+    if (!ok)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return ok;
+}
+
+RoadPeerGame::RoadPeerGame(RoadContext &road, const std::string &game, const std::string &label)
+    : m_road(road), m_game(game), m_label(label) {
+    RoadCheck(road, RoadPeerSay(road, game + " on", game) == game + " on",
+              label + "the world's game server plays the " + game + " game");
+    m_earlier = Log();
+}
+
+std::string RoadPeerGame::Log() {
+    const std::string said = RoadPeerSay(m_road, m_game + "log", m_game + "log");
+    return said.size() > m_game.size() + 4 ? said.substr(m_game.size() + 4) : "";
+}
+
+std::string RoadPeerGame::End() {
+    std::string records = Log();
+    RoadCheck(m_road, records.compare(0, m_earlier.size(), m_earlier) == 0,
+              m_label + "the peer's record log kept the earlier records");
+    records = records.substr(std::min(records.size(), m_earlier.size()));
+    RoadCheck(m_road, RoadPeerSay(m_road, m_game + " off", m_game) == m_game + " off",
+              m_label + "the world's game server plays the world's game again");
+    return records.empty() ? "-" : records;
+}
+
+void RoadRunChecker(RoadContext &road, const std::string &checker, const std::string &log, const std::string &records,
+                    const std::vector<std::string> &pictures, const std::string &label, const std::string &name) {
+    std::vector<std::string> check = {std::string(VD_ROAD_DIR "/") + checker, log, records};
+    check.insert(check.end(), pictures.begin(), pictures.end());
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, name);
+}
+
+void RoadPlayTwice(RoadContext &road, const std::string &stage, double limit,
+                   const std::function<void(const std::string &display)> &run) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const auto since = [](std::chrono::steady_clock::time_point began) {
+        return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                          .count()) /
+               1000.0;
+    };
+    char bound[32];
+    snprintf(bound, sizeof bound, "%.0f s", limit);
+    auto began = std::chrono::steady_clock::now();
+    run("");
+    printf("   -- seconds: headless %.1f\n", since(began));
+    RoadCheck(road, since(began) < limit, stage + ": the headless run took under " + bound);
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, stage + "-xvfb: a virtual X server " + x.display);
+    if (x.pid > 0) {
+        began = std::chrono::steady_clock::now();
+        run(x.display);
+        printf("   -- seconds: on the virtual X server %.1f\n", since(began));
+        RoadCheck(road, since(began) < limit, stage + "-xvfb: the run took under " + bound);
+    }
+    StopXvfb(x);
 }
 
 std::string RoadEnterAtSelect(RoadContext &road) {
@@ -209,11 +303,11 @@ constexpr uint32_t kHeight = 768;
 constexpr int kRunSeconds = 60;
 
 void CheckPicture(RoadContext &road, const std::string &png) {
-    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
-                                    {VD_ROAD_DIR "/capture_check.py", png, "--size",
-                                     std::to_string(kWidth) + "x" + std::to_string(kHeight), "--tree",
-                                     png.substr(0, png.size() - 4) + ".json"},
-                                    {}, 60);
+    const RoadRun check = RoadStart(
+        road, VD_ROAD_PYTHON,
+        {VD_ROAD_DIR "/capture_check.py", png, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+         "--tree", png.substr(0, png.size() - 4) + ".json"},
+        {}, 60);
     RoadCheckerLines(road, check, "picture: ", "picture checker");
 }
 
@@ -233,7 +327,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     env.push_back("VD_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + png);
     const auto began = std::chrono::steady_clock::now();
     const RoadRun run = RoadStart(road, road.installed, args, env, kRunSeconds);
- const auto ms =
+    const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     // The run's standard error stays beside its picture.
     std::ofstream(road.root + "/capture-" + name + ".log", std::ios::binary) << run.output;
@@ -253,8 +347,9 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     // frame, which holds the pre-game.
     std::ifstream treeFile(png.substr(0, png.size() - 4) + ".json", std::ios::binary);
     const std::string tree((std::istreambuf_iterator<char>(treeFile)), std::istreambuf_iterator<char>());
-    RoadCheck(road, tree.find("\"UiRoot\"") != std::string::npos && tree.find("\"UiGame\"") != std::string::npos &&
-                        tree.find("\"UiRootDialogs\"") != std::string::npos,
+    RoadCheck(road,
+              tree.find("\"UiRoot\"") != std::string::npos && tree.find("\"UiGame\"") != std::string::npos &&
+                  tree.find("\"UiRootDialogs\"") != std::string::npos,
               "the frame tree holds the root frame, its dialogs' proc and the Game frame");
     if (road.failures != failures) {
         printf("   --- standard error (last 3000 bytes)\n%s\n",
@@ -359,8 +454,8 @@ void Capture(RoadContext &road) {
     LostDisplayRun(road);
 }
 
-RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the log-in screen; frame 30 as PNG",
-                       Capture, RoadRuns::ReleaseOnly);
+RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the log-in screen; frame 30 as PNG", Capture,
+                       RoadRuns::ReleaseOnly);
 
 size_t Count(const std::string &text, const std::string &what) {
     size_t n = 0;
@@ -434,3 +529,11 @@ RoadStageAdd s_screen("capture",
                       Screen, RoadRuns::ReleaseOnly);
 
 }  // namespace
+
+bool RoadXdotool(RoadContext &road, const RoadProcess &process, const std::string &display, const std::string &args) {
+    const RoadRun r = RoadStart(road, "/bin/sh",
+                                {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
+                                           " | tail -n 1) && xdotool " + args},
+                                {"DISPLAY=" + display}, 30);
+    return r.exitCode == 0;
+}

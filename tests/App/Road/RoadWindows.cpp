@@ -8,16 +8,20 @@
 // window showed last, the backpack's third item is dragged onto the bag
 // bar's second place and held there until that bag opens, and dropped on
 // its third cell (the server moves it there); a click on the bar's first
-// place shows the backpack again; I closes the inventory; K, H and G open and close the deck builder, the attributes
-// and the guild window; M shows the world map, a click lands in its far
-// view and its close button closes it. Once the world map has gone the
+// place shows the backpack again; I closes the inventory; K, H and G open
+// and close the deck builder, the attributes and the guild window, and
+// while the deck builder shows a click on its third attribute's raise
+// button raises it (the server answers with the new rank and points); M
+// shows the world map, a click lands in its far view and its close button
+// closes it. Once the world map has gone the
 // stage asks the windows game for its NPC page (the Wolf with two
 // answers), and the run clicks the second answer; the server's empty page
 // closes the window, and the capture after that ends the run.
 //
 // The stage then starts Vd once more on a virtual X server, where the
-// first key, I, is a real press (xdotool) into the program's window once
-// the game view has drawn its twentieth frame, and checks that run as the
+// keys (I and F5, K, H, G, M), the drag and the NPC answer are real input
+// (xdotool) into the program's window, each sent once the picture of the
+// state before it has been taken (XvfbPlan), and checks that run as the
 // headless one.
 //
 // The run is capped at 60 frames a second (-fps=60), so a count of frames
@@ -26,14 +30,13 @@
 // Each step is captured with its frame tree (the house's capture list);
 // windows_check.py checks the trees, the state lines, the pictures and the
 // server's records of the client's requests: one move of that item to the
-// second bag's third cell, one answer of the second answer's value and no
-// other item, attribute or gadget request. The stage prints its time.
+// second bag's third cell, one raise of the third attribute, one answer of
+// the second answer's value and no other item, attribute or gadget
+// request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,9 @@ constexpr Point kBackpackCell2{"the backpack's third cell", 143, 643};
 // With bag 1 open the window is shorter, its bar and grid lower.
 constexpr Point kBagPlace0Lower{"the bag bar's first place", 37, 627};
 constexpr Point kBagCell2{"bag 1's third cell", 143, 693};
+// The deck builder's raise button of the third attribute (the window in
+// the middle of the screen, the attribute list under its selector row).
+constexpr Point kRaiseThird{"the raise button of the deck builder's third attribute", 262, 315};
 constexpr Point kWorldMapFar{"a point of the world map's far view", 512, 384};
 constexpr Point kWorldMapClose{"the world map's close button", 960, 752};
 constexpr Point kSecondAnswer{"the NPC window's second answer", 150, 740};
@@ -71,49 +77,41 @@ std::string Click(const std::string &when, const Point &p) {
     return when + " click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n# " + p.what;
 }
 
-double Since(std::chrono::steady_clock::time_point began) {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-                      .count()) /
-           1000.0;
-}
-
-// The captures: {trigger, file name}.
-struct Capture {
-    std::string when, name;
+// What a run does on a virtual X server with xdotool once the program's
+// log says a picture was taken (" into <base>-<after>.png"): the states
+// the real input waits on.
+struct RealInput {
+    std::string after, args, what;  // args: xdotool's, "$w" the program's window
 };
 
-// One start of the installed Vd playing the windows game, checked. On a
-// virtual X server (display not empty) the first key, I, is a real press
-// (xdotool) into the program's window once the game view has drawn its
-// twentieth frame; the rest comes from the input script as headless.
-void WindowsRun(RoadContext &road, const std::string &display) {
-    const bool xvfb = !display.empty();
-    const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
-    const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
-    RoadCheck(road, RoadPeerSay(road, "windows on", "windows") == "windows on",
-              label + "the world's game server plays the windows game");
-    // The windows game's record log runs on over the stage's starts: this
-    // start's records are what follows the earlier ones.
-    const auto peerRecords = [&road] {
-        const std::string said = RoadPeerSay(road, "windowslog", "windowslog");
-        return said.size() > 11 ? said.substr(11) : "";
-    };
-    const std::string earlier = peerRecords();
+std::string XdoMove(const Point &p) {
+    return "mousemove --window \"$w\" " + std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+// The plan of one start: its captures, its input script's lines and, on a
+// virtual X server, its real input.
+struct WindowsPlan {
+    std::vector<RoadCaptureAt> captures;
+    std::vector<std::string> lines;
+    std::vector<RealInput> real;
+};
+
+// Headless: every event from the input script, counted in frames from the
+// windows the keys open and close.
+WindowsPlan HeadlessPlan() {
     const std::string inv = "Inventory+";
     const auto i = [&](int frames) { return inv + std::to_string(frames); };
     // After the inventory has gone, every step counts frames from then:
     // a window that does not show leaves the rest of the run as it was.
     const auto gone = [](int frames) { return "Inventory-" + std::to_string(frames); };
-    const std::vector<Capture> captures = {
+    WindowsPlan plan;
+    plan.captures = {
         {i(6), "inventory-backpack"},  {i(78), "inventory-drag"},   {i(90), "inventory-bag"},
         {i(100), "inventory"},         {gone(25), "skills"},        {gone(50), "character"},
         {gone(75), "guild"},           {gone(110), "world-map"},    {gone(140), "world-map-close"},
         {gone(160), "world-map-gone"}, {"NpcWindowProc+10", "npc"}, {"NpcWindowProc-5", "npc-gone"},
     };
-    // The game view's frame the real press waits for (not one of the
-    // checker's pictures).
-    const std::string viewShot = base + "-view.png";
-    std::vector<std::string> lines = {
+    plan.lines = {
         "# Enter at character select plays Hero",
         "UiCharSelect+5 key Return",
         kRoadGameView + "+20 key I\n# the inventory window",
@@ -139,6 +137,7 @@ void WindowsRun(RoadContext &road, const std::string &display) {
         Click(i(92), kBagPlace0Lower),
         At(i(101), "key I\n# closes the inventory"),
         At(gone(5), "key K\n# the deck builder"),
+        Click(gone(12), kRaiseThird),
         At(gone(26), "key K"),
         At(gone(30), "key H\n# the attributes"),
         At(gone(51), "key H"),
@@ -149,22 +148,79 @@ void WindowsRun(RoadContext &road, const std::string &display) {
         Click(gone(141), kWorldMapClose),
         Click("NpcWindowProc+11", kSecondAnswer),
     };
-    if (xvfb)
-        lines.erase(lines.begin() + 2);
+    return plan;
+}
+
+// On a virtual X server: the keys, the drag and the NPC answer are real
+// presses and pointer moves (xdotool), each sent once the picture of the
+// state before it was taken; the captures and the remaining clicks (the
+// bar's first place, the raise button, the world map's) count frames from
+// the windows and the drag picture the real input makes appear or go. Keys
+// sent together reach the program in their order: "h g" closes the
+// attributes and opens the guild window, so the guild's picture counts
+// from the attributes' going.
+WindowsPlan XvfbPlan() {
+    WindowsPlan plan;
+    plan.captures = {
+        {"Inventory+6", "inventory-backpack"},
+        {"InvDragImage+70", "inventory-drag"},
+        {"InvDragImage-10", "inventory-bag"},
+        {"InvDragImage-22", "inventory"},
+        {"GmDeckBuilder+20", "skills"},
+        {"AttribFrame+20", "character"},
+        {"AttribFrame-20", "guild"},
+        {"WorldMap+30", "world-map"},
+        {"WorldMap+60", "world-map-close"},
+        {"WorldMap-19", "world-map-gone"},
+        {"NpcWindowProc+10", "npc"},
+        {"NpcWindowProc-5", "npc-gone"},
+    };
+    plan.lines = {
+        "# Enter at character select plays Hero",
+        "UiCharSelect+5 key Return",
+        Click("InvDragImage-12", kBagPlace0Lower),
+        Click("GmDeckBuilder+7", kRaiseThird),
+        Click("WorldMap+31", kWorldMapFar),
+        Click("WorldMap+61", kWorldMapClose),
+    };
+    // The drag's threshold passed in steps, then the bar's second place:
+    // held there (the bag opens after half a second) until its picture.
+    std::string drag = XdoMove(kBackpackCell2) + " mousedown 1";
+    for (const Point &p : {Point{"", kBackpackCell2.x + 6, kBackpackCell2.y},
+                           Point{"", kBackpackCell2.x - 20, kBackpackCell2.y - 20},
+                           Point{"", kBackpackCell2.x - 45, kBackpackCell2.y - 45}, kBagPlace1,
+                           Point{"", kBagPlace1.x + 1, kBagPlace1.y}})
+        drag += " " + XdoMove(p);
+    plan.real = {
+        {"view", "key --window \"$w\" i F5", "I opens the inventory, F5 its backpack"},
+        {"inventory-backpack", drag, "the backpack's third item dragged over the bar's second place"},
+        {"inventory-drag", XdoMove(kBagCell2) + " mouseup 1", "dropped on bag 1's third cell"},
+        {"inventory", "key --window \"$w\" i k", "I closes the inventory, K opens the deck builder"},
+        {"skills", "key --window \"$w\" k h", "K closes the deck builder, H opens the attributes"},
+        {"character", "key --window \"$w\" h g", "H closes the attributes, G opens the guild window"},
+        {"guild", "key --window \"$w\" g m", "G closes the guild window, M shows the world map"},
+        {"npc", XdoMove(kSecondAnswer) + " click 1", "a click on the NPC window's second answer"},
+    };
+    return plan;
+}
+
+// One start of the installed Vd playing the windows game, checked. On a
+// virtual X server (display not empty) the keys, the drag and the NPC
+// answer are real input (XvfbPlan); headless all comes from the input
+// script (HeadlessPlan).
+void WindowsRun(RoadContext &road, const std::string &display) {
+    const bool xvfb = !display.empty();
+    const std::string base = road.root + (xvfb ? "/windows-xvfb" : "/windows");
+    const std::string label = xvfb ? "windows-xvfb: " : "windows: ";
+    RoadPeerGame game(road, "windows", label);
+    const WindowsPlan plan = xvfb ? XvfbPlan() : HeadlessPlan();
+    // The game view's frame the first real press waits for (not one of
+    // the checker's pictures).
+    const std::string viewShot = base + "-view.png";
     const std::string input = base + ".input";
-    {
-        std::ofstream script(input, std::ios::binary);
-        for (const std::string &line : lines)
-            script << line << "\n";
-    }
-    std::string list;
+    RoadWriteInput(input, plan.lines);
     std::vector<std::string> pictures;
-    for (const Capture &c : captures) {
-        const std::string png = base + "-" + c.name + ".png";
-        fs::remove(png);
-        pictures.push_back(png);
-        list += (list.empty() ? "" : ",") + c.when + ":" + png;
-    }
+    std::string list = RoadCaptureList(base, plan.captures, &pictures);
     if (xvfb) {
         fs::remove(viewShot);
         list += "," + kRoadGameView + "+20:" + viewShot;
@@ -186,70 +242,44 @@ void WindowsRun(RoadContext &road, const std::string &display) {
     RoadCheck(road, process.pid > 0, label + "started");
     if (process.pid <= 0)
         return;
-    bool pressed = true;
-    if (xvfb) {
-        pressed = RoadWaitForOutput(process, " into " + viewShot, kWindowsRunSeconds);
-        RoadCheck(road, pressed, label + "the game view drew its twentieth frame");
-        if (pressed) {
-            const RoadRun key =
-                RoadStart(road, "/bin/sh",
-                          {"-c", "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(process.pid) +
-                                     " | tail -n 1) && xdotool key --window \"$w\" i"},
-                          {"DISPLAY=" + display}, 30);
-            pressed = key.exitCode == 0;
-            RoadCheck(road, pressed, label + "xdotool pressed I in the program's window");
+    // The real input, each step once its state's picture is taken; the
+    // NPC page comes once the world map's last picture is (the map closes
+    // a click later): the window then opens over an empty view.
+    const auto taken = [&](const std::string &name) {
+        return RoadWaitForOutput(process, " into " + base + "-" + name + ".png", kWindowsRunSeconds);
+    };
+    bool going = true;
+    const auto xdo = [&](const RealInput &step) {
+        const bool ran = RoadXdotool(road, process, display, step.args);
+        RoadCheck(road, ran, label + "xdotool: " + step.what);
+        return ran;
+    };
+    bool mapped = false;
+    for (size_t n = 0; going && n <= plan.real.size(); ++n) {
+        // The world map's last picture asks for the NPC page before the
+        // steps after it.
+        const bool pageNext = n == plan.real.size() || plan.real[n].after == "npc";
+        if (pageNext && !mapped) {
+            mapped = taken("world-map-gone");
+            RoadCheck(road, mapped, label + "the log says the world map's pictures were taken");
+            if (!mapped)
+                break;
+            RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
+                      label + "the windows game sends its NPC page");
         }
+        if (n == plan.real.size())
+            break;
+        const RealInput &step = plan.real[n];
+        going = taken(step.after);
+        RoadCheck(road, going, label + "the picture \"" + step.after + "\" was taken before: " + step.what);
+        going = going && xdo(step);
     }
-    // The NPC page comes once the world map's last picture is taken (the
-    // map closes a click later): the window then opens over an empty view.
-    const std::string mapTaken = " into " + base + "-world-map-gone.png";
-    const bool mapped = pressed && RoadWaitForOutput(process, mapTaken, kWindowsRunSeconds);
-    RoadCheck(road, mapped, label + "the log says the world map's pictures were taken");
-    if (mapped)
-        RoadCheck(road, RoadPeerSay(road, "windows page", "windows page") == "windows page",
-                  label + "the windows game sends its NPC page");
-    const RoadRun run = RoadFinish(process, mapped ? kWindowsRunSeconds : 1);
-    const std::string log = base + ".log";
-    std::ofstream(log, std::ios::binary) << run.output;
-    RoadCheck(road, !run.timedOut, label + "ended within the time");
-    RoadCheck(road, run.exitCode == 0, label + "exit code " + std::to_string(run.exitCode));
-    RoadCheck(road, ReportSize(road) == report, label + "no crash report");
-    bool written = true;
-    for (const std::string &p : pictures)
-        written = written && fs::exists(p);
-    RoadCheck(road, written, label + "every picture written");
-    std::string records = peerRecords();
-    RoadCheck(road, records.compare(0, earlier.size(), earlier) == 0,
-              label + "the peer's record log kept the earlier records");
-    records = records.substr(std::min(records.size(), earlier.size()));
-    RoadCheck(road, RoadPeerSay(road, "windows off", "windows") == "windows off",
-              label + "the world's game server plays the world's game again");
-    if (run.timedOut || run.exitCode != 0 || !written)
-        printf("   --- standard error (last 3000 bytes)\n%s\n",
-               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
-    std::vector<std::string> check = {VD_ROAD_DIR "/windows_check.py", log, records.empty() ? "-" : records};
-    check.insert(check.end(), pictures.begin(), pictures.end());
-    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, check, {}, 120), label, "windows checker");
+    RoadFinishPlay(road, process, mapped ? kWindowsRunSeconds : 1, report, label, base + ".log", pictures);
+    RoadRunChecker(road, "windows_check.py", base + ".log", game.End(), pictures, label, "windows checker");
 }
 
 void Windows(RoadContext &road) {
-    if (!fs::exists(road.installed)) {
-        RoadCheck(road, false, "an installed Vd to start");
-        return;
-    }
-    auto began = std::chrono::steady_clock::now();
-    WindowsRun(road, "");
-    printf("   -- seconds: headless %.1f\n", Since(began));
-    RoadCheck(road, Since(began) < 60.0, "windows: the headless run took under 60 s");
-    Xvfb x = StartXvfb();
-    RoadCheck(road, x.pid > 0, "windows-xvfb: a virtual X server " + x.display);
-    if (x.pid > 0) {
-        began = std::chrono::steady_clock::now();
-        WindowsRun(road, x.display);
-        printf("   -- seconds: on the virtual X server %.1f\n", Since(began));
-        RoadCheck(road, Since(began) < 60.0, "windows-xvfb: the run took under 60 s");
-    }
-    StopXvfb(x);
+    RoadPlayTwice(road, "windows", 60.0, [&road](const std::string &display) { WindowsRun(road, display); });
 }
 
 RoadStageAdd s_windows("game view",

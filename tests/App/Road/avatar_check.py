@@ -401,8 +401,9 @@ def load(path):
 
 # The game view's children that draw nothing of their own: the HUD's plain
 # panels, the frame queues and the group frames that hold rows. What they
-# hold is masked in their place.
-HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc")
+# hold is masked in their place. The score box fills its corner of the
+# mission panel whether or not a match announced any scores.
+HOLDERS = ("GmHudPlain", "UiFrameQueue", "CtlDefGroupProc", "ScoreBox", "PtObservedPartiesHud")
 # The pixels around each masked child that its drawing may still reach.
 HUD_SPILL = 2
 

@@ -20,32 +20,38 @@ The checks, on what the program logs and draws rather than on its code:
   place: ten for the backpack, five for the second bag), then windows 28,
   26 and 32 each at
   its capture and gone at the next, the world map (child 133) shown and
-  gone after its close button, the NPC window (43) with its text and the
+  gone after its close button (its state lines: far view, then close after
+  the click in it, then none), the NPC window (43) with its text and the
   two answers in the server's order, and gone after the answer;
 - the moved item's state line names bag 1;
 - the deck builder's skill list holds one row for each skill of the pool
   (its rows' ids the skills), and its attribute list one row for each of
-  the Hero's four attributes;
+  the Hero's four attributes, the run's click on the third one's raise
+  button; the state lines go from the script's ranks and points to the
+  server's answer (that rank one higher, its cost spent, no change
+  pending);
 - the guild window's roster holds the member categories in the order
   leader, officers, members, guests (ranks 5 to 2), each with the script's
-  member under its name, and the message of the day shows;
+  member under its name, and the message of the day shows; in the picture
+  each member's name is drawn inside its text's rectangle and nowhere to
+  the right of it in its row, the online members brighter than the
+  offline;
 - the pictures: each filled cell's interior (inset 8 pixels) holds its
   item's icon colour within 2 per channel, and no empty cell shows an
   icon: the backpack's first two cells after the move
   (its third empty), the second bag's first and third;
 - the server read exactly one move (120) of the third item to the second
-  bag's third cell, one NPC answer (65) with the second answer's value, and
-  no other item, attribute or gadget request: the run asked nothing else
-  of it.
+  bag's third cell, one raise (15) of the third attribute, one NPC answer
+  (65) with the second answer's value, and no other item, attribute or
+  gadget request: the run asked nothing else of it.
 """
-import json
 import os
 import sys
 
 import numpy as np
-from PIL import Image
 
-failures = 0
+from road_frames import FrameTree, check, failures, records
+
 
 VIEW_NAME = "GmView"
 INVENTORY, DECK_BUILDER, ATTRIBUTES, GUILD, NPC, WORLD_MAP = 35, 28, 26, 32, 43, 133
@@ -62,74 +68,103 @@ PAGE_TEXT = "The Wolf eyes you. Will you pass?"
 ANSWER_CODE = 65
 SKILL_POOL = [1, 2, 3, 4, 5, 6]
 ATTRIBUTE_ROWS = 4
+# The Hero's attributes {attribute: rank} and free points as the script
+# gives them; the run raises the third (rank 4 to 5 costs 5 points) through
+# the raise button at RAISE_AT, and the server answers with the new values.
+HERO = 11
+HERO_ATTRIBUTES = {0: 3, 1: 2, 2: 4, 3: 1}
+FREE_POINTS = 40
+RAISED, RAISED_RANK, POINTS_LEFT = 2, 5, 35
+RAISE_AT = (262, 315)
+RAISE_CODE = 15
 MEMBERS = [(5, "Hero"), (4, "Ardith Vale"), (3, "Corrin Marsh"), (2, "Dessa Holt")]  # rank, name
+MEMBERS_ONLINE = [True, False, True, False]
 MOTD = "Meet at the gate at dusk."
-# The client's requests the run must not make: items (111..136), the
-# attributes (14, 15), a gadget's answer (89).
-UNASKED = (set(range(111, 137)) | {14, 15, 89}) - {MOVE_CODE}
+# The client's requests the run must not make: items (111..136), lowering
+# an attribute (14), a gadget's answer (89).
+UNASKED = (set(range(111, 137)) | {14, 89}) - {MOVE_CODE}
 
 
-def check(ok, what):
-    global failures
-    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
-    if not ok:
-        failures += 1
-
-
-def records(text):
-    out = []
-    for part in filter(None, text.split(";")):
-        code, _, words = part.partition(":")
-        out.append((int(code), [int(w) for w in words.split(",") if w]))
-    return out
-
-
-class Tree:
-    def __init__(self, png):
-        self.ok = os.path.exists(png) and os.path.exists(png[:-4] + ".json")
-        self.frames, self.picture = [], None
-        if not self.ok:
-            return
-        with open(png[:-4] + ".json", encoding="utf-8") as f:
-            self.frames = json.load(f)["frames"]
-        self.picture = np.asarray(Image.open(png).convert("RGB")).astype(np.int64)
-        self.view = next((f for f in self.frames if f["proc"] == VIEW_NAME), None)
-
-    def window(self, child_id):
-        """The game view's child of that id when shown."""
-        if not self.ok or self.view is None:
-            return None
-        return next((f for f in self.frames
-                     if f["parent"] == self.view["id"] and f["childId"] == child_id and f["shown"]), None)
-
-    def children(self, parent):
-        return [f for f in self.frames if parent is not None and f["parent"] == parent["id"]]
-
-    def below(self, parent, proc):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f["proc"] == proc or proc in f.get("procs", []):
-                        out.append(f)
-        return out
-
-    def texts(self, parent):
-        out, todo = [], [parent["id"]] if parent else []
-        while todo:
-            fid = todo.pop(0)
-            for f in self.frames:
-                if f["parent"] == fid:
-                    todo.append(f["id"])
-                    if f.get("text"):
-                        out.append(f["text"])
-        return out
+class Tree(FrameTree):
+    VIEW_NAME = VIEW_NAME
 
     def interior(self, frame, inset=8):
+        return self.pixels(frame, inset)
+
+
+def attribute_states(log):
+    """The controlled character's attributes at each capture, in order:
+    (free points, changes pending, {attribute: (rank, effective)})."""
+    states = []
+    for line in log.splitlines():
+        words = line.split("Game: ", 1)[-1].split() if "Game: " in line else []
+        if words[:3] == ["attribute", "points", "free"] and len(words) >= 6:
+            states.append((int(words[3]), int(words[5]), {}))
+        elif words[:1] == ["attribute"] and len(words) >= 6 and states and words[1].isdigit():
+            states[-1][2][int(words[1])] = (int(words[3]), int(words[5]))
+    return states
+
+
+def capture_blocks(log):
+    """The log's lines before each capture, by the capture's file name."""
+    blocks, lines = {}, []
+    for line in log.splitlines():
+        if "Ui: captured frame " in line and " into " in line:
+            path = line.split(" into ", 1)[1].split(";", 1)[0]
+            blocks[os.path.basename(path)] = lines
+            lines = []
+        else:
+            lines.append(line)
+    return blocks
+
+
+def contains(point, frame):
+    x, y, w, h = frame["rect"]
+    return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+def ink(tree, x0, y0, x1, y1, ground):
+    """The pixels of the picture's box [x0, x1) x [y0, y1) that differ from
+    the ground colour by more than 40 in a channel (text strokes), with
+    their brightness."""
+    h, w = tree.picture.shape[:2]
+    x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
+    if x1 <= x0 or y1 <= y0:
+        return np.zeros(0)
+    box = tree.picture[y0:y1, x0:x1].reshape(-1, 3)
+    strokes = box[np.abs(box - ground).max(axis=1) > 40]
+    return strokes.sum(axis=1)
+
+
+def check_member_ink(tree, window, name_frames):
+    """Each member's name is drawn where the frame tree puts its text:
+    strokes inside the name's rectangle, none in its row to the right of it
+    (within the window), and the online members' names brighter than the
+    offline ones'."""
+    if window is None or tree.picture is None:
+        check(False, "guild: the window's picture and tree for the member rows")
+        return
+    wx, wy, ww, wh = window["rect"]
+    brightest = {}
+    for (_, name), online in zip(MEMBERS, MEMBERS_ONLINE):
+        frame = name_frames.get(name)
+        if frame is None:
+            check(False, f"guild: member {name!r} has a shown name text in the tree")
+            continue
         x, y, w, h = frame["rect"]
-        return self.picture[y + inset:y + h - inset, x + inset:x + w - inset]
+        # The ground: the window's fill, most of the row's band across it.
+        ground = np.median(tree.picture[y:y + h, wx + 8:wx + ww - 8].reshape(-1, 3), axis=0)
+        inside = ink(tree, x, y, x + w + 1, y + h + 1, ground)
+        right = ink(tree, x + w + 3, y, wx + ww - 8, y + h, ground)
+        check(inside.size >= 10 and right.size == 0,
+              f"guild: member {name!r}'s name drawn in its rectangle {frame['rect']} ({inside.size} text pixels "
+              f"inside, {right.size} right of it in the row)")
+        brightest[name] = (online, int(inside.max()) if inside.size else 0)
+    online = [b for on, b in brightest.values() if on]
+    offline = [b for on, b in brightest.values() if not on]
+    if online and offline:
+        check(min(online) > max(offline), f"guild: online members' names brighter than offline ones' "
+                                          f"(online {online}, offline {offline})")
 
 
 def open_grid(tree):
@@ -204,19 +239,41 @@ def main():
     check(len(attribute_rows) == ATTRIBUTE_ROWS,
           f"deck builder: the attribute list has the Hero's {ATTRIBUTE_ROWS} rows (got {len(attribute_rows)})")
 
+    # The raise: the clicked point is the third attribute's raise button in
+    # the deck builder's tree; the state lines go from the script's ranks
+    # and points to the server's answer with no change left pending.
+    raise_rows = [row for row in attribute_rows if row["childId"] == RAISED]
+    buttons = [f for row in raise_rows for f in skills.children(row) if f["proc"] == "AttribBtnInc"]
+    check(len(buttons) == 1 and contains(RAISE_AT, buttons[0]),
+          f"deck builder: the click at {RAISE_AT} lands on attribute {RAISED}'s raise button "
+          f"(got {[b['rect'] for b in buttons]})")
+    states = attribute_states(log)
+    start = {a: rank for a, (rank, _) in states[0][2].items()} if states else {}
+    check(bool(states) and states[0][0] == FREE_POINTS and start == HERO_ATTRIBUTES,
+          f"attributes: the first capture shows the script's ranks {HERO_ATTRIBUTES} and {FREE_POINTS} free points "
+          f"(got {states[0] if states else None})")
+    final = states[-1] if states else None
+    want = {**{a: (r, r) for a, r in HERO_ATTRIBUTES.items()}, RAISED: (RAISED_RANK, RAISED_RANK)}
+    check(final is not None and final[:2] == (POINTS_LEFT, 0) and final[2] == want,
+          f"attributes: after the server's answer attribute {RAISED} is at rank {RAISED_RANK}, "
+          f"{POINTS_LEFT} points free, nothing pending (got {final})")
+
     # The guild roster: one category a rank, the ranks' order leader first;
     # a category without members (the invited, kept for the invitations)
     # is no member's.
     roster = guild.window(GUILD)
     lists = guild.below(roster, "CtlFrameListSelProc") if roster else []
     categories = sorted(guild.children(lists[0]), key=lambda f: f["rect"][1]) if lists else []
-    found = []
+    found, name_frames = [], {}
     for category in categories:
         inner = [f for f in guild.children(category) if f["proc"] == "CtlFrameListSelProc"]
-        names = [" ".join(guild.texts(row)) for row in (guild.children(inner[0]) if inner else [])]
-        found += [(category["childId"], name) for name in names]
+        for row in (guild.children(inner[0]) if inner else []):
+            name = " ".join(guild.texts(row))
+            found.append((category["childId"], name))
+            name_frames[name] = next((f for f in guild.children(row) if f.get("text") == name and f["shown"]), None)
     check(found == MEMBERS, f"guild: the roster's categories in rank order with the script's members {MEMBERS} "
                             f"(got {found})")
+    check_member_ink(guild, roster, name_frames)
     check(any(MOTD in t for t in guild.texts(roster)) if roster else False,
           f"guild: the message of the day \"{MOTD}\" shows")
 
@@ -236,6 +293,12 @@ def main():
     check(far.window(WORLD_MAP) is not None, f"world map: child {WORLD_MAP} shows after M")
     check(close.window(WORLD_MAP) is not None, "world map: a click in its far view keeps it")
     check(mapgone.window(WORLD_MAP) is None, "world map: its close button closed it")
+    blocks = capture_blocks(log)
+    for png, want in [(pngs[7], "far"), (pngs[8], "close"), (pngs[9], None)]:
+        views = [line.split("Game: world map view ", 1)[1] for line in blocks.get(os.path.basename(png), [])
+                 if "Game: world map view " in line]
+        check(views == ([want] if want else []),
+              f"world map: the state lines at {os.path.basename(png)} give its view {want or 'none'} (got {views})")
 
     # The NPC window: its text and the two answers in the server's order.
     window = npc.window(NPC)
@@ -250,16 +313,19 @@ def main():
     check(npcgone.window(NPC) is None, "npc: the server's empty page closed the window after the answer")
 
     # What the server read.
-    got = [] if record_text == "-" else records(record_text)
+    got = records(record_text)
     moves = [w for code, w in got if code == MOVE_CODE]
     check(moves == [[MOVED, BAG_ID, MOVED_TO]], f"server: one move (120) of item {MOVED} to bag {BAG_ID}'s cell "
                                                 f"{MOVED_TO} (got {moves})")
     answered = [w for code, w in got if code == ANSWER_CODE]
     check(answered == [[ANSWERS[1]]], f"server: one NPC answer (65) with the second answer's value {ANSWERS[1]} "
                                       f"(got {answered})")
+    raises = [w for code, w in got if code == RAISE_CODE]
+    check(len(raises) == 1 and len(raises[0]) == 3 and raises[0][0] == HERO and raises[0][2] == RAISED,
+          f"server: one raise (15) of the Hero's attribute {RAISED} {{agent, change, attribute}} (got {raises})")
     unasked = sorted({code for code, _ in got if code in UNASKED})
-    check(not unasked, f"server: no item, attribute or gadget request (got {unasked})")
-    return 1 if failures else 0
+    check(not unasked, f"server: no other item, attribute or gadget request (got {unasked})")
+    return 1 if failures() else 0
 
 
 if __name__ == "__main__":

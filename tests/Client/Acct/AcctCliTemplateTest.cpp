@@ -303,6 +303,35 @@ TEST_F(AcctTemplateStore, RenameThatChangesOnlyTheLetterCaseKeepsTheEntry) {
     EXPECT_NE(Find(u"mybuild"), 0u);
 }
 
+TEST_F(AcctTemplateStore, NamesThatDifferOnlyInLetterCaseAreOneTemplateOnDiskToo) {
+    const AcctTemplate first = Skills(1), second = Skills(2), other = Skills(3);
+    ASSERT_EQ(AcctCliTemplateSaveSkills(0, u"Build", &first, nullptr), 1u);
+    ASSERT_EQ(AcctCliTemplateSaveSkills(0, u"Alpha", &other, nullptr), 1u);
+    const uint32_t id = Find(u"Build"), alpha = Find(u"Alpha");
+    Take();
+    // Saving under another spelling replaces the template's own file.
+    uint32_t result = 9;
+    ASSERT_EQ(AcctCliTemplateSaveSkills(0, u"build", &second, &result), 1u);
+    EXPECT_EQ(result, 3u);
+    EXPECT_EQ(Take(), (Ui{{UI_MSG_TEMPLATE_CHANGED, id}}));
+    EXPECT_EQ(ReadWholeFile(Skill("Build.txt")), CodeOf(second));
+    EXPECT_FALSE(fs::exists(Skill("build.txt")));
+    // A rename onto it, in any spelling, is refused as an existing target.
+    for (const char16_t *target : {u"BUILD", u"build", u"Build"}) {
+        AcctCliTemplateRename(alpha, target, &result);
+        EXPECT_EQ(result, 2u) << AsciiOf(target);
+        EXPECT_TRUE(Take().empty());
+    }
+    EXPECT_EQ(ReadWholeFile(Skill("Alpha.txt")), CodeOf(other));
+    EXPECT_EQ(ReadWholeFile(Skill("Build.txt")), CodeOf(second));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Skill("")), fs::directory_iterator{}), 2);
+    // What a fresh scan reads is what was saved last.
+    Rescan();
+    AcctTemplate loaded{};
+    ASSERT_EQ(AcctCliTemplateLoadSkills(Find(u"Build"), &loaded, &result), 1u);
+    EXPECT_EQ(loaded.primary, 2u);
+}
+
 TEST_F(AcctTemplateStore, RenameOfAnUnloadedTemplateLoadsItFirst) {
     Put("Listed.txt", CodeOf(Skills(5)));
     Put("Broken.txt", "!!");

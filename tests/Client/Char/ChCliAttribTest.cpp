@@ -184,8 +184,13 @@ TEST(ChCliAttrib, ChangesFollowTheServerScript) {
         EXPECT_EQ(ChCliAttribGetFreePoints(kAgent), s.freePoints) << s.name;
     }
     // Both ids came back with the load, the last given back first.
+    EXPECT_EQ(ChCliAttribGetPendingCount(kAgent), 0u) << "the load took every change back";
     ChCliAttribLower(kAgent, 18);
     EXPECT_EQ(AttribScope::Take().back(), "send14(5,1,18)");
+    EXPECT_EQ(ChCliAttribGetPendingCount(kAgent), 1u) << "the lower waits for its retire";
+    ChCliOnMsg37(kAgent, 1);
+    EXPECT_EQ(ChCliAttribGetPendingCount(kAgent), 0u);
+    EXPECT_EQ(ChCliAttribGetPendingCount(kAgent + 1), 0u) << "an agent without a record";
 }
 
 TEST(ChCliAttrib, RaiseNeedsARankThatCanRise) {

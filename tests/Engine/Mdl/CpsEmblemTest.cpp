@@ -225,6 +225,20 @@ bool AllWhite(const CpsPicture &p) {
 
 using CpsIcon = CpsTextureFixture;
 
+// A 64 x 64 picture of one opaque colour and a mask that lets the dye in on
+// its right half only.
+void HalfMaskedPair(CpsPicture *image, CpsPicture *mask) {
+    *image = CpsPicture{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+    *mask = *image;
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint8_t px[4] = {0x60, 0xA0, 0x30, 0xFF};
+            memcpy(image->At(x, y), px, 4);
+            mask->At(x, y)[3] = x < 32 ? 0 : 0xFF;
+        }
+    }
+}
+
 TEST_F(CpsIcon, ACompositeWithoutGeometryGetsAWhiteIconNamingTheId) {
     // Record 1: an item composite (class 14) with no files at all.
     Put(kDataFile, Words({0, 14u << 22}));
@@ -269,15 +283,8 @@ TEST_F(CpsIcon, AnItemsIconFollowsItsDataToItsCompositesGeometry) {
 TEST_F(CpsIcon, AModelWithoutPicturesShowsTheDefaultPairDyedThroughItsMask) {
     // The default image: one colour, opaque; its mask lets the dye in on the
     // right half only.
-    CpsPicture image{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
-    CpsPicture mask = image;
-    for (uint32_t y = 0; y < 64; ++y) {
-        for (uint32_t x = 0; x < 64; ++x) {
-            const uint8_t px[4] = {0x60, 0xA0, 0x30, 0xFF};
-            memcpy(image.At(x, y), px, 4);
-            mask.At(x, y)[3] = x < 32 ? 0 : 0xFF;
-        }
-    }
+    CpsPicture image, mask;
+    HalfMaskedPair(&image, &mask);
     PutPicture(kDefaultImage, image, kImgFmtDxt5);
     PutPicture(kDefaultMask, mask, kImgFmtDxt5);
     constexpr uint32_t kModel = 0x9200;  // no such model file
@@ -327,6 +334,34 @@ TEST_F(CpsIcon, AModelWithoutPicturesShowsTheDefaultPairDyedThroughItsMask) {
     }
     // No dye named: the image itself.
     EXPECT_EQ(Pixels(Keep(CpsLoadUiTextureDyed(kModel, 0, 0, 0))).bgra, imageCoded.bgra);
+}
+
+TEST_F(CpsIcon, APictureWhoseFormatTakesNoMaskIsDrawnWithoutStoppingAndSaysWhy) {
+    // A downloaded model whose picture and dye mask are both ARGB 8888: no
+    // converter keeps an ARGB 8888 picture's colour while taking the mask's
+    // alpha.
+    constexpr uint32_t kModel = 0x9300;
+    CpsPicture image, mask;
+    HalfMaskedPair(&image, &mask);
+    PutPicture(kModel, image, kImgFmtArgb8888, 1);
+    PutPicture(kModel, mask, kImgFmtArgb8888, 12);
+
+    LogCapture log;
+    HGrTexture plain = Keep(CpsLoadUiTexture(kModel));
+    ASSERT_EQ(SizeOf(plain).width, 64u);  // waits for the file's data
+    ASSERT_EQ(FormatOf(plain), kImgFmtArgb8888);
+    HGrTexture icon = nullptr;
+    ASSERT_NO_THROW(icon = Keep(LoadUiTexture(kModel, 0, 0x3C5A7E91u, 0)));
+    CpsPicture got;
+    ASSERT_NO_THROW(got = Pixels(icon));
+    EXPECT_NE(log.Take().find("ProcessBlt(): No conversion from format 0 into format 0 with blit flags 4"),
+              std::string::npos);
+    // The icon is whole: the picture's size, opaque wherever the picture is.
+    ASSERT_EQ(got.width, 64u);
+    ASSERT_EQ(got.height, 64u);
+    for (uint32_t y = 0; y < 64; y += 7)
+        for (uint32_t x = 0; x < 64; x += 7)
+            EXPECT_EQ(got.At(x, y)[3], 0xFF) << x << "," << y;
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ protected:
         GrIdResetForTest();
     }
 
-    void Put(uint32_t id, const std::vector<uint8_t> &bytes) {
+    void Put(uint32_t id, const std::vector<uint8_t> &bytes, uint8_t stream = 0) {
         uint32_t error = 0;
-        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        HFile file = FileOpenStream(nullptr, id, stream, kFileWrite, &error);
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
@@ -123,13 +123,14 @@ protected:
         GrImageDestroy(argb);
         return out;
     }
-    // The picture as a DDS file of the whole chain, in archive file id.
-    void PutPicture(uint32_t id, const CpsPicture &p, ImgFormat format) {
+    // The picture as a DDS file of the whole chain, in archive file id (in
+    // the given stream of it).
+    void PutPicture(uint32_t id, const CpsPicture &p, ImgFormat format, uint8_t stream = 0) {
         ImgImage image = MakeImage(p, format);
         CArray<uint8_t> bytes;
         ASSERT_TRUE(GrImageWriteBuffer(&bytes, u"dds", image, nullptr, format, {p.width, p.height}, 0));
         GrImageDestroy(image);
-        Put(id, std::vector<uint8_t>(bytes.data, bytes.data + bytes.count));
+        Put(id, std::vector<uint8_t>(bytes.data, bytes.data + bytes.count), stream);
     }
     // An editable texture holding the picture in the format.
     HGrTexture Texture(const CpsPicture &p, ImgFormat format) {

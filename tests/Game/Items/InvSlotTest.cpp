@@ -11,6 +11,7 @@
 #include "Client/It/ItCliApi.h"
 #include "Client/It/ItCliInt.h"
 #include "Client/Msg/CharMsg.h"
+#include "Engine/Frame/FrNames.h"
 #include "Engine/Mdl/CpsApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Items/InvApi.h"
@@ -165,11 +166,22 @@ TEST_F(InvSlot, TwoUnitsOfMovementIsAClickThreeStartADrag) {
     g_notes.clear();
     Press(20, 24);
     MoveTo(23, 24, true);
+    // The drag's cursor frame is named, so a capture sees the drag.
+    const auto dragImage = [] {
+        const HFrame root = FrGetRootFrame();
+        for (HFrame c = FrGetRelative(root, kFrRelSiblingFirst, 0); c; c = FrGetRelative(root, kFrRelSiblingNext, c))
+            if (FrHasProcNamed(c, "InvDragImage"))
+                return c;
+        return HFrame(0);
+    };
+    EXPECT_TRUE(dragImage()) << "the dragged item's picture";
     // The item leaves its place while it is dragged: the drag ends.
     const uint32_t removed[4] = {kOwner, 500, 0, 0};
     FrPostUi<UI_MSG_ITEM_REMOVED>(removed);
     Release(23, 24);
     EXPECT_EQ(g_notes, (std::vector<Note>{{4, kInvNotifyDragEnd, 0, 0}}));
+    Frame();
+    EXPECT_FALSE(dragImage()) << "gone with the drag";
     (void)slot;
 }
 

@@ -20,6 +20,7 @@
 #include "Client/Party/PyCliApi.h"
 #include "Const/ConstTestRows.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrNames.h"
 #include "Base/files/File.h"
 #include "Game/Map/GmMapInt.h"
 #include "Img/ImgApi.h"
@@ -311,6 +312,10 @@ TEST_F(GmWorldMap, APressInTheFarViewZoomsInOverFourTenthsOfASecond) {
     // No avatar: the player point is (0, 0), so a zoomable row opens far.
     Open();
     ASSERT_EQ(Status().mode, kWorldMapFar);
+    EXPECT_TRUE(FrHasProcNamed(screen, "WorldMap")) << "the captures find the screen by its name";
+    LogCapture log;
+    WorldMapCaptureNote(screen);
+    EXPECT_NE(log.Take().find("Game: world map view far\n"), std::string::npos) << "a capture's state line";
     EXPECT_EQ(Status().zoomable, 1u);
     EXPECT_FLOAT_EQ(Status().blend, 0.0f);
     // The far view fits the row's height (700 / 3072) and centres it.
@@ -333,6 +338,9 @@ TEST_F(GmWorldMap, APressInTheFarViewZoomsInOverFourTenthsOfASecond) {
     EXPECT_LT(Status().blend, 1.0f);
     EXPECT_GE(FramesUntilMode(kWorldMapClose, 50), 1);
     EXPECT_FLOAT_EQ(Status().blend, 1.0f);
+    log.Take();
+    WorldMapCaptureNote(screen);
+    EXPECT_NE(log.Take().find("Game: world map view close\n"), std::string::npos);
     const GmWorldMapStatus zoomed = Status();
     const float *c = zoomed.camera;
     // The pointer lands on whole pixels: within 1.5 frame units of 4.4 pixels.

@@ -155,10 +155,13 @@ TEST_F(QuestLogTest, OpeningChoosesTheActiveQuestOrTheMissionItemAsTheMarkerAndO
     const Case cases[] = {
         {"nothing at all", false, false, false, kQuestNoKey, {}},
         {"an active quest with a marker beside objectives", true, true, true, {kQuestKeyQuest, 7}, {kSendDetails}},
-        {"an active quest without a marker yields to the objectives", true, false, true, kQuestMissionKey,
+        {"an active quest without a marker yields to the objectives",
+         true,
+         false,
+         true,
+         kQuestMissionKey,
          {kSendClear}},
-        {"an active quest without a marker and no objectives", true, false, false, {kQuestKeyQuest, 7},
-         {kSendDetails}},
+        {"an active quest without a marker and no objectives", true, false, false, {kQuestKeyQuest, 7}, {kSendDetails}},
         {"only objectives", false, false, true, kQuestMissionKey, {kSendClear}},
     };
     for (const Case &c : cases) {
@@ -184,6 +187,24 @@ TEST_F(QuestLogTest, OpeningChoosesTheActiveQuestOrTheMissionItemAsTheMarkerAndO
         EXPECT_EQ(Rows(Groups()).empty(), !c.quest && !c.objectives);
         if (!c.quest) {
             EXPECT_FALSE(FrIsVisible(FrGetChild(log, kQuestLogAbandon))) << "nothing to abandon";
+        }
+    }
+}
+
+// A log shorter than its heading, list and button row (its first arrange
+// in a game window, or one shrunk by the player) lays its lower parts out
+// with no height instead of a rectangle upside down.
+TEST_F(QuestLogTest, ALogShorterThanItsPartsArrangesThemWithoutHeight) {
+    Quest(7, 0, u"Vendral", u"Willow", true);
+    for (const float height : {0.0f, 6.0f, 60.0f, 120.0f}) {
+        SCOPED_TRACE(height);
+        Open();
+        Place(log, {0, 0}, {420, height});
+        Frame();
+        for (const uint32_t child : {kQuestLogListView, kQuestLogDetailView}) {
+            const float *r = FrLookup(FrGetChild(log, child))->rect.frame;
+            EXPECT_GE(r[2], r[0]) << "child " << child;
+            EXPECT_GE(r[3], r[1]) << "child " << child;
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "../../../tools/glyphs/FntRleEncode.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliScore.h"
@@ -74,6 +76,19 @@ protected:
                 out.push_back(data);
         told.clear();
         return out;
+    }
+    // The labels' font file: every character of 40..62 a solid 5 x 7 cell.
+    static void SolidFont() {
+        std::vector<uint8_t> bytes;
+        for (uint32_t c = 40; c < 63; ++c) {
+            const std::vector<uint8_t> g = fnt_encode::Encode(0, 5, 7, std::vector<uint8_t>(35, 15));
+            bytes.insert(bytes.end(), g.begin(), g.end());
+        }
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, 111770, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
     }
     // The pixel at graph point (x, y) of a frame drawn just now.
     uint32_t Pixel(float x, float y) {
@@ -167,6 +182,47 @@ TEST_F(ScoreHistoryTest, DrawsEachShownTeamAtItsValueOverTheBackdrop) {
     FrSendMsg(graph, kScoreHistoryShowTeam, reinterpret_cast<uintptr_t>(&hide), nullptr);
     EXPECT_TRUE(FramesUntil([&] { return ColorNear(At(kAt.x + 200, kAt.y + 255.2f), empty, 4); }));
     EXPECT_TRUE(ColorNear(Pixel(200, 12.5f), low, 4));
+}
+
+TEST_F(ScoreHistoryTest, DrawsTheDashedValueLinesTheAxisAndItsLabels) {
+    SolidFont();
+    Table(200, 255, 255);  // both bands along the top, out of the grid's way
+    Graph(0);
+    Frame();
+    // Value lines at a quarter, half and three quarters of 12..256, dashed
+    // 4 on and 4 off; nothing between them.
+    const uint32_t dark = Pixel(100, 100);
+    EXPECT_TRUE(ColorNear(dark, 0, 64)) << std::hex << dark;
+    for (float y : {73.0f, 134.0f, 195.0f}) {
+        EXPECT_FALSE(ColorNear(At(kAt.x + 65.5f, kAt.y + y), dark, 24)) << "a dash at " << y;
+        EXPECT_TRUE(ColorNear(At(kAt.x + 70.5f, kAt.y + y), dark, 24)) << "a gap at " << y;
+        EXPECT_TRUE(ColorNear(At(kAt.x + 65.5f, kAt.y + y + 4), dark, 24)) << "one unit thick at " << y;
+    }
+    // The axis strip (7..15): its line across, a tick at every label step
+    // and none between.
+    EXPECT_FALSE(ColorNear(At(kAt.x + 100, kAt.y + 10.5f), dark, 24)) << "the axis line";
+    EXPECT_FALSE(ColorNear(At(kAt.x + 64.4f, kAt.y + 13.5f), dark, 24)) << "the tick at 64";
+    EXPECT_TRUE(ColorNear(At(kAt.x + 80, kAt.y + 13.5f), dark, 24)) << "no tick between steps";
+    // The labels, once their font's file has arrived: one per 32 units over
+    // the view and one past it, each drawn below the axis from its step in
+    // the labels' colour.
+    EXPECT_TRUE(FramesUntil([&] { return ScoreHistoryGetState(graph).labels != 0; }));
+    ScoreHistoryState s = ScoreHistoryGetState(graph);
+    EXPECT_EQ(s.labels, 512u / 32 + 1);
+    EXPECT_EQ(s.firstLabelSecond, 0u);
+    EXPECT_TRUE(FramesUntil([&] { return ColorNear(At(kAt.x + 33.5f, kAt.y + 3.5f), 0xFFFFEAB8, 40); }))
+        << std::hex << At(kAt.x + 33.5f, kAt.y + 3.5f);
+    // Scrolled: the labels start at the step at or left of the offset and
+    // each second value is made once for the graph's life.
+    FrSendMsg(graph, kScoreHistorySetOffset, 100, nullptr);
+    s = ScoreHistoryGetState(graph);
+    EXPECT_EQ(s.firstLabelSecond, 90u) << "the step at 96";
+    EXPECT_EQ(s.cachedLabels, 17u + 3) << "three new steps";
+    FrSendMsg(graph, kScoreHistorySetOffset, 0, nullptr);
+    EXPECT_EQ(ScoreHistoryGetState(graph).cachedLabels, 20u) << "scrolled back, none made again";
+    // The tick follows the steps, not the view's edge.
+    Frame();
+    EXPECT_FALSE(ColorNear(At(kAt.x + 64.4f, kAt.y + 13.5f), dark, 24));
 }
 
 }  // namespace score_history_test

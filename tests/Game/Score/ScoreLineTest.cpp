@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrGeoInt.h"
 #include "Game/Score/ScoreApi.h"
+#include "TestSupport/PlainContext.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -122,6 +126,74 @@ TEST(ScoreLine, FlatLineIsThreeUnitsWideAndASharpTurnIsMitred) {
     const Vec2 top = peak.vertices[5];  // the left edge at the peak
     EXPECT_NEAR(top.x, 32.0f / 15.0f, 1e-4) << "symmetric slopes mitre on the sample's vertical";
     EXPECT_GT(top.y - (12.0f + 100.0f), 1.5f);
+}
+
+// Twice the signed area of a, b, c.
+float Cross(const Vec2 &a, const Vec2 &b, const Vec2 &c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+TEST(ScoreLine, TheTrianglesCoverTheLineAndTheVertexSetGetsTheSameBand) {
+    const std::vector<std::vector<uint32_t>> histories = {
+        std::vector<uint32_t>(30, 40),                       // flat
+        {0, 200, 0, 200, 0, 200, 0, 200, 0, 200, 0, 200},    // sharp turns at every sample
+        {10, 20, 30, 40, 50, 60, 70, 60, 50, 40, 30, 20},    // slopes with one peak
+        {255, 255, 0, 0, 128, 3, 250, 250, 251, 0, 1, 2},    // a mix
+    };
+    CPropContext *previous = PropGetContext(), *context = PlainContextCreate(kPropInteractive);
+    PropSetContext(context);
+    const HGrDynaset set = GrDynasetCreate(GR_FVF_POSITION, 0);
+    ASSERT_TRUE(set);
+    for (size_t h = 0; h < histories.size(); ++h) {
+        const std::vector<uint32_t> &values = histories[h];
+        for (const uint32_t offset : {0u, 6u}) {
+            const Built got = Build(values, offset, 512, 256);
+            ASSERT_GE(got.filled.vertices, 4u) << h;
+            // Points along the centre line between drawn samples each lie
+            // in one of the band's triangles.
+            const uint32_t first = offset / 2;
+            const auto at = [&](uint32_t k) {
+                return Vec2{float(offset) + (float(k) - float(first + 1)) * kScoreSampleStep,
+                            ScoreValueY(values[k], 256)};
+            };
+            for (uint32_t k = first + 1; k + 1 < values.size(); ++k)
+                for (float t = 0.1f; t < 0.95f; t += 0.2f) {
+                    const Vec2 a = at(k), b = at(k + 1);
+                    const Vec2 p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                    bool inside = false;
+                    for (uint32_t i = 0; i + 2 < got.filled.indices && !inside; i += 3) {
+                        const Vec2 &u = got.vertices[got.indices[i]], &v = got.vertices[got.indices[i + 1]],
+                                   &w = got.vertices[got.indices[i + 2]];
+                        const float d1 = Cross(u, v, p), d2 = Cross(v, w, p), d3 = Cross(w, u, p);
+                        inside = (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+                    }
+                    EXPECT_TRUE(inside) << "history " << h << " offset " << offset << " sample " << k << " t " << t;
+                }
+            // The graph's own fill: the same vertices at its depth and the
+            // same indices, in the vertex set.
+            const ScoreLineBudget filled = ScoreLineFill(set, values.data(), uint32_t(values.size()), offset, 512,
+                                                         256, 0.5f);
+            EXPECT_EQ(filled.vertices, got.filled.vertices);
+            const GrDynaset *d = GrDynasetFromHandle(set);
+            ASSERT_EQ(d->vertexCount, got.filled.vertices);
+            ASSERT_EQ(d->indices.count, got.filled.indices);
+            const auto *v = reinterpret_cast<const float(*)[3]>(d->vertexBytes.data);
+            for (uint32_t k = 0; k < got.filled.vertices; ++k) {
+                EXPECT_EQ(v[k][0], got.vertices[k].x) << k;
+                EXPECT_EQ(v[k][1], got.vertices[k].y) << k;
+                EXPECT_EQ(v[k][2], 0.5f);
+            }
+            for (uint32_t k = 0; k < got.filled.indices; ++k)
+                EXPECT_EQ(d->indices[k], got.indices[k]) << k;
+        }
+    }
+    // A band too short to draw leaves the set empty.
+    const uint32_t one = 7;
+    EXPECT_EQ(ScoreLineFill(set, &one, 1, 0, 512, 256, 0.5f).vertices, 0u);
+    EXPECT_EQ(GrDynasetFromHandle(set)->indices.count, 0u);
+    HandleClose(HandleOf(set));
+    PropSetContext(previous);
+    PropContextDestroy(context);
 }
 
 TEST(ScoreLine, LabelsSwitchToTheHourFormAtAnHour) {

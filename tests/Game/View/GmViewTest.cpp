@@ -411,8 +411,8 @@ TEST_F(GmViewTest, NoProjectionWhileEyeEqualsLookAtAndADegenerateOneIsLoggedAndU
 // (the camera follows nobody, so the view keeps the snapshot it is given).
 // The synthetic world's map 900001 with its props, opened.
 void OpenSyntheticMap() {
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                        900035u}) {
+    for (uint32_t id :
+         {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u, 900035u}) {
         const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
         ASSERT_FALSE(bytes.empty()) << id;
         uint32_t error = 0;
@@ -610,8 +610,8 @@ TEST_F(GmViewTest, ObservingExtraPartyWindowsOpenUpToTheObservablePartiesAndClos
     });
     Enter(PlainOutpost(), 1, 0, 1);
     Create();
-    const HFrame party = Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200},
-                               FrSize{200, 150});
+    const HFrame party =
+        Place(FrCreate(view, 32, kGmViewPartyWindow, PartyWindowProc, 0, nullptr), FrPoint{100, 200}, FrSize{200, 150});
     const FrRectF rect{10, 20, 110, 60};
     // Two more windows beside the shown one, then no more.
     for (int i = 0; i < 3; ++i)
@@ -706,7 +706,6 @@ TEST(GmViewAvatarFilters, TheFirstFromFlagsInBothFormsAndTheSecondFromTheMap) {
     EXPECT_EQ(GmViewAvatarFilter2(1, 1, 0x20000, 0), 0x404u);
 }
 
-
 // A game window of the registry: it keeps the params it was created with.
 std::vector<uintptr_t> g_windowParams;
 uint32_t g_windowCtl = 0;
@@ -766,6 +765,106 @@ TEST_F(GmWindowTest, ShowingActivatesOrRebuildsAndEveryShowOrHideStoresTheOpenSt
     EXPECT_ASSERTS(GmViewShowWindow(view, 57, 1, 0));
 }
 
+// A registry window the player never placed (its slot's record the
+// default, placed by the form) opens in the middle of the screen at the
+// form's size, though it keeps its size and measures nothing itself; it
+// stays so when the party panel's form replaces the dialog form.
+TEST_F(GmWindowTest, AWindowNeverPlacedOpensInTheMiddleAtTheFormsSize) {
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    PrefResetWindow(kFriendsSlot);
+    const HFrame friends = GmViewShowWindow(view, kFriends, 1, 0);
+    ASSERT_TRUE(friends);
+    for (const char16_t *form : {u"GmView-Dialog", u"GmView-Party"}) {
+        SCOPED_TRACE(form[7] == u'D' ? "dialog form" : "party form");
+        FrSetForm(view, form);
+        Frame();
+        const float *r = FrLookup(friends)->rect.frame;
+        const float px = FrGetPixelSize();
+        EXPECT_FLOAT_EQ((r[2] - r[0]) / px, 500.0f);
+        EXPECT_FLOAT_EQ((r[3] - r[1]) / px, 500.0f);
+        EXPECT_FLOAT_EQ((r[0] + r[2]) / 2, GmViewGetScreenSize().w / 2) << "centred";
+    }
+}
+
+// A window that measures its content, which may come after the window.
+FrSize g_contentSize{0, 0};
+uintptr_t MeasuredWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure)
+        if (const FrMeasureRecord *m = UiArg<kFrMsgMeasure>(value); m && m->desired && g_contentSize.w > 0) {
+            *m->desired = g_contentSize;
+            return 0;
+        }
+    return FrDefProc(msg, value, out);
+}
+
+struct WindowRect {
+    FrPoint at;
+    FrSize size;
+};
+
+TEST_F(GmWindowTest, AWindowNeverPlacedTakesItsFirstSizeOrItsOwnMeasureAndASavedPlaceWins) {
+    constexpr uint32_t kAttributes = 26, kAttributesSlot = 54, kHairStyle = 33, kHairStyleSlot = 60;
+    GmViewSetWindowProc(kAttributes, GameWindowProc);
+    GmViewSetWindowProc(kHairStyle, MeasuredWindowProc);
+    Enter(PlainOutpost(), 0, 2, 0);
+    Create();
+    const auto rectOf = [](HFrame f) {
+        WindowRect r{};
+        FrGetRects(f, &r.at, &r.size, nullptr, nullptr);
+        return r;
+    };
+    const WindowRect whole = rectOf(view);
+    const auto expectCentred = [&](const WindowRect &r, float w, float h, const char *what) {
+        EXPECT_NEAR(r.size.w, w, 0.5f) << what;
+        EXPECT_NEAR(r.size.h, h, 0.5f) << what;
+        EXPECT_NEAR(r.at.x + r.size.w / 2, whole.at.x + whole.size.w / 2, 1.0f) << what;
+        EXPECT_NEAR(r.at.y + r.size.h / 2, whole.at.y + whole.size.h / 2, 1.0f) << what;
+    };
+    // The attributes window answers no measure: its slot never saved, it
+    // opens in the middle at the size its pages were laid out for, not the
+    // bare title bar in a corner its insets alone would make.
+    PrefResetWindow(kAttributesSlot);
+    const HFrame attributes = GmViewShowWindow(view, kAttributes - 18, 1, 0);
+    ASSERT_TRUE(attributes);
+    Frame();
+    expectCentred(rectOf(attributes), 340, 460, "its first size");
+    // Moved and resized by the player, it keeps that place the next time.
+    const FrPoint movedTo{30, 40};
+    const FrSize resized{300, 350};
+    FrSetRect(attributes, &movedTo, &resized);
+    Frame();
+    const HFrame moved = attributes;
+    FrPostUi<UI_MSG_DIALOG_PLACED>(&moved);
+    GmViewShowWindow(view, kAttributes - 18, 0, 0);
+    const HFrame again = GmViewShowWindow(view, kAttributes - 18, 1, 0);
+    Frame();
+    const WindowRect saved = rectOf(again);
+    EXPECT_NEAR(saved.at.x - whole.at.x, 30, 0.5f) << "the saved place, not the first";
+    EXPECT_NEAR(saved.at.y - whole.at.y, 40, 0.5f);
+    EXPECT_NEAR(saved.size.w, 300, 0.5f);
+    EXPECT_NEAR(saved.size.h, 350, 0.5f);
+
+    // The hair style window does not keep its size: its own measure sizes
+    // it, and content that arrives after the window is made sizes it again.
+    PrefResetWindow(kHairStyleSlot);
+    g_contentSize = FrSize{220, 180};
+    const HFrame hair = GmViewShowWindow(view, kHairStyle - 18, 1, 0);
+    ASSERT_TRUE(hair);
+    Frame();
+    const FrInsets in = FrGetInsets(hair);
+    const WindowRect first = rectOf(hair);
+    EXPECT_NEAR(first.size.w, 220 + in.left + in.right, 0.5f) << "its own measure";
+    EXPECT_NEAR(first.size.h, 180 + in.bottom + in.top, 0.5f);
+    g_contentSize = FrSize{410, 330};
+    FrInvalidateSize(hair);
+    Frame();
+    const WindowRect later = rectOf(hair);
+    EXPECT_NEAR(later.size.w, 410 + in.left + in.right, 0.5f) << "measured again for the later content";
+    EXPECT_NEAR(later.size.h, 330 + in.bottom + in.top, 0.5f);
+    g_contentSize = FrSize{0, 0};
+}
+
 TEST_F(GmWindowTest, RestoringReopensSavedWindowsWhoseEntryIsAvailable) {
     // Saved open: PartyMinions (no entry, restored anyway), InvAggregate
     // (entry 0: not while observing), Inventory (entry 7, likewise), the
@@ -813,8 +912,8 @@ TEST_F(GmWindowTest, AMovedWindowSavesItsPlacementInItsSlotTheVendorInSlot92) {
         uint32_t id, slot;
     };
     for (const Case c : {Case{31, kFriendsSlot}, Case{72, 92}, Case{89, 72}}) {
-        const HFrame w = c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr)
-                                    : GmViewShowWindow(view, c.id - 18, 1, 0);
+        const HFrame w =
+            c.id == 89 ? FrCreate(view, 32, 89, GameWindowProc, 0, nullptr) : GmViewShowWindow(view, c.id - 18, 1, 0);
         ASSERT_TRUE(w) << c.id;
         PrefSetWindowShown(c.slot, 1);
         const FrPlacement placed{0x10, 40.0f + float(c.id), 60.0f, 340.0f, 460.0f};
@@ -899,7 +998,6 @@ TEST_F(GmWindowTest, WindowNotificationsCloseToggleAndAnswer) {
     EXPECT_TRUE(Win(71));
 }
 
-
 // The world under the mouse: the avatars' pick answered from the test's
 // table, the walking control's and the interaction's hooks recorded, and
 // the client messages read back by the loopback server's codec.
@@ -919,9 +1017,7 @@ protected:
         g_mouse = &rec;
         GmViewHooks hooks{};
         hooks.walkClickToMove = [](float, float) { ++g_mouse->walks; };
-        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) {
-            g_mouse->selects.push_back({flags, agent});
-        };
+        hooks.interact = [](uint32_t agent, uint32_t, uint32_t flags) { g_mouse->selects.push_back({flags, agent}); };
         GmViewSetHooks(hooks);
         GmViewSetPickForTest([](uint32_t filter, float, float) {
             ++g_mouse->picks;
@@ -1037,7 +1133,8 @@ TEST_F(GmMouseTest, AClickSelectsTheAgentUnderItOrWalksToTheGround) {
         } else {
             Click(kWmLButtonDown, kWmLButtonUp, 1);
         }
-        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id " << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
+        ASSERT_GT(rec.picks, 0u) << c.what << ": the click reached the world; over " << FrGetMouseOverFrame() << " id "
+                                 << FrGetChildId(FrGetMouseOverFrame()) << " view " << view;
         EXPECT_EQ(rec.filters.back(), 0x60026DBu) << c.what;
         EXPECT_EQ(rec.selects, c.selects) << c.what;
         EXPECT_EQ(rec.walks, c.walks) << c.what;
@@ -1074,7 +1171,6 @@ TEST_F(GmMouseTest, SelectingTellsTheServerOfAPartyMemberOnly) {
     FrPostUi<UI_MSG_AGENT_SELECT>(quiet);
     EXPECT_EQ(rec.selects.size(), 1u);
 }
-
 
 TEST_F(GmMouseTest, TheRightOrMiddleButtonLooksAroundUnlessTheOtherIsHeld) {
     // The event context the held button's mouse look reports to.
@@ -1146,7 +1242,7 @@ TEST_F(GmMouseTest, AHeroSkillKeyUsesStopsOrTogglesThatHerosSlot) {
             FrKeyOnDown(kPhysical, 0, 0);
     };
     Sent();
-    key(238);  // hero 1, slot 1: used on the selection (none)
+    key(238);      // hero 1, slot 1: used on the selection (none)
     key(237 + 7);  // slot 7 is empty: nothing
     key(229 + 1);  // hero 0 has no record: nothing
     key(208);
@@ -1163,9 +1259,9 @@ TEST_F(GmMouseTest, DragsAreAcceptedByTheirTypeAndDroppingNeedsAnInstance) {
         uintptr_t accept;  // from 99
     };
     const uint32_t eight[3] = {0, 0, 8}, notEight[3] = {0, 0, 7};
-    for (const Case c : {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5},
-                         Case{8, 0, 5}, Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99},
-                         Case{4, 1, 99}}) {
+    for (const Case c :
+         {Case{0, 1, 1}, Case{3, 1, 5}, Case{3, 0, 0}, Case{5, 1, 0}, Case{6, 1, 0}, Case{7, 0, 5}, Case{8, 0, 5},
+          Case{8, 1, 99}, Case{9, 0, 9}, Case{10, 0, 10}, Case{15, 1, 99}, Case{4, 1, 99}}) {
         Enter(PlainOutpost(), c.instanceType, 0, 0);
         Create();
         uintptr_t accept = 99;
@@ -1261,7 +1357,6 @@ TEST_F(GmMouseTest, ASingleItemDropsAtOnceOnlyAMinuteAfterTheLastTrade) {
     TimeContextDisable();
 }
 
-
 // The weapon bar and the compass: the control messages they were sent.
 std::vector<std::pair<uint32_t, uintptr_t>> g_panelCtl;
 uintptr_t PanelCtlProc(const FrameMsg *msg, uintptr_t value, void *out) {
@@ -1325,8 +1420,8 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     struct Toggle {
         uint32_t action, window;
     };
-    for (const Toggle t : {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37},
-                           Toggle{194, 44}}) {
+    for (const Toggle t :
+         {Toggle{139, 35}, Toggle{138, 26}, Toggle{142, 57}, Toggle{185, 31}, Toggle{184, 37}, Toggle{194, 44}}) {
         Key(t.action);
         EXPECT_TRUE(Win(t.window)) << t.action;
         Key(t.action);
@@ -1339,8 +1434,8 @@ TEST_F(GmKeyTest, ActionsToggleWindowsDriveTheBarsAndHoldTheirFlags) {
     Key(216);
     Key(259);
     Key(219);
-    EXPECT_EQ(g_panelCtl, (std::vector<std::pair<uint32_t, uintptr_t>>{
-                              {70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
+    EXPECT_EQ(g_panelCtl,
+              (std::vector<std::pair<uint32_t, uintptr_t>>{{70, 2}, {71, 1}, {71, 0}, {74, 2}, {74, 5}, {75, 0}}));
     // The chat: 136 opens its input; 161 asks and closes it, then asks and
     // opens the panel again.
     g_chatCtl.clear();
@@ -1386,17 +1481,17 @@ uintptr_t KeySinkProc(const FrameMsg *msg, uintptr_t value, void *out) {
 TEST_F(GmKeyTest, TheViewRegistersThePlayersActionsOnlyWhenNotObserving) {
     // The lists as the key actions give them (the walking control's own
     // eight come through its hook, none here).
-    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182, 302, 303, 144,
-                                 208, 218, 136, 190, 161, 137, 148, 304, 147, 188, 195, 149, 227, 158, 196, 197,
-                                 159, 160, 300, 305, 306, 219};
+    std::set<uint32_t> always = {128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182,
+                                 302, 303, 144, 208, 218, 136, 190, 161, 137, 148, 304, 147, 188,
+                                 195, 149, 227, 158, 196, 197, 159, 160, 300, 305, 306, 219};
     for (uint32_t a = 209; a <= 213; ++a)
         always.insert(a);
-    for (auto [from, to] : {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u},
-                            {294u, 297u}, {254u, 257u}})
+    for (auto [from, to] :
+         {std::pair{150u, 157u}, {198u, 201u}, {214u, 217u}, {258u, 261u}, {220u, 226u}, {294u, 297u}, {254u, 257u}})
         for (uint32_t a = from; a <= to; ++a)
             always.insert(a);
-    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205, 134, 143, 138, 139, 194,
-                                 253, 142, 202, 203, 184, 301};
+    std::set<uint32_t> player = {175, 204, 129, 130, 131, 132, 178, 179, 180, 181, 205,
+                                 134, 143, 138, 139, 194, 253, 142, 202, 203, 184, 301};
     for (auto [from, to] : {std::pair{164u, 171u}, {229u, 252u}, {262u, 293u}})
         for (uint32_t a = from; a <= to; ++a)
             player.insert(a);
@@ -1500,7 +1595,6 @@ TEST_F(GmKeyTest, ObservingTheLeaveKeyConfirmsAndUnavailableEntriesDoNothing) {
     EXPECT_TRUE(FrGetChild(view, kGmViewLeaveConfirm));
 }
 
-
 uint32_t g_usedRecord = 0;
 
 TEST(GmViewPartyCycle, TheCyclingKeysChooseAsTheModelSays) {
@@ -1559,16 +1653,15 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
         ctx->mapId = kPlainMap;
         ctx->instanceType = itype;
         ctx->missionState &= ~(kMsCliStateFlagB | kMsCliStateFlagC | kMsCliStateObserving);
-        ctx->missionState |= (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) |
-                             (observing ? kMsCliStateObserving : 0);
+        ctx->missionState |=
+            (b ? kMsCliStateFlagB : 0) | (c ? kMsCliStateFlagC : 0) | (observing ? kMsCliStateObserving : 0);
         g_usedRecord = used;
         uint32_t gotShown = 0, gotEnabled = 0;
         for (uint32_t e = 0; e < kGmStartEntryCount; ++e) {
             gotShown |= GmStartMenuEntryShown(e) << e;
             gotEnabled |= GmStartMenuEntryEnabled(e) << e;
         }
-        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing
-                                   << " B " << b << " C " << c;
+        ASSERT_EQ(gotShown, shown) << "type " << itype << " observing " << observing << " B " << b << " C " << c;
         ASSERT_EQ(gotEnabled, enabled) << "type " << itype << " observing " << observing << " map type " << mtype
                                        << " flags " << mflags << " campaign " << campaign << " used " << used;
         ++states;
@@ -1591,7 +1684,6 @@ TEST_F(GmViewTest, StartMenuEntriesAreShownAndEnabledAsTheModelSays) {
     EXPECT_EQ(index, 2u);
     g_usedRecord = 0;
 }
-
 
 // The start menu on the view: the button (HUD child 110) placed in the lower
 // left, its list, rows and the shortcuts driven by the mouse through the
@@ -1680,6 +1772,9 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     // Clicked, it opens its entry's window.
     Click(c.x, c.y);
     EXPECT_TRUE(Win(31)) << "Friends";
+    // The window opens in the middle, over the shortcut: closed again.
+    GmViewShowWindow(view, 31 - 18, 0, 0);
+    Frame();
     // Dragged onto the start button: gone, the slot undocked.
     Drag(c, Centre(button));
     EXPECT_FALSE(Win(kGmStartShortcutBase + kFriendsEntry));
@@ -1701,6 +1796,57 @@ TEST_F(GmStartTest, ARowDraggedOntoTheWorldDocksAndTheShortcutDraggedBackUndocks
     FrDestroy(Win(kGmStartShortcutBase + kFriendsEntry));
     FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
     EXPECT_TRUE(Win(kGmStartShortcutBase + kFriendsEntry));
+}
+
+TEST_F(GmStartTest, AShortcutsDragFollowsTheLeftPressItsOwnMessagesCarry) {
+    // The press and the moves are the frame system's messages to the
+    // shortcut; the held set they carry is the frame's own, whatever the
+    // mouse does elsewhere.
+    constexpr uint32_t kFriendsEntry = 4, kFriendsSlot = 39;
+    Open();
+    const auto shortcut = [&] { return Win(kGmStartShortcutBase + kFriendsEntry); };
+    const FrPoint home = Centre(button);
+    const struct {
+        const char *what;
+        uint32_t pressed, held;  // the press's button, the shortcut's held set
+        bool leftElsewhere;      // the left button held down on the start button
+        bool drags;
+    } cases[] = {
+        {"its own left press", 0, 1, false, true},
+        {"its own right press, the left held on the button", 1, 2, true, false},
+        {"its own right press alone", 1, 2, false, false},
+        {"its own left press, the right held too", 0, 3, false, true},
+    };
+    for (const auto &c : cases) {
+        // Placed from its saved record once the view stands (the view's
+        // plain panels take no mouse here).
+        const PrefWindowRecord docked{1 | 4 | 0x20, 100, 100, 124, 124};
+        PrefSetWindow(kFriendsSlot, &docked);
+        if (const HFrame old = shortcut())
+            FrDestroy(old);
+        FrPostUi<UI_MSG_INSTANCE_FLAGS_CHANGED>();
+        Frame();
+        Frame();
+        ASSERT_TRUE(shortcut()) << c.what;
+        if (c.leftElsewhere) {
+            MoveTo(home.x, home.y);
+            Press(home.x, home.y);
+        }
+        const HFrame icon = shortcut();
+        const FrMouseMsg down{c.pressed, 0, 12, 12, 1, c.held, 0};
+        FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&down), nullptr);
+        for (float step = 5; step <= 20; step += 5) {
+            const FrMouseMsg move{0, 0, 12 + step, 12 + step, 1, c.held, 0};
+            FrSendInternal(&FrLookup(icon)->msg, kFrMsgMouseMove, reinterpret_cast<uintptr_t>(&move), nullptr);
+        }
+        // A drag shows its picture in the mouse-following frame.
+        EXPECT_EQ(FrCursorFrameDestroy() != 0, c.drags) << c.what;
+        FrDragCancel();
+        if (c.leftElsewhere)
+            Release(home.x, home.y);
+        if (List())
+            FrDestroy(List());
+    }
 }
 
 TEST(GmStartDock, ADroppedShortcutAnchorsAsTheModelSays) {
@@ -1757,7 +1903,6 @@ TEST_F(GmStartTest, ARowMeasuresItsNamePlus28AndAShortKeyAdds30) {
     EXPECT_GT(without, 0u);
     EXPECT_GT(withKey, 0u);
 }
-
 
 }  // namespace gm_view_test
 
@@ -1963,7 +2108,8 @@ uintptr_t PetWindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     if (msg->id == 70 && out)
         *static_cast<uint32_t *>(out) = FrGetUserData(msg->frame);
-    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out && UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
+    if (msg->id == UI_MSG_PET_COMMANDER_QUERY && out &&
+        UiArg<UI_MSG_PET_COMMANDER_QUERY>(value) == FrGetUserData(msg->frame))
         *static_cast<uint32_t *>(out) = 1;
     return FrDefProc(msg, value, out);
 }
@@ -2325,7 +2471,8 @@ using Places2 = std::vector<std::pair<int32_t, int32_t>>;
 TEST_F(GmHeroCommanderTest, RemovingTheFirstMovesTheOthersUpAndANewHeroTakesTheFreedSlot) {
     Party({{30, kOwnPlayer}, {20, kOtherPlayer}, {10, kOwnPlayer}, {40, kOwnPlayer}});
     GmHeroCommanderSync();
-    EXPECT_EQ(Places({30, 10, 40, 20}), (Places2{{0, 0}, {1, 1}, {2, 2}, {-1, -1}})) << "another player's hero gets none";
+    EXPECT_EQ(Places({30, 10, 40, 20}), (Places2{{0, 0}, {1, 1}, {2, 2}, {-1, -1}}))
+        << "another player's hero gets none";
     EXPECT_TRUE(posts.empty());
 
     GmHeroCommanderRemove(30);
@@ -2439,11 +2586,11 @@ TEST(GmViewSalvage, TheDecisionIsTheModelsOverRandomFlagsExtraIdsAndKits) {
 
 // Which frames of later work the view made, by procedure.
 std::vector<std::pair<std::string, uint32_t>> *g_made = nullptr;  // {proc, child id}
-std::vector<std::pair<uint32_t, uint32_t>> *g_heard = nullptr;   // {child id, message}
+std::vector<std::pair<uint32_t, uint32_t>> *g_heard = nullptr;    // {child id, message}
 template <int N>
 uintptr_t MadeProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    static const char *const kNames[] = {"float", "number", "label", "speech", "plate", "overlay", "hint",
-                                         "notice", "blurb", "credits", "dialogue"};
+    static const char *const kNames[] = {"float", "number", "label", "speech",  "plate",   "overlay",
+                                         "hint",  "notice", "blurb", "credits", "dialogue"};
     if (msg->id == kFrMsgAttached && g_made)
         g_made->push_back({kNames[N], uint32_t(FrGetChildId(msg->frame))});
     if (msg->id >= kFrMsgFirstUser && g_heard)
@@ -2480,6 +2627,14 @@ protected:
         h.agentDialogueProc = MadeProc<10>;
         GmViewSetHooks(h);
     }
+    // The server's entry into a top-level map of the type.
+    void EnterMapOfType(uint32_t mapId, uint32_t type, uint32_t instanceType) {
+        MissionDef d{};
+        d.type = type;
+        d.parentMap = kConstMissionCount;
+        ConstSupplyMissionForTest(mapId, d);
+        Enter(mapId, instanceType, 0, 0);
+    }
     uint32_t Count(uint32_t id) const {
         uint32_t n = 0;
         for (HFrame c = FrGetRelative(view, kFrRelSiblingFirst, 0); c; c = FrGetRelative(view, kFrRelSiblingNext, c))
@@ -2491,9 +2646,10 @@ protected:
 };
 
 TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNone) {
-    static const GmPromotionServices kNoFeatures = {
-        .featureCount = [](uint16_t) { return 0u; }, .accountRegion = nullptr, .retailerPage = nullptr,
-        .openPage = nullptr};
+    static const GmPromotionServices kNoFeatures = {.featureCount = [](uint16_t) { return 0u; },
+                                                    .accountRegion = nullptr,
+                                                    .retailerPage = nullptr,
+                                                    .openPage = nullptr};
     GmPromotionSetServices(&kNoFeatures);
     Enter(PlainOutpost(), 0, 2, 0);
     Create();
@@ -2518,7 +2674,6 @@ TEST_F(GmRespondTest, APromotionReplacesTheShownOneAndARowTheTablesLackLeavesNon
     EXPECT_LT(FrGetAlpha(first), 0.5f) << "the first promotion fades in";
     EXPECT_FLOAT_EQ(at(first).x, 25.0f);
     EXPECT_FLOAT_EQ(at(first).y, sh - 198.0f);
-
 
     const uint32_t offer[1] = {1};
     FrPostUi<UI_MSG_PROMOTION_ENDED>(offer);
@@ -2588,9 +2743,11 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     FrPostUi<UI_MSG_AGENT_FLOAT_LABEL>(words);
     FrPostUi<UI_MSG_NAME_PLATE_SHOW>(&plate);
     FrPostUi<UI_MSG_SCREEN_FLASH>(flash);
-    const std::vector<std::pair<std::string, uint32_t>> want = {
-        {"float", 0x1000000 + kAgent}, {"number", 0x1000000 + kAgent}, {"label", 0x1000000 + kAgent},
-        {"plate", 0x3000000 + kAgent}, {"overlay", 9}};
+    const std::vector<std::pair<std::string, uint32_t>> want = {{"float", 0x1000000 + kAgent},
+                                                                {"number", 0x1000000 + kAgent},
+                                                                {"label", 0x1000000 + kAgent},
+                                                                {"plate", 0x3000000 + kAgent},
+                                                                {"overlay", 9}};
     EXPECT_EQ(made, want);
     EXPECT_EQ(Count(0x1000000 + kAgent), 3u);
     const HFrame plateFrame = FrGetChild(view, 0x3000000 + kAgent);
@@ -2607,7 +2764,8 @@ TEST_F(GmRespondTest, AgentFramesAreMadeWithTheirOwnersProceduresAndEndWithTheir
     FrPostUi<UI_MSG_CHAR_STATE_BITS>(quiet);
     FrPostUi<UI_MSG_CHAR_STATE_BITS>(loud);
     const std::vector<std::pair<uint32_t, uint32_t>> heardWant = {
-        {0x3000000 + kAgent, uint32_t(UI_MSG_NAME_PLATE_REFRESH)}, {0x3000000 + kAgent, uint32_t(UI_MSG_CHAR_STATE_BITS)}};
+        {0x3000000 + kAgent, uint32_t(UI_MSG_NAME_PLATE_REFRESH)},
+        {0x3000000 + kAgent, uint32_t(UI_MSG_CHAR_STATE_BITS)}};
     EXPECT_EQ(heard, heardWant);
 
     // One end takes every floating text of the agent, another agent's stay.
@@ -2779,15 +2937,10 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         uint32_t mapType, instanceType;
         bool leader, open;
     } cases[] = {
-        {4, 0, true, true}, {15, 0, true, true}, {2, 0, true, false},
-        {4, 1, true, false}, {15, 0, false, false},
+        {4, 0, true, true}, {15, 0, true, true}, {2, 0, true, false}, {4, 1, true, false}, {15, 0, false, false},
     };
     for (const auto &c : cases) {
-        MissionDef d{};
-        d.type = c.mapType;
-        d.parentMap = kConstMissionCount;
-        ConstSupplyMissionForTest(kBattleMap, d);
-        Enter(kBattleMap, c.instanceType, 0, 0);
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
         if (c.leader)
             PyCliGetContext()->parties.stateFlags |= kPyStateLeader;
         else
@@ -2804,6 +2957,46 @@ TEST_F(GmRespondTest, TheBattleGuideOpensForTheLeaderOnTheTwoBattleMapKindsOnly)
         view = 0;
         Frame();
     }
+}
+
+TEST_F(GmRespondTest, TheBattleGuideReopensAfterThePartyStateBoxOnlyWhereTheShowMessageWouldOpenIt) {
+    // The box of a refused launch (child 6) closes: with the party launched
+    // the guide opens again, under the same rule as its show message, and
+    // the mission status shows the party whoever leads.
+    GmViewSetWindowProc(45, GameWindowProc);
+    GmViewSetPanelProc(kGmHudMissionStatus, PanelCtlProc);
+    constexpr uint32_t kBattleMap = 702;
+    const struct {
+        uint32_t mapType, instanceType;
+        bool leader, launched, open;
+    } cases[] = {
+        {4, 0, true, true, true},    {15, 0, true, true, true},  {2, 0, true, true, false},
+        {7, 0, true, true, false},   {4, 1, true, true, false},  {15, 2, true, true, false},
+        {15, 0, false, true, false}, {4, 0, true, false, false},
+    };
+    for (const auto &c : cases) {
+        EnterMapOfType(kBattleMap, c.mapType, c.instanceType);
+        uint32_t &state = PyCliGetContext()->parties.stateFlags;
+        state = c.leader ? state | kPyStateLeader : state & ~kPyStateLeader;
+        state = c.launched ? state | kPyStateLaunched : state & ~kPyStateLaunched;
+        Create();
+        g_panelCtl.clear();
+        const HFrame box = FrCreate(view, 0, 6, FrDefProc, 0, nullptr);
+        ASSERT_TRUE(box);
+        FrNotifyParent(box, 6, 0, nullptr);
+        Frame();
+        const auto what = ::testing::Message() << "map type " << c.mapType << " instance " << c.instanceType
+                                               << " leader " << c.leader << " launched " << c.launched;
+        EXPECT_EQ(Win(45) != 0, c.open) << what;
+        const bool statusTold = std::find(g_panelCtl.begin(), g_panelCtl.end(),
+                                          std::pair<uint32_t, uintptr_t>{70, 1}) != g_panelCtl.end();
+        ASSERT_TRUE(FrGetChild(view, kGmHudMissionStatus)) << what;
+        EXPECT_EQ(statusTold, c.launched) << what;
+        FrDestroy(view);
+        view = 0;
+        Frame();
+    }
+    GmViewSetPanelProc(kGmHudMissionStatus, nullptr);
 }
 
 TEST_F(GmRespondTest, ServerAndWindowRequestsOpenTheirWindows) {
@@ -2931,9 +3124,9 @@ TEST_F(GmViewTest, AnOutpostSaysItsNonZeroGuildCountersInTheirOrder) {
         Enter(PlainOutpost(), instanceType, 2, 0);
         Create();
         const std::vector<std::u16string> expected =
-            instanceType ? std::vector<std::u16string>{}
-                         : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}),
-                                                       TextEncodeIdParams(32921, {{1, 5}})};
+            instanceType
+                ? std::vector<std::u16string>{}
+                : std::vector<std::u16string>{TextEncodeIdParams(32923, {{1, 7}}), TextEncodeIdParams(32921, {{1, 5}})};
         EXPECT_EQ(said(), expected) << "instance type " << instanceType;
         FrDestroy(view);
         view = 0;

@@ -31,7 +31,10 @@
 // playing the windows stage's game (WorldWindows.h) to the game's later
 // clients or the world's game again (echoed), to "windows page" by sending
 // that game's NPC page (echoed), to "windowslog" with "windowslog " and
-// the windows game's client records, and
+// the windows game's client records, to "party on" and "party off" by
+// playing the party stage's game (WorldParty.h) to the game's later
+// clients or the world's game again (echoed), to "partylog" with
+// "partylog " and the party game's client records, and
 // stops at "stop", at the end of its input or at SIGINT/SIGTERM, printing
 // "stopped name=value ..." and then "failed: why" when a server saw a fault
 // (exit 1).
@@ -156,6 +159,15 @@ int ServeWorld(const std::string &dir, const std::string &programPath) {
         if (line == "windows page") {
             world.AskWindowsPage();
             printf("windows page\n");
+            fflush(stdout);
+        }
+        if (line == "party on" || line == "party off") {
+            world.PlayParty(line == "party on");
+            printf("%s\n", line.c_str());
+            fflush(stdout);
+        }
+        if (line == "partylog") {
+            printf("partylog %s\n", world.PartyLog().c_str());
             fflush(stdout);
         }
         if (line == "windowslog") {

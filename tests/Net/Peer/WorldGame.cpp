@@ -164,6 +164,15 @@ const WorldGamePlan &WorldGamePlanGet() {
     return plan;
 }
 
+const WorldGamePlan &WorldGameTownPlan() {
+    static const WorldGamePlan plan = [] {
+        WorldGamePlan p = WorldGamePlanGet();
+        p.instanceType = 0;
+        return p;
+    }();
+    return plan;
+}
+
 std::string WorldGamePlanJson() {
     const WorldGamePlan &p = WorldGamePlanGet();
     char line[256];
@@ -399,8 +408,9 @@ std::vector<MsgPeerStep> WorldGameEntry(const WorldGamePlan &p) {
 
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps, const WorldGameStepHook &extra,
                                          std::shared_ptr<MsgPeerRecordLog> kept,
-                                         std::shared_ptr<WorldGameCues> cues, const WorldGameListen &listen) {
-    const WorldGamePlan &p = WorldGamePlanGet();
+                                         std::shared_ptr<WorldGameCues> cues, const WorldGameListen &listen,
+                                         const WorldGamePlan *plan) {
+    const WorldGamePlan &p = plan ? *plan : WorldGamePlanGet();
     std::vector<MsgPeerStep> s = WorldGameEntry(p);
     const auto keep = [kept](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         const uint32_t code = r.size() >= 4 ? (r[0] | uint32_t(r[1]) << 8) & 0x7FFF : ~0u;

@@ -146,6 +146,8 @@ struct WorldGamePlan {
     WorldGameCinematic cinematic;
 };
 const WorldGamePlan &WorldGamePlanGet();
+// The same plan entered as a town (instance type 0), where parties form.
+const WorldGamePlan &WorldGameTownPlan();
 // The plan as JSON, for a python checker.
 std::string WorldGamePlanJson();
 // "VD_TEST_SKILL=S T" for the plan's activated skill, "" when none.
@@ -200,12 +202,14 @@ private:
 // plays what the controller asked meanwhile.
 // With listen, every client record that arrives while the clock steps is
 // handed to it, and the records it gives are sent (in place of kept).
+// With plan, that plan is played in place of WorldGamePlanGet's.
 using WorldGameStepHook = std::function<void(uint32_t now, std::vector<MsgPeerStep> *steps)>;
 using WorldGameListen = std::function<std::vector<MsgPeerBytes>(const MsgPeerBytes &record)>;
 std::vector<MsgPeerStep> WorldGameScript(uint32_t steps = kWorldGameSteps, const WorldGameStepHook &extra = {},
                                          std::shared_ptr<MsgPeerRecordLog> kept = nullptr,
                                          std::shared_ptr<WorldGameCues> cues = nullptr,
-                                         const WorldGameListen &listen = {});
+                                         const WorldGameListen &listen = {},
+                                         const WorldGamePlan *plan = nullptr);
 // The client's messages the world's game keeps: the compass's drawing (49).
 inline constexpr uint32_t kWorldGameKeptCodes[] = {49};
 // The auth server's answer (9) to the travel request of serial serial to

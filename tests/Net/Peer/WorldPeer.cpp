@@ -271,6 +271,11 @@ void WorldPeer::PlayWindows(bool windows) {
                                    : WorldGameScript(kWorldGameSteps, {}, m_gameLog, m_cues));
 }
 
+void WorldPeer::PlayParty(bool party) {
+    m_mission->ReplaceLast(party ? WorldPartyScript(m_partyLog)
+                                 : WorldGameScript(kWorldGameSteps, {}, m_gameLog, m_cues));
+}
+
 void WorldPeer::PlayHostile(std::vector<MsgPeerStep> script) {
     m_mission->ReplaceLast(std::move(script));
 }

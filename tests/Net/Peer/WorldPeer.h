@@ -28,6 +28,7 @@
 #include "MsgPeer.h"
 #include "WorldAccount.h"
 #include "WorldGame.h"
+#include "WorldParty.h"
 #include "WorldWindows.h"
 #include "WorldShop.h"
 
@@ -100,6 +101,11 @@ public:
     std::string WindowsLog() { return m_windowsLog->Text(); }
     // The windows game sends its NPC page at its next clock step.
     void AskWindowsPage() { m_windowsCues->page = true; }
+    // The travel's game server plays the party stage's game (WorldParty.h)
+    // to the clients that come from now on, or the world's game again.
+    void PlayParty(bool party);
+    // The party game's client records read so far (MsgPeerRecordLog::Text).
+    std::string PartyLog() { return m_partyLog->Text(); }
     // Whether the store's later opens find no store account (answered 176).
     void UnlinkStore(bool unlinked) { m_store->unlinked = unlinked; }
 
@@ -119,5 +125,6 @@ private:
     std::shared_ptr<WorldGameCues> m_cues = std::make_shared<WorldGameCues>();
     std::shared_ptr<MsgPeerRecordLog> m_windowsLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<WorldWindowsCues> m_windowsCues = std::make_shared<WorldWindowsCues>();
+    std::shared_ptr<MsgPeerRecordLog> m_partyLog = std::make_shared<MsgPeerRecordLog>();
     std::shared_ptr<WorldStoreCounts> m_store = std::make_shared<WorldStoreCounts>();
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -16,7 +17,9 @@ constexpr uint32_t kContainerType = 3;
 constexpr uint32_t kMaterialType = 11;
 constexpr uint32_t kStackable = 0x80000;
 constexpr uint32_t kFirstNameText = 4101;
-constexpr uint32_t kMoveCode = 120, kAnswerCode = 65;
+constexpr uint32_t kMoveCode = 120, kAnswerCode = 65, kRaiseCode = 15;
+// What a rank costs over the one below it (the attribute client's table).
+constexpr uint32_t kRankCosts[13] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 16, 20};
 // The answers' icon kind (a plain answer).
 constexpr uint32_t kAnswerKind = 11;
 
@@ -33,10 +36,13 @@ MsgPeerBytes ItemRecord(uint32_t item, uint32_t type, uint32_t flags, uint32_t q
         .Int(0);
 }
 
-// Where the server keeps each carried item: item -> {bag index, slot}.
+// Where the server keeps each carried item: item -> {bag index, slot};
+// the Hero's attribute ranks and free points.
 struct Places {
     std::mutex lock;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> at;
+    std::map<uint32_t, uint32_t> ranks;
+    uint32_t freePoints = kWorldWindowsFreePoints;
     bool pageOpen = false;
 };
 
@@ -120,6 +126,27 @@ std::vector<MsgPeerBytes> Move(Places *p, const MsgPeerBytes &r) {
     return {AuthRecord(0x14e).Int(kWorldWindowsHero).Int(item).Int(bagId).Int(slot)};
 }
 
+// 15 {agent, change, attribute}: the change retired, then the rank and
+// the free points as the server now holds them. A raise past the table or
+// the points, or of an attribute the Hero lacks, is only retired.
+std::vector<MsgPeerBytes> Raise(Places *p, const MsgPeerBytes &r) {
+    const uint32_t agent = Word(r, 1), change = Word(r, 2), attribute = Word(r, 3);
+    if (agent != kWorldWindowsHero)
+        return {};
+    std::vector<MsgPeerBytes> out = {AuthRecord(0x37).Int(agent).Int(change)};
+    std::lock_guard<std::mutex> l(p->lock);
+    const auto found = p->ranks.find(attribute);
+    if (found == p->ranks.end() || found->second + 1 >= std::size(kRankCosts) ||
+        kRankCosts[found->second + 1] > p->freePoints)
+        return out;
+    p->freePoints -= kRankCosts[++found->second];
+    fprintf(stderr, "world windows: attribute %u raised to %u, %u points left\n", attribute, found->second,
+            p->freePoints);
+    out.push_back(AuthRecord(0x3c).Int(agent).Int(attribute).Int(found->second).Int(found->second));
+    out.push_back(AuthRecord(0x39).Int(agent).Int(p->freePoints));
+    return out;
+}
+
 }  // namespace
 
 std::vector<MsgPeerStep> WorldWindowsScript(std::shared_ptr<MsgPeerRecordLog> log,
@@ -127,11 +154,15 @@ std::vector<MsgPeerStep> WorldWindowsScript(std::shared_ptr<MsgPeerRecordLog> lo
     auto places = std::make_shared<Places>();
     for (const WorldWindowsItem &i : kWorldWindowsItems)
         places->at[i.item] = {i.bag, i.slot};
+    for (const WorldWindowsAttribute &a : kWorldWindowsAttributes)
+        places->ranks[a.attribute] = a.rank;
     const auto listen = [log, places](const MsgPeerBytes &r) -> std::vector<MsgPeerBytes> {
         log->Add(r);
         const uint32_t code = Word(r, 0) & kCodeMask;
         if (code == kMoveCode)
             return Move(places.get(), r);
+        if (code == kRaiseCode)
+            return Raise(places.get(), r);
         if (code == kAnswerCode) {
             std::lock_guard<std::mutex> l(places->lock);
             const uint32_t answer = Word(r, 1);

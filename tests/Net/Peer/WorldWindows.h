@@ -9,6 +9,9 @@
 // two answers. The server answers what the player does:
 //   120 {item, bag, slot} for a carried item to a free slot of a carried
 //     bag: the item moved there (0x14e);
+//   15 {agent, change, attribute} raising one of the Hero's attributes:
+//     the change retired (0x37), then the attribute's new rank (0x3c) and
+//     the free points left (0x39);
 //   65 {answer} with one of the page's answers: an empty page (the
 //     dialogue's end).
 // Every client record it reads while the clock steps is kept

@@ -412,6 +412,198 @@ std::vector<uint32_t> StencilCounts(IDirect3DDevice8 *device, std::vector<IUnkno
     return D3dReadSurface(rt);
 }
 
+// Passes over the same meshes, as a ground's layers are drawn: each pass
+// over every mesh before the next pass, the first opaque and writing depth,
+// the later ones testing EQUAL and blended over it (an alpha-tested layer,
+// a modulating one without fog, a light texture), each through its own
+// vertex program. Two meshes overlap and cross in depth, and the first is
+// drawn once more elsewhere.
+std::vector<uint32_t> PassesOverMeshes(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
+        return {};
+    D3DVIEWPORT8 vp{0, 0, kW, kH, 0.0f, 1.0f};
+    device->SetViewport(&vp);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
+    const std::function<uint32_t(UINT, UINT, UINT)> texels[4] = {
+        [](UINT, UINT x, UINT y) { return 0xFF000000u | (x * 15) << 16 | (y * 15) << 8 | ((x + y) & 3) * 60; },
+        [](UINT, UINT x, UINT y) { return uint32_t(x * 17) << 24 | (0x40A0E0u ^ (y * 0x0C0C00u)); },
+        [](UINT, UINT x, UINT y) { return 0xFF000000u | (255 - x * 8) << 16 | (128 + y * 7) << 8 | 0xC0u; },
+        [](UINT, UINT x, UINT y) { return uint32_t(64 + (x ^ y) * 12) << 24 | (y * 16) << 16 | 0xFF00u | x * 16; },
+    };
+    IDirect3DTexture8 *textures[4] = {};
+    for (int t = 0; t < 4; ++t) {
+        textures[t] = D3dFilledTexture(device, 16, 1, D3DPOOL_MANAGED, texels[t]);
+        if (!textures[t])
+            return {};
+        held->push_back(textures[t]);
+    }
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_REG(2, D3DVSDT_FLOAT2), D3DVSD_END};
+    // Each pass's program places the vertices alike and moves the
+    // coordinates its own way; the fog factor follows u.
+    const DWORD coordinates[4][4] = {
+        {5, Dst(kTexOut, 0), Src(kInput, 2), Src(kConst, 4)},  // mul oT0, v2, c4
+        {2, Dst(kTexOut, 0), Src(kInput, 2), Src(kConst, 5)},  // add oT0, v2, c5
+        {1, Dst(kTexOut, 0), Src(kInput, 2), 0},               // mov oT0, v2
+        {5, Dst(kTexOut, 0), Src(kInput, 2), Src(kConst, 6)},  // mul oT0, v2, c6
+    };
+    DWORD handles[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        std::vector<DWORD> function = {D3DVS_VERSION(1, 1), 20, Dst(kRastOut, 0), Src(kInput, 0), Src(kConst, 0),
+                                       1, Dst(kAttrOut, 0), Src(kInput, 1), 1, Dst(kRastOut, 1, 1),
+                                       Src(kInput, 2, 0x00)};
+        const int words = coordinates[k][0] == 1 ? 3 : 4;
+        function.insert(function.end(), coordinates[k], coordinates[k] + words);
+        function.push_back(kEnd);
+        EXPECT_EQ(device->CreateVertexShader(declaration, function.data(), &handles[k], 0), D3D_OK) << k;
+    }
+    const float constants[7][4] = {{1.2f, 0.0f, 0.2f, 0.0f}, {0.0f, 1.2f, 0.3f, 0.0f}, {0.0f, 0.0f, 0.4f, 0.5f},
+                                   {0.0f, 0.0f, 0.15f, 1.0f}, {1.7f, 1.3f, 1.0f, 1.0f},  {0.1f, -0.2f, 0.0f, 0.0f},
+                                   {2.3f, 0.7f, 1.0f, 1.0f}};
+    device->SetVertexShaderConstant(0, constants, 7);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+        float u, v;
+    };
+    const int n = 12;
+    std::vector<uint16_t> indices;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1), d = uint16_t(c + 1);
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    std::vector<V> meshes[2];
+    for (int m = 0; m < 2; ++m)
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                float u = float(i) / n, v = float(j) / n;
+                float x = m ? 0.8f * u - 0.6f : 1.8f * u - 0.9f, y = m ? 0.9f * v - 0.2f : 1.8f * v - 0.9f;
+                float z = m ? 0.6f * u - 0.4f : 0.35f * std::sin(6.0f * u) * std::cos(4.0f * v);
+                const D3DCOLOR colour = 0xFF000000u | uint32_t(i * 20) << 16 | uint32_t(j * 20) << 8 | 0x60;
+                meshes[m].push_back({x, y, z, colour, u, v});
+            }
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF90A0B0u);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    struct Pass {
+        DWORD zFunc, blend, src, dest, alphaTest, fog, colorOp, alphaOp;
+    };
+    const Pass passes[4] = {
+        {D3DCMP_LESSEQUAL, 0, D3DBLEND_ONE, D3DBLEND_ZERO, 0, 1, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
+        {D3DCMP_EQUAL, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1, 1, D3DTOP_MODULATE, D3DTOP_MODULATE},
+        {D3DCMP_EQUAL, 1, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0, 0, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1},
+        {D3DCMP_EQUAL, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, 1, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1},
+    };
+    device->BeginScene();
+    for (int k = 0; k < 4; ++k) {
+        const Pass &p = passes[k];
+        device->SetVertexShader(handles[k]);
+        device->SetRenderState(D3DRS_ZFUNC, p.zFunc);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, p.blend);
+        device->SetRenderState(D3DRS_SRCBLEND, p.src);
+        device->SetRenderState(D3DRS_DESTBLEND, p.dest);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, p.alphaTest);
+        device->SetRenderState(D3DRS_FOGENABLE, p.fog);
+        device->SetTexture(0, textures[k]);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, p.colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, p.alphaOp);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        // The first mesh, the second, and the first again moved aside: the
+        // same bytes placed elsewhere are a draw of their own.
+        for (int draw = 0; draw < 3; ++draw) {
+            const std::vector<V> &mesh = meshes[draw == 1 ? 1 : 0];
+            float place[4][4];
+            memcpy(place, constants, sizeof place);
+            place[0][3] = draw == 2 ? 0.55f : 0.0f;
+            place[2][3] = draw == 2 ? 0.3f : 0.5f;
+            device->SetVertexShaderConstant(0, place, 4);
+            EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(mesh.size()), UINT(indices.size() / 3),
+                                                     indices.data(), D3DFMT_INDEX16, mesh.data(), sizeof(V)),
+                      D3D_OK);
+        }
+    }
+    device->EndScene();
+    for (DWORD state : {D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_FOGENABLE})
+        device->SetRenderState(D3DRENDERSTATETYPE(state), 0);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(kD3dTvFvf);
+    for (DWORD handle : handles)
+        device->DeleteVertexShader(handle);
+    return D3dReadSurface(rt);
+}
+
+// Opaque draws through a vertex program are held back on the OpenGL device
+// for the passes that may follow; their texture rewritten between two such
+// draws still shows the old texels in the first and the new in the second.
+std::vector<uint32_t> HeldDrawTextureRewritten(IDirect3DDevice8 *device, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = TargetWithDepth(device, held);
+    if (!rt)
+        return {};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
+    IDirect3DTexture8 *texture = D3dFilledTexture(device, 16, 1, D3DPOOL_MANAGED, [](UINT, UINT x, UINT y) {
+        return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x20u;
+    });
+    if (!texture)
+        return {};
+    held->push_back(texture);
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_REG(2, D3DVSDT_FLOAT2), D3DVSD_END};
+    const DWORD function[] = {D3DVS_VERSION(1, 1), 1, Dst(kRastOut, 0), Src(kInput, 0), 1, Dst(kAttrOut, 0),
+                              Src(kInput, 1),      1, Dst(kTexOut, 0),  Src(kInput, 2), kEnd};
+    DWORD handle = 0;
+    EXPECT_EQ(device->CreateVertexShader(declaration, function, &handle, 0), D3D_OK);
+    device->SetVertexShader(handle);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+        float u, v;
+    };
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+    device->BeginScene();
+    for (int half = 0; half < 2; ++half) {
+        const float x0 = half ? 0.05f : -0.95f, x1 = half ? 0.95f : -0.05f;
+        const V quad[4] = {{x0, -0.9f, 0.5f, 0xFFFFFFFFu, 0, 0}, {x1, -0.9f, 0.5f, 0xFFC0FFFFu, 1, 0},
+                           {x0, 0.9f, 0.5f, 0xFFFFC0FFu, 0, 1},  {x1, 0.9f, 0.5f, 0xFFFFFFC0u, 1, 1}};
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, quad, sizeof(V)),
+                  D3D_OK);
+        if (half == 0) {
+            D3DLOCKED_RECT r{};
+            EXPECT_EQ(texture->LockRect(0, &r, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < 16; ++y)
+                for (UINT x = 0; x < 16; ++x)
+                    static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = 0xFF0000F0u | (x ^ y) * 15 << 8;
+            texture->UnlockRect(0);
+        }
+    }
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(kD3dTvFvf);
+    device->DeleteVertexShader(handle);
+    return D3dReadSurface(rt);
+}
+
 struct Case {
     const char *name;
     Scene scene;
@@ -484,6 +676,8 @@ std::vector<Case> Cases() {
     cases.push_back({"stencil counts, either winding culled", StencilCounts});
     cases.push_back({"vertex program", VertexProgram});
     cases.push_back({"pixel program over the fixed function", PixelProgram});
+    cases.push_back({"passes over meshes, drawn as one", PassesOverMeshes});
+    cases.push_back({"a held draw's texture rewritten before the next draw", HeldDrawTextureRewritten});
     return cases;
 }
 
@@ -560,6 +754,51 @@ TEST_F(D3dGlCompare, BothDevicesDrawTheSameScenes) {
 
 // The environment's VD_DEVICE wins over the program's choice, and a change
 // of what draws is logged once.
+// The passes drawn as one program leave what they leave drawn one by one on
+// the same device, within the driver's own blend rounding: each pass's
+// colour is rounded to the target's 8 bits between passes, as the target
+// holds it; and they stay as near the software device as the passes one by
+// one (nearer: the source is blended unrounded, as it blends).
+TEST_F(D3dGlCompare, PassesDrawnAsOneMatchThePassesOneByOne) {
+    std::string name;
+    const uint64_t before = PlatGlFusedDraws();
+    std::vector<uint32_t> fused = Draw(PlatD3dDeviceChoice::Gl, PassesOverMeshes, &name);
+    ASSERT_EQ(name.rfind("OpenGL", 0), 0u) << name;
+    EXPECT_EQ(PlatGlFusedDraws() - before, 3u);  // one draw a mesh
+    PlatGlSetPassFusion(false);
+    std::vector<uint32_t> passes = Draw(PlatD3dDeviceChoice::Gl, PassesOverMeshes, &name);
+    PlatGlSetPassFusion(true);
+    EXPECT_EQ(PlatGlFusedDraws() - before, 3u);
+    std::vector<uint32_t> soft = Draw(PlatD3dDeviceChoice::Soft, PassesOverMeshes, &name);
+    const size_t count = size_t(kW) * kH;
+    ASSERT_GE(fused.size(), count);
+    ASSERT_GE(passes.size(), count);
+    ASSERT_GE(soft.size(), count);
+    // Pixels equal on every colour channel, and the largest difference.
+    auto compare = [&](const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int *worst) {
+        size_t equal = 0;
+        *worst = 0;
+        for (size_t i = 0; i < count; ++i) {
+            int diff = 0;
+            for (int c = 0; c < 24; c += 8)
+                diff = std::max(diff, std::abs(int(a[i] >> c & 255) - int(b[i] >> c & 255)));
+            *worst = std::max(*worst, diff);
+            equal += diff == 0 ? 1 : 0;
+        }
+        return double(equal) / double(count);
+    };
+    int worst = 0, worstFused = 0, worstPasses = 0;
+    const double same = compare(fused, passes, &worst);
+    const double fusedSoft = compare(fused, soft, &worstFused), passesSoft = compare(passes, soft, &worstPasses);
+    printf("[ figures  ] passes as one against one by one: %.2f %% of pixels equal, the rest within %d\n",
+           100.0 * same, worst);
+    printf("[ figures  ] equal to the software device: as one %.2f %% (within %d), one by one %.2f %% (within %d)\n",
+           100.0 * fusedSoft, worstFused, 100.0 * passesSoft, worstPasses);
+    EXPECT_LE(worst, 2);
+    EXPECT_GE(fusedSoft, passesSoft);
+    EXPECT_LE(worstFused, worstPasses);
+}
+
 TEST_F(D3dGlCompare, TheEnvironmentForcesEitherDevice) {
     struct Row {
         const char *env;
