@@ -36,18 +36,30 @@ public:
 };
 
 // The start-up screen laid out, its texts decoded and its backdrop risen,
-// then one frame of 16 ms an iteration.
-inline void StartScreenFrames(benchmark::State &state, uint32_t width, uint32_t height, uint32_t rasterThreads) {
+// then one frame of 16 ms an iteration: every frame drawn whole (as the
+// screens measure themselves against it), or, with still, only what changed
+// drawn, which on this screen is its caret's blinks.
+inline void StartScreenFrames(benchmark::State &state, uint32_t width, uint32_t height, uint32_t rasterThreads,
+                              bool still = false) {
     UiBenchFrames frames(width, height, rasterThreads);
     if (!frames.device) {
         state.SkipWithError("no device");
         return;
     }
     const uint32_t screen = UiStartScreenBegin();
+    if (!still)
+        FrSetDrawEveryPass(1);
     for (int i = 0; i < 60; ++i)
         Frame(16);
-    for (auto _ : state)
+    const uint32_t drawn = FrGetDrawnPasses();
+    uint32_t frameCount = 0;
+    for (auto _ : state) {
         Frame(16);
+        ++frameCount;
+    }
+    state.counters["drawn"] = frameCount ? double(FrGetDrawnPasses() - drawn) / frameCount : 0.0;
+    if (!still)
+        FrSetDrawEveryPass(0);
     UiStartScreenEnd(screen);
 }
 

@@ -9,7 +9,14 @@
 // share of a 16 ms frame (the goal: within it), each the median of the
 // repetitions, and the processor a frame (every thread of the process) with
 // one raster thread, with eight, and with the device sizing each flush's
-// threads to its work.
+// threads to its work. These frames are drawn whole (FrSetDrawEveryPass);
+// BM_StartScreenStillFrame runs the same screen with only what changed
+// drawn, and its counter "drawn" is the share of its frames that drew: the
+// screen's progress bar steps ten times a second and its caret blinks twice,
+// so about a third of them draw (a step invalidates the bar, which is drawn
+// again in the pass after), and the rest cost the frame system's pass and
+// an unchanged frame end (Release, pinned to one core at a load average of
+// 21: 5.9 ms a frame against the drawn frame's 17.4 ms, 0.34 of it).
 //
 // Figures (Release, pinned to one core of a host shared with other builds
 // at a load average of 11 to 21, medians of 5, the two builds alternated
@@ -53,6 +60,12 @@ void BM_StartScreenFrame(benchmark::State &state) {
     bench_ui::StartScreenFrames(state, kW, kH, uint32_t(state.range(0)));
 }
 
+// The same screen with only what changed drawn: nearly every frame draws
+// nothing and presents nothing.
+void BM_StartScreenStillFrame(benchmark::State &state) {
+    bench_ui::StartScreenFrames(state, kW, kH, 1, true);
+}
+
 void BM_EmptyFrame(benchmark::State &state) {
     HGrDevice device = bench_ui::MakeDevice(kW, kH);
     if (!device) {
@@ -68,6 +81,7 @@ void BM_EmptyFrame(benchmark::State &state) {
 }
 
 BENCHMARK(BM_StartScreenFrame)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StartScreenStillFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -85,6 +99,12 @@ int main(int argc, char **argv) {
         if (screen && eight && *eight > 0.0)
             printf("start-up screen frame with 8 raster threads %.2f ms, %.2f times faster than with 1\n", *eight,
                    *screen / *eight);
+        const double *still = m.Real("BM_StartScreenStillFrame"), *stillCpu = m.Cpu("BM_StartScreenStillFrame");
+        const double *cpuDrawn = m.Cpu("BM_StartScreenFrame/1");
+        if (screen && still && stillCpu && cpuDrawn && *screen > 0.0 && *cpuDrawn > 0.0)
+            printf("start-up screen with only what changed drawn %.3f ms a frame (%.4f of the drawn frame), processor "
+                   "%.3f ms (%.4f)\n",
+                   *still, *still / *screen, *stillCpu, *stillCpu / *cpuDrawn);
         // The processor a frame takes, every thread of the process counted.
         const double *cpu1 = m.Cpu("BM_StartScreenFrame/1"), *cpu8 = m.Cpu("BM_StartScreenFrame/8");
         const double *cpu0 = m.Cpu("BM_StartScreenFrame/0");

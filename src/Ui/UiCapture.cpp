@@ -52,6 +52,7 @@ struct Seams {
     std::vector<PendingInput> inputs;
     std::vector<Seen> seen;
     uint32_t left = 0;  // captures not yet taken
+    bool everyPass = false;  // FrSetDrawEveryPass is on for this screen
 };
 Seams g_seams;
 UiCaptureWriter g_writer = nullptr;
@@ -314,7 +315,15 @@ uint32_t UiCaptureParseList(const char *text, std::vector<UiCaptureItem> *out) {
 }
 
 void UiCaptureBegin() {
+    if (g_seams.everyPass)
+        FrSetDrawEveryPass(0);
     g_seams = Seams{};
+    // VD_DRAW_EVERY_FRAME=1: every render pass draws whole, changed or not
+    // (the reference the figures of drawing only what changed are taken
+    // against). A capture draws every pass too: its picture is the frame the
+    // devices draw at that count, whatever the passes before it drew.
+    const char *every = PlatGetEnv("VD_DRAW_EVERY_FRAME");
+    const bool drawAll = every && *every && !(every[0] == '0' && !every[1]);
     const char *request = PlatGetEnv("VD_CAPTURE");
     if (request && *request) {
         std::vector<UiCaptureItem> items;
@@ -329,6 +338,10 @@ void UiCaptureBegin() {
             g_seams.captures.push_back(PendingCapture{std::move(item), false});
         }
         g_seams.left = uint32_t(g_seams.captures.size());
+    }
+    if (drawAll || !g_seams.captures.empty()) {
+        g_seams.everyPass = true;
+        FrSetDrawEveryPass(1);
     }
     ReadInputScript();
     if (g_seams.captures.empty() && g_seams.inputs.empty())
@@ -386,6 +399,8 @@ uint32_t UiCaptureFrameAsked() {
 }
 
 void UiCaptureEnd() {
+    if (g_seams.everyPass)
+        FrSetDrawEveryPass(0);
     g_seams = Seams{};
 #if VD_TEST_BUILD
     if (!g_presses.empty()) {

@@ -143,6 +143,7 @@ struct UiRateMeter {
     uint32_t spanStart = 0;  // the real time the span began
     uint32_t frames = 0;     // frames ended in it
     bool started = false;
+    uint32_t drawnAtStart = 0;  // FrGetDrawnPasses when the span began
 };
 uint32_t UiRateLogStep(UiRateMeter *meter, uint32_t nowMs, float *fps);
 uint32_t UiRateLogWanted();

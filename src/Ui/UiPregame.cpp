@@ -144,6 +144,19 @@ public:
     HModel farModel = nullptr, back1 = nullptr, back2 = nullptr;
     UiPregameCamera camera;
     float windTime = 0.0f;
+    // What the last drawing drew from: the camera, the character on show,
+    // the reflection's target, the models of its lists; moved: the lists
+    // differed from the drawing before or their updates changed something.
+    struct Shown {
+        Vec3 eye{}, target{};
+        float fov = 0.0f;
+        int32_t slot = -1;
+        HGrTexture reflection = nullptr;
+        uint64_t lists = 0;
+        bool moved = true;
+    };
+    Shown shown;
+    static bool SameVec(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
     int32_t newCharSlot = -1;
     Vec3 standPos{}, standDir{};
     int32_t shownSlot = -1, savedShownSlot = -1;
@@ -638,6 +651,17 @@ public:
         if (drawList.count)
             GrModelSetLightZone(drawList.count, drawList.data, lightZone);
         ArrayTruncate(&drawList, 0);
+        // The scene's picture repeats while nothing that draws it moved: the
+        // camera, the character on show, the models the last two drawings
+        // drew and their updates (any other change to what the scene draws,
+        // a light, a texture, a model's state, reaches the frame system by
+        // itself).
+        Vec3 eye, target;
+        UiPregameCameraPose(&camera, false, standPos, &eye, &target);
+        const bool still = !shown.moved && SameVec(eye, shown.eye) && SameVec(target, shown.target) &&
+                           camera.fov.current == shown.fov && shownSlot == shown.slot &&
+                           PostProcGetTarget(kReflectionTarget) == shown.reflection && PostProcIsSteady();
+        FrSetDrawStill(frame, still ? 1 : 0);
     }
 
     void Camera(const Vec3 &eye, const Vec3 &target) {
@@ -664,9 +688,15 @@ public:
                 ModelSetTexture(reflecting, kReflectionSlot, target);
         }
         Camera(camera.eye, camera.target);
+        // Changes the updates make to what is drawn (an animation, the
+        // wind in cloth, a model built).
+        uint32_t marks = 0;
         const auto update = [&](HModel m, CArray<HGrModel> *list) {
-            if (m)
+            if (m) {
+                const uint32_t before = GrChangeStamp();
                 ModelUpdate(m, list, t, 0);
+                marks += GrChangeStamp() - before;
+            }
         };
         update(environment, &drawList);
         if (reflectionTarget)
@@ -679,7 +709,9 @@ public:
         if (UiChModel *m = SlotModel(shownSlot)) {
             update(pedestal, &drawList);
             update(standMarker, &drawList);
+            const uint32_t before = GrChangeStamp();
             UiChModelGetDrawList(m, &drawList);
+            marks += GrChangeStamp() - before;
         }
         if (drawList.count)
             GrModelGroup(drawList.count, drawList.data);
@@ -691,6 +723,19 @@ public:
                Vec3Sub(camera.target, Vec3{camera.eye.x, camera.eye.y, 0.0f}));
         if (drawList.count > grouped)
             GrModelGroup(drawList.count - grouped, drawList.data + grouped);
+        uint64_t lists = 0;
+        for (const CArray<HGrModel> *l : {&drawList, &drawList2}) {
+            for (uint32_t i = 0; i < l->count; ++i)
+                lists = lists * 1000003u + reinterpret_cast<uintptr_t>(l->data[i]);
+            lists = lists * 1000003u + l->count;
+        }
+        shown.moved = marks != 0 || lists != shown.lists;
+        shown.lists = lists;
+        shown.eye = camera.eye;
+        shown.target = camera.target;
+        shown.fov = camera.fov.current;
+        shown.slot = shownSlot;
+        shown.reflection = reflectionTarget;
         const uint32_t clear = kClearColor;
         PostProcRender(&drawList, &drawList2, 1, &clear);
         ArrayTruncate(&drawList, 0);

@@ -40,9 +40,19 @@ uint32_t UiRateLogWanted() {
 }
 
 void UiRateLogFrame(uint32_t nowMs) {
+    const bool starting = !g_rateMeter.started;
+    const uint32_t frames = g_rateMeter.frames + 1;  // this one included, should the span end
     float fps = 0.0f;
-    if (UiRateLogStep(&g_rateMeter, nowMs, &fps))
-        LogPrintf(1, "Ui: %.1f frames per second (frame rate %u)", double(fps), EvtGetFrameRate());
+    if (UiRateLogStep(&g_rateMeter, nowMs, &fps)) {
+        // Of the frames, those that drew: the others changed nothing and
+        // left the window the picture it shows.
+        const uint32_t drawn = FrGetDrawnPasses() - g_rateMeter.drawnAtStart;
+        LogPrintf(1, "Ui: %.1f frames per second (frame rate %u), %.1f drawn a second", double(fps),
+                  EvtGetFrameRate(), double(fps) * double(drawn) / double(frames));
+        g_rateMeter.drawnAtStart = FrGetDrawnPasses();
+    } else if (starting) {
+        g_rateMeter.drawnAtStart = FrGetDrawnPasses();
+    }
 }
 
 void UiRateLogReset() {

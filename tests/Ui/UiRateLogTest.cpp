@@ -83,7 +83,8 @@ TEST(UiRateLog, LogsTheRateBesideThePacedFrameRate) {
     EvtSetFrameRate(0);
     UiRateLogReset();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], u"Ui: 40.0 frames per second (frame rate 60)");
+    EXPECT_EQ(lines[0], u"Ui: 40.0 frames per second (frame rate 60), 0.0 drawn a second")
+        << "no render pass drew: the frames of the span changed nothing";
 }
 
 TEST(UiRateLog, IsWantedWhenTheEnvironmentSaysSo) {

@@ -204,7 +204,10 @@ DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
         Dx9PerfHudFinish(device);
 
     if (!cmd->skipPresent) {
-        if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+        // An unchanged frame leaves the window its last picture, unless the
+        // performance overlay drew over it.
+        if ((!cmd->unchanged || device->perfHud) &&
+            device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
         if (device->minFrameMs) {
             const uint64_t now = DxClockNow();

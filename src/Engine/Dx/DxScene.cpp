@@ -328,7 +328,10 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
     DxRelease(device->autoDepth);
     DxDevDrawPerfHud(device);
     if (!cmd->skipPresent) {
-        if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+        // An unchanged frame leaves the window its last picture, unless the
+        // performance overlay drew over it.
+        if ((!cmd->unchanged || device->perfHud) &&
+            device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
         if (elapsed < device->frameLimitMs)
             DxClockSleep(device->frameLimitMs - elapsed);

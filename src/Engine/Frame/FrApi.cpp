@@ -52,6 +52,15 @@ struct FrApiState {
     char16_t captureDir[kFrMaxPath] = u"Capture";
     // The render cache is on while the counter is >= 0.
     int32_t cacheCounter = 0;
+    // Drawing only what changed: a mark since the last pass that drew, the
+    // device's change stamp at the end of the last pass, the passes that
+    // drew nothing and those that drew; every pass draws while
+    // drawEveryPass is above 0.
+    uint32_t changed = 1;
+    uint32_t shownStamp = 0;
+    uint32_t unchangedPasses = 0;
+    uint32_t drawnPasses = 0;
+    int32_t drawEveryPass = 0;
 };
 FrApiState g_api;
 
@@ -497,6 +506,28 @@ void FrOnTick(EvtInfo *info, const void *payload) {
     }
 }
 
+namespace {
+
+// Whether this pass draws: anything marked since the last pass that drew, a
+// capture or depth clear waiting, anything asked of the device since the
+// last pass ended (a record sent, a model, texture or geometry changed, a
+// reset), or a frame that draws itself without saying its picture is still.
+bool PassDraws() {
+    return g_api.changed || g_api.drawEveryPass > 0 || g_api.clearDepth || g_api.captureArgb ||
+           GrDeviceChangeStamp(nullptr) != g_api.shownStamp || FrCacheSelfDrawMoves();
+}
+
+// What the pass itself asked of the device (its draws, the cursor placed
+// again) is no change for the next; what must still show (a texture that
+// arrived meanwhile) is.
+void EndPass() {
+    g_api.shownStamp = GrDeviceChangeStamp(nullptr);
+    if (GrTakeRedraw())
+        g_api.changed = 1;
+}
+
+}  // namespace
+
 void FrOnRender(EvtInfo *info, const void *) {
     if (g_api.smoothed <= 0.0f)
         return;
@@ -524,6 +555,15 @@ void FrOnRender(EvtInfo *info, const void *) {
     Broadcast(kFrMsgRender, &render);
     FrContentTick(fraction);
     FrCursorRenderBefore();
+    if (!PassDraws()) {
+        ++g_api.unchangedPasses;
+        FrBroadcast(kFrMsgRenderDone, 0, nullptr);
+        GrDeviceEndFrameUnchanged(nullptr);
+        EndPass();
+        return;
+    }
+    g_api.changed = 0;
+    ++g_api.drawnPasses;
     if (g_api.clearDepth) {
         const uint32_t color = 0;
         GrDeviceClear(nullptr, kFrDepthClear, &color);
@@ -535,6 +575,33 @@ void FrOnRender(EvtInfo *info, const void *) {
         CaptureFrame();
     FrBroadcast(kFrMsgRenderDone, 0, nullptr);
     GrDeviceEndFrame(nullptr);
+    EndPass();
+}
+
+void FrMarkChanged() {
+    g_api.changed = 1;
+}
+
+void FrSetDrawEveryPass(uint32_t on) {
+    g_api.drawEveryPass += on ? 1 : -1;
+    FrMarkChanged();
+}
+
+void FrSetDrawStill(HFrame frame, uint32_t still) {
+    ASSERT(frame);
+    CFrame *f = FrLookup(frame);
+    if (f->drawStill == (still ? 1u : 0u))
+        return;
+    f->drawStill = still ? 1 : 0;
+    FrMarkChanged();
+}
+
+uint32_t FrGetUnchangedPasses() {
+    return g_api.unchangedPasses;
+}
+
+uint32_t FrGetDrawnPasses() {
+    return g_api.drawnPasses;
 }
 
 void FrOnResize(EvtInfo *info, const void *payload) {
@@ -551,6 +618,7 @@ void FrOnResize(EvtInfo *info, const void *payload) {
     FrLayoutResetAll();
     FrCursorOnDeviceReset();
     g_api.clearDepth = 1;
+    FrMarkChanged();
 }
 
 void FrOnInputMode(EvtInfo *info, const void *payload) {

@@ -391,6 +391,22 @@ void FrShowCursor(uint32_t show);
 // themselves (style 0x40), without the frames on them - are drawn and take
 // the mouse.
 void FrShowInterface(uint32_t show);
+// Drawing only what changed: a render pass in which no frame's content,
+// place, visibility, fade, caret or cursor changed, nothing new was asked of
+// the device and every frame that draws itself reports its picture still
+// draws nothing and presents nothing (the window keeps its last frame); its
+// updates, timers and animations run as in any pass. Marks the next pass as
+// one that draws.
+void FrMarkChanged();
+// While on (counted), every pass draws whole, changed or not.
+void FrSetDrawEveryPass(uint32_t on);
+// A frame that draws itself (message 49) says whether that drawing would
+// repeat its last picture; off at creation, so such a frame draws in every
+// pass until it says otherwise.
+void FrSetDrawStill(HFrame frame, uint32_t still);
+// Passes since start-up that drew nothing, and those that drew.
+uint32_t FrGetUnchangedPasses();
+uint32_t FrGetDrawnPasses();
 uint32_t FrIsInterfaceShown();
 // Hot spots count pixels from the 32 x 32 image's top-left.
 struct FrCursorHotSpot {

@@ -237,7 +237,12 @@ void FrCacheExecute(float fraction) {
             CFrame *f = g_cache.frames[c.index];
             if (!(f->state & kFrStateNoCacheNotify)) {
                 const FrCachedDrawMsg msg{fraction, p[0], p[1], p[2], p[3]};
+                const HFrame handle = f->msg.handle;
+                const uint32_t before = GrDeviceChangeStamp(nullptr);
                 FrSendInternal(&f->msg, kFrMsgCachedDraw, reinterpret_cast<uintptr_t>(&msg), nullptr);
+                // Most frames that clip (every control) draw nothing here.
+                if (FrIsValid(handle))
+                    f->drewItself = GrDeviceChangeStamp(nullptr) != before;
             }
             break;
         }
@@ -268,6 +273,7 @@ void FrCacheExecute(float fraction) {
 }  // namespace
 
 void FrStackingChanged() {
+    FrMarkChanged();
     g_cache.orderValid = 0;
     ArrayTruncate(&g_cache.order, 0);
     FrMouseSetReevaluate();
@@ -285,6 +291,7 @@ uint32_t FrIsInterfaceShown() {
 }
 
 void FrCacheDropCommands(CFrame *) {
+    FrMarkChanged();
     if (g_cache.models.count)
         GrModelCacheRelease(g_cache.models.count, g_cache.models.data);
     ArrayTruncate(&g_cache.models, 0);
@@ -325,6 +332,19 @@ void FrCacheRender(float fraction) {
     FrCacheEnsureOrder();
     FrCacheEnsureCommands();
     FrCacheExecute(fraction);
+}
+
+uint32_t FrCacheSelfDrawMoves() {
+    FrCacheEnsureOrder();
+    FrCacheEnsureCommands();
+    for (const FrCacheCommand &c : g_cache.commands) {
+        if (c.kind != kCmdSelfDraw)
+            continue;
+        const CFrame *f = g_cache.frames[c.index];
+        if (!(f->state & kFrStateNoCacheNotify) && f->drewItself && !f->drawStill)
+            return 1;
+    }
+    return 0;
 }
 
 CFrame *const *FrCacheGetOrder(uint32_t *count) {

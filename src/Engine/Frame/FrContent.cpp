@@ -269,6 +269,7 @@ void FrContentInit(CFrame *frame) {
 }
 
 void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask) {
+    FrMarkChanged();
     switch (kind) {
     case kFrInvalidateAll:
     case kFrInvalidateResized:

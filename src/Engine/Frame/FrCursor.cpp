@@ -235,6 +235,7 @@ void FrCursorSetDefault(uint32_t index) {
 }
 
 void FrCursorOnMouseMove(float x, float y) {
+    FrMarkChanged();
     g_cursor.mouse[0] = x;
     g_cursor.mouse[1] = y;
     if (g_cursor.model)
@@ -278,6 +279,7 @@ bool FrCursorIsFollowFrame(const CFrame *frame) {
 }
 
 void FrCursorShow(uint32_t show) {
+    FrMarkChanged();
     const int32_t before = g_cursor.showCount;
     g_cursor.showCount += show ? 1 : -1;
     if (g_cursor.model)

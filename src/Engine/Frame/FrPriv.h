@@ -198,6 +198,8 @@ struct CFrame {
     FrTimerPart timers;                   // 16
     void *toolTip = nullptr;              // 17
     uint32_t userData = 0;                // 18
+    uint32_t drawStill = 0;               // its own drawing would repeat its last picture
+    uint32_t drewItself = 1;              // its last message 49 asked the device for something
 };
 
 }  // namespace IFrame
@@ -426,6 +428,10 @@ void FrCacheStateHook(CFrame *frame, uint32_t state, uint32_t changed);
 // Once a render pass: order, commands, then replays them; fraction is what
 // message 49 carries.
 void FrCacheRender(float fraction);
+// After the order and commands are made: 1 when a frame that draws itself
+// (its message 49 asked the device for something the last time it was
+// sent) would draw in this pass without having said its picture is still.
+uint32_t FrCacheSelfDrawMoves();
 // The shown frames, bottom first (ascending draw level); rebuilt when stale.
 // The array stays valid until the next change of the stacking.
 // REQUIRES: count.

@@ -113,6 +113,23 @@ uint32_t GrDeviceApplySettings(HGrDevice device);
 // last buffer it was sent (1 when nothing was sent).
 uint32_t GrDeviceFlush(HGrDevice device);
 void GrDeviceEndFrame(HGrDevice device);
+// Ends a frame that drew nothing because nothing it would draw changed: the
+// window keeps the frame it shows; the frame's pace and bookkeeping run as
+// for a drawn one.
+void GrDeviceEndFrameUnchanged(HGrDevice device);
+// Marks what a frame may draw as changed (models, textures, geometry).
+void GrMarkChanged();
+uint32_t GrChangeStamp();
+// The same for a change the next frame must show even when it came while a
+// frame was drawn or ended (a texture's data arriving, a part left out
+// until its textures are ready); GrTakeRedraw answers whether one came
+// since it last asked.
+void GrMarkRedraw();
+uint32_t GrTakeRedraw();
+// Moves with GrChangeStamp, with every record the device is sent and with
+// every reset of the device: equal stamps at two frames' ends mean the
+// second was asked for nothing new.
+uint32_t GrDeviceChangeStamp(HGrDevice device);
 // Makes the frame-time graph record `ms` for every frame in place of the
 // clock's time (0 or less: the clock again), so that a picture of the
 // performance overlay does not depend on how fast the host and build draw.

@@ -181,7 +181,7 @@ struct DdiCmdPerfHud {  // 14
 struct DdiCmdEndFrame {  // 15
     DdiCommand header;
     uint32_t skipPresent;  // the back end reset the device during this frame
-    uint32_t pad;
+    uint32_t unchanged;    // nothing was drawn: the window keeps the frame it shows
 };
 struct DdiReadBackSize {
     uint32_t width, height;

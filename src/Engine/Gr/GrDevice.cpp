@@ -161,6 +161,7 @@ DdiCommand *AppendTo(CGrDevice *d, uint32_t buffer, uint32_t size) {
     auto *record = reinterpret_cast<DdiCommand *>(b.data + at);
     memset(record, 0, size);
     record->size = size;
+    ++d->appended;
     return record;
 }
 
@@ -387,6 +388,10 @@ uint32_t GrDeviceFlush(HGrDevice device) {
 
 namespace {
 
+// Moves with every change to what a frame may draw.
+std::atomic<uint32_t> g_changeStamp{0};
+std::atomic<uint32_t> g_redraw{0};
+
 // The frame-time filter's average A and carried error E.
 float g_frameAverage = 0.03f;
 float g_frameError = 0.0f;
@@ -394,6 +399,23 @@ float g_frameError = 0.0f;
 std::atomic<float> g_fixedFrameMs{0.0f};
 
 }  // namespace
+
+void GrMarkChanged() {
+    g_changeStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+void GrMarkRedraw() {
+    GrMarkChanged();
+    g_redraw.store(1, std::memory_order_relaxed);
+}
+
+uint32_t GrTakeRedraw() {
+    return g_redraw.exchange(0, std::memory_order_relaxed);
+}
+
+uint32_t GrChangeStamp() {
+    return g_changeStamp.load(std::memory_order_relaxed);
+}
 
 void GrDeviceFixFrameTime(float ms) {
     g_fixedFrameMs = ms > 0.0f ? ms : 0.0f;
@@ -422,10 +444,9 @@ float GrFrameTimeFilter(float x) {
     return static_cast<float>(r);
 }
 
-void GrDeviceEndFrame(HGrDevice device) {
-    CGrDevice *d = GrDeviceResolve(device);
-    if (!d)
-        return;
+namespace {
+
+void EndFrame(CGrDevice *d, uint32_t unchanged) {
     GrDeviceBegin(d);
     ASSERT(d->frameBegun);
     if (d->frameGraph) {
@@ -439,11 +460,29 @@ void GrDeviceEndFrame(HGrDevice device) {
     auto *end = reinterpret_cast<DdiCmdEndFrame *>(
         GrDeviceAppendCurrent(d, DDI_CMD_END_FRAME, sizeof(DdiCmdEndFrame)));
     end->skipPresent = d->resetFlag;
+    end->unchanged = unchanged;
     d->resetFlag = 0;
     if (d->sceneOpen)
         GrDeviceEndScene(d);
     d->frameBegun = 0;
     RunSteps(kFrameEndSteps);
+}
+
+}  // namespace
+
+void GrDeviceEndFrame(HGrDevice device) {
+    if (CGrDevice *d = GrDeviceResolve(device))
+        EndFrame(d, 0);
+}
+
+void GrDeviceEndFrameUnchanged(HGrDevice device) {
+    if (CGrDevice *d = GrDeviceResolve(device))
+        EndFrame(d, 1);
+}
+
+uint32_t GrDeviceChangeStamp(HGrDevice device) {
+    const CGrDevice *d = device || g_current ? GrDeviceResolve(device) : nullptr;
+    return d ? GrChangeStamp() + d->appended + d->resetCount : GrChangeStamp();
 }
 
 void GrDeviceReset(HGrDevice device) {

@@ -109,6 +109,7 @@ HGrDynaset GrDynasetCreate(GrFvf format, uint32_t transformIndex) {
 }
 
 void *GrDynasetLockVertices(HGrDynaset dynaset, uint32_t count) {
+    GrMarkChanged();
     GrDynaset *d = GrDynasetFromHandle(dynaset);
     if (!d)
         return nullptr;
@@ -130,6 +131,7 @@ void GrDynasetUnlockVertices(HGrDynaset dynaset, const Vec3 &min, const Vec3 &ma
 }
 
 uint16_t *GrDynasetLockIndices(HGrDynaset dynaset, uint32_t count) {
+    GrMarkChanged();
     GrDynaset *d = GrDynasetFromHandle(dynaset);
     if (!d)
         return nullptr;
@@ -148,6 +150,7 @@ void GrDynasetUnlockIndices(HGrDynaset dynaset) {
 }
 
 void GrDynasetSetIndices(HGrDynaset dynaset, uint32_t count, const uint16_t *indices) {
+    GrMarkChanged();
     GrDynaset *d = GrDynasetFromHandle(dynaset);
     if (!d)
         return;

@@ -178,6 +178,7 @@ HGrGeoset GrGeosetCreateShared(HGrGeoset source, uint32_t indexCount, const uint
 
 void GrGeosetSetIndices(HGrGeoset geoset, uint32_t indexCount, const uint16_t *indices, uint32_t activeVertexCount,
                         uint32_t ownership) {
+    GrMarkChanged();
     GrGeoset *g = GrGeosetFromHandle(geoset);
     if (!g)
         return;

@@ -137,6 +137,7 @@ void DdiIdCreated(uint32_t deviceId, uint32_t kind, uint32_t id) {
 }
 
 void GrIdRelease(uint32_t kind, uint32_t id) {
+    GrMarkChanged();
     ASSERT(kind < kGrIdKindCount);
     IdState &s = Ids();
     if (!s.kindInUse[kind])
@@ -194,6 +195,7 @@ void GrIdClearWanted(uint32_t deviceId) {
 }
 
 void GrIdUpdateTextureRect(uint32_t textureId, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+    GrMarkRedraw();
     IdState &s = Ids();
     if (!s.kindInUse[kGrIdTexture] || s.records.size() < 2)
         return;

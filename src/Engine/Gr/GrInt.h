@@ -125,6 +125,9 @@ public:
     uint32_t changeMask = kGrChangeAll;
     uint64_t lastFrameEnd = 0;
     CGrPerfGraph *frameGraph = nullptr;
+    // Records appended since the device was made: a frame that appended
+    // none since the last shown one asked the device for nothing new.
+    uint32_t appended = 0;
 };
 
 // The device behind a handle (null: the current one); a missing device is a
@@ -146,6 +149,7 @@ inline DdiCommand *GrDeviceAppendCurrent(CGrDevice *device, uint32_t code, uint3
     if (size > b.capacity - at || size % 8 != 0 || size < sizeof(DdiCommand))
         return GrDeviceAppendCurrentSlow(device, code, size);
     b.count = at + size;
+    ++device->appended;
     memset(b.data + at + 8, 0, size - 8);  // padding words read as 0
     auto *record = reinterpret_cast<DdiCommand *>(b.data + at);
     record->size = size;

@@ -363,6 +363,7 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
         LogPrintfW(2, u"Failed to load material from '%s': %S", static_cast<const char16_t *>(shown), reason);
     } else {
         GrMatArraySet(&file->data->bytes, b, size);
+        GrMarkRedraw();
     }
     if (bytes)
         Ops().freeData(file->open, bytes);

@@ -198,6 +198,7 @@ CGrModel *GrModelNew(uint32_t count, GrIdObject *const *geometry, CGrMaterial *c
 
 HGrModel GrModelCreate(uint32_t count, const HHandle *geometry, const HGrMaterial *materials, const uint32_t *enabled,
                        const uint32_t *colors) {
+    GrMarkChanged();  // a model that may draw in place of another
     ASSERTMSG(geometry && materials, "GrModelCreate: null arrays");
     ASSERTMSG(count, "GrModelCreate: no parts");
     CArray<GrIdObject *> g;
@@ -216,6 +217,7 @@ HGrModel GrModelCreate(uint32_t count, const HHandle *geometry, const HGrMateria
 HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset *geosets, HGrMaterial material,
                              const float (*row0)[4], const float (*row1)[4], const float (*row2)[4],
                              const float (*texRow0)[3], const float (*texRow1)[3], uint32_t operations) {
+    GrMarkChanged();  // a model that may draw in place of another
     ASSERTMSG(geosets && row0 && row1 && row2 && texRow0 && texRow1, "GrModelCreateMerged: null arrays");
     CGrMaterial *mat = GrMaterialResolve(material);
     if (!mat)
@@ -267,6 +269,7 @@ HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset *geosets, HGrMateri
 }
 
 HGrModel GrModelClone(HGrModel model) {
+    GrMarkChanged();  // a model that may draw in place of another
     CGrModel *s = Resolve(model);
     if (!s)
         return nullptr;
@@ -301,6 +304,7 @@ HGrModel GrModelClone(HGrModel model) {
 }
 
 void GrModelSetGeoset(HGrModel model, uint32_t part, HHandle geometry) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -309,6 +313,7 @@ void GrModelSetGeoset(HGrModel model, uint32_t part, HHandle geometry) {
 }
 
 void GrModelSetGeosets(HGrModel model, uint32_t count, const HHandle *geometry) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -317,6 +322,7 @@ void GrModelSetGeosets(HGrModel model, uint32_t count, const HHandle *geometry) 
 }
 
 void GrModelSetMaterial(HGrModel model, uint32_t part, HGrMaterial material) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -345,12 +351,14 @@ void GrModelSetMaterialAll(HGrModel model, HGrMaterial material) {
 }
 
 void GrModelSetColor(HGrModel model, const uint32_t *color) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].color = *color;
 }
 
 void GrModelSetPartColor(HGrModel model, uint32_t part, const uint32_t *color) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -359,12 +367,14 @@ void GrModelSetPartColor(HGrModel model, uint32_t part, const uint32_t *color) {
 }
 
 void GrModelSetAlpha(HGrModel model, uint32_t alpha) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].color = (m->parts[i].color & 0x00FFFFFFu) | (alpha << 24);
 }
 
 uint32_t GrModelSetVisible(HGrModel model, uint32_t enabled) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         for (uint32_t i = 0; i < m->partCount; ++i)
             m->parts[i].enabled = enabled;
@@ -372,6 +382,7 @@ uint32_t GrModelSetVisible(HGrModel model, uint32_t enabled) {
 }
 
 void GrModelSetPartVisible(HGrModel model, uint32_t part, uint32_t enabled) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -380,6 +391,7 @@ void GrModelSetPartVisible(HGrModel model, uint32_t part, uint32_t enabled) {
 }
 
 void GrModelSetPartConstant(HGrModel model, uint32_t part, uint32_t constantId, const float (*value)[4]) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -401,10 +413,12 @@ void GrModelSetPartConstant(HGrModel model, uint32_t part, uint32_t constantId, 
 }
 
 void GrModelObjectSetRenderClass(CGrModel *model, uint32_t renderClass) {
+    GrMarkChanged();
     model->renderClass = renderClass;
 }
 
 void GrModelSetRenderClass(HGrModel model, uint32_t renderClass) {
+    GrMarkChanged();
     if (CGrModel *m = Resolve(model))
         m->renderClass = renderClass;
 }
@@ -427,6 +441,7 @@ GrIdObject *GrModelGetPartGeometry(const CGrModel *model, uint32_t part) {
 namespace {
 
 void SetZone(uint32_t count, const HGrModel *models, CGrLightZone *zone) {
+    GrMarkChanged();
     for (uint32_t i = 0; i < count; ++i) {
         CGrModel *m = Resolve(models[i]);
         if (!m)
@@ -454,6 +469,7 @@ namespace {
 
 // Takes one reference on f for the model (unless given).
 GrFrustum *BindView(CGrModel *m, GrFrustum *given = nullptr) {
+    GrMarkChanged();
     AssertNotQueued(m);
     GrFrustum *f = given;
     if (!f) {
@@ -495,6 +511,7 @@ void GrModelUngroup(HGrModel model) {
 }
 
 void GrModelSetTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;
@@ -528,12 +545,14 @@ uint32_t GrModelGetTransformCount(HGrModel model) {
 }
 
 void GrModelResetTransform(CGrModel *model, uint32_t index) {
+    GrMarkChanged();
     AssertTransformIndex(model, index);
     GrMatrixIdentity(&model->set.transforms[model->set.slotMap[index]]);
     model->set.dirty = 1;
 }
 
 GrTransform *GrModelGetTransform(CGrModel *model, uint32_t index) {
+    GrMarkChanged();
     AssertTransformIndex(model, index);
     return &model->set.transforms[model->set.slotMap[index]];
 }
@@ -549,6 +568,7 @@ void GrModelLoadTransform(HGrModel model, uint32_t index) {
 }
 
 const GrTransform *GrModelSetTextureTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return nullptr;
@@ -559,6 +579,7 @@ const GrTransform *GrModelSetTextureTransform(HGrModel model, uint32_t index) {
 }
 
 void GrModelSetBumpTransform(HGrModel model, uint32_t index) {
+    GrMarkChanged();
     CGrModel *m = Resolve(model);
     if (!m)
         return;

@@ -50,8 +50,12 @@ void GrModelQueueParts(CGrModel *model, uint32_t deviceId, uint32_t classMask, u
     uint32_t queued = 0;
     for (uint32_t i = 0; i < model->partCount; ++i) {
         GrModelPart &p = model->parts[i];
-        if (!p.enabled || !GrMaterialTexturesReady(p.material))
+        if (!p.enabled)
             continue;
+        if (!GrMaterialTexturesReady(p.material)) {
+            GrMarkRedraw();  // drawn once its textures are
+            continue;
+        }
         float key = 0.0f;
         if (!GrBoundTestView(&p.bounds, planes, depth, occluderCount, occluders, &key))
             continue;

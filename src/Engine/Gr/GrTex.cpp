@@ -114,6 +114,7 @@ void GrTextureMakePrivate(CIGrTexture *reference) {
     copy->Attach(reference, 0);
     old->Release();
     ++g_changeCount;
+    GrMarkRedraw();
 }
 
 void GrTextureSetReleaseCallback(CIGrTexture *reference, GrTexReleaseCallback callback, void *argument) {

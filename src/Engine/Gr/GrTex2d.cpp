@@ -139,6 +139,7 @@ int CIGrTexture2dData::Save(const char16_t *name) {
 
 uint32_t CIGrTexture2dData::SetData(ImgImage source, ImgFormat f, ImgSize s, uint32_t sourceLevels, uint32_t count,
                                     uint32_t take) {
+    GrMarkRedraw();
     ASSERTMSG(!image, "texture data set twice");
     if ((flags & GR_TEX_CURSOR) && (s.width != 32 || s.height != 32)) {
         LogPrintf(2, "Cursor dimensions must be %ux%u", 32u, 32u);

@@ -45,6 +45,7 @@ ImgFormat CIGrTextureCubeData::GetFormat() {
 
 uint32_t CIGrTextureCubeData::SetData(ImgCubeImage source, ImgFormat f, ImgSize s, uint32_t sourceLevels,
                                       uint32_t count, uint32_t take) {
+    GrMarkRedraw();
     ASSERTMSG(!image, "cube data set twice");
     const uint32_t n = GrTexLevelCount(flags, s, count);
     format = f;

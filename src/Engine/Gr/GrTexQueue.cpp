@@ -82,6 +82,7 @@ bool CanRunOn(CIGrTextureOp *op, CIGrTexture2dData *t) {
 }
 
 void Execute(CIGrTextureOp *op) {
+    GrMarkRedraw();
     CIGrTexture2dData *d = op->destinationLink.texture;
     const uint32_t *a = op->arguments;
     switch (op->kind) {

@@ -171,6 +171,7 @@ uint32_t PostProcIsReady() {
 }
 
 void PostProcReset() {
+    GrMarkChanged();
     State &s = S();
     s.mode = 0;
     s.channelFlags = 0;
@@ -202,12 +203,15 @@ void PostProcFadeOut(float seconds) {
 
 void PostProcSetBase(uint32_t mode, float baseBloom) {
     State &s = S();
+    if (s.mode != mode || s.base != baseBloom)
+        GrMarkChanged();
     s.mode = mode;
     s.base = baseBloom;
 }
 
 void PostProcSetDefaults(uint32_t color, float amount, float saturation) {
     State &s = S();
+    GrMarkChanged();
     s.defaultTint[0] = amount;
     s.defaultTint[1] = saturation;
     ColorToFloats(color, s.defaultColor);
@@ -259,6 +263,11 @@ void PostProcSetTint(uint32_t color, float amount, float saturation) {
             s.tintColor.value[i] = s.tintColor.target[i];
         s.channelFlags |= kFlagTint;
     }
+}
+
+uint32_t PostProcIsSteady() {
+    const State &s = S();
+    return s.master.value[0] <= kThreshold && !(s.master.target[0] > 0.0f) ? 1 : 0;
 }
 
 void PostProcUpdate(float dt) {

@@ -36,6 +36,10 @@ void PostProcSetMotionBlur(float amount, float blend);
 void PostProcSetTint(uint32_t color, float amount, float saturation);
 // Once per frame by the view that owns the frame.
 void PostProcUpdate(float seconds);
+// No effect is fading in or out: every render of the same models gives the
+// same picture while the settings stay (a change of them counts as a change
+// to what frames draw, GrMarkChanged).
+uint32_t PostProcIsSteady();
 // Instead of a plain render of the frame's models: clears (colour, and depth
 // when clear is set), draws models and overlay (null or empty for none).
 void PostProcRender(const CArray<HGrModel> *models, const CArray<HGrModel> *overlay, uint32_t clear,
