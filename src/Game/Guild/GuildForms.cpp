@@ -1,9 +1,12 @@
 // The guild windows' forms as code defines them, for a form file that has
 // none of that name: the file's form wins where it has one. Laid out for
 // the guild window's first size (480 x 500 with its border): the guild
-// page's title and status line over the tabs, which take the rest, and the
-// roster's list beside the guild's tabard. Each stretches with its parent,
-// so that a resized window keeps its parts inside.
+// page's title and status line over the tabs, which take the rest; the
+// roster's list beside the guild's tabard; the status tab's message over
+// its history; the invitation lists' rows over their buttons. Each
+// stretches with its parent, so that a resized window keeps its parts
+// inside. (The alliance tab and the roster's categories and rows arrange
+// their children themselves.)
 #include <iterator>
 
 #include "Base/rtl/Str.h"
@@ -32,6 +35,74 @@ constexpr FrFormControlDef kRoster[] = {
     {kGuildRosterTabard, 372, 0, 64, 128, T | R, 0, 0},
 };
 
+// The status tab: the message of the day over the history, each in its
+// panel.
+constexpr FrFormControlDef kStatus[] = {
+    {0, 0, 0, 436, 150, T | L | R, 0, 0},
+    {1, 0, 156, 436, 180, kFill, 0, 0},
+};
+constexpr FrSizeInt kMotdDesign{420, 134};
+constexpr FrFormControlDef kMotd[] = {
+    {kGuildMotdTitle, 0, 0, 420, 20, T | L | R, 0, 0},   {kGuildMotdEdit, 0, 22, 420, 60, T | L | R, 0, 0},
+    {kGuildMotdAuthor, 0, 84, 420, 16, T | L | R, 0, 0}, {kGuildMotdBtnEdit, 40, 106, 120, 26, B, 0, 0},
+    {kGuildMotdBtnSubmit, 170, 106, 120, 26, B, 0, 0},   {kGuildMotdBtnCancel, 300, 106, 120, 26, B, 0, 0},
+};
+constexpr FrSizeInt kHistoryDesign{420, 164};
+constexpr FrFormControlDef kHistory[] = {
+    {kGuildHistoryTitle, 0, 0, 420, 20, T | L | R, 0, 0},
+    {kGuildHistoryList, 0, 24, 420, 140, kFill, 0, 0},
+};
+
+// The invitations: a guild's guests on their tab; without a guild the
+// founding text over the membership and the guest invitations.
+constexpr FrFormControlDef kIncomingGuilded[] = {
+    {kGuildIncomingGuests, 0, 0, 436, 336, kFill, 0, 0},
+};
+constexpr FrFormControlDef kIncomingUnguilded[] = {
+    {kGuildIncomingTitle, 0, 0, 452, 24, T | L | R, 0, 0},
+    {kGuildIncomingText, 0, 28, 452, 60, T | L | R, 0, 0},
+    {kGuildIncomingMembers, 0, 92, 452, 178, T | L | R, 0, 0},
+    {kGuildIncomingGuests, 0, 276, 452, 178, kFill, 0, 0},
+};
+// An invitation list: its header, the rows and the buttons it offers
+// along the bottom.
+constexpr FrSizeInt kInvitesDesign{436, 178};
+constexpr FrFormControlDef kInvites[] = {
+    {kGuildInvitesHeader, 0, 0, 436, 20, T | L | R, 0, 0},
+    {kGuildInvitesList, 0, 22, 436, 156, kFill, 0, 0},
+};
+constexpr FrFormControlDef kInvitesAccept[] = {
+    {kGuildInvitesHeader, 0, 0, 436, 20, T | L | R, 0, 0},
+    {kGuildInvitesList, 0, 22, 436, 124, kFill, 0, 0},
+    {kGuildInvitesAccept, 316, 150, 120, 26, B | R, 0, 0},
+};
+constexpr FrFormControlDef kInvitesAcceptDecline[] = {
+    {kGuildInvitesHeader, 0, 0, 436, 20, T | L | R, 0, 0},
+    {kGuildInvitesList, 0, 22, 436, 124, kFill, 0, 0},
+    {kGuildInvitesAccept, 190, 150, 120, 26, B | R, 0, 0},
+    {kGuildInvitesDecline, 316, 150, 120, 26, B | R, 0, 0},
+};
+// An invitation's row: the guild over the inviter, a guest invitation's
+// time left on the right, the selection's look behind them all.
+constexpr FrSizeInt kInvitationDesign{400, 36};
+constexpr FrFormControlDef kInvitation[] = {
+    {kGuildInvitationGuild, 4, 2, 300, 16, T | L | R, 0, 0},
+    {kGuildInvitationInviter, 4, 18, 300, 14, T | L | R, 0, 0},
+    {kGuildInvitationTime, 308, 2, 88, 16, T | R, 0, 0},
+    {kGuildInvitationSelect, 0, 0, 400, 36, kFill, 0, 0},
+};
+// The invite box: "+", the name and the cost.
+constexpr FrSizeInt kInviteEditDesign{300, 26};
+constexpr FrFormControlDef kInviteEdit[] = {
+    {kGuildInviteBtn, 0, 0, 26, 26, T | L, 0, 0},
+    {kGuildInviteEdit, 30, 2, 170, 22, T | L | R, 0, 0},
+    {kGuildInviteGold, 204, 2, 96, 22, T | R, 0, 0},
+};
+constexpr FrFormControlDef kInviteEditNoGold[] = {
+    {kGuildInviteBtn, 0, 0, 26, 26, T | L, 0, 0},
+    {kGuildInviteEdit, 30, 2, 270, 22, T | L | R, 0, 0},
+};
+
 struct Form {
     const char16_t *name;
     FrSizeInt design;
@@ -45,6 +116,17 @@ constexpr Form Of(const char16_t *name, FrSizeInt design, const FrFormControlDef
 const Form kForms[] = {
     Of(u"GuildNav", kNavDesign, kNav),
     Of(u"GuildRoster", kPageDesign, kRoster),
+    Of(u"GuildStatus", kPageDesign, kStatus),
+    Of(u"GuildMotd", kMotdDesign, kMotd),
+    Of(u"GuildHistory", kHistoryDesign, kHistory),
+    Of(u"GuildInviteIncoming-Guilded", kPageDesign, kIncomingGuilded),
+    Of(u"GuildInviteIncoming-Unguilded", kNavDesign, kIncomingUnguilded),
+    Of(u"GuildInvitationList", kInvitesDesign, kInvites),
+    Of(u"GuildInvitationList-Accept", kInvitesDesign, kInvitesAccept),
+    Of(u"GuildInvitationList-AcceptDecline", kInvitesDesign, kInvitesAcceptDecline),
+    Of(u"GuildInvitation", kInvitationDesign, kInvitation),
+    Of(u"GuildInviteEdit", kInviteEditDesign, kInviteEdit),
+    Of(u"GuildInviteEdit-NoGold", kInviteEditDesign, kInviteEditNoGold),
 };
 
 }  // namespace guild_forms

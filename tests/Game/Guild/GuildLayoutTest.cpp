@@ -2,7 +2,9 @@
 // guild page's title, status line and tabs, the roster's list and its rows
 // lie inside the window's client area at the size it first opens with and
 // after the player resizes it, the tabs taking the room below the status
-// line and the rows the list's width.
+// line and the rows the list's width; each tab's parts, and the
+// invitations page of a player without a guild, inside it too.
+#include <string>
 #include <vector>
 
 #include "Game/Guild/GuildWindowFixture.h"
@@ -45,6 +47,25 @@ protected:
     static testing::Message Shown(const FrRectF &r) {
         return testing::Message() << "[" << r.left << ", " << r.bottom << ", " << r.right << ", " << r.top << "]";
     }
+    // Every shown frame under root down to depth levels that lies outside
+    // area, with its place in the tree.
+    static std::vector<std::string> Outside(HFrame root, uint32_t depth, const FrRectF &area,
+                                            const std::string &path = "") {
+        std::vector<std::string> out;
+        for (HFrame c = FrGetRelative(root, kFrRelSiblingFirst, 0); c; c = FrGetRelative(root, kFrRelSiblingNext, c)) {
+            if (!FrIsVisible(c))
+                continue;
+            const std::string here = path + "/" + std::to_string(FrGetChildId(c));
+            const FrRectF r = GmTestRootRect(c);
+            // A text without a text has no width: nothing of it shows.
+            if (r.right > r.left && r.top > r.bottom && !Inside(r, area))
+                out.push_back(here + " " + (Shown(r)).GetString());
+            if (depth > 1)
+                for (const std::string &o : Outside(c, depth - 1, area, here))
+                    out.push_back(o);
+        }
+        return out;
+    }
     void Resize(FrSize size) {
         FrSetRect(window, &kAt, &size);
         Frame();
@@ -85,6 +106,49 @@ TEST_F(GuildLayoutTest, TheTabsAndTheRosterRowsLieInsideTheWindowAtItsFirstSizeA
             EXPECT_TRUE(Inside(r, list)) << "a member row " << Shown(r) << " in the list " << Shown(list);
             EXPECT_GE(r.right - r.left, (list.right - list.left) * 0.8f) << "a row takes the list's width";
         }
+    }
+}
+
+TEST_F(GuildLayoutTest, EveryTabAndTheInvitationsPageKeepTheirPartsInsideTheWindow) {
+    Member(5);
+    GuCliOnMsg12a(u"Vendral", u"Vendral", u"", u"", 0, 0, 0, 1, 5);
+    Invite(0x40, u"Tolvaric Hall", kGuildInviteKindGuest);
+    Ready();
+    Open(GuildWindowProc);
+    for (const FrSize size : {FrSize{480, 500}, FrSize{620, 580}}) {
+        Resize(size);
+        for (uint32_t page : {kGuildPageRoster, kGuildPageStatus, kGuildPageInvites, kGuildPageAlliance}) {
+            SCOPED_TRACE(testing::Message() << "window " << size.w << " x " << size.h << ", tab " << page);
+            FrSendMsg(Nav(kGuildNavPages), 77, page, nullptr);
+            Frame();
+            Frame();
+            const HFrame shown = Child(Nav(kGuildNavPages), {page});
+            ASSERT_TRUE(shown && FrIsVisible(shown));
+            const FrRectF r = GmTestRootRect(shown);
+            EXPECT_GE(r.right - r.left, (ClientArea().right - ClientArea().left) * 0.9f) << Shown(r);
+            EXPECT_EQ(Outside(shown, 4, ClientArea()), std::vector<std::string>{});
+            // The status tab's message and history panels each span it.
+            for (uint32_t panel : {0u, 1u}) {
+                if (page != kGuildPageStatus)
+                    break;
+                const FrRectF p = GmTestRootRect(FrGetChild(shown, int32_t(panel)));
+                EXPECT_GE(p.right - p.left, (r.right - r.left) * 0.8f) << "panel " << panel << " " << Shown(p);
+            }
+        }
+    }
+
+    // Without a guild: the founding text and both invitation lists.
+    GuCliOnMsg11c();
+    ASSERT_TRUE(
+        FrHasProc(Nav(kGuildIncomingGuests) ? FrGetParent(Nav(kGuildIncomingGuests)) : 0, GuildInviteIncomingProc));
+    for (const FrSize size : {FrSize{480, 500}, FrSize{620, 580}}) {
+        SCOPED_TRACE(testing::Message() << "without a guild, window " << size.w << " x " << size.h);
+        Resize(size);
+        for (uint32_t id : {kGuildIncomingTitle, kGuildIncomingMembers, kGuildIncomingGuests}) {
+            const FrRectF r = GmTestRootRect(Nav(id));
+            EXPECT_TRUE(Inside(r, ClientArea())) << "child " << id << " " << Shown(r);
+        }
+        EXPECT_EQ(Outside(FrGetChild(window, kGuildWindowContent), 4, ClientArea()), std::vector<std::string>{});
     }
 }
 
