@@ -91,18 +91,6 @@ constexpr FrFormControlDef kInvitation[] = {
     {kGuildInvitationTime, 308, 2, 88, 16, T | R, 0, 0},
     {kGuildInvitationSelect, 0, 0, 400, 36, kFill, 0, 0},
 };
-// The invite box: "+", the name and the cost.
-constexpr FrSizeInt kInviteEditDesign{300, 26};
-constexpr FrFormControlDef kInviteEdit[] = {
-    {kGuildInviteBtn, 0, 0, 26, 26, T | L, 0, 0},
-    {kGuildInviteEdit, 30, 2, 170, 22, T | L | R, 0, 0},
-    {kGuildInviteGold, 204, 2, 96, 22, T | R, 0, 0},
-};
-constexpr FrFormControlDef kInviteEditNoGold[] = {
-    {kGuildInviteBtn, 0, 0, 26, 26, T | L, 0, 0},
-    {kGuildInviteEdit, 30, 2, 270, 22, T | L | R, 0, 0},
-};
-
 struct Form {
     const char16_t *name;
     FrSizeInt design;
@@ -125,8 +113,6 @@ const Form kForms[] = {
     Of(u"GuildInvitationList-Accept", kInvitesDesign, kInvitesAccept),
     Of(u"GuildInvitationList-AcceptDecline", kInvitesDesign, kInvitesAcceptDecline),
     Of(u"GuildInvitation", kInvitationDesign, kInvitation),
-    Of(u"GuildInviteEdit", kInviteEditDesign, kInviteEdit),
-    Of(u"GuildInviteEdit-NoGold", kInviteEditDesign, kInviteEditNoGold),
 };
 
 }  // namespace guild_forms
