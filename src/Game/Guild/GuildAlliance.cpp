@@ -301,7 +301,7 @@ public:
             FrSetFont(date, kSmallFont);
         if (const HFrame select = FrCreate(frame, 0, kGuildAllyRowSelect, GmCtlSelectionProc, 0, u"Selection"))
             FrSetOrder(select, -1);
-        FrSetForm(frame, u"GuildAllianceMember");
+        GuildBindForm(frame, u"GuildAllianceMember");
         // The row takes the clicks: its pictures and texts only show.
         for (uint32_t id : {kGuildAllyRowTabard, kGuildAllyRowFaction, kGuildAllyRowTitle, kGuildAllyRowJoined})
             if (const HFrame child = FrGetChild(frame, int32_t(id)))
@@ -620,10 +620,10 @@ private:
         const HFrame list = FrGetChild(frame, kGuildAllyIncoming);
         if (waiting && !list) {
             FrCreate(frame, 0, kGuildAllyIncoming, GuildInvitationListProc, kGuildInviteKindAlliance, u"InviteList");
-            FrSetForm(frame, u"GuildAlliance-IncomingInvites");
+            GuildBindForm(frame, u"GuildAlliance-IncomingInvites");
         } else if (!waiting && list) {
             FrDestroy(list);
-            FrSetForm(frame, u"GuildAlliance");
+            GuildBindForm(frame, u"GuildAlliance");
         }
     }
     void Tabard() {

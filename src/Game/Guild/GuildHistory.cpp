@@ -40,7 +40,7 @@ public:
         const CtlViewChildDesc content{0, CtlFrameListProc, 0};
         FrCreate(frame, kViewStyle, kGuildHistoryList, UiCtlViewProc, reinterpret_cast<uintptr_t>(&content),
                  u"ListEvents");
-        FrSetForm(frame, u"GuildHistory");
+        GuildBindForm(frame, u"GuildHistory");
         for (uint32_t id = 0;; ++id) {
             const GuildEventRecord *event = GuCliGetEvent(id);
             if (!event)

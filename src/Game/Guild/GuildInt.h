@@ -16,6 +16,9 @@ struct GuildTxServices {
     void (*playSound)(const char16_t *name, uint32_t flag);
     HFrame (*messageDialog)(HFrame parent, uint32_t childId, const char16_t *text, uint32_t modal, uint32_t second);
 };
+// Binds the frame to the named form of the form file, or else to the guild
+// windows' own form of that name; 0 when neither has it.
+uint32_t GuildBindForm(HFrame frame, const char16_t *name);
 // A page's heading "TxtTitle": one line of the given text in font 8.
 HFrame GuildTitleCreate(HFrame parent, uint32_t childId, uint32_t textId);
 

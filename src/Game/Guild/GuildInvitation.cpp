@@ -54,8 +54,8 @@ public:
         if (const HFrame view = FrCreate(frame, kViewStyle, kGuildInvitesList, UiCtlViewProc,
                                          reinterpret_cast<uintptr_t>(&content), u"ListInvites"))
             FrPushProc(view, UiCtlPanelProc, 0);
-        for (uint32_t code : {UI_MSG_GUILD_OWN_RANK, UI_MSG_GUILD_INVITE_ADD, UI_MSG_GUILD_INVITE_REMOVE,
-                              UI_MSG_GUILD_REQUEST_RESULT})
+        for (uint32_t code :
+             {UI_MSG_GUILD_OWN_RANK, UI_MSG_GUILD_INVITE_ADD, UI_MSG_GUILD_INVITE_REMOVE, UI_MSG_GUILD_REQUEST_RESULT})
             FrRegisterMsg(frame, code);
         uint32_t cursor = 0;
         while (const GuildInviteRecord *invite = GuCliNextInvite(&cursor)) {
@@ -164,9 +164,9 @@ private:
             FrShow(b, decline);
             FrEnable(b, decline && free);
         }
-        FrSetForm(frame, decline  ? u"GuildInvitationList-AcceptDecline"
-                         : accept ? u"GuildInvitationList-Accept"
-                                  : u"GuildInvitationList");
+        GuildBindForm(frame, decline  ? u"GuildInvitationList-AcceptDecline"
+                             : accept ? u"GuildInvitationList-Accept"
+                                      : u"GuildInvitationList");
     }
     void Press(uint32_t button) {
         const HFrame b = FrGetChild(frame, int32_t(button));
@@ -283,7 +283,8 @@ public:
             return;
         if (const HFrame guild = FrCreate(frame, kTextStyle, kGuildInvitationGuild, CtlTextProc, 0, u"TxtGuild"))
             CtlTextSetText(guild, TextEncodeIdParams(kTextGuild, {{7, invite->name}, {8, invite->tag}}));
-        if (const HFrame inviter = FrCreate(frame, kTextStyle, kGuildInvitationInviter, CtlTextProc, 0, u"TxtInviter")) {
+        if (const HFrame inviter =
+                FrCreate(frame, kTextStyle, kGuildInvitationInviter, CtlTextProc, 0, u"TxtInviter")) {
             const char16_t *date = ConstTimeFormatDate(kDateForm, OsPackedDateToFileTime(invite->valueA));
             CtlTextSetText(inviter, TextEncodeIdParams(kTextInviter, {{7, invite->inviterName}, {11, date}}));
             FrSetFont(inviter, kSmallFont);
@@ -297,7 +298,7 @@ public:
         }
         if (const HFrame select = FrCreate(frame, 0, kGuildInvitationSelect, GmCtlSelectionProc, 0, u"Select"))
             FrSetOrder(select, -1);
-        FrSetForm(frame, u"GuildInvitation");
+        GuildBindForm(frame, u"GuildInvitation");
         Look(false);
     }
     void OnMouseDown(const FrMouseMsg &m) override { UiRowPressNotify(frame, m); }
@@ -318,7 +319,8 @@ public:
 
 private:
     void Look(bool selected) {
-        GuildRowLook(FrGetChild(frame, kGuildInvitationGuild), FrGetChild(frame, kGuildInvitationSelect), &m_colour, selected);
+        GuildRowLook(FrGetChild(frame, kGuildInvitationGuild), FrGetChild(frame, kGuildInvitationSelect), &m_colour,
+                     selected);
     }
     void RemainingTime(bool force) {
         const GuildInviteRecord *invite = GuCliGetInvite(m_slot);

@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Game/Ctl/GmCtlApi.h"
 #include "Game/Guild/GuildApi.h"
+#include "Game/Guild/GuildInt.h"
 #include "Text/TextApi.h"
 #include "Ui/Controls/UiCtlInstance.h"
 #include "Ui/Controls/UiCtlSkinApi.h"
@@ -62,7 +63,7 @@ public:
             if (const HFrame gold = FrCreate(frame, kGoldStyle, kGuildInviteGold, g_goldProc, 0, nullptr))
                 FrSendMsg(gold, kGoldSetValue, row.cost, nullptr);
         }
-        FrSetForm(frame, row.cost ? u"GuildInviteEdit" : u"GuildInviteEdit-NoGold");
+        GuildBindForm(frame, row.cost ? u"GuildInviteEdit" : u"GuildInviteEdit-NoGold");
         FrSetMouseFlags(frame, 0, ~0u);
     }
     void OnNotifyChild(FrNotifyRecord &n) override {

@@ -37,7 +37,7 @@ public:
         if (const HFrame edit = FrCreate(frame, kEditStyle, kGuildMotdEdit, GmEditBoxProc, 0, u"EditMessage"))
             FrSendMsg(edit, kEditMaxChars, kMotdChars, nullptr);
         FrCreate(frame, kAuthorStyle, kGuildMotdAuthor, CtlTextProc, 0, u"TxtAuthor");
-        FrSetForm(frame, u"GuildMotd");
+        GuildBindForm(frame, u"GuildMotd");
         Mode(false);
         EditState(Current());
         Author(GuCliGetAnnouncementAuthor());
@@ -164,7 +164,7 @@ public:
             FrPushProc(motd, UiCtlPanelProc, 0);
         if (const HFrame history = FrCreate(frame, 0, 1, GuildHistoryProc, 0, u"History"))
             FrPushProc(history, UiCtlPanelProc, 0);
-        FrSetForm(frame, u"GuildStatus");
+        GuildBindForm(frame, u"GuildStatus");
     }
 };
 

@@ -760,7 +760,7 @@ public:
             FrSetOrder(tabard, -1);
             FrSetMouseFlags(tabard, 0, ~0u);
         }
-        FrSetForm(frame, u"GuildRoster");
+        GuildBindForm(frame, u"GuildRoster");
         Fill();
         InviteFlag();
         Tabard();

@@ -87,7 +87,7 @@ public:
     void OnInitialize() {
         FrCreate(frame, 0, kGuildIncomingGuests, GuildInvitationListProc, kGuildInviteKindGuest, u"InviteGuest");
         if (GuCliGetOwnGuildId()) {
-            FrSetForm(frame, u"GuildInviteIncoming-Guilded");
+            GuildBindForm(frame, u"GuildInviteIncoming-Guilded");
             return;
         }
         if (const HFrame title =
@@ -99,7 +99,7 @@ public:
         if (const HFrame text = FrCreate(frame, 0, kGuildIncomingText, CtlTextProc, 0, u"TxtCreate"))
             CtlTextSetText(text, TextEncodeId(kTextCreate));
         FrCreate(frame, 0, kGuildIncomingMembers, GuildInvitationListProc, kGuildInviteKindMember, u"InviteMember");
-        FrSetForm(frame, u"GuildInviteIncoming-Unguilded");
+        GuildBindForm(frame, u"GuildInviteIncoming-Unguilded");
     }
 };
 
@@ -158,7 +158,7 @@ public:
                               UI_MSG_GUILD_STATUS, UI_MSG_GUILD_FIGURE_C, UI_MSG_GUILD_FIGURE_A,
                               UI_MSG_GUILD_TABARD_REFRESH})
             FrRegisterMsg(frame, code);
-        FrSetForm(frame, u"GuildNav");
+        GuildBindForm(frame, u"GuildNav");
         Refresh();
     }
     void OnNotifyChild(FrNotifyRecord &n) override {
