@@ -16,7 +16,10 @@ the view after the quest log's key. The second prints the pixel centre
 in a frame tree, for the run that clicks it with xdotool.
 
 The checks, on what the program logs and draws rather than on its code:
-- the state lines show the town (map 40, instance type 0);
+- the state lines show the town (map 40, instance type 0), and before each
+  of the first two captures the own party (the Hero leading, with Mirel's
+  request, then with Mirel and no request left) and the quests with the
+  active one;
 - the formation page's join list shows one request row, Mirel's party's,
   with its accept button shown and enabled, and the own party's one
   player; after the click the list is hidden, no request row is left and
@@ -41,13 +44,14 @@ The checks, on what the program logs and draws rather than on its code:
   party or quest request: the run asked nothing else of it.
 """
 import json
+import os
 import sys
 
-from road_frames import FrameTree, check, failures, records
+from road_frames import FrameTree, capture_blocks, check, failures, records
 
 PARTY_SEARCH, QUEST_LOG = 47, 57
 TOWN = "map 40 instance 0"
-MIREL_PARTY, HERO, MIREL = 2, 1, 2
+OWN_PARTY, MIREL_PARTY, HERO, MIREL = 1, 2, 1, 2
 MAP_LIMIT = 8
 # The listings {id: (category, size, sort key)} as the party game sends
 # them, and the size of the own party once Mirel has joined.
@@ -55,6 +59,11 @@ LISTINGS = {5: (1, 3, 10), 6: (3, 2, 20)}
 OWN_SIZE = 2
 CATEGORY_ORDER = [1, 2, 0, 4, 3]
 QUESTS = {"Orb": True, "Gem": False}  # name: active
+# The state lines of the own party and the quests (ids 1 and 2, the first
+# active) before and after the accept.
+STATE_REQUEST = f"party {OWN_PARTY} players {HERO} leader 1 requests {MIREL_PARTY} invitations none"
+STATE_MEMBERS = f"party {OWN_PARTY} players {HERO} {MIREL} leader 1 requests none invitations none"
+STATE_QUESTS = "quest log 1 2 active 1"
 DESCRIPTION = "Mirel lost her orb by the cube."
 OBJECTIVES = 2
 # Text colours as drawn (the colour words 0xFFFFEAB8 and 0xFFF0F0F0).
@@ -141,6 +150,12 @@ def main():
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
     check(TOWN in log, f"the state lines show the town \"{TOWN}\"")
+    blocks = capture_blocks(log)
+    for png, party, quest in [(pngs[0], STATE_REQUEST, STATE_QUESTS), (pngs[1], STATE_MEMBERS, STATE_QUESTS)]:
+        lines = [line.split("Game: ", 1)[1] for line in blocks.get(os.path.basename(png), []) if "Game: " in line]
+        for want in (party, quest):
+            got = [line for line in lines if line.split()[:1] == want.split()[:1]]
+            check(got == [want], f"{os.path.basename(png)}: the state line \"Game: {want}\" (got {got})")
     trees = [Tree(p) for p in pngs]
     request, members, search, asked, search_gone, quests, quests_gone = trees
     for name, tree in zip(["request", "members", "search", "search asked", "search gone", "quests", "quests gone"],
