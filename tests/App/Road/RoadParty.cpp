@@ -13,7 +13,10 @@
 // selects it and a click on the window's ask-to-join button asks it; the
 // party search's key closes the window, the quest log's key opens the log,
 // a click on the second quest's entry chooses it (the server tells its
-// details when the log asks) and the key closes the log again. Every click names its control (the input script's
+// details when the log asks) and the key closes the log again; the world
+// map's key opens the world map, where the location the game makes known
+// (its row through VD_TEST_LOCATION) opens its panel, whose cancel button
+// closes it. Every click names its control (the input script's
 // "click <name> <child>": real pointer events at the control's centre
 // wherever its layout put it).
 //
@@ -58,7 +61,14 @@ const std::string kPartyMap = "VD_TEST_MAP=40 2 0 1 8";
 const char *const kQuestEntry = "QuestChallengeEntry";
 constexpr int kQuestChosenFrames = 180;
 // The default bindings' actions: the quest log and the party search.
-constexpr uint32_t kActionQuestLog = 142, kActionPartySearch = 191;
+constexpr uint32_t kActionQuestLog = 142, kActionPartySearch = 191, kActionWorldMap = 140;
+// The world map's one location: the party game's known map 41 on page 0
+// (the town's, whose row the data lacks) as a map of type 3, its icon at
+// the world's middle, where the far view shows it.
+const std::string kPartyLocation = "VD_TEST_LOCATION=41 0 3 4096 4608";
+// The world map's child of that location's tag: the map id past the
+// screen's first eight children.
+constexpr uint32_t kLocationTag = 41 + 8;
 
 // The SDL name of the key bound to action by default: the key table's row
 // "KEY(key, name, action)" whose key id is a letter's or a digit's code;
@@ -96,11 +106,12 @@ void PartyRun(RoadContext &road, const std::string &display) {
     const bool xvfb = !display.empty();
     const std::string base = road.root + (xvfb ? "/party-xvfb" : "/party");
     const std::string label = xvfb ? "party-xvfb: " : "party: ";
-    const std::string questKey = DefaultKey(kActionQuestLog), searchKey = DefaultKey(kActionPartySearch);
-    RoadCheck(road, !questKey.empty() && !searchKey.empty(),
-              label + "the key table binds the quest log (" + questKey + ") and the party search (" + searchKey +
-                  ") to keys");
-    if (questKey.empty() || searchKey.empty())
+    const std::string questKey = DefaultKey(kActionQuestLog), searchKey = DefaultKey(kActionPartySearch),
+                      mapKey = DefaultKey(kActionWorldMap);
+    RoadCheck(road, !questKey.empty() && !searchKey.empty() && !mapKey.empty(),
+              label + "the key table binds the quest log (" + questKey + "), the party search (" + searchKey +
+                  ") and the world map (" + mapKey + ") to keys");
+    if (questKey.empty() || searchKey.empty() || mapKey.empty())
         return;
     RoadPeerGame game(road, "party", label);
     // The request's row appears with the join list; after the accept it
@@ -120,6 +131,9 @@ void PartyRun(RoadContext &road, const std::string &display) {
         {at("QuestLog", 20), "quests"},
         {at("QuestLog", kQuestChosenFrames), "quest-chosen"},
         {at("QuestLog", 10, "-"), "quests-gone"},
+        {at("WorldMap", 30), "map"},
+        {at("GmMapInfo", 20), "map-panel"},
+        {at("GmMapInfo", 10, "-"), "map-panel-gone"},
     };
     std::vector<std::string> lines = {
         "# Enter at character select plays Hero",
@@ -132,6 +146,11 @@ void PartyRun(RoadContext &road, const std::string &display) {
         at("PartySearch", 12, "-") + " key " + questKey + "\n# the quest log's key",
         at("QuestLog", 22) + " click " + kQuestEntry + "\n# the second quest's entry",
         at("QuestLog", kQuestChosenFrames + 2) + " key " + questKey,
+        at("QuestLog", 12, "-") + " key " + mapKey + "\n# the world map's key",
+        at("WorldMap", 32) + " press WorldMap " + std::to_string(kLocationTag) +
+            " 0\n# the fixture location's icon (the road's data draws it without size: a press)",
+        at("GmMapInfo", 22) + " press GmMapInfo 1\n# the location panel's cancel button (its buttons overlap without "
+                              "the panel's layout in the road's data: a press)",
     };
     // On the virtual X server the accept, the quest log's key and the
     // quest entry's click come from xdotool.
@@ -152,7 +171,7 @@ void PartyRun(RoadContext &road, const std::string &display) {
     printf(", the input script %s, captures %s\n", input.c_str(), list.c_str());
     fflush(stdout);
     const long long report = ReportSize(road);
-    std::vector<std::string> env = {"VD_INPUT=" + input, "VD_CAPTURE=" + list, kPartyMap};
+    std::vector<std::string> env = {"VD_INPUT=" + input, "VD_CAPTURE=" + list, kPartyMap, kPartyLocation};
     if (xvfb)
         env.push_back("DISPLAY=" + display);
     RoadProcess process = RoadSpawn(road, road.installed, args, env);

@@ -2,7 +2,7 @@
 """Checks the road's party stage (RoadParty.cpp): one start of Vd playing
 the party game (tests/Net/Peer/WorldParty.h) in a town.
 
-Usage: party_check.py LOG RECORDS PNG x 8
+Usage: party_check.py LOG RECORDS PNG x 11
        party_check.py --centre JSON PROC CHILD
 
 The first form checks a run: its log, the party game's records of the
@@ -12,7 +12,8 @@ join list with Mirel's request, the formation page after the accept, the
 party search, the party search after a listing's row and the ask-to-join
 button were clicked, the view after the party search's key, the quest log,
 the quest log after the second quest's entry was clicked, the view after
-the quest log's key. The second prints the pixel centre
+the quest log's key, the world map, its location panel, the world map
+after the panel's cancel. The second prints the pixel centre
 ("x y", on standard error as the road reads it) of the shown frame named PROC (its child CHILD when not negative)
 in a frame tree, for the run that clicks it with xdotool.
 
@@ -40,6 +41,9 @@ The checks, on what the program logs and draws rather than on its code:
   that one is chosen and drawn selected, the state lines name it active,
   and its pane holds the details the server told on request: its
   description and two task rows; both windows gone after their keys;
+- the world map holds the known fixture location's tag, whose press opens
+  the location panel with its title, district chooser, travel and cancel
+  buttons; the cancel button closes it;
 - the battle guide never shows (the map's type is neither battle kind)
   and the formation page has no start button on this map's type;
 - the server read exactly one accept (163) of Mirel's party, one
@@ -78,7 +82,13 @@ CHOSEN, CHOSEN_NAME, CHOSEN_DESCRIPTION = 2, "Gem", "A gem sleeps under the cube
 # Text colours as drawn (the colour words 0xFFFFEAB8 and 0xFFF0F0F0).
 SELECTED, PLAIN = (255, 234, 184), (240, 240, 240)
 ACCEPT, JOIN_REQUEST, QUEST_DETAILS, QUEST_ACTIVE = 163, 177, 0x13, 0x16
-CAPTURES = ["request", "members", "search", "search asked", "search gone", "quests", "quest chosen", "quests gone"]
+CAPTURES = ["request", "members", "search", "search asked", "search gone", "quests", "quest chosen", "quests gone",
+            "map", "map panel", "map panel gone"]
+# The world map's fixture location (VD_TEST_LOCATION; its tag the world
+# map's child past its first eight) and the location panel's children:
+# cancel, travel, district chooser, title.
+LOCATION, TAG_FIRST = 41, 8
+PANEL_CANCEL, PANEL_TRAVEL, PANEL_DISTRICT, PANEL_TITLE = 1, 2, 3, 10
 # The party client's requests (159..185) and the quest log's (18..22).
 ASKABLE = set(range(159, 186)) | set(range(18, 23))
 # The formation page's children: start button, join panel; the join
@@ -178,7 +188,7 @@ def main():
             got = [line for line in lines if line.split()[:1] == want.split()[:1]]
             check(got == [want], f"{os.path.basename(png)}: the state line \"Game: {want}\" (got {got})")
     trees = [Tree(p) for p in pngs]
-    request, members, search, asked, search_gone, quests, chosen, quests_gone = trees
+    request, members, search, asked, search_gone, quests, chosen, quests_gone, world, panel_tree, panel_gone = trees
     for name, tree in zip(CAPTURES, trees):
         check(tree.ok, f"{name}: the capture and its frame tree were written")
 
@@ -274,6 +284,21 @@ def main():
           f"quest chosen: the pane of {CHOSEN_NAME} with its 2 task rows and its description as told on request "
           f"(got {len(tasks)} rows, texts {texts})")
     check(quests_gone.window(QUEST_LOG) is None, "quests gone: the quest log's key closed it")
+
+    # The world map's location and its panel.
+    # The road's data has no art for the tag's icon nor the map's name: the
+    # tag is there without size, the title without text.
+    tags = [f["childId"] for f in world.named("GmMapCtlLocationTag", shown=False)]
+    check(tags == [LOCATION + TAG_FIRST], f"map: the world map holds the one fixture location's tag (got {tags})")
+    panel = (panel_tree.named("GmMapInfo") or [None])[0]
+    check(panel is not None, "map panel: the location's press opens the location panel")
+    title = panel_tree.child(panel, PANEL_TITLE)
+    check(title is not None and title["proc"] == "CtlTextProc", "map panel: it holds its title")
+    for child, what in [(PANEL_DISTRICT, "district chooser"), (PANEL_TRAVEL, "travel button"),
+                        (PANEL_CANCEL, "cancel button")]:
+        f = panel_tree.child(panel, child)
+        check(f is not None and f["shown"] and f["enabled"], f"map panel: its {what} is shown and enabled")
+    check(not panel_gone.named("GmMapInfo", shown=False), "map panel gone: its cancel button closed it")
 
     battle = [name for name, tree in zip(CAPTURES, trees) if tree.named("PartyBattleProc", shown=False)]
     check(not battle, f"the battle guide never opens on a map of this type (got it in {battle})")

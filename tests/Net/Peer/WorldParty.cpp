@@ -47,6 +47,8 @@ MsgPeerBytes Details(const WorldPartyQuest &q) {
 
 std::vector<MsgPeerBytes> Opening() {
     std::vector<MsgPeerBytes> out = Described(kWorldPartyOwn, kWorldPartyHeroPlayer);
+    // The location's map known: one {map, version} row.
+    out.push_back(AuthRecord(0x1a1).Int(1).Int(kWorldPartyLocation).Int(0));
     // The Hero's own party, which it leads.
     out.push_back(AuthRecord(0x1b4).Int(kWorldPartyOwn).Int(1));
     for (const MsgPeerBytes &r : Described(kWorldPartyMirel, kWorldPartyMirelPlayer))

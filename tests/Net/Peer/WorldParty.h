@@ -61,4 +61,9 @@ inline constexpr WorldPartyQuest kWorldPartyQuests[2] = {
     {2, 0x20, u"Gem", false, u"A gem sleeps under the cube.", u"{s}Find the cube{sc}Speak to Mirel"},
 };
 
+// The world map's location the character knows (its map record comes
+// through the test build's VD_TEST_LOCATION): told as a known map of the
+// manifest's version 0 (0x1a1).
+inline constexpr uint32_t kWorldPartyLocation = 41;
+
 std::vector<MsgPeerStep> WorldPartyScript(std::shared_ptr<MsgPeerRecordLog> log);
