@@ -209,6 +209,7 @@ void MainEntry(EvtInfo *info, const void *payload) {
 #if VD_TEST_BUILD
     MainSupplyTestRows(PlatGetEnv("VD_TEST_SKILL"));
     MainSupplyTestMap(PlatGetEnv("VD_TEST_MAP"));
+    MainSupplyTestLocation(PlatGetEnv("VD_TEST_LOCATION"));
 #endif
     S().textSetSecuredIds(kTextIdCount, S().constTextGetSecuredIds());
     S().modelSetKeepCaches(1);

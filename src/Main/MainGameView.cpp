@@ -314,6 +314,8 @@ void WalkKeyUp(uint32_t action) {
 void CaptureNote(HFrame view) {
     CompassCaptureNote(view);
     WorldMapCaptureNote(view ? FrGetChild(view, kGmViewWorldMap) : HFrame{});
+    PtCaptureNote();
+    QuestCaptureNote();
 }
 
 void RegisterWalk(GmViewHooks &hooks) {

@@ -15,6 +15,8 @@ namespace {
 
 constexpr float kMostSeconds = 60.0f;
 constexpr uint32_t kMapTypes = 22, kMostPlayers = 12;
+// A location's icon lies within the world's pixels.
+constexpr uint32_t kMostIcon = 0x7FFFFFFF;
 
 // The space-separated unsigned numbers of text, exactly count of them.
 bool Numbers(const char *text, uint32_t count, uint32_t *out) {
@@ -73,6 +75,26 @@ uint32_t MainSupplyTestMap(const char *map) {
     row.partyMin = v[3];
     row.partySize = v[4];
     ConstSupplyMissionForTest(v[0], row);
+    return 1;
+}
+
+uint32_t MainSupplyTestLocation(const char *location) {
+    if (!location || !*location)
+        return 0;
+    uint32_t v[5] = {};
+    if (!Numbers(location, 5, v) || v[0] >= kConstMissionCount || v[1] >= kConstWorldMapPageCount ||
+        v[2] >= kMapTypes || v[3] > kMostIcon || v[4] > kMostIcon || (v[3] == 0 && v[4] == 0)) {
+        LogPrintf(2, "Main: VD_TEST_LOCATION is not \"map page type x y\" within the table; no row supplied");
+        return 0;
+    }
+    // Over a row VD_TEST_MAP may have supplied: the party sizes stay.
+    MissionDef row = *ConstGetMission(v[0]);
+    row.world = v[1];
+    row.type = v[2];
+    row.iconX = int32_t(v[3]);
+    row.iconY = int32_t(v[4]);
+    ConstSupplyMissionForTest(v[0], row);
+    ConstSupplyWorldMapsForTest(v[1], &v[0], 1);
     return 1;
 }
 #endif

@@ -19,4 +19,10 @@ uint32_t MainSupplyTestRows(const char *skill);
 // at most S), the rest of the table's own row kept. Anything else logs one
 // line and supplies nothing. Answers 1 when it supplied a row.
 uint32_t MainSupplyTestMap(const char *map);
+// VD_TEST_LOCATION="M P T X Y": map M stands on world-map page P (0..6)
+// as the page's one location, of type T (0..21), its icon at X Y (not both
+// 0); the rest of its row as it stands (a row VD_TEST_MAP supplied
+// included). The world map shows it once the character knows the map. Anything else logs one line and supplies
+// nothing. Answers 1 when it supplied the rows.
+uint32_t MainSupplyTestLocation(const char *location);
 #endif

@@ -50,6 +50,35 @@ TEST(MainTestRows, AWellFormedMapStandsInTheTable) {
     EXPECT_EQ(ConstIsTestRowForTest(ConstGetMission(41)), 0u);
 }
 
+TEST(MainTestRows, ALocationStandsOnItsPageOverTheMapsRow) {
+    TestRowsScope scope;
+    ASSERT_EQ(MainSupplyTestMap("41 2 4096 1 4"), 1u);
+    ASSERT_EQ(MainSupplyTestLocation("41 3 5 700 900"), 1u);
+    const MissionDef *row = ConstGetMission(41);
+    EXPECT_EQ(ConstIsTestRowForTest(row), 1u);
+    EXPECT_EQ(row->world, 3u);
+    EXPECT_EQ(row->type, 5u);
+    EXPECT_EQ(row->flags, 4096u) << "the map's flags kept";
+    EXPECT_EQ(row->iconX, 700);
+    EXPECT_EQ(row->iconY, 900);
+    EXPECT_EQ(row->partySize, 4u) << "the map's row beneath kept";
+    uint32_t count = 0;
+    const uint32_t *maps = ConstMissionGetWorldMaps(3, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(maps[0], 41u);
+}
+
+TEST(MainTestRows, MalformedLocationsSupplyNothing) {
+    const char *const kBad[] = {nullptr,       "",           "41 3 5 700",   "41 3 5 700 900 1", "877 3 5 700 900",
+                                "41 7 5 1 1",  "41 3 22 1 1", "41 3 5 0 0",  "41 3 5 -1 9",      "41 3 5 x 9",
+                                " 41 3 5 1 1", "41 3 5 1 99999999999"};
+    for (const char *value : kBad) {
+        TestRowsScope scope;
+        EXPECT_EQ(MainSupplyTestLocation(value), 0u) << (value ? value : "(null)");
+        EXPECT_EQ(ConstIsTestRowForTest(ConstGetMission(41)), 0u) << (value ? value : "(null)");
+    }
+}
+
 TEST(MainTestRows, MalformedMapsSupplyNothing) {
     const char *const kBad[] = {nullptr,
                                 "",

@@ -40,6 +40,10 @@ uint32_t PtPartySize(uint32_t partyIndex);
 uint32_t PtPartyCountMembers(uint32_t partyIndex);
 // The current map's party size limit; 0 without a map.
 uint32_t PtMapPartySizeMax();
+// A captured frame's state line of the own party (nothing before the
+// server names it): "Game: party <id> players <numbers> leader <0|1>
+// requests <party ids> invitations <party ids>", "none" for an empty list.
+void PtCaptureNote();
 
 // Party search categories 0..4, shown in the order 1, 2, 0, 4, 3; a
 // position past the last gives kPtSearchCategoryEnd.

@@ -4,7 +4,10 @@
 // and character clients as they stand.
 #include "Game/Party/PtApi.h"
 
+#include <string>
+
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Mission/MsCliTeamApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -126,4 +129,31 @@ void PtPartyKeySplit(uint32_t key, uint32_t *high, uint32_t *low) {
         *high = key >> 16;
     if (low)
         *low = key & 0xFFFF;
+}
+
+namespace {
+
+// Numbers as "1 2 3", or "none" for an empty list.
+std::string NumberList(const CArray<uint32_t> &numbers) {
+    std::string out;
+    for (uint32_t i = 0; i < numbers.Count(); ++i)
+        out += (out.empty() ? "" : " ") + std::to_string(numbers[i]);
+    return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+void PtCaptureNote() {
+    const uint32_t party = PyCliGetOwnPartyId();
+    if (!party)
+        return;
+    CArray<uint32_t> players, requests, invitations;
+    for (uint32_t i = 0; i < PyCliPartyGetPlayerCount(0); ++i)
+        if (const PartyPlayer *p = PyCliPartyGetPlayer(0, i))
+            ArrayPush(&players, p->playerNumber);
+    PyCliGetIncomingRequests(&requests);
+    PyCliGetOutgoingRequests(&invitations);
+    LogPrintf(1, "Game: party %u players %s leader %u requests %s invitations %s", party,
+              NumberList(players).c_str(), PyCliGetOwnPartyFlag() ? 1u : 0u, NumberList(requests).c_str(),
+              NumberList(invitations).c_str());
 }

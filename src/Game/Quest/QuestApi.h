@@ -30,6 +30,10 @@ inline constexpr uint32_t kQuestMaxId = 0x7FFFFFFEu;
 // The log window (game window "Quest"), registered by the program.
 uintptr_t QuestLogProc(const FrameMsg *msg, uintptr_t value, void *out);
 
+// A captured frame's state line of the character's quests: "Game: quest
+// log <ids> active <id>", "none" for no quest or no active one.
+void QuestCaptureNote();
+
 // The log's children.
 enum : uint32_t {
     kQuestLogAbandon = 0,

@@ -4,8 +4,10 @@
 // the log follows the character client's quest messages while it is open.
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/LogRate.h"
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliApi.h"
@@ -306,4 +308,15 @@ uintptr_t QuestAbandonDialogProc(const FrameMsg *msg, uintptr_t value, void *out
 
 uintptr_t QuestLogProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return UiCtlNamedProc<quest_log::CQuestLog, QuestLogProc>(msg, value, out);
+}
+
+void QuestCaptureNote() {
+    std::string quests;
+    uint32_t cursor = 0;
+    for (uint32_t id = ChCliQuestEnum(&cursor); id != 0xFFFFFFFFu; id = ChCliQuestEnum(&cursor))
+        quests += (quests.empty() ? "" : " ") + std::to_string(id);
+    uint32_t active = 0;
+    const bool has = ChCliQuestGetActive(&active, nullptr, nullptr) != 0;
+    LogPrintf(1, "Game: quest log %s active %s", quests.empty() ? "none" : quests.c_str(),
+              has ? std::to_string(active).c_str() : "none");
 }

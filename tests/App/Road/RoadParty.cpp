@@ -11,22 +11,27 @@
 // takes Mirel's request, a click on the formation page's party search
 // button opens the party search, a click on the first listed party's row
 // selects it and a click on the window's ask-to-join button asks it; the
-// party search's key closes the window, the quest log's key opens the log
-// and closes it again. Every click names its control (the input script's
+// party search's key closes the window, the quest log's key opens the log,
+// a click on the second quest's entry chooses it (the server tells its
+// details when the log asks) and the key closes the log again; the world
+// map's key opens the world map, where the location the game makes known
+// (its row through VD_TEST_LOCATION) opens its panel, whose cancel button
+// closes it. Every click names its control (the input script's
 // "click <name> <child>": real pointer events at the control's centre
 // wherever its layout put it).
 //
 // The stage then starts Vd once more on a virtual X server, where the
-// accept click and the quest log's key are real input (xdotool) into the
-// program's window, the click at the button's centre read from the frame
-// tree that run wrote beside its picture before it, and checks that run
-// as the headless one.
+// accept click, the quest log's key and the quest entry's click are real
+// input (xdotool) into the program's window, each click at the control's
+// centre read from the frame tree that run wrote beside its picture
+// before it, and checks that run as the headless one.
 //
 // Each step is captured with its frame tree; party_check.py checks the
 // trees, the state lines, the pictures and the server's records of the
-// client's requests: exactly one accept (163) of Mirel's party and one
-// request to join (179) the first listed party, and no other party or
-// quest request. The stage prints its time.
+// client's requests: exactly one accept (163) of Mirel's party, one
+// request to join (179) the first listed party, one request of the second
+// quest's details (0x13) and one choice of it (0x16), and no other party
+// or quest request. The stage prints its time.
 //
 // Release road only, as the other picture stages.
 #include <chrono>
@@ -48,8 +53,22 @@ constexpr int kPartyRunSeconds = 60;
 // The town's map row: map 40 of type 2 (no start button), no flags,
 // parties of one to eight players.
 const std::string kPartyMap = "VD_TEST_MAP=40 2 0 1 8";
+// The quest log's entry clicked: the first shown in the frame tree's
+// order is the second quest's (its secondary group heads the list; the
+// checker reads which quest the server was told). The chosen quest is
+// captured that many frames after the log opened, long enough for a real
+// click read from the frame tree at its opening to land first.
+const char *const kQuestEntry = "QuestChallengeEntry";
+constexpr int kQuestChosenFrames = 180;
 // The default bindings' actions: the quest log and the party search.
-constexpr uint32_t kActionQuestLog = 142, kActionPartySearch = 191;
+constexpr uint32_t kActionQuestLog = 142, kActionPartySearch = 191, kActionWorldMap = 140;
+// The world map's one location: the party game's known map 41 on page 0
+// (the town's, whose row the data lacks) as a map of type 3, its icon at
+// the world's middle, where the far view shows it.
+const std::string kPartyLocation = "VD_TEST_LOCATION=41 0 3 4096 4608";
+// The world map's child of that location's tag: the map id past the
+// screen's first eight children.
+constexpr uint32_t kLocationTag = 41 + 8;
 
 // The SDL name of the key bound to action by default: the key table's row
 // "KEY(key, name, action)" whose key id is a letter's or a digit's code;
@@ -87,11 +106,12 @@ void PartyRun(RoadContext &road, const std::string &display) {
     const bool xvfb = !display.empty();
     const std::string base = road.root + (xvfb ? "/party-xvfb" : "/party");
     const std::string label = xvfb ? "party-xvfb: " : "party: ";
-    const std::string questKey = DefaultKey(kActionQuestLog), searchKey = DefaultKey(kActionPartySearch);
-    RoadCheck(road, !questKey.empty() && !searchKey.empty(),
-              label + "the key table binds the quest log (" + questKey + ") and the party search (" + searchKey +
-                  ") to keys");
-    if (questKey.empty() || searchKey.empty())
+    const std::string questKey = DefaultKey(kActionQuestLog), searchKey = DefaultKey(kActionPartySearch),
+                      mapKey = DefaultKey(kActionWorldMap);
+    RoadCheck(road, !questKey.empty() && !searchKey.empty() && !mapKey.empty(),
+              label + "the key table binds the quest log (" + questKey + "), the party search (" + searchKey +
+                  ") and the world map (" + mapKey + ") to keys");
+    if (questKey.empty() || searchKey.empty() || mapKey.empty())
         return;
     RoadPeerGame game(road, "party", label);
     // The request's row appears with the join list; after the accept it
@@ -109,7 +129,11 @@ void PartyRun(RoadContext &road, const std::string &display) {
         {at("PartySearch", 45), "search-asked"},
         {at("PartySearch", 10, "-"), "search-gone"},
         {at("QuestLog", 20), "quests"},
+        {at("QuestLog", kQuestChosenFrames), "quest-chosen"},
         {at("QuestLog", 10, "-"), "quests-gone"},
+        {at("WorldMap", 30), "map"},
+        {at("GmMapInfo", 20), "map-panel"},
+        {at("GmMapInfo", 10, "-"), "map-panel-gone"},
     };
     std::vector<std::string> lines = {
         "# Enter at character select plays Hero",
@@ -120,11 +144,18 @@ void PartyRun(RoadContext &road, const std::string &display) {
         at("PartySearch", 30) + " click PartySearch 5\n# the ask-to-join button",
         at("PartySearch", 47) + " key " + searchKey + "\n# the party search's key closes it",
         at("PartySearch", 12, "-") + " key " + questKey + "\n# the quest log's key",
-        at("QuestLog", 22) + " key " + questKey,
+        at("QuestLog", 22) + " click " + kQuestEntry + "\n# the second quest's entry",
+        at("QuestLog", kQuestChosenFrames + 2) + " key " + questKey,
+        at("QuestLog", 12, "-") + " key " + mapKey + "\n# the world map's key",
+        at("WorldMap", 32) + " press WorldMap " + std::to_string(kLocationTag) +
+            " 0\n# the fixture location's icon (the road's data draws it without size: a press)",
+        at("GmMapInfo", 22) + " press GmMapInfo 1\n# the location panel's cancel button (its buttons overlap without "
+                              "the panel's layout in the road's data: a press)",
     };
-    // On the virtual X server the accept and the quest log's key come from
-    // xdotool.
+    // On the virtual X server the accept, the quest log's key and the
+    // quest entry's click come from xdotool.
     if (xvfb) {
+        lines.erase(lines.begin() + 8);
         lines.erase(lines.begin() + 7);
         lines.erase(lines.begin() + 2);
     }
@@ -140,7 +171,7 @@ void PartyRun(RoadContext &road, const std::string &display) {
     printf(", the input script %s, captures %s\n", input.c_str(), list.c_str());
     fflush(stdout);
     const long long report = ReportSize(road);
-    std::vector<std::string> env = {"VD_INPUT=" + input, "VD_CAPTURE=" + list, kPartyMap};
+    std::vector<std::string> env = {"VD_INPUT=" + input, "VD_CAPTURE=" + list, kPartyMap, kPartyLocation};
     if (xvfb)
         env.push_back("DISPLAY=" + display);
     RoadProcess process = RoadSpawn(road, road.installed, args, env);
@@ -160,6 +191,13 @@ void PartyRun(RoadContext &road, const std::string &display) {
         RoadCheck(road, ok, label + "the party search closed");
         ok = ok && RoadXdotool(road, process, display, "key --window \"$w\" " + questKey);
         RoadCheck(road, ok, label + "xdotool pressed " + questKey + " in the program's window");
+        ok = ok && RoadWaitForOutput(process, " into " + pictures[5], kPartyRunSeconds);
+        RoadCheck(road, ok, label + "the quest log opened");
+        const std::string entry = ok ? CentreOf(road, pictures[5], kQuestEntry, -1) : "";
+        RoadCheck(road, !entry.empty(), label + "the second quest entry's centre from the frame tree: " + entry);
+        ok = !entry.empty() &&
+             RoadXdotool(road, process, display, "mousemove --window \"$w\" " + entry + " click --window \"$w\" 1");
+        RoadCheck(road, ok, label + "xdotool clicked the second quest entry");
     }
     RoadFinishPlay(road, process, ok ? kPartyRunSeconds : 1, report, label, base + ".log", pictures);
     RoadRunChecker(road, "party_check.py", base + ".log", game.End(), pictures, label, "party checker");

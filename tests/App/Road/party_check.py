@@ -2,7 +2,7 @@
 """Checks the road's party stage (RoadParty.cpp): one start of Vd playing
 the party game (tests/Net/Peer/WorldParty.h) in a town.
 
-Usage: party_check.py LOG RECORDS PNG x 7
+Usage: party_check.py LOG RECORDS PNG x 11
        party_check.py --centre JSON PROC CHILD
 
 The first form checks a run: its log, the party game's records of the
@@ -11,12 +11,17 @@ the stage's order (each PNG with its frame tree beside it as JSON): the
 join list with Mirel's request, the formation page after the accept, the
 party search, the party search after a listing's row and the ask-to-join
 button were clicked, the view after the party search's key, the quest log,
-the view after the quest log's key. The second prints the pixel centre
+the quest log after the second quest's entry was clicked, the view after
+the quest log's key, the world map, its location panel, the world map
+after the panel's cancel. The second prints the pixel centre
 ("x y", on standard error as the road reads it) of the shown frame named PROC (its child CHILD when not negative)
 in a frame tree, for the run that clicks it with xdotool.
 
 The checks, on what the program logs and draws rather than on its code:
-- the state lines show the town (map 40, instance type 0);
+- the state lines show the town (map 40, instance type 0), and before each
+  of the first two captures the own party (the Hero leading, with Mirel's
+  request, then with Mirel and no request left) and the quests with the
+  active one;
 - the formation page's join list shows one request row, Mirel's party's,
   with its accept button shown and enabled, and the own party's one
   player; after the click the list is hidden, no request row is left and
@@ -32,22 +37,30 @@ The checks, on what the program logs and draws rather than on its code:
 - the quest log (game window 57) holds both quests in two groups, the
   active one chosen: its entry's glyphs drawn in the selected colour, the
   other's in the plain one, its detail pane with its two objectives'
-  rows and its description; both windows gone after their keys;
+  rows and its description; after the second quest's entry is clicked
+  that one is chosen and drawn selected, the state lines name it active,
+  and its pane holds the details the server told on request: its
+  description and two task rows; both windows gone after their keys;
+- the world map holds the known fixture location's tag, whose press opens
+  the location panel with its title, district chooser, travel and cancel
+  buttons; the cancel button closes it;
 - the battle guide never shows (the map's type is neither battle kind)
   and the formation page has no start button on this map's type;
-- the server read exactly one accept (163) of Mirel's party and one
+- the server read exactly one accept (163) of Mirel's party, one
   request to join the first listed party (177, the own party listed
-  naming that listing, as it has no listing of its own yet), and no other
-  party or quest request: the run asked nothing else of it.
+  naming that listing, as it has no listing of its own yet), one request
+  of the second quest's details (0x13) and one choice of it (0x16), and
+  no other party or quest request: the run asked nothing else of it.
 """
 import json
+import os
 import sys
 
-from road_frames import FrameTree, check, failures, records
+from road_frames import FrameTree, capture_blocks, check, failures, records
 
 PARTY_SEARCH, QUEST_LOG = 47, 57
 TOWN = "map 40 instance 0"
-MIREL_PARTY, HERO, MIREL = 2, 1, 2
+OWN_PARTY, MIREL_PARTY, HERO, MIREL = 1, 2, 1, 2
 MAP_LIMIT = 8
 # The listings {id: (category, size, sort key)} as the party game sends
 # them, and the size of the own party once Mirel has joined.
@@ -55,11 +68,27 @@ LISTINGS = {5: (1, 3, 10), 6: (3, 2, 20)}
 OWN_SIZE = 2
 CATEGORY_ORDER = [1, 2, 0, 4, 3]
 QUESTS = {"Orb": True, "Gem": False}  # name: active
+# The state lines of the own party and the quests (ids 1 and 2, the first
+# active) before and after the accept.
+STATE_REQUEST = f"party {OWN_PARTY} players {HERO} leader 1 requests {MIREL_PARTY} invitations none"
+STATE_MEMBERS = f"party {OWN_PARTY} players {HERO} {MIREL} leader 1 requests none invitations none"
+STATE_QUESTS = "quest log 1 2 active 1"
+STATE_CHOSEN = "quest log 1 2 active 2"
 DESCRIPTION = "Mirel lost her orb by the cube."
 OBJECTIVES = 2
+# The second quest, clicked: its details as the server tells them on
+# request, the second objective completed.
+CHOSEN, CHOSEN_NAME, CHOSEN_DESCRIPTION = 2, "Gem", "A gem sleeps under the cube."
 # Text colours as drawn (the colour words 0xFFFFEAB8 and 0xFFF0F0F0).
 SELECTED, PLAIN = (255, 234, 184), (240, 240, 240)
-ACCEPT, JOIN_REQUEST = 163, 177
+ACCEPT, JOIN_REQUEST, QUEST_DETAILS, QUEST_ACTIVE = 163, 177, 0x13, 0x16
+CAPTURES = ["request", "members", "search", "search asked", "search gone", "quests", "quest chosen", "quests gone",
+            "map", "map panel", "map panel gone"]
+# The world map's fixture location (VD_TEST_LOCATION; its tag the world
+# map's child past its first eight) and the location panel's children:
+# cancel, travel, district chooser, title.
+LOCATION, TAG_FIRST = 41, 8
+PANEL_CANCEL, PANEL_TRAVEL, PANEL_DISTRICT, PANEL_TITLE = 1, 2, 3, 10
 # The party client's requests (159..185) and the quest log's (18..22).
 ASKABLE = set(range(159, 186)) | set(range(18, 23))
 # The formation page's children: start button, join panel; the join
@@ -127,6 +156,16 @@ def brightest(tree, frame):
     return tuple(int(v) for v in px[px.sum(axis=1).argmax()]) if px.size else None
 
 
+def entry_texts(tree, window):
+    """The quest log's entries' name texts: {name: (group id, text frame)}."""
+    names = {}
+    for group in tree.below(window, "QuestEntryGroup") if window else []:
+        for entry in tree.below(group, "QuestChallengeEntry"):
+            for text in tree.below(entry, "CtlTextMlProc"):
+                names[text.get("text", "")] = (group["id"], text)
+    return names
+
+
 def near(a, b, tolerance):
     return a is not None and max(abs(x - y) for x, y in zip(a, b)) <= tolerance
 
@@ -135,16 +174,22 @@ def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--centre":
         return centre(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     log_path, record_text, pngs = sys.argv[1], sys.argv[2], sys.argv[3:]
-    if len(pngs) != 7:
-        print("usage: party_check.py LOG RECORDS PNG x 7", file=sys.stderr)
+    if len(pngs) != len(CAPTURES):
+        print(f"usage: party_check.py LOG RECORDS PNG x {len(CAPTURES)}", file=sys.stderr)
         return 2
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
     check(TOWN in log, f"the state lines show the town \"{TOWN}\"")
+    blocks = capture_blocks(log)
+    for png, party, quest in [(pngs[0], STATE_REQUEST, STATE_QUESTS), (pngs[1], STATE_MEMBERS, STATE_QUESTS),
+                              (pngs[6], STATE_MEMBERS, STATE_CHOSEN)]:
+        lines = [line.split("Game: ", 1)[1] for line in blocks.get(os.path.basename(png), []) if "Game: " in line]
+        for want in (party, quest):
+            got = [line for line in lines if line.split()[:1] == want.split()[:1]]
+            check(got == [want], f"{os.path.basename(png)}: the state line \"Game: {want}\" (got {got})")
     trees = [Tree(p) for p in pngs]
-    request, members, search, asked, search_gone, quests, quests_gone = trees
-    for name, tree in zip(["request", "members", "search", "search asked", "search gone", "quests", "quests gone"],
-                          trees):
+    request, members, search, asked, search_gone, quests, chosen, quests_gone, world, panel_tree, panel_gone = trees
+    for name, tree in zip(CAPTURES, trees):
         check(tree.ok, f"{name}: the capture and its frame tree were written")
 
     # The join list: Mirel's request, then after the accept Mirel a member.
@@ -202,12 +247,7 @@ def main():
     # The quest log: both quests, the active one chosen.
     window = quests.window(QUEST_LOG)
     check(window is not None, f"quests: window {QUEST_LOG} shows after its key")
-    group_frames = quests.below(window, "QuestEntryGroup") if window else []
-    names = {}
-    for group in group_frames:
-        for entry in quests.below(group, "QuestChallengeEntry"):
-            for text in quests.below(entry, "CtlTextMlProc"):
-                names[text.get("text", "")] = (group["id"], text)
+    names = entry_texts(quests, window)
     check(sorted(names) == sorted(QUESTS) and len({g for g, _ in names.values()}) == 2,
           f"quests: both quests {sorted(QUESTS)} in two groups (got {sorted(names)} in "
           f"{len({g for g, _ in names.values()})})")
@@ -226,10 +266,41 @@ def main():
     check(len(tasks) == OBJECTIVES and DESCRIPTION in texts,
           f"quests: the active quest's pane with its {OBJECTIVES} objective rows and its description "
           f"(got {len(tasks)} rows, texts {texts})")
+
+    # The second quest chosen: its entry selected, its details told on request.
+    window = chosen.window(QUEST_LOG)
+    names = entry_texts(chosen, window)
+    if chosen.picture is not None and window is not None:
+        for name in QUESTS:
+            colour = brightest(chosen, names[name][1]) if name in names else None
+            want_colour = SELECTED if name == CHOSEN_NAME else PLAIN
+            check(near(colour, want_colour, 10),
+                  f"quest chosen: {name}'s glyphs in the {'selected' if name == CHOSEN_NAME else 'plain'} colour "
+                  f"{want_colour} within 10 (got {colour})")
+    detail = (chosen.below(window, "QuestChallengeDetail") or [None])[0] if window else None
+    texts = [f.get("text", "") for f in chosen.below(detail, "CtlTextMlProc")] if detail else []
+    tasks = chosen.below(detail, "QuestTask") if detail else []
+    check(len(tasks) == 2 and CHOSEN_DESCRIPTION in texts,
+          f"quest chosen: the pane of {CHOSEN_NAME} with its 2 task rows and its description as told on request "
+          f"(got {len(tasks)} rows, texts {texts})")
     check(quests_gone.window(QUEST_LOG) is None, "quests gone: the quest log's key closed it")
 
-    battle = [name for name, tree in zip(["request", "members", "search", "search asked", "search gone", "quests",
-                                          "quests gone"], trees) if tree.named("PartyBattleProc", shown=False)]
+    # The world map's location and its panel.
+    # The road's data has no art for the tag's icon nor the map's name: the
+    # tag is there without size, the title without text.
+    tags = [f["childId"] for f in world.named("GmMapCtlLocationTag", shown=False)]
+    check(tags == [LOCATION + TAG_FIRST], f"map: the world map holds the one fixture location's tag (got {tags})")
+    panel = (panel_tree.named("GmMapInfo") or [None])[0]
+    check(panel is not None, "map panel: the location's press opens the location panel")
+    title = panel_tree.child(panel, PANEL_TITLE)
+    check(title is not None and title["proc"] == "CtlTextProc", "map panel: it holds its title")
+    for child, what in [(PANEL_DISTRICT, "district chooser"), (PANEL_TRAVEL, "travel button"),
+                        (PANEL_CANCEL, "cancel button")]:
+        f = panel_tree.child(panel, child)
+        check(f is not None and f["shown"] and f["enabled"], f"map panel: its {what} is shown and enabled")
+    check(not panel_gone.named("GmMapInfo", shown=False), "map panel gone: its cancel button closed it")
+
+    battle = [name for name, tree in zip(CAPTURES, trees) if tree.named("PartyBattleProc", shown=False)]
     check(not battle, f"the battle guide never opens on a map of this type (got it in {battle})")
 
     # What the server read.
@@ -239,7 +310,11 @@ def main():
     joins = [w for code, w in got if code == JOIN_REQUEST]
     check(len(joins) == 1 and joins[0][-1:] == [first],
           f"server: one request to join listing {first} (177 naming it; got {joins})")
-    unasked = sorted({code for code, _ in got if code in ASKABLE} - {ACCEPT, JOIN_REQUEST})
+    for code, what in [(QUEST_DETAILS, "request of its details"), (QUEST_ACTIVE, "choice")]:
+        asked_for = [w for c, w in got if c == code]
+        check(len(asked_for) == 1 and asked_for[0][:1] == [CHOSEN],
+              f"server: one {what} ({code:#x}) of quest {CHOSEN} (got {asked_for})")
+    unasked = sorted({code for code, _ in got if code in ASKABLE} - {ACCEPT, JOIN_REQUEST, QUEST_DETAILS, QUEST_ACTIVE})
     check(not unasked, f"server: no other party or quest request (got {unasked})")
     return 1 if failures() else 0
 

@@ -32,6 +32,19 @@ def records(text):
     return out
 
 
+def capture_blocks(log):
+    """The log's lines before each capture, by the capture's file name."""
+    blocks, lines = {}, []
+    for line in log.splitlines():
+        if "Ui: captured frame " in line and " into " in line:
+            path = line.split(" into ", 1)[1].split(";", 1)[0]
+            blocks[os.path.basename(path)] = lines
+            lines = []
+        else:
+            lines.append(line)
+    return blocks
+
+
 class FrameTree:
     """A capture: its frames and picture; ok when both were written."""
     VIEW_NAME = "GmView"

@@ -50,7 +50,7 @@ import sys
 
 import numpy as np
 
-from road_frames import FrameTree, check, failures, records
+from road_frames import FrameTree, capture_blocks, check, failures, records
 
 
 VIEW_NAME = "GmView"
@@ -103,19 +103,6 @@ def attribute_states(log):
         elif words[:1] == ["attribute"] and len(words) >= 6 and states and words[1].isdigit():
             states[-1][2][int(words[1])] = (int(words[3]), int(words[5]))
     return states
-
-
-def capture_blocks(log):
-    """The log's lines before each capture, by the capture's file name."""
-    blocks, lines = {}, []
-    for line in log.splitlines():
-        if "Ui: captured frame " in line and " into " in line:
-            path = line.split(" into ", 1)[1].split(";", 1)[0]
-            blocks[os.path.basename(path)] = lines
-            lines = []
-        else:
-            lines.append(line)
-    return blocks
 
 
 def contains(point, frame):

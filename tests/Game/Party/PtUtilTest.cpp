@@ -9,6 +9,7 @@
 #include "Const/ConstTestRows.h"
 #include "Game/Party/PtApi.h"
 #include "Game/Party/PtFixture.h"
+#include "TestSupport/TestSupport.h"
 
 namespace pt_util_test {
 
@@ -41,6 +42,29 @@ TEST_F(PtUtil, SizesAddTheExtraCountPlayersHeroesAndHenchmenOfThatPartyOnly) {
     EXPECT_EQ(PtPartyCountMembers(0), 7u) << "henchmen are not counted";
     EXPECT_EQ(PtPartySize(77), 0u) << "a party index that names no party";
     EXPECT_EQ(PtPartyCountMembers(77), 0u);
+}
+
+TEST_F(PtUtil, TheStateLineFollowsTheOwnPartysPlayersLeaderRequestsAndInvitations) {
+    LogCapture log;
+    const auto line = [&log] {
+        PtCaptureNote();
+        return log.Take();
+    };
+    EXPECT_EQ(line(), "Game: party 3 players 4 5 leader 1 requests none invitations none\n");
+    for (const uint32_t party : {8u, 9u}) {
+        PyCliDescribeBegin(party);
+        PyCliPlayerAdd(party, 20 + party, 0);
+        PyCliDescribeEnd(party);
+    }
+    PyCliOnMsg1c7(9);  // party 9 asks to join
+    PyCliOnMsg1c6(8);  // party 8 is invited
+    PyCliOnMsg1cc(0);  // the own player no longer leads
+    EXPECT_EQ(line(), "Game: party 3 players 4 5 leader 0 requests 9 invitations 8\n");
+    PyCliOnMsg1c9(9);
+    PyCliOnMsg1d2(kPtParty, kPtOther);  // the other player leaves
+    EXPECT_EQ(line(), "Game: party 3 players 4 leader 0 requests none invitations 8\n");
+    PyCliReset();
+    EXPECT_EQ(line(), "") << "no line before the server names the own party";
 }
 
 TEST_F(PtUtil, InviteTestWritesThePlayerNumberEvenWhenItRefuses) {

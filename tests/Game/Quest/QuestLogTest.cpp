@@ -254,6 +254,21 @@ TEST_F(QuestLogTest, EntriesSortFlaggedFirstThenByTheirDecodedNames) {
     EXPECT_EQ(Entries(group), want);
 }
 
+TEST_F(QuestLogTest, TheStateLineListsTheQuestsAndTheActiveOne) {
+    LogCapture capture;
+    const auto line = [&capture] {
+        QuestCaptureNote();
+        return capture.Take();
+    };
+    EXPECT_EQ(line(), "Game: quest log none active none\n");
+    Quest(3, 0, u"Vendral", u"Alpha");
+    EXPECT_EQ(line(), "Game: quest log 3 active none\n") << "a listed quest is not made active";
+    Quest(1, 0, u"Vendral", u"Beta", true);
+    EXPECT_EQ(line(), "Game: quest log 1 3 active 1\n");
+    ChCliQuestClearActive();
+    EXPECT_EQ(line(), "Game: quest log 1 3 active none\n");
+}
+
 TEST_F(QuestLogTest, ChoosingAnEntryMakesItActiveOnceAndTheMissionItemClearsIt) {
     Quest(1, 0, u"Vendral", u"Alpha", true);
     Quest(2, 0, u"Vendral", u"Beta", true);  // the active quest

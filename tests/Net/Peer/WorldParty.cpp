@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t kCodeMask = 0x7FFF;
-constexpr uint32_t kAcceptCode = 163, kAskToJoinCode = 179;
+constexpr uint32_t kAcceptCode = 163, kAskToJoinCode = 179, kQuestDetailsCode = 0x13;
 // The listings' limits: a description and a leader's name (wstr<32,
 // wstr<20 of 0x1df).
 constexpr uint32_t kDescriptionRoom = 32, kNameRoom = 20;
@@ -37,8 +37,18 @@ std::vector<MsgPeerBytes> Described(uint32_t party, uint32_t player) {
             AuthRecord(0x1d5).Int(party)};
 }
 
+// A quest's description and objectives (0x4c).
+MsgPeerBytes Details(const WorldPartyQuest &q) {
+    return AuthRecord(0x4c)
+        .Int(q.id)
+        .Str(WorldGameText(q.description), kDetailRoom)
+        .Str(WorldGameText(q.objectives), kDetailRoom);
+}
+
 std::vector<MsgPeerBytes> Opening() {
     std::vector<MsgPeerBytes> out = Described(kWorldPartyOwn, kWorldPartyHeroPlayer);
+    // The location's map known: one {map, version} row.
+    out.push_back(AuthRecord(0x1a1).Int(1).Int(kWorldPartyLocation).Int(0));
     // The Hero's own party, which it leads.
     out.push_back(AuthRecord(0x1b4).Int(kWorldPartyOwn).Int(1));
     for (const MsgPeerBytes &r : Described(kWorldPartyMirel, kWorldPartyMirelPlayer))
@@ -87,16 +97,14 @@ std::vector<MsgPeerBytes> Opening() {
     }
     for (const WorldPartyQuest &q : kWorldPartyQuests)
         if (q.active)
-            out.push_back(AuthRecord(0x4c)
-                              .Int(q.id)
-                              .Str(WorldGameText(kWorldPartyQuestDescription), kDetailRoom)
-                              .Str(WorldGameText(kWorldPartyQuestObjectives), kDetailRoom));
+            out.push_back(Details(q));
     return out;
 }
 
 struct Answered {
     std::mutex lock;
     bool accepted = false;
+    uint32_t described = 0;  // bit n: quest n's details told on request
 };
 
 }  // namespace
@@ -114,6 +122,17 @@ std::vector<MsgPeerStep> WorldPartyScript(std::shared_ptr<MsgPeerRecordLog> log)
             fprintf(stderr, "world party: the request of party %u accepted\n", kWorldPartyMirel);
             return {AuthRecord(0x1cd).Int(kWorldPartyOwn).Int(kWorldPartyMirelPlayer).Int(kWorldPartyPlayerHere),
                     AuthRecord(0x1c9).Int(kWorldPartyMirel)};
+        }
+        if (code == kQuestDetailsCode) {
+            const uint32_t id = Word(r, 1);
+            std::lock_guard<std::mutex> l(answered->lock);
+            for (const WorldPartyQuest &q : kWorldPartyQuests)
+                if (q.id == id && id < 32 && !(answered->described & 1u << id)) {
+                    answered->described |= 1u << id;
+                    fprintf(stderr, "world party: quest %u described\n", id);
+                    return {Details(q)};
+                }
+            return {};
         }
         // A request to a listing is only noted: the Hero has no listing of
         // its own, which the link of the request would name.

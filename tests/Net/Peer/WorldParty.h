@@ -4,11 +4,13 @@
 // it (an incoming request: the formation page's join list shows it); the
 // party search lists two parties of other players in two categories; the
 // quest log holds two quests in two groups, the first the active one with
-// its details already told. The server answers what the player does:
+// its details already told, the other's told when asked. The server answers what the player does:
 //   163 {Mirel's party} (the request accepted): Mirel joins the Hero's
 //     party (0x1cd) and the request leaves the list (0x1c9);
 //   179 {listing} (asking a listed party to join it): noted on standard
-//     error, unanswered (the Hero has no listing of its own to link).
+//     error, unanswered (the Hero has no listing of its own to link);
+//   0x13 {quest} (the log asks for a quest's details): the quest's
+//     description and objectives (0x4c), once a quest.
 // Every client record it reads while the clock steps is kept
 // (MsgPeerRecordLog) for whoever checks what the client sent.
 #pragma once
@@ -43,16 +45,25 @@ inline constexpr WorldPartyListing kWorldPartyListings[2] = {
     {6, 2, 0, 2, 0, 3, u"Slow farming by the lake", u"Corrin Marsh", 3, 0, 15, 20},
 };
 
-// The quests: {id, flags, name, active}. The active one comes with its
-// marker and its details (description and objectives); the other is a
-// secondary quest (flag 0x20), listed in a group of its own.
+// The quests: {id, flags, name, active, description, objectives}. The
+// active one comes with its marker and its details; the other is a
+// secondary quest (flag 0x20), listed in a group of its own, whose details
+// the server tells only when the log asks for them (0x13): its second
+// objective completed.
 struct WorldPartyQuest {
     uint32_t id, flags;
     const char16_t *name;
     bool active;
+    const char16_t *description, *objectives;
 };
-inline constexpr WorldPartyQuest kWorldPartyQuests[2] = {{1, 0, u"Orb", true}, {2, 0x20, u"Gem", false}};
-inline constexpr const char16_t *kWorldPartyQuestDescription = u"Mirel lost her orb by the cube.";
-inline constexpr const char16_t *kWorldPartyQuestObjectives = u"{s}Find the cube{sc}Speak to Mirel";
+inline constexpr WorldPartyQuest kWorldPartyQuests[2] = {
+    {1, 0, u"Orb", true, u"Mirel lost her orb by the cube.", u"{s}Find the orb{s}Bring it to Mirel"},
+    {2, 0x20, u"Gem", false, u"A gem sleeps under the cube.", u"{s}Find the cube{sc}Speak to Mirel"},
+};
+
+// The world map's location the character knows (its map record comes
+// through the test build's VD_TEST_LOCATION): told as a known map of the
+// manifest's version 0 (0x1a1).
+inline constexpr uint32_t kWorldPartyLocation = 41;
 
 std::vector<MsgPeerStep> WorldPartyScript(std::shared_ptr<MsgPeerRecordLog> log);
