@@ -497,10 +497,12 @@ def level_checks(name, text, plan):
 def warmup_checks(name, tree, text, plan, own):
     """While an activation of the own character's of 1.5 s or more runs (by
     the server time of the capture's state lines), the warm-up shows an
-    entry. Answers whether the capture fell within one."""
+    entry. Answers whether the capture fell within one. A capture at the
+    activation's very millisecond may be drawn before the message that
+    starts it is read, so it counts as neither."""
     now = agent_time(text)
     running = [a for a in plan.get("activations", []) if a["agent"] == own and a["seconds"] >= WARMUP_LEAST and
-               now is not None and a["time"] <= now < a["time"] + 1000 * a["seconds"]]
+               now is not None and a["time"] < now < a["time"] + 1000 * a["seconds"]]
     if not running:
         return False
     frames = tree["frames"]
