@@ -140,6 +140,10 @@ std::string RoadEnterAtSelect(RoadContext &road);  // "VD_INPUT=<script>"
 inline std::string RoadGameFrame(uint32_t frame) {
     return kRoadGameView + "+" + std::to_string(frame ? frame - 1 : 0);
 }
+// RoadPlayArgs at most 60 frames a second, for starts whose pictures are
+// compared at a game frame: the load screen fades out over the game's first
+// second and a half, which a fast host's frame 90 would still show.
+std::vector<std::string> RoadPlayArgsPaced();
 
 // A played start's input script (one event a line) written to path.
 void RoadWriteInput(const std::string &path, const std::vector<std::string> &lines);

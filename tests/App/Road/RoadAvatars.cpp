@@ -43,7 +43,7 @@ RoadPicture AvatarRun(RoadContext &road, const std::string &name, uint32_t frame
                       std::vector<std::string> extraEnv) {
     const std::string base = road.root + "/avatars-" + name + "-" + std::to_string(frame);
     extraEnv.push_back(RoadEnterAtSelect(road));
-    return RoadPictureRunAt(road, base, name, RoadGameFrame(frame), RoadPlayArgs(), extraEnv, kAvatarRunSeconds,
+    return RoadPictureRunAt(road, base, name, RoadGameFrame(frame), RoadPlayArgsPaced(), extraEnv, kAvatarRunSeconds,
                             [&](const RoadRun &run) {
         RoadCheck(road, run.output.find("Game: map 40 open") != std::string::npos, "the game's map opened");
         RoadCheckDevice(road, run, RoadDevice::Gl);

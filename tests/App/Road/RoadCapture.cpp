@@ -537,3 +537,9 @@ bool RoadXdotool(RoadContext &road, const RoadProcess &process, const std::strin
                                 {"DISPLAY=" + display}, 30);
     return r.exitCode == 0;
 }
+
+std::vector<std::string> RoadPlayArgsPaced() {
+    std::vector<std::string> args = RoadPlayArgs();
+    args.push_back("-fps=60");
+    return args;
+}

@@ -59,7 +59,7 @@ void Devices(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    const std::vector<std::string> game = RoadPlayArgs();
+    const std::vector<std::string> game = RoadPlayArgsPaced();
     const std::string enter = RoadEnterAtSelect(road);
     const std::vector<Scene> offline = {
         {"start", "log-in screen", {"-windowed", "-nosound"}, {}, "30", "Ui: screen log-in"},
