@@ -178,17 +178,6 @@ def entry_texts(tree, window):
     return names
 
 
-def ink(tree, x0, y0, x1, y1, ground):
-    """The pixels of the picture's box [x0, x1) x [y0, y1) that differ from
-    the ground colour by more than 40 in a channel (text strokes)."""
-    h, w = tree.picture.shape[:2]
-    x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
-    if x1 <= x0 or y1 <= y0:
-        return np.zeros((0, 3), dtype=int)
-    box = tree.picture[y0:y1, x0:x1].reshape(-1, 3).astype(int)
-    return box[np.abs(box - ground).max(axis=1) > 40]
-
-
 def check_tasks(tree, detail, what, want):
     """The pane's objective rows top to bottom hold the wanted texts, each
     drawn where the tree puts it (strokes inside its rectangle, none in
@@ -203,8 +192,8 @@ def check_tasks(tree, detail, what, want):
         rx, ry, rw, rh = row["rect"]
         x, y, w, h = frame["rect"]
         ground = np.median(tree.picture[ry:ry + rh, rx:rx + rw].reshape(-1, 3), axis=0)
-        inside = ink(tree, x, y, x + w + 1, y + h + 1, ground)
-        right = ink(tree, x + w + 3, y, rx + rw, y + h, ground)
+        inside = tree.strokes(x, y, x + w + 1, y + h + 1, ground)
+        right = tree.strokes(x + w + 3, y, rx + rw, y + h, ground)
         drawn = tuple(int(v) for v in inside[inside.sum(axis=1).argmax()]) if inside.size else None
         check(len(inside) >= 10 and len(right) == 0 and near(drawn, colour, 10),
               f"{what}: {text!r} drawn in its rectangle {frame['rect']} in {colour} within 10 ({len(inside)} text "
