@@ -40,7 +40,11 @@ The checks, on what the program logs and draws rather than on its code:
   rows and its description; after the second quest's entry is clicked
   that one is chosen and drawn selected, the state lines name it active,
   and its pane holds the details the server told on request: its
-  description and two task rows; both windows gone after their keys;
+  description and two task rows; in both panes each row's objective text
+  is drawn inside its rectangle and nowhere right of it in the row, an
+  open objective in the open colour and the completed one (the second
+  quest's second) in the completed grey; both windows gone after their
+  keys;
 - the world map holds the known fixture location's tag, whose press opens
   the location panel with its title, district chooser, travel and cancel
   buttons; the cancel button closes it;
@@ -55,6 +59,8 @@ The checks, on what the program logs and draws rather than on its code:
 import json
 import os
 import sys
+
+import numpy as np
 
 from road_frames import FrameTree, capture_blocks, check, failures, records
 
@@ -81,6 +87,12 @@ OBJECTIVES = 2
 CHOSEN, CHOSEN_NAME, CHOSEN_DESCRIPTION = 2, "Gem", "A gem sleeps under the cube."
 # Text colours as drawn (the colour words 0xFFFFEAB8 and 0xFFF0F0F0).
 SELECTED, PLAIN = (255, 234, 184), (240, 240, 240)
+# The objectives' rows: the text of each, top to bottom, and its glyphs'
+# colour as drawn (an open objective's colour word 0xFFF0F0F0, a completed
+# one's 0xFFA0A0A0).
+OPEN_TASK, DONE_TASK = (240, 240, 240), (160, 160, 160)
+TASKS = [("Find the orb", OPEN_TASK), ("Bring it to Mirel", OPEN_TASK)]
+CHOSEN_TASKS = [("Find the cube", OPEN_TASK), ("Speak to Mirel", DONE_TASK)]
 ACCEPT, JOIN_REQUEST, QUEST_DETAILS, QUEST_ACTIVE = 163, 177, 0x13, 0x16
 CAPTURES = ["request", "members", "search", "search asked", "search gone", "quests", "quest chosen", "quests gone",
             "map", "map panel", "map panel gone"]
@@ -164,6 +176,28 @@ def entry_texts(tree, window):
             for text in tree.below(entry, "CtlTextMlProc"):
                 names[text.get("text", "")] = (group["id"], text)
     return names
+
+
+def check_tasks(tree, detail, what, want):
+    """The pane's objective rows top to bottom hold the wanted texts, each
+    drawn where the tree puts it (strokes inside its rectangle, none in
+    its row to the right of it) in its colour."""
+    rows = sorted(tree.below(detail, "QuestTask"), key=lambda f: f["rect"][1]) if detail else []
+    texts = [next((t for t in tree.children(row) if t["proc"] == "CtlTextMlProc"), None) for row in rows]
+    got = [t.get("text", "") if t and t["shown"] else None for t in texts]
+    check(got == [text for text, _ in want], f"{what}: the objective rows' texts {[t for t, _ in want]} (got {got})")
+    if tree.picture is None or got != [text for text, _ in want]:
+        return
+    for row, frame, (text, colour) in zip(rows, texts, want):
+        rx, ry, rw, rh = row["rect"]
+        x, y, w, h = frame["rect"]
+        ground = np.median(tree.picture[ry:ry + rh, rx:rx + rw].reshape(-1, 3), axis=0)
+        inside = tree.strokes(x, y, x + w + 1, y + h + 1, ground)
+        right = tree.strokes(x + w + 3, y, rx + rw, y + h, ground)
+        drawn = tuple(int(v) for v in inside[inside.sum(axis=1).argmax()]) if inside.size else None
+        check(len(inside) >= 10 and len(right) == 0 and near(drawn, colour, 10),
+              f"{what}: {text!r} drawn in its rectangle {frame['rect']} in {colour} within 10 ({len(inside)} text "
+              f"pixels inside, {len(right)} right of it, brightest {drawn})")
 
 
 def near(a, b, tolerance):
@@ -266,6 +300,7 @@ def main():
     check(len(tasks) == OBJECTIVES and DESCRIPTION in texts,
           f"quests: the active quest's pane with its {OBJECTIVES} objective rows and its description "
           f"(got {len(tasks)} rows, texts {texts})")
+    check_tasks(quests, detail, "quests", TASKS)
 
     # The second quest chosen: its entry selected, its details told on request.
     window = chosen.window(QUEST_LOG)
@@ -283,6 +318,7 @@ def main():
     check(len(tasks) == 2 and CHOSEN_DESCRIPTION in texts,
           f"quest chosen: the pane of {CHOSEN_NAME} with its 2 task rows and its description as told on request "
           f"(got {len(tasks)} rows, texts {texts})")
+    check_tasks(chosen, detail, "quest chosen", CHOSEN_TASKS)
     check(quests_gone.window(QUEST_LOG) is None, "quests gone: the quest log's key closed it")
 
     # The world map's location and its panel.

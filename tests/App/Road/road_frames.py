@@ -92,3 +92,14 @@ class FrameTree:
         """The picture inside a frame's rectangle (inset pixels in)."""
         x, y, w, h = frame["rect"]
         return self.picture[y + inset:y + h - inset, x + inset:x + w - inset]
+
+    def strokes(self, x0, y0, x1, y1, ground):
+        """The pixels of the picture's box [x0, x1) x [y0, y1) that differ
+        from the ground colour by more than 40 in a channel (text strokes),
+        one row of channels each."""
+        h, w = self.picture.shape[:2]
+        x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
+        if x1 <= x0 or y1 <= y0:
+            return np.zeros((0, 3), dtype=np.int64)
+        box = self.picture[y0:y1, x0:x1].reshape(-1, 3)
+        return box[np.abs(box - ground).max(axis=1) > 40]

@@ -111,16 +111,9 @@ def contains(point, frame):
 
 
 def ink(tree, x0, y0, x1, y1, ground):
-    """The pixels of the picture's box [x0, x1) x [y0, y1) that differ from
-    the ground colour by more than 40 in a channel (text strokes), with
-    their brightness."""
-    h, w = tree.picture.shape[:2]
-    x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
-    if x1 <= x0 or y1 <= y0:
-        return np.zeros(0)
-    box = tree.picture[y0:y1, x0:x1].reshape(-1, 3)
-    strokes = box[np.abs(box - ground).max(axis=1) > 40]
-    return strokes.sum(axis=1)
+    """The text strokes of the picture's box [x0, x1) x [y0, y1), as their
+    brightness."""
+    return tree.strokes(x0, y0, x1, y1, ground).sum(axis=1)
 
 
 def check_member_ink(tree, window, name_frames):

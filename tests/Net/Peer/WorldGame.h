@@ -155,7 +155,7 @@ std::string WorldGameSkillEnv();
 
 // An encoded text that says words as they stand: a text id beyond the
 // client's text files (which decodes to nothing without a fetch, as the
-// world carries no text files) followed by a literal run of the words.
+// world carries no text file for it) followed by a literal run of the words.
 std::u16string WorldGameText(const char16_t *words);
 
 // The spawn of an agent (33) where it stands, facing, walking at its speed.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "AuthPeer.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
@@ -94,6 +95,29 @@ std::map<uint32_t, std::vector<uint32_t>> WorldDependencies() {
     return deps;
 }
 
+// The first text string file of language 0 (strings 0..1023). The client
+// wraps words it shows as they stand (a quest's objectives cut out of the
+// server's text, names) in text 8, whose template only inserts its
+// literal; without the file such a text never decodes and draws nothing.
+// So that string alone is written (raw form: a 6-byte header of size,
+// base 0 and 16 bits, then UTF-16LE); every other string is the empty one.
+constexpr uint32_t kWorldTextStrings = 1024, kWorldTextLiteral = 8;
+std::string WorldTextFile() {
+    std::string out;
+    for (uint32_t id = 0; id < kWorldTextStrings; ++id) {
+        const std::u16string text = id == kWorldTextLiteral ? u"%str1%" : u"";
+        const uint16_t size = uint16_t(6 + 2 * text.size());
+        out += char(size & 0xFF);
+        out += char(size >> 8);
+        out += std::string{'\0', '\0', '\x10', '\0'};
+        for (char16_t c : text) {
+            out += char(c & 0xFF);
+            out += char(c >> 8);
+        }
+    }
+    return out;
+}
+
 std::string Narrow(const char16_t *text) {
     return std::string(text, text + std::char_traits<char16_t>::length(text));
 }
@@ -117,7 +141,9 @@ WorldData WorldDataBuild(const std::string &program) {
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
     }
     const std::map<uint32_t, std::vector<uint32_t>> deps = WorldDependencies();
-    for (const auto &[id, bytes] : WorldFiles()) {
+    std::map<uint32_t, std::string> files = WorldFiles();
+    files[FileIdFromName(ConstTextGetLanguageFiles(0)[0])] = WorldTextFile();
+    for (const auto &[id, bytes] : files) {
         // A file of the manifest (the model effect file) or the composite
         // data file replaces its filler.
         if (data.contents.count(id)) {
