@@ -82,7 +82,7 @@ struct MsnSkillFilesMsg;
 struct PrefWindowMsg;
 struct PrefWindowMsg;
 struct UiDistrictCountsMsg;
-struct GmChatTemplateLinkMsg;
+struct TemplatesCodeParam;
 
 // The data word of a message that carries nothing: 0.
 struct UiNoData {};
@@ -243,7 +243,7 @@ struct UiNoData {};
     X(UI_MSG_MAP_CONNECT_CANCEL, 0x1000008c, UiNoData) \
     X(UI_MSG_EXPLORED_CHANGED, 0x1000008d, UiNoData) \
     X(UI_MSG_MAP_MARKER, 0x1000008e, uint32_t)                         /* the marker index itself itself */ \
-    X(UI_MSG_CHAT_PUT_NAME, 0x1000008f, const char16_t *)             /* a name for the chat's input */ \
+    X(UI_MSG_CHAT_WHISPER, 0x1000008f, const char16_t *)             /* a name for the chat's input */ \
     X(UI_MSG_COUNTDOWN_REMOVED, 0x10000090, UiNoData) \
     X(UI_MSG_COUNTDOWN_CHANGED, 0x10000091, const MsCliCountdownShown *) \
     X(UI_MSG_CHAR_CREATE_OPEN, 0x10000092, UiNoData) \
@@ -496,7 +496,7 @@ struct UiNoData {};
     X(UI_MSG_HERO_COMMANDER_MOVED, 0x10000183, uint32_t)               /* the hero's agent word */ \
     X(UI_MSG_AGENT_TEXT_HOVER, 0x10000184, uint32_t)                 /* the agent under an agent text, 0 none */ \
     X(UI_MSG_MISSION_STATUS_QUERY_LOCK, 0x10000185, uint32_t *)       /* out: non-zero while the tournament button is locked */ \
-    X(UI_MSG_BATTLE_GUIDE_TOURNAMENT, 0x10000186, uint32_t)          /* the tournament to show */ \
+    X(UI_MSG_TOURNAMENT_SHOW, 0x10000186, uint32_t)          /* the tournament to show */ \
     X(UI_MSG_MISSION_STATUS_LOCK, 0x10000187, uint32_t)               /* 0: the tournament button enabled */ \
     X(UI_MSG_CHAT_INSERT_TEXT, 0x10000188, const char16_t *)            /* appended to the chat's message edit */ \
     X(UI_MSG_SKILLS_WINDOW_AGENT, 0x1000018a, uint32_t)                 /* the agent the skills window edits, 0 closed */ \
@@ -542,8 +542,8 @@ struct UiNoData {};
     X(UI_MSG_TEMPLATE_IS_OPEN, 0x100001b4, uint32_t)                    /* kind 2..6; out: uint32_t, non-zero when open */ \
     X(UI_MSG_TEMPLATE_LOAD, 0x100001b5, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \
     X(UI_MSG_TEMPLATE_MANAGE, 0x100001b6, const uint32_t *)             /* {2} */ \
-    X(UI_MSG_TEMPLATE_SAVE, 0x100001b7, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \
-    X(UI_MSG_CHAT_TEMPLATE_LINK, 0x100001b8, const GmChatTemplateLinkMsg *) /* {0, kind, code, name} */
+    X(UI_MSG_TEMPLATE_SAVE_OPEN, 0x100001b7, const uint32_t *)               /* {1 equipment or 0 skills, own agent} */ \
+    X(UI_MSG_TEMPLATE_CODE_OPEN, 0x100001b8, const TemplatesCodeParam *) /* {0, kind, code, name} */
 
 enum UiMsg : uint32_t {
 #define VD_UI_MSG_ENUM(name, code, payload) name = code,

@@ -93,8 +93,8 @@ uintptr_t GmChatLog(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmChatPage(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t GmChatBtn(const FrameMsg *msg, uintptr_t value, void *out);
 
-// UI_MSG_CHAT_TEMPLATE_LINK's record: a template link clicked in the log.
-struct GmChatTemplateLinkMsg {
+// UI_MSG_TEMPLATE_CODE_OPEN's record: a template link clicked in the log.
+struct TemplatesCodeParam {
     uint32_t zero;
     uint32_t kind;  // 0 skills, 1 equipment
     const char16_t *code;

@@ -510,8 +510,8 @@ void Row::OnNotifyChild(FrNotifyRecord &n) {
             if (l.id != id)
                 continue;
             ASSERTMSG(l.kind <= 1, "GmChatLog: a link kind above 1");
-            const GmChatTemplateLinkMsg m{0, l.kind, l.code.c_str(), l.name.c_str()};
-            FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&m);
+            const TemplatesCodeParam m{0, l.kind, l.code.c_str(), l.name.c_str()};
+            FrPostUi<UI_MSG_TEMPLATE_CODE_OPEN>(&m);
             return;
         }
     }

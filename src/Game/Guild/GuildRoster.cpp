@@ -521,7 +521,7 @@ private:
     void Chat() {
         const GuildMemberView *m = Member(m_slot);
         if (m && m->status)
-            FrPostUi<UI_MSG_CHAT_PUT_NAME>(m->displayName);
+            FrPostUi<UI_MSG_CHAT_WHISPER>(m->displayName);
     }
     void Fill(HFrame menu) {
         const GuildMemberView *m = Member(m_slot);

@@ -103,7 +103,7 @@ public:
             if (S().partyRequest)
                 S().partyRequest();
         } else if (n.childId == kGmMissionButton2) {
-            FrPostUi<UI_MSG_BATTLE_GUIDE_TOURNAMENT>(context);
+            FrPostUi<UI_MSG_TOURNAMENT_SHOW>(context);
         }
     }
 

@@ -265,7 +265,7 @@ public:
             break;
         case kBattleGuideDetails:
             if (const PyCliBattle *b = Selected(); b && n.code == kCtlNotifyClicked)
-                FrPostUi<UI_MSG_BATTLE_GUIDE_TOURNAMENT>(b->tournamentId);
+                FrPostUi<UI_MSG_TOURNAMENT_SHOW>(b->tournamentId);
             break;
         case kBattleGuideConfirm:
             if (n.code == kBoxNotifyYes) {

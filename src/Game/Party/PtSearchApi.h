@@ -63,7 +63,7 @@ struct PtSearchRequests {
     uint32_t mask;
 };
 VD_UI_PAYLOAD(kPtSearchRowRequests, const PtSearchRequests *)
-uintptr_t PtSearchPartyRowProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t PtSearchPartyProc(const FrameMsg *msg, uintptr_t value, void *out);
 uint32_t PtSearchPartyRowRequests(HFrame row);
 uint32_t PtSearchPartyRowListing(HFrame row);
 

@@ -225,7 +225,7 @@ private:
         const HFrame rows = Rows();
         if (!rows || !listing || Row(listing))
             return;
-        const HFrame row = CtlFrameListAddRow(rows, 0, listing, PtSearchPartyRowProc, reinterpret_cast<uintptr_t>(&listing));
+        const HFrame row = CtlFrameListAddRow(rows, 0, listing, PtSearchPartyProc, reinterpret_cast<uintptr_t>(&listing));
         if (!row)
             return;
         ++m_count;

@@ -67,7 +67,7 @@ void Place(HFrame child, float x, float y, float w, float h) {
 
 class PtSearchPartyRow : public CUiCtl {
 public:
-    static constexpr const char *kProcName = "PtSearchPartyRow";
+    static constexpr const char *kProcName = "PtSearchParty";
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
         const auto *id = word ? reinterpret_cast<const uint32_t *>(*word) : nullptr;
@@ -311,7 +311,7 @@ private:
     void TipRefresh() {
         if (Tip())
             return;
-        FrSetTip(frame, kPtSearchRowTip, PtSearchPartyRowProc, &m_listing, sizeof m_listing);
+        FrSetTip(frame, kPtSearchRowTip, PtSearchPartyProc, &m_listing, sizeof m_listing);
     }
     // Left to right: icon, name (200), size (50), district (60), the
     // description in the rest; the backdrop under them all.
@@ -408,7 +408,7 @@ uint32_t PtSearchRowAfter(uint32_t requestsA, uint32_t keyA, uint32_t requestsB,
     return a != b ? (a > b ? 1 : 0) : (keyA > keyB ? 1 : 0);
 }
 
-uintptr_t PtSearchPartyRowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+uintptr_t PtSearchPartyProc(const FrameMsg *msg, uintptr_t value, void *out) {
     using namespace pt_search_row;
     if (msg->id == kFrMsgClassInit) {
         // A frame system started again announces the class anew.
@@ -423,7 +423,7 @@ uintptr_t PtSearchPartyRowProc(const FrameMsg *msg, uintptr_t value, void *out) 
             HandleClose(HandleOf(g_icons));
         g_icons = nullptr;
     }
-    return UiCtlNamedProc<PtSearchPartyRow, PtSearchPartyRowProc>(msg, value, out);
+    return UiCtlNamedProc<PtSearchPartyRow, PtSearchPartyProc>(msg, value, out);
 }
 
 uint32_t PtSearchPartyRowRequests(HFrame row) {

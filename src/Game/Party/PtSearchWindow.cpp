@@ -157,7 +157,7 @@ public:
         case kPtSearchBtnVote:
             if (const PyCliSearchEntry *e = m_tab == kPtSearchTabParties && s ? PyCliSearchGetEntry(s) : nullptr) {
                 if (n.childId == kPtSearchBtnWhisper) {
-                    FrPostUi<UI_MSG_CHAT_PUT_NAME>(e->name);
+                    FrPostUi<UI_MSG_CHAT_WHISPER>(e->name);
                 } else {
                     const ChCliNameNotice notice{0, e->name};
                     FrPostUi<UI_MSG_NAME_NOTICE>(&notice);

@@ -412,7 +412,7 @@ private:
         if (!FriendAt(slot))
             return;
         if (const char16_t *whisper = FriendsEntryAction(slot, action); whisper && whisper[0])
-            FrPostUi<UI_MSG_CHAT_PUT_NAME>(whisper);
+            FrPostUi<UI_MSG_CHAT_WHISPER>(whisper);
     }
     void Visibility() {
         const bool expanded = FriendsSectionExpanded(m_section);

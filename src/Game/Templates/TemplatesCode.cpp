@@ -45,7 +45,7 @@ public:
     static constexpr const char *kProcName = "TemplateCodeProc";
     void OnCreate(uintptr_t value) override {
         const uintptr_t *word = UiArg<kFrMsgAttached>(value);
-        const auto *param = word && *word ? reinterpret_cast<const GmChatTemplateLinkMsg *>(*word) : nullptr;
+        const auto *param = word && *word ? reinterpret_cast<const TemplatesCodeParam *>(*word) : nullptr;
         ASSERTMSG(param && param->kind <= kTemplateKindEquip, "TemplatesCode: a kind above 1");
         if (!param || param->kind > kTemplateKindEquip)
             return;
@@ -140,7 +140,7 @@ public:
                 MemCopy(words + 2, &m_skill, sizeof m_skill);
             else
                 MemCopy(words + 2, &m_equip, sizeof m_equip);
-            FrPostUi<UI_MSG_TEMPLATE_SAVE>(words);
+            FrPostUi<UI_MSG_TEMPLATE_SAVE_OPEN>(words);
             break;
         }
         case kTemplatesCodeToChat:

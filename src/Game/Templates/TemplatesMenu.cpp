@@ -128,8 +128,8 @@ public:
         const UiDropMenuCreate create{TemplatesMenuButtonProc, reinterpret_cast<uintptr_t>(&kButtonGlyph)};
         FrCreate(frame, kMenuStyle, kMenuChild, UiCtlDropMenuProc, reinterpret_cast<uintptr_t>(&create), nullptr);
         for (const uint32_t code : {uint32_t(UI_MSG_TEMPLATE_CLOSE), uint32_t(UI_MSG_TEMPLATE_LOAD),
-                                    uint32_t(UI_MSG_TEMPLATE_MANAGE), uint32_t(UI_MSG_TEMPLATE_SAVE),
-                                    uint32_t(UI_MSG_CHAT_TEMPLATE_LINK)})
+                                    uint32_t(UI_MSG_TEMPLATE_MANAGE), uint32_t(UI_MSG_TEMPLATE_SAVE_OPEN),
+                                    uint32_t(UI_MSG_TEMPLATE_CODE_OPEN)})
             FrRegisterMsg(frame, code);
     }
     bool OnMessage(const FrameMsg *msg, uintptr_t value, void *) {
@@ -155,15 +155,15 @@ public:
             return false;
         }
         case UI_MSG_TEMPLATE_LOAD:
-        case UI_MSG_TEMPLATE_SAVE:
+        case UI_MSG_TEMPLATE_SAVE_OPEN:
             if (const uint32_t *w = UiArg<UI_MSG_TEMPLATE_LOAD>(value); w && w[0] == m_kind)
                 Refresh();
             return false;
         case UI_MSG_TEMPLATE_MANAGE:
             Refresh();
             return false;
-        case UI_MSG_CHAT_TEMPLATE_LINK:
-            if (const GmChatTemplateLinkMsg *m = UiArg<UI_MSG_CHAT_TEMPLATE_LINK>(value); m && m->kind == m_kind)
+        case UI_MSG_TEMPLATE_CODE_OPEN:
+            if (const TemplatesCodeParam *m = UiArg<UI_MSG_TEMPLATE_CODE_OPEN>(value); m && m->kind == m_kind)
                 Refresh();
             return false;
         default:
@@ -216,8 +216,8 @@ private:
     void Choose(uint32_t entry) {
         switch (entry) {
         case kTemplatesEntryCode: {
-            const GmChatTemplateLinkMsg param{m_agent, m_kind, u"", nullptr};
-            FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&param);
+            const TemplatesCodeParam param{m_agent, m_kind, u"", nullptr};
+            FrPostUi<UI_MSG_TEMPLATE_CODE_OPEN>(&param);
             break;
         }
         case kTemplatesEntryLoad: {
@@ -232,7 +232,7 @@ private:
         }
         case kTemplatesEntrySave: {
             const uint32_t words[2] = {m_kind, m_agent};
-            FrPostUi<UI_MSG_TEMPLATE_SAVE>(words);
+            FrPostUi<UI_MSG_TEMPLATE_SAVE_OPEN>(words);
             break;
         }
         default:

@@ -432,8 +432,8 @@ public:
         CArray<char16_t> name;
         if (const HFrame caption = FrGetChild(frame, kTemplatesSummaryCaption))
             CtlTextGetText(caption, &name);
-        const GmChatTemplateLinkMsg link{0, m_kind, code, name.count ? name.data : u""};
-        FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&link);
+        const TemplatesCodeParam link{0, m_kind, code, name.count ? name.data : u""};
+        FrPostUi<UI_MSG_TEMPLATE_CODE_OPEN>(&link);
     }
     void OnArranged(const FrArrangedMsg &a) override {
         FrRectF rect{0, 0, a.clientWidth, a.clientHeight};

@@ -205,7 +205,7 @@ void TemplateWindow(uint32_t action) {
     }
     default: {
         const uint32_t words[2] = {kind == 5 ? 1u : 0u, own};
-        FrPostUi<UI_MSG_TEMPLATE_SAVE>(words);
+        FrPostUi<UI_MSG_TEMPLATE_SAVE_OPEN>(words);
         break;
     }
     }

@@ -489,7 +489,7 @@ void OnTemplate(HFrame view, uint32_t id, uintptr_t value, void *out) {
         break;
     }
     case UI_MSG_TEMPLATE_LOAD:
-    case UI_MSG_TEMPLATE_SAVE: {
+    case UI_MSG_TEMPLATE_SAVE_OPEN: {
         const uint32_t *w = UiArg<UI_MSG_TEMPLATE_LOAD>(value);
         if (!w || w[0] > 1)
             break;
@@ -506,8 +506,8 @@ void OnTemplate(HFrame view, uint32_t id, uintptr_t value, void *out) {
         // is only brought up.
         Show(view, TemplateId(kTemplateManage), Child(view, TemplateId(kTemplateManage)) ? 0 : value);
         break;
-    case UI_MSG_CHAT_TEMPLATE_LINK: {
-        const GmChatTemplateLinkMsg *m = UiArg<UI_MSG_CHAT_TEMPLATE_LINK>(value);
+    case UI_MSG_TEMPLATE_CODE_OPEN: {
+        const TemplatesCodeParam *m = UiArg<UI_MSG_TEMPLATE_CODE_OPEN>(value);
         if (!m || m->kind > 1) {
             LogPrintf(1, "GmView: a template code of kind %u; ignored", m ? m->kind : 0);
             break;
@@ -819,7 +819,7 @@ void GmViewRegisterUiMessages(HFrame view) {
         UI_MSG_POINTS_CHANGED, UI_MSG_NAME_NOTICE, UI_MSG_CINEMATIC_START, UI_MSG_CINEMATIC_END,
         UI_MSG_DIALOG_PLACED, UI_MSG_CHAT_TEXT_EXTRA, UI_MSG_CHAT_TEXT, UI_MSG_CHAT_TEXT_PLAYER,
         UI_MSG_FRIEND_CHANGED, UI_MSG_INSTANCE_FLAGS_CHANGED, UI_MSG_PLAYER_DIED, UI_MSG_PLAYER_RESURRECTED,
-        UI_MSG_CHAT_PUT_NAME, UI_MSG_COUNTDOWN_REMOVED, UI_MSG_COUNTDOWN_CHANGED, UI_MSG_GAME_VIEW_NOTICE,
+        UI_MSG_CHAT_WHISPER, UI_MSG_COUNTDOWN_REMOVED, UI_MSG_COUNTDOWN_CHANGED, UI_MSG_GAME_VIEW_NOTICE,
         UI_MSG_GADGET_TEXT, UI_MSG_SKILL_BIT, UI_MSG_AGENT_SPEECH, UI_MSG_DIALOG_TEXT, UI_MSG_PROMOTION_ENDED,
         UI_MSG_PROMOTION, UI_MSG_CHAT_NOTICE, UI_MSG_AGENT_SELECT, UI_MSG_PLAYER_SELECT, UI_MSG_NPC_DIALOG,
         UI_MSG_UNLOCK_SET, UI_MSG_PVP_ITEM_UNLOCK, UI_MSG_LOCATION_BIT_SET, UI_MSG_SKILL_UNLOCK,
@@ -837,14 +837,14 @@ void GmViewRegisterUiMessages(HFrame view) {
         UI_MSG_PREF_WINDOW, UI_MSG_ITEM_DESTROYED, UI_MSG_QUEST_ADD, UI_MSG_QUEST_VALUES, UI_MSG_GAIN_VALUES,
         UI_MSG_LOCATION_LIST, UI_MSG_LOCATION_VALUES, UI_MSG_SERVER_BIT_SET, UI_MSG_TEXT_PAIR_NOTICE,
         UI_MSG_TRADE_STARTED, UI_MSG_AUTO_TOURN_TOGGLE, UI_MSG_CREDITS_SHOW, UI_MSG_HUD_LAYOUT_QUERY,
-        UI_MSG_AGENT_TEXT_HOVER, UI_MSG_BATTLE_GUIDE_TOURNAMENT, UI_MSG_SKILLBAR_OPEN_DECK_BUILDER, UI_MSG_DYE_OPEN,
+        UI_MSG_AGENT_TEXT_HOVER, UI_MSG_TOURNAMENT_SHOW, UI_MSG_SKILLBAR_OPEN_DECK_BUILDER, UI_MSG_DYE_OPEN,
         UI_MSG_CHAT_EXAMINE_TARGET, UI_MSG_CHAT_TOGGLE_EXAMINE, UI_MSG_HAIR_STYLE_OPEN, UI_MSG_CHAT_HELP,
         UI_MSG_HERO_COMMANDER_CLOSE, UI_MSG_HERO_COMMANDER_OPEN, UI_MSG_HERO_COMMANDER_TOGGLE,
         UI_MSG_SKILLBAR_QUERY_TOGGLE_KEY, UI_MSG_ITEM_EQUIP, UI_MSG_ITEM_MOVE, UI_MSG_ITEM_MOVE_ENDED,
         UI_MSG_CORE_ACTION_PLAYER, UI_MSG_ITEM_UPGRADE_START, UI_MSG_PARTY_BATTLE_SHOW, UI_MSG_PARTY_SEARCH_TOGGLE,
-        UI_MSG_PET_COMMANDER_CLOSE, UI_MSG_PET_COMMANDER_OPEN, UI_MSG_PET_COMMANDER_TOGGLE, UI_MSG_CHAT_TEMPLATE_LINK,
+        UI_MSG_PET_COMMANDER_CLOSE, UI_MSG_PET_COMMANDER_OPEN, UI_MSG_PET_COMMANDER_TOGGLE, UI_MSG_TEMPLATE_CODE_OPEN,
         UI_MSG_TEMPLATE_CLOSE, UI_MSG_TEMPLATE_IS_OPEN, UI_MSG_TEMPLATE_LOAD, UI_MSG_TEMPLATE_MANAGE,
-        UI_MSG_TEMPLATE_SAVE,
+        UI_MSG_TEMPLATE_SAVE_OPEN,
     };
     for (uint32_t id : kFirst)
         FrRegisterMsg(view, id);
@@ -968,7 +968,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
                 SpeechLine(view, agent, m->text, 1);
         }
         return 1;
-    case UI_MSG_CHAT_PUT_NAME:
+    case UI_MSG_CHAT_WHISPER:
         if (const HFrame chat = Child(view, kGmHudChat))
             FrSendMsg(chat, kChatPutName, value, nullptr);
         return 1;
@@ -1099,7 +1099,7 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
     case UI_MSG_AUTO_TOURN_TOGGLE:
         Toggle(view, kIdAutoTourn);
         return 1;
-    case UI_MSG_BATTLE_GUIDE_TOURNAMENT:
+    case UI_MSG_TOURNAMENT_SHOW:
         if (const HFrame tourn = Show(view, kIdAutoTourn))
             FrSendMsg(tourn, kCtlFirst, value, nullptr);
         return 1;
@@ -1123,8 +1123,8 @@ uint32_t GmViewRespondOnUiMessage(HFrame view, uint32_t id, uintptr_t value, voi
     case UI_MSG_TEMPLATE_IS_OPEN:
     case UI_MSG_TEMPLATE_LOAD:
     case UI_MSG_TEMPLATE_MANAGE:
-    case UI_MSG_TEMPLATE_SAVE:
-    case UI_MSG_CHAT_TEMPLATE_LINK:
+    case UI_MSG_TEMPLATE_SAVE_OPEN:
+    case UI_MSG_TEMPLATE_CODE_OPEN:
         OnTemplate(view, id, value, out);
         return 1;
     case UI_MSG_TEXT_PAIR_NOTICE:

@@ -263,7 +263,7 @@ def main():
     for category in search.below(window, "PtSearchPartyCategory") if window else []:
         if not category["shown"]:
             continue
-        ids = [r["childId"] for r in sorted(search.below(category, "PtSearchPartyRow"), key=lambda r: r["rect"][1])
+        ids = [r["childId"] for r in sorted(search.below(category, "PtSearchParty"), key=lambda r: r["rect"][1])
                if r["shown"]]
         groups.append((category["rect"][1], category["childId"] - 1, ids))
     got = [(c, ids) for _, c, ids in sorted(groups)]

@@ -52,8 +52,8 @@ inline uintptr_t GuildAskedProc(const FrameMsg *msg, uintptr_t value, void *out)
     } else if (g_asked && msg->id == UI_MSG_GUILD_REQUEST_RESULT && g_asked->forwardResults) {
         if (const uintptr_t *words = UiArg<UI_MSG_GUILD_REQUEST_RESULT>(value))
             GuildTransactionOnResult({uint32_t(words[0]), uint32_t(words[1])});
-    } else if (g_asked && msg->id == UI_MSG_CHAT_PUT_NAME) {
-        if (const char16_t *name = UiArg<UI_MSG_CHAT_PUT_NAME>(value))
+    } else if (g_asked && msg->id == UI_MSG_CHAT_WHISPER) {
+        if (const char16_t *name = UiArg<UI_MSG_CHAT_WHISPER>(value))
             g_asked->chats.emplace_back(name);
     }
     return FrDefProc(msg, value, out);
@@ -112,7 +112,7 @@ protected:
         GuildTxSetServicesForTest(&kRecording);
         GuildContextCreate();
         listener = FrCreate(0, 0, 90, GuildAskedProc, 0, nullptr);
-        for (uint32_t code : {UI_MSG_TRAVEL_BY_KEY, UI_MSG_TRAVEL_RETURN, UI_MSG_CHAT_PUT_NAME, UI_MSG_GUILD_REQUEST_RESULT})
+        for (uint32_t code : {UI_MSG_TRAVEL_BY_KEY, UI_MSG_TRAVEL_RETURN, UI_MSG_CHAT_WHISPER, UI_MSG_GUILD_REQUEST_RESULT})
             FrRegisterMsg(listener, code);
         if (m_keepsRequests) {
             GuildTransactionCreate();

@@ -35,7 +35,7 @@ void Sink(uint32_t, const char16_t *text) {
 uint32_t g_type = kBattleTypeNone;
 std::vector<uint32_t> g_shown;  // tournaments the details button asked to show
 uintptr_t ListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_BATTLE_GUIDE_TOURNAMENT)
+    if (msg->id == UI_MSG_TOURNAMENT_SHOW)
         g_shown.push_back(uint32_t(value));
     return FrDefProc(msg, value, out);
 }
@@ -312,7 +312,7 @@ TEST_F(PtBattleGuideTest, ATournamentAsksFirstAndItsQuestionGoesWithTheTournamen
     Select(4);
     g_shown.clear();
     const HFrame listener = FrCreate(owner, 0, 99, ListenerProc, 0, nullptr);
-    FrRegisterMsg(listener, UI_MSG_BATTLE_GUIDE_TOURNAMENT);
+    FrRegisterMsg(listener, UI_MSG_TOURNAMENT_SHOW);
     Click(Child(kBattleGuideDetails));
     EXPECT_EQ(g_shown, std::vector<uint32_t>{kTournJoin}) << "the details button shows the tournament";
     Click(Child(kBattleGuideChoose));

@@ -309,7 +309,7 @@ TEST_F(PtSearchList, RowShowsDescriptionIconAndStatusByTheListing) {
 
     // The tip version: no icon, the status line only while a request stands.
     const uint32_t id = 2;
-    const HFrame tip = FrCreate(host, kPtSearchRowTip, 5, PtSearchPartyRowProc, reinterpret_cast<uintptr_t>(&id), nullptr);
+    const HFrame tip = FrCreate(host, kPtSearchRowTip, 5, PtSearchPartyProc, reinterpret_cast<uintptr_t>(&id), nullptr);
     ASSERT_TRUE(tip);
     EXPECT_EQ(FrGetChild(tip, kPtSearchRowIcon), HFrame(0));
     EXPECT_FALSE(FrIsVisible(FrGetChild(tip, kPtSearchRowStatus)));

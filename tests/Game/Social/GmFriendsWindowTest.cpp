@@ -65,8 +65,8 @@ void CreateAction(HFrame parent, uint32_t childId, uint32_t mask, const char16_t
 const FriendsWindowServices kServices = {CreateAction, [] { return g_sent->connected; }};
 
 uintptr_t ListenerProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_CHAT_PUT_NAME && g_sent)
-        if (const char16_t *name = UiArg<UI_MSG_CHAT_PUT_NAME>(value))
+    if (msg->id == UI_MSG_CHAT_WHISPER && g_sent)
+        if (const char16_t *name = UiArg<UI_MSG_CHAT_WHISPER>(value))
             g_sent->whispers.emplace_back(name);
     return FrDefProc(msg, value, out);
 }
@@ -98,7 +98,7 @@ protected:
         FriendClear();
         FriendsWindowSetServices(&kServices);
         listener = FrCreate(0, 0, 90, ListenerProc, 0, nullptr);
-        FrRegisterMsg(listener, UI_MSG_CHAT_PUT_NAME);
+        FrRegisterMsg(listener, UI_MSG_CHAT_WHISPER);
         parent = MakeParent();
     }
     void TearDown() override {

@@ -47,7 +47,7 @@ protected:
         return {Usable(kTemplatesCodeLoad), Usable(kTemplatesCodeSave), Usable(kTemplatesCodeToChat)};
     }
 
-    GmChatTemplateLinkMsg param{};
+    TemplatesCodeParam param{};
     std::u16string codeText, nameText;
 };
 

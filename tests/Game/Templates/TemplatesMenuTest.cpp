@@ -31,7 +31,7 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
             *static_cast<uint32_t *>(out) = g_open.count(UiArg<UI_MSG_TEMPLATE_IS_OPEN>(value)) ? 1 : 0;
         break;
     case UI_MSG_TEMPLATE_LOAD:
-    case UI_MSG_TEMPLATE_SAVE: {
+    case UI_MSG_TEMPLATE_SAVE_OPEN: {
         const uint32_t *w = UiArg<UI_MSG_TEMPLATE_LOAD>(value);
         g_heard.push_back({msg->id, {w[0], w[1]}});
         break;
@@ -39,8 +39,8 @@ uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case UI_MSG_TEMPLATE_MANAGE:
         g_heard.push_back({msg->id, {*UiArg<UI_MSG_TEMPLATE_MANAGE>(value)}});
         break;
-    case UI_MSG_CHAT_TEMPLATE_LINK: {
-        const GmChatTemplateLinkMsg *m = UiArg<UI_MSG_CHAT_TEMPLATE_LINK>(value);
+    case UI_MSG_TEMPLATE_CODE_OPEN: {
+        const TemplatesCodeParam *m = UiArg<UI_MSG_TEMPLATE_CODE_OPEN>(value);
         g_heard.push_back({msg->id, {m->zero, m->kind, m->code && !m->code[0] ? 1u : 0u, m->name ? 1u : 0u}});
         break;
     }
@@ -60,8 +60,8 @@ protected:
             return;
         view = FrCreate(parent, 0, 3, ViewProc, 0, nullptr);
         for (uint32_t code : {uint32_t(UI_MSG_TEMPLATE_IS_OPEN), uint32_t(UI_MSG_TEMPLATE_LOAD),
-                              uint32_t(UI_MSG_TEMPLATE_SAVE), uint32_t(UI_MSG_TEMPLATE_MANAGE),
-                              uint32_t(UI_MSG_CHAT_TEMPLATE_LINK)})
+                              uint32_t(UI_MSG_TEMPLATE_SAVE_OPEN), uint32_t(UI_MSG_TEMPLATE_MANAGE),
+                              uint32_t(UI_MSG_TEMPLATE_CODE_OPEN)})
             FrRegisterMsg(view, code);
         g_open.clear();
         g_heard.clear();
@@ -182,9 +182,9 @@ TEST_F(TemplatesMenuTest, EachChosenEntryPostsItsOpeningMessage) {
         std::pair<uint32_t, std::vector<uint32_t>> heard;
     } cases[] = {
         {kLoad, {UI_MSG_TEMPLATE_LOAD, {1, kOwnAgent}}},
-        {kSave, {UI_MSG_TEMPLATE_SAVE, {1, kOwnAgent}}},
+        {kSave, {UI_MSG_TEMPLATE_SAVE_OPEN, {1, kOwnAgent}}},
         {kManage, {UI_MSG_TEMPLATE_MANAGE, {1}}},
-        {kCode, {UI_MSG_CHAT_TEMPLATE_LINK, {kOwnAgent, 1, 1, 0}}},  // an empty code, no name
+        {kCode, {UI_MSG_TEMPLATE_CODE_OPEN, {kOwnAgent, 1, 1, 0}}},  // an empty code, no name
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entry);

@@ -25,8 +25,8 @@ using namespace templates_test;
 std::u16string g_linkCode;
 uint32_t g_linkKind = 9;
 uintptr_t LinkCatcher(const FrameMsg *msg, uintptr_t value, void *out) {
-    if (msg->id == UI_MSG_CHAT_TEMPLATE_LINK) {
-        if (const GmChatTemplateLinkMsg *m = UiArg<UI_MSG_CHAT_TEMPLATE_LINK>(value)) {
+    if (msg->id == UI_MSG_TEMPLATE_CODE_OPEN) {
+        if (const TemplatesCodeParam *m = UiArg<UI_MSG_TEMPLATE_CODE_OPEN>(value)) {
             g_linkCode = m->code;
             g_linkKind = m->kind;
         }
@@ -193,7 +193,7 @@ TEST_F(TemplatesSummaryTest, APassiveSummaryTakesNoMouseAnywhere) {
 TEST_F(TemplatesSummaryTest, TheCodeButtonPostsTheShownTemplatesCode) {
     Make(kTemplatesSummaryCodeButton);
     const HFrame catcher = FrCreate(parent, 0, 9, LinkCatcher, 0, nullptr);
-    FrRegisterMsg(catcher, UI_MSG_CHAT_TEMPLATE_LINK);
+    FrRegisterMsg(catcher, UI_MSG_TEMPLATE_CODE_OPEN);
     const AcctTemplate t = Skills(3, 0, 0);
     FrSendMsg(summary, kTemplatesSummaryMsgSkills, UiWord<kTemplatesSummaryMsgSkills>(&t), nullptr);
     const HFrame pane = Child(kTemplatesSummarySkillPane);

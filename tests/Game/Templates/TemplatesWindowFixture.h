@@ -36,8 +36,8 @@ inline uintptr_t TemplatesPostedProc(const FrameMsg *msg, uintptr_t value, void 
     case UI_MSG_TEMPLATE_CHANGED:
         g_posted.changed.push_back(UiArg<UI_MSG_TEMPLATE_CHANGED>(value));
         break;
-    case UI_MSG_TEMPLATE_SAVE:
-        if (const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE>(value))
+    case UI_MSG_TEMPLATE_SAVE_OPEN:
+        if (const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE_OPEN>(value))
             // The data follows only a request without an agent.
             g_posted.saveRequests.emplace_back(w, w + (w[1] ? 2 : 2 + 50));
         break;
@@ -56,7 +56,7 @@ protected:
         parent = MakeParent();
         catcher = FrCreate(parent, 0, 2, TemplatesPostedProc, 0, nullptr);
         for (uint32_t code : {uint32_t(UI_MSG_CHAT_TEXT), uint32_t(UI_MSG_CHAT_INSERT_TEXT),
-                              uint32_t(UI_MSG_TEMPLATE_CHANGED), uint32_t(UI_MSG_TEMPLATE_SAVE)})
+                              uint32_t(UI_MSG_TEMPLATE_CHANGED), uint32_t(UI_MSG_TEMPLATE_SAVE_OPEN)})
             FrRegisterMsg(catcher, code);
         UseScratchFolder();
         World(0, 0, 0xFF, 0xFF, 1);

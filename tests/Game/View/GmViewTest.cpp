@@ -1534,8 +1534,8 @@ uintptr_t TemplateListenerProc(const FrameMsg *msg, uintptr_t value, void *out) 
         case UI_MSG_TEMPLATE_MANAGE:
             g_templates->push_back({0x1b6, *UiArg<UI_MSG_TEMPLATE_MANAGE>(value)});
             return 0;
-        case UI_MSG_TEMPLATE_SAVE: {
-            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE>(value);
+        case UI_MSG_TEMPLATE_SAVE_OPEN: {
+            const uint32_t *w = UiArg<UI_MSG_TEMPLATE_SAVE_OPEN>(value);
             g_templates->push_back({0x1b7, w[0], w[1]});
             return 0;
         }
@@ -1553,7 +1553,7 @@ TEST_F(GmKeyTest, TemplateKeysOpenOrCloseTheirWindowAndCancelStopsTheCompass) {
     g_templates = &heard;
     const HFrame listener = FrCreate(game, 0, 77, TemplateListenerProc, 0, nullptr);
     for (uint32_t id : {UI_MSG_TEMPLATE_IS_OPEN, UI_MSG_TEMPLATE_CLOSE, UI_MSG_TEMPLATE_LOAD, UI_MSG_TEMPLATE_MANAGE,
-                        UI_MSG_TEMPLATE_SAVE})
+                        UI_MSG_TEMPLATE_SAVE_OPEN})
         FrRegisterMsg(listener, id);
     const uint32_t own = ChCliGetControlledAgentId();
     // 209 and 212 need the own player's flag 11, which is clear: nothing.
@@ -3060,9 +3060,9 @@ TEST_F(GmRespondTest, TemplateWindowsOpenOnceCloseWhenAskedAndAnOpenManageIsOnly
     const HFrame load = Win(66);
     FrPostUi<UI_MSG_TEMPLATE_LOAD>(loadEquip);
     EXPECT_EQ(Win(66), load) << "an open one is kept";
-    FrPostUi<UI_MSG_TEMPLATE_SAVE>(saveSkill);
+    FrPostUi<UI_MSG_TEMPLATE_SAVE_OPEN>(saveSkill);
     EXPECT_TRUE(Win(70));
-    FrPostUi<UI_MSG_TEMPLATE_SAVE>(badFlag);
+    FrPostUi<UI_MSG_TEMPLATE_SAVE_OPEN>(badFlag);
     EXPECT_FALSE(Win(69)) << "a flag past the two kinds opens nothing";
     FrPostUi<UI_MSG_TEMPLATE_CLOSE>(2);
     Frame();
@@ -3081,10 +3081,10 @@ TEST_F(GmRespondTest, TemplateWindowsOpenOnceCloseWhenAskedAndAnOpenManageIsOnly
     EXPECT_EQ(g_windowParams.size(), made) << "only brought up";
 
     // A template code from the chat log opens afresh; kind 0 is the skills'.
-    const GmChatTemplateLinkMsg link{0, 0, u"code", u"name"}, bad{0, 4, u"code", u"name"};
-    FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&link);
+    const TemplatesCodeParam link{0, 0, u"code", u"name"}, bad{0, 4, u"code", u"name"};
+    FrPostUi<UI_MSG_TEMPLATE_CODE_OPEN>(&link);
     EXPECT_TRUE(Win(65));
-    FrPostUi<UI_MSG_CHAT_TEMPLATE_LINK>(&bad);
+    FrPostUi<UI_MSG_TEMPLATE_CODE_OPEN>(&bad);
     EXPECT_FALSE(Win(64));
 }
 
